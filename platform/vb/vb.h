@@ -1,0 +1,164 @@
+#pragma once
+// VB semantics used throughout the system: conversions, string functions, dates, rounding,
+// formatting. Everything that converts or formats like VB goes through here; nothing
+// re-implements these rules inline.
+
+#include <QString>
+#include <QStringList>
+#include <QDate>
+#include <QDateTime>
+#include <stdexcept>
+#include <cstdint>
+
+namespace vb {
+
+// A run-time error with VB's error number (13 type mismatch, 6 overflow, 5 invalid call,
+// 457 duplicate key, 9 subscript out of range) and a Chinese description.
+class VbError : public std::runtime_error {
+public:
+    VbError(int number, const QString& description);
+    int number() const { return number_; }
+    QString description() const { return description_; }
+private:
+    int number_;
+    QString description_;
+};
+
+// ---- Dates -----------------------------------------------------------------------------
+// A VB date is a double: whole days since 1899-12-30, the fraction is the time of day.
+using DateValue = double;
+
+DateValue DateSerial(int year, int month, int day);   // month/day overflow rolls over as VB does
+DateValue TimeSerial(int hour, int minute, int second);
+int Year(DateValue d);
+int Month(DateValue d);
+int Day(DateValue d);
+int Weekday(DateValue d);                              // 1 = Sunday
+DateValue LastDayOfMonth(int year, int month);
+int DaysInMonth(int year, int month);
+DateValue Now();
+DateValue Today();                                     // VB's Date function
+QDate toQDate(DateValue d);
+DateValue fromQDate(const QDate& d);
+QDateTime toQDateTime(DateValue d);
+DateValue fromQDateTime(const QDateTime& dt);
+
+// ---- Variant ----------------------------------------------------------------------------
+enum class VarType { Empty, Null, Integer, Long, Double, Currency, Date, String, Boolean, Error };
+
+class Variant {
+public:
+    Variant() = default;                                // Empty
+    Variant(bool b);
+    Variant(int v);                                     // Long
+    Variant(qint64 v);                                  // Long when it fits, else Double
+    Variant(double v);
+    Variant(const QString& s);
+    Variant(const char* s);
+    static Variant null();
+    static Variant date(DateValue d);
+    static Variant currency(double v);                  // stored to 4 decimals as VB's Currency
+    static Variant integer(qint16 v);
+    static Variant error(int code);                     // CVErr
+
+    VarType type() const { return type_; }
+    bool isEmpty() const { return type_ == VarType::Empty; }
+    bool isNull() const { return type_ == VarType::Null; }
+    bool isNumber() const;                              // Integer, Long, Double, Currency, Date? no: numeric kinds only
+    bool isString() const { return type_ == VarType::String; }
+    bool isError() const { return type_ == VarType::Error; }
+
+    // Raw access without conversion (caller checked the type).
+    double number() const { return num_; }
+    const QString& string() const { return str_; }
+    bool boolean() const { return num_ != 0; }
+    int errorCode() const { return static_cast<int>(num_); }
+
+    bool operator==(const Variant& o) const;            // same type and value (not VB '=')
+    bool operator!=(const Variant& o) const { return !(*this == o); }
+
+private:
+    VarType type_ = VarType::Empty;
+    double num_ = 0;
+    QString str_;
+};
+
+// VB comparison with '=' semantics (numbers numerically, strings binary, Empty as 0/"").
+bool looseEquals(const Variant& a, const Variant& b);
+
+// ---- Conversions ------------------------------------------------------------------------
+QString CStr(const Variant& v);                        // Null -> VbError 94; Empty -> ""; numbers as VB prints them
+double CDbl(const Variant& v);                         // numeric text accepted ("1,000.5", " 12 "); else VbError 13
+qint32 CLng(const Variant& v);                         // banker's rounding; VbError 6 on overflow
+qint16 CInt(const Variant& v);                         // banker's rounding; VbError 6 on overflow
+bool CBool(const Variant& v);
+DateValue CDate(const Variant& v);                     // VbError 13 when not a date
+double Val(const QString& s);                          // leading-number rule: blanks skipped, "1,000.00" -> 1, "&H10" -> 16
+bool IsNumeric(const Variant& v);
+bool IsDate(const Variant& v);
+bool IsEmpty(const Variant& v);
+bool IsNull(const Variant& v);
+QString Str(double v);                                 // leading blank for non-negative numbers
+QString numberToString(double v);                      // VB's CStr of a Double (15 significant digits, no exponent below 1E15)
+bool parseNumber(const QString& s, double* out);       // VB's numeric-text rule (thousands separators, sign, blanks)
+bool parseDate(const QString& s, DateValue* out);      // "2024-3-5", "2024/03/05", "2024.3.5", "2024年3月5日", with optional time
+
+// ---- Rounding and amounts ---------------------------------------------------------------
+// Round half to even, as VB's Round does, on the value's 15-significant-digit decimal form,
+// so that Round(2.675, 2) gives 2.68 and Round(0.125, 2) gives 0.12.
+double Round(double x, int digits = 0);
+double RoundAmount(double x);                          // 2 decimals
+double RoundQuantity(double x);                        // 4 decimals
+double Fix(double x);
+double Int(double x);
+
+// Sums amounts in whole cents so that no sum drifts: each added value is first rounded
+// to 2 decimals half to even.
+class AmountSum {
+public:
+    void add(double amount);
+    void subtract(double amount);
+    double value() const;
+    qint64 cents() const { return cents_; }
+    void reset() { cents_ = 0; }
+private:
+    qint64 cents_ = 0;
+};
+
+// ---- Format -----------------------------------------------------------------------------
+// VB Format for the formats the system uses: "0", "0.00", "0.0000", "#,##0.00", "#,##0",
+// "Standard", "Fixed", "Percent", "00", "000", "yyyy-mm-dd", "yyyy-m-d", "yyyy年mm月dd日",
+// "yyyy年m月", "yyyymmdd", "hh:mm:ss", "General Number", "Short Date", "Long Date" and
+// sections separated by ';' (positive;negative;zero).
+QString Format(const Variant& v, const QString& fmt = QString());
+QString Format(double v, const QString& fmt);
+
+// ---- Strings (UTF-16 code units, 1-based positions as in VB) ----------------------------
+QString Trim(const QString& s);                        // ASCII spaces only, as VB
+QString LTrim(const QString& s);
+QString RTrim(const QString& s);
+QString Left(const QString& s, int n);
+QString Right(const QString& s, int n);
+QString Mid(const QString& s, int start, int length = -1);
+int Len(const QString& s);
+int InStr(const QString& s, const QString& find);                     // 0 when absent
+int InStr(int start, const QString& s, const QString& find, bool textCompare = false);
+int InStrRev(const QString& s, const QString& find, int start = -1);
+QString Replace(const QString& s, const QString& find, const QString& with);
+QStringList Split(const QString& s, const QString& delimiter = QStringLiteral(" "));
+QString Join(const QStringList& parts, const QString& delimiter = QStringLiteral(" "));
+QString UCase(const QString& s);
+QString LCase(const QString& s);
+QString Space(int n);
+QString String(int n, QChar c);
+QString StrReverse(const QString& s);
+QString Chr(int code);                                 // code points; Chr(13) & Chr(10) etc.
+int Asc(const QString& s);                             // first code unit; VbError 5 on empty text
+QString vbCrLf();
+
+// VB's Like operator: ? one character, * any run, # one digit, [abc] [!a-z] character lists.
+bool Like(const QString& text, const QString& pattern);
+// Escapes text so that it matches itself literally inside a Like pattern.
+QString LikeEscape(const QString& text);
+
+} // namespace vb
