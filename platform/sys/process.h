@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace sys {
+
+// Process id of the first running process whose executable name equals `name`, ignoring
+// letter case; 0 when none runs or the process list cannot be read. A name with a folder
+// in front never matches.
+qint64 FindProcessId(const QString& name);
+
+// Executable names of the running processes (pid order), read from /proc.
+QStringList runningProcessNames();
+
+} // namespace sys

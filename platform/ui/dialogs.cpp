@@ -1,0 +1,194 @@
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+namespace {
+
+QString g_title = QStringLiteral("账套管理");
+
+// Shows real Qt dialogs with the VB button sets and Chinese captions.
+class QtAnswerer : public Answerer {
+public:
+    int message(const QString& text, int flags, const QString& title) override {
+        QMessageBox box;
+        box.setWindowTitle(title);
+        box.setText(text);
+        switch (flags & 0x70) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        // System-modal boxes stay above the always-on-top panel.
+        if (flags & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        struct Btn { QString caption; int result; QMessageBox::ButtonRole role; };
+        std::vector<Btn> buttons;
+        const QString ok = QStringLiteral("确定"), cancel = QStringLiteral("取消");
+        switch (flags & 0x7) {
+        case vbOKCancel: buttons = {{ok, vbOK, QMessageBox::AcceptRole}, {cancel, vbCancel, QMessageBox::RejectRole}}; break;
+        case vbAbortRetryIgnore:
+            buttons = {{QStringLiteral("中止"), vbAbort, QMessageBox::RejectRole},
+                       {QStringLiteral("重试"), vbRetry, QMessageBox::AcceptRole},
+                       {QStringLiteral("忽略"), vbIgnore, QMessageBox::AcceptRole}};
+            break;
+        case vbYesNoCancel:
+            buttons = {{QStringLiteral("是"), vbYes, QMessageBox::YesRole},
+                       {QStringLiteral("否"), vbNo, QMessageBox::NoRole},
+                       {cancel, vbCancel, QMessageBox::RejectRole}};
+            break;
+        case vbYesNo:
+            buttons = {{QStringLiteral("是"), vbYes, QMessageBox::YesRole}, {QStringLiteral("否"), vbNo, QMessageBox::NoRole}};
+            break;
+        case vbRetryCancel:
+            buttons = {{QStringLiteral("重试"), vbRetry, QMessageBox::AcceptRole}, {cancel, vbCancel, QMessageBox::RejectRole}};
+            break;
+        default: buttons = {{ok, vbOK, QMessageBox::AcceptRole}}; break;
+        }
+        std::vector<QPushButton*> made;
+        for (const auto& b : buttons) made.push_back(box.addButton(b.caption, b.role));
+        const size_t def = static_cast<size_t>((flags >> 8) & 0x3);
+        if (def < made.size()) box.setDefaultButton(made[def]);
+        box.exec();
+        for (size_t i = 0; i < made.size(); ++i)
+            if (box.clickedButton() == made[i]) return buttons[i].result;
+        // Closed with Esc or the title bar: VB answers Cancel where there is one, else the only button.
+        for (const auto& b : buttons)
+            if (b.result == vbCancel || b.result == vbNo) return b.result;
+        return buttons.front().result;
+    }
+    bool input(const QString& prompt, const QString& title, const QString& defaultText, QString* out) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+        if (ok && out) *out = text;
+        return ok;
+    }
+    QString openFile(const QString& title, const QString& dir, const QString& filter) override {
+        return QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+    }
+    QString saveFile(const QString& title, const QString& path, const QString& filter) override {
+        return QFileDialog::getSaveFileName(nullptr, title, path, filter);
+    }
+    QString folder(const QString& title, const QString& dir) override {
+        return QFileDialog::getExistingDirectory(nullptr, title, dir);
+    }
+};
+
+QtAnswerer& qtAnswerer() {
+    static QtAnswerer a;
+    return a;
+}
+
+Answerer* g_answerer = nullptr;
+
+Answerer& current() { return g_answerer ? *g_answerer : qtAnswerer(); }
+
+QString titleOr(const QString& title) { return title.isEmpty() ? g_title : title; }
+
+} // namespace
+
+QString programTitle() { return g_title; }
+void setProgramTitle(const QString& title) { g_title = title; }
+
+int MsgBox(const QString& text, int flags, const QString& title) {
+    return current().message(text, flags, titleOr(title));
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    QString out;
+    if (!InputBoxEx(prompt, title, defaultText, &out)) return QString();
+    return out;
+}
+
+bool InputBoxEx(const QString& prompt, const QString& title, const QString& defaultText, QString* out) {
+    return current().input(prompt, titleOr(title), defaultText, out);
+}
+
+QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) {
+    return current().openFile(title, dir, filter);
+}
+QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) {
+    return current().saveFile(title, path, filter);
+}
+QString BrowseForFolder(const QString& title, const QString& dir) { return current().folder(title, dir); }
+
+void setAnswerer(Answerer* answerer) { g_answerer = answerer; }
+
+// ---- ScriptedAnswerer ----------------------------------------------------------------------
+
+ScriptedAnswerer::ScriptedAnswerer() : previous_(g_answerer) { g_answerer = this; }
+ScriptedAnswerer::~ScriptedAnswerer() { g_answerer = previous_; }
+
+QStringList ScriptedAnswerer::messages() const {
+    QStringList out;
+    for (const auto& d : shown_)
+        if (d.kind == ShownDialog::Message) out << d.text;
+    return out;
+}
+
+QString ScriptedAnswerer::lastMessage() const {
+    const QStringList all = messages();
+    return all.isEmpty() ? QString() : all.last();
+}
+
+int ScriptedAnswerer::message(const QString& text, int flags, const QString& title) {
+    int result;
+    if (!messages_.empty()) {
+        result = messages_.front();
+        messages_.pop_front();
+    } else {
+        switch (flags & 0x7) {
+        case vbAbortRetryIgnore: result = vbAbort; break;
+        case vbYesNoCancel:
+        case vbYesNo: result = vbYes; break;
+        case vbRetryCancel: result = vbRetry; break;
+        default: result = vbOK; break;
+        }
+    }
+    shown_.push_back({ShownDialog::Message, text, title, flags, QString::number(result)});
+    return result;
+}
+
+bool ScriptedAnswerer::input(const QString& prompt, const QString& title, const QString& defaultText, QString* out) {
+    bool ok = false;
+    QString text;
+    if (!inputs_.empty()) {
+        ok = inputs_.front().first;
+        text = inputs_.front().second;
+        inputs_.pop_front();
+    }
+    Q_UNUSED(defaultText);
+    shown_.push_back({ShownDialog::Input, prompt, title, 0, ok ? text : QString()});
+    if (ok && out) *out = text;
+    return ok;
+}
+
+QString ScriptedAnswerer::openFile(const QString& title, const QString& dir, const QString& filter) {
+    QString path;
+    if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
+    shown_.push_back({ShownDialog::OpenFile, filter, title, 0, path});
+    Q_UNUSED(dir);
+    return path;
+}
+
+QString ScriptedAnswerer::saveFile(const QString& title, const QString& suggested, const QString& filter) {
+    QString path;
+    if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
+    shown_.push_back({ShownDialog::SaveFile, suggested, title, 0, path});
+    Q_UNUSED(filter);
+    return path;
+}
+
+QString ScriptedAnswerer::folder(const QString& title, const QString& dir) {
+    QString path;
+    if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
+    shown_.push_back({ShownDialog::Folder, dir, title, 0, path});
+    return path;
+}
+
+} // namespace ui

@@ -1,0 +1,158 @@
+#include "platform/ui/form.h"
+#include "platform/ui/twips.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <map>
+#include <vector>
+
+namespace ui {
+namespace {
+
+struct Registry {
+    std::map<std::type_index, Form*> byType;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::function<void(Form*)> g_modalHook;
+
+} // namespace
+
+namespace detail {
+Form* findInstance(std::type_index type) {
+    auto& r = registry().byType;
+    auto it = r.find(type);
+    return it == r.end() ? nullptr : it->second;
+}
+void registerInstance(std::type_index type, Form* f) { registry().byType[type] = f; }
+} // namespace detail
+
+Form::Form(const QString& name, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+Form::~Form() { release(); }
+
+void Form::release() {
+    auto& r = registry().byType;
+    for (auto it = r.begin(); it != r.end(); ++it) {
+        if (it->second == this) {
+            r.erase(it);
+            break;
+        }
+    }
+}
+
+void Form::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    Form_Load();
+}
+
+void Form::Show(int mode) {
+    load();
+    if (mode == vbModal) {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        raise();
+        if (g_modalHook) {
+            QPointer<Form> self(this);
+            g_modalHook(this);
+            if (self) self->setWindowModality(Qt::NonModal);
+            return;
+        }
+        // A modal show returns when the window is hidden or unloaded.
+        QPointer<Form> self(this);
+        QEventLoop loop;
+        modalRunning_ = true;
+        while (self && self->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (self) {
+            self->modalRunning_ = false;
+            self->setWindowModality(Qt::NonModal);
+        }
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::Hide() { hide(); }
+
+bool Form::runUnloadHooks(int mode) {
+    int cancel = 0;
+    Form_QueryUnload(cancel, mode);
+    if (cancel) return false;
+    Form_Unload(cancel);
+    return cancel == 0;
+}
+
+bool Form::Unload() {
+    if (unloading_) return true;
+    if (!runUnloadHooks(vbFormCode)) return false;
+    unloading_ = true;
+    hide();
+    release();
+    deleteLater();
+    return true;
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    if (unloading_) {
+        e->accept();
+        return;
+    }
+    if (!runUnloadHooks(vbFormControlMenu)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    unloading_ = true;
+    release();
+    deleteLater();
+}
+
+void Form::setTwipsGeometry(double left, double top, double width, double height) {
+    move(twips(left), twips(top));
+    resize(twips(width), twips(height));
+}
+
+void Form::setTwipsSize(double width, double height) { resize(twips(width), twips(height)); }
+
+double Form::Left() const { return toTwips(x()); }
+double Form::Top() const { return toTwips(y()); }
+double Form::twipsWidth() const { return toTwips(frameGeometry().width()); }
+double Form::twipsHeight() const { return toTwips(frameGeometry().height()); }
+
+void Form::centreOnScreen() {
+    if (auto* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+}
+
+bool IsFormLoaded(const QString& name) { return findForm(name) != nullptr; }
+
+Form* findForm(const QString& name) {
+    for (const auto& [type, f] : registry().byType)
+        if (f && f->Name() == name) return f;
+    return nullptr;
+}
+
+void unloadAll() {
+    std::vector<Form*> all;
+    for (const auto& [type, f] : registry().byType) all.push_back(f);
+    for (Form* f : all) f->Unload();
+}
+
+void setModalHook(std::function<void(Form*)> hook) { g_modalHook = std::move(hook); }
+
+} // namespace ui

@@ -1,0 +1,81 @@
+#include "platform/ui/window_helpers.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace ui {
+
+int SetTopmost(QWidget* window, int on) {
+    if (!window) return 0;
+    const bool top = (on == -1);
+    const bool wasVisible = window->isVisible();
+    const QRect geom = window->geometry();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+    // Changing window flags hides a shown window; show it again where it was.
+    if (wasVisible) {
+        window->setGeometry(geom);
+        window->show();
+    }
+    return top ? 1 : 0;
+}
+
+namespace {
+// The one slot the hook keeps, like the single saved window procedure of the design.
+QPointer<QWidget> g_hookedForm;
+GridWheelHook* g_hook = nullptr;
+
+GridWheelHook* hook() {
+    if (!g_hook) g_hook = new GridWheelHook();
+    return g_hook;
+}
+
+void watch(QWidget* form, bool on) {
+    QList<QObject*> targets{form};
+    for (auto* area : form->findChildren<QAbstractScrollArea*>()) targets << area->viewport();
+    for (QObject* t : targets) {
+        if (on) t->installEventFilter(hook());
+        else t->removeEventFilter(hook());
+    }
+}
+} // namespace
+
+void GridWheelHook::install(QWidget* formWindow) {
+    if (!formWindow) return;
+    if (g_hookedForm && g_hookedForm != formWindow) watch(g_hookedForm, false);
+    g_hookedForm = formWindow;
+    watch(formWindow, true);
+}
+
+void GridWheelHook::remove(QWidget* formWindow) {
+    if (!formWindow) return;
+    watch(formWindow, false);
+    if (g_hookedForm == formWindow) g_hookedForm = nullptr;
+}
+
+bool GridWheelHook::installedOn(QWidget* formWindow) { return formWindow && g_hookedForm == formWindow; }
+
+bool GridWheelHook::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() != Qt::NoModifier || wheel->buttons() != Qt::NoButton)
+        return QObject::eventFilter(watched, event);
+    const int delta = wheel->angleDelta().y();
+    int key = 0;
+    if (delta == -120) key = Qt::Key_PageDown;
+    else if (delta == 120) key = Qt::Key_PageUp;
+    if (!key) return QObject::eventFilter(watched, event);
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return QObject::eventFilter(watched, event);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    // The grid must not scroll a second time by its own wheel handling.
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,30 @@
+#pragma once
+// Small window helpers shared by many windows: the always-on-top band and wheel paging of grids.
+
+#include <QObject>
+
+class QWidget;
+
+namespace ui {
+
+// on = -1 puts the window into the always-on-top band (returns 1), any other value takes it
+// out (returns 0). Position, size and visibility stay as they were.
+int SetTopmost(QWidget* window, int on);
+
+// While a grid of a window has the focus, one notch of the mouse wheel pages the grid: a
+// notch towards the user sends Page Down to the focused widget, away sends Page Up. Only an
+// exact notch (delta ±120) with no key or button held counts; anything else passes unchanged.
+class GridWheelHook : public QObject {
+    Q_OBJECT
+public:
+    // Installs the one hook on the window holding the grid (replacing any earlier one).
+    static void install(QWidget* formWindow);
+    // Removes it from that window.
+    static void remove(QWidget* formWindow);
+    static bool installedOn(QWidget* formWindow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace ui

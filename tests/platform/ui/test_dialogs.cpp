@@ -1,0 +1,107 @@
+#include "platform/ui/dialogs.h"
+#include "platform/ui/errortrap.h"
+#include "platform/ui/form.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small window whose button asks a Yes/No question, as the system's delete commands do.
+class AskForm : public ui::Form {
+public:
+    AskForm() : ui::Form(QStringLiteral("AskForm")) {
+        auto* lay = new QVBoxLayout(this);
+        button = new QPushButton(QStringLiteral("删除"), this);
+        lay->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this] {
+            const int r = ui::MsgBox(QStringLiteral("确定要删除这张凭证吗？"), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                                     QStringLiteral("提示"));
+            answer = (r == ui::vbYes) ? QStringLiteral("yes") : QStringLiteral("no");
+        });
+    }
+    QPushButton* button = nullptr;
+    QString answer;
+};
+
+} // namespace
+
+TEST(Dialogs, WindowTestAnswersYesNoBox) {
+    ui::ScriptedAnswerer answers;
+    auto& f = ui::form<AskForm>();
+    f.Show();
+    answers.pushMessage(ui::vbNo);
+    f.button->click();
+    EXPECT_EQ(f.answer, "no");
+    answers.pushMessage(ui::vbYes);
+    f.button->click();
+    EXPECT_EQ(f.answer, "yes");
+    ASSERT_EQ(answers.shown().size(), 2u);
+    EXPECT_EQ(answers.shown()[0].text, QStringLiteral("确定要删除这张凭证吗？"));
+    EXPECT_EQ(answers.shown()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(answers.shown()[0].flags & 0x7, ui::vbYesNo);
+    f.Unload();
+}
+
+TEST(Dialogs, DefaultsWhenQueueIsEmpty) {
+    ui::ScriptedAnswerer answers;
+    struct Case { int flags; int expected; };
+    const Case cases[] = {
+        {ui::vbOKOnly, ui::vbOK}, {ui::vbOKCancel, ui::vbOK}, {ui::vbYesNo, ui::vbYes},
+        {ui::vbYesNoCancel, ui::vbYes}, {ui::vbRetryCancel, ui::vbRetry}, {ui::vbAbortRetryIgnore, ui::vbAbort},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::MsgBox(QStringLiteral("x"), c.flags), c.expected) << c.flags;
+    // The program's title stands in for an empty one.
+    EXPECT_EQ(answers.shown().back().title, ui::programTitle());
+    // An input box without a queued answer is a cancel, which VB sees as an empty string.
+    QString out = QStringLiteral("unchanged");
+    EXPECT_FALSE(ui::InputBoxEx(QStringLiteral("年份"), QString(), QStringLiteral("2024"), &out));
+    EXPECT_EQ(out, QStringLiteral("unchanged"));
+    answers.pushInput(QString());
+    EXPECT_TRUE(ui::InputBoxEx(QStringLiteral("年份"), QString(), QString(), &out));
+    EXPECT_TRUE(out.isEmpty());
+    answers.pushFile(QStringLiteral("/tmp/a.xlsx"));
+    EXPECT_EQ(ui::GetOpenFileName(QStringLiteral("打开"), QString(), QString()), QStringLiteral("/tmp/a.xlsx"));
+    EXPECT_TRUE(ui::GetSaveFileName(QStringLiteral("保存"), QString(), QString()).isEmpty());
+}
+
+TEST(Dialogs, NestedAnswerersRestoreThePreviousOne) {
+    ui::ScriptedAnswerer outer;
+    {
+        ui::ScriptedAnswerer inner;
+        ui::MsgBox(QStringLiteral("inner"));
+        EXPECT_EQ(inner.messages(), QStringList{QStringLiteral("inner")});
+    }
+    ui::MsgBox(QStringLiteral("outer"));
+    EXPECT_EQ(outer.messages(), QStringList{QStringLiteral("outer")});
+}
+
+TEST(ErrorTrap, FailuresBecomeOneMessage) {
+    ui::ScriptedAnswerer answers;
+    EXPECT_TRUE(ui::runCommand([] {}));
+    EXPECT_TRUE(answers.shown().empty());
+
+    EXPECT_FALSE(ui::runCommand([] { throw ui::CommandStop(QStringLiteral("提示：凭证表第 5 行金额有误。")); }));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：凭证表第 5 行金额有误。"));
+
+    EXPECT_FALSE(ui::runCommand([] { throw std::runtime_error("bad cell"); }));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("bad cell")));
+
+    EXPECT_FALSE(ui::runCommand([] { throw 42; }, QStringLiteral("自定义")));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("自定义"));
+
+    // A silent stop shows nothing.
+    const size_t before = answers.shown().size();
+    EXPECT_FALSE(ui::runCommand([] { throw ui::CommandStop(); }));
+    EXPECT_EQ(answers.shown().size(), before);
+
+    // Guards restore on the way out.
+    bool restored = false;
+    struct Guard { bool* flag; ~Guard() { *flag = true; } };
+    ui::runCommand([&] { Guard g{&restored}; throw std::runtime_error("x"); });
+    EXPECT_TRUE(restored);
+
+    EXPECT_FALSE(ui::tryStep([] { throw std::runtime_error("ignored"); }));
+    EXPECT_TRUE(ui::tryStep([] {}));
+}

@@ -1,0 +1,96 @@
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_loads = 0;
+int g_unloads = 0;
+
+class CountingForm : public ui::Form {
+public:
+    CountingForm() : ui::Form(QStringLiteral("Form9999")) {}
+    int refuse = 0;
+protected:
+    void Form_Load() override { ++g_loads; }
+    void Form_QueryUnload(int& cancel, int mode) override {
+        lastMode = mode;
+        cancel = refuse;
+    }
+    void Form_Unload(int&) override { ++g_unloads; }
+public:
+    int lastMode = -1;
+};
+
+class ModalForm : public ui::Form {
+public:
+    ModalForm() : ui::Form(QStringLiteral("Form9998")) {}
+};
+
+} // namespace
+
+TEST(Form, OneInstanceLoadedOnFirstUseAndFreshAfterUnload) {
+    g_loads = g_unloads = 0;
+    EXPECT_FALSE(ui::isLoaded<CountingForm>());
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Form9999")));
+    auto& a = ui::form<CountingForm>();
+    auto& b = ui::form<CountingForm>();
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(g_loads, 1);
+    EXPECT_TRUE(ui::IsFormLoaded(QStringLiteral("Form9999")));
+    EXPECT_EQ(ui::findForm(QStringLiteral("Form9999")), &a);
+
+    // Query-unload may refuse.
+    a.refuse = 1;
+    EXPECT_FALSE(a.Unload());
+    EXPECT_TRUE(ui::IsFormLoaded(QStringLiteral("Form9999")));
+    EXPECT_EQ(a.lastMode, ui::vbFormCode);
+
+    a.refuse = 0;
+    EXPECT_TRUE(a.Unload());
+    EXPECT_EQ(g_unloads, 1);
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Form9999")));
+    QApplication::processEvents();
+
+    auto& c = ui::form<CountingForm>();
+    EXPECT_EQ(g_loads, 2);
+    c.Show();
+    // The close box reports the control menu as the reason.
+    c.close();
+    EXPECT_FALSE(ui::IsFormLoaded(QStringLiteral("Form9999")));
+    QApplication::processEvents();
+}
+
+TEST(Form, ModalShowUsesTheTestHook) {
+    int hooked = 0;
+    ui::setModalHook([&](ui::Form* f) {
+        ++hooked;
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->isModal());
+        f->Hide();
+    });
+    auto& m = ui::form<ModalForm>();
+    m.Show(ui::vbModal);
+    EXPECT_EQ(hooked, 1);
+    EXPECT_FALSE(m.isVisible());
+    ui::setModalHook(nullptr);
+    m.Unload();
+    QApplication::processEvents();
+}
+
+TEST(Form, TwipsAndColours) {
+    // 15 twips per pixel at 96 DPI; the offscreen screen may report another DPI, so compare
+    // with the helper's own scale.
+    const double ppt = ui::pixelsPerTwip();
+    EXPECT_GT(ppt, 0.0);
+    EXPECT_EQ(ui::twips(1440), static_cast<int>(std::lround(1440 * ppt)));
+    EXPECT_NEAR(ui::toTwips(ui::twips(9600)), 9600, 1.0 / ppt);
+    EXPECT_EQ(ui::vbColor(0xFF0000), QColor(0, 0, 255));          // &HFF0000 is blue
+    EXPECT_EQ(ui::vbColor(15130800), QColor(176, 224, 230));
+    EXPECT_EQ(ui::toVbColor(QColor(255, 222, 173)), 0xADDEFF);
+    EXPECT_TRUE(ui::vbColor(0x8000000F).isValid());
+}
