@@ -17,12 +17,16 @@ namespace vb {
 class VbError : public std::runtime_error {
 public:
     VbError(int number, const QString& description);
+    explicit VbError(int number);                       // with the standard description
     int number() const { return number_; }
     QString description() const { return description_; }
 private:
     int number_;
     QString description_;
 };
+
+// The standard Chinese description of a VB error number.
+QString errorDescription(int number);
 
 // ---- Dates -----------------------------------------------------------------------------
 // A VB date is a double: whole days since 1899-12-30, the fraction is the time of day.
@@ -64,7 +68,7 @@ public:
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == VarType::Empty; }
     bool isNull() const { return type_ == VarType::Null; }
-    bool isNumber() const;                              // Integer, Long, Double, Currency, Date? no: numeric kinds only
+    bool isNumber() const;                              // Integer, Long, Double or Currency (not Boolean or Date)
     bool isString() const { return type_ == VarType::String; }
     bool isError() const { return type_ == VarType::Error; }
 
