@@ -74,6 +74,7 @@ public:
     struct Entry {
         DictKey key;
         V value;
+        Entry(DictKey k, V v, size_t h) : key(std::move(k)), value(std::move(v)), hash(h) {}
     private:
         friend class Dictionary;
         size_t hash = 0;
@@ -285,9 +286,8 @@ private:
     Entry& insert(const DictKey& key, size_t h, V value) {
         if ((used_ + 1) * 2 > slots_.size())
             rehash(std::max<size_t>(16, static_cast<size_t>(count_ + 1) * 4));
-        entries_.push_back(Entry{key, std::move(value)});
+        entries_.emplace_back(key, std::move(value), h);
         Entry& e = entries_.back();
-        e.hash = h;
         placeIndex(h, static_cast<int>(entries_.size() - 1));
         ++count_;
         return e;

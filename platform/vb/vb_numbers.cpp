@@ -223,8 +223,10 @@ double Round(double x, int digits) {
     Decimal d = toDecimal(x);
     if (d.isZero())
         return 0.0;
-    if (d.point + digits >= static_cast<int>(d.digits.size()))
-        return x;       // nothing to round at this position
+    // Beyond 15 significant digits there is nothing to round; otherwise the result is the
+    // double nearest the rounded decimal, so Round(0.1 + 0.2, 2) is exactly 0.3.
+    if (static_cast<long>(d.point) + digits >= 15)
+        return x;
     roundDecimal(d, digits, true);
     return toDouble(d);
 }
