@@ -1,0 +1,823 @@
+#include "platform/db/db.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace db {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+
+namespace {
+
+constexpr int kDefaultTextSize = 255;
+constexpr int kBusyTimeoutMs = 15000;
+
+QString fileLabel(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString sqliteMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+}
+
+// Turns an engine failure into a Chinese message; the engine's own text stays at the end
+// for whoever has to diagnose it.
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& what = QString()) {
+    const int primary = rc & 0xff;
+    QString text;
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: text = QStringLiteral("账套文件正被其他操作占用，请稍后再试。"); break;
+    case SQLITE_READONLY: text = QStringLiteral("账套文件是只读的，无法写入。"); break;
+    case SQLITE_FULL: text = QStringLiteral("磁盘空间已满，无法写入账套文件。"); break;
+    case SQLITE_CANTOPEN: text = QStringLiteral("无法打开账套文件。"); break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: text = QStringLiteral("账套文件已损坏或不是数据库文件。"); break;
+    case SQLITE_CONSTRAINT: text = QStringLiteral("数据不符合表的要求。"); break;
+    default: text = QStringLiteral("数据库操作失败。"); break;
+    }
+    if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
+    const QString detail = sqliteMessage(db);
+    if (!detail.isEmpty()) text += QStringLiteral("（") + detail + QStringLiteral("）");
+    throw Error(text);
+}
+
+// LEFT and RIGHT are join keywords to SQLite, so Jet's Left(...) and Right(...) would not
+// parse; outside literals and quoted names they are turned into quoted function names.
+QString quoteReservedFunctions(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 8);
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && sql[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (isWord(c) && (i == 0 || !isWord(sql[i - 1]))) {
+            int j = i;
+            while (j < n && isWord(sql[j])) ++j;
+            const QString word = sql.mid(i, j - i);
+            int k = j;
+            while (k < n && sql[k].isSpace()) ++k;
+            if (k < n && sql[k] == QLatin1Char('(') &&
+                (word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ||
+                 word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)) {
+                out += QLatin1Char('"') + word + QLatin1Char('"');
+            } else {
+                out += word;
+            }
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// One prepared statement, finalized on scope exit.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const QString& sql) : db_(db) {
+        const QByteArray utf8 = quoteReservedFunctions(sql).toUtf8();
+        const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
+            rc_ = rc;
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+        }
+    }
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return stmt_ != nullptr; }
+    void require(const QString& what) const {
+        if (!stmt_) fail(db_, rc_, what);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(const Params& params) {
+        const int n = sqlite3_bind_parameter_count(stmt_);
+        if (static_cast<int>(params.size()) != n)
+            throw Error(QStringLiteral("语句需要 %1 个参数，实际提供了 %2 个。").arg(n).arg(params.size()));
+        for (int i = 0; i < n; ++i) bindOne(i + 1, params[static_cast<size_t>(i)]);
+    }
+    void bindOne(int index, const Variant& v) {
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null: rc = sqlite3_bind_null(stmt_, index); break;
+        case vb::VarType::Boolean: rc = sqlite3_bind_int64(stmt_, index, v.boolean() ? -1 : 0); break;
+        case vb::VarType::Integer:
+        case vb::VarType::Long: rc = sqlite3_bind_int64(stmt_, index, static_cast<sqlite3_int64>(v.number())); break;
+        case vb::VarType::Double:
+        case vb::VarType::Currency: rc = sqlite3_bind_double(stmt_, index, v.number()); break;
+        case vb::VarType::Date: {
+            const QByteArray t = dateToText(v.number()).toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case vb::VarType::String: {
+            const QString& s = v.string();
+            rc = sqlite3_bind_text16(stmt_, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        case vb::VarType::Error: throw Error(QStringLiteral("错误值不能写入数据库。"));
+        }
+        if (rc != SQLITE_OK) fail(db_, rc);
+    }
+    // SQLITE_ROW, SQLITE_DONE; anything else throws.
+    int step(const QString& what = QString()) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(db_, rc, what);
+        return rc;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+QString columnText(sqlite3_stmt* st, int i) {
+    const void* p = sqlite3_column_text16(st, i);
+    const int bytes = sqlite3_column_bytes16(st, i);
+    return QString(reinterpret_cast<const QChar*>(p), bytes / 2);
+}
+
+Variant integerVariant(qint64 v) { return Variant(v); }
+
+// Reads column i of the current row. A column of a known table converts by its declared
+// type; an expression column gives what the engine holds (max(日期) gives the stored date
+// text, which vb::CDate reads), so that a Format() result is never turned back into a date.
+Variant readValue(sqlite3_stmt* st, int i, const ColumnDef* def) {
+    const int kind = sqlite3_column_type(st, i);
+    if (kind == SQLITE_NULL) return Variant::null();
+    if (def) {
+        switch (def->type) {
+        case ColumnType::Text:
+            return Variant(columnText(st, i));
+        case ColumnType::Long:
+            if (kind == SQLITE_INTEGER) return integerVariant(sqlite3_column_int64(st, i));
+            if (kind == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, i));
+            return Variant(columnText(st, i));
+        case ColumnType::Double:
+            if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, i));
+            return Variant(columnText(st, i));
+        case ColumnType::Date: {
+            if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return Variant::date(sqlite3_column_double(st, i));
+            const QString t = columnText(st, i);
+            vb::DateValue d = 0;
+            if (textToDate(t, &d) || vb::parseDate(t, &d)) return Variant::date(d);
+            return Variant(t);
+        }
+        }
+    }
+    switch (kind) {
+    case SQLITE_INTEGER: return integerVariant(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+    default: return Variant(columnText(st, i));
+    }
+}
+
+QString typeName(ColumnType t) {
+    switch (t) {
+    case ColumnType::Date: return QStringLiteral("日期");
+    case ColumnType::Text: return QStringLiteral("文本");
+    case ColumnType::Double: return QStringLiteral("数值");
+    case ColumnType::Long: return QStringLiteral("整数");
+    }
+    return QString();
+}
+
+QString shownValue(const Variant& v) {
+    if (v.isString()) return v.string();
+    try {
+        return vb::CStr(v);
+    } catch (const vb::VbError&) {
+        return QString();
+    }
+}
+
+[[noreturn]] void conversionFailure(const ColumnDef& c, const Variant& v) {
+    throw Error(QStringLiteral("列“%1”需要%2，“%3”不能转换为%2。").arg(c.name, typeName(c.type), shownValue(v)));
+}
+
+} // namespace
+
+// ---- Schema -------------------------------------------------------------------------------
+
+QString declaredType(const ColumnDef& c) {
+    switch (c.type) {
+    case ColumnType::Date: return QStringLiteral("DATETIME");
+    case ColumnType::Double: return QStringLiteral("DOUBLE");
+    case ColumnType::Long: return QStringLiteral("LONG");
+    case ColumnType::Text: return c.size > 0 ? QStringLiteral("TEXT(%1)").arg(c.size) : QStringLiteral("TEXT");
+    }
+    return QString();
+}
+
+ColumnDef columnFromDeclared(const QString& name, const QString& declared, bool notNull) {
+    ColumnDef c;
+    c.name = name;
+    c.required = notNull;
+    const QString t = declared.trimmed().toUpper();
+    static const QRegularExpression sized(QStringLiteral("^[A-Z ]*\\(\\s*(\\d+)\\s*\\)$"));
+    if (t == QLatin1String("DATETIME") || t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) {
+        c.type = ColumnType::Date;
+    } else if (t == QLatin1String("LONG") || t.contains(QLatin1String("INT"))) {
+        c.type = ColumnType::Long;
+    } else if (t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))) {
+        c.type = ColumnType::Double;
+    } else {
+        c.type = ColumnType::Text;
+        const auto m = sized.match(t);
+        if (m.hasMatch()) c.size = m.captured(1).toInt();
+    }
+    return c;
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// ---- Dates --------------------------------------------------------------------------------
+
+QString dateToText(vb::DateValue d) {
+    const QDateTime dt = vb::toQDateTime(d);
+    const QTime t = dt.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool textToDate(const QString& text, vb::DateValue* out) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2}))?$"));
+    if (text.size() != 10 && text.size() != 19) return false;
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return false;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid()) return false;
+    vb::DateValue d = vb::fromQDate(date);
+    if (m.capturedLength(4) > 0) {
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!time.isValid()) return false;
+        d += time.msecsSinceStartOfDay() / 86400000.0;
+    }
+    *out = d;
+    return true;
+}
+
+// ---- Coercion -----------------------------------------------------------------------------
+
+Variant coerce(const ColumnDef& c, const Variant& v) {
+    if (v.isEmpty() || v.isNull()) return Variant::null();
+    if (v.isError()) conversionFailure(c, v);
+    try {
+        switch (c.type) {
+        case ColumnType::Text: {
+            const QString s = v.isString() ? v.string() : vb::CStr(v);
+            const int limit = c.size > 0 ? c.size : kDefaultTextSize;
+            if (s.size() > limit)
+                throw Error(QStringLiteral("列“%1”最多容纳 %2 个字符，“%3”有 %4 个字符。")
+                                .arg(c.name).arg(limit).arg(s).arg(s.size()));
+            return Variant(s);
+        }
+        case ColumnType::Long: {
+            if (v.isString()) {
+                if (v.string().trimmed().isEmpty()) return Variant::null();
+                double d = 0;
+                if (!vb::parseNumber(v.string(), &d)) conversionFailure(c, v);
+                return Variant(static_cast<int>(vb::CLng(Variant(d))));
+            }
+            return Variant(static_cast<int>(vb::CLng(v)));
+        }
+        case ColumnType::Double: {
+            if (v.isString()) {
+                if (v.string().trimmed().isEmpty()) return Variant::null();
+                double d = 0;
+                if (!vb::parseNumber(v.string(), &d)) conversionFailure(c, v);
+                return Variant(d);
+            }
+            return Variant(vb::CDbl(v));
+        }
+        case ColumnType::Date: {
+            if (v.type() == vb::VarType::Date) return v;
+            if (v.isString()) {
+                if (v.string().trimmed().isEmpty()) return Variant::null();
+                vb::DateValue d = 0;
+                if (textToDate(v.string(), &d) || vb::parseDate(v.string().trimmed(), &d)) return Variant::date(d);
+                conversionFailure(c, v);
+            }
+            if (v.isNumber()) return Variant::date(v.number());
+            conversionFailure(c, v);
+        }
+        }
+    } catch (const vb::VbError&) {
+        conversionFailure(c, v);
+    }
+    return v;
+}
+
+// ---- Files --------------------------------------------------------------------------------
+
+FileKind fileKind(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return FileKind::Missing;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return FileKind::Other;
+    const QByteArray head = f.read(32);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16))) return FileKind::SQLite;
+    const QByteArray sig = head.mid(4, 15);
+    if (sig == "Standard Jet DB" || sig == "Standard ACE DB") return FileKind::Jet;
+    return FileKind::Other;
+}
+
+QString checkDatabaseFile(const QString& path) {
+    switch (fileKind(path)) {
+    case FileKind::SQLite: return QString();
+    case FileKind::Missing: return QStringLiteral("账套文件“%1”不存在。").arg(fileLabel(path));
+    case FileKind::Jet:
+        return QStringLiteral("文件“%1”是 Access（Jet）格式的数据库，本程序不能打开这种格式。请使用本程序新建或转换得到的数据库账套文件。")
+            .arg(fileLabel(path));
+    case FileKind::Other: break;
+    }
+    return QStringLiteral("文件“%1”不是本程序的数据库账套文件，无法打开。").arg(fileLabel(path));
+}
+
+// ---- Connection ---------------------------------------------------------------------------
+
+struct Connection::Cache {
+    QHash<QString, std::vector<ColumnDef>> columns;
+    int savepoints = 0;
+};
+
+Connection::Connection(const QString& path) : path_(path), cache_(std::make_unique<Cache>()) {
+    const QString problem = checkDatabaseFile(path);
+    if (!problem.isEmpty()) throw Error(problem);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = sqliteMessage(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("无法打开账套文件“%1”（%2）。").arg(fileLabel(path), detail));
+    }
+    try {
+        configure();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Connection::Connection(const QString& path, CreateTag) : path_(path), cache_(std::make_unique<Cache>()) {
+    if (QFileInfo::exists(path))
+        throw Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(fileLabel(path)));
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = sqliteMessage(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        QFile::remove(path);
+        throw Error(QStringLiteral("无法新建账套文件“%1”（%2）。").arg(fileLabel(path), detail));
+    }
+    try {
+        configure();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+std::unique_ptr<Connection> Connection::create(const QString& path) {
+    return std::unique_ptr<Connection>(new Connection(path, CreateTag{}));
+}
+
+Connection::~Connection() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::configure() {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // The journal mode is a property of the file; only switch when it is not WAL yet, so that
+    // a reader never needs a write lock.
+    const Variant mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode.isString() || mode.string().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    registerJetFunctions(db_);
+}
+
+int Connection::execute(const QString& sql, const Params& params) {
+    Stmt st(db_, sql);
+    st.require(QString());
+    st.bind(params);
+    while (st.step() == SQLITE_ROW) {
+    }
+    return sqlite3_changes(db_);
+}
+
+Variant Connection::scalar(const QString& sql, const Params& params) {
+    Stmt st(db_, sql);
+    st.require(QString());
+    st.bind(params);
+    if (st.step() != SQLITE_ROW || sqlite3_column_count(st.get()) == 0) return Variant::null();
+    Variant v = readValue(st.get(), 0, nullptr);
+    while (st.step() == SQLITE_ROW) {
+    }
+    return v;
+}
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Connection::tableExists(const QString& table) {
+    const Variant v = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
+                             {Variant(table)});
+    return v.isNumber() && v.number() > 0;
+}
+
+QStringList Connection::tableNames() {
+    QStringList names;
+    Stmt st(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    st.require(QString());
+    while (st.step() == SQLITE_ROW) names << columnText(st.get(), 0);
+    return names;
+}
+
+const std::vector<ColumnDef>& Connection::tableColumns(const QString& table) {
+    auto it = cache_->columns.find(table);
+    if (it != cache_->columns.end()) return it.value();
+    std::vector<ColumnDef> cols;
+    Stmt st(db_, QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
+    st.require(QString());
+    while (st.step() == SQLITE_ROW)
+        cols.push_back(columnFromDeclared(columnText(st.get(), 1), columnText(st.get(), 2),
+                                          sqlite3_column_int(st.get(), 3) != 0));
+    if (cols.empty()) throw Error(QStringLiteral("账套文件中缺少数据表“%1”。").arg(table));
+    return cache_->columns.insert(table, std::move(cols)).value();
+}
+
+void Connection::createTables(const std::vector<TableDef>& tables) {
+    Transaction tx(*this);
+    for (const TableDef& t : tables) {
+        QStringList cols;
+        for (const ColumnDef& c : t.columns) {
+            QString def = quoteIdentifier(c.name) + QLatin1Char(' ') + declaredType(c);
+            if (c.required) def += QLatin1String(" NOT NULL");
+            cols << def;
+        }
+        execute(QStringLiteral("CREATE TABLE ") + quoteIdentifier(t.name) + QStringLiteral(" (") +
+                cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    tx.commit();
+    cache_->columns.clear();
+}
+
+// ---- Transaction --------------------------------------------------------------------------
+
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+    if (connection_.inTransaction()) {
+        ++connection_.cache_->savepoints;
+        connection_.execute(QStringLiteral("SAVEPOINT zt_%1").arg(connection_.cache_->savepoints));
+        nested_ = connection_.cache_->savepoints;
+    } else {
+        connection_.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    open_ = true;
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        if (nested_) {
+            connection_.execute(QStringLiteral("ROLLBACK TO zt_%1").arg(nested_));
+            connection_.execute(QStringLiteral("RELEASE zt_%1").arg(nested_));
+            --connection_.cache_->savepoints;
+        } else if (connection_.inTransaction()) {
+            connection_.execute(QStringLiteral("ROLLBACK"));
+        }
+    } catch (...) {
+        // A failed rollback leaves the engine to roll back when the connection closes.
+    }
+}
+
+void Transaction::commit() {
+    if (!open_) return;
+    if (nested_) {
+        connection_.execute(QStringLiteral("RELEASE zt_%1").arg(nested_));
+        --connection_.cache_->savepoints;
+    } else {
+        connection_.execute(QStringLiteral("COMMIT"));
+    }
+    open_ = false;
+}
+
+// ---- Recordset ----------------------------------------------------------------------------
+
+namespace {
+
+// A plain SELECT over one table can be written back through its rowid; anything that groups,
+// joins or merges rows cannot.
+bool looksSingleTable(const QString& sql) {
+    const QString u = sql.toUpper();
+    static const QRegularExpression blocked(QStringLiteral("\\b(DISTINCT|GROUP\\s+BY|JOIN|UNION|INTERSECT|EXCEPT)\\b"));
+    return !blocked.match(u).hasMatch();
+}
+
+QString withRowid(const QString& sql) {
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = select.match(sql);
+    if (!m.hasMatch()) return QString();
+    return QStringLiteral("SELECT _rowid_, ") + sql.mid(m.capturedEnd());
+}
+
+} // namespace
+
+Recordset::Recordset(Connection& connection, const QString& sql, const Params& params) {
+    load(connection, sql, params, false);
+}
+
+Recordset Recordset::table(Connection& connection, const QString& tableName) {
+    connection.tableColumns(tableName);   // a clear message when the table is missing
+    Recordset rs;
+    rs.load(connection,
+            QStringLiteral("SELECT _rowid_, * FROM ") + quoteIdentifier(tableName) + QStringLiteral(" ORDER BY _rowid_"),
+            {}, true);
+    return rs;
+}
+
+void Recordset::load(Connection& connection, const QString& sql, const Params& params, bool withRowidColumn) {
+    conn_ = &connection;
+    sqlite3* db = connection.handle();
+    QString effective = sql;
+    bool hasRowid = withRowidColumn;
+    if (!hasRowid && looksSingleTable(sql)) {
+        // Find out whether every field comes straight from one table.
+        Stmt probe(db, sql);
+        probe.require(QString());
+        const int n = sqlite3_column_count(probe.get());
+        QString base;
+        bool single = n > 0;
+        for (int i = 0; i < n && single; ++i) {
+            const char* t = sqlite3_column_table_name(probe.get(), i);
+            const char* o = sqlite3_column_origin_name(probe.get(), i);
+            if (!t || !o) {
+                single = false;
+                break;
+            }
+            const QString tn = QString::fromUtf8(t);
+            if (base.isEmpty()) base = tn;
+            else if (base != tn) single = false;
+        }
+        if (single) {
+            const QString candidate = withRowid(sql);
+            if (!candidate.isEmpty()) {
+                Stmt check(db, candidate);
+                if (check.ok()) {
+                    effective = candidate;
+                    hasRowid = true;
+                }
+            }
+        }
+    }
+
+    Stmt st(db, effective);
+    st.require(QString());
+    st.bind(params);
+    const int n = sqlite3_column_count(st.get());
+    const int first = hasRowid ? 1 : 0;
+
+    std::vector<const ColumnDef*> defs;
+    QString base;
+    for (int i = first; i < n; ++i) {
+        names_ << QString::fromUtf8(sqlite3_column_name(st.get(), i));
+        const char* t = sqlite3_column_table_name(st.get(), i);
+        if (t && base.isEmpty()) base = QString::fromUtf8(t);
+    }
+    if (hasRowid && !base.isEmpty()) {
+        table_ = base;
+        const auto& cols = connection.tableColumns(base);
+        for (int i = first; i < n; ++i) {
+            const QString origin = QString::fromUtf8(sqlite3_column_origin_name(st.get(), i));
+            int idx = -1;
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (cols[k].name.compare(origin, Qt::CaseInsensitive) == 0) idx = static_cast<int>(k);
+            columnOf_.push_back(idx);
+            defs.push_back(idx >= 0 ? &cols[static_cast<size_t>(idx)] : nullptr);
+        }
+    } else {
+        // Read-only: still convert table columns by their declared types.
+        for (int i = first; i < n; ++i) {
+            const char* t = sqlite3_column_table_name(st.get(), i);
+            const char* o = sqlite3_column_origin_name(st.get(), i);
+            const ColumnDef* def = nullptr;
+            if (t && o) {
+                const auto& cols = connection.tableColumns(QString::fromUtf8(t));
+                const QString origin = QString::fromUtf8(o);
+                for (const ColumnDef& c : cols)
+                    if (c.name.compare(origin, Qt::CaseInsensitive) == 0) def = &c;
+            }
+            defs.push_back(def);
+        }
+    }
+
+    while (st.step() == SQLITE_ROW) {
+        std::vector<Variant> row;
+        row.reserve(static_cast<size_t>(n - first));
+        for (int i = first; i < n; ++i) row.push_back(readValue(st.get(), i, defs[static_cast<size_t>(i - first)]));
+        rows_.push_back(std::move(row));
+        rowids_.push_back(hasRowid ? sqlite3_column_int64(st.get(), 0) : 0);
+    }
+    deleted_.assign(rows_.size(), false);
+    pos_ = 0;
+}
+
+int Recordset::RecordCount() const {
+    int n = 0;
+    for (bool d : deleted_)
+        if (!d) ++n;
+    return n;
+}
+
+void Recordset::settleEdit() {
+    if (adding_ || editing_) Update();
+}
+
+void Recordset::MoveFirst() {
+    settleEdit();
+    pos_ = 0;
+    while (pos_ < static_cast<int>(rows_.size()) && deleted_[static_cast<size_t>(pos_)]) ++pos_;
+}
+
+void Recordset::MoveNext() {
+    settleEdit();
+    if (Eof()) throw Error(QStringLiteral("已经到了记录集的末尾，不能再向后移动。"));
+    ++pos_;
+    while (pos_ < static_cast<int>(rows_.size()) && deleted_[static_cast<size_t>(pos_)]) ++pos_;
+}
+
+void Recordset::MoveLast() {
+    settleEdit();
+    pos_ = static_cast<int>(rows_.size()) - 1;
+    while (pos_ >= 0 && deleted_[static_cast<size_t>(pos_)]) --pos_;
+    if (pos_ < 0) pos_ = static_cast<int>(rows_.size());
+}
+
+QString Recordset::FieldName(int index) const {
+    if (index < 0 || index >= names_.size()) throw Error(QStringLiteral("字段序号 %1 超出范围。").arg(index));
+    return names_[index];
+}
+
+int Recordset::fieldIndex(const QString& name) const {
+    QString key = name;
+    if (key.startsWith(QLatin1Char('[')) && key.endsWith(QLatin1Char(']'))) key = key.mid(1, key.size() - 2);
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(key, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int Recordset::checkedIndex(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("记录集中没有字段“%1”。").arg(name));
+    return i;
+}
+
+void Recordset::requireRow() const {
+    if (adding_) return;
+    if (Eof() || pos_ < 0) throw Error(QStringLiteral("当前没有记录（已到记录集的末尾或开头）。"));
+    if (deleted_[static_cast<size_t>(pos_)]) throw Error(QStringLiteral("当前记录已被删除。"));
+}
+
+Variant Recordset::Field(int index) const {
+    if (index < 0 || index >= names_.size()) throw Error(QStringLiteral("字段序号 %1 超出范围。").arg(index));
+    requireRow();
+    if (adding_ || editing_) return pending_[static_cast<size_t>(index)];
+    return rows_[static_cast<size_t>(pos_)][static_cast<size_t>(index)];
+}
+
+Variant Recordset::Field(const QString& name) const { return Field(checkedIndex(name)); }
+
+void Recordset::SetField(const QString& name, const Variant& value) { SetField(checkedIndex(name), value); }
+
+void Recordset::SetField(int index, const Variant& value) {
+    if (!updatable()) throw Error(QStringLiteral("这个记录集是只读的，不能修改。"));
+    if (index < 0 || index >= names_.size()) throw Error(QStringLiteral("字段序号 %1 超出范围。").arg(index));
+    const int col = columnOf_[static_cast<size_t>(index)];
+    if (col < 0) throw Error(QStringLiteral("字段“%1”不能修改。").arg(names_[index]));
+    requireRow();
+    const ColumnDef& def = conn_->tableColumns(table_)[static_cast<size_t>(col)];
+    const Variant converted = coerce(def, value);
+    if (!adding_ && !editing_) {
+        pending_ = rows_[static_cast<size_t>(pos_)];
+        dirty_.assign(pending_.size(), false);
+        editing_ = true;
+    }
+    pending_[static_cast<size_t>(index)] = converted;
+    dirty_[static_cast<size_t>(index)] = true;
+}
+
+void Recordset::AddNew() {
+    if (!updatable()) throw Error(QStringLiteral("这个记录集是只读的，不能添加记录。"));
+    settleEdit();
+    adding_ = true;
+    pending_.assign(static_cast<size_t>(names_.size()), Variant::null());
+    dirty_.assign(pending_.size(), false);
+}
+
+void Recordset::CancelUpdate() {
+    adding_ = false;
+    editing_ = false;
+    pending_.clear();
+    dirty_.clear();
+}
+
+void Recordset::Update() {
+    if (!adding_ && !editing_) return;
+    const auto& cols = conn_->tableColumns(table_);
+    // Required columns: those in the recordset must hold a value; those outside it get Null
+    // on a new row, which the table refuses as well.
+    for (size_t k = 0; k < cols.size(); ++k) {
+        if (!cols[k].required) continue;
+        int field = -1;
+        for (size_t i = 0; i < columnOf_.size(); ++i)
+            if (columnOf_[i] == static_cast<int>(k)) field = static_cast<int>(i);
+        const bool missing = field < 0 ? adding_ : pending_[static_cast<size_t>(field)].isNull();
+        if (missing)
+            throw Error(QStringLiteral("表“%1”的列“%2”不能为空。").arg(table_, cols[k].name));
+    }
+    if (adding_) {
+        QStringList names, marks;
+        Params values;
+        for (size_t i = 0; i < columnOf_.size(); ++i) {
+            if (columnOf_[i] < 0 || pending_[i].isNull()) continue;
+            names << quoteIdentifier(cols[static_cast<size_t>(columnOf_[i])].name);
+            marks << QStringLiteral("?");
+            values.push_back(pending_[i]);
+        }
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO ") + quoteIdentifier(table_) + QStringLiteral(" DEFAULT VALUES")
+            : QStringLiteral("INSERT INTO ") + quoteIdentifier(table_) + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+                  QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        conn_->execute(sql, values);
+        rows_.push_back(pending_);
+        rowids_.push_back(sqlite3_last_insert_rowid(conn_->handle()));
+        deleted_.push_back(false);
+        pos_ = static_cast<int>(rows_.size()) - 1;
+    } else {
+        QStringList sets;
+        Params values;
+        for (size_t i = 0; i < columnOf_.size(); ++i) {
+            if (!dirty_[i] || columnOf_[i] < 0) continue;
+            sets << quoteIdentifier(cols[static_cast<size_t>(columnOf_[i])].name) + QStringLiteral("=?");
+            values.push_back(pending_[i]);
+        }
+        if (!sets.isEmpty()) {
+            values.push_back(Variant(static_cast<qint64>(rowids_[static_cast<size_t>(pos_)])));
+            conn_->execute(QStringLiteral("UPDATE ") + quoteIdentifier(table_) + QStringLiteral(" SET ") +
+                               sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE _rowid_=?"),
+                           values);
+        }
+        rows_[static_cast<size_t>(pos_)] = pending_;
+    }
+    CancelUpdate();
+}
+
+void Recordset::Delete() {
+    if (!updatable()) throw Error(QStringLiteral("这个记录集是只读的，不能删除记录。"));
+    if (adding_) {
+        CancelUpdate();
+        return;
+    }
+    requireRow();
+    CancelUpdate();
+    conn_->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(table_) + QStringLiteral(" WHERE _rowid_=?"),
+                   {Variant(static_cast<qint64>(rowids_[static_cast<size_t>(pos_)]))});
+    deleted_[static_cast<size_t>(pos_)] = true;
+}
+
+} // namespace db

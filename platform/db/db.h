@@ -1,0 +1,198 @@
+#pragma once
+// The database layer of the account-set files: one SQLite 3 file per account set, opened for
+// one operation and closed at its end. It offers what the system asked of ADO: statements with
+// bound parameters, recordsets read forward with fields by name or position, add / update /
+// delete of the current row through the hidden rowid, and creation of tables from a schema.
+//
+// Storage rules (documented here once, relied on everywhere):
+// - Dates are stored as text "YYYY-MM-DD" (no time part) or "YYYY-MM-DD HH:MM:SS", so that text
+//   order is date order; they cross the API as vb date values. An expression over a date
+//   column (max(日期)) comes back as that text.
+// - Column types are declared as DATETIME, TEXT(n), DOUBLE and LONG; values assigned through a
+//   recordset are converted to the declared type the way the Jet engine did.
+// - Every value coming from a user or a file goes in as a bound parameter.
+
+#include "platform/vb/vb.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+using Variant = vb::Variant;
+using Params = std::vector<vb::Variant>;
+
+// A failure of the database layer; message() is a Chinese text fit for a message box.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return message_; }
+private:
+    QString message_;
+};
+
+// ---- Schema -------------------------------------------------------------------------------
+enum class ColumnType { Date, Text, Double, Long };
+
+struct ColumnDef {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int size = 0;            // Text only: maximum characters; 0 means the default of 255
+    bool required = false;   // rejects Null
+};
+
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns;
+};
+
+// The declared SQL type of a column ("TEXT(200)", "LONG" ...), and back.
+QString declaredType(const ColumnDef& column);
+ColumnDef columnFromDeclared(const QString& name, const QString& declared, bool notNull);
+
+// ---- Files --------------------------------------------------------------------------------
+enum class FileKind { Missing, SQLite, Jet, Other };
+// Looks at the header only; never writes.
+FileKind fileKind(const QString& path);
+// Empty when the file can be opened as an account-set database, else the Chinese reason.
+QString checkDatabaseFile(const QString& path);
+
+// ---- Connection ---------------------------------------------------------------------------
+class Connection {
+public:
+    // Opens an existing database file; refuses a missing file, a Jet file or any other file
+    // with a clear message, writing nothing to it.
+    explicit Connection(const QString& path);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Creates a new, empty database file; refuses when the path already exists.
+    static std::unique_ptr<Connection> create(const QString& path);
+
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // Runs one statement with bound parameters (? placeholders); returns the changed rows.
+    int execute(const QString& sql, const Params& params = {});
+    // First column of the first row, or Null when the query returns no row.
+    Variant scalar(const QString& sql, const Params& params = {});
+
+    bool inTransaction() const;
+
+    // Column definitions of a table in schema order (cached per connection).
+    const std::vector<ColumnDef>& tableColumns(const QString& table);
+    bool tableExists(const QString& table);
+    QStringList tableNames();
+
+    // Creates the tables in order, inside one transaction.
+    void createTables(const std::vector<TableDef>& tables);
+
+private:
+    struct CreateTag {};
+    Connection(const QString& path, CreateTag);
+    void configure();
+
+    friend class Transaction;
+    QString path_;
+    sqlite3* db_ = nullptr;
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+};
+
+// BEGIN IMMEDIATE on construction; rolled back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+private:
+    Connection& connection_;
+    bool open_ = false;
+    int nested_ = 0;          // savepoint number inside an outer transaction
+};
+
+// ---- Recordset ----------------------------------------------------------------------------
+// All rows are read when the recordset opens (as a client-side cursor did), so RecordCount is
+// exact. A recordset on one table (opened by name, or a plain query over one table) can add,
+// update and delete rows; the changes go to the file at once (inside the caller's transaction
+// when there is one).
+class Recordset {
+public:
+    // A query; ? placeholders take params in order.
+    Recordset(Connection& connection, const QString& sql, const Params& params = {});
+    // The whole table by name, rows in insertion order.
+    static Recordset table(Connection& connection, const QString& tableName);
+
+    int RecordCount() const;  // rows not deleted through this recordset
+    bool Eof() const { return pos_ >= static_cast<int>(rows_.size()); }
+    bool Bof() const { return pos_ < 0 || rows_.empty(); }
+    void MoveFirst();
+    void MoveNext();
+    void MoveLast();
+    int position() const { return pos_; }
+
+    int FieldCount() const { return static_cast<int>(names_.size()); }
+    QString FieldName(int index) const;
+    int fieldIndex(const QString& name) const;          // -1 when absent (case-insensitive)
+
+    // Value of the current row (or of the pending new row after AddNew).
+    Variant Field(int index) const;
+    Variant Field(const QString& name) const;
+    // Assigns with the column's type conversion; throws Error on an impossible value.
+    void SetField(int index, const Variant& value);
+    void SetField(const QString& name, const Variant& value);
+
+    bool updatable() const { return !table_.isEmpty(); }
+    QString tableName() const { return table_; }
+    void AddNew();
+    void Update();             // stores the pending new row or the changed fields of the row
+    void CancelUpdate();
+    // Deletes the current row; as in ADO it stays current (unreadable) until the next move.
+    void Delete();
+
+private:
+    Recordset() = default;
+    void load(Connection& connection, const QString& sql, const Params& params, bool withRowid);
+    void requireRow() const;
+    void settleEdit();        // moving away from an edited row stores it, as ADO did
+    int checkedIndex(const QString& name) const;
+
+    Connection* conn_ = nullptr;
+    QString table_;                          // base table when updatable
+    std::vector<int> columnOf_;              // result field -> column index in the table
+    QStringList names_;
+    std::vector<std::vector<Variant>> rows_;
+    std::vector<qint64> rowids_;
+    std::vector<bool> deleted_;
+    int pos_ = 0;
+    bool adding_ = false;
+    bool editing_ = false;
+    std::vector<Variant> pending_;
+    std::vector<bool> dirty_;
+};
+
+// Converts a value to what a column of that definition stores, as Jet did ("12" into Long,
+// "2024-3-3" into Date, numbers into text); throws Error naming the column on failure.
+Variant coerce(const ColumnDef& column, const Variant& value);
+
+// Date storage form and back.
+QString dateToText(vb::DateValue d);
+bool textToDate(const QString& text, vb::DateValue* out);   // only the stored form
+
+// Registers the Jet functions (Val, Left, Right, Mid, Len, InStr, Trim, LTrim, RTrim, IIf,
+// Format, Year, Month, Day, UCase, LCase) on a connection; done by every Connection.
+void registerJetFunctions(sqlite3* db);
+
+// SQL text for a quoted identifier ("科目设置表").
+QString quoteIdentifier(const QString& name);
+
+} // namespace db
