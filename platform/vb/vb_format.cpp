@@ -6,6 +6,7 @@
 
 #include "platform/vb/vb_internal.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace vb {
@@ -88,6 +89,7 @@ struct NumFormat {
     int intPlaceholders = 0;
     int intMinDigits = 0;          // from the leftmost '0' to the point
     int fracPlaceholders = 0;
+    bool empty = false;            // nothing between the semicolons
     bool hasDigits() const { return intPlaceholders + fracPlaceholders > 0; }
 };
 
@@ -158,7 +160,15 @@ NumFormat compileNumber(const QString& f) {
         }
     }
     nf.intMinDigits = firstZero < 0 ? 0 : nf.intPlaceholders - firstZero;
+    nf.empty = f.isEmpty();
     return nf;
+}
+
+std::vector<NumFormat> compileSections(const QString& fmt) {
+    std::vector<NumFormat> out;
+    for (const QString& section : splitSections(fmt))
+        out.push_back(compileNumber(section));
+    return out;
 }
 
 // Formats |x| with one section; zero tells whether the shown number is zero.
@@ -288,16 +298,13 @@ QString renderNumber(const NumFormat& nf, double x, bool* zero) {
     return out;
 }
 
-QString formatNumber(double x, const QString& fmt) {
-    QStringList sections = splitSections(fmt);
+QString formatNumber(double x, const std::vector<NumFormat>& sections) {
     // An empty section falls back to the first one.
-    auto sectionFor = [&](int i) -> const QString* {
-        if (i < sections.size() && !sections.at(i).isEmpty())
-            return &sections.at(i);
-        return nullptr;
+    auto sectionFor = [&](size_t i) -> const NumFormat* {
+        return i < sections.size() && !sections[i].empty ? &sections[i] : nullptr;
     };
     const bool negative = x < 0;
-    const QString* chosen = &sections.at(0);
+    const NumFormat* chosen = &sections.front();
     bool useMinus = negative;
     if (negative && sectionFor(1)) {
         chosen = sectionFor(1);
@@ -305,16 +312,14 @@ QString formatNumber(double x, const QString& fmt) {
     } else if (x == 0 && sectionFor(2)) {
         chosen = sectionFor(2);
     }
-    NumFormat nf = compileNumber(*chosen);
     bool zero = false;
-    QString text = renderNumber(nf, x, &zero);
-    if (zero && x != 0 && nf.hasDigits()) {
+    QString text = renderNumber(*chosen, x, &zero);
+    if (zero && x != 0 && chosen->hasDigits()) {
         // A value that shows as zero is zero: VB would print "-0.00" here.
-        if (sectionFor(2)) {
-            text = renderNumber(compileNumber(*sectionFor(2)), 0.0, &zero);
-        } else if (chosen != &sections.at(0)) {
-            text = renderNumber(compileNumber(sections.at(0)), 0.0, &zero);
-        }
+        if (sectionFor(2))
+            text = renderNumber(*sectionFor(2), 0.0, &zero);
+        else if (chosen != &sections.front())
+            text = renderNumber(sections.front(), 0.0, &zero);
         useMinus = false;
     }
     if (useMinus)
@@ -421,12 +426,10 @@ QString longTime(int seconds) {
            QLatin1Char(':') + two(seconds % 60);
 }
 
-} // namespace
 
-QString formatDate(DateValue value, const QString& fmt) {
+QString formatDateTokens(DateValue value, const std::vector<DateToken>& tokens) {
     const DateParts p = splitDate(value);
     const QDate d = QDate(1899, 12, 30).addDays(p.days);
-    const std::vector<DateToken> tokens = tokenizeDate(fmt);
     bool twelveHour = false;
     for (const DateToken& t : tokens)
         twelveHour = twelveHour || t.letter == 'a';
@@ -513,46 +516,90 @@ QString formatDate(DateValue value, const QString& fmt) {
     return out;
 }
 
-namespace {
+// A format text read once: which rule applies and its compiled sections or date tokens.
+struct CompiledFormat {
+    enum class Kind { GeneralNumber, TwoWay, Number, Date } kind = Kind::Number;
+    QString yes, no;
+    std::vector<NumFormat> sections;
+    std::vector<DateToken> date;
+};
 
 // Named formats, matched without regard to case.
-bool namedFormat(const QString& name, QString* numberFmt, QString* dateFmt) {
-    struct Named { const char* name; const char* number; const char16_t* date; };
-    static const Named table[] = {
+CompiledFormat compileFormat(const QString& fmt) {
+    struct Named { const char* name; const char* number; const char* date; };
+    static const Named named[] = {
         {"fixed", "0.00", nullptr},
         {"standard", "#,##0.00", nullptr},
         {"percent", "0.00%", nullptr},
         {"scientific", "0.00E+00", nullptr},
         {"currency", "\xC2\xA5#,##0.00;\xC2\xA5-#,##0.00", nullptr},
-        {"general date", nullptr, u"c"},
-        {"long date", nullptr, u"dddddd"},
-        {"short date", nullptr, u"ddddd"},
-        {"long time", nullptr, u"ttttt"},
-        {"medium time", nullptr, u"hh:nn AMPM"},
-        {"short time", nullptr, u"hh:nn"},
+        {"general date", nullptr, "c"},
+        {"long date", nullptr, "dddddd"},
+        {"short date", nullptr, "ddddd"},
+        {"long time", nullptr, "ttttt"},
+        {"medium time", nullptr, "hh:nn AMPM"},
+        {"short time", nullptr, "hh:nn"},
     };
-    for (const Named& n : table) {
+    struct TwoWay { const char* name; const char* yes; const char* no; };
+    static const TwoWay twoWay[] = {
+        {"yes/no", "Yes", "No"}, {"true/false", "True", "False"}, {"on/off", "On", "Off"}};
+
+    CompiledFormat c;
+    const QString name = fmt.trimmed();
+    if (name.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0) {
+        c.kind = CompiledFormat::Kind::GeneralNumber;
+        return c;
+    }
+    for (const TwoWay& t : twoWay) {
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) {
+            c.kind = CompiledFormat::Kind::TwoWay;
+            c.yes = QLatin1String(t.yes);
+            c.no = QLatin1String(t.no);
+            return c;
+        }
+    }
+    for (const Named& n : named) {
         if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) != 0)
             continue;
-        if (n.number)
-            *numberFmt = QString::fromUtf8(n.number);
-        else
-            *dateFmt = QString::fromUtf16(n.date);
-        return true;
+        if (n.number) {
+            c.kind = CompiledFormat::Kind::Number;
+            c.sections = compileSections(QString::fromUtf8(n.number));
+        } else {
+            c.kind = CompiledFormat::Kind::Date;
+            c.date = tokenizeDate(QLatin1String(n.date));
+        }
+        return c;
     }
-    return false;
+    if (classify(fmt) == FormatKind::Date) {
+        c.kind = CompiledFormat::Kind::Date;
+        c.date = tokenizeDate(fmt);
+    } else {
+        c.kind = CompiledFormat::Kind::Number;
+        c.sections = compileSections(fmt);
+    }
+    return c;
 }
 
-QString twoWay(const QString& name, bool value) {
-    struct Pair { const char* name; const char* yes; const char* no; };
-    static const Pair table[] = {{"yes/no", "Yes", "No"}, {"true/false", "True", "False"}, {"on/off", "On", "Off"}};
-    for (const Pair& p : table)
-        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
-            return QLatin1String(value ? p.yes : p.no);
-    return QString();
+// Formats repeat endlessly in reports, so each thread keeps the ones it has read.
+const CompiledFormat& compiled(const QString& fmt) {
+    thread_local QHash<QString, CompiledFormat> cache;
+    auto it = cache.constFind(fmt);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 512)
+        cache.clear();
+    return *cache.insert(fmt, compileFormat(fmt));
 }
 
 } // namespace
+
+QString formatDate(DateValue value, const QString& fmt) {
+    const CompiledFormat& c = compiled(fmt);
+    if (c.kind == CompiledFormat::Kind::Date)
+        return formatDateTokens(value, c.date);
+    return formatDateTokens(value, tokenizeDate(fmt));
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -568,44 +615,36 @@ QString Format(const Variant& v, const QString& fmt) {
     }
     if (v.isEmpty())
         return QString();
-    if (fmt.isEmpty())
-        return CStr(v);
-    if (v.isError())
+    if (fmt.isEmpty() || v.isError())
         return CStr(v);
 
-    const QString name = fmt.trimmed();
-    if (name.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0) {
+    const CompiledFormat& c = compiled(fmt);
+    switch (c.kind) {
+    case CompiledFormat::Kind::GeneralNumber:
         if (v.isString()) {
             double x = 0;
             return parseNumber(v.string(), &x) ? numberToString(x) : v.string();
         }
         return numberToString(v.number());
+    case CompiledFormat::Kind::TwoWay:
+        if (v.isString())
+            return v.string();
+        return v.number() != 0 ? c.yes : c.no;
+    case CompiledFormat::Kind::Date:
+        if (v.isString()) {
+            // Text is formatted only when it reads as what the format expects.
+            double x = 0;
+            return parseDate(v.string(), &x) ? formatDateTokens(x, c.date) : v.string();
+        }
+        return formatDateTokens(v.number(), c.date);
+    case CompiledFormat::Kind::Number:
+        if (v.isString()) {
+            double x = 0;
+            return parseNumber(v.string(), &x) ? formatNumber(x, c.sections) : v.string();
+        }
+        return formatNumber(v.number(), c.sections);
     }
-    if (v.type() != VarType::String) {
-        const QString yesNo = twoWay(name, v.number() != 0);
-        if (!yesNo.isEmpty())
-            return yesNo;
-    }
-    QString numberFmt, dateFmt;
-    if (!namedFormat(name, &numberFmt, &dateFmt)) {
-        if (classify(fmt) == FormatKind::Date)
-            dateFmt = fmt;
-        else
-            numberFmt = fmt;
-    }
-
-    if (v.isString()) {
-        // Text is formatted only when it reads as what the format expects.
-        double x = 0;
-        if (!dateFmt.isEmpty() && parseDate(v.string(), &x))
-            return formatDate(x, dateFmt);
-        if (!numberFmt.isEmpty() && parseNumber(v.string(), &x))
-            return formatNumber(x, numberFmt);
-        return v.string();
-    }
-    if (!dateFmt.isEmpty())
-        return formatDate(v.number(), dateFmt);
-    return formatNumber(v.number(), numberFmt);
+    return QString();
 }
 
 QString Format(double v, const QString& fmt) { return Format(Variant(v), fmt); }

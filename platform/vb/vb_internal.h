@@ -19,6 +19,8 @@ Decimal toDecimal(double x);
 // Rounds to `decimals` places after the point; half to even or half away from zero.
 void roundDecimal(Decimal& d, int decimals, bool halfEven);
 double toDouble(const Decimal& d);
+// Round's rule taken the long way, through the decimal form (the fast path is checked against it).
+double roundByDecimal(double x, int digits);
 
 // "&H1F" / "&O17" / "&17" after the '&': VB's Integer then Long reading of the bits.
 // Returns false when there are no digits; throws VbError 6 beyond 32 bits.

@@ -15,20 +15,25 @@ Decimal toDecimal(double x) {
     if (x == 0 || !std::isfinite(x))
         return d;
     d.negative = x < 0;
-    char buf[40];
     // 15 significant digits: d.dddddddddddddde±x
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    std::string mant;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
+    d.digits.reserve(15);
+    for (; p < r.ptr && *p != 'e'; ++p)
         if (*p != '.')
-            mant.push_back(*p);
-    const int exp = std::atoi(p + 1);
-    size_t end = mant.size();
-    while (end > 0 && mant[end - 1] == '0')
+            d.digits.push_back(*p);
+    int exp = 0;
+    if (p < r.ptr) {
+        const char* q = p + 1;
+        if (q < r.ptr && *q == '+')
+            ++q;
+        std::from_chars(q, r.ptr, exp);
+    }
+    size_t end = d.digits.size();
+    while (end > 0 && d.digits[end - 1] == '0')
         --end;
-    mant.resize(end);
-    d.digits = std::move(mant);
+    d.digits.resize(end);
     d.point = exp + 1;
     return d;
 }
@@ -211,15 +216,8 @@ bool convert(const std::string& buf, double* out, bool* overflow) {
 }
 
 } // namespace
-} // namespace detail
 
-using namespace detail;
-
-double Round(double x, int digits) {
-    if (digits < 0)
-        raise(5);
-    if (!std::isfinite(x))
-        return x;
+double roundByDecimal(double x, int digits) {
     Decimal d = toDecimal(x);
     if (d.isZero())
         return 0.0;
@@ -229,6 +227,32 @@ double Round(double x, int digits) {
         return x;
     roundDecimal(d, digits, true);
     return toDouble(d);
+}
+
+} // namespace detail
+
+using namespace detail;
+
+double Round(double x, int digits) {
+    if (digits < 0)
+        raise(5);
+    if (!std::isfinite(x))
+        return x;
+    // Fast path: away from a half, rounding the binary value decides as the decimal form
+    // would. The margin covers the gap between x and its 15-digit form (< 1e-14 relative).
+    static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (digits <= 8) {
+        const double scaled = x * kPow10[digits];
+        const double a = std::fabs(scaled);
+        if (a < 1e13) {
+            const double frac = a - std::floor(a);
+            if (std::fabs(frac - 0.5) > 1e-12 + a * 1e-13) {
+                const double r = std::round(scaled);
+                return r == 0 ? 0.0 : r / kPow10[digits];
+            }
+        }
+    }
+    return roundByDecimal(x, digits);
 }
 
 double RoundAmount(double x) { return Round(x, 2); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include "platform/vb/vb.h"
+#include "platform/vb/vb_internal.h"
+
+#include <random>
 
 #include <cmath>
 #include <limits>
@@ -54,6 +57,23 @@ TEST(Round, HalfToEvenOnFifteenDigits) {
         EXPECT_EQ(Round(c.x, c.digits), c.expected) << c.x << " digits " << c.digits;
     EXPECT_EQ(errorOf([] { Round(1.5, -1); }), 5);
     EXPECT_TRUE(std::isnan(Round(std::nan(""), 2)));
+}
+
+TEST(Round, FastPathAgreesWithDecimalForm) {
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-6, 14);
+    std::uniform_int_distribution<int> places(0, 8);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = places(rng);
+        double x = mantissa(rng) * std::pow(10.0, scale(rng));
+        if (i % 2 == 0) {
+            // Halves and near-halves in decimal, where binary and decimal rounding part ways.
+            const double unit = std::pow(10.0, -digits);
+            x = (std::floor(x / unit) + 0.5) * unit + (i % 4 == 0 ? 0 : unit * 1e-11);
+        }
+        ASSERT_EQ(Round(x, digits), detail::roundByDecimal(x, digits)) << x << " digits " << digits;
+    }
 }
 
 TEST(Round, AmountsQuantitiesFixInt) {
