@@ -1,0 +1,602 @@
+// Numbers, dates and text as spreadsheets show and read them.
+
+#include "platform/sheet/formula/program.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace sheet::formula {
+
+namespace {
+
+// 15 significant decimal digits of |v| and the decimal exponent of the first digit.
+struct Decimal15 {
+    char digits[16] = {};
+    int exp = 0;
+    bool negative = false;
+};
+
+Decimal15 decimal15(double v) {
+    Decimal15 d;
+    d.negative = std::signbit(v);
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    *res.ptr = 0;
+    // d.dddddddddddddde±XX
+    int k = 0;
+    for (char* p = buf; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits[k++] = *p;
+    d.digits[15] = 0;
+    const char* e = std::strchr(buf, 'e');
+    d.exp = e ? std::atoi(e + 1) : 0;
+    return d;
+}
+
+double fromDecimal(const char* digits, int n, int exp, bool negative) {
+    // 0.DIGITS x 10^(exp+1)
+    char buf[64];
+    int k = 0;
+    if (negative) buf[k++] = '-';
+    buf[k++] = '0';
+    buf[k++] = '.';
+    for (int i = 0; i < n; ++i) buf[k++] = digits[i];
+    buf[k++] = 'e';
+    auto r = std::to_chars(buf + k, buf + sizeof buf, exp + 1);
+    double v = 0;
+    std::from_chars(buf, r.ptr, v);
+    return v;
+}
+
+long long daysFromCivil(long long y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(long long z, int* y, int* m, int* d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
+}
+
+const long long kBase1900 = daysFromCivil(1899, 12, 31);
+const long long kMar1900 = daysFromCivil(1900, 3, 1);
+const long long kBase1904 = daysFromCivil(1904, 1, 1);
+constexpr double kMaxSerial1900 = 2958465; // 9999-12-31
+
+bool isAsciiDigits(QStringView s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (c.unicode() < '0' || c.unicode() > '9') return false;
+    return true;
+}
+
+bool parseTime(QStringView t, double* frac) {
+    const auto parts = t.split(u':');
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    int v[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!isAsciiDigits(parts[i]) || parts[i].size() > 2) return false;
+        v[i] = parts[i].toInt();
+    }
+    if (v[0] > 23 || v[1] > 59 || v[2] > 59) return false;
+    *frac = (v[0] * 3600 + v[1] * 60 + v[2]) / 86400.0;
+    return true;
+}
+
+bool parseDateText(const QString& in, bool date1904, double* out) {
+    QString t = in;
+    QString timePart;
+    const int sp = static_cast<int>(t.indexOf(u' '));
+    if (sp > 0) {
+        timePart = t.mid(sp + 1).trimmed();
+        t = t.left(sp);
+    }
+    if (t.contains(u'年')) {
+        t.replace(u'年', u'-').replace(u'月', u'-');
+        if (t.endsWith(u'日')) t.chop(1);
+    }
+    const QChar sep = t.contains(u'-') ? u'-' : u'/';
+    const auto parts = QStringView(t).split(sep);
+    if (parts.size() != 3 || !isAsciiDigits(parts[0]) || parts[0].size() != 4 || !isAsciiDigits(parts[1]) ||
+        !isAsciiDigits(parts[2]) || parts[1].size() > 2 || parts[2].size() > 2)
+        return false;
+    const int y = parts[0].toInt(), m = parts[1].toInt(), d = parts[2].toInt();
+    if (m < 1 || m > 12 || d < 1) return false;
+    int cy, cm, cd;
+    civilFromDays(daysFromCivil(y, m, d), &cy, &cm, &cd);
+    if (cm != m && !(y == 1900 && m == 2 && d == 29 && !date1904)) return false;
+    double serial = 0;
+    if (!dateToSerial(y, m, d, date1904, &serial)) return false;
+    if (!timePart.isEmpty()) {
+        double f = 0;
+        if (!parseTime(timePart, &f)) return false;
+        serial += f;
+    }
+    *out = serial;
+    return true;
+}
+
+} // namespace
+
+double roundHalfAway(double v, int digits) {
+    if (!std::isfinite(v) || v == 0) return v;
+    const Decimal15 d = decimal15(v);
+    const int keep = d.exp + 1 + digits; // significant digits kept
+    if (keep >= 15) return fromDecimal(d.digits, 15, d.exp, d.negative);
+    if (keep < 0) return 0;
+    char buf[17] = {};
+    std::memcpy(buf + 1, d.digits, static_cast<size_t>(keep));
+    buf[0] = '0';
+    int exp = d.exp;
+    if (d.digits[keep] >= '5') {
+        int i = keep;
+        for (;;) {
+            if (buf[i] == '9') { buf[i] = '0'; --i; continue; }
+            ++buf[i];
+            break;
+        }
+    }
+    // buf[0] is a carry digit; it shifts the exponent up by one when used.
+    if (buf[0] != '0') {
+        exp += 1;
+        return fromDecimal(buf, keep + 1, exp, d.negative);
+    }
+    if (keep == 0) return 0;
+    return fromDecimal(buf + 1, keep, exp, d.negative);
+}
+
+QString formatGeneral(double v) {
+    if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
+    Decimal15 d = decimal15(v);
+    int n = 15;
+    while (n > 1 && d.digits[n - 1] == '0') --n;
+    QString s = d.negative ? QStringLiteral("-") : QString();
+    if (d.exp >= 15 || d.exp < -9) {
+        s += QLatin1Char(d.digits[0]);
+        if (n > 1) s += u'.' + QString::fromLatin1(d.digits + 1, n - 1);
+        s += d.exp < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
+        const int e = std::abs(d.exp);
+        if (e < 10) s += u'0';
+        s += QString::number(e);
+        return s;
+    }
+    if (d.exp >= 0) {
+        for (int i = 0; i <= d.exp; ++i) s += QLatin1Char(i < n ? d.digits[i] : '0');
+        if (n > d.exp + 1) s += u'.' + QString::fromLatin1(d.digits + d.exp + 1, n - d.exp - 1);
+    } else {
+        s += QStringLiteral("0.");
+        s += QString(-d.exp - 1, u'0');
+        s += QString::fromLatin1(d.digits, n);
+    }
+    return s;
+}
+
+bool parseNumberText(const QString& text, double* out, bool date1904) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    if (parseDateText(t, date1904, out)) return true;
+    double f = 0;
+    if (t.contains(u':') && parseTime(t, &f)) {
+        *out = f;
+        return true;
+    }
+    bool pct = false;
+    if (t.endsWith(u'%')) {
+        pct = true;
+        t.chop(1);
+        t = t.trimmed();
+    }
+    QByteArray a;
+    a.reserve(t.size());
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u',' && i > 0 && i + 1 < t.size() && t[i - 1].isDigit() && t[i + 1].isDigit()) continue;
+        if (c.unicode() > 127) return false;
+        a += static_cast<char>(c.unicode());
+    }
+    const char* b = a.constData();
+    const char* e = b + a.size();
+    bool neg = false;
+    if (b < e && (*b == '+' || *b == '-')) { neg = *b == '-'; ++b; }
+    if (b == e || !((*b >= '0' && *b <= '9') || *b == '.')) return false;
+    double v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    if (neg) v = -v;
+    if (pct) v /= 100;
+    *out = v;
+    return true;
+}
+
+bool serialToDate(double serial, bool date1904, int* y, int* m, int* d) {
+    if (!std::isfinite(serial) || serial < 0) return false;
+    const long long day = static_cast<long long>(std::floor(serial));
+    if (date1904) {
+        if (day > kMaxSerial1900 - 1462) return false;
+        civilFromDays(kBase1904 + day, y, m, d);
+        return true;
+    }
+    if (day > kMaxSerial1900) return false;
+    if (day == 0) { *y = 1900; *m = 1; *d = 0; return true; }
+    if (day == 60) { *y = 1900; *m = 2; *d = 29; return true; }
+    civilFromDays(kBase1900 + day - (day > 60 ? 1 : 0), y, m, d);
+    return true;
+}
+
+bool dateToSerial(int y, int m, int d, bool date1904, double* serial) {
+    long long yy = y + static_cast<long long>(std::floor((m - 1) / 12.0));
+    int mm = ((m - 1) % 12 + 12) % 12 + 1;
+    if (yy < 0 || yy > 9999) return false;
+    const long long start = daysFromCivil(yy, mm, 1);
+    long long s;
+    if (date1904) {
+        s = start - kBase1904 + d - 1;
+        if (s < 0 || s > kMaxSerial1900 - 1462) return false;
+    } else {
+        // Serial 60 is the 29 February 1900 that spreadsheets count; later dates are one higher.
+        s = start - kBase1900 + (start >= kMar1900 ? 1 : 0) + d - 1;
+        if (s < 0 || s > kMaxSerial1900) return false;
+    }
+    *serial = static_cast<double>(s);
+    return true;
+}
+
+int compareText(const QString& a, const QString& b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool wildcardMatch(const QString& pattern, const QString& text) {
+    // kind: 0 literal, 1 '?', 2 '*'; '~' makes the next character literal
+    std::vector<std::pair<QChar, int>> pat;
+    pat.reserve(pattern.size());
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'~' && i + 1 < pattern.size()) pat.push_back({pattern[++i].toCaseFolded(), 0});
+        else if (c == u'?') pat.push_back({c, 1});
+        else if (c == u'*') pat.push_back({c, 2});
+        else pat.push_back({c.toCaseFolded(), 0});
+    }
+    const size_t P = pat.size();
+    const size_t T = static_cast<size_t>(text.size());
+    size_t p = 0, t = 0, mark = 0;
+    long star = -1;
+    while (t < T) {
+        if (p < P && (pat[p].second == 1 || (pat[p].second == 0 && pat[p].first == text[t].toCaseFolded()))) {
+            ++p;
+            ++t;
+        } else if (p < P && pat[p].second == 2) {
+            star = static_cast<long>(p++);
+            mark = t;
+        } else if (star >= 0) {
+            p = static_cast<size_t>(star) + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < P && pat[p].second == 2) ++p;
+    return p == P;
+}
+
+// ---- number formats ----
+
+namespace {
+
+enum class K : std::uint8_t {
+    Lit, Zero, Hash, Quest, Dot, Comma, Percent, At, General,
+    Year2, Year4, Month, Month2, MonthAbbr, MonthFull, Day, Day2, DayAbbr, DayFull, WeekCn, WeekCnFull,
+    Hour, Hour2, Min, Min2, Sec, Sec2, AmPm
+};
+
+struct Item {
+    K k;
+    QString lit;
+};
+
+bool isDateKind(K k) { return k >= K::Year2; }
+
+std::vector<Item> parseSection(const QString& s) {
+    std::vector<Item> items;
+    auto lit = [&](const QString& t) {
+        if (!items.empty() && items.back().k == K::Lit) items.back().lit += t;
+        else items.push_back({K::Lit, t});
+    };
+    const int n = static_cast<int>(s.size());
+    for (int i = 0; i < n;) {
+        const QChar c = s[i];
+        const QChar lc = c.toLower();
+        auto run = [&](QChar ch) {
+            int j = i;
+            while (j < n && s[j].toLower() == ch) ++j;
+            const int len = j - i;
+            i = j;
+            return len;
+        };
+        if (c == u'"') {
+            int j = i + 1;
+            while (j < n && s[j] != u'"') ++j;
+            lit(s.mid(i + 1, j - i - 1));
+            i = j + 1;
+        } else if (c == u'\\') {
+            if (i + 1 < n) lit(s.mid(i + 1, 1));
+            i += 2;
+        } else if (c == u'_') {
+            lit(QStringLiteral(" "));
+            i += 2;
+        } else if (c == u'*') {
+            i += 2;
+        } else if (c == u'[') {
+            int j = i;
+            while (j < n && s[j] != u']') ++j;
+            i = j + 1;
+        } else if (s.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+            items.push_back({K::General, {}});
+            i += 7;
+        } else if (s.mid(i, 6) == QStringLiteral("G/通用格式")) {
+            items.push_back({K::General, {}});
+            i += 6;
+        } else if (s.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            items.push_back({K::AmPm, {}});
+            i += 5;
+        } else if (lc == u'y' || lc == u'e') {
+            const int len = run(lc);
+            items.push_back({lc == u'e' || len > 2 ? K::Year4 : K::Year2, {}});
+        } else if (lc == u'm') {
+            const int len = run(u'm');
+            items.push_back({len == 1 ? K::Month : len == 2 ? K::Month2 : len == 3 ? K::MonthAbbr : K::MonthFull, {}});
+        } else if (lc == u'd') {
+            const int len = run(u'd');
+            items.push_back({len == 1 ? K::Day : len == 2 ? K::Day2 : len == 3 ? K::DayAbbr : K::DayFull, {}});
+        } else if (lc == u'a' && i + 2 < n && s[i + 1].toLower() == u'a' && s[i + 2].toLower() == u'a') {
+            const int len = run(u'a');
+            items.push_back({len >= 4 ? K::WeekCnFull : K::WeekCn, {}});
+        } else if (lc == u'h') {
+            items.push_back({run(u'h') == 1 ? K::Hour : K::Hour2, {}});
+        } else if (lc == u's') {
+            items.push_back({run(u's') == 1 ? K::Sec : K::Sec2, {}});
+        } else if (c == u'0') { items.push_back({K::Zero, {}}); ++i; }
+        else if (c == u'#') { items.push_back({K::Hash, {}}); ++i; }
+        else if (c == u'?') { items.push_back({K::Quest, {}}); ++i; }
+        else if (c == u'.') { items.push_back({K::Dot, {}}); ++i; }
+        else if (c == u',') { items.push_back({K::Comma, {}}); ++i; }
+        else if (c == u'%') { items.push_back({K::Percent, {}}); ++i; }
+        else if (c == u'@') { items.push_back({K::At, {}}); ++i; }
+        else { lit(QString(c)); ++i; }
+    }
+    // m/mm right after an hour or right before seconds means minutes.
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].k != K::Month && items[i].k != K::Month2) continue;
+        bool minute = false;
+        for (size_t j = i; j-- > 0;) {
+            if (items[j].k == K::Lit) continue;
+            minute = items[j].k == K::Hour || items[j].k == K::Hour2;
+            break;
+        }
+        for (size_t j = i + 1; !minute && j < items.size(); ++j) {
+            if (items[j].k == K::Lit) continue;
+            minute = items[j].k == K::Sec || items[j].k == K::Sec2;
+            break;
+        }
+        if (minute) items[i].k = items[i].k == K::Month ? K::Min : K::Min2;
+    }
+    return items;
+}
+
+std::vector<QString> splitSections(const QString& f) {
+    std::vector<QString> out;
+    QString cur;
+    bool quote = false;
+    for (int i = 0; i < f.size(); ++i) {
+        const QChar c = f[i];
+        if (c == u'"') quote = !quote;
+        if (c == u'\\' && i + 1 < f.size() && !quote) { cur += c; cur += f[++i]; continue; }
+        if (c == u';' && !quote) { out.push_back(cur); cur.clear(); continue; }
+        cur += c;
+    }
+    out.push_back(cur);
+    return out;
+}
+
+QString pad2(int v) { return v < 10 ? u'0' + QString::number(v) : QString::number(v); }
+
+bool formatDate(double v, const std::vector<Item>& items, bool date1904, QString* out) {
+    int y, m, d;
+    if (!serialToDate(v, date1904, &y, &m, &d)) return false;
+    long long secs = std::llround((v - std::floor(v)) * 86400.0);
+    if (secs >= 86400) {
+        secs = 0;
+        if (!serialToDate(std::floor(v) + 1, date1904, &y, &m, &d)) return false;
+    }
+    const int hh = static_cast<int>(secs / 3600), mi = static_cast<int>(secs / 60 % 60), ss = static_cast<int>(secs % 60);
+    bool ampm = false;
+    for (const Item& it : items) ampm = ampm || it.k == K::AmPm;
+    const int h12 = hh % 12 == 0 ? 12 : hh % 12;
+    // 0 = Sunday; the 1900 system's fictitious 29 Feb sits between Wednesday and Thursday.
+    int wd = static_cast<int>(((daysFromCivil(y, m, d == 0 ? 1 : d) - (d == 0 ? 1 : 0)) % 7 + 11) % 7);
+    if (y == 1900 && m == 2 && d == 29) wd = 3;
+    static const char* const kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
+                                          "August", "September", "October", "November", "December"};
+    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char16_t kCnDays[] = u"日一二三四五六";
+    QString s;
+    for (const Item& it : items) {
+        switch (it.k) {
+        case K::Lit: s += it.lit; break;
+        case K::Year2: s += pad2(y % 100); break;
+        case K::Year4: s += QString::number(y); break;
+        case K::Month: s += QString::number(m); break;
+        case K::Month2: s += pad2(m); break;
+        case K::MonthAbbr: s += QString::fromLatin1(kMonths[m - 1], 3); break;
+        case K::MonthFull: s += QString::fromLatin1(kMonths[m - 1]); break;
+        case K::Day: s += QString::number(d); break;
+        case K::Day2: s += pad2(d); break;
+        case K::DayAbbr: s += QString::fromLatin1(kDays[wd], 3); break;
+        case K::DayFull: s += QString::fromLatin1(kDays[wd]); break;
+        case K::WeekCn: s += QChar(kCnDays[wd]); break;
+        case K::WeekCnFull: s += QStringLiteral("星期") + QChar(kCnDays[wd]); break;
+        case K::Hour: s += QString::number(ampm ? h12 : hh); break;
+        case K::Hour2: s += pad2(ampm ? h12 : hh); break;
+        case K::Min: s += QString::number(mi); break;
+        case K::Min2: s += pad2(mi); break;
+        case K::Sec: s += QString::number(ss); break;
+        case K::Sec2: s += pad2(ss); break;
+        case K::AmPm: s += hh < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
+        case K::Zero: s += u'0'; break;
+        case K::Dot: s += u'.'; break;
+        case K::Comma: s += u','; break;
+        case K::Percent: s += u'%'; break;
+        default: break;
+        }
+    }
+    *out = s;
+    return true;
+}
+
+QString formatNumber(double v, const std::vector<Item>& items, bool withSign) {
+    int intPlaces = 0, zeros = 0, quests = 0, fracPlaces = 0, percents = 0;
+    bool inFrac = false, grouping = false, any = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const K k = items[i].k;
+        if (k == K::Dot) inFrac = true;
+        else if (k == K::Percent) ++percents;
+        else if (k == K::Zero || k == K::Hash || k == K::Quest) {
+            any = true;
+            if (inFrac) ++fracPlaces;
+            else {
+                ++intPlaces;
+                if (k == K::Zero) ++zeros;
+                if (k == K::Quest) ++quests;
+            }
+        } else if (k == K::Comma && !inFrac && any && i + 1 < items.size() &&
+                   (items[i + 1].k == K::Zero || items[i + 1].k == K::Hash || items[i + 1].k == K::Quest)) {
+            grouping = true;
+        }
+    }
+    for (int i = 0; i < percents; ++i) v *= 100;
+    const bool neg = v < 0;
+    double r = roundHalfAway(std::fabs(v), fracPlaces);
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, fracPlaces);
+    const QString fixed = QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
+    QString intStr = fracPlaces > 0 ? fixed.left(fixed.indexOf(u'.')) : fixed;
+    const QString fracStr = fracPlaces > 0 ? fixed.mid(fixed.indexOf(u'.') + 1) : QString();
+    if (intStr == u"0") intStr.clear();
+    const int minDigits = zeros + quests;
+    if (intStr.size() < minDigits) {
+        // '0' pads with zeros, '?' with blanks (the '?' sit left of the '0' in usual formats)
+        const int missing = minDigits - static_cast<int>(intStr.size());
+        const int zeroPad = std::min(missing, std::max(0, zeros - static_cast<int>(intStr.size())));
+        intStr = QString(missing - zeroPad, u' ') + QString(zeroPad, u'0') + intStr;
+    }
+    if (grouping) {
+        QString g;
+        int cnt = 0;
+        for (int i = static_cast<int>(intStr.size()) - 1; i >= 0; --i) {
+            if (cnt == 3 && intStr[i] != u' ') { g.prepend(u','); cnt = 0; }
+            g.prepend(intStr[i]);
+            ++cnt;
+        }
+        intStr = g;
+    }
+    bool nonZero = r != 0;
+    QString s;
+    if (withSign && neg && nonZero) s += u'-';
+    bool intDone = false;
+    int fi = 0;
+    // '#' drops trailing zeros of the fraction, '?' blanks them.
+    int lastSignificant = static_cast<int>(fracStr.size()) - 1;
+    while (lastSignificant >= 0 && fracStr[lastSignificant] == u'0') --lastSignificant;
+    inFrac = false;
+    for (const Item& it : items) {
+        switch (it.k) {
+        case K::Lit: s += it.lit; break;
+        case K::Dot: s += u'.'; inFrac = true; break;
+        case K::Percent: s += u'%'; break;
+        case K::Zero: case K::Hash: case K::Quest:
+            if (!inFrac) {
+                if (!intDone) { s += intStr; intDone = true; }
+            } else {
+                const QChar dgt = fi < fracStr.size() ? fracStr[fi] : u'0';
+                if (fi <= lastSignificant || it.k == K::Zero) s += dgt;
+                else if (it.k == K::Quest) s += u' ';
+                ++fi;
+            }
+            break;
+        case K::General: s += formatGeneral(std::fabs(v)); break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+bool formatValueChecked(const CellValue& v, const QString& format, bool date1904, QString* out) {
+    const std::vector<QString> sections = splitSections(format);
+    double num = 0;
+    switch (v.type()) {
+    case CellValue::Type::Error: *out = errorText(v.asError()); return true;
+    case CellValue::Type::Boolean: *out = v.asBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); return true;
+    case CellValue::Type::Text:
+        if (!parseNumberText(v.asText(), &num, date1904)) {
+            const QString& sec = sections.size() >= 4 ? sections[3] : sections[0];
+            if (sec.contains(u'@')) {
+                QString s;
+                for (const Item& it : parseSection(sec)) s += it.k == K::At ? v.asText() : it.lit;
+                *out = s;
+            } else {
+                *out = v.asText();
+            }
+            return true;
+        }
+        break;
+    case CellValue::Type::Number: num = v.asNumber(); break;
+    case CellValue::Type::Empty: break;
+    }
+    QString sec = sections[0];
+    bool withSign = true;
+    if (num < 0 && sections.size() >= 2) { sec = sections[1]; withSign = false; num = -num; }
+    else if (num == 0 && sections.size() >= 3) sec = sections[2];
+    const std::vector<Item> items = parseSection(sec);
+    bool date = false, digits = false, general = items.empty();
+    for (const Item& it : items) {
+        date = date || isDateKind(it.k);
+        digits = digits || it.k == K::Zero || it.k == K::Hash || it.k == K::Quest;
+        general = general || it.k == K::General;
+    }
+    if (date) {
+        if (!withSign && num != 0) num = -num; // dates take the value itself
+        return formatDate(num, items, date1904, out);
+    }
+    if (digits) { *out = formatNumber(num, items, withSign); return true; }
+    if (general) {
+        QString s;
+        for (const Item& it : items) s += it.k == K::General ? formatGeneral(withSign ? num : std::fabs(num)) : it.lit;
+        *out = items.empty() ? formatGeneral(num) : s;
+        return true;
+    }
+    QString s;
+    for (const Item& it : items) s += it.lit;
+    *out = s;
+    return true;
+}
+
+QString formatValue(const CellValue& v, const QString& format, bool date1904) {
+    QString s;
+    if (!formatValueChecked(v, format, date1904, &s)) return errorText(ErrorCode::Value);
+    return s;
+}
+
+} // namespace sheet::formula
