@@ -24,7 +24,7 @@ qint64 floorDiv(qint64 a, qint64 b) {
 // Negative serials keep the time as a positive fraction: -1.25 is 1899-12-29 06:00.
 DateParts splitDate(DateValue d) {
     DateParts parts;
-    if (!std::isfinite(d))
+    if (!(d > -657435.0 && d < 2958466.0))    // outside 100-01-01 .. 9999-12-31, or NaN
         raise(6);
     const double whole = std::trunc(d);
     qint64 secs = std::llround(std::fabs(d - whole) * 86400.0);

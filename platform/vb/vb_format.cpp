@@ -40,11 +40,12 @@ QStringList splitSections(const QString& fmt) {
     return out;
 }
 
-enum class FormatKind { Number, Date, Literal };
+enum class FormatKind { Number, Date, Text, Literal };
 
 FormatKind classify(const QString& fmt) {
     bool quoted = false;
     bool date = false;
+    bool text = false;
     for (qsizetype i = 0; i < fmt.size(); ++i) {
         const char16_t c = fmt.at(i).unicode();
         if (c == '"') {
@@ -59,6 +60,8 @@ FormatKind classify(const QString& fmt) {
         }
         if (c == '0' || c == '#' || c == '%')
             return FormatKind::Number;
+        if (c == '@' || c == '&')
+            text = true;
         switch (c | 0x20) {
         case 'y': case 'm': case 'd': case 'h': case 'n': case 's': case 'q': case 'w': case 'c': case 't':
             date = true;
@@ -67,7 +70,75 @@ FormatKind classify(const QString& fmt) {
             break;
         }
     }
-    return date ? FormatKind::Date : FormatKind::Literal;
+    return text ? FormatKind::Text : date ? FormatKind::Date : FormatKind::Literal;
+}
+
+// ---- Text placeholders --------------------------------------------------------------------
+
+// '@' shows a character or a blank, '&' a character or nothing; filled from the right
+// unless '!' asks for left to right. '<' and '>' force lower or upper case.
+QString formatText(const QString& value, const QString& fmt) {
+    const QStringList sections = splitSections(fmt);
+    if (value.isEmpty() && sections.size() > 1 && !sections.at(1).isEmpty())
+        return formatText(value, sections.at(1));
+    const QString& f = sections.at(0);
+    struct Piece { bool placeholder; QChar ch; QString literal; };
+    std::vector<Piece> pieces;
+    bool leftToRight = false;
+    int caseMode = 0;
+    int places = 0;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const QChar c = f.at(i);
+        switch (c.unicode()) {
+        case '"': {
+            const qsizetype close = f.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype stop = close < 0 ? f.size() : close;
+            pieces.push_back({false, QChar(), f.mid(i + 1, stop - i - 1)});
+            i = stop;
+            break;
+        }
+        case '\\':
+            if (i + 1 < f.size())
+                pieces.push_back({false, QChar(), QString(f.at(++i))});
+            break;
+        case '@': case '&': pieces.push_back({true, c, QString()}); ++places; break;
+        case '!': leftToRight = true; break;
+        case '<': caseMode = -1; break;
+        case '>': caseMode = 1; break;
+        default: pieces.push_back({false, QChar(), QString(c)}); break;
+        }
+    }
+    const QString text = caseMode < 0 ? value.toLower() : caseMode > 0 ? value.toUpper() : value;
+    if (places == 0)
+        return [&] { QString out; for (const Piece& p : pieces) out += p.literal; return out; }();
+    const qsizetype extra = text.size() > places ? text.size() - places : 0;
+    const qsizetype used = text.size() - extra;    // characters that sit in a placeholder
+    QString out;
+    int slot = 0;
+    for (const Piece& p : pieces) {
+        if (!p.placeholder) {
+            out += p.literal;
+            continue;
+        }
+        if (leftToRight) {
+            if (slot < used)
+                out += text.at(slot);
+            else if (p.ch == QLatin1Char('@'))
+                out += QLatin1Char(' ');
+            if (slot == places - 1 && extra > 0)
+                out += text.mid(used);
+        } else {
+            if (slot == 0 && extra > 0)
+                out += text.left(extra);
+            const qsizetype idx = slot - (places - used);   // blanks come first
+            if (idx >= 0)
+                out += text.at(extra + idx);
+            else if (p.ch == QLatin1Char('@'))
+                out += QLatin1Char(' ');
+        }
+        ++slot;
+    }
+    return out;
 }
 
 // ---- Numbers ----------------------------------------------------------------------------
@@ -518,7 +589,7 @@ QString formatDateTokens(DateValue value, const std::vector<DateToken>& tokens) 
 
 // A format text read once: which rule applies and its compiled sections or date tokens.
 struct CompiledFormat {
-    enum class Kind { GeneralNumber, TwoWay, Number, Date } kind = Kind::Number;
+    enum class Kind { GeneralNumber, TwoWay, Number, Date, Text } kind = Kind::Number;
     QString yes, no;
     std::vector<NumFormat> sections;
     std::vector<DateToken> date;
@@ -570,7 +641,10 @@ CompiledFormat compileFormat(const QString& fmt) {
         }
         return c;
     }
-    if (classify(fmt) == FormatKind::Date) {
+    const FormatKind kind = classify(fmt);
+    if (kind == FormatKind::Text) {
+        c.kind = CompiledFormat::Kind::Text;
+    } else if (kind == FormatKind::Date) {
         c.kind = CompiledFormat::Kind::Date;
         c.date = tokenizeDate(fmt);
     } else {
@@ -637,6 +711,8 @@ QString Format(const Variant& v, const QString& fmt) {
             return parseDate(v.string(), &x) ? formatDateTokens(x, c.date) : v.string();
         }
         return formatDateTokens(v.number(), c.date);
+    case CompiledFormat::Kind::Text:
+        return formatText(CStr(v), fmt);
     case CompiledFormat::Kind::Number:
         if (v.isString()) {
             double x = 0;

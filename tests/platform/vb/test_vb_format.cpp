@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "platform/vb/vb.h"
 
+#include <cmath>
+
 using namespace vb;
 
 TEST(Format, Numbers) {
@@ -58,6 +60,34 @@ TEST(Format, Dates) {
     EXPECT_EQ(Format(45356.0, QStringLiteral("yyyy-mm-dd")), QStringLiteral("2024-03-05"));
     EXPECT_EQ(Format(Variant("2024/3/5"), QStringLiteral("yyyy年m月d日")), QStringLiteral("2024年3月5日"));
     EXPECT_EQ(Format(Variant::date(DateSerial(2024, 1, 1)), QStringLiteral("h:mm AM/PM")), QStringLiteral("12:00 AM"));
+}
+
+TEST(Format, TextPlaceholders) {
+    const struct { Variant v; const char* fmt; const char* expected; } cases[] = {
+        {Variant("abc"), "@@@@@", "  abc"}, {Variant("abc"), "!@@@@@", "abc  "}, {Variant("abc"), "&&&&&", "abc"},
+        {Variant("abcdef"), "@@@", "abcdef"}, {Variant("abcdef"), "!@@@", "abcdef"}, {Variant("abc"), ">@@@", "ABC"},
+        {Variant("ABC"), "<&&&", "abc"}, {Variant(123), "@@@@@", "  123"}, {Variant("1234"), "@@-@@", "12-34"},
+        {Variant(""), "@;\"\xE7\xA9\xBA\"", "\xE7\xA9\xBA"}, {Variant("ab"), "(@@@)", "( ab)"},
+        {Variant("\xE7\xA7\x91\xE7\x9B\xAE"), "@@@@", "  \xE7\xA7\x91\xE7\x9B\xAE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(c.v, QString::fromUtf8(c.fmt)), QString::fromUtf8(c.expected)) << c.fmt;
+}
+
+TEST(Format, DatesOutsideVbsRangeOverflow) {
+    const auto overflows = [](auto f) {
+        try {
+            f();
+        } catch (const VbError& e) {
+            return e.number() == 6;
+        }
+        return false;
+    };
+    EXPECT_TRUE(overflows([] { Format(1e9, QStringLiteral("yyyy-mm-dd")); }));
+    EXPECT_TRUE(overflows([] { CStr(Variant::date(-1e7)); }));
+    EXPECT_TRUE(overflows([] { Year(std::nan("")); }));
+    EXPECT_EQ(Format(DateSerial(9999, 12, 31), QStringLiteral("yyyy-mm-dd")), QStringLiteral("9999-12-31"));
+    EXPECT_EQ(Format(DateSerial(100, 1, 1), QStringLiteral("yyyy-mm-dd")), QStringLiteral("0100-01-01"));
 }
 
 TEST(Format, TextEmptyAndOthers) {
