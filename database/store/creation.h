@@ -1,0 +1,33 @@
+#pragma once
+// Creating a new database account set: the file with its seven empty tables, then the
+// starting data of the chosen accounting system. Each step is one transaction, and the whole
+// creation removes the new file again when any step fails.
+
+#include <QString>
+#include <functional>
+
+namespace store {
+
+// Empty when the typed account-set name can be a file name, else a Chinese message. Refused:
+// the empty or blank name, path separators, "..", characters that file names cannot hold
+// on the systems the files travel to (\ / : * ? " < > | and control characters), and names
+// too long for a file name.
+QString checkAccountSetName(const QString& name);
+// The folder, the name exactly as typed and ".mdb".
+QString accountSetFilePath(const QString& folder, const QString& name);
+
+// Creates the file and its tables (xinjianac28). Refuses an existing file without touching it.
+void createAccountSetFile(const QString& path);
+
+// Called after each table is filled, with the table's name (the wizard shows progress; tests
+// interrupt the seeding here).
+using SeedProgress = std::function<void(const QString& table)>;
+
+// Fills a newly created file for the system 1, 10, 20 or 30 (daoru28), in one transaction:
+// a failure leaves the tables empty.
+void seedAccountSet(const QString& path, int system, const SeedProgress& progress = {});
+
+// Both steps; any failure deletes the new file (never an existing one) and rethrows.
+void createAccountSet(const QString& path, int system, const SeedProgress& progress = {});
+
+} // namespace store

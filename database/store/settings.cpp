@@ -1,0 +1,105 @@
+#include "database/store/settings.h"
+
+#include "database/store/schema.h"
+#include "platform/db/db.h"
+#include "platform/vb/vb.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace store {
+
+CodeStructureTables buildCodeStructureTables(const QString& structure) {
+    CodeStructureTables t;
+    int length = 0;
+    for (int i = 0; i < structure.size(); ++i) {
+        const QChar c = structure[i];
+        if (c < QLatin1Char('1') || c > QLatin1Char('9'))
+            throw db::Error(QStringLiteral("科目代码结构“%1”不正确：每一位都应是 1 到 9 的数字。").arg(structure));
+        const int digits = c.digitValue();
+        length += digits;
+        t.levelDigits.insert(length, digits);
+        t.nextLevelDigits.insert(length, i + 1 < structure.size() ? structure[i + 1].digitValue() : 0);
+        t.levelNumber.insert(length, i + 1);
+    }
+    return t;
+}
+
+qint16 settingNumber(const QString& text, int rowNumber) {
+    const double value = vb::Val(text);
+    try {
+        return vb::CInt(vb::Variant(value));
+    } catch (const vb::VbError&) {
+        throw db::Error(QStringLiteral("账套基础信息表序号 %1 的参数“%2”超出了允许的数值范围。").arg(rowNumber).arg(text));
+    }
+}
+
+void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const QDate& today) {
+    db::Connection conn(mdbPath);
+
+    // Settings rows by their number; when a number repeats, the first stored row counts.
+    {
+        db::Recordset rs(conn, QStringLiteral("SELECT 序号, 参数 FROM 账套基础信息表 ORDER BY 序号, _rowid_"));
+        if (rs.RecordCount() > 1) {
+            const QString sixBlanks(6, QLatin1Char(' '));
+            QSet<int> seen;
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const db::Variant number = rs.Field(0);
+                if (!number.isNumber()) continue;
+                const int n = static_cast<int>(number.number());
+                if (seen.contains(n)) continue;
+                seen.insert(n);
+                const db::Variant v = rs.Field(1);
+                const bool isNull = v.isNull();
+                const QString text = isNull ? QString() : vb::CStr(v);
+                switch (n) {
+                case 1: s.unitName = isNull ? QString() : text; break;
+                case 2:
+                case 3:
+                case 4: s.reportSigners[static_cast<size_t>(n - 2)] = isNull ? sixBlanks : text; break;
+                case 9:
+                case 10:
+                case 11:
+                case 12:
+                case 13: s.signatories[static_cast<size_t>(n - 9)] = isNull ? sixBlanks : text; break;
+                case 15: s.hideBrandMark = isNull ? 0 : settingNumber(text, n); break;
+                case 18: s.voucherWord = isNull ? QStringLiteral("记-") : text; break;
+                case 20: s.voucherPaperStyle = isNull ? 1 : settingNumber(text, n); break;
+                case 52: s.accountingSystem = isNull ? 1 : settingNumber(text, n); break;
+                case 63: s.codeStructure = isNull ? QStringLiteral("422222") : text; break;
+                default: break;
+                }
+            }
+        }
+    }
+
+    s.codeTables = buildCodeStructureTables(s.codeStructure);
+
+    s.lastVoucherRow = 0;
+    s.reportYearSet = false;
+    s.lastVoucherRow = static_cast<qint32>(conn.scalar(QStringLiteral("SELECT count(*) FROM 凭证表")).number());
+    if (s.lastVoucherRow <= 1) {
+        s.lastVoucherYear = today.year();
+        s.reportYear = today.year();
+        s.reportYearSet = true;
+        s.lastVoucherMonth = today.month();
+        s.firstVoucherYear = today.year();
+        return;
+    }
+    auto whole = [](const db::Variant& v) { return v.isNull() ? 0 : static_cast<qint32>(vb::CLng(v)); };
+    s.lastVoucherYear = whole(conn.scalar(QStringLiteral("SELECT max(年) FROM 凭证表")));
+    s.firstVoucherYear = whole(conn.scalar(QStringLiteral("SELECT min(年) FROM 凭证表")));
+    s.lastVoucherMonth = whole(conn.scalar(
+        QStringLiteral("SELECT 月 FROM 凭证表 WHERE 年=? ORDER BY Val([月]) DESC LIMIT 1"), {db::Variant(s.lastVoucherYear)}));
+    s.firstVoucherMonth = static_cast<qint16>(
+        whole(conn.scalar(QStringLiteral("SELECT min(月) FROM 凭证表 WHERE 年=?"), {db::Variant(s.firstVoucherYear)})));
+}
+
+QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem) {
+    const QString path = QDir(programFolder).filePath(fileName);
+    const QString why = db::checkDatabaseFile(path);
+    if (problem) *problem = why;
+    return why.isEmpty() ? path : QString();
+}
+
+} // namespace store

@@ -1,0 +1,62 @@
+#pragma once
+// The settings of an open database account set: the rows of 账套基础信息表 that the system
+// reads, the account-code structure with its lookup tables, and the span of the vouchers.
+// The loader keeps no cache; callers run it again before they work so that a change made by
+// another window is seen.
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace store {
+
+// The three lookup tables of a code structure, keyed by the cumulative code length after a
+// level (4, 6, 8 … for "422222").
+struct CodeStructureTables {
+    QMap<int, int> levelDigits;       // g_dicLevelDigits
+    QMap<int, int> nextLevelDigits;   // g_dicNextLevelDigits (0 after the last level)
+    QMap<int, int> levelNumber;       // g_dicLevelNumber (1, 2, 3 …)
+};
+
+// Builds the tables; throws db::Error when a character is not a digit 1-9.
+CodeStructureTables buildCodeStructureTables(const QString& structure);
+
+// What LoadAccountSetSettings fills. A field the file does not reach keeps its value, so a
+// caller keeps one record and loads into it again.
+struct AccountSetSettings {
+    QString unitName;                         // 序号 1
+    std::array<QString, 3> reportSigners;     // 序号 2-4: 企业负责人, 会计机构负责人, 制表人
+    std::array<QString, 5> signatories;       // 序号 9-13: 财务主管, 记账, 复核, 出纳, 制单
+    qint16 hideBrandMark = 0;                 // 序号 15
+    QString voucherWord;                      // 序号 18
+    qint16 voucherPaperStyle = 0;             // 序号 20
+    qint16 accountingSystem = 0;              // 序号 52: 1, 10, 20, 30
+    QString codeStructure;                    // 序号 63
+    CodeStructureTables codeTables;
+
+    qint32 lastVoucherRow = 0;                // voucher lines in 凭证表
+    qint32 firstVoucherYear = 0;
+    qint32 lastVoucherYear = 0;
+    qint16 firstVoucherMonth = 0;
+    qint32 lastVoucherMonth = 0;
+    qint32 reportYear = 0;                    // set only when 凭证表 holds fewer than two lines
+    bool reportYearSet = false;               // whether this load set reportYear
+};
+
+// The numeric value of a settings text: the leading decimal number, rounded half to even, as
+// a 16-bit integer; throws db::Error beyond that range.
+qint16 settingNumber(const QString& text, int rowNumber);
+
+// Reads the settings rows (by 序号), the code structure and the voucher span of the file.
+// `today` stands in for the current date when 凭证表 holds fewer than two lines.
+void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& settings,
+                            const QDate& today = QDate::currentDate());
+
+// The path of an account-set file chosen in the start window, after checking that it can be
+// opened (a Jet or foreign file is refused with a message; nothing is written). Returns the
+// path, or an empty text and the message in *problem.
+QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem);
+
+} // namespace store

@@ -1,0 +1,101 @@
+// dbtool: create and inspect database account sets from the command line.
+//   dbtool new PATH SYSTEM    create and seed an account set as the wizard does (1, 10, 20, 30)
+//   dbtool settings PATH      print what the settings loader reads
+
+#include "database/store/creation.h"
+#include "database/store/schema.h"
+#include "database/store/settings.h"
+#include "platform/db/db.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err() {
+    static QTextStream s(stderr);
+    return s;
+}
+
+int usage() {
+    err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
+             "      dbtool settings 路径\n";
+    err().flush();
+    return 2;
+}
+
+int runNew(const QString& path, const QString& systemText) {
+    bool ok = false;
+    const int system = systemText.toInt(&ok);
+    if (!ok) {
+        err() << "会计制度代码“" << systemText << "”不是数字。\n";
+        return 2;
+    }
+    store::createAccountSet(path, system);
+    db::Connection conn(path);
+    for (const db::TableDef& t : store::accountSetTables()) {
+        const auto n = conn.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdentifier(t.name));
+        out() << t.name << '\t' << static_cast<qint64>(n.number()) << '\n';
+    }
+    return 0;
+}
+
+QString joined(const QMap<int, int>& m) {
+    QStringList parts;
+    for (auto it = m.begin(); it != m.end(); ++it) parts << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+    return parts.join(QLatin1Char(' '));
+}
+
+int runSettings(const QString& path) {
+    store::AccountSetSettings s;
+    store::LoadAccountSetSettings(path, s);
+    auto line = [](const char* label, const QString& value) { out() << label << '\t' << value << '\n'; };
+    line("单位名称", s.unitName);
+    line("企业负责人", s.reportSigners[0]);
+    line("会计机构负责人", s.reportSigners[1]);
+    line("制表人", s.reportSigners[2]);
+    line("财务主管", s.signatories[0]);
+    line("记账", s.signatories[1]);
+    line("复核", s.signatories[2]);
+    line("出纳", s.signatories[3]);
+    line("制单", s.signatories[4]);
+    line("取消墨枢软件字样", QString::number(s.hideBrandMark));
+    line("凭证字", s.voucherWord);
+    line("打印凭证纸选项", QString::number(s.voucherPaperStyle));
+    line("会计制度", QString::number(s.accountingSystem));
+    line("科目代码结构", s.codeStructure);
+    line("各级位数", joined(s.codeTables.levelDigits));
+    line("下级位数", joined(s.codeTables.nextLevelDigits));
+    line("级次", joined(s.codeTables.levelNumber));
+    line("凭证行数", QString::number(s.lastVoucherRow));
+    line("首年", QString::number(s.firstVoucherYear));
+    line("首月", QString::number(s.firstVoucherMonth));
+    line("末年", QString::number(s.lastVoucherYear));
+    line("末月", QString::number(s.lastVoucherMonth));
+    line("报表年度", s.reportYearSet ? QString::number(s.reportYear) : QStringLiteral("（未设置）"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    try {
+        if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
+        if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
+    } catch (const db::Error& e) {
+        err() << e.message() << '\n';
+        return 1;
+    } catch (const vb::VbError& e) {
+        err() << e.description() << '\n';
+        return 1;
+    }
+    return usage();
+}
