@@ -23,6 +23,8 @@ public:
     DictKey(const char* s) : DictKey(QString::fromUtf8(s)) {}
     DictKey(int v) : DictKey(static_cast<double>(v)) {}
     DictKey(qint64 v) : DictKey(static_cast<double>(v)) {}
+    DictKey(long v) : DictKey(static_cast<double>(v)) {}
+    DictKey(unsigned v) : DictKey(static_cast<double>(v)) {}
     DictKey(double v) : num_(v == 0 ? 0.0 : v), kind_(Kind::Number) {
         hash_ = std::isnan(num_) ? size_t(0x7ff8) : qHash(num_, 0);
     }
@@ -68,6 +70,8 @@ private:
 
 enum class CompareMode { Binary, Text };   // Text: keys compare without regard to case
 
+// Adding (Add, or Item on a missing key) may move entries and Remove may compact them:
+// references, pointers from find() and iterators are good until the next of those calls.
 template <class V>
 class Dictionary {
 public:

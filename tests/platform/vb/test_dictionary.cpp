@@ -20,6 +20,7 @@ int errorOf(F&& f) {
 TEST(DictKey, Identity) {
     EXPECT_EQ(DictKey(5), DictKey(5.0));
     EXPECT_EQ(DictKey(qint64(5)), DictKey::number(5));
+    EXPECT_EQ(DictKey(5L), DictKey(5u));
     EXPECT_NE(DictKey("5"), DictKey(5));
     EXPECT_NE(DictKey("a"), DictKey("A"));
     EXPECT_EQ(DictKey(0.0), DictKey(-0.0));
