@@ -58,7 +58,9 @@ private:
         return false;
     }
     bool atOp(const char* op) const {
-        return k_ < t_.size() && t_[k_].type == Token::Type::Op && t_[k_].text == QLatin1String(op);
+        if (k_ >= t_.size() || t_[k_].type != Token::Type::Op) return false;
+        const Token& t = t_[k_];
+        return t.op[0] == static_cast<char16_t>(op[0]) && t.op[1] == static_cast<char16_t>(op[1] ? op[1] : 0);
     }
     int add(Op op, std::initializer_list<int> kids = {}) {
         Node n;
@@ -69,6 +71,7 @@ private:
         p_.nodes.push_back(n);
         return static_cast<int>(p_.nodes.size()) - 1;
     }
+    QString nameOf(const Token& t) const { return p_.text.mid(t.start + t.prefixLen, t.len - t.prefixLen); }
     int endPos() const { return k_ < t_.size() ? t_[k_].start : static_cast<int>(p_.text.size()); }
 
     int expr() {
@@ -197,7 +200,7 @@ private:
             ++k_;
             const int n = add(Op::Name);
             p_.nodes[n].index = static_cast<int>(p_.strings.size());
-            p_.strings.push_back(tk.text);
+            p_.strings.push_back(nameOf(tk));
             p_.nodes[n].num = -1;
             if (tk.ref.hasSheet) {
                 p_.nodes[n].num = static_cast<double>(p_.strings.size());
@@ -225,14 +228,15 @@ private:
             fail(tk.start, QStringLiteral("逗号不在函数参数中"));
             return -1;
         case Token::Type::Op:
-            fail(tk.start, QStringLiteral("运算符“%1”前缺少运算对象").arg(tk.text));
+            fail(tk.start, QStringLiteral("运算符“%1”前缺少运算对象").arg(p_.text.mid(tk.start, tk.len)));
             return -1;
         }
         return -1;
     }
 
     int call() {
-        const Token& name = t_[k_];
+        const QString fname = nameOf(t_[k_]);
+        const int fstart = t_[k_].start;
         k_ += 2; // name and '('
         std::vector<int> args;
         if (k_ < t_.size() && t_[k_].type == Token::Type::RParen) {
@@ -248,17 +252,17 @@ private:
                 }
                 if (k_ < t_.size() && t_[k_].type == Token::Type::Comma) { ++k_; continue; }
                 if (k_ < t_.size() && t_[k_].type == Token::Type::RParen) { ++k_; break; }
-                fail(endPos(), QStringLiteral("函数 %1 缺少右括号").arg(name.text));
+                fail(endPos(), QStringLiteral("函数 %1 缺少右括号").arg(fname));
                 return -1;
             }
         }
-        if (args.size() > 255) { fail(name.start, QStringLiteral("函数 %1 的参数过多").arg(name.text)); return -1; }
-        const FnInfo* info = findFn(name.text.toUpper());
+        if (args.size() > 255) { fail(fstart, QStringLiteral("函数 %1 的参数过多").arg(fname)); return -1; }
+        const FnInfo* info = findFn(fname.toUpper());
         if (info) {
             const int n = static_cast<int>(args.size());
             if (n < info->minArgs || n > info->maxArgs) {
-                fail(name.start, QStringLiteral("函数 %1 的参数个数不对（应为 %2 至 %3 个）")
-                                     .arg(name.text).arg(info->minArgs).arg(info->maxArgs));
+                fail(fstart, QStringLiteral("函数 %1 的参数个数不对（应为 %2 至 %3 个）")
+                                     .arg(fname).arg(info->minArgs).arg(info->maxArgs));
                 return -1;
             }
         } else {
@@ -270,7 +274,7 @@ private:
         node.kids = static_cast<int>(p_.kids.size());
         node.nkids = static_cast<std::uint16_t>(args.size());
         node.index = static_cast<int>(p_.strings.size());
-        p_.strings.push_back(name.text);
+        p_.strings.push_back(fname);
         p_.kids.insert(p_.kids.end(), args.begin(), args.end());
         p_.nodes.push_back(node);
         return static_cast<int>(p_.nodes.size()) - 1;
@@ -318,48 +322,66 @@ bool absValid(const AbsRef& a) {
     return false;
 }
 
-QString a1Part(int v, bool abs, bool isCol) {
-    QString s = abs ? QStringLiteral("$") : QString();
-    return s + (isCol ? columnLetters(v) : QString::number(v));
+void appendNumber(QString& out, int v) {
+    char buf[16];
+    int k = 0;
+    unsigned u = v < 0 ? static_cast<unsigned>(-v) : static_cast<unsigned>(v);
+    do { buf[k++] = static_cast<char>('0' + u % 10); u /= 10; } while (u);
+    if (v < 0) out += u'-';
+    while (k) out += QLatin1Char(buf[--k]);
 }
 
-QString rcPart(char16_t letter, int v, bool abs, int origin) {
-    QString s(QChar{letter});
-    if (abs) return s + QString::number(v);
+void appendA1(QString& out, int v, bool abs, bool isCol) {
+    if (abs) out += u'$';
+    if (!isCol) { appendNumber(out, v); return; }
+    char buf[4];
+    int k = 0;
+    while (v > 0) { buf[k++] = static_cast<char>('A' + (v - 1) % 26); v = (v - 1) / 26; }
+    while (k) out += QLatin1Char(buf[--k]);
+}
+
+void appendRC(QString& out, char16_t letter, int v, bool abs, int origin) {
+    out += QChar(letter);
+    if (abs) { appendNumber(out, v); return; }
     const int off = v - origin;
-    if (off == 0) return s;
-    return s + u'[' + QString::number(off) + u']';
+    if (off == 0) return;
+    out += u'[';
+    appendNumber(out, off);
+    out += u']';
 }
 
-QString renderRef(const AbsRef& a, Notation nt, int row, int col) {
-    if (!absValid(a)) return QStringLiteral("#REF!");
+void appendRef(QString& out, const AbsRef& a, Notation nt, int row, int col) {
+    if (!absValid(a)) { out += QLatin1String("#REF!"); return; }
     if (nt == Notation::A1) {
         switch (a.kind) {
-        case Ref::Kind::Cell: return a1Part(a.c1, a.ac1, true) + a1Part(a.r1, a.ar1, false);
+        case Ref::Kind::Cell: appendA1(out, a.c1, a.ac1, true); appendA1(out, a.r1, a.ar1, false); return;
         case Ref::Kind::Area:
-            return a1Part(a.c1, a.ac1, true) + a1Part(a.r1, a.ar1, false) + u':' +
-                   a1Part(a.c2, a.ac2, true) + a1Part(a.r2, a.ar2, false);
-        case Ref::Kind::Rows: return a1Part(a.r1, a.ar1, false) + u':' + a1Part(a.r2, a.ar2, false);
-        case Ref::Kind::Cols: return a1Part(a.c1, a.ac1, true) + u':' + a1Part(a.c2, a.ac2, true);
+            appendA1(out, a.c1, a.ac1, true); appendA1(out, a.r1, a.ar1, false);
+            out += u':';
+            appendA1(out, a.c2, a.ac2, true); appendA1(out, a.r2, a.ar2, false);
+            return;
+        case Ref::Kind::Rows: appendA1(out, a.r1, a.ar1, false); out += u':'; appendA1(out, a.r2, a.ar2, false); return;
+        case Ref::Kind::Cols: appendA1(out, a.c1, a.ac1, true); out += u':'; appendA1(out, a.c2, a.ac2, true); return;
         }
+        return;
     }
     switch (a.kind) {
-    case Ref::Kind::Cell: return rcPart(u'R', a.r1, a.ar1, row) + rcPart(u'C', a.c1, a.ac1, col);
+    case Ref::Kind::Cell: appendRC(out, u'R', a.r1, a.ar1, row); appendRC(out, u'C', a.c1, a.ac1, col); return;
     case Ref::Kind::Area:
-        return rcPart(u'R', a.r1, a.ar1, row) + rcPart(u'C', a.c1, a.ac1, col) + u':' +
-               rcPart(u'R', a.r2, a.ar2, row) + rcPart(u'C', a.c2, a.ac2, col);
-    case Ref::Kind::Rows: {
-        const QString r1 = rcPart(u'R', a.r1, a.ar1, row);
-        const QString r2 = rcPart(u'R', a.r2, a.ar2, row);
-        return r1 == r2 ? r1 : r1 + u':' + r2;
+        appendRC(out, u'R', a.r1, a.ar1, row); appendRC(out, u'C', a.c1, a.ac1, col);
+        out += u':';
+        appendRC(out, u'R', a.r2, a.ar2, row); appendRC(out, u'C', a.c2, a.ac2, col);
+        return;
+    case Ref::Kind::Rows:
+        appendRC(out, u'R', a.r1, a.ar1, row);
+        // a single row reads R5 or R[-1], not R5:R5
+        if (a.r1 != a.r2 || a.ar1 != a.ar2) { out += u':'; appendRC(out, u'R', a.r2, a.ar2, row); }
+        return;
+    case Ref::Kind::Cols:
+        appendRC(out, u'C', a.c1, a.ac1, col);
+        if (a.c1 != a.c2 || a.ac1 != a.ac2) { out += u':'; appendRC(out, u'C', a.c2, a.ac2, col); }
+        return;
     }
-    case Ref::Kind::Cols: {
-        const QString c1 = rcPart(u'C', a.c1, a.ac1, col);
-        const QString c2 = rcPart(u'C', a.c2, a.ac2, col);
-        return c1 == c2 ? c1 : c1 + u':' + c2;
-    }
-    }
-    return QString();
 }
 
 // fn may change coordinates and the sheet; returning false turns the reference into #REF!.
@@ -382,10 +404,10 @@ bool rewrite(const QString& text, Notation from, int row, int col, Notation to, 
             const bool keep = fn ? fn(a) : true;
             bool renamed = false;
             if (a.hasSheet && sheetFn) renamed = sheetFn(a.sheet);
-            QString prefix = t.ref.hasSheet ? text.mid(t.start, t.prefixLen) : QString();
-            if (renamed || a.sheet != before) prefix = quoteSheetName(a.sheet) + u'!';
-            res += prefix;
-            res += keep ? renderRef(a, to, newRow, newCol) : QStringLiteral("#REF!");
+            if (renamed || a.sheet != before) res += quoteSheetName(a.sheet) + u'!';
+            else if (t.ref.hasSheet) res += QStringView(text).mid(t.start, t.prefixLen);
+            if (keep) appendRef(res, a, to, newRow, newCol);
+            else res += QLatin1String("#REF!");
         } else if ((t.type == Token::Type::Name || t.type == Token::Type::BadRef) && t.ref.hasSheet && sheetFn) {
             QString sheet = t.ref.sheet;
             if (sheetFn(sheet))

@@ -59,7 +59,8 @@ private:
         t.type = type;
         t.start = i;
         t.len = len;
-        t.text = s_.mid(i, len);
+        t.op[0] = s_[i].unicode();
+        if (len > 1) t.op[1] = s_[i + 1].unicode();
         out_->push_back(std::move(t));
         return i + len;
     }
@@ -137,7 +138,6 @@ private:
             t.start = start;
             t.len = q - start;
             t.prefixLen = p - start;
-            t.text = s_.mid(p, q - p);
             t.ref.hasSheet = true;
             t.ref.sheet = sheet;
             out_->push_back(std::move(t));
@@ -192,13 +192,13 @@ private:
         Token t;
         t.start = i;
         t.len = q - i;
-        t.text = s_.mid(i, q - i);
-        const QString up = t.text.toUpper();
+        const QStringView word = QStringView(s_).mid(i, q - i);
+        const bool isTrue = word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
         if (q < n_ && s_[q] == u'(') {
             t.type = Token::Type::Func;
-        } else if (up == u"TRUE" || up == u"FALSE") {
+        } else if (isTrue || word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
             t.type = Token::Type::Bool;
-            t.num = up == u"TRUE" ? 1 : 0;
+            t.num = isTrue ? 1 : 0;
         } else {
             t.type = Token::Type::Name;
         }

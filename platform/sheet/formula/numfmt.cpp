@@ -140,11 +140,9 @@ double roundHalfAway(double v, int digits) {
     buf[0] = '0';
     int exp = d.exp;
     if (d.digits[keep] >= '5') {
-        int i = keep;
-        for (;;) {
-            if (buf[i] == '9') { buf[i] = '0'; --i; continue; }
-            ++buf[i];
-            break;
+        for (int i = keep; i >= 0; --i) {
+            if (buf[i] != '9') { ++buf[i]; break; }
+            buf[i] = '0';
         }
     }
     // buf[0] is a carry digit; it shifts the exponent up by one when used.

@@ -24,7 +24,8 @@ struct Token {
     int prefixLen = 0;   // Ref/BadRef/Name: length of a written "Sheet!" prefix
     double num = 0;
     ErrorCode err = ErrorCode::Ref;
-    QString text;        // String: unescaped content; Name/Func: the name; Op: the operator
+    char16_t op[2] = {0, 0}; // Op: the operator's characters
+    QString text;        // String: unescaped content (Name/Func names are read from the span)
     Ref ref;             // Ref; BadRef/Name keep only hasSheet/sheet
 };
 
