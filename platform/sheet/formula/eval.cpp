@@ -354,7 +354,7 @@ private:
             }
             int y = static_cast<int>(a[0]);
             if (y < 0 || y >= 10000) return errV(ErrorCode::Num);
-            if (y < (d1904_ ? 1904 : 1900)) y += 1900;
+            if (y < 1900) y += 1900;
             double s;
             if (!dateToSerial(y, static_cast<int>(a[1]), static_cast<int>(a[2]), d1904_, &s)) return errV(ErrorCode::Num);
             return V::number(s);

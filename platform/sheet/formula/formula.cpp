@@ -33,7 +33,9 @@ const FnInfo* findFn(const QString& upper) {
     return nullptr;
 }
 
-constexpr int kMaxDepth = 100;
+constexpr int kMaxDepth = 100;     // nested parentheses, calls and signs
+constexpr int kMaxHeight = 1000;   // longest operator chain; the evaluator recurses this deep
+constexpr int kMaxLength = 8192;   // characters, as spreadsheet programs allow
 
 class Parser {
 public:
@@ -68,7 +70,18 @@ private:
         n.kids = static_cast<int>(p_.kids.size());
         n.nkids = static_cast<std::uint16_t>(kids.size());
         p_.kids.insert(p_.kids.end(), kids.begin(), kids.end());
+        return push(n, kids.begin(), kids.end());
+    }
+    template <class It>
+    int push(const Node& n, It first, It last) {
+        int h = 0;
+        for (It it = first; it != last; ++it) h = std::max(h, height_[static_cast<size_t>(*it)]);
         p_.nodes.push_back(n);
+        height_.push_back(h + 1);
+        if (h + 1 > kMaxHeight) {
+            fail(endPos(), QStringLiteral("运算层数过多"));
+            return -1;
+        }
         return static_cast<int>(p_.nodes.size()) - 1;
     }
     QString nameOf(const Token& t) const { return p_.text.mid(t.start + t.prefixLen, t.len - t.prefixLen); }
@@ -166,12 +179,14 @@ private:
         case Token::Type::Number: {
             ++k_;
             const int n = add(Op::Number);
+            if (n < 0) return -1;
             p_.nodes[n].num = tk.num;
             return n;
         }
         case Token::Type::String: {
             ++k_;
             const int n = add(Op::String);
+            if (n < 0) return -1;
             p_.nodes[n].index = static_cast<int>(p_.strings.size());
             p_.strings.push_back(tk.text);
             return n;
@@ -179,6 +194,7 @@ private:
         case Token::Type::Bool: {
             ++k_;
             const int n = add(Op::Bool);
+            if (n < 0) return -1;
             p_.nodes[n].num = tk.num;
             return n;
         }
@@ -186,12 +202,14 @@ private:
         case Token::Type::BadRef: {
             ++k_;
             const int n = add(Op::Error);
+            if (n < 0) return -1;
             p_.nodes[n].index = static_cast<int>(tk.err);
             return n;
         }
         case Token::Type::Ref: {
             ++k_;
             const int n = add(Op::Ref);
+            if (n < 0) return -1;
             p_.nodes[n].index = static_cast<int>(p_.refs.size());
             p_.refs.push_back(tk.ref);
             return n;
@@ -199,6 +217,7 @@ private:
         case Token::Type::Name: {
             ++k_;
             const int n = add(Op::Name);
+            if (n < 0) return -1;
             p_.nodes[n].index = static_cast<int>(p_.strings.size());
             p_.strings.push_back(nameOf(tk));
             p_.nodes[n].num = -1;
@@ -244,7 +263,9 @@ private:
         } else {
             for (;;) {
                 if (k_ < t_.size() && (t_[k_].type == Token::Type::Comma || t_[k_].type == Token::Type::RParen)) {
-                    args.push_back(add(Op::Missing));
+                    const int m = add(Op::Missing);
+                    if (m < 0) return -1;
+                    args.push_back(m);
                 } else {
                     const int a = expr();
                     if (a < 0) return -1;
@@ -276,14 +297,14 @@ private:
         node.index = static_cast<int>(p_.strings.size());
         p_.strings.push_back(fname);
         p_.kids.insert(p_.kids.end(), args.begin(), args.end());
-        p_.nodes.push_back(node);
-        return static_cast<int>(p_.nodes.size()) - 1;
+        return push(node, args.begin(), args.end());
     }
 
     const std::vector<Token>& t_;
     Program& p_;
     size_t k_ = 0;
     int depth_ = 0;
+    std::vector<int> height_;
 };
 
 // ---- reference rewriting ----
@@ -502,7 +523,9 @@ Formula Formula::parse(const QString& text, Notation notation, int row, int col)
     p->col = col;
     std::vector<Token> toks;
     QString err;
-    if (!lexFormula(text, notation, row, col, &toks, &err)) {
+    if (text.size() > kMaxLength) {
+        p->error = QStringLiteral("公式“%1…”超过 %2 个字符").arg(text.left(20)).arg(kMaxLength);
+    } else if (!lexFormula(text, notation, row, col, &toks, &err)) {
         p->error = err;
     } else {
         Parser ps(toks, *p);

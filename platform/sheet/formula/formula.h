@@ -27,6 +27,17 @@
 //   Formula::references() the references a formula reads (precedents, unresolved);
 //   resolveRef()          one of them as an absolute range.
 //
+// Sharing: FormulaCache::get(text, notation, row, col) returns one Formula per distinct R1C1 form;
+// its text() is that R1C1 form, so keep the text the user typed yourself if you need it verbatim.
+//
+// Functions: SUM SUMIF COUNTIF COUNT COUNTA IF AND OR NOT ABS ROUND INT MAX MIN AVERAGE YEAR MONTH
+// DAY DATE TODAY LEFT RIGHT MID LEN TEXT VLOOKUP IFERROR TRUE FALSE. Any other name evaluates to
+// #NAME?. VLOOKUP's approximate match (4th argument TRUE or left out) expects an ascending first
+// column and gives the last row whose first cell, of the lookup value's type, is <= the lookup value.
+// A formula that does not parse evaluates to #NAME? (the model may prefer to keep a cached value).
+// Not supported: array constants {1,2}, the union/intersection operators, ranges built with ':'
+// between anything but two plain references (A1:B2, Sheet!A1:B2, 3:5, A:C, R1C1 forms), 3-D refs.
+//
 // Recalculation: collect the formula cells of the workbook as FormulaCell records and call
 // recalculate(); it orders the cells so that every cell comes after the formula cells it reads
 // (iteratively, any chain length), gives cells on a reference cycle the value kCircularError and

@@ -462,7 +462,7 @@ bool formatDate(double v, const std::vector<Item>& items, bool date1904, QString
     return true;
 }
 
-QString formatNumber(double v, const std::vector<Item>& items, bool withSign) {
+bool formatNumber(double v, const std::vector<Item>& items, bool withSign, QString* out) {
     int intPlaces = 0, zeros = 0, quests = 0, fracPlaces = 0, percents = 0;
     bool inFrac = false, grouping = false, any = false;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -483,14 +483,22 @@ QString formatNumber(double v, const std::vector<Item>& items, bool withSign) {
         }
     }
     for (int i = 0; i < percents; ++i) v *= 100;
+    if (!std::isfinite(v)) return false;
+    fracPlaces = std::min(fracPlaces, 30);
     const bool neg = v < 0;
-    double r = roundHalfAway(std::fabs(v), fracPlaces);
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, fracPlaces);
-    const QString fixed = QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
-    QString intStr = fracPlaces > 0 ? fixed.left(fixed.indexOf(u'.')) : fixed;
-    const QString fracStr = fracPlaces > 0 ? fixed.mid(fixed.indexOf(u'.') + 1) : QString();
-    if (intStr == u"0") intStr.clear();
+    const double r = roundHalfAway(std::fabs(v), fracPlaces);
+    // Spreadsheets show 15 significant digits; the places after them read 0.
+    QString intStr, fracStr;
+    if (r != 0) {
+        const Decimal15 d = decimal15(r);
+        for (int i = 0; i <= d.exp; ++i) intStr += QLatin1Char(i < 15 ? d.digits[i] : '0');
+        for (int i = 0; i < fracPlaces; ++i) {
+            const int k = d.exp + 1 + i; // index into the digits
+            fracStr += QLatin1Char(k >= 0 && k < 15 ? d.digits[k] : '0');
+        }
+    } else {
+        fracStr = QString(fracPlaces, u'0');
+    }
     const int minDigits = zeros + quests;
     if (intStr.size() < minDigits) {
         // '0' pads with zeros, '?' with blanks (the '?' sit left of the '0' in usual formats)
@@ -536,7 +544,8 @@ QString formatNumber(double v, const std::vector<Item>& items, bool withSign) {
         default: break;
         }
     }
-    return s;
+    *out = s;
+    return true;
 }
 
 } // namespace
@@ -578,7 +587,7 @@ bool formatValueChecked(const CellValue& v, const QString& format, bool date1904
         if (!withSign && num != 0) num = -num; // dates take the value itself
         return formatDate(num, items, date1904, out);
     }
-    if (digits) { *out = formatNumber(num, items, withSign); return true; }
+    if (digits) return formatNumber(num, items, withSign, out);
     if (general) {
         QString s;
         for (const Item& it : items) s += it.k == K::General ? formatGeneral(withSign ? num : std::fabs(num)) : it.lit;

@@ -262,6 +262,9 @@ TEST_F(EvalTest, Dates1904) {
         {"=DATE(1904,1,2)", N(1)},
         {"=DATE(2024,1,15)", N(45306 - 1462)},
         {"=DAY(DATE(2024,1,15))", N(15)},
+        {"=DATE(1902,1,1)", E(ErrorCode::Num)},   // 1902 is before the 1904 system starts
+        {"=DATE(105,1,1)", N(36891)},             // 2005-01-01
+        {"=TEXT(0,\"yyyy-mm-dd\")", T("1904-01-01")},
     });
 }
 
@@ -298,6 +301,9 @@ TEST_F(EvalTest, TextFunctions) {
         {"=TEXT(45306.75,\"hh:mm\")", T("18:00")},
         {"=TEXT(45306,\"mmm d, yyyy\")", T("Jan 15, 2024")},
         {"=TEXT(-1,\"yyyy-mm-dd\")", E(ErrorCode::Value)},
+        {"=TEXT(1E+308,\"0%%\")", E(ErrorCode::Value)},
+        {"=TEXT(1E+300,\"0.00\")", T(QStringLiteral("1") + QString(300, u'0') + QStringLiteral(".00"))},
+        {"=TEXT(1.5,\"0.0000000000000000000000000000000000000000\")", T(QStringLiteral("1.5") + QString(39, u'0'))},
         {"=TEXT(-5,\"0;(0)\")", T("(5)")},
         {"=TEXT(0,\"0;-0;\"\"零\"\"\")", T("零")},
         {"=TEXT(\"abc\",\"0.00\")", T("abc")},

@@ -114,6 +114,18 @@ TEST(FormulaText, SyntaxErrorsNameWhatAndWhere) {
     EXPECT_FALSE(Formula::parse(deep, Notation::A1).isValid());
     const QString deepMinus = u'=' + QString(5000, u'-') + u'1';
     EXPECT_FALSE(Formula::parse(deepMinus, Notation::A1).isValid());
+    const QString percents = QStringLiteral("=1") + QString(3000, u'%');
+    EXPECT_FALSE(Formula::parse(percents, Notation::A1).isValid());
+    QString chain = QStringLiteral("=1");
+    for (int i = 0; i < 999; ++i) chain += QStringLiteral("+1");
+    const Formula longChain = Formula::parse(chain, Notation::A1);
+    ASSERT_TRUE(longChain.isValid()) << longChain.error().toStdString();
+    TestBook book;
+    book.addSheet(QStringLiteral("S"));
+    EXPECT_EQ(evaluate(longChain, CellPos{0, 1, 1}, book), N(1000));
+    const Formula tooLong = Formula::parse(u'=' + QString(9000, u'1'), Notation::A1);
+    EXPECT_FALSE(tooLong.isValid());
+    EXPECT_TRUE(tooLong.error().contains(QStringLiteral("8192"))) << tooLong.error().toStdString();
 }
 
 TEST(FormulaText, ReferencesAndNames) {
