@@ -1,0 +1,539 @@
+#pragma once
+// The in-process spreadsheet application: Application, Workbook, Worksheet and Range with the
+// automation member names the system calls. Computing code drives workbooks through these
+// classes; no widget code is involved.
+
+#include "platform/sheet/address.h"
+#include "platform/sheet/cellstore.h"
+#include "platform/sheet/cellvalue.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sheet/styles.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pugi { class xml_document; }
+
+namespace sheet {
+
+class Application;
+class Workbook;
+class Worksheet;
+class Package;
+
+// ---- automation constants ----------------------------------------------------------------
+enum XlDirection { xlUp = -4162, xlDown = -4121, xlToLeft = -4159, xlToRight = -4161 };
+enum XlSheetVisibility { xlSheetVisible = -1, xlSheetHidden = 0, xlSheetVeryHidden = 2 };
+enum XlFindLookIn { xlFormulas = -4123, xlValues = -4163 };
+enum XlLookAt { xlWhole = 1, xlPart = 2 };
+enum XlSearchOrder { xlByRows = 1, xlByColumns = 2 };
+enum XlSearchDirection { xlNext = 1, xlPrevious = 2 };
+enum XlCalculation { xlCalculationAutomatic = -4105, xlCalculationManual = -4135, xlCalculationSemiautomatic = 2 };
+enum XlBordersIndex { xlDiagonalDown = 5, xlDiagonalUp = 6, xlEdgeLeft = 7, xlEdgeTop = 8, xlEdgeBottom = 9,
+                      xlEdgeRight = 10, xlInsideVertical = 11, xlInsideHorizontal = 12 };
+enum XlLineStyle { xlContinuous = 1, xlDash = -4115, xlDashDot = 4, xlDashDotDot = 5, xlDot = -4118,
+                   xlDouble = -4119, xlSlantDashDot = 13, xlLineStyleNone = -4142 };
+enum XlBorderWeight { xlHairline = 1, xlThin = 2, xlMedium = -4138, xlThick = 4 };
+enum XlHAlign { xlHAlignGeneral = 1, xlHAlignLeft = -4131, xlHAlignCenter = -4108, xlHAlignRight = -4152,
+                xlHAlignFill = 5, xlHAlignJustify = -4130, xlHAlignCenterAcrossSelection = 7, xlHAlignDistributed = -4117 };
+enum XlVAlign { xlVAlignTop = -4160, xlVAlignCenter = -4108, xlVAlignBottom = -4107, xlVAlignJustify = -4130,
+                xlVAlignDistributed = -4117 };
+enum XlUnderline { xlUnderlineStyleNone = -4142, xlUnderlineStyleSingle = 2, xlUnderlineStyleDouble = -4119 };
+enum XlPattern { xlPatternNone = -4142, xlPatternSolid = 1, xlPatternAutomatic = -4105 };
+enum XlColorIndex { xlColorIndexNone = -4142, xlColorIndexAutomatic = -4105 };
+enum XlOrientation { xlPortrait = 1, xlLandscape = 2 };
+enum XlPaperSize { xlPaperLetter = 1, xlPaperA3 = 8, xlPaperA4 = 9, xlPaperA5 = 11, xlPaperB5 = 13 };
+
+// A 2-D block of values, 1-based (arr(r, c)), row-major.
+class Block {
+public:
+    Block() = default;
+    Block(int rows, int cols) : rows_(rows), cols_(cols), data_(std::size_t(rows) * cols) {}
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    CellValue& operator()(int r, int c) { return data_[std::size_t(r - 1) * cols_ + (c - 1)]; }
+    const CellValue& operator()(int r, int c) const { return data_[std::size_t(r - 1) * cols_ + (c - 1)]; }
+    bool isDate(int r, int c) const { return !dates_.empty() && dates_[std::size_t(r - 1) * cols_ + (c - 1)]; }
+    void setDate(int r, int c, bool d) {
+        if (dates_.empty()) dates_.assign(data_.size(), false);
+        dates_[std::size_t(r - 1) * cols_ + (c - 1)] = d;
+    }
+private:
+    int rows_ = 0, cols_ = 0;
+    std::vector<CellValue> data_;
+    std::vector<bool> dates_;
+};
+
+class Range;
+
+class Font {
+public:
+    explicit Font(const Range& r);
+    QString Name() const; void setName(const QString& v);
+    double Size() const; void setSize(double v);
+    bool Bold() const; void setBold(bool v);
+    bool Italic() const; void setItalic(bool v);
+    int Underline() const; void setUnderline(int xlUnderline);
+    std::int64_t Color() const; void setColor(std::int64_t bgr);
+    int ColorIndex() const; void setColorIndex(int idx);
+private:
+    const Range& r_;
+};
+
+class Interior {
+public:
+    explicit Interior(const Range& r);
+    std::int64_t Color() const; void setColor(std::int64_t bgr);
+    int ColorIndex() const; void setColorIndex(int idx);       // xlColorIndexNone clears the fill
+    int ThemeColor() const; void setThemeColor(int xlThemeColor);
+    double TintAndShade() const; void setTintAndShade(double v);
+    int Pattern() const; void setPattern(int xlPattern);
+private:
+    const Range& r_;
+};
+
+class Border {
+public:
+    Border(const Range& r, int index);
+    int LineStyle() const; void setLineStyle(int v);
+    int Weight() const; void setWeight(int v);
+    std::int64_t Color() const; void setColor(std::int64_t bgr);
+private:
+    const Range& r_;
+    int index_;
+};
+
+class Range {
+public:
+    Range() = default;
+    Range(Worksheet* ws, const Area& a) : ws_(ws), a_(a) {}
+    Worksheet* Parent() const { return ws_; }
+    const Area& area() const { return a_; }
+    bool isNull() const { return ws_ == nullptr; }
+    int Row() const { return a_.r1; }
+    int Column() const { return a_.c1; }
+    int RowsCount() const { return a_.r2 - a_.r1 + 1; }
+    int ColumnsCount() const { return a_.c2 - a_.c1 + 1; }
+    long long Count() const { return 1LL * RowsCount() * ColumnsCount(); }
+    QString Address(bool rowAbsolute = true, bool columnAbsolute = true) const;
+    bool operator==(const Range& o) const { return ws_ == o.ws_ && a_.r1 == o.a_.r1 && a_.c1 == o.a_.c1 && a_.r2 == o.a_.r2 && a_.c2 == o.a_.c2; }
+
+    // navigation (1-based, relative to this range's top-left)
+    Range Cells(int r, int c) const;
+    Range Offset(int rows, int cols) const;
+    Range Resize(int rows, int cols) const;
+    Range EntireRow() const;
+    Range EntireColumn() const;
+    Range Rows(int i) const;
+    Range Columns(int i) const;
+    Range End(XlDirection dir) const;
+    Range MergeArea() const;
+
+    // values
+    CellValue Value() const;               // top-left cell; dates as VB dates
+    CellValue Value2() const;              // top-left cell; dates as serials
+    bool IsDate() const;                   // the top-left cell holds a number under a date format
+    Block Values() const;                  // the whole block; dates as VB dates, flagged
+    void setValue(const CellValue& v) const;   // every cell of the range
+    void setValue(const QString& typed) const; // as if typed into every cell
+    void setValue(double v) const { setValue(CellValue::number(v)); }
+    void setDate(double vbDate) const;          // a date value with a date format when General
+    void setValues(const Block& b) const;       // top-left part of b; an empty element clears
+    QString Text() const;
+    QString Formula() const;               // "=..." or the value as typed text
+    void setFormula(const QString& f) const;
+    bool HasFormula() const;
+
+    // formats
+    QString NumberFormat() const; void setNumberFormat(const QString& f) const;
+    QString NumberFormatLocal() const; void setNumberFormatLocal(const QString& f) const;
+    sheet::Font Font() const { return sheet::Font(*this); }
+    sheet::Interior Interior() const { return sheet::Interior(*this); }
+    sheet::Border Borders(int index) const { return sheet::Border(*this, index); }
+    int HorizontalAlignment() const; void setHorizontalAlignment(int v) const;
+    int VerticalAlignment() const; void setVerticalAlignment(int v) const;
+    bool WrapText() const; void setWrapText(bool v) const;
+    int IndentLevel() const; void setIndentLevel(int v) const;
+    void InsertIndent(int delta) const;
+    bool Locked() const; void setLocked(bool v) const;
+    QString Style() const; void setStyle(const QString& name) const;
+    void Merge() const;
+    void UnMerge() const;
+    bool MergeCells() const;
+    double ColumnWidth() const; void setColumnWidth(double w) const;
+    double RowHeight() const; void setRowHeight(double h) const;
+    bool Hidden() const; void setHidden(bool h) const;
+    void ClearContents() const;
+    void ClearFormats() const;
+    void Clear() const;
+    void Select() const;
+    void Activate() const;
+    // Find within this range. what: text (with * and ? wildcards, ~ escapes); after: the search
+    // starts after this cell (default: the last cell of the range, so the first cell comes first).
+    std::optional<Range> Find(const QString& what, std::optional<Range> after = std::nullopt,
+                              XlFindLookIn lookIn = xlFormulas, XlLookAt lookAt = xlPart,
+                              XlSearchOrder order = xlByRows, XlSearchDirection dir = xlNext,
+                              bool matchCase = false) const;
+    // row outline
+    void Group() const;
+    void Ungroup() const;
+
+    // internal: style edits cell by cell
+    void editXf(const std::function<void(XfSpec&)>& f, bool formatOnly = true) const;
+    const XfSpec& firstXf() const;
+
+private:
+    Worksheet* ws_ = nullptr;
+    Area a_;
+};
+
+struct ColProps {
+    double width = -1;          // characters; -1 = default
+    std::uint32_t style = 0;
+    bool hidden = false, customWidth = false, bestFit = false, collapsed = false, phonetic = false;
+    std::uint8_t outline = 0;
+    bool operator==(const ColProps& o) const {
+        return width == o.width && style == o.style && hidden == o.hidden && customWidth == o.customWidth
+            && bestFit == o.bestFit && collapsed == o.collapsed && outline == o.outline && phonetic == o.phonetic;
+    }
+};
+
+struct FormulaRec {
+    enum Kind : std::uint8_t { Normal, Shared, Array, DataTable };
+    QString text;               // A1 text without "=", empty for shared children
+    Kind kind = Normal;
+    int si = -1;                // shared index
+    QString ref;                // master's ref (shared/array)
+    std::string rawAttrs;       // other attributes of <f>, kept as read
+};
+
+struct Protection {
+    bool on = false;
+    QString legacyHash;         // 4 hex digits
+    QString algorithm, hashValue, salt;
+    int spinCount = 0;
+    // options as the file's attributes (true = the action is allowed where the file says so)
+    std::map<QString, bool> options;
+};
+
+struct PageSetupData {
+    int orientation = 0;        // 0 default, xlPortrait, xlLandscape
+    int paperSize = 0;
+    int fitToWidth = -1, fitToHeight = -1;   // -1 = not set
+    bool fitToPage = false;
+    int zoom = 0;
+    double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
+    bool marginsSet = false;
+    QString centerFooter, centerHeader, leftHeader, rightHeader, leftFooter, rightFooter;
+    std::vector<int> rowBreaks;            // manual breaks: the row after which a page ends
+};
+
+struct Hyperlink {
+    Area ref;
+    QString location;           // "Sheet!A1" inside the workbook
+    QString address;            // web address (external)
+    QString display, tooltip;
+};
+
+struct Comment {
+    int row = 0, col = 0;
+    QString text, author;
+};
+
+struct CondFormat {
+    QString sqref;
+    QString rawXml;             // conditionalFormatting element as read (kept for rules not modelled)
+    QString formula;            // expression rules added here
+    int dxfId = -1;
+    std::uint32_t fillRgb = 0;
+    bool hasFill = false;
+    int priority = 1;
+};
+
+struct TableInfo {
+    QString name, displayName, part;
+    Area ref;
+    bool headerRow = true;
+    QStringList columns;
+    QByteArray xml;             // the table part as read; rewritten when the range changes
+    bool dirty = false;
+};
+
+class PageSetup {
+public:
+    explicit PageSetup(Worksheet* ws) : ws_(ws) {}
+    QString PrintArea() const; void setPrintArea(const QString& a1) const;
+    QString PrintTitleRows() const; void setPrintTitleRows(const QString& a1) const;
+    int Orientation() const; void setOrientation(int v) const;
+    int PaperSize() const; void setPaperSize(int v) const;
+    double LeftMargin() const; void setLeftMargin(double points) const;
+    double RightMargin() const; void setRightMargin(double points) const;
+    double TopMargin() const; void setTopMargin(double points) const;
+    double BottomMargin() const; void setBottomMargin(double points) const;
+    double HeaderMargin() const; void setHeaderMargin(double points) const;
+    double FooterMargin() const; void setFooterMargin(double points) const;
+    int FitToPagesWide() const; void setFitToPagesWide(int v) const;    // 0 = automatic
+    int FitToPagesTall() const; void setFitToPagesTall(int v) const;
+    int Zoom() const; void setZoom(int v) const;                         // 0 = fit to pages
+    QString CenterFooter() const; void setCenterFooter(const QString& v) const;
+    QString CenterHeader() const; void setCenterHeader(const QString& v) const;
+    void addHPageBreak(int beforeRow) const;
+    void clearHPageBreaks() const;
+    std::vector<int> HPageBreaks() const;
+private:
+    Worksheet* ws_;
+};
+
+struct DefinedName {
+    QString name;
+    Worksheet* scope = nullptr;   // nullptr = workbook
+    QString refersTo;             // A1 text without "="
+    bool hidden = false;
+    std::string rawAttrs;         // other attributes (comment, function ...)
+};
+
+class Worksheet {
+public:
+    Worksheet(Workbook* wb, const QString& name);
+    ~Worksheet();
+
+    Workbook* Parent() const { return wb_; }
+    Application* application() const;
+    QString Name() const { return name_; }
+    void setName(const QString& name);              // rename with the spreadsheet's rules
+    int Index() const;                              // 1-based position
+    XlSheetVisibility Visible() const { return visible_; }
+    void setVisible(XlSheetVisibility v);
+    void setVisible(bool v) { setVisible(v ? xlSheetVisible : xlSheetHidden); }
+
+    Range Cells(int r, int c);
+    Range RangeA1(const QString& a1);               // Range("A1:B5")
+    Range RangeOf(const Range& c1, const Range& c2);
+    Range Rows(int r);
+    Range Columns(int c);
+    Range RowsRange(int r1, int r2);
+    Range ColumnsRange(int c1, int c2);
+    Range UsedRange() const;                        // anchored at A1
+    Range AllCells();
+
+    void Activate();
+    void Select();
+    void Delete();                                  // see Workbook::deleteSheet
+    // Copies into the same workbook (before or after a sheet, or at the end when both are
+    // null); the copy becomes active and is returned.
+    Worksheet* Copy(Worksheet* before = nullptr, Worksheet* after = nullptr);
+    // Copies into another workbook at the end.
+    Worksheet* CopyTo(Workbook* target);
+
+    void Protect(const QString& password = QString(), const std::map<QString, bool>& options = {});
+    void Unprotect(const QString& password = QString());
+    bool ProtectContents() const { return protection_.on; }
+    const Protection& protection() const { return protection_; }
+
+    sheet::PageSetup PageSetup() { return sheet::PageSetup(this); }
+    bool OutlineSummaryRowBelow() const { return summaryBelow_; }
+    void setOutlineSummaryRowBelow(bool below) { summaryBelow_ = below; touch(); outlineDirty = true; }
+    void ClearOutline();
+
+    // hyperlinks, comments, conditional formats, shapes, tables
+    void addHyperlink(const Range& anchor, const QString& address, const QString& subAddress,
+                      const QString& textToDisplay = QString());
+    const std::vector<Hyperlink>& Hyperlinks() const { return hyperlinks_; }
+    void deleteHyperlinks();
+    void AddComment(int row, int col, const QString& text, const QString& author = QString());
+    const std::vector<Comment>& Comments() const { return comments_; }
+    void ClearComments();
+    void addFormatCondition(const Range& where, const QString& formula, std::int64_t fillBgr);
+    int FormatConditionsCount() const { return int(condFormats_.size()); }
+    void deleteFormatConditions();
+    QStringList Shapes() const { return shapes_; }
+    void deleteShapes();
+    std::vector<TableInfo>& ListObjects() { return tables_; }
+    void resizeTable(int index, const Range& r);
+    int tableRowCount(int index) const;
+
+    // names scoped to this sheet
+    void addName(const QString& name, const QString& refersTo, bool r1c1 = false);
+
+    // the selection and active cell of this sheet
+    Range Selection() { return Range(this, selection_); }
+    Range ActiveCell() { return Range(this, {activeCell_.row, activeCell_.col, activeCell_.row, activeCell_.col}); }
+    void setSelection(const Area& sel, CellRef active);
+
+    double StandardWidth() const { return defaultColWidth_; }
+    double StandardHeight() const { return defaultRowHeight_; }
+
+    // ---- internal state used by Range and the file layer ----
+    CellStore cells;
+    std::vector<FormulaRec> formulas;
+    QHash<quint64, std::string> cellExtras;     // raw attributes of cells, by key(row, col)
+    std::vector<std::string> rowExtras;         // raw attributes of rows
+    std::map<int, ColProps> cols;
+    std::vector<Area> merges;
+    std::vector<Hyperlink> hyperlinks_;
+    std::vector<Comment> comments_;
+    std::vector<CondFormat> condFormats_;
+    QStringList shapes_;
+    std::vector<TableInfo> tables_;
+    Protection protection_;
+    PageSetupData page_;
+    bool summaryBelow_ = true;
+    double defaultColWidth_ = 8.38;
+    double defaultRowHeight_ = 14.25;
+    Area selection_{1, 1, 1, 1};
+    CellRef activeCell_{1, 1};
+    XlSheetVisibility visible_ = xlSheetVisible;
+    // file layer
+    std::unique_ptr<pugi::xml_document> dom;   // the sheet part without its cells
+    QString part;                               // "xl/worksheets/sheet1.xml"; empty = new
+    QString relId;                              // id in the workbook's relationships
+    bool dirty = true;                          // cells or modelled elements changed
+    bool colsDirty = false, mergesDirty = false, protDirty = false, pageDirty = false, viewDirty = false,
+         linksDirty = false, condDirty = false, outlineDirty = false, tablesDirty = false, commentsDirty = false,
+         shapesDirty = false;
+    bool formulasChanged = false;
+    int maxCol = 0;                             // widest column with a value or format
+    static quint64 key(int r, int c) { return (quint64(r) << 16) | quint64(c); }
+    void touch();
+    void checkWritable(const Area& a, bool formatOnly) const;
+    StyleTable& styles() const;
+    QString textOf(const Cell& c) const;
+    CellValue valueOf(const Cell& c) const;
+    QString formulaText(int r, int c) const;    // without "=", shared children translated when possible
+    void setCell(int r, int c, const CellValue& v, bool keepFormula = false);
+    void setFormulaCell(int r, int c, const QString& formula);
+    void clearCell(int r, int c);
+
+private:
+    Workbook* wb_;
+    QString name_;
+    friend class Workbook;
+};
+
+class Workbook {
+public:
+    explicit Workbook(Application* app);
+    ~Workbook();
+
+    Application* Parent() const { return app_; }
+    QString Name() const;
+    QString FullName() const { return fullName_; }
+    QString Path() const;
+    bool Saved() const { return saved_; }
+    void setSaved(bool s) { saved_ = s; }
+    bool PrecisionAsDisplayed() const { return precisionAsDisplayed_; }
+    void setPrecisionAsDisplayed(bool v) { precisionAsDisplayed_ = v; saved_ = false; }
+    bool Date1904() const { return date1904_; }
+    void setDate1904(bool v) { date1904_ = v; saved_ = false; }
+
+    int SheetCount() const { return int(sheets_.size()); }
+    Worksheet* Sheets(int index) const;             // 1-based; throws when out of range
+    Worksheet* Sheets(const QString& name) const;   // throws when missing
+    Worksheet* findSheet(const QString& name) const; // nullptr when missing
+    int indexOf(const Worksheet* ws) const;         // 0-based, -1 if not here
+    Worksheet* ActiveSheet() const { return active_; }
+    void setActiveSheet(Worksheet* ws);
+    Worksheet* addSheet(const QString& name = QString(), Worksheet* before = nullptr, Worksheet* after = nullptr);
+    void deleteSheet(Worksheet* ws);
+    // Moves the sheets into a new workbook, all or nothing; returns the new workbook.
+    Workbook* MoveSheets(const std::vector<Worksheet*>& sheets);
+    QString uniqueCopyName(const QString& base) const;
+
+    std::vector<DefinedName>& Names() { return names_; }
+    void addName(const QString& name, const QString& refersTo, Worksheet* scope = nullptr, bool r1c1 = false);
+    const DefinedName* findName(const QString& name, const Worksheet* scope = nullptr) const;
+    void deleteName(const QString& name, const Worksheet* scope = nullptr);
+
+    void Save();
+    void SaveAs(const QString& path);
+    void Close(bool saveChanges = false);
+    void Activate();
+
+    StyleTable& styles() { return *styles_; }
+    // string pool
+    std::uint32_t intern(const QString& s);
+    const QString& string(std::uint32_t i) const { return strings_[i]; }
+    bool isRich(std::uint32_t i) const { return richXml_.contains(i); }
+    std::vector<QString> strings_;
+    QHash<QString, std::uint32_t> stringIndex_;
+    QHash<std::uint32_t, QByteArray> richXml_;    // <si> inner XML of rich-text entries
+    std::size_t sstLoaded = 0;                    // pool entries that came from the file's string table
+
+    // file layer state
+    std::unique_ptr<Package> package;
+    std::unique_ptr<pugi::xml_document> workbookDom;
+    bool structureDirty = true;
+    std::vector<std::unique_ptr<Worksheet>> sheets_;
+    std::vector<Worksheet*> removedSheets;       // kept until the next save writes them out
+    std::vector<std::unique_ptr<Worksheet>> graveyard_;
+    void setFullName(const QString& f) { fullName_ = f; }
+    void touch() { saved_ = false; }
+    void renameInNames(const QString& oldName, const QString& newName);
+
+private:
+    Application* app_;
+    QString fullName_;
+    QString newName_;
+    bool saved_ = true;
+    bool precisionAsDisplayed_ = false;
+    bool date1904_ = false;
+    Worksheet* active_ = nullptr;
+    std::vector<DefinedName> names_;
+    std::unique_ptr<StyleTable> styles_;
+    friend class Application;
+};
+
+class Application {
+public:
+    Application();
+    ~Application();
+
+    // Workbooks
+    int WorkbooksCount() const { return int(books_.size()); }
+    Workbook* Workbooks(int index) const;           // 1-based
+    Workbook* Workbooks(const QString& name) const; // by Name ("a.xlsx"); nullptr when missing
+    Workbook* Open(const QString& path);
+    Workbook* Add();
+    void closeWorkbook(Workbook* wb);
+    Workbook* ActiveWorkbook() const { return active_; }
+    void setActiveWorkbook(Workbook* wb) { active_ = wb; }
+    Worksheet* ActiveSheet() const { return active_ ? active_->ActiveSheet() : nullptr; }
+    Range Selection() const;
+
+    bool ScreenUpdating = true;
+    bool DisplayAlerts = true;
+    bool EnableEvents = true;
+    int Calculation = xlCalculationAutomatic;
+    int CutCopyMode = 0;
+    QString Caption() const { return caption_; }
+    void setCaption(const QString& c);
+    QString Version() const { return QStringLiteral("16.0"); }
+
+    using Procedure = std::function<CellValue(Application&, const std::vector<CellValue>&)>;
+    void registerProcedure(const QString& name, Procedure p);
+    CellValue Run(const QString& name, const std::vector<CellValue>& args = {});
+
+    // Hook for translating a shared formula to one of its cells (dr, dc from the master),
+    // installed by the formula engine.
+    std::function<QString(const QString& master, int dr, int dc)> sharedFormulaTranslator;
+
+    std::size_t nextBookNumber() { return ++bookCounter_; }
+
+private:
+    std::vector<std::unique_ptr<Workbook>> books_;
+    Workbook* active_ = nullptr;
+    QString caption_ = QStringLiteral("电子表格");
+    QHash<QString, Procedure> procs_;
+    std::size_t bookCounter_ = 0;
+};
+
+// Legacy 16-bit password hash of sheet protection, as 4 upper-case hex digits.
+QString legacyPasswordHash(const QString& password);
+
+} // namespace sheet

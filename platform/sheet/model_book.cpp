@@ -1,0 +1,302 @@
+#include "platform/sheet/model.h"
+
+#include "platform/sheet/package.h"
+#include "platform/sheet/xlsx.h"
+
+#include <pugixml.hpp>
+
+#include <QFileInfo>
+#include <QDir>
+#include <algorithm>
+
+namespace sheet {
+
+// ---- Workbook ----------------------------------------------------------------------------
+
+Workbook::Workbook(Application* app) : app_(app), styles_(std::make_unique<StyleTable>()) {}
+Workbook::~Workbook() = default;
+
+QString Workbook::Name() const { return fullName_.isEmpty() ? newName_ : QFileInfo(fullName_).fileName(); }
+
+QString Workbook::Path() const {
+    return fullName_.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(fullName_).absolutePath());
+}
+
+Worksheet* Workbook::Sheets(int index) const {
+    if (index < 1 || index > SheetCount())
+        throw SheetError(QStringLiteral("工作簿“%1”没有第 %2 张工作表").arg(Name()).arg(index));
+    return sheets_[index - 1].get();
+}
+
+Worksheet* Workbook::Sheets(const QString& name) const {
+    Worksheet* ws = findSheet(name);
+    if (!ws) throw SheetError(QStringLiteral("工作簿“%1”中没有名为“%2”的工作表").arg(Name(), name));
+    return ws;
+}
+
+Worksheet* Workbook::findSheet(const QString& name) const {
+    for (const auto& s : sheets_) if (s->Name().compare(name, Qt::CaseInsensitive) == 0) return s.get();
+    return nullptr;
+}
+
+int Workbook::indexOf(const Worksheet* ws) const {
+    for (std::size_t i = 0; i < sheets_.size(); ++i) if (sheets_[i].get() == ws) return int(i);
+    return -1;
+}
+
+void Workbook::setActiveSheet(Worksheet* ws) {
+    if (active_ != ws) {
+        active_ = ws;
+        for (const auto& s : sheets_) s->viewDirty = true;
+        structureDirty = true;
+    }
+}
+
+QString Workbook::uniqueCopyName(const QString& base) const {
+    // "名称 (2)", "(3)" ...: a name that already ends in " (n)" counts on from its stem
+    QString stem = base;
+    int n = 2;
+    const int open = base.lastIndexOf(QStringLiteral(" ("));
+    if (open > 0 && base.endsWith(')')) {
+        bool ok = false;
+        const int k = base.mid(open + 2, base.size() - open - 3).toInt(&ok);
+        if (ok && k >= 2) { stem = base.left(open); n = k + 1; }
+    }
+    for (;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        const QString candidate = stem.left(31 - suffix.size()) + suffix;
+        if (!findSheet(candidate)) return candidate;
+    }
+}
+
+Worksheet* Workbook::addSheet(const QString& nameIn, Worksheet* before, Worksheet* after) {
+    QString name = nameIn;
+    if (name.isEmpty()) {
+        for (int n = SheetCount() + 1;; ++n) { name = QStringLiteral("Sheet%1").arg(n); if (!findSheet(name)) break; }
+    } else if (findSheet(name)) {
+        throw SheetError(QStringLiteral("工作表名称“%1”已被占用，请换一个名称").arg(name));
+    }
+    auto ws = std::make_unique<Worksheet>(this, QStringLiteral("\x01"));
+    Worksheet* raw = ws.get();
+    std::size_t pos = sheets_.size();
+    if (before && indexOf(before) >= 0) pos = std::size_t(indexOf(before));
+    else if (after && indexOf(after) >= 0) pos = std::size_t(indexOf(after)) + 1;
+    sheets_.insert(sheets_.begin() + long(pos), std::move(ws));
+    raw->setName(name);
+    xlsx::initSheetDom(*raw);
+    structureDirty = true;
+    touch();
+    if (!active_) active_ = raw;
+    return raw;
+}
+
+void Workbook::deleteSheet(Worksheet* ws) {
+    const int idx = indexOf(ws);
+    if (idx < 0) throw SheetError(QStringLiteral("工作表不属于工作簿“%1”").arg(Name()));
+    int visible = 0;
+    for (const auto& s : sheets_) if (s->Visible() == xlSheetVisible && s.get() != ws) ++visible;
+    if (visible == 0) throw SheetError(QStringLiteral("不能删除工作表“%1”：工作簿至少要保留一张可见的工作表").arg(ws->Name()));
+    const QString name = ws->Name();
+    // names scoped to the sheet go with it; references to it become #REF!
+    names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const DefinedName& n) { return n.scope == ws; }), names_.end());
+    for (DefinedName& n : names_) {
+        n.refersTo.replace(quoteSheetName(name) + '!', QStringLiteral("#REF!"));
+    }
+    std::unique_ptr<Worksheet> gone = std::move(sheets_[std::size_t(idx)]);
+    sheets_.erase(sheets_.begin() + idx);
+    if (active_ == ws) {
+        active_ = nullptr;
+        for (int i = std::min(idx, SheetCount() - 1); i >= 0 && !active_; --i)
+            if (sheets_[std::size_t(i)]->Visible() == xlSheetVisible) active_ = sheets_[std::size_t(i)].get();
+        for (const auto& s : sheets_) if (!active_ && s->Visible() == xlSheetVisible) active_ = s.get();
+    }
+    removedSheets.push_back(gone.get());
+    graveyard_.push_back(std::move(gone));
+    structureDirty = true;
+    touch();
+}
+
+Workbook* Workbook::MoveSheets(const std::vector<Worksheet*>& list) {
+    if (list.empty()) throw SheetError(QStringLiteral("没有要移动的工作表"));
+    for (Worksheet* ws : list)
+        if (indexOf(ws) < 0) throw SheetError(QStringLiteral("要移动的工作表不属于工作簿“%1”").arg(Name()));
+    int visibleLeft = 0;
+    for (const auto& s : sheets_)
+        if (s->Visible() == xlSheetVisible && std::find(list.begin(), list.end(), s.get()) == list.end()) ++visibleLeft;
+    if (visibleLeft == 0)
+        throw SheetError(QStringLiteral("不能移动这些工作表：工作簿“%1”至少要保留一张可见的工作表").arg(Name()));
+    bool anyVisible = false;
+    for (Worksheet* ws : list) if (ws->Visible() == xlSheetVisible) anyVisible = true;
+    if (!anyVisible) throw SheetError(QStringLiteral("要移动的工作表全部处于隐藏状态，新工作簿将没有可见的工作表"));
+    Workbook* target = app_->Add();
+    // Add() made one blank sheet; the moved sheets replace it
+    Worksheet* blank = target->Sheets(1);
+    blank->setName(QStringLiteral("\x02tmp"));
+    for (Worksheet* ws : list) {
+        Worksheet* copy = ws->CopyTo(target);
+        copy->setName(ws->Name());
+        copy->setVisible(ws->Visible());
+    }
+    target->deleteSheet(blank);
+    target->removedSheets.clear();
+    for (Worksheet* ws : list) deleteSheet(ws);
+    for (const auto& s : target->sheets_) if (s->Visible() == xlSheetVisible) { target->setActiveSheet(s.get()); break; }
+    app_->setActiveWorkbook(target);
+    return target;
+}
+
+std::uint32_t Workbook::intern(const QString& s) {
+    auto it = stringIndex_.constFind(s);
+    if (it != stringIndex_.constEnd()) return *it;
+    strings_.push_back(s);
+    const auto idx = std::uint32_t(strings_.size() - 1);
+    stringIndex_.insert(s, idx);
+    return idx;
+}
+
+void Workbook::addName(const QString& name, const QString& refersToIn, Worksheet* scope, bool r1c1) {
+    if (name.isEmpty() || name.contains(' ') || name[0].isDigit())
+        throw SheetError(QStringLiteral("名称“%1”无效").arg(name));
+    QString refersTo = refersToIn.startsWith('=') ? refersToIn.mid(1) : refersToIn;
+    if (r1c1) {
+        QString a1;
+        if (!r1c1ToA1(refersTo, 1, 1, &a1)) throw SheetError(QStringLiteral("名称“%1”的引用“%2”无效").arg(name, refersToIn));
+        refersTo = a1;
+    }
+    deleteName(name, scope);
+    DefinedName n;
+    n.name = name;
+    n.scope = scope;
+    n.refersTo = refersTo;
+    names_.push_back(n);
+    structureDirty = true;
+    touch();
+}
+
+const DefinedName* Workbook::findName(const QString& name, const Worksheet* scope) const {
+    for (const DefinedName& n : names_) if (n.scope == scope && scope && n.name.compare(name, Qt::CaseInsensitive) == 0) return &n;
+    for (const DefinedName& n : names_) if (!n.scope && n.name.compare(name, Qt::CaseInsensitive) == 0) return &n;
+    return nullptr;
+}
+
+void Workbook::deleteName(const QString& name, const Worksheet* scope) {
+    names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const DefinedName& n) {
+        return n.scope == scope && n.name.compare(name, Qt::CaseInsensitive) == 0; }), names_.end());
+    structureDirty = true;
+}
+
+void Workbook::renameInNames(const QString& oldName, const QString& newName) {
+    if (oldName == QStringLiteral("\x01")) return;
+    const QString from = quoteSheetName(oldName) + '!', to = quoteSheetName(newName) + '!';
+    for (DefinedName& n : names_) {
+        QString& r = n.refersTo;
+        int pos = 0;
+        while ((pos = r.indexOf(from, pos)) >= 0) {
+            // only whole sheet names: the previous character must not extend the name
+            const bool boundary = pos == 0 || QStringLiteral("=,(:+-*/&^<> ").contains(r[pos - 1]);
+            if (boundary) { r.replace(pos, from.size(), to); pos += to.size(); }
+            else pos += from.size();
+        }
+    }
+}
+
+void Workbook::Save() {
+    if (fullName_.isEmpty())
+        throw SheetError(QStringLiteral("工作簿“%1”还没有文件名，请用“另存为”保存").arg(Name()));
+    SaveAs(fullName_);
+}
+
+void Workbook::SaveAs(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm"))
+        throw SheetError(QStringLiteral("只能保存为 .xlsx 或 .xlsm 文件：%1").arg(path));
+    xlsx::save(*this, path);
+    fullName_ = QFileInfo(path).absoluteFilePath();
+    saved_ = true;
+}
+
+void Workbook::Close(bool saveChanges) {
+    if (saveChanges && !saved_) Save();
+    app_->closeWorkbook(this);
+}
+
+void Workbook::Activate() { app_->setActiveWorkbook(this); }
+
+// ---- Application -------------------------------------------------------------------------
+
+Application::Application() = default;
+Application::~Application() = default;
+
+Workbook* Application::Workbooks(int index) const {
+    if (index < 1 || index > WorkbooksCount()) throw SheetError(QStringLiteral("没有第 %1 个打开的工作簿").arg(index));
+    return books_[std::size_t(index - 1)].get();
+}
+
+Workbook* Application::Workbooks(const QString& name) const {
+    for (const auto& b : books_) if (b->Name().compare(name, Qt::CaseInsensitive) == 0) return b.get();
+    return nullptr;
+}
+
+Workbook* Application::Open(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (const auto& b : books_)
+        if (!b->FullName().isEmpty() && QFileInfo(b->FullName()).absoluteFilePath() == full) { active_ = b.get(); return b.get(); }
+    for (const auto& b : books_)
+        if (b->Name().compare(QFileInfo(path).fileName(), Qt::CaseInsensitive) == 0)
+            throw SheetError(QStringLiteral("已打开一个同名的工作簿“%1”，不能同时打开两个同名工作簿").arg(b->Name()));
+    auto wb = std::make_unique<Workbook>(this);
+    xlsx::load(*wb, full);
+    wb->setFullName(full);
+    wb->setSaved(true);
+    Workbook* raw = wb.get();
+    books_.push_back(std::move(wb));
+    active_ = raw;
+    return raw;
+}
+
+Workbook* Application::Add() {
+    auto wb = std::make_unique<Workbook>(this);
+    wb->newName_ = QStringLiteral("工作簿%1").arg(nextBookNumber());
+    Workbook* raw = wb.get();
+    books_.push_back(std::move(wb));
+    raw->addSheet(QStringLiteral("Sheet1"));
+    raw->setSaved(true);
+    active_ = raw;
+    return raw;
+}
+
+void Application::closeWorkbook(Workbook* wb) {
+    for (auto it = books_.begin(); it != books_.end(); ++it) {
+        if (it->get() != wb) continue;
+        std::unique_ptr<Workbook> gone = std::move(*it);
+        books_.erase(it);
+        if (active_ == wb) active_ = books_.empty() ? nullptr : books_.back().get();
+        return;
+    }
+}
+
+Range Application::Selection() const {
+    Worksheet* ws = ActiveSheet();
+    if (!ws) throw SheetError(QStringLiteral("没有活动的工作表"));
+    return ws->Selection();
+}
+
+void Application::setCaption(const QString& c) {
+    QString clean = c;
+    clean.remove(QStringLiteral("WPS"), Qt::CaseInsensitive);
+    caption_ = clean.trimmed();
+}
+
+void Application::registerProcedure(const QString& name, Procedure p) { procs_.insert(name.toLower(), std::move(p)); }
+
+CellValue Application::Run(const QString& nameIn, const std::vector<CellValue>& args) {
+    // "Book.xlsm!name" and "'Book.xlsm'!name" name the same procedure
+    QString name = nameIn;
+    const int bang = name.lastIndexOf('!');
+    if (bang >= 0) name = name.mid(bang + 1);
+    auto it = procs_.constFind(name.toLower());
+    if (it == procs_.constEnd()) throw SheetError(QStringLiteral("找不到宏“%1”，或者此工作簿中的宏已被禁用").arg(nameIn));
+    return (*it)(*this, args);
+}
+
+} // namespace sheet

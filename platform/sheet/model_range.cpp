@@ -1,0 +1,877 @@
+#include "platform/sheet/model.h"
+
+#include "platform/sheet/dates.h"
+#include "platform/sheet/numfmt.h"
+#include "platform/sheet/typedinput.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace sheet {
+
+namespace {
+
+std::uint32_t cellStyleAt(const Worksheet* ws, int r, int c) {
+    if (const ::sheet::Row* row = ws->cells.row(r)) {
+        if (const Cell* cell = row->find(c)) return cell->style;
+        if (row->customFormat) return row->style;
+    }
+    auto it = ws->cols.find(c);
+    return it != ws->cols.end() ? it->second.style : 0;
+}
+
+bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
+bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
+
+// Visits the existing cells of an area: f(r, Cell&).
+template <class F> void forExisting(Worksheet* ws, const Area& a, F&& f) {
+    const int last = std::min(a.r2, ws->cells.maxRow());
+    for (int r = a.r1; r <= last; ++r) {
+        ::sheet::Row* row = ws->cells.row(r);
+        if (!row) { r = ((r - 1) / CellStore::kChunk + 1) * CellStore::kChunk; continue; }
+        for (Cell& c : row->cells) {
+            if (c.col < a.c1) continue;
+            if (c.col > a.c2) break;
+            f(r, c);
+        }
+    }
+}
+
+QString cellText(const Worksheet* ws, int r, int c) {
+    const Cell* cell = ws->cells.cell(r, c);
+    if (!cell || cell->type == CellType::Empty) return QString();
+    const Workbook* wb = ws->Parent();
+    return formatValue(ws->valueOf(*cell), ws->styles().numFmtCode(ws->styles().xf(cell->style).numFmtId), wb->Date1904());
+}
+
+} // namespace
+
+QString Range::Address(bool rowAbsolute, bool columnAbsolute) const { return formatArea(a_, rowAbsolute, columnAbsolute); }
+
+static void checkArea(const Area& a) {
+    if (a.r1 < 1 || a.c1 < 1 || a.r2 > kMaxRows || a.c2 > kMaxCols || a.r1 > a.r2 || a.c1 > a.c2)
+        throw SheetError(QStringLiteral("单元格区域超出工作表范围（行 %1-%2，列 %3-%4）").arg(a.r1).arg(a.r2).arg(a.c1).arg(a.c2));
+}
+
+Range Range::Cells(int r, int c) const {
+    Area a{a_.r1 + r - 1, a_.c1 + c - 1, a_.r1 + r - 1, a_.c1 + c - 1};
+    checkArea(a);
+    return Range(ws_, a);
+}
+
+Range Range::Offset(int rows, int cols) const {
+    Area a{a_.r1 + rows, a_.c1 + cols, a_.r2 + rows, a_.c2 + cols};
+    checkArea(a);
+    return Range(ws_, a);
+}
+
+Range Range::Resize(int rows, int cols) const {
+    Area a{a_.r1, a_.c1, a_.r1 + (rows > 0 ? rows : RowsCount()) - 1, a_.c1 + (cols > 0 ? cols : ColumnsCount()) - 1};
+    checkArea(a);
+    return Range(ws_, a);
+}
+
+Range Range::EntireRow() const { return Range(ws_, {a_.r1, 1, a_.r2, kMaxCols}); }
+Range Range::EntireColumn() const { return Range(ws_, {1, a_.c1, kMaxRows, a_.c2}); }
+Range Range::Rows(int i) const { return Range(ws_, {a_.r1 + i - 1, a_.c1, a_.r1 + i - 1, a_.c2}); }
+Range Range::Columns(int i) const { return Range(ws_, {a_.r1, a_.c1 + i - 1, a_.r2, a_.c1 + i - 1}); }
+
+Range Range::End(XlDirection dir) const {
+    const int dr = dir == xlUp ? -1 : dir == xlDown ? 1 : 0;
+    const int dc = dir == xlToLeft ? -1 : dir == xlToRight ? 1 : 0;
+    auto filled = [&](int r, int c) {
+        const Cell* cell = ws_->cells.cell(r, c);
+        return cell && cell->type != CellType::Empty;
+    };
+    auto inside = [](int r, int c) { return r >= 1 && r <= kMaxRows && c >= 1 && c <= kMaxCols; };
+    int r = a_.r1, c = a_.c1;
+    int nr = r + dr, nc = c + dc;
+    if (!inside(nr, nc)) return Range(ws_, {r, c, r, c});
+    if (filled(r, c) && filled(nr, nc)) {
+        while (inside(nr, nc) && filled(nr, nc)) { r = nr; c = nc; nr += dr; nc += dc; }
+        return Range(ws_, {r, c, r, c});
+    }
+    r = nr; c = nc;
+    const int maxRow = ws_->cells.maxRow();
+    while (inside(r, c) && !filled(r, c)) {
+        // the space below the last row holds nothing: jump over it
+        if (dr > 0 && r > maxRow) { r = kMaxRows; break; }
+        if (dr < 0 && r > maxRow) {
+            if (maxRow == 0) { r = 1; break; }
+            r = maxRow;
+            continue;
+        }
+        r += dr; c += dc;
+    }
+    r = std::clamp(r, 1, kMaxRows);
+    c = std::clamp(c, 1, kMaxCols);
+    return Range(ws_, {r, c, r, c});
+}
+
+Range Range::MergeArea() const {
+    for (const Area& m : ws_->merges)
+        if (a_.r1 >= m.r1 && a_.r1 <= m.r2 && a_.c1 >= m.c1 && a_.c1 <= m.c2) return Range(ws_, m);
+    return Range(ws_, {a_.r1, a_.c1, a_.r1, a_.c1});
+}
+
+// ---- values ------------------------------------------------------------------------------
+
+bool Range::IsDate() const {
+    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
+    return cell && cell->type == CellType::Number && ws_->styles().isDateStyle(cell->style);
+}
+
+CellValue Range::Value2() const {
+    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
+    return cell ? ws_->valueOf(*cell) : CellValue();
+}
+
+CellValue Range::Value() const {
+    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
+    if (!cell) return CellValue();
+    if (cell->type == CellType::Number && ws_->styles().isDateStyle(cell->style))
+        return CellValue::number(serialToVbDate(cell->num, ws_->Parent()->Date1904()));
+    return ws_->valueOf(*cell);
+}
+
+Block Range::Values() const {
+    Block b(RowsCount(), ColumnsCount());
+    const bool d1904 = ws_->Parent()->Date1904();
+    const StyleTable& st = ws_->styles();
+    forExisting(ws_, a_, [&](int r, Cell& c) {
+        const int br = r - a_.r1 + 1, bc = c.col - a_.c1 + 1;
+        if (c.type == CellType::Number && st.isDateStyle(c.style)) {
+            b(br, bc) = CellValue::number(serialToVbDate(c.num, d1904));
+            b.setDate(br, bc, true);
+        } else {
+            b(br, bc) = ws_->valueOf(c);
+        }
+    });
+    return b;
+}
+
+void Range::setValue(const CellValue& v) const {
+    ws_->checkWritable(a_, false);
+    if (v.isEmpty()) { ClearContents(); return; }
+    for (int r = a_.r1; r <= a_.r2; ++r)
+        for (int c = a_.c1; c <= a_.c2; ++c) ws_->setCell(r, c, v);
+}
+
+void Range::setDate(double vbDate) const {
+    ws_->checkWritable(a_, false);
+    const double serial = vbDateToSerial(vbDate, ws_->Parent()->Date1904());
+    for (int r = a_.r1; r <= a_.r2; ++r)
+        for (int c = a_.c1; c <= a_.c2; ++c) {
+            ws_->setCell(r, c, CellValue::number(serial));
+            Range one(ws_, {r, c, r, c});
+            if (!ws_->styles().isDateStyle(cellStyleAt(ws_, r, c)))
+                one.editXf([&](XfSpec& x) { x.numFmtId = ws_->styles().addNumFmt(std::floor(vbDate) == vbDate ? QStringLiteral("yyyy/m/d") : QStringLiteral("yyyy/m/d h:mm")); }, false);
+        }
+}
+
+void Range::setValue(const QString& typed) const {
+    ws_->checkWritable(a_, false);
+    if (typed.isEmpty()) { ClearContents(); return; }
+    StyleTable& st = ws_->styles();
+    const bool d1904 = ws_->Parent()->Date1904();
+    for (int r = a_.r1; r <= a_.r2; ++r)
+        for (int c = a_.c1; c <= a_.c2; ++c) {
+            const std::uint32_t style = cellStyleAt(ws_, r, c);
+            const QString code = st.numFmtCode(st.xf(style).numFmtId);
+            const TypedInput in = parseTypedInput(typed, code, d1904);
+            if (!in.formula.isEmpty()) { ws_->setFormulaCell(r, c, in.formula.mid(1)); continue; }
+            ws_->setCell(r, c, in.value);
+            if (!in.suggestedFormat.isEmpty() && st.xf(style).numFmtId == 0) {
+                const int id = st.addNumFmt(in.suggestedFormat);
+                Range(ws_, {r, c, r, c}).editXf([&](XfSpec& x) { x.numFmtId = id; }, false);
+            }
+        }
+}
+
+void Range::setValues(const Block& b) const {
+    ws_->checkWritable(a_, false);
+    const int rows = std::min(RowsCount(), b.rows()), cols = std::min(ColumnsCount(), b.cols());
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const CellValue& v = b(r, c);
+            if (v.isEmpty()) ws_->clearCell(a_.r1 + r - 1, a_.c1 + c - 1);
+            else if (b.isDate(r, c)) Range(ws_, {a_.r1 + r - 1, a_.c1 + c - 1, a_.r1 + r - 1, a_.c1 + c - 1}).setDate(v.asNumber());
+            else ws_->setCell(a_.r1 + r - 1, a_.c1 + c - 1, v);
+        }
+}
+
+QString Range::Text() const { return cellText(ws_, a_.r1, a_.c1); }
+
+QString Range::Formula() const {
+    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
+    if (!cell) return QString();
+    if (cell->formula) return '=' + ws_->formulaText(a_.r1, a_.c1);
+    const CellValue v = ws_->valueOf(*cell);
+    if (v.isNumber()) {
+        if (ws_->styles().isDateStyle(cell->style)) return Text();
+        return formatGeneral(v.asNumber());
+    }
+    if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (v.isError()) return errorText(v.asError());
+    return v.asText();
+}
+
+bool Range::HasFormula() const {
+    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
+    return cell && cell->formula;
+}
+
+void Range::setFormula(const QString& f) const {
+    if (f.startsWith('=') && f.size() > 1) {
+        ws_->checkWritable(a_, false);
+        for (int r = a_.r1; r <= a_.r2; ++r)
+            for (int c = a_.c1; c <= a_.c2; ++c) ws_->setFormulaCell(r, c, f.mid(1));
+    } else {
+        setValue(f);
+    }
+}
+
+// ---- formats -----------------------------------------------------------------------------
+
+const XfSpec& Range::firstXf() const { return ws_->styles().xf(cellStyleAt(ws_, a_.r1, a_.c1)); }
+
+void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const {
+    if (formatOnly) ws_->checkWritable(a_, true);
+    StyleTable& st = ws_->styles();
+    QHash<std::uint32_t, std::uint32_t> memo;
+    auto mapped = [&](std::uint32_t old) {
+        auto it = memo.constFind(old);
+        if (it != memo.constEnd()) return *it;
+        XfSpec x = st.xf(old);
+        f(x);
+        return memo[old] = st.addXf(x);
+    };
+    if (wholeColumns(a_)) {
+        for (int c = a_.c1; c <= a_.c2; ++c) {
+            ColProps& p = ws_->cols[c];
+            p.style = mapped(p.style);
+        }
+        ws_->colsDirty = true;
+        ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
+            if (row.customFormat) {
+                for (int c = a_.c1; c <= a_.c2; ++c) {
+                    Cell& cell = row.obtain(c);
+                    if (cell.style == 0 && cell.type == CellType::Empty) cell.style = row.style;
+                }
+            }
+            for (Cell& cell : row.cells)
+                if (cell.col >= a_.c1 && cell.col <= a_.c2) cell.style = mapped(cell.style);
+        });
+    } else if (wholeRows(a_)) {
+        for (int r = a_.r1; r <= a_.r2; ++r) {
+            ::sheet::Row& row = ws_->cells.obtainRow(r);
+            row.style = mapped(row.customFormat ? row.style : 0);
+            row.customFormat = true;
+            for (Cell& cell : row.cells) cell.style = mapped(cell.style);
+            // cells under a formatted column take the row's new look over the column's
+            for (auto& [c, p] : ws_->cols) {
+                if (p.style && !row.find(c)) row.obtain(c).style = mapped(p.style);
+            }
+        }
+    } else {
+        for (int r = a_.r1; r <= a_.r2; ++r)
+            for (int c = a_.c1; c <= a_.c2; ++c) {
+                const std::uint32_t old = cellStyleAt(ws_, r, c);
+                Cell& cell = ws_->cells.obtainCell(r, c);
+                cell.style = mapped(old);
+                ws_->maxCol = std::max(ws_->maxCol, c);
+            }
+    }
+    ws_->touch();
+}
+
+QString Range::NumberFormat() const { return ws_->styles().numFmtCode(firstXf().numFmtId); }
+void Range::setNumberFormat(const QString& f) const {
+    const int id = ws_->styles().addNumFmt(f);
+    editXf([&](XfSpec& x) { x.numFmtId = id; });
+}
+QString Range::NumberFormatLocal() const { return toLocalFormat(NumberFormat()); }
+void Range::setNumberFormatLocal(const QString& f) const { setNumberFormat(fromLocalFormat(f)); }
+
+namespace {
+QString hName(int v) {
+    switch (v) {
+    case xlHAlignLeft: return QStringLiteral("left");
+    case xlHAlignCenter: return QStringLiteral("center");
+    case xlHAlignRight: return QStringLiteral("right");
+    case xlHAlignFill: return QStringLiteral("fill");
+    case xlHAlignJustify: return QStringLiteral("justify");
+    case xlHAlignCenterAcrossSelection: return QStringLiteral("centerContinuous");
+    case xlHAlignDistributed: return QStringLiteral("distributed");
+    default: return QString();
+    }
+}
+int hValue(const QString& s) {
+    for (int v : {int(xlHAlignLeft), int(xlHAlignCenter), int(xlHAlignRight), int(xlHAlignFill), int(xlHAlignJustify),
+                  int(xlHAlignCenterAcrossSelection), int(xlHAlignDistributed)})
+        if (hName(v) == s) return v;
+    return xlHAlignGeneral;
+}
+QString vName(int v) {
+    switch (v) {
+    case xlVAlignTop: return QStringLiteral("top");
+    case xlVAlignCenter: return QStringLiteral("center");
+    case xlVAlignJustify: return QStringLiteral("justify");
+    case xlVAlignDistributed: return QStringLiteral("distributed");
+    default: return QString();     // bottom is the default
+    }
+}
+int vValue(const QString& s) {
+    for (int v : {int(xlVAlignTop), int(xlVAlignCenter), int(xlVAlignJustify), int(xlVAlignDistributed)})
+        if (vName(v) == s) return v;
+    return xlVAlignBottom;
+}
+} // namespace
+
+int Range::HorizontalAlignment() const { return hValue(firstXf().hAlign); }
+void Range::setHorizontalAlignment(int v) const { const QString n = hName(v); editXf([&](XfSpec& x) { x.hAlign = n; }); }
+int Range::VerticalAlignment() const { return vValue(firstXf().vAlign); }
+void Range::setVerticalAlignment(int v) const { const QString n = vName(v); editXf([&](XfSpec& x) { x.vAlign = n; }); }
+bool Range::WrapText() const { return firstXf().wrap; }
+void Range::setWrapText(bool v) const { editXf([&](XfSpec& x) { x.wrap = v; }); }
+int Range::IndentLevel() const { return firstXf().indent; }
+void Range::setIndentLevel(int v) const {
+    if (v < 0 || v > 250) throw SheetError(QStringLiteral("缩进级别 %1 超出范围 0-250").arg(v));
+    editXf([&](XfSpec& x) {
+        x.indent = v;
+        if (v > 0 && x.hAlign.isEmpty()) x.hAlign = QStringLiteral("left");
+    });
+}
+void Range::InsertIndent(int delta) const {
+    editXf([&](XfSpec& x) {
+        x.indent = std::clamp(x.indent + delta, 0, 250);
+        if (x.indent > 0 && x.hAlign.isEmpty()) x.hAlign = QStringLiteral("left");
+    });
+}
+bool Range::Locked() const { return firstXf().locked; }
+void Range::setLocked(bool v) const { editXf([&](XfSpec& x) { x.locked = v; }); }
+
+QString Range::Style() const {
+    const int id = firstXf().xfId;
+    return id == 0 ? QStringLiteral("Normal") : QStringLiteral("Style%1").arg(id);
+}
+
+void Range::setStyle(const QString& name) const {
+    StyleTable& st = ws_->styles();
+    const int sx = st.namedStyle(name);
+    const XfSpec base = st.styleXf(sx);
+    editXf([&](XfSpec& x) {
+        x.xfId = sx;
+        x.numFmtId = base.numFmtId;
+        x.fontId = base.fontId;
+        x.fillId = base.fillId;
+        x.borderId = base.borderId;
+    });
+}
+
+void Range::Merge() const {
+    ws_->checkWritable(a_, true);
+    if (RowsCount() == 1 && ColumnsCount() == 1) return;
+    auto& m = ws_->merges;
+    m.erase(std::remove_if(m.begin(), m.end(), [&](const Area& x) {
+        return !(x.r2 < a_.r1 || x.r1 > a_.r2 || x.c2 < a_.c1 || x.c1 > a_.c2);
+    }), m.end());
+    // only the top-left value survives a merge
+    forExisting(ws_, a_, [&](int r, Cell& c) {
+        if (r == a_.r1 && c.col == a_.c1) return;
+        c.type = CellType::Empty;
+        c.formula = 0;
+    });
+    m.push_back(a_);
+    ws_->mergesDirty = true;
+    ws_->touch();
+}
+
+void Range::UnMerge() const {
+    ws_->checkWritable(a_, true);
+    auto& m = ws_->merges;
+    m.erase(std::remove_if(m.begin(), m.end(), [&](const Area& x) {
+        return !(x.r2 < a_.r1 || x.r1 > a_.r2 || x.c2 < a_.c1 || x.c1 > a_.c2);
+    }), m.end());
+    ws_->mergesDirty = true;
+    ws_->touch();
+}
+
+bool Range::MergeCells() const {
+    for (const Area& m : ws_->merges)
+        if (a_.r1 >= m.r1 && a_.r2 <= m.r2 && a_.c1 >= m.c1 && a_.c2 <= m.c2) return true;
+    return false;
+}
+
+double Range::ColumnWidth() const {
+    auto it = ws_->cols.find(a_.c1);
+    if (it == ws_->cols.end()) return ws_->StandardWidth();
+    if (it->second.hidden) return 0;
+    return it->second.width < 0 ? ws_->StandardWidth() : it->second.width;
+}
+
+void Range::setColumnWidth(double w) const {
+    if (w < 0 || w > 255) throw SheetError(QStringLiteral("列宽 %1 超出范围 0-255").arg(w));
+    if (ws_->protection_.on && !(ws_->protection_.options.count(QStringLiteral("formatColumns")) && !ws_->protection_.options.at(QStringLiteral("formatColumns"))))
+        throw SheetError(QStringLiteral("工作表“%1”受保护，不能修改列宽").arg(ws_->Name()));
+    for (int c = a_.c1; c <= a_.c2; ++c) {
+        ColProps& p = ws_->cols[c];
+        if (w == 0) p.hidden = true;
+        else { p.width = w; p.customWidth = true; p.hidden = false; }
+    }
+    ws_->colsDirty = true;
+    ws_->touch();
+}
+
+double Range::RowHeight() const {
+    const ::sheet::Row* row = ws_->cells.row(a_.r1);
+    if (!row) return ws_->StandardHeight();
+    if (row->hidden) return 0;
+    return row->height > 0 ? row->height : ws_->StandardHeight();
+}
+
+void Range::setRowHeight(double h) const {
+    if (h < 0 || h > 409) throw SheetError(QStringLiteral("行高 %1 超出范围 0-409").arg(h));
+    if (ws_->protection_.on && !(ws_->protection_.options.count(QStringLiteral("formatRows")) && !ws_->protection_.options.at(QStringLiteral("formatRows"))))
+        throw SheetError(QStringLiteral("工作表“%1”受保护，不能修改行高").arg(ws_->Name()));
+    for (int r = a_.r1; r <= a_.r2; ++r) {
+        ::sheet::Row& row = ws_->cells.obtainRow(r);
+        if (h == 0) row.hidden = true;
+        else { row.height = float(h); row.customHeight = true; row.hidden = false; }
+    }
+    ws_->touch();
+}
+
+bool Range::Hidden() const {
+    if (wholeColumns(a_)) {
+        auto it = ws_->cols.find(a_.c1);
+        return it != ws_->cols.end() && it->second.hidden;
+    }
+    const ::sheet::Row* row = ws_->cells.row(a_.r1);
+    return row && row->hidden;
+}
+
+void Range::setHidden(bool h) const {
+    if (wholeColumns(a_)) {
+        for (int c = a_.c1; c <= a_.c2; ++c) ws_->cols[c].hidden = h;
+        ws_->colsDirty = true;
+    } else if (wholeRows(a_)) {
+        for (int r = a_.r1; r <= a_.r2; ++r) ws_->cells.obtainRow(r).hidden = h;
+    } else {
+        throw SheetError(QStringLiteral("只能隐藏整行或整列（区域 %1）").arg(Address()));
+    }
+    ws_->touch();
+}
+
+void Range::ClearContents() const {
+    ws_->checkWritable(a_, false);
+    std::vector<std::pair<int, int>> gone;
+    forExisting(ws_, a_, [&](int r, Cell& c) {
+        if (c.formula) ws_->formulasChanged = true;
+        c.type = CellType::Empty;
+        c.formula = 0;
+        c.num = 0;
+        if (c.style == 0) gone.emplace_back(r, c.col);
+    });
+    for (auto [r, c] : gone) ws_->cells.eraseCell(r, c);
+    ws_->touch();
+}
+
+void Range::ClearFormats() const {
+    ws_->checkWritable(a_, true);
+    std::vector<std::pair<int, int>> gone;
+    forExisting(ws_, a_, [&](int r, Cell& c) {
+        c.style = 0;
+        if (c.type == CellType::Empty) gone.emplace_back(r, c.col);
+    });
+    for (auto [r, c] : gone) ws_->cells.eraseCell(r, c);
+    if (wholeColumns(a_)) {
+        for (int c = a_.c1; c <= a_.c2; ++c) if (ws_->cols.count(c)) ws_->cols[c].style = 0;
+        ws_->colsDirty = true;
+    }
+    if (wholeRows(a_)) {
+        for (int r = a_.r1; r <= a_.r2; ++r) if (::sheet::Row* row = ws_->cells.row(r)) { row->customFormat = false; row->style = 0; }
+    }
+    UnMerge();
+    ws_->touch();
+}
+
+void Range::Clear() const {
+    ClearContents();
+    ClearFormats();
+}
+
+void Range::Select() const {
+    ws_->Activate();
+    ws_->setSelection(a_, {a_.r1, a_.c1});
+}
+
+void Range::Activate() const {
+    ws_->Activate();
+    const Area sel = ws_->selection_;
+    if (a_.r1 >= sel.r1 && a_.r1 <= sel.r2 && a_.c1 >= sel.c1 && a_.c1 <= sel.c2) ws_->setSelection(sel, {a_.r1, a_.c1});
+    else ws_->setSelection({a_.r1, a_.c1, a_.r1, a_.c1}, {a_.r1, a_.c1});
+}
+
+// ---- find --------------------------------------------------------------------------------
+
+std::optional<Range> Range::Find(const QString& what, std::optional<Range> after, XlFindLookIn lookIn,
+                                 XlLookAt lookAt, XlSearchOrder order, XlSearchDirection dir, bool matchCase) const {
+    if (what.isEmpty()) return std::nullopt;
+    // wildcards: * any run, ? one character, ~ escapes the next one
+    QString pattern;
+    bool anything = true;
+    for (int i = 0; i < what.size(); ++i) {
+        const QChar ch = what[i];
+        if (ch == '~' && i + 1 < what.size()) { pattern += QRegularExpression::escape(QString(what[++i])); anything = false; }
+        else if (ch == '*') pattern += QStringLiteral(".*");
+        else if (ch == '?') { pattern += '.'; anything = false; }
+        else { pattern += QRegularExpression::escape(QString(ch)); anything = false; }
+    }
+    const QRegularExpression re(lookAt == xlWhole ? QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z") : pattern,
+                                (matchCase ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption)
+                                    | QRegularExpression::DotMatchesEverythingOption);
+    auto matches = [&](int r, const Cell& c) {
+        if (c.type == CellType::Empty && !c.formula) return false;
+        QString text;
+        if (lookIn == xlFormulas && c.formula) text = '=' + ws_->formulaText(r, c.col);
+        else if (lookIn == xlValues) text = cellText(ws_, r, c.col);
+        else text = Range(ws_, {r, c.col, r, c.col}).Formula();
+        if (anything) return !text.isEmpty();
+        return re.match(text).hasMatch();
+    };
+    const Area a = a_;
+    const Area start = after ? after->a_ : Area{a.r2, a.c2, a.r2, a.c2};
+    // keys order the cells the way the search walks them
+    auto keyOf = [&](int r, int c) -> std::pair<int, int> { return order == xlByRows ? std::make_pair(r, c) : std::make_pair(c, r); };
+    const auto sk = keyOf(start.r1, start.c1);
+    bool haveBest = false, haveWrap = false;
+    std::pair<int, int> best, wrap;
+    int bestR = 0, bestC = 0, wrapR = 0, wrapC = 0;
+    const bool byRowsFast = order == xlByRows;
+    const int lastRow = std::min(a.r2, ws_->cells.maxRow());
+    auto consider = [&](int r, const Cell& c) {
+        const auto k = keyOf(r, c.col);
+        const bool forward = dir == xlNext;
+        const bool beyond = forward ? k > sk : k < sk;
+        if (beyond) {
+            if (!haveBest || (forward ? k < best : k > best)) {
+                if (matches(r, c)) { haveBest = true; best = k; bestR = r; bestC = c.col; }
+            }
+        } else if (!haveWrap || (forward ? k < wrap : k > wrap)) {
+            if (matches(r, c)) { haveWrap = true; wrap = k; wrapR = r; wrapC = c.col; }
+        }
+    };
+    if (byRowsFast && dir == xlPrevious) {
+        // walk backwards from the start; the first hit before it wins, else the last overall
+        for (int r = std::min(start.r1, lastRow); r >= a.r1 && !haveBest; --r) {
+            const ::sheet::Row* row = ws_->cells.row(r);
+            if (!row) continue;
+            for (auto it = row->cells.rbegin(); it != row->cells.rend(); ++it) {
+                if (it->col < a.c1 || it->col > a.c2) continue;
+                if (r == start.r1 && it->col >= start.c1) continue;
+                if (matches(r, *it)) { haveBest = true; bestR = r; bestC = it->col; break; }
+            }
+        }
+        if (!haveBest) {
+            for (int r = lastRow; r >= a.r1 && !haveWrap; --r) {
+                const ::sheet::Row* row = ws_->cells.row(r);
+                if (!row) continue;
+                for (auto it = row->cells.rbegin(); it != row->cells.rend(); ++it) {
+                    if (it->col < a.c1 || it->col > a.c2) continue;
+                    if (matches(r, *it)) { haveWrap = true; wrapR = r; wrapC = it->col; break; }
+                }
+            }
+        }
+    } else {
+        forExisting(ws_, a, [&](int r, Cell& c) { consider(r, c); });
+    }
+    if (haveBest) return Range(ws_, {bestR, bestC, bestR, bestC});
+    if (haveWrap) return Range(ws_, {wrapR, wrapC, wrapR, wrapC});
+    return std::nullopt;
+}
+
+void Range::Group() const {
+    if (wholeColumns(a_)) {
+        for (int c = a_.c1; c <= a_.c2; ++c) { ColProps& p = ws_->cols[c]; if (p.outline < 7) ++p.outline; }
+        ws_->colsDirty = true;
+    } else {
+        for (int r = a_.r1; r <= a_.r2; ++r) { ::sheet::Row& row = ws_->cells.obtainRow(r); if (row.outline < 7) ++row.outline; }
+    }
+    ws_->outlineDirty = true;
+    ws_->touch();
+}
+
+void Range::Ungroup() const {
+    if (wholeColumns(a_)) {
+        for (int c = a_.c1; c <= a_.c2; ++c) { auto it = ws_->cols.find(c); if (it != ws_->cols.end() && it->second.outline) --it->second.outline; }
+        ws_->colsDirty = true;
+    } else {
+        for (int r = a_.r1; r <= a_.r2; ++r) if (::sheet::Row* row = ws_->cells.row(r)) if (row->outline) --row->outline;
+    }
+    ws_->outlineDirty = true;
+    ws_->touch();
+}
+
+// ---- Font, Interior, Border ----------------------------------------------------------------
+
+Font::Font(const Range& r) : r_(r) {}
+
+namespace {
+template <class F> void editFont(const Range& r, F&& f) {
+    StyleTable& st = r.Parent()->styles();
+    r.editXf([&](XfSpec& x) {
+        FontSpec font = st.font(x.fontId);
+        f(font);
+        x.fontId = st.addFont(font);
+    });
+}
+const FontSpec& fontOf(const Range& r) { return r.Parent()->styles().font(r.firstXf().fontId); }
+}
+
+QString Font::Name() const { return fontOf(r_).name; }
+void Font::setName(const QString& v) { editFont(r_, [&](FontSpec& f) { f.name = v; f.scheme.clear(); }); }
+double Font::Size() const { return fontOf(r_).size; }
+void Font::setSize(double v) {
+    if (v < 1 || v > 409) throw SheetError(QStringLiteral("字号 %1 超出范围 1-409").arg(v));
+    editFont(r_, [&](FontSpec& f) { f.size = v; });
+}
+bool Font::Bold() const { return fontOf(r_).bold; }
+void Font::setBold(bool v) { editFont(r_, [&](FontSpec& f) { f.bold = v; }); }
+bool Font::Italic() const { return fontOf(r_).italic; }
+void Font::setItalic(bool v) { editFont(r_, [&](FontSpec& f) { f.italic = v; }); }
+int Font::Underline() const {
+    const QString& u = fontOf(r_).underline;
+    if (u.isEmpty() || u == QLatin1String("none")) return xlUnderlineStyleNone;
+    return u == QLatin1String("double") ? xlUnderlineStyleDouble : xlUnderlineStyleSingle;
+}
+void Font::setUnderline(int v) {
+    editFont(r_, [&](FontSpec& f) {
+        f.underline = v == xlUnderlineStyleSingle ? QStringLiteral("single") : v == xlUnderlineStyleDouble ? QStringLiteral("double") : QString();
+    });
+}
+std::int64_t Font::Color() const { return rgbToBgr(r_.Parent()->styles().resolveRgb(fontOf(r_).color, 0x000000)); }
+void Font::setColor(std::int64_t bgr) { editFont(r_, [&](FontSpec& f) { f.color = ColorSpec::rgb(bgrToRgb(bgr)); }); }
+int Font::ColorIndex() const {
+    const ColorSpec& c = fontOf(r_).color;
+    if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) return xlColorIndexAutomatic;
+    return nearestColorIndex(r_.Parent()->styles().resolveRgb(c, 0));
+}
+void Font::setColorIndex(int idx) {
+    editFont(r_, [&](FontSpec& f) {
+        if (idx < 1 || idx > 56) { f.color = ColorSpec(); return; }
+        f.color = ColorSpec(); f.color.kind = ColorSpec::Indexed; f.color.indexed = idx + 7;
+    });
+}
+
+Interior::Interior(const Range& r) : r_(r) {}
+
+namespace {
+template <class F> void editFill(const Range& r, F&& f) {
+    StyleTable& st = r.Parent()->styles();
+    r.editXf([&](XfSpec& x) {
+        FillSpec fill = st.fill(x.fillId);
+        f(fill);
+        x.fillId = st.addFill(fill);
+    });
+}
+const FillSpec& fillOf(const Range& r) { return r.Parent()->styles().fill(r.firstXf().fillId); }
+// theme index in files <-> the automation ThemeColor numbering
+int themeToXl(int theme) { static const int m[] = {2, 1, 4, 3}; return theme < 4 ? m[theme] : theme + 1; }
+int xlToTheme(int xl) { static const int m[] = {0, 1, 0, 3, 2}; return xl <= 4 ? m[xl] : xl - 1; }
+}
+
+std::int64_t Interior::Color() const {
+    const FillSpec& f = fillOf(r_);
+    if (f.pattern == QLatin1String("none")) return 0xFFFFFF;
+    return rgbToBgr(r_.Parent()->styles().resolveRgb(f.fg, 0xFFFFFF));
+}
+void Interior::setColor(std::int64_t bgr) {
+    editFill(r_, [&](FillSpec& f) {
+        f = FillSpec();
+        f.pattern = QStringLiteral("solid");
+        f.fg = ColorSpec::rgb(bgrToRgb(bgr));
+        f.bg.kind = ColorSpec::Indexed; f.bg.indexed = 64;
+    });
+}
+int Interior::ColorIndex() const {
+    const FillSpec& f = fillOf(r_);
+    if (f.pattern == QLatin1String("none")) return xlColorIndexNone;
+    if (f.fg.kind == ColorSpec::Indexed && f.fg.indexed >= 8 && f.fg.indexed < 64) return f.fg.indexed - 7;
+    return nearestColorIndex(r_.Parent()->styles().resolveRgb(f.fg, 0xFFFFFF));
+}
+void Interior::setColorIndex(int idx) {
+    editFill(r_, [&](FillSpec& f) {
+        f = FillSpec();
+        if (idx < 1 || idx > 56) return;                 // none / automatic: no fill
+        f.pattern = QStringLiteral("solid");
+        f.fg.kind = ColorSpec::Indexed; f.fg.indexed = idx + 7;
+        f.bg.kind = ColorSpec::Indexed; f.bg.indexed = 64;
+    });
+}
+int Interior::ThemeColor() const {
+    const FillSpec& f = fillOf(r_);
+    return f.fg.kind == ColorSpec::Theme ? themeToXl(f.fg.theme) : 0;
+}
+void Interior::setThemeColor(int xl) {
+    if (xl < 1 || xl > 12) throw SheetError(QStringLiteral("主题颜色 %1 超出范围 1-12").arg(xl));
+    editFill(r_, [&](FillSpec& f) {
+        const double tint = f.fg.kind == ColorSpec::Theme ? f.fg.tint : 0;
+        f.pattern = QStringLiteral("solid");
+        f.fg = ColorSpec(); f.fg.kind = ColorSpec::Theme; f.fg.theme = xlToTheme(xl); f.fg.tint = tint;
+        f.bg = ColorSpec(); f.bg.kind = ColorSpec::Indexed; f.bg.indexed = 64;
+    });
+}
+double Interior::TintAndShade() const { return fillOf(r_).fg.tint; }
+void Interior::setTintAndShade(double v) {
+    if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
+    editFill(r_, [&](FillSpec& f) { if (f.pattern != QLatin1String("none")) f.fg.tint = v; });
+}
+int Interior::Pattern() const {
+    const QString& p = fillOf(r_).pattern;
+    return p == QLatin1String("none") ? xlPatternNone : p == QLatin1String("solid") ? xlPatternSolid : xlPatternSolid;
+}
+void Interior::setPattern(int v) {
+    editFill(r_, [&](FillSpec& f) {
+        if (v == xlPatternNone) f = FillSpec();
+        else f.pattern = QStringLiteral("solid");
+    });
+}
+
+Border::Border(const Range& r, int index) : r_(r), index_(index) {
+    if (index < xlDiagonalDown || index > xlInsideHorizontal)
+        throw SheetError(QStringLiteral("边框序号 %1 无效（应为 5-12）").arg(index));
+}
+
+namespace {
+struct StyleWeight { int style; int weight; };
+QString borderName(int style, int weight) {
+    const bool medium = weight == xlMedium, thick = weight == xlThick;
+    switch (style) {
+    case xlContinuous: return weight == xlHairline ? QStringLiteral("hair") : thick ? QStringLiteral("thick") : medium ? QStringLiteral("medium") : QStringLiteral("thin");
+    case xlDash: return medium || thick ? QStringLiteral("mediumDashed") : QStringLiteral("dashed");
+    case xlDashDot: return medium || thick ? QStringLiteral("mediumDashDot") : QStringLiteral("dashDot");
+    case xlDashDotDot: return medium || thick ? QStringLiteral("mediumDashDotDot") : QStringLiteral("dashDotDot");
+    case xlDot: return QStringLiteral("dotted");
+    case xlDouble: return QStringLiteral("double");
+    case xlSlantDashDot: return QStringLiteral("slantDashDot");
+    default: return QString();
+    }
+}
+StyleWeight borderParts(const QString& n) {
+    if (n.isEmpty() || n == QLatin1String("none")) return {xlLineStyleNone, xlThin};
+    if (n == QLatin1String("hair")) return {xlContinuous, xlHairline};
+    if (n == QLatin1String("thin")) return {xlContinuous, xlThin};
+    if (n == QLatin1String("medium")) return {xlContinuous, xlMedium};
+    if (n == QLatin1String("thick")) return {xlContinuous, xlThick};
+    if (n == QLatin1String("dashed")) return {xlDash, xlThin};
+    if (n == QLatin1String("mediumDashed")) return {xlDash, xlMedium};
+    if (n == QLatin1String("dashDot")) return {xlDashDot, xlThin};
+    if (n == QLatin1String("mediumDashDot")) return {xlDashDot, xlMedium};
+    if (n == QLatin1String("dashDotDot")) return {xlDashDotDot, xlThin};
+    if (n == QLatin1String("mediumDashDotDot")) return {xlDashDotDot, xlMedium};
+    if (n == QLatin1String("dotted")) return {xlDot, xlThin};
+    if (n == QLatin1String("double")) return {xlDouble, xlThick};
+    if (n == QLatin1String("slantDashDot")) return {xlSlantDashDot, xlMedium};
+    return {xlContinuous, xlThin};
+}
+
+// The border sides of each cell that an automation border index touches: f(area, side).
+template <class F> void forBorderIndex(const Area& a, int index, F&& f) {
+    switch (index) {
+    case xlEdgeLeft: f(Area{a.r1, a.c1, a.r2, a.c1}, kLeft); break;
+    case xlEdgeRight: f(Area{a.r1, a.c2, a.r2, a.c2}, kRight); break;
+    case xlEdgeTop: f(Area{a.r1, a.c1, a.r1, a.c2}, kTop); break;
+    case xlEdgeBottom: f(Area{a.r2, a.c1, a.r2, a.c2}, kBottom); break;
+    case xlInsideVertical: if (a.c2 > a.c1) f(Area{a.r1, a.c1, a.r2, a.c2 - 1}, kRight); break;
+    case xlInsideHorizontal: if (a.r2 > a.r1) f(Area{a.r1, a.c1, a.r2 - 1, a.c2}, kBottom); break;
+    case xlDiagonalDown: case xlDiagonalUp: f(a, kDiagonal); break;
+    default: break;
+    }
+}
+
+// Reads the side of the first cell the index touches, looking at the neighbour's matching
+// side too, since a line between two cells may be stored on either.
+const BorderLine& lineOf(const Range& r, int index) {
+    static const BorderLine none;
+    const Area& a = r.area();
+    Worksheet* ws = r.Parent();
+    StyleTable& st = ws->styles();
+    const BorderLine* found = &none;
+    forBorderIndex(a, index, [&](const Area& sub, int side) {
+        const BorderSpec& b = st.border(Range(ws, {sub.r1, sub.c1, sub.r1, sub.c1}).firstXf().borderId);
+        if (side == kDiagonal) {
+            const bool want = index == xlDiagonalUp ? b.diagUp : b.diagDown;
+            if (want) found = &b.sides[kDiagonal];
+            return;
+        }
+        found = &b.sides[side];
+    });
+    return *found;
+}
+}
+
+int Border::LineStyle() const { return borderParts(lineOf(r_, index_).style).style; }
+int Border::Weight() const { return borderParts(lineOf(r_, index_).style).weight; }
+std::int64_t Border::Color() const { return rgbToBgr(r_.Parent()->styles().resolveRgb(lineOf(r_, index_).color, 0)); }
+
+namespace {
+void editBorder(const Range& r, int index, const std::function<void(BorderLine&)>& f) {
+    Worksheet* ws = r.Parent();
+    StyleTable& st = ws->styles();
+    forBorderIndex(r.area(), index, [&](const Area& sub, int side) {
+        Range(ws, sub).editXf([&](XfSpec& x) {
+            BorderSpec b = st.border(x.borderId);
+            f(b.sides[side]);
+            if (side == kDiagonal) {
+                const bool on = !b.sides[kDiagonal].style.isEmpty();
+                if (index == xlDiagonalUp) b.diagUp = on; else b.diagDown = on;
+            }
+            x.borderId = st.addBorder(b);
+        });
+        // the neighbour's facing side must not contradict the new line
+        const int opposite = side == kLeft ? kRight : side == kRight ? kLeft : side == kTop ? kBottom : side == kBottom ? kTop : -1;
+        if (opposite < 0) return;
+        Area nb = sub;
+        if (side == kLeft) { nb.c1 = nb.c2 = sub.c1 - 1; }
+        else if (side == kRight) { nb.c1 = nb.c2 = sub.c2 + 1; }
+        else if (side == kTop) { nb.r1 = nb.r2 = sub.r1 - 1; }
+        else { nb.r1 = nb.r2 = sub.r2 + 1; }
+        if (nb.r1 < 1 || nb.c1 < 1 || nb.r2 > kMaxRows || nb.c2 > kMaxCols) return;
+        if (index == xlInsideVertical || index == xlInsideHorizontal) return;
+        bool any = false;
+        for (int rr = nb.r1; rr <= nb.r2 && !any; ++rr)
+            for (int cc = nb.c1; cc <= nb.c2 && !any; ++cc)
+                if (!st.border(Range(ws, {rr, cc, rr, cc}).firstXf().borderId).sides[opposite].style.isEmpty()) any = true;
+        if (!any) return;
+        Range(ws, nb).editXf([&](XfSpec& x) {
+            BorderSpec b = st.border(x.borderId);
+            b.sides[opposite] = BorderLine();
+            x.borderId = st.addBorder(b);
+        });
+    });
+}
+}
+
+void Border::setLineStyle(int v) {
+    editBorder(r_, index_, [&](BorderLine& l) {
+        const int weight = borderParts(l.style).weight;
+        l.style = v == xlLineStyleNone ? QString() : borderName(v, weight);
+        if (l.style.isEmpty()) l.color = ColorSpec();
+    });
+}
+void Border::setWeight(int w) {
+    editBorder(r_, index_, [&](BorderLine& l) {
+        const int style = l.style.isEmpty() ? int(xlContinuous) : borderParts(l.style).style;
+        l.style = borderName(style, w);
+    });
+}
+void Border::setColor(std::int64_t bgr) {
+    editBorder(r_, index_, [&](BorderLine& l) {
+        if (l.style.isEmpty()) l.style = QStringLiteral("thin");
+        l.color = ColorSpec::rgb(bgrToRgb(bgr));
+    });
+}
+
+} // namespace sheet

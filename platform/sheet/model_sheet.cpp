@@ -1,0 +1,579 @@
+#include "platform/sheet/model.h"
+
+#include "platform/sheet/dates.h"
+#include "platform/sheet/numfmt.h"
+#include "platform/sheet/xlsx.h"
+
+#include <pugixml.hpp>
+
+#include <QCryptographicHash>
+#include <algorithm>
+
+namespace sheet {
+
+QString legacyPasswordHash(const QString& password) {
+    // The old 15-bit rotating hash that spreadsheet programs still honour for sheets.
+    const QByteArray bytes = password.toLocal8Bit();
+    unsigned hash = 0;
+    for (int i = 0; i < bytes.size(); ++i) {
+        unsigned v = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << (i + 1);
+        const unsigned rotated = v >> 15;
+        v &= 0x7FFF;
+        hash ^= (v | rotated);
+    }
+    hash ^= static_cast<unsigned>(bytes.size());
+    hash ^= 0xCE4B;
+    return QString::number(hash, 16).toUpper().rightJustified(4, '0');
+}
+
+Worksheet::Worksheet(Workbook* wb, const QString& name) : wb_(wb), name_(name) {}
+Worksheet::~Worksheet() = default;
+
+Application* Worksheet::application() const { return wb_->Parent(); }
+StyleTable& Worksheet::styles() const { return wb_->styles(); }
+
+void Worksheet::touch() {
+    dirty = true;
+    wb_->touch();
+}
+
+int Worksheet::Index() const { return wb_->indexOf(this) + 1; }
+
+namespace {
+void validateSheetName(const QString& name) {
+    if (name.isEmpty()) throw SheetError(QStringLiteral("工作表名称不能为空"));
+    if (name.size() > 31) throw SheetError(QStringLiteral("工作表名称“%1”超过 31 个字符").arg(name));
+    static const QString bad = QStringLiteral("[]:*?/\\");
+    for (QChar ch : name)
+        if (bad.contains(ch)) throw SheetError(QStringLiteral("工作表名称“%1”含有不允许的字符 %2").arg(name, QString(ch)));
+    if (name.startsWith('\'') || name.endsWith('\''))
+        throw SheetError(QStringLiteral("工作表名称“%1”不能以单引号开头或结尾").arg(name));
+}
+}
+
+void Worksheet::setName(const QString& name) {
+    if (name == name_) return;
+    validateSheetName(name);
+    for (const auto& s : wb_->sheets_)
+        if (s.get() != this && s->Name().compare(name, Qt::CaseInsensitive) == 0)
+            throw SheetError(QStringLiteral("工作表名称“%1”已被占用，请换一个名称").arg(name));
+    const QString old = name_;
+    name_ = name;
+    wb_->renameInNames(old, name);
+    wb_->structureDirty = true;
+    wb_->touch();
+}
+
+void Worksheet::setVisible(XlSheetVisibility v) {
+    if (v == visible_) return;
+    if (v != xlSheetVisible) {
+        int visibleCount = 0;
+        for (const auto& s : wb_->sheets_) if (s->visible_ == xlSheetVisible) ++visibleCount;
+        if (visibleCount <= 1 && visible_ == xlSheetVisible)
+            throw SheetError(QStringLiteral("不能隐藏工作表“%1”：工作簿至少要保留一张可见的工作表").arg(name_));
+    }
+    visible_ = v;
+    if (v != xlSheetVisible && wb_->ActiveSheet() == this) {
+        for (const auto& s : wb_->sheets_) if (s->visible_ == xlSheetVisible) { wb_->setActiveSheet(s.get()); break; }
+    }
+    wb_->structureDirty = true;
+    wb_->touch();
+}
+
+Range Worksheet::Cells(int r, int c) {
+    if (r < 1 || r > kMaxRows || c < 1 || c > kMaxCols)
+        throw SheetError(QStringLiteral("单元格位置无效：第 %1 行第 %2 列").arg(r).arg(c));
+    return Range(this, {r, c, r, c});
+}
+
+Range Worksheet::RangeA1(const QString& a1) {
+    Area a;
+    if (parseArea(a1, &a)) return Range(this, a);
+    // a defined name of this sheet or of the workbook
+    if (const DefinedName* n = wb_->findName(a1, this)) {
+        QString ref = n->refersTo;
+        const int bang = ref.lastIndexOf('!');
+        QString sheetPart = bang >= 0 ? ref.left(bang) : QString();
+        if (sheetPart.startsWith('\'')) sheetPart = sheetPart.mid(1, sheetPart.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        Worksheet* target = sheetPart.isEmpty() ? this : wb_->findSheet(sheetPart);
+        if (target && parseArea(ref.mid(bang + 1).remove('$'), &a)) return Range(target, a);
+    }
+    throw SheetError(QStringLiteral("区域引用“%1”无效").arg(a1));
+}
+
+Range Worksheet::RangeOf(const Range& c1, const Range& c2) {
+    const Area a{std::min(c1.area().r1, c2.area().r1), std::min(c1.area().c1, c2.area().c1),
+                 std::max(c1.area().r2, c2.area().r2), std::max(c1.area().c2, c2.area().c2)};
+    return Range(this, a);
+}
+
+Range Worksheet::Rows(int r) { return Range(this, {r, 1, r, kMaxCols}); }
+Range Worksheet::Columns(int c) { return Range(this, {1, c, kMaxRows, c}); }
+Range Worksheet::RowsRange(int r1, int r2) { return Range(this, {r1, 1, r2, kMaxCols}); }
+Range Worksheet::ColumnsRange(int c1, int c2) { return Range(this, {1, c1, kMaxRows, c2}); }
+Range Worksheet::AllCells() { return Range(this, {1, 1, kMaxRows, kMaxCols}); }
+
+Range Worksheet::UsedRange() const {
+    int lastRow = 0, lastCol = 0;
+    cells.forEachRow([&](int r, const Row& row) {
+        if (!row.cells.empty()) {
+            lastRow = r;
+            lastCol = std::max(lastCol, int(row.cells.back().col));
+        } else if (row.customFormat || row.customHeight || row.hidden) {
+            lastRow = r;
+        }
+    });
+    lastRow = std::max(lastRow, 1);
+    lastCol = std::max(lastCol, 1);
+    return Range(const_cast<Worksheet*>(this), {1, 1, lastRow, lastCol});
+}
+
+void Worksheet::Activate() {
+    if (visible_ != xlSheetVisible)
+        throw SheetError(QStringLiteral("工作表“%1”处于隐藏状态，不能激活").arg(name_));
+    wb_->setActiveSheet(this);
+    wb_->Parent()->setActiveWorkbook(wb_);
+}
+
+void Worksheet::Select() { Activate(); }
+
+void Worksheet::Delete() { wb_->deleteSheet(this); }
+
+void Worksheet::setSelection(const Area& sel, CellRef active) {
+    selection_ = sel;
+    activeCell_ = active;
+    viewDirty = true;
+}
+
+void Worksheet::checkWritable(const Area& a, bool formatOnly) const {
+    if (!protection_.on) return;
+    const QString where = formatArea(a, false, false);
+    if (formatOnly) {
+        auto it = protection_.options.find(QStringLiteral("formatCells"));
+        if (it != protection_.options.end() && !it->second) return;
+        throw SheetError(QStringLiteral("工作表“%1”受保护，不能修改单元格 %2 的格式").arg(name_, where));
+    }
+    const StyleTable& st = styles();
+    auto lockedStyle = [&](std::uint32_t s) { return st.xf(s).locked; };
+    const long long count = 1LL * (a.r2 - a.r1 + 1) * (a.c2 - a.c1 + 1);
+    if (count <= 200000) {
+        for (int r = a.r1; r <= a.r2; ++r)
+            for (int c = a.c1; c <= a.c2; ++c)
+                if (Range(const_cast<Worksheet*>(this), {r, c, r, c}).Locked())
+                    throw SheetError(QStringLiteral("工作表“%1”受保护，单元格 %2 已锁定，不能修改").arg(name_, columnName(c) + QString::number(r)));
+        return;
+    }
+    // large areas: cells that exist, then the column defaults
+    bool locked = false;
+    cells.forEachRow([&](int r, const Row& row) {
+        if (locked || r < a.r1 || r > a.r2) return;
+        for (const Cell& c : row.cells) if (c.col >= a.c1 && c.col <= a.c2 && lockedStyle(c.style)) { locked = true; return; }
+    });
+    for (int c = a.c1; c <= a.c2 && !locked; ++c) {
+        auto it = cols.find(c);
+        if (lockedStyle(it == cols.end() ? 0 : it->second.style)) locked = true;
+    }
+    if (locked) throw SheetError(QStringLiteral("工作表“%1”受保护，区域 %2 含有锁定的单元格，不能修改").arg(name_, where));
+}
+
+QString Worksheet::textOf(const Cell& c) const { return wb_->string(c.str); }
+
+CellValue Worksheet::valueOf(const Cell& c) const {
+    switch (c.type) {
+    case CellType::Number: return CellValue::number(c.num);
+    case CellType::String: return CellValue::text(wb_->string(c.str));
+    case CellType::Boolean: return CellValue::boolean(c.num != 0);
+    case CellType::Error: return CellValue::error(static_cast<ErrorCode>(int(c.num)));
+    default: return CellValue();
+    }
+}
+
+QString Worksheet::formulaText(int r, int c) const {
+    const Cell* cell = cells.cell(r, c);
+    if (!cell || !cell->formula) return QString();
+    const FormulaRec& f = formulas[cell->formula - 1];
+    if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return f.text;
+    // a shared child: find its master and translate when a translator is installed
+    for (const FormulaRec& m : formulas) {
+        if (m.kind == FormulaRec::Shared && m.si == f.si && !m.text.isEmpty()) {
+            Area ref;
+            if (!parseArea(m.ref, &ref)) return QString();
+            const auto& tr = wb_->Parent()->sharedFormulaTranslator;
+            return tr ? tr(m.text, r - ref.r1, c - ref.c1) : QString();
+        }
+    }
+    return QString();
+}
+
+void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
+    Cell& cell = cells.obtainCell(r, c);
+    if (cell.formula && !keepFormula) { cell.formula = 0; formulasChanged = true; }
+    switch (v.type()) {
+    case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
+    case CellValue::Type::Text: cell.type = CellType::String; cell.str = wb_->intern(v.asText()); cell.num = 0; break;
+    case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
+    case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;
+    case CellValue::Type::Empty: cell.type = CellType::Empty; cell.num = 0; break;
+    }
+    maxCol = std::max(maxCol, c);
+    touch();
+}
+
+void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
+    Cell& cell = cells.obtainCell(r, c);
+    FormulaRec rec;
+    rec.text = formula;
+    formulas.push_back(rec);
+    cell.formula = std::uint32_t(formulas.size());
+    // the cached value is unknown until the engine computes it
+    cell.type = CellType::Empty;
+    cell.num = 0;
+    formulasChanged = true;
+    maxCol = std::max(maxCol, c);
+    touch();
+}
+
+void Worksheet::clearCell(int r, int c) {
+    Cell* cell = cells.cell(r, c);
+    if (!cell) return;
+    if (cell->formula) formulasChanged = true;
+    if (cell->style == 0) { cells.eraseCell(r, c); }
+    else { cell->type = CellType::Empty; cell->formula = 0; cell->num = 0; }
+    touch();
+}
+
+// ---- protection --------------------------------------------------------------------------
+
+void Worksheet::Protect(const QString& password, const std::map<QString, bool>& options) {
+    protection_ = Protection();
+    protection_.on = true;
+    if (!password.isEmpty()) protection_.legacyHash = legacyPasswordHash(password);
+    // automation option names -> the file's attributes (in the file "1" means protected)
+    static const std::pair<const char*, const char*> allow[] = {
+        {"AllowFormattingCells", "formatCells"}, {"AllowFormattingColumns", "formatColumns"},
+        {"AllowFormattingRows", "formatRows"}, {"AllowInsertingColumns", "insertColumns"},
+        {"AllowInsertingRows", "insertRows"}, {"AllowInsertingHyperlinks", "insertHyperlinks"},
+        {"AllowDeletingColumns", "deleteColumns"}, {"AllowDeletingRows", "deleteRows"},
+        {"AllowSorting", "sort"}, {"AllowFiltering", "autoFilter"}, {"AllowUsingPivotTables", "pivotTables"}};
+    for (const auto& [k, v] : options) {
+        bool known = false;
+        for (const auto& [api, attr] : allow) {
+            if (k == QLatin1String(api)) { protection_.options[QString::fromLatin1(attr)] = !v; known = true; }
+        }
+        if (k == QLatin1String("DrawingObjects")) { protection_.options[QStringLiteral("objects")] = v; known = true; }
+        if (k == QLatin1String("Scenarios")) { protection_.options[QStringLiteral("scenarios")] = v; known = true; }
+        if (k == QLatin1String("Contents") || k == QLatin1String("UserInterfaceOnly")) known = true;
+        if (!known) throw SheetError(QStringLiteral("未知的工作表保护选项“%1”").arg(k));
+    }
+    protDirty = true;
+    touch();
+}
+
+void Worksheet::Unprotect(const QString& password) {
+    if (!protection_.on) return;
+    bool ok = true;
+    if (!protection_.legacyHash.isEmpty()) {
+        ok = legacyPasswordHash(password).compare(protection_.legacyHash, Qt::CaseInsensitive) == 0;
+    } else if (!protection_.hashValue.isEmpty()) {
+        QCryptographicHash::Algorithm alg = QCryptographicHash::Sha512;
+        if (protection_.algorithm == QLatin1String("SHA-256")) alg = QCryptographicHash::Sha256;
+        else if (protection_.algorithm == QLatin1String("SHA-1")) alg = QCryptographicHash::Sha1;
+        QByteArray pw(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
+        QByteArray h = QCryptographicHash::hash(QByteArray::fromBase64(protection_.salt.toLatin1()) + pw, alg);
+        for (int i = 0; i < protection_.spinCount; ++i) {
+            const quint32 it = quint32(i);
+            QByteArray le(4, 0);
+            for (int b = 0; b < 4; ++b) le[b] = char((it >> (8 * b)) & 0xFF);
+            h = QCryptographicHash::hash(h + le, alg);
+        }
+        ok = h.toBase64() == protection_.hashValue.toLatin1();
+    }
+    if (!ok) throw SheetError(QStringLiteral("密码不正确，不能撤销工作表“%1”的保护").arg(name_));
+    protection_ = Protection();
+    protDirty = true;
+    touch();
+}
+
+void Worksheet::ClearOutline() {
+    cells.forEachRowMutable([](int, Row& r) { r.outline = 0; r.collapsed = false; });
+    for (auto& [c, p] : cols) { p.outline = 0; p.collapsed = false; }
+    colsDirty = true;
+    outlineDirty = true;
+    touch();
+}
+
+// ---- hyperlinks, comments, conditional formats, shapes, tables --------------------------
+
+void Worksheet::addHyperlink(const Range& anchor, const QString& address, const QString& subAddress, const QString& textToDisplay) {
+    Hyperlink h;
+    h.ref = anchor.area();
+    h.address = address;
+    h.location = subAddress;
+    h.display = textToDisplay;
+    hyperlinks_.erase(std::remove_if(hyperlinks_.begin(), hyperlinks_.end(), [&](const Hyperlink& x) {
+        return x.ref.r1 == h.ref.r1 && x.ref.c1 == h.ref.c1; }), hyperlinks_.end());
+    hyperlinks_.push_back(h);
+    if (!textToDisplay.isEmpty()) anchor.Cells(1, 1).setValue(CellValue::text(textToDisplay));
+    else if (!anchor.Cells(1, 1).Value().isText() && anchor.Cells(1, 1).Value().isEmpty())
+        anchor.Cells(1, 1).setValue(CellValue::text(address.isEmpty() ? subAddress : address));
+    linksDirty = true;
+    touch();
+}
+
+void Worksheet::deleteHyperlinks() { hyperlinks_.clear(); linksDirty = true; touch(); }
+
+void Worksheet::AddComment(int row, int col, const QString& text, const QString& author) {
+    for (const Comment& c : comments_)
+        if (c.row == row && c.col == col)
+            throw SheetError(QStringLiteral("单元格 %1 已有批注").arg(columnName(col) + QString::number(row)));
+    comments_.push_back({row, col, text, author});
+    commentsDirty = true;
+    touch();
+}
+
+void Worksheet::ClearComments() { comments_.clear(); commentsDirty = true; touch(); }
+
+void Worksheet::addFormatCondition(const Range& where, const QString& formula, std::int64_t fillBgr) {
+    CondFormat cf;
+    cf.sqref = where.Address(false, false);
+    cf.formula = formula.startsWith('=') ? formula.mid(1) : formula;
+    cf.fillRgb = bgrToRgb(fillBgr);
+    cf.hasFill = true;
+    int prio = 0;
+    for (const CondFormat& c : condFormats_) prio = std::max(prio, c.priority);
+    cf.priority = prio + 1;
+    condFormats_.push_back(cf);
+    condDirty = true;
+    touch();
+}
+
+void Worksheet::deleteFormatConditions() { condFormats_.clear(); condDirty = true; touch(); }
+void Worksheet::deleteShapes() { shapes_.clear(); shapesDirty = true; touch(); }
+
+void Worksheet::resizeTable(int index, const Range& r) {
+    if (index < 0 || std::size_t(index) >= tables_.size())
+        throw SheetError(QStringLiteral("工作表“%1”没有第 %2 个表").arg(name_).arg(index + 1));
+    TableInfo& t = tables_[index];
+    if (r.area().r1 != t.ref.r1 || r.area().c1 != t.ref.c1)
+        throw SheetError(QStringLiteral("表“%1”的新区域必须与原区域左上角相同").arg(t.name));
+    if (r.RowsCount() < (t.headerRow ? 2 : 1))
+        throw SheetError(QStringLiteral("表“%1”的新区域至少要有一行数据").arg(t.name));
+    t.ref = r.area();
+    t.dirty = true;
+    tablesDirty = true;
+    touch();
+}
+
+int Worksheet::tableRowCount(int index) const {
+    const TableInfo& t = tables_.at(index);
+    return t.ref.r2 - t.ref.r1 + 1 - (t.headerRow ? 1 : 0);
+}
+
+void Worksheet::addName(const QString& name, const QString& refersTo, bool r1c1) { wb_->addName(name, refersTo, this, r1c1); }
+
+// ---- copy --------------------------------------------------------------------------------
+
+namespace {
+
+// Copies a style from one workbook's table to another's.
+std::uint32_t remapStyle(const StyleTable& from, StyleTable& to, std::uint32_t xfIndex, QHash<std::uint32_t, std::uint32_t>& memo) {
+    auto it = memo.constFind(xfIndex);
+    if (it != memo.constEnd()) return *it;
+    XfSpec x = from.xf(xfIndex);
+    x.fontId = to.addFont(from.font(x.fontId));
+    x.fillId = from.fill(x.fillId).gradient ? 0 : to.addFill(from.fill(x.fillId));
+    x.borderId = to.addBorder(from.border(x.borderId));
+    const QString code = from.numFmtCode(x.numFmtId);
+    x.numFmtId = to.addNumFmt(code);
+    x.xfId = 0;
+    return memo[xfIndex] = to.addXf(x);
+}
+
+} // namespace
+
+static void copyContent(const Worksheet& src, Worksheet& dst) {
+    Workbook* sb = src.Parent();
+    Workbook* db = dst.Parent();
+    const bool same = sb == db;
+    QHash<std::uint32_t, std::uint32_t> memo;
+    auto style = [&](std::uint32_t s) { return same || s == 0 ? s : remapStyle(sb->styles(), db->styles(), s, memo); };
+    src.cells.forEachRow([&](int r, const Row& row) {
+        Row& nr = dst.cells.obtainRow(r);
+        nr = row;
+        nr.style = style(row.style);
+        if (row.extra) { dst.rowExtras.push_back(src.rowExtras[row.extra - 1]); nr.extra = std::uint32_t(dst.rowExtras.size()); }
+        for (Cell& c : nr.cells) {
+            c.style = style(c.style);
+            if (c.type == CellType::String && !same) {
+                const std::uint32_t old = c.str;
+                c.str = db->intern(sb->string(old));
+                if (sb->isRich(old)) {
+                    // keep the runs: a separate pool entry carrying them
+                    db->strings_.push_back(sb->string(old));
+                    c.str = std::uint32_t(db->strings_.size() - 1);
+                    db->richXml_.insert(c.str, sb->richXml_.value(old));
+                }
+            }
+        }
+    });
+    dst.formulas = src.formulas;
+    dst.cellExtras = src.cellExtras;
+    dst.cols = src.cols;
+    for (auto& [c, p] : dst.cols) p.style = style(p.style);
+    dst.merges = src.merges;
+    dst.protection_ = src.protection_;
+    dst.page_ = src.page_;
+    dst.summaryBelow_ = src.summaryBelow_;
+    dst.defaultColWidth_ = src.defaultColWidth_;
+    dst.defaultRowHeight_ = src.defaultRowHeight_;
+    dst.selection_ = src.selection_;
+    dst.activeCell_ = src.activeCell_;
+    dst.maxCol = src.maxCol;
+    for (const Hyperlink& h : src.hyperlinks_) dst.hyperlinks_.push_back(h);
+    dst.comments_ = src.comments_;
+    dst.condFormats_ = src.condFormats_;
+    if (!same) for (CondFormat& c : dst.condFormats_) if (c.formula.isEmpty()) c.rawXml.clear();
+    dst.dom = std::make_unique<pugi::xml_document>();
+    if (src.dom) {
+        dst.dom->reset(*src.dom);
+        // parts hanging off the source sheet stay with it
+        pugi::xml_node ws = dst.dom->child("worksheet");
+        for (const char* tag : {"drawing", "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls", "tableParts"})
+            while (pugi::xml_node n = ws.child(tag)) ws.remove_child(n);
+        if (pugi::xml_node ps = ws.child("pageSetup")) ps.remove_attribute("r:id");
+        if (pugi::xml_node sv = ws.child("sheetViews"))
+            for (pugi::xml_node v : sv.children("sheetView")) v.remove_attribute("tabSelected");
+    } else {
+        xlsx::initSheetDom(dst);
+    }
+    dst.colsDirty = dst.mergesDirty = dst.protDirty = dst.pageDirty = dst.viewDirty = true;
+    dst.linksDirty = dst.condDirty = dst.outlineDirty = dst.commentsDirty = true;
+    dst.formulasChanged = !dst.formulas.empty();
+}
+
+Worksheet* Worksheet::Copy(Worksheet* before, Worksheet* after) {
+    const QString name = wb_->uniqueCopyName(name_);
+    Worksheet* ws = wb_->addSheet(name, before, after ? after : (before ? nullptr : wb_->sheets_.back().get()));
+    copyContent(*this, *ws);
+    ws->visible_ = xlSheetVisible;
+    // sheet-scoped names travel with the copy
+    std::vector<DefinedName> local;
+    for (const DefinedName& n : wb_->Names()) if (n.scope == this) local.push_back(n);
+    for (DefinedName n : local) {
+        n.scope = ws;
+        n.refersTo.replace(quoteSheetName(name_) + '!', quoteSheetName(ws->name_) + '!');
+        wb_->Names().push_back(n);
+    }
+    ws->Activate();
+    return ws;
+}
+
+Worksheet* Worksheet::CopyTo(Workbook* target) {
+    if (target == wb_) return Copy();
+    const QString name = target->findSheet(name_) ? target->uniqueCopyName(name_) : name_;
+    Worksheet* ws = target->addSheet(name, nullptr, target->sheets_.back().get());
+    copyContent(*this, *ws);
+    for (const DefinedName& n : wb_->Names()) if (n.scope == this) {
+        DefinedName c = n;
+        c.scope = ws;
+        target->Names().push_back(c);
+    }
+    ws->Activate();
+    return ws;
+}
+
+// ---- page setup --------------------------------------------------------------------------
+
+namespace {
+QString localName(const Worksheet* ws, const char* builtin) {
+    for (const DefinedName& n : ws->Parent()->Names())
+        if (n.scope == ws && n.name == QLatin1String(builtin)) return n.refersTo;
+    return QString();
+}
+void setLocalName(Worksheet* ws, const char* builtin, const QString& a1) {
+    Workbook* wb = ws->Parent();
+    wb->deleteName(QString::fromLatin1(builtin), ws);
+    if (a1.isEmpty()) return;
+    QStringList parts;
+    for (const QString& p : a1.split(',')) {
+        Area a;
+        if (!parseArea(QString(p).remove('$'), &a)) throw SheetError(QStringLiteral("打印区域“%1”无效").arg(a1));
+        parts << quoteSheetName(ws->Name()) + '!' + formatArea(a);
+    }
+    DefinedName n;
+    n.name = QString::fromLatin1(builtin);
+    n.scope = ws;
+    n.refersTo = parts.join(',');
+    wb->Names().push_back(n);
+    wb->structureDirty = true;
+}
+double toPoints(double inches) { return inches * 72.0; }
+double toInches(double points) { return points / 72.0; }
+}
+
+QString PageSetup::PrintArea() const {
+    QString r = localName(ws_, "_xlnm.Print_Area");
+    const int bang = r.lastIndexOf('!');
+    return bang >= 0 ? r.mid(bang + 1) : r;
+}
+void PageSetup::setPrintArea(const QString& a1) const { setLocalName(ws_, "_xlnm.Print_Area", a1); ws_->touch(); }
+QString PageSetup::PrintTitleRows() const {
+    QString r = localName(ws_, "_xlnm.Print_Titles");
+    const int bang = r.lastIndexOf('!');
+    return bang >= 0 ? r.mid(bang + 1) : r;
+}
+void PageSetup::setPrintTitleRows(const QString& a1) const { setLocalName(ws_, "_xlnm.Print_Titles", a1); ws_->touch(); }
+
+#define ZT_PAGE_PROP(Get, Set, type, field)                                  \
+    type PageSetup::Get() const { return ws_->page_.field; }                 \
+    void PageSetup::Set(type v) const { ws_->page_.field = v; ws_->pageDirty = true; ws_->touch(); }
+ZT_PAGE_PROP(Orientation, setOrientation, int, orientation)
+ZT_PAGE_PROP(PaperSize, setPaperSize, int, paperSize)
+QString PageSetup::CenterFooter() const { return ws_->page_.centerFooter; }
+void PageSetup::setCenterFooter(const QString& v) const { ws_->page_.centerFooter = v; ws_->pageDirty = true; ws_->touch(); }
+QString PageSetup::CenterHeader() const { return ws_->page_.centerHeader; }
+void PageSetup::setCenterHeader(const QString& v) const { ws_->page_.centerHeader = v; ws_->pageDirty = true; ws_->touch(); }
+#undef ZT_PAGE_PROP
+
+#define ZT_MARGIN(Get, Set, field)                                                   \
+    double PageSetup::Get() const { return toPoints(ws_->page_.field); }             \
+    void PageSetup::Set(double v) const {                                            \
+        if (v < 0) throw SheetError(QStringLiteral("页边距不能为负数"));               \
+        ws_->page_.field = toInches(v); ws_->page_.marginsSet = true;                \
+        ws_->pageDirty = true; ws_->touch(); }
+ZT_MARGIN(LeftMargin, setLeftMargin, left)
+ZT_MARGIN(RightMargin, setRightMargin, right)
+ZT_MARGIN(TopMargin, setTopMargin, top)
+ZT_MARGIN(BottomMargin, setBottomMargin, bottom)
+ZT_MARGIN(HeaderMargin, setHeaderMargin, header)
+ZT_MARGIN(FooterMargin, setFooterMargin, footer)
+#undef ZT_MARGIN
+
+int PageSetup::FitToPagesWide() const { return ws_->page_.fitToWidth < 0 ? 1 : ws_->page_.fitToWidth; }
+void PageSetup::setFitToPagesWide(int v) const { ws_->page_.fitToWidth = v; ws_->page_.fitToPage = true; ws_->pageDirty = true; ws_->touch(); }
+int PageSetup::FitToPagesTall() const { return ws_->page_.fitToHeight < 0 ? 1 : ws_->page_.fitToHeight; }
+void PageSetup::setFitToPagesTall(int v) const { ws_->page_.fitToHeight = v; ws_->page_.fitToPage = true; ws_->pageDirty = true; ws_->touch(); }
+int PageSetup::Zoom() const { return ws_->page_.fitToPage ? 0 : (ws_->page_.zoom ? ws_->page_.zoom : 100); }
+void PageSetup::setZoom(int v) const {
+    if (v == 0) { ws_->page_.fitToPage = true; }
+    else {
+        if (v < 10 || v > 400) throw SheetError(QStringLiteral("缩放比例 %1 超出范围 10-400").arg(v));
+        ws_->page_.zoom = v; ws_->page_.fitToPage = false;
+    }
+    ws_->pageDirty = true; ws_->touch();
+}
+void PageSetup::addHPageBreak(int beforeRow) const {
+    auto& b = ws_->page_.rowBreaks;
+    const int after = beforeRow - 1;
+    if (after < 1) throw SheetError(QStringLiteral("分页符位置无效：第 %1 行").arg(beforeRow));
+    if (std::find(b.begin(), b.end(), after) == b.end()) { b.push_back(after); std::sort(b.begin(), b.end()); }
+    ws_->pageDirty = true; ws_->touch();
+}
+void PageSetup::clearHPageBreaks() const { ws_->page_.rowBreaks.clear(); ws_->pageDirty = true; ws_->touch(); }
+std::vector<int> PageSetup::HPageBreaks() const {
+    std::vector<int> out;
+    for (int a : ws_->page_.rowBreaks) out.push_back(a + 1);
+    return out;
+}
+
+} // namespace sheet

@@ -1,0 +1,264 @@
+#include "platform/sheet/package.h"
+
+#include "platform/sheet/sheeterror.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace sheet {
+
+namespace {
+
+bool unsafeName(const QString& n) {
+    if (n.isEmpty() || n.startsWith('/') || n.startsWith('\\') || n.contains('\\') || n.contains(':')) return true;
+    for (const QString& seg : n.split('/')) if (seg == QLatin1String("..")) return true;
+    return false;
+}
+
+} // namespace
+
+QString resolvePartName(const QString& baseDir, const QString& target) {
+    QString t = target;
+    t.replace('\\', '/');
+    QStringList parts;
+    if (!t.startsWith('/')) parts = baseDir.split('/', Qt::SkipEmptyParts);
+    for (const QString& seg : t.split('/', Qt::SkipEmptyParts)) {
+        if (seg == QLatin1String(".")) continue;
+        if (seg == QLatin1String("..")) {
+            if (parts.isEmpty()) return QString();
+            parts.removeLast();
+            continue;
+        }
+        parts << seg;
+    }
+    return parts.join('/');
+}
+
+std::unique_ptr<Package> Package::read(const QString& path) {
+    QFile f(path);
+    if (!f.exists()) throw SheetError(QStringLiteral("文件不存在：%1").arg(path));
+    if (!f.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, f.errorString()));
+    const QByteArray head = f.read(8);
+    f.close();
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        throw SheetError(QStringLiteral("“%1”是旧版 .xls 格式的工作簿，本程序不能读取。请先用电子表格程序把它另存为 .xlsx 格式再打开。").arg(QFileInfo(path).fileName()));
+    if (!head.startsWith("PK\x03\x04") && !head.startsWith("PK\x05\x06"))
+        throw SheetError(QStringLiteral("“%1”不是有效的 .xlsx/.xlsm 工作簿文件（不是 zip 包）").arg(QFileInfo(path).fileName()));
+
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        const QString why = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw SheetError(QStringLiteral("“%1”不是有效的工作簿文件：zip 包已损坏（%2）").arg(QFileInfo(path).fileName(), why));
+    }
+    struct Closer { zip_t* z; ~Closer() { zip_discard(z); } } closer{za};
+    auto pkg = std::make_unique<Package>();
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    qint64 total = 0;
+    struct Entry { zip_uint64_t index; QString name; qint64 size; };
+    std::vector<Entry> entries;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0)
+            throw SheetError(QStringLiteral("工作簿文件的第 %1 个部件无法读取").arg(i + 1));
+        const QString name = QString::fromUtf8(st.name);
+        if (name.endsWith('/')) continue;                       // folder entries carry nothing
+        if (unsafeName(name))
+            throw SheetError(QStringLiteral("工作簿文件含有指向包外的部件“%1”，已拒绝打开").arg(name));
+        const qint64 size = qint64(st.size), comp = qint64(st.comp_size);
+        total += size;
+        if (size > kMaxEntry || total > kMaxTotal || (size > (1 << 20) && comp > 0 && size / comp > kMaxRatio) || (size > 0 && comp == 0 && st.comp_method != ZIP_CM_STORE))
+            throw SheetError(QStringLiteral("工作簿文件的部件“%1”解压后过大（%2 字节），疑似压缩炸弹，已拒绝打开").arg(name).arg(size));
+        if (pkg->data_.contains(name))
+            throw SheetError(QStringLiteral("工作簿文件含有重复的部件“%1”").arg(name));
+        pkg->data_.insert(name, QByteArray());
+        pkg->order_ << name;
+        entries.push_back({zip_uint64_t(i), name, size});
+    }
+    for (const Entry& e : entries) {
+        QByteArray buf;
+        buf.resize(e.size);
+        zip_file_t* zf = zip_fopen_index(za, e.index, 0);
+        if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(e.name));
+        const zip_int64_t got = e.size ? zip_fread(zf, buf.data(), zip_uint64_t(e.size)) : 0;
+        char extra;
+        const zip_int64_t more = zip_fread(zf, &extra, 1);      // must be at the end now
+        zip_fclose(zf);
+        if (got != e.size || more != 0)
+            throw SheetError(QStringLiteral("工作簿文件的部件“%1”已损坏（长度或校验不符）").arg(e.name));
+        pkg->data_[e.name] = buf;
+    }
+    return pkg;
+}
+
+void Package::put(const QString& name, const QByteArray& bytes) {
+    if (!data_.contains(name)) order_ << name;
+    data_[name] = bytes;
+}
+
+void Package::remove(const QString& name) {
+    if (data_.remove(name)) order_.removeAll(name);
+}
+
+namespace {
+
+// A minimal zip writer: parts are deflated in parallel (large parts in independent blocks
+// joined by sync flushes), then stored with a central directory (zip64 when needed).
+struct Deflated {
+    QByteArray data;
+    quint32 crc = 0;
+    qint64 size = 0;
+    bool stored = false;
+};
+
+Deflated deflatePart(const QByteArray& in, int threads) {
+    Deflated out;
+    out.size = in.size();
+    out.crc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(in.constData()), size_t(in.size())));
+    if (in.size() < 64) { out.data = in; out.stored = true; return out; }
+    const qint64 blockSize = 4 << 20;
+    const int blocks = int((in.size() + blockSize - 1) / blockSize);
+    std::vector<QByteArray> parts(static_cast<std::size_t>(blocks), QByteArray());
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&]() {
+        for (int b; (b = next.fetch_add(1)) < blocks;) {
+            z_stream zs;
+            std::memset(&zs, 0, sizeof zs);
+            if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) { failed = true; return; }
+            const qint64 off = qint64(b) * blockSize;
+            const qint64 len = std::min(blockSize, qint64(in.size()) - off);
+            QByteArray& o = parts[std::size_t(b)];
+            o.resize(int(deflateBound(&zs, uLong(len)) + 16));
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + off));
+            zs.avail_in = uInt(len);
+            zs.next_out = reinterpret_cast<Bytef*>(o.data());
+            zs.avail_out = uInt(o.size());
+            const int rc = deflate(&zs, b == blocks - 1 ? Z_FINISH : Z_FULL_FLUSH);
+            if ((b == blocks - 1 && rc != Z_STREAM_END) || (b != blocks - 1 && rc != Z_OK)) failed = true;
+            o.resize(int(zs.total_out));
+            deflateEnd(&zs);
+        }
+    };
+    std::vector<std::thread> pool;
+    const int n = std::min(threads, blocks);
+    for (int i = 1; i < n; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    if (failed) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    qint64 total = 0;
+    for (const auto& p : parts) total += p.size();
+    out.data.reserve(total);
+    for (const auto& p : parts) out.data += p;
+    return out;
+}
+
+void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); }
+void put32(QByteArray& b, quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); }
+void put64(QByteArray& b, quint64 v) { for (int i = 0; i < 8; ++i) b.append(char((v >> (8 * i)) & 0xFF)); }
+
+} // namespace
+
+void Package::write(const QString& path) const {
+    const QFileInfo fi(path);
+    const QString dir = fi.absolutePath();
+    if (!QDir(dir).exists()) throw SheetError(QStringLiteral("保存失败：文件夹不存在：%1").arg(dir));
+    const int threads = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
+    // deflate: big parts one by one with all threads, small ones share a pool
+    std::vector<Deflated> done(std::size_t(order_.size()));
+    for (int i = 0; i < order_.size(); ++i) done[std::size_t(i)] = deflatePart(data_.value(order_[i]), threads);
+
+    QByteArray central;
+    QString tmpPath = dir + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".%1.tmp").arg(::getpid());
+    QFile out(tmpPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw SheetError(QStringLiteral("保存失败：无法在“%1”中创建临时文件（%2）").arg(dir, out.errorString()));
+    auto fail = [&](const QString& why) {
+        out.close();
+        QFile::remove(tmpPath);
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(fi.fileName(), why));
+    };
+    quint64 offset = 0;
+    const quint16 dosTime = 0, dosDate = (1980 - 1980) << 9 | 1 << 5 | 1;
+    for (int i = 0; i < order_.size(); ++i) {
+        const Deflated& d = done[std::size_t(i)];
+        const QByteArray name = order_[i].toUtf8();
+        const bool big = d.size >= 0xFFFFFFFFLL || d.data.size() >= 0xFFFFFFFFLL || offset >= 0xFFFFFFFFULL;
+        QByteArray h;
+        put32(h, 0x04034b50);
+        put16(h, big ? 45 : 20);
+        put16(h, 0x0800);                                   // UTF-8 names
+        put16(h, d.stored ? 0 : 8);
+        put16(h, dosTime); put16(h, dosDate);
+        put32(h, d.crc);
+        put32(h, big ? 0xFFFFFFFFu : quint32(d.data.size()));
+        put32(h, big ? 0xFFFFFFFFu : quint32(d.size));
+        put16(h, quint16(name.size()));
+        put16(h, big ? 20 : 0);
+        h += name;
+        if (big) { put16(h, 1); put16(h, 16); put64(h, quint64(d.size)); put64(h, quint64(d.data.size())); }
+        if (out.write(h) != h.size() || out.write(d.data) != d.data.size()) fail(out.errorString());
+        QByteArray c;
+        put32(c, 0x02014b50);
+        put16(c, big ? 45 : 20); put16(c, big ? 45 : 20);
+        put16(c, 0x0800);
+        put16(c, d.stored ? 0 : 8);
+        put16(c, dosTime); put16(c, dosDate);
+        put32(c, d.crc);
+        put32(c, big ? 0xFFFFFFFFu : quint32(d.data.size()));
+        put32(c, big ? 0xFFFFFFFFu : quint32(d.size));
+        put16(c, quint16(name.size()));
+        put16(c, big ? 28 : 0);
+        put16(c, 0); put16(c, 0); put16(c, 0); put32(c, 0);
+        put32(c, big ? 0xFFFFFFFFu : quint32(offset));
+        c += name;
+        if (big) { put16(c, 1); put16(c, 24); put64(c, quint64(d.size)); put64(c, quint64(d.data.size())); put64(c, offset); }
+        central += c;
+        offset += quint64(h.size()) + quint64(d.data.size());
+    }
+    const quint64 cdOffset = offset;
+    QByteArray tail = central;
+    const bool zip64 = cdOffset >= 0xFFFFFFFFULL || order_.size() >= 0xFFFF;
+    if (zip64) {
+        put32(tail, 0x06064b50); put64(tail, 44); put16(tail, 45); put16(tail, 45);
+        put32(tail, 0); put32(tail, 0);
+        put64(tail, quint64(order_.size())); put64(tail, quint64(order_.size()));
+        put64(tail, quint64(central.size())); put64(tail, cdOffset);
+        put32(tail, 0x07064b50); put32(tail, 0); put64(tail, cdOffset + quint64(central.size())); put32(tail, 1);
+    }
+    put32(tail, 0x06054b50);
+    put16(tail, 0); put16(tail, 0);
+    put16(tail, zip64 ? 0xFFFF : quint16(order_.size()));
+    put16(tail, zip64 ? 0xFFFF : quint16(order_.size()));
+    put32(tail, quint32(central.size()));
+    put32(tail, zip64 ? 0xFFFFFFFFu : quint32(cdOffset));
+    put16(tail, 0);
+    if (out.write(tail) != tail.size()) fail(out.errorString());
+    if (!out.flush()) fail(out.errorString());
+    if (::fsync(out.handle()) != 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
+    out.close();
+    if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmpPath);
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(fi.fileName(), why));
+    }
+}
+
+} // namespace sheet

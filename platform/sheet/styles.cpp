@@ -1,0 +1,550 @@
+#include "platform/sheet/styles.h"
+
+#include "platform/sheet/numfmt.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sheet/xmlutil.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <sstream>
+
+namespace sheet {
+
+namespace {
+
+const char* const kDefaultStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"等线\"/><family val=\"2\"/>"
+    "<charset val=\"134\"/><scheme val=\"minor\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><alignment vertical=\"center\"/></xf></cellStyleXfs>"
+    "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><alignment vertical=\"center\"/></xf></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" defaultPivotStyle=\"PivotStyleLight16\"/>"
+    "</styleSheet>";
+
+QString s(const pugi::char_t* v) { return QString::fromUtf8(v); }
+
+ColorSpec readColor(pugi::xml_node n) {
+    ColorSpec c;
+    if (!n) return c;
+    if (auto a = n.attribute("rgb")) { c.kind = ColorSpec::Rgb; c.argb = static_cast<std::uint32_t>(std::strtoul(a.value(), nullptr, 16)); }
+    else if (auto t = n.attribute("theme")) { c.kind = ColorSpec::Theme; c.theme = t.as_int(); }
+    else if (auto ix = n.attribute("indexed")) { c.kind = ColorSpec::Indexed; c.indexed = ix.as_int(); }
+    else if (n.attribute("auto").as_bool()) c.kind = ColorSpec::Auto;
+    c.tint = n.attribute("tint").as_double();
+    return c;
+}
+
+void writeColor(std::string& o, const char* tag, const ColorSpec& c) {
+    if (c.kind == ColorSpec::None) return;
+    o += '<'; o += tag;
+    char buf[16];
+    switch (c.kind) {
+    case ColorSpec::Rgb: std::snprintf(buf, sizeof buf, "%08X", c.argb); o += " rgb=\""; o += buf; o += '"'; break;
+    case ColorSpec::Theme: o += " theme=\""; xml::appendInt(o, c.theme); o += '"'; break;
+    case ColorSpec::Indexed: o += " indexed=\""; xml::appendInt(o, c.indexed); o += '"'; break;
+    case ColorSpec::Auto: o += " auto=\"1\""; break;
+    default: break;
+    }
+    if (c.tint != 0) { o += " tint=\""; xml::appendDouble(o, c.tint); o += '"'; }
+    o += "/>";
+}
+
+FontSpec readFont(pugi::xml_node n) {
+    FontSpec f;
+    f.name = s(n.child("name").attribute("val").value());
+    f.size = n.child("sz").attribute("val").as_double(11);
+    auto flag = [&](const char* tag) {
+        pugi::xml_node c = n.child(tag);
+        return c && c.attribute("val").as_bool(true);
+    };
+    f.bold = flag("b");
+    f.italic = flag("i");
+    f.strike = flag("strike");
+    if (pugi::xml_node u = n.child("u")) f.underline = u.attribute("val") ? s(u.attribute("val").value()) : QStringLiteral("single");
+    f.color = readColor(n.child("color"));
+    f.family = n.child("family").attribute("val").as_int();
+    f.charset = n.child("charset") ? n.child("charset").attribute("val").as_int() : -1;
+    f.scheme = s(n.child("scheme").attribute("val").value());
+    f.vertAlign = s(n.child("vertAlign").attribute("val").value());
+    return f;
+}
+
+std::string fontXml(const FontSpec& f) {
+    std::string o = "<font>";
+    if (f.bold) o += "<b/>";
+    if (f.italic) o += "<i/>";
+    if (f.strike) o += "<strike/>";
+    if (!f.underline.isEmpty()) o += f.underline == QLatin1String("single") ? "<u/>" : "<u" + xml::attr("val", f.underline) + "/>";
+    if (!f.vertAlign.isEmpty()) o += "<vertAlign" + xml::attr("val", f.vertAlign) + "/>";
+    o += "<sz val=\""; xml::appendDouble(o, f.size); o += "\"/>";
+    writeColor(o, "color", f.color);
+    o += "<name" + xml::attr("val", f.name) + "/>";
+    if (f.family) { o += "<family val=\""; xml::appendInt(o, f.family); o += "\"/>"; }
+    if (f.charset >= 0) { o += "<charset val=\""; xml::appendInt(o, f.charset); o += "\"/>"; }
+    if (!f.scheme.isEmpty()) o += "<scheme" + xml::attr("val", f.scheme) + "/>";
+    o += "</font>";
+    return o;
+}
+
+FillSpec readFill(pugi::xml_node n) {
+    FillSpec f;
+    if (pugi::xml_node p = n.child("patternFill")) {
+        f.pattern = p.attribute("patternType") ? s(p.attribute("patternType").value()) : QStringLiteral("none");
+        f.fg = readColor(p.child("fgColor"));
+        f.bg = readColor(p.child("bgColor"));
+    } else if (n.child("gradientFill")) {
+        f.gradient = true;
+        std::ostringstream os;
+        n.print(os, "", pugi::format_raw);
+        f.pattern = QStringLiteral("gradient:") + QString::fromStdString(os.str());
+    }
+    return f;
+}
+
+std::string fillXml(const FillSpec& f) {
+    std::string o = "<fill><patternFill" + xml::attr("patternType", f.pattern);
+    if (f.fg.kind == ColorSpec::None && f.bg.kind == ColorSpec::None) return o + "/></fill>";
+    o += '>';
+    writeColor(o, "fgColor", f.fg);
+    writeColor(o, "bgColor", f.bg);
+    o += "</patternFill></fill>";
+    return o;
+}
+
+const char* const kSideTags[5] = {"left", "right", "top", "bottom", "diagonal"};
+
+BorderSpec readBorder(pugi::xml_node n) {
+    BorderSpec b;
+    for (int i = 0; i < 5; ++i) {
+        pugi::xml_node sd = n.child(kSideTags[i]);
+        if (!sd && i == 0) sd = n.child("start");
+        if (!sd && i == 1) sd = n.child("end");
+        b.sides[i].style = s(sd.attribute("style").value());
+        b.sides[i].color = readColor(sd.child("color"));
+    }
+    b.diagUp = n.attribute("diagonalUp").as_bool();
+    b.diagDown = n.attribute("diagonalDown").as_bool();
+    return b;
+}
+
+std::string borderXml(const BorderSpec& b) {
+    std::string o = "<border";
+    if (b.diagUp) o += " diagonalUp=\"1\"";
+    if (b.diagDown) o += " diagonalDown=\"1\"";
+    o += '>';
+    for (int i = 0; i < 5; ++i) {
+        const BorderLine& l = b.sides[i];
+        o += '<'; o += kSideTags[i];
+        if (l.style.isEmpty()) { o += "/>"; continue; }
+        o += xml::attr("style", l.style);
+        if (l.color.kind == ColorSpec::None) { o += "/>"; continue; }
+        o += '>';
+        writeColor(o, "color", l.color);
+        o += "</"; o += kSideTags[i]; o += '>';
+    }
+    o += "</border>";
+    return o;
+}
+
+XfSpec readXf(pugi::xml_node n) {
+    XfSpec x;
+    x.numFmtId = n.attribute("numFmtId").as_int();
+    x.fontId = n.attribute("fontId").as_int();
+    x.fillId = n.attribute("fillId").as_int();
+    x.borderId = n.attribute("borderId").as_int();
+    x.xfId = n.attribute("xfId").as_int();
+    x.quotePrefix = n.attribute("quotePrefix").as_bool();
+    if (pugi::xml_node a = n.child("alignment")) {
+        x.hAlign = s(a.attribute("horizontal").value());
+        x.vAlign = s(a.attribute("vertical").value());
+        x.wrap = a.attribute("wrapText").as_bool();
+        x.shrink = a.attribute("shrinkToFit").as_bool();
+        x.indent = a.attribute("indent").as_int();
+        x.rotation = a.attribute("textRotation").as_int();
+    }
+    if (pugi::xml_node p = n.child("protection")) {
+        x.locked = p.attribute("locked").as_bool(true);
+        x.hiddenFormula = p.attribute("hidden").as_bool();
+    }
+    return x;
+}
+
+std::string xfXml(const XfSpec& x, bool cellXf) {
+    std::string o = "<xf numFmtId=\"";
+    xml::appendInt(o, x.numFmtId); o += "\" fontId=\"";
+    xml::appendInt(o, x.fontId); o += "\" fillId=\"";
+    xml::appendInt(o, x.fillId); o += "\" borderId=\"";
+    xml::appendInt(o, x.borderId); o += '"';
+    if (cellXf) { o += " xfId=\""; xml::appendInt(o, x.xfId); o += '"'; }
+    if (x.quotePrefix) o += " quotePrefix=\"1\"";
+    const bool align = !x.hAlign.isEmpty() || !x.vAlign.isEmpty() || x.wrap || x.shrink || x.indent || x.rotation;
+    const bool prot = !x.locked || x.hiddenFormula;
+    if (x.numFmtId) o += " applyNumberFormat=\"1\"";
+    if (x.fontId) o += " applyFont=\"1\"";
+    if (x.fillId) o += " applyFill=\"1\"";
+    if (x.borderId) o += " applyBorder=\"1\"";
+    if (align) o += " applyAlignment=\"1\"";
+    if (prot) o += " applyProtection=\"1\"";
+    if (!align && !prot) return o + "/>";
+    o += '>';
+    if (align) {
+        o += "<alignment";
+        if (!x.hAlign.isEmpty()) o += xml::attr("horizontal", x.hAlign);
+        if (!x.vAlign.isEmpty()) o += xml::attr("vertical", x.vAlign);
+        if (x.rotation) { o += " textRotation=\""; xml::appendInt(o, x.rotation); o += '"'; }
+        if (x.wrap) o += " wrapText=\"1\"";
+        if (x.indent) { o += " indent=\""; xml::appendInt(o, x.indent); o += '"'; }
+        if (x.shrink) o += " shrinkToFit=\"1\"";
+        o += "/>";
+    }
+    if (prot) {
+        o += "<protection";
+        if (!x.locked) o += " locked=\"0\"";
+        if (x.hiddenFormula) o += " hidden=\"1\"";
+        o += "/>";
+    }
+    o += "</xf>";
+    return o;
+}
+
+void appendChildXml(pugi::xml_node parent, const std::string& text) {
+    parent.append_buffer(text.data(), text.size());
+}
+
+pugi::xml_node ensureChild(pugi::xml_node root, const char* name, const char* const* after) {
+    if (pugi::xml_node n = root.child(name)) return n;
+    // insert after the last present predecessor, keeping the schema order
+    pugi::xml_node prev;
+    for (const char* const* a = after; *a; ++a) if (pugi::xml_node p = root.child(*a)) prev = p;
+    return prev ? root.insert_child_after(name, prev) : root.prepend_child(name);
+}
+
+} // namespace
+
+QString ColorSpec::key() const {
+    return QStringLiteral("%1/%2/%3/%4/%5").arg(int(kind)).arg(argb).arg(theme).arg(indexed).arg(tint, 0, 'g', 17);
+}
+
+QString FontSpec::key() const {
+    return QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|").arg(name).arg(size).arg(bold).arg(italic).arg(strike)
+        .arg(underline, color.key()).arg(family).arg(charset) + scheme + '|' + vertAlign;
+}
+
+QString FillSpec::key() const { return pattern + '|' + fg.key() + '|' + bg.key(); }
+
+QString BorderSpec::key() const {
+    QString k;
+    for (const BorderLine& l : sides) k += l.style + ':' + l.color.key() + '|';
+    return k + QString::number(diagUp) + QString::number(diagDown);
+}
+
+QString XfSpec::key() const {
+    return QStringLiteral("%1,%2,%3,%4,%5,").arg(numFmtId).arg(fontId).arg(fillId).arg(borderId).arg(xfId)
+        + hAlign + ',' + vAlign + QStringLiteral(",%1%2,%3,%4,%5%6%7").arg(wrap).arg(shrink).arg(indent).arg(rotation)
+        .arg(locked).arg(hiddenFormula).arg(quotePrefix);
+}
+
+StyleTable::StyleTable() : doc_(std::make_unique<pugi::xml_document>()) { buildDefault(); }
+StyleTable::~StyleTable() = default;
+
+void StyleTable::buildDefault() { load(QByteArray()); }
+
+void StyleTable::load(const QByteArray& xmlIn) {
+    const QByteArray xml = xmlIn.isEmpty() ? QByteArray(kDefaultStyles) : xmlIn;
+    doc_ = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result res = doc_->load_buffer(xml.constData(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!res) throw SheetError(QStringLiteral("样式部件 xl/styles.xml 的 XML 格式错误（位置 %1）：%2").arg(res.offset).arg(QString::fromUtf8(res.description())));
+    original_ = xmlIn;
+    fonts_.clear(); fills_.clear(); borders_.clear(); xfs_.clear(); styleXfs_.clear(); numFmts_.clear();
+    fontIdx_.clear(); fillIdx_.clear(); borderIdx_.clear(); xfIdx_.clear(); numFmtIdx_.clear();
+    newNumFmts_.clear(); newCellStyles_.clear();
+    const pugi::xml_node root = doc_->child("styleSheet");
+    if (!root) throw SheetError(QStringLiteral("样式部件 xl/styles.xml 缺少 styleSheet 元素"));
+    for (pugi::xml_node n : root.child("numFmts").children("numFmt")) {
+        numFmts_.insert(n.attribute("numFmtId").as_int(), s(n.attribute("formatCode").value()));
+    }
+    for (pugi::xml_node n : root.child("fonts").children("font")) { fonts_.push_back(readFont(n)); fontIdx_.insert(fonts_.back().key(), int(fonts_.size() - 1)); }
+    for (pugi::xml_node n : root.child("fills").children("fill")) { fills_.push_back(readFill(n)); fillIdx_.insert(fills_.back().key(), int(fills_.size() - 1)); }
+    for (pugi::xml_node n : root.child("borders").children("border")) { borders_.push_back(readBorder(n)); borderIdx_.insert(borders_.back().key(), int(borders_.size() - 1)); }
+    for (pugi::xml_node n : root.child("cellStyleXfs").children("xf")) styleXfs_.push_back(readXf(n));
+    for (pugi::xml_node n : root.child("cellXfs").children("xf")) { xfs_.push_back(readXf(n)); xfIdx_.insert(xfs_.back().key(), std::uint32_t(xfs_.size() - 1)); }
+    if (fonts_.empty()) fonts_.push_back(FontSpec());
+    if (fills_.empty()) fills_.push_back(FillSpec());
+    if (borders_.empty()) borders_.push_back(BorderSpec());
+    if (xfs_.empty()) xfs_.push_back(XfSpec());
+    if (styleXfs_.empty()) styleXfs_.push_back(XfSpec());
+    origFonts_ = root.child("fonts").select_nodes("font").size();
+    origFills_ = root.child("fills").select_nodes("fill").size();
+    origBorders_ = root.child("borders").select_nodes("border").size();
+    origXfs_ = root.child("cellXfs").select_nodes("xf").size();
+    origStyleXfs_ = root.child("cellStyleXfs").select_nodes("xf").size();
+    for (auto it = numFmts_.constBegin(); it != numFmts_.constEnd(); ++it) numFmtIdx_.insert(it.value(), it.key());
+    dateCache_.assign(xfs_.size(), -1);
+    modified_ = xmlIn.isEmpty();
+}
+
+const XfSpec& StyleTable::xf(std::uint32_t i) const { return xfs_[i < xfs_.size() ? i : 0]; }
+const FontSpec& StyleTable::font(int i) const { return fonts_[std::size_t(i) < fonts_.size() ? i : 0]; }
+const FillSpec& StyleTable::fill(int i) const { return fills_[std::size_t(i) < fills_.size() ? i : 0]; }
+const BorderSpec& StyleTable::border(int i) const { return borders_[std::size_t(i) < borders_.size() ? i : 0]; }
+const XfSpec& StyleTable::styleXf(int i) const { return styleXfs_[std::size_t(i) < styleXfs_.size() ? i : 0]; }
+
+QString StyleTable::numFmtCode(int id) const {
+    auto it = numFmts_.constFind(id);
+    if (it != numFmts_.constEnd()) return *it;
+    const QString b = builtinFormatCode(id);
+    return b.isEmpty() ? QStringLiteral("General") : b;
+}
+
+int StyleTable::addFont(const FontSpec& f) {
+    const QString k = f.key();
+    auto it = fontIdx_.constFind(k);
+    if (it != fontIdx_.constEnd()) return *it;
+    fonts_.push_back(f);
+    modified_ = true;
+    return fontIdx_[k] = int(fonts_.size() - 1);
+}
+
+int StyleTable::addFill(const FillSpec& f) {
+    const QString k = f.key();
+    auto it = fillIdx_.constFind(k);
+    if (it != fillIdx_.constEnd()) return *it;
+    fills_.push_back(f);
+    modified_ = true;
+    return fillIdx_[k] = int(fills_.size() - 1);
+}
+
+int StyleTable::addBorder(const BorderSpec& b) {
+    const QString k = b.key();
+    auto it = borderIdx_.constFind(k);
+    if (it != borderIdx_.constEnd()) return *it;
+    borders_.push_back(b);
+    modified_ = true;
+    return borderIdx_[k] = int(borders_.size() - 1);
+}
+
+int StyleTable::addNumFmt(const QString& codeIn) {
+    const QString code = codeIn.isEmpty() ? QStringLiteral("General") : codeIn;
+    auto it = numFmtIdx_.constFind(code);
+    if (it != numFmtIdx_.constEnd()) return *it;
+    const int b = builtinFormatId(code);
+    if (b >= 0) return b;
+    int id = 176;
+    for (auto k = numFmts_.constBegin(); k != numFmts_.constEnd(); ++k) id = std::max(id, k.key() + 1);
+    numFmts_.insert(id, code);
+    numFmtIdx_.insert(code, id);
+    newNumFmts_.push_back(id);
+    modified_ = true;
+    return id;
+}
+
+std::uint32_t StyleTable::addXf(const XfSpec& x) {
+    const QString k = x.key();
+    auto it = xfIdx_.constFind(k);
+    if (it != xfIdx_.constEnd()) return *it;
+    xfs_.push_back(x);
+    dateCache_.push_back(-1);
+    modified_ = true;
+    return xfIdx_[k] = std::uint32_t(xfs_.size() - 1);
+}
+
+int StyleTable::namedStyle(const QString& name) {
+    const pugi::xml_node root = doc_->child("styleSheet");
+    int builtin = -1;
+    if (name == QLatin1String("Comma") || name == QStringLiteral("千位分隔")) builtin = 3;
+    else if (name == QLatin1String("Normal") || name == QStringLiteral("常规")) builtin = 0;
+    else if (name == QLatin1String("Percent") || name == QStringLiteral("百分比")) builtin = 5;
+    else if (name == QLatin1String("Currency") || name == QStringLiteral("货币")) builtin = 4;
+    for (pugi::xml_node n : root.child("cellStyles").children("cellStyle")) {
+        if ((builtin >= 0 && n.attribute("builtinId") && n.attribute("builtinId").as_int() == builtin)
+            || s(n.attribute("name").value()) == name)
+            return n.attribute("xfId").as_int();
+    }
+    for (const NewCellStyle& c : newCellStyles_) if (c.name == name || (builtin >= 0 && c.builtinId == builtin)) return c.xfId;
+    if (builtin < 0) throw SheetError(QStringLiteral("单元格样式“%1”不存在").arg(name));
+    XfSpec x;
+    static const int fmt[] = {0, 0, 0, 43, 44, 9};
+    x.numFmtId = fmt[builtin];
+    styleXfs_.push_back(x);
+    const QString local = builtin == 3 ? QStringLiteral("千位分隔") : builtin == 4 ? QStringLiteral("货币")
+                        : builtin == 5 ? QStringLiteral("百分比") : QStringLiteral("常规");
+    newCellStyles_.push_back({local, int(styleXfs_.size() - 1), builtin});
+    modified_ = true;
+    return int(styleXfs_.size() - 1);
+}
+
+int StyleTable::addDxfFill(std::uint32_t rgb) {
+    pugi::xml_node root = doc_->child("styleSheet");
+    static const char* const beforeDxfs[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", nullptr};
+    pugi::xml_node dx = ensureChild(root, "dxfs", beforeDxfs);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "FF%06X", rgb & 0xFFFFFFu);
+    const std::string x = std::string("<dxf><fill><patternFill><bgColor rgb=\"") + buf + "\"/></patternFill></fill></dxf>";
+    appendChildXml(dx, x);
+    const unsigned n = static_cast<unsigned>(dx.select_nodes("dxf").size());
+    dx.remove_attribute("count");
+    dx.prepend_attribute("count") = n;
+    modified_ = true;
+    return int(n) - 1;
+}
+
+bool StyleTable::isDateStyle(std::uint32_t i) const {
+    if (i >= xfs_.size()) return false;
+    auto& cache = const_cast<std::vector<std::int8_t>&>(dateCache_);
+    if (cache.size() < xfs_.size()) cache.resize(xfs_.size(), -1);
+    if (cache[i] < 0) cache[i] = isDateFormat(numFmtCode(xfs_[i].numFmtId)) ? 1 : 0;
+    return cache[i] == 1;
+}
+
+bool StyleTable::isTextStyle(std::uint32_t i) const {
+    return i < xfs_.size() && isTextFormat(numFmtCode(xfs_[i].numFmtId));
+}
+
+QByteArray StyleTable::save() {
+    if (!modified_) return original_;
+    pugi::xml_node root = doc_->child("styleSheet");
+    static const char* const beforeNumFmts[] = {nullptr};
+    static const char* const beforeFonts[] = {"numFmts", nullptr};
+    static const char* const beforeFills[] = {"numFmts", "fonts", nullptr};
+    static const char* const beforeBorders[] = {"numFmts", "fonts", "fills", nullptr};
+    static const char* const beforeStyleXfs[] = {"numFmts", "fonts", "fills", "borders", nullptr};
+    static const char* const beforeXfs[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", nullptr};
+    static const char* const beforeStyles[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", nullptr};
+    if (!newNumFmts_.empty()) {
+        pugi::xml_node nf = ensureChild(root, "numFmts", beforeNumFmts);
+        for (int id : newNumFmts_) {
+            pugi::xml_node n = nf.append_child("numFmt");
+            n.append_attribute("numFmtId") = id;
+            n.append_attribute("formatCode") = numFmts_.value(id).toUtf8().constData();
+        }
+        nf.remove_attribute("count");
+        nf.prepend_attribute("count") = static_cast<unsigned>(nf.select_nodes("numFmt").size());
+        newNumFmts_.clear();
+    }
+    auto sync = [&](const char* listName, const char* const* before, std::size_t& orig, std::size_t now,
+                    auto&& gen, const char* item) {
+        if (now == orig) return;
+        pugi::xml_node list = ensureChild(root, listName, before);
+        for (std::size_t i = orig; i < now; ++i) appendChildXml(list, gen(i));
+        list.remove_attribute("count");
+        list.prepend_attribute("count") = static_cast<unsigned>(list.select_nodes(item).size());
+        orig = now;
+    };
+    sync("fonts", beforeFonts, origFonts_, fonts_.size(), [&](std::size_t i) { return fontXml(fonts_[i]); }, "font");
+    sync("fills", beforeFills, origFills_, fills_.size(), [&](std::size_t i) { return fillXml(fills_[i]); }, "fill");
+    sync("borders", beforeBorders, origBorders_, borders_.size(), [&](std::size_t i) { return borderXml(borders_[i]); }, "border");
+    sync("cellStyleXfs", beforeStyleXfs, origStyleXfs_, styleXfs_.size(), [&](std::size_t i) { return xfXml(styleXfs_[i], false); }, "xf");
+    sync("cellXfs", beforeXfs, origXfs_, xfs_.size(), [&](std::size_t i) { return xfXml(xfs_[i], true); }, "xf");
+    if (!newCellStyles_.empty()) {
+        pugi::xml_node cs = ensureChild(root, "cellStyles", beforeStyles);
+        for (const NewCellStyle& c : newCellStyles_) {
+            pugi::xml_node n = cs.append_child("cellStyle");
+            n.append_attribute("name") = c.name.toUtf8().constData();
+            n.append_attribute("xfId") = c.xfId;
+            n.append_attribute("builtinId") = c.builtinId;
+        }
+        cs.remove_attribute("count");
+        cs.prepend_attribute("count") = static_cast<unsigned>(cs.select_nodes("cellStyle").size());
+        newCellStyles_.clear();
+    }
+    std::ostringstream os;
+    doc_->save(os, "", pugi::format_raw, pugi::encoding_utf8);
+    original_ = QByteArray::fromStdString(os.str());
+    modified_ = false;
+    return original_;
+}
+
+std::uint32_t StyleTable::resolveRgb(const ColorSpec& c, std::uint32_t fallback) const {
+    std::uint32_t rgb = fallback;
+    switch (c.kind) {
+    case ColorSpec::Rgb: rgb = c.argb & 0xFFFFFFu; break;
+    case ColorSpec::Indexed:
+        if (c.indexed >= 8 && c.indexed < 64) rgb = paletteRgb(c.indexed - 7);
+        else if (c.indexed < 8) rgb = paletteRgb(c.indexed + 1);
+        break;
+    case ColorSpec::Theme: {
+        // theme 0/1 name lt1/dk1 and 2/3 lt2/dk2 in cell formats
+        static const int order[] = {1, 0, 3, 2};
+        const int idx = c.theme < 4 ? order[c.theme] : c.theme;
+        static const std::uint32_t office[] = {0x000000, 0xFFFFFF, 0x44546A, 0xE7E6E6, 0x4472C4, 0xED7D31,
+                                                0xA5A5A5, 0xFFC000, 0x5B9BD5, 0x70AD47, 0x0563C1, 0x954F72};
+        if (idx >= 0 && std::size_t(idx) < theme_.size()) rgb = theme_[idx];
+        else if (idx >= 0 && idx < 12) rgb = office[idx];
+        break;
+    }
+    default: return fallback;
+    }
+    return c.tint != 0 ? applyTint(rgb, c.tint) : rgb;
+}
+
+namespace {
+const std::uint32_t kPalette[56] = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+}
+
+std::uint32_t bgrToRgb(std::int64_t bgr) {
+    const std::uint32_t v = static_cast<std::uint32_t>(bgr) & 0xFFFFFFu;
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+std::int64_t rgbToBgr(std::uint32_t rgb) { return bgrToRgb(rgb); }
+
+std::uint32_t paletteRgb(int colorIndex) {
+    return colorIndex >= 1 && colorIndex <= 56 ? kPalette[colorIndex - 1] : 0;
+}
+
+int nearestColorIndex(std::uint32_t rgb) {
+    int best = 1;
+    long bestD = -1;
+    for (int i = 0; i < 56; ++i) {
+        const long dr = long((rgb >> 16) & 0xFF) - long((kPalette[i] >> 16) & 0xFF);
+        const long dg = long((rgb >> 8) & 0xFF) - long((kPalette[i] >> 8) & 0xFF);
+        const long db = long(rgb & 0xFF) - long(kPalette[i] & 0xFF);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || d < bestD) { bestD = d; best = i + 1; }
+    }
+    return best;
+}
+
+std::uint32_t applyTint(std::uint32_t rgb, double tint) {
+    // tint moves the HSL lightness towards black (negative) or white (positive)
+    double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    double h = 0, sat = 0, l = (mx + mn) / 2;
+    if (mx != mn) {
+        const double d = mx - mn;
+        sat = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+        if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
+        else if (mx == g) h = (b - r) / d + 2;
+        else h = (r - g) / d + 4;
+        h /= 6;
+    }
+    l = tint < 0 ? l * (1 + tint) : l * (1 - tint) + tint;
+    auto hue = [](double p, double q, double t) {
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5) return q;
+        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    if (sat == 0) { r = g = b = l; }
+    else {
+        const double q = l < 0.5 ? l * (1 + sat) : l + sat - l * sat, p = 2 * l - q;
+        r = hue(p, q, h + 1.0 / 3); g = hue(p, q, h); b = hue(p, q, h - 1.0 / 3);
+    }
+    auto to = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return (to(r) << 16) | (to(g) << 8) | to(b);
+}
+
+} // namespace sheet

@@ -1,0 +1,836 @@
+#include "platform/sheet/xlsx.h"
+
+#include "platform/sheet/dates.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
+#include "platform/sheet/xlsx_internal.h"
+#include "platform/sheet/xmlutil.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+#include <string_view>
+
+namespace sheet::xlsx {
+
+// ---- shared helpers ----------------------------------------------------------------------
+
+void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName) {
+    const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_auto);
+    if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(partName).arg(r.offset).arg(QString::fromUtf8(r.description())));
+}
+
+QByteArray serialize(const pugi::xml_document& doc) {
+    std::ostringstream os;
+    doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+    out += QByteArray::fromStdString(os.str());
+    return out;
+}
+
+QString relsPathOf(const QString& part) {
+    const int slash = part.lastIndexOf('/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString dirOf(const QString& part) {
+    const int slash = part.lastIndexOf('/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString relativeTarget(const QString& fromDir, const QString& part) {
+    const QStringList a = fromDir.split('/', Qt::SkipEmptyParts), b = part.split('/', Qt::SkipEmptyParts);
+    int common = 0;
+    while (common < a.size() && common < b.size() - 1 && a[common] == b[common]) ++common;
+    QStringList out;
+    for (int i = common; i < a.size(); ++i) out << QStringLiteral("..");
+    for (int i = common; i < b.size(); ++i) out << b[i];
+    return out.join('/');
+}
+
+Rels parseRels(const QByteArray& xml, const QString& partName) {
+    Rels rels;
+    if (xml.isEmpty()) return rels;
+    pugi::xml_document doc;
+    parseXml(doc, xml, partName);
+    for (pugi::xml_node r : doc.child("Relationships").children("Relationship")) {
+        Rel rel;
+        rel.id = QString::fromUtf8(r.attribute("Id").value());
+        rel.type = QString::fromUtf8(r.attribute("Type").value());
+        rel.target = QString::fromUtf8(r.attribute("Target").value());
+        rel.external = QString::fromUtf8(r.attribute("TargetMode").value()) == QLatin1String("External");
+        rels.list.push_back(rel);
+    }
+    return rels;
+}
+
+QByteArray writeRels(const Rels& rels) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Relationships");
+    root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+    for (const Rel& r : rels.list) {
+        pugi::xml_node n = root.append_child("Relationship");
+        n.append_attribute("Id") = r.id.toUtf8().constData();
+        n.append_attribute("Type") = r.type.toUtf8().constData();
+        n.append_attribute("Target") = r.target.toUtf8().constData();
+        if (r.external) n.append_attribute("TargetMode") = "External";
+    }
+    return serialize(doc);
+}
+
+namespace {
+const char* const kSheetOrder[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup",
+    "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
+    "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts",
+    "extLst"};
+int orderOf(const char* name) {
+    for (int i = 0; i < int(std::size(kSheetOrder)); ++i) if (std::strcmp(kSheetOrder[i], name) == 0) return i;
+    return -1;
+}
+}
+
+pugi::xml_node worksheetChild(pugi::xml_node ws, const char* name) {
+    if (pugi::xml_node n = ws.child(name)) return n;
+    const int mine = orderOf(name);
+    // before the first known element that comes after it in the schema
+    for (pugi::xml_node c = ws.first_child(); c; c = c.next_sibling()) {
+        const int o = orderOf(c.name());
+        if (o > mine) return ws.insert_child_before(name, c);
+    }
+    return ws.append_child(name);
+}
+
+void removeAll(pugi::xml_node parent, const char* name) {
+    while (pugi::xml_node n = parent.child(name)) parent.remove_child(n);
+}
+
+QString decodeXmlEscapes(const QString& s) {
+    if (!s.contains(QLatin1String("_x"))) return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+            bool ok = false;
+            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) { out += QChar(code); i += 6; continue; }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+namespace {
+
+// ---- fast scanner for sheetData ----------------------------------------------------------
+
+struct Attr { std::string_view name, value; };
+
+inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Reads attributes after a tag name up to '>' or '/>'; returns the position after the tag
+// and tells whether it closed itself.
+const char* readAttrs(const char* p, const char* end, Attr* attrs, int& count, int maxAttrs, bool& selfClosed) {
+    count = 0;
+    selfClosed = false;
+    while (p < end) {
+        while (p < end && isSpace(*p)) ++p;
+        if (p >= end) break;
+        if (*p == '>') return p + 1;
+        if (*p == '/' && p + 1 < end && p[1] == '>') { selfClosed = true; return p + 2; }
+        const char* ns = p;
+        while (p < end && *p != '=' && !isSpace(*p) && *p != '>') ++p;
+        const char* ne = p;
+        while (p < end && (isSpace(*p) || *p == '=')) ++p;
+        if (p >= end || (*p != '"' && *p != '\'')) return nullptr;
+        const char q = *p++;
+        const char* vs = p;
+        p = static_cast<const char*>(std::memchr(p, q, size_t(end - p)));
+        if (!p) return nullptr;
+        if (count < maxAttrs) attrs[count++] = {std::string_view(ns, size_t(ne - ns)), std::string_view(vs, size_t(p - vs))};
+        ++p;
+    }
+    return nullptr;
+}
+
+QString decodeText(std::string_view v) {
+    if (v.find('&') == std::string_view::npos) {
+        QString s = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        return v.find("_x") == std::string_view::npos ? s : decodeXmlEscapes(s);
+    }
+    std::string out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '&') { out += v[i]; continue; }
+        const std::size_t semi = v.find(';', i);
+        if (semi == std::string_view::npos) { out += v[i]; continue; }
+        const std::string_view ent = v.substr(i + 1, semi - i - 1);
+        if (ent == "amp") out += '&';
+        else if (ent == "lt") out += '<';
+        else if (ent == "gt") out += '>';
+        else if (ent == "quot") out += '"';
+        else if (ent == "apos") out += '\'';
+        else if (!ent.empty() && ent[0] == '#') {
+            unsigned long cp = 0;
+            if (ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X')) std::from_chars(ent.data() + 2, ent.data() + ent.size(), cp, 16);
+            else std::from_chars(ent.data() + 1, ent.data() + ent.size(), cp, 10);
+            const QByteArray u = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
+            out.append(u.constData(), size_t(u.size()));
+        } else { out.append(v.substr(i, semi - i + 1)); }
+        i = semi;
+    }
+    return decodeXmlEscapes(QString::fromUtf8(out.data(), qsizetype(out.size())));
+}
+
+bool parseRef(std::string_view r, int* row, int* col) {
+    int c = 0, i = 0;
+    const int n = int(r.size());
+    while (i < n && r[i] >= 'A' && r[i] <= 'Z') { c = c * 26 + (r[i] - 'A' + 1); ++i; }
+    int rw = 0;
+    while (i < n && r[i] >= '0' && r[i] <= '9') { rw = rw * 10 + (r[i] - '0'); ++i; }
+    if (i != n || c == 0 || rw == 0 || c > kMaxCols || rw > kMaxRows) return false;
+    *row = rw; *col = c;
+    return true;
+}
+
+int toInt(std::string_view v, int def = 0) {
+    int x = def;
+    std::from_chars(v.data(), v.data() + v.size(), x);
+    return x;
+}
+
+double toDouble(std::string_view v) {
+    while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
+    double x = 0;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    std::from_chars(v.data(), v.data() + v.size(), x);
+    return x;
+}
+
+bool toBool(std::string_view v) { return v == "1" || v == "true"; }
+
+std::string rawAttr(const Attr& a) {
+    std::string s = " ";
+    s.append(a.name);
+    s += "=\"";
+    s.append(a.value);
+    s += '"';
+    return s;
+}
+
+// Text of every <t> inside [p, end) (an inline string or a rich run list).
+QString collectT(std::string_view body) {
+    QString out;
+    std::size_t pos = 0;
+    while ((pos = body.find("<t", pos)) != std::string_view::npos) {
+        const char after = pos + 2 < body.size() ? body[pos + 2] : 0;
+        if (after != '>' && after != ' ' && after != '/') { pos += 2; continue; }
+        const std::size_t gt = body.find('>', pos);
+        if (gt == std::string_view::npos) break;
+        if (body[gt - 1] == '/') { pos = gt; continue; }
+        const std::size_t close = body.find("</t>", gt);
+        if (close == std::string_view::npos) break;
+        out += decodeText(body.substr(gt + 1, close - gt - 1));
+        pos = close + 4;
+    }
+    return out;
+}
+
+class SheetDataParser {
+public:
+    SheetDataParser(Worksheet& ws, Workbook& wb, const QString& part) : ws_(ws), wb_(wb), part_(part) {}
+
+    void parse(const char* p, const char* end) {
+        scratch_.reserve(64);
+        Attr attrs[16];
+        int n;
+        bool self;
+        while (p < end) {
+            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!p) break;
+            if (std::strncmp(p, "<row", 4) == 0 && (isSpace(p[4]) || p[4] == '>' || p[4] == '/')) {
+                p = readAttrs(p + 4, end, attrs, n, 16, self);
+                if (!p) fail();
+                const int r = beginRow(attrs, n);
+                if (!self) p = parseCells(p, end, r);
+                finishRow(r);
+            } else {
+                ++p;
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(part_)); }
+
+    int beginRow(const Attr* a, int n) {
+        int r = lastRow_ + 1;
+        row_ = Row();
+        std::string extra;
+        for (int i = 0; i < n; ++i) {
+            const auto& nm = a[i].name;
+            if (nm == "r") r = toInt(a[i].value, r);
+            else if (nm == "ht") row_.height = float(toDouble(a[i].value));
+            else if (nm == "customHeight") row_.customHeight = toBool(a[i].value);
+            else if (nm == "hidden") row_.hidden = toBool(a[i].value);
+            else if (nm == "outlineLevel") row_.outline = std::uint8_t(toInt(a[i].value));
+            else if (nm == "collapsed") row_.collapsed = toBool(a[i].value);
+            else if (nm == "s") row_.style = std::uint32_t(toInt(a[i].value));
+            else if (nm == "customFormat") row_.customFormat = toBool(a[i].value);
+            else if (nm == "spans") {}
+            else extra += rawAttr(a[i]);
+        }
+        if (r < 1 || r > kMaxRows) fail();
+        if (!extra.empty()) { ws_.rowExtras.push_back(extra); row_.extra = std::uint32_t(ws_.rowExtras.size()); }
+        row_.present = true;
+        lastRow_ = r;
+        lastCol_ = 0;
+        scratch_.clear();
+        return r;
+    }
+
+    void finishRow(int r) {
+        Row& dst = ws_.cells.obtainRow(r);
+        if (dst.cells.empty()) {
+            std::vector<Cell> exact(scratch_.begin(), scratch_.end());
+            row_.cells.swap(exact);
+            dst = std::move(row_);
+        } else {
+            // a row that appears twice: merge its cells
+            for (const Cell& c : scratch_) dst.obtain(c.col) = c;
+        }
+        if (!scratch_.empty()) ws_.maxCol = std::max(ws_.maxCol, int(scratch_.back().col));
+    }
+
+    const char* parseCells(const char* p, const char* end, int r) {
+        Attr attrs[16];
+        int n;
+        bool self;
+        while (p < end) {
+            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!p) fail();
+            if (std::strncmp(p, "</row>", 6) == 0) return p + 6;
+            if (p[1] == 'c' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
+                p = readAttrs(p + 2, end, attrs, n, 16, self);
+                if (!p) fail();
+                p = parseCell(p, end, r, attrs, n, self);
+            } else {
+                ++p;
+            }
+        }
+        fail();
+    }
+
+    const char* parseCell(const char* p, const char* end, int r, const Attr* a, int n, bool self) {
+        Cell cell;
+        int col = lastCol_ + 1;
+        std::string_view t;
+        std::string extra;
+        for (int i = 0; i < n; ++i) {
+            const auto& nm = a[i].name;
+            if (nm == "r") { int rr; if (!parseRef(a[i].value, &rr, &col)) fail(); }
+            else if (nm == "s") cell.style = std::uint32_t(toInt(a[i].value));
+            else if (nm == "t") t = a[i].value;
+            else extra += rawAttr(a[i]);
+        }
+        if (col < 1 || col > kMaxCols) fail();
+        cell.col = std::uint16_t(col);
+        lastCol_ = col;
+        std::string_view v;
+        bool haveV = false;
+        QString inlineText;
+        bool haveInline = false;
+        if (!self) {
+            const char* close = nullptr;
+            while (p < end) {
+                p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+                if (!p) fail();
+                if (std::strncmp(p, "</c>", 4) == 0) { close = p + 4; break; }
+                if (std::strncmp(p, "<v>", 3) == 0) {
+                    const char* e = static_cast<const char*>(memmem(p + 3, size_t(end - p - 3), "</v>", 4));
+                    if (!e) fail();
+                    v = std::string_view(p + 3, size_t(e - p - 3));
+                    haveV = true;
+                    p = e + 4;
+                } else if (std::strncmp(p, "<v/>", 4) == 0) {
+                    p += 4;
+                } else if (p[1] == 'f' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
+                    Attr fa[8];
+                    int fn;
+                    bool fself;
+                    p = readAttrs(p + 2, end, fa, fn, 8, fself);
+                    if (!p) fail();
+                    FormulaRec f;
+                    for (int i = 0; i < fn; ++i) {
+                        if (fa[i].name == "t") {
+                            f.kind = fa[i].value == "shared" ? FormulaRec::Shared : fa[i].value == "array" ? FormulaRec::Array
+                                   : fa[i].value == "dataTable" ? FormulaRec::DataTable : FormulaRec::Normal;
+                        } else if (fa[i].name == "si") f.si = toInt(fa[i].value, -1);
+                        else if (fa[i].name == "ref") f.ref = QString::fromUtf8(fa[i].value.data(), qsizetype(fa[i].value.size()));
+                        else f.rawAttrs += rawAttr(fa[i]);
+                    }
+                    if (!fself) {
+                        const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</f>", 4));
+                        if (!e) fail();
+                        f.text = decodeText(std::string_view(p, size_t(e - p)));
+                        p = e + 4;
+                    }
+                    ws_.formulas.push_back(std::move(f));
+                    cell.formula = std::uint32_t(ws_.formulas.size());
+                } else if (std::strncmp(p, "<is>", 4) == 0) {
+                    const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
+                    if (!e) fail();
+                    inlineText = collectT(std::string_view(p + 4, size_t(e - p - 4)));
+                    haveInline = true;
+                    p = e + 5;
+                } else {
+                    ++p;
+                }
+            }
+            if (!close) fail();
+            p = close;
+        }
+        if (t.empty() || t == "n") {
+            if (haveV) { cell.type = CellType::Number; cell.num = toDouble(v); }
+        } else if (t == "s") {
+            if (haveV) {
+                const int idx = toInt(v, -1);
+                if (idx < 0 || std::size_t(idx) >= sstSize()) throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(part_).arg(idx));
+                cell.type = CellType::String;
+                cell.str = std::uint32_t(idx);
+            }
+        } else if (t == "str") {
+            if (haveV) { cell.type = CellType::String; cell.str = wb_.intern(decodeText(v)); }
+        } else if (t == "inlineStr") {
+            if (haveInline) { cell.type = CellType::String; cell.str = wb_.intern(inlineText); }
+        } else if (t == "b") {
+            if (haveV) { cell.type = CellType::Boolean; cell.num = toBool(v) ? 1 : 0; }
+        } else if (t == "e") {
+            if (haveV) {
+                ErrorCode e = ErrorCode::NA;
+                parseErrorText(decodeText(v), &e);
+                cell.type = CellType::Error;
+                cell.num = double(e);
+            }
+        } else if (t == "d") {
+            if (haveV) {
+                const QDateTime dt = QDateTime::fromString(decodeText(v), Qt::ISODate);
+                if (dt.isValid()) {
+                    cell.type = CellType::Number;
+                    cell.num = serialFromDate(dt.date(), wb_.Date1904()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+                }
+            }
+        }
+        if (!extra.empty()) { ws_.cellExtras.insert(Worksheet::key(r, col), extra); cell.flags |= kCellExtra; }
+        if (cell.type != CellType::Empty || cell.style || cell.formula || cell.flags) {
+            if (!scratch_.empty() && scratch_.back().col >= col) {
+                // out of order within the row: keep the row sorted
+                auto it = std::lower_bound(scratch_.begin(), scratch_.end(), col, [](const Cell& c, int k) { return c.col < k; });
+                if (it != scratch_.end() && it->col == col) *it = cell; else scratch_.insert(it, cell);
+            } else {
+                scratch_.push_back(cell);
+            }
+        }
+        return p;
+    }
+
+    std::size_t sstSize() const { return sstCount; }
+
+public:
+    std::size_t sstCount = 0;
+
+private:
+    Worksheet& ws_;
+    Workbook& wb_;
+    QString part_;
+    Row row_;
+    std::vector<Cell> scratch_;
+    int lastRow_ = 0, lastCol_ = 0;
+};
+
+// ---- parts -------------------------------------------------------------------------------
+
+void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part) {
+    pugi::xml_document doc;
+    parseXml(doc, xml, part);
+    pugi::xml_node sst = doc.child("sst");
+    if (!sst) throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(part));
+    for (pugi::xml_node si : sst.children("si")) {
+        QString text;
+        bool rich = false;
+        for (pugi::xml_node c : si.children()) {
+            if (std::strcmp(c.name(), "t") == 0) text += QString::fromUtf8(c.child_value());
+            else if (std::strcmp(c.name(), "r") == 0) { rich = true; text += QString::fromUtf8(c.child("t").child_value()); }
+            else rich = true;                         // phonetic runs and the like
+        }
+        text = decodeXmlEscapes(text);
+        const auto idx = std::uint32_t(wb.strings_.size());
+        wb.strings_.push_back(text);
+        if (rich) {
+            std::ostringstream os;
+            for (pugi::xml_node c : si.children()) c.print(os, "", pugi::format_raw);
+            wb.richXml_.insert(idx, QByteArray::fromStdString(os.str()));
+        } else if (!wb.stringIndex_.contains(text)) {
+            wb.stringIndex_.insert(text, idx);
+        }
+    }
+    wb.sstLoaded = wb.strings_.size();
+}
+
+std::vector<std::uint32_t> readTheme(const QByteArray& xml, const QString& part) {
+    std::vector<std::uint32_t> out;
+    pugi::xml_document doc;
+    parseXml(doc, xml, part);
+    pugi::xml_node scheme = doc.first_element_by_path("a:theme/a:themeElements/a:clrScheme");
+    for (const char* n : {"a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2", "a:accent3", "a:accent4",
+                          "a:accent5", "a:accent6", "a:hlink", "a:folHlink"}) {
+        pugi::xml_node c = scheme.child(n);
+        const char* v = c.child("a:srgbClr").attribute("val").value();
+        if (!*v) v = c.child("a:sysClr").attribute("lastClr").value();
+        out.push_back(std::uint32_t(std::strtoul(v, nullptr, 16)));
+    }
+    return out;
+}
+
+Area areaOf(const char* ref) {
+    Area a;
+    parseArea(QString::fromUtf8(ref), &a);
+    return a;
+}
+
+QString hfSection(const QString& text, QChar code) {
+    // "&L..&C..&R.." -> the part after &C
+    const QString key = QStringLiteral("&") + code;
+    const int at = text.indexOf(key);
+    if (at < 0) return QString();
+    int end = text.size();
+    for (QChar other : {QChar('L'), QChar('C'), QChar('R')}) {
+        if (other == code) continue;
+        const int o = text.indexOf(QStringLiteral("&") + other, at + 2);
+        if (o >= 0) end = std::min(end, o);
+    }
+    return text.mid(at + 2, end - at - 2);
+}
+
+void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels) {
+    pugi::xml_node root = ws.dom->child("worksheet");
+    if (pugi::xml_node op = root.child("sheetPr").child("outlinePr")) ws.summaryBelow_ = op.attribute("summaryBelow").as_bool(true);
+    if (pugi::xml_node fp = root.child("sheetFormatPr")) {
+        if (fp.attribute("defaultColWidth")) ws.defaultColWidth_ = fp.attribute("defaultColWidth").as_double();
+        else if (fp.attribute("baseColWidth")) ws.defaultColWidth_ = fp.attribute("baseColWidth").as_double() + 0.38;
+        if (fp.attribute("defaultRowHeight")) ws.defaultRowHeight_ = fp.attribute("defaultRowHeight").as_double();
+    }
+    if (pugi::xml_node sv = root.child("sheetViews").child("sheetView")) {
+        pugi::xml_node sel;
+        for (pugi::xml_node s : sv.children("selection")) sel = s;
+        if (sel) {
+            Area a;
+            const QString active = QString::fromUtf8(sel.attribute("activeCell").value());
+            QString sq = QString::fromUtf8(sel.attribute("sqref").value()).section(' ', 0, 0);
+            if (parseArea(active, &a)) ws.activeCell_ = {a.r1, a.c1};
+            if (parseArea(sq, &a)) ws.selection_ = a;
+            else ws.selection_ = {ws.activeCell_.row, ws.activeCell_.col, ws.activeCell_.row, ws.activeCell_.col};
+        }
+    }
+    for (pugi::xml_node c : root.child("cols").children("col")) {
+        const int mn = c.attribute("min").as_int(), mx = std::min(c.attribute("max").as_int(), kMaxCols);
+        if (mn < 1 || mx < mn) continue;
+        ColProps p;
+        if (c.attribute("width")) p.width = c.attribute("width").as_double();
+        p.style = c.attribute("style").as_uint();
+        p.hidden = c.attribute("hidden").as_bool();
+        p.customWidth = c.attribute("customWidth").as_bool();
+        p.bestFit = c.attribute("bestFit").as_bool();
+        p.collapsed = c.attribute("collapsed").as_bool();
+        p.phonetic = c.attribute("phonetic").as_bool();
+        p.outline = std::uint8_t(c.attribute("outlineLevel").as_int());
+        for (int k = mn; k <= mx; ++k) ws.cols[k] = p;
+    }
+    if (pugi::xml_node sp = root.child("sheetProtection")) {
+        Protection& pr = ws.protection_;
+        pr.on = sp.attribute("sheet").as_bool();
+        for (pugi::xml_attribute a : sp.attributes()) {
+            const QString n = QString::fromUtf8(a.name());
+            if (n == QLatin1String("sheet")) continue;
+            if (n == QLatin1String("password")) pr.legacyHash = QString::fromUtf8(a.value());
+            else if (n == QLatin1String("algorithmName")) pr.algorithm = QString::fromUtf8(a.value());
+            else if (n == QLatin1String("hashValue")) pr.hashValue = QString::fromUtf8(a.value());
+            else if (n == QLatin1String("saltValue")) pr.salt = QString::fromUtf8(a.value());
+            else if (n == QLatin1String("spinCount")) pr.spinCount = a.as_int();
+            else pr.options[n] = a.as_bool();
+        }
+    }
+    for (pugi::xml_node m : root.child("mergeCells").children("mergeCell")) {
+        Area a;
+        if (parseArea(QString::fromUtf8(m.attribute("ref").value()), &a)) ws.merges.push_back(a);
+    }
+    for (pugi::xml_node h : root.child("hyperlinks").children("hyperlink")) {
+        Hyperlink l;
+        l.ref = areaOf(h.attribute("ref").value());
+        l.location = QString::fromUtf8(h.attribute("location").value());
+        l.display = QString::fromUtf8(h.attribute("display").value());
+        l.tooltip = QString::fromUtf8(h.attribute("tooltip").value());
+        if (const Rel* r = rels.byId(QString::fromUtf8(h.attribute("r:id").value()))) l.address = r->target;
+        ws.hyperlinks_.push_back(l);
+    }
+    for (pugi::xml_node cf : root.children("conditionalFormatting")) {
+        CondFormat c;
+        c.sqref = QString::fromUtf8(cf.attribute("sqref").value());
+        std::ostringstream os;
+        cf.print(os, "", pugi::format_raw);
+        c.rawXml = QString::fromStdString(os.str());
+        for (pugi::xml_node rule : cf.children("cfRule")) c.priority = std::max(c.priority, rule.attribute("priority").as_int());
+        ws.condFormats_.push_back(c);
+    }
+    PageSetupData& pg = ws.page_;
+    if (pugi::xml_node m = root.child("pageMargins")) {
+        pg.left = m.attribute("left").as_double(0.7); pg.right = m.attribute("right").as_double(0.7);
+        pg.top = m.attribute("top").as_double(0.75); pg.bottom = m.attribute("bottom").as_double(0.75);
+        pg.header = m.attribute("header").as_double(0.3); pg.footer = m.attribute("footer").as_double(0.3);
+        pg.marginsSet = true;
+    }
+    if (pugi::xml_node ps = root.child("pageSetup")) {
+        const QString o = QString::fromUtf8(ps.attribute("orientation").value());
+        pg.orientation = o == QLatin1String("landscape") ? xlLandscape : o == QLatin1String("portrait") ? xlPortrait : 0;
+        pg.paperSize = ps.attribute("paperSize").as_int();
+        if (ps.attribute("fitToWidth")) pg.fitToWidth = ps.attribute("fitToWidth").as_int();
+        if (ps.attribute("fitToHeight")) pg.fitToHeight = ps.attribute("fitToHeight").as_int();
+        pg.zoom = ps.attribute("scale").as_int();
+    }
+    pg.fitToPage = root.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool();
+    if (pugi::xml_node hf = root.child("headerFooter")) {
+        pg.centerHeader = hfSection(QString::fromUtf8(hf.child_value("oddHeader")), 'C');
+        pg.centerFooter = hfSection(QString::fromUtf8(hf.child_value("oddFooter")), 'C');
+    }
+    for (pugi::xml_node b : root.child("rowBreaks").children("brk")) pg.rowBreaks.push_back(b.attribute("id").as_int());
+    const QString dir = dirOf(ws.part);
+    // shapes from the drawing part
+    if (pugi::xml_node d = root.child("drawing")) {
+        if (const Rel* r = rels.byId(QString::fromUtf8(d.attribute("r:id").value()))) {
+            const QString dp = resolvePartName(dir, r->target);
+            if (pkg.has(dp)) {
+                pugi::xml_document dd;
+                parseXml(dd, pkg.get(dp), dp);
+                for (pugi::xml_node anchor : dd.document_element().children()) {
+                    for (pugi::xml_node obj : anchor.children()) {
+                        for (pugi::xml_node nv : obj.children()) {
+                            if (pugi::xml_node c = nv.child("xdr:cNvPr")) { ws.shapes_ << QString::fromUtf8(c.attribute("name").value()); break; }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // comments
+    for (const Rel& r : rels.list) {
+        if (r.type != QLatin1String(kRelComments)) continue;
+        const QString cp = resolvePartName(dir, r.target);
+        if (!pkg.has(cp)) continue;
+        pugi::xml_document cd;
+        parseXml(cd, pkg.get(cp), cp);
+        QStringList authors;
+        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << QString::fromUtf8(a.child_value());
+        for (pugi::xml_node c : cd.child("comments").child("commentList").children("comment")) {
+            Area a = areaOf(c.attribute("ref").value());
+            QString text;
+            for (pugi::xml_node t : c.child("text").children()) {
+                if (std::strcmp(t.name(), "t") == 0) text += QString::fromUtf8(t.child_value());
+                else if (std::strcmp(t.name(), "r") == 0) text += QString::fromUtf8(t.child("t").child_value());
+            }
+            const int ai = c.attribute("authorId").as_int();
+            ws.comments_.push_back({a.r1, a.c1, text, ai < authors.size() ? authors[ai] : QString()});
+        }
+    }
+    // tables
+    for (pugi::xml_node tp : root.child("tableParts").children("tablePart")) {
+        const Rel* r = rels.byId(QString::fromUtf8(tp.attribute("r:id").value()));
+        if (!r) continue;
+        TableInfo t;
+        t.part = resolvePartName(dir, r->target);
+        if (!pkg.has(t.part)) continue;
+        t.xml = pkg.get(t.part);
+        pugi::xml_document td;
+        parseXml(td, t.xml, t.part);
+        pugi::xml_node tn = td.child("table");
+        t.name = QString::fromUtf8(tn.attribute("name").value());
+        t.displayName = QString::fromUtf8(tn.attribute("displayName").value());
+        t.ref = areaOf(tn.attribute("ref").value());
+        t.headerRow = tn.attribute("headerRowCount").as_int(1) != 0;
+        for (pugi::xml_node c : tn.child("tableColumns").children("tableColumn")) t.columns << QString::fromUtf8(c.attribute("name").value());
+        ws.tables_.push_back(t);
+    }
+    (void)wb;
+}
+
+void readSheet(Worksheet& ws, Workbook& wb, Package& pkg) {
+    QByteArray xml = pkg.get(ws.part);
+    if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(ws.part));
+    const char* data = xml.constData();
+    const char* end = data + xml.size();
+    // cut the cells out; the rest goes to a small DOM
+    const char* sd = static_cast<const char*>(memmem(data, size_t(xml.size()), "<sheetData", 10));
+    QByteArray rest;
+    const char* cellsBegin = nullptr;
+    const char* cellsEnd = nullptr;
+    if (sd) {
+        const char* gt = static_cast<const char*>(std::memchr(sd, '>', size_t(end - sd)));
+        if (!gt) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误").arg(ws.part));
+        if (gt[-1] == '/') {
+            rest = xml;
+        } else {
+            const char* close = static_cast<const char*>(memmem(gt, size_t(end - gt), "</sheetData>", 12));
+            if (!close) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误：sheetData 没有结束").arg(ws.part));
+            cellsBegin = gt + 1;
+            cellsEnd = close;
+            rest.reserve(int((sd - data) + (end - close)) + 16);
+            rest.append(data, int(sd - data));
+            rest.append("<sheetData/>");
+            rest.append(close + 12, int(end - close - 12));
+        }
+    } else {
+        rest = xml;
+    }
+    ws.dom = std::make_unique<pugi::xml_document>();
+    parseXml(*ws.dom, rest, ws.part);
+    pugi::xml_node root = ws.dom->child("worksheet");
+    if (!root) {
+        const QString rootName = QString::fromUtf8(ws.dom->document_element().name());
+        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(ws.part, rootName));
+    }
+    if (!root.child("sheetData")) worksheetChild(root, "sheetData");
+    if (cellsBegin) {
+        SheetDataParser parser(ws, wb, ws.part);
+        parser.sstCount = wb.strings_.size();
+        parser.parse(cellsBegin, cellsEnd);
+    }
+    const Rels rels = parseRels(pkg.get(relsPathOf(ws.part)), relsPathOf(ws.part));
+    readSheetModel(ws, wb, pkg, rels);
+}
+
+} // namespace
+
+void initSheetDom(Worksheet& ws) {
+    ws.dom = std::make_unique<pugi::xml_document>();
+    static const char* const kNew =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+        "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
+        "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
+    ws.dom->load_string(kNew);
+    ws.part.clear();
+    ws.relId.clear();
+    ws.dirty = true;
+}
+
+void load(Workbook& wb, const QString& path) {
+    std::unique_ptr<Package> pkg = Package::read(path);
+    const QString file = QFileInfo(path).fileName();
+    if (!pkg->has(QStringLiteral("[Content_Types].xml")))
+        throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少 [Content_Types].xml").arg(file));
+    {
+        pugi::xml_document ct;
+        parseXml(ct, pkg->get(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"));
+    }
+    const Rels top = parseRels(pkg->get(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
+    const Rel* doc = top.byType(kRelOfficeDoc);
+    const QString wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
+    if (wbPart.isEmpty() || !pkg->has(wbPart))
+        throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));
+    wb.workbookDom = std::make_unique<pugi::xml_document>();
+    parseXml(*wb.workbookDom, pkg->get(wbPart), wbPart);
+    pugi::xml_node wroot = wb.workbookDom->child("workbook");
+    if (!wroot) throw SheetError(QStringLiteral("“%1”的工作簿部件缺少 workbook 元素").arg(file));
+    const QString wbDir = dirOf(wbPart);
+    const Rels wrels = parseRels(pkg->get(relsPathOf(wbPart)), relsPathOf(wbPart));
+
+    wb.setDate1904(wroot.child("workbookPr").attribute("date1904").as_bool());
+    wb.setPrecisionAsDisplayed(!wroot.child("calcPr").attribute("fullPrecision").as_bool(true));
+
+    if (const Rel* r = wrels.byType(kRelSst)) {
+        const QString p = resolvePartName(wbDir, r->target);
+        if (pkg->has(p)) readSharedStrings(wb, pkg->get(p), p);
+    }
+    if (const Rel* r = wrels.byType(kRelStyles)) {
+        const QString p = resolvePartName(wbDir, r->target);
+        if (pkg->has(p)) wb.styles().load(pkg->get(p));
+    }
+    if (const Rel* r = wrels.byType(kRelTheme)) {
+        const QString p = resolvePartName(wbDir, r->target);
+        if (pkg->has(p)) wb.styles().setThemeColors(readTheme(pkg->get(p), p));
+    }
+
+    int index = 0;
+    for (pugi::xml_node s : wroot.child("sheets").children("sheet")) {
+        const QString name = QString::fromUtf8(s.attribute("name").value());
+        const QString rid = QString::fromUtf8(s.attribute("r:id").value());
+        const Rel* r = wrels.byId(rid);
+        if (!r) throw SheetError(QStringLiteral("“%1”的工作表“%2”缺少关系 %3").arg(file, name, rid));
+        const QString part = resolvePartName(wbDir, r->target);
+        if (part.isEmpty()) throw SheetError(QStringLiteral("“%1”的工作表“%2”指向包外的部件").arg(file, name));
+        auto ws = std::make_unique<Worksheet>(&wb, name);
+        ws->part = part;
+        ws->relId = rid;
+        const QString state = QString::fromUtf8(s.attribute("state").value());
+        ws->visible_ = state == QLatin1String("hidden") ? xlSheetHidden : state == QLatin1String("veryHidden") ? xlSheetVeryHidden : xlSheetVisible;
+        if (r->type != QLatin1String(kRelWorksheet)) {
+            // chart sheets and dialog sheets are kept as parts; they are not worksheets
+            wb.graveyard_.push_back(std::move(ws));
+            continue;
+        }
+        readSheet(*ws, wb, *pkg);
+        ws->dirty = false;
+        ws->viewDirty = false;
+        wb.sheets_.push_back(std::move(ws));
+        ++index;
+    }
+    if (wb.sheets_.empty()) throw SheetError(QStringLiteral("“%1”中没有工作表").arg(file));
+    const int activeTab = wroot.child("bookViews").child("workbookView").attribute("activeTab").as_int();
+    // activeTab counts every sheet, chart sheets included
+    int tab = 0;
+    Worksheet* active = nullptr;
+    for (pugi::xml_node s : wroot.child("sheets").children("sheet")) {
+        if (tab == activeTab) active = wb.findSheet(QString::fromUtf8(s.attribute("name").value()));
+        ++tab;
+    }
+    if (!active || active->Visible() != xlSheetVisible) {
+        active = nullptr;
+        for (const auto& s : wb.sheets_) if (s->Visible() == xlSheetVisible) { active = s.get(); break; }
+        if (!active) active = wb.sheets_.front().get();
+    }
+    wb.setActiveSheet(active);
+    for (pugi::xml_node dn : wroot.child("definedNames").children("definedName")) {
+        DefinedName n;
+        n.name = QString::fromUtf8(dn.attribute("name").value());
+        n.refersTo = QString::fromUtf8(dn.child_value());
+        n.hidden = dn.attribute("hidden").as_bool();
+        if (pugi::xml_attribute ls = dn.attribute("localSheetId")) {
+            // localSheetId indexes the <sheets> list in file order
+            int i = 0;
+            for (pugi::xml_node s : wroot.child("sheets").children("sheet")) {
+                if (i++ == ls.as_int()) { n.scope = wb.findSheet(QString::fromUtf8(s.attribute("name").value())); break; }
+            }
+            if (!n.scope) continue;
+        }
+        for (pugi::xml_attribute a : dn.attributes()) {
+            const std::string_view an(a.name());
+            if (an == "name" || an == "localSheetId" || an == "hidden") continue;
+            n.rawAttrs += ' ';
+            n.rawAttrs += a.name();
+            n.rawAttrs += "=\"";
+            xml::appendEscaped(n.rawAttrs, QString::fromUtf8(a.value()), true);
+            n.rawAttrs += '"';
+        }
+        wb.Names().push_back(n);
+    }
+    wb.package = std::move(pkg);
+    wb.structureDirty = false;
+    for (const auto& s : wb.sheets_) { s->dirty = false; s->viewDirty = false; s->formulasChanged = false; }
+}
+
+} // namespace sheet::xlsx

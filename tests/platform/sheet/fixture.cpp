@@ -1,0 +1,77 @@
+#include "fixture.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <stdexcept>
+
+namespace sheettest {
+
+void writeZip(const QString& path, const Parts& parts) {
+    QFile::remove(path);
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za) throw std::runtime_error("zip_open failed");
+    std::vector<QByteArray> keep;
+    keep.reserve(parts.size());
+    for (const auto& [name, data] : parts) {
+        keep.push_back(data);
+        zip_source_t* src = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        if (zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add failed");
+    }
+    if (zip_close(za) != 0) throw std::runtime_error("zip_close failed");
+}
+
+QByteArray readZipEntry(const QString& path, const QString& name) {
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!za) return QByteArray();
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(za, name.toUtf8().constData(), 0, &st) == 0) {
+        out.resize(qsizetype(st.size));
+        zip_file_t* f = zip_fopen(za, name.toUtf8().constData(), 0);
+        zip_fread(f, out.data(), st.size);
+        zip_fclose(f);
+    }
+    zip_discard(za);
+    return out;
+}
+
+Parts basicWorkbook(const std::vector<QByteArray>& bodies, const QByteArray& sst, const QByteArray& workbookExtra) {
+    Parts p;
+    QByteArray ct = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        ct += "<Override PartName=\"/xl/worksheets/sheet" + QByteArray::number(qulonglong(i + 1)) +
+              ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    if (!sst.isEmpty()) ct += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+    ct += "</Types>";
+    p.push_back({"[Content_Types].xml", ct});
+    p.push_back({"_rels/.rels", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    QByteArray wb = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + workbookExtra + "<sheets>";
+    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const QByteArray n = QByteArray::number(qulonglong(i + 1));
+        wb += "<sheet name=\"Sheet" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    }
+    wb += "</sheets></workbook>";
+    if (!sst.isEmpty()) rels += "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    rels += "</Relationships>";
+    p.push_back({"xl/workbook.xml", wb});
+    p.push_back({"xl/_rels/workbook.xml.rels", rels});
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        p.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + bodies[i] + "</worksheet>"});
+    if (!sst.isEmpty()) p.push_back({"xl/sharedStrings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sst + "</sst>"});
+    return p;
+}
+
+} // namespace sheettest

@@ -1,0 +1,292 @@
+// The object model: values, blocks, sheets, protection, search, names.
+#include "platform/sheet/model.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+namespace {
+
+class ModelTest : public ::testing::Test {
+protected:
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+};
+
+TEST_F(ModelTest, TypedWritesAndDates) {
+    ws->RangeA1("A1").setValue(QStringLiteral("2024-3-5"));
+    EXPECT_TRUE(ws->RangeA1("A1").IsDate());
+    EXPECT_DOUBLE_EQ(ws->RangeA1("A1").Value().asNumber(), 45356);
+    EXPECT_EQ(ws->RangeA1("A1").Text(), QStringLiteral("2024/3/5"));
+    ws->RangeA1("B1").setNumberFormat("@");
+    ws->RangeA1("B1").setValue(QStringLiteral("001"));
+    EXPECT_EQ(ws->RangeA1("B1").Value(), CellValue::text("001"));
+    ws->RangeA1("C1").setValue(QStringLiteral("1,234.5"));
+    EXPECT_EQ(ws->RangeA1("C1").NumberFormat(), QStringLiteral("#,##0.00"));
+    ws->RangeA1("D1").setValue(QStringLiteral("=SUM(A1:C1)"));
+    EXPECT_TRUE(ws->RangeA1("D1").HasFormula());
+    EXPECT_EQ(ws->RangeA1("D1").Formula(), QStringLiteral("=SUM(A1:C1)"));
+    // a formatted cell keeps its format when a number is typed
+    ws->RangeA1("E1").setNumberFormat("0.00");
+    ws->RangeA1("E1").setValue(QStringLiteral("45%"));
+    EXPECT_EQ(ws->RangeA1("E1").NumberFormat(), QStringLiteral("0.00"));
+}
+
+TEST_F(ModelTest, Date1904WorkbookReturnsVbDates) {
+    wb->setDate1904(true);
+    ws->RangeA1("A1").setDate(45356);                 // 2024-03-05 as a VB date
+    EXPECT_DOUBLE_EQ(ws->RangeA1("A1").Value2().asNumber(), 43894);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("A1").Value().asNumber(), 45356);
+    EXPECT_EQ(ws->RangeA1("A1").Text(), QStringLiteral("2024/3/5"));
+}
+
+TEST_F(ModelTest, BlockReadWriteShapes) {
+    Block b(3, 4);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 4; ++c) b(r, c) = CellValue::number(r * 10 + c);
+    ws->RangeA1("B2:C3").setValues(b);                // larger array: top-left part only
+    EXPECT_DOUBLE_EQ(ws->RangeA1("C3").Value().asNumber(), 22);
+    EXPECT_TRUE(ws->RangeA1("D2").Value().isEmpty());
+    EXPECT_TRUE(ws->RangeA1("B4").Value().isEmpty());
+    Block clear(1, 2);
+    clear(1, 1) = CellValue();                        // an empty element clears
+    clear(1, 2) = CellValue::text("x");
+    ws->RangeA1("B2:C2").setValues(clear);
+    EXPECT_TRUE(ws->RangeA1("B2").Value().isEmpty());
+    EXPECT_EQ(ws->RangeA1("C2").Value(), CellValue::text("x"));
+    const Block got = ws->RangeA1("A1:C3").Values();
+    EXPECT_EQ(got.rows(), 3);
+    EXPECT_EQ(got.cols(), 3);
+    EXPECT_DOUBLE_EQ(got(3, 2).asNumber(), 21);
+    EXPECT_TRUE(got(1, 1).isEmpty());
+}
+
+TEST_F(ModelTest, NavigationAndAddress) {
+    EXPECT_EQ(ws->RangeA1("A1:J20").Address(), QStringLiteral("$A$1:$J$20"));
+    EXPECT_EQ(ws->Cells(3, 2).Offset(1, 1).Resize(2, 3).Address(), QStringLiteral("$C$4:$E$5"));
+    EXPECT_EQ(ws->RangeA1("C4").EntireRow().Address(), QStringLiteral("$4:$4"));
+    EXPECT_EQ(ws->RangeA1("C4").EntireColumn().Address(), QStringLiteral("$C:$C"));
+    EXPECT_THROW(ws->Cells(1, 1).Offset(-1, 0), SheetError);
+    for (int r = 1; r <= 5; ++r) ws->Cells(r, 1).setValue(double(r));
+    ws->Cells(9, 1).setValue(9.0);
+    EXPECT_EQ(ws->Cells(kMaxRows, 1).End(xlUp).Row(), 9);
+    EXPECT_EQ(ws->Cells(1, 1).End(xlDown).Row(), 5);
+    EXPECT_EQ(ws->Cells(5, 1).End(xlDown).Row(), 9);
+    EXPECT_EQ(ws->Cells(9, 1).End(xlDown).Row(), kMaxRows);
+    EXPECT_EQ(ws->Cells(kMaxRows, 2).End(xlUp).Row(), 1);
+    EXPECT_EQ(ws->Cells(1, 1).End(xlToRight).Column(), kMaxCols);
+}
+
+TEST_F(ModelTest, FindLastCellIgnoresFormattedEmptyRows) {
+    ws->Cells(1, 1).setValue(CellValue::text("标题"));
+    ws->Cells(7, 3).setValue(5.0);
+    ws->RangeA1("A20:E20").Interior().setColor(0x00FFFF);
+    ws->RangeA1("A25").setNumberFormat("0.00");
+    const auto last = ws->AllCells().Find("*", ws->Cells(1, 1), xlValues, xlPart, xlByRows, xlPrevious);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->Row(), 7);
+    EXPECT_EQ(ws->UsedRange().Address(), QStringLiteral("$A$1:$E$25"));
+    const auto lastCol = ws->AllCells().Find("*", ws->Cells(1, 1), xlValues, xlPart, xlByColumns, xlPrevious);
+    ASSERT_TRUE(lastCol.has_value());
+    EXPECT_EQ(lastCol->Column(), 3);
+}
+
+TEST_F(ModelTest, FindOptions) {
+    ws->RangeA1("A1").setValue(CellValue::text("Apple pie"));
+    ws->RangeA1("B2").setValue(CellValue::text("apple"));
+    ws->RangeA1("C3").setValue(QStringLiteral("=A1"));
+    auto r = ws->AllCells().Find("apple", std::nullopt, xlValues, xlWhole);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(), QStringLiteral("$B$2"));
+    r = ws->AllCells().Find("apple", std::nullopt, xlValues, xlPart, xlByRows, xlNext, true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(), QStringLiteral("$B$2"));
+    r = ws->AllCells().Find("app*", std::nullopt, xlValues, xlWhole);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(), QStringLiteral("$A$1"));
+    r = ws->AllCells().Find("=A1", std::nullopt, xlFormulas, xlWhole);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(), QStringLiteral("$C$3"));
+    EXPECT_FALSE(ws->AllCells().Find("pear"));
+    // wrap-around: the search after the last hit starts again at the top
+    r = ws->AllCells().Find("apple", ws->RangeA1("B2"), xlValues, xlPart);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(), QStringLiteral("$A$1"));
+}
+
+TEST_F(ModelTest, CopyNamingActivationAndPlacement) {
+    Worksheet* tpl = wb->addSheet(QStringLiteral("科目余额表模板"));
+    Worksheet* other = wb->addSheet(QStringLiteral("凭证表"));
+    tpl->Cells(1, 1).setValue(CellValue::text("余额"));
+    tpl->setVisible(xlSheetHidden);
+    other->Activate();
+    tpl->setVisible(xlSheetVisible);
+    Worksheet* c1 = tpl->Copy(nullptr, wb->ActiveSheet());
+    EXPECT_EQ(c1->Name(), QStringLiteral("科目余额表模板 (2)"));
+    EXPECT_EQ(wb->ActiveSheet(), c1);
+    EXPECT_EQ(c1->Index(), other->Index() + 1);
+    EXPECT_EQ(c1->Cells(1, 1).Value(), CellValue::text("余额"));
+    Worksheet* c2 = tpl->Copy(nullptr, wb->ActiveSheet());
+    EXPECT_EQ(c2->Name(), QStringLiteral("科目余额表模板 (3)"));
+    Worksheet* c3 = c1->Copy();
+    EXPECT_EQ(c3->Name(), QStringLiteral("科目余额表模板 (4)"));
+    c1->setName(QStringLiteral("科目余额表"));
+    tpl->setVisible(xlSheetHidden);
+    EXPECT_EQ(tpl->Visible(), xlSheetHidden);
+    // a long name still yields a copy name within 31 characters
+    Worksheet* longOne = wb->addSheet(QString(31, QChar(u'长')));
+    EXPECT_LE(longOne->Copy()->Name().size(), 31);
+}
+
+TEST_F(ModelTest, CopyIntoAnotherWorkbookKeepsFormats) {
+    ws->RangeA1("A1").setValue(12.5);
+    ws->RangeA1("A1").setNumberFormat("#,##0.00_ ");
+    ws->RangeA1("A1").Font().setBold(true);
+    Workbook* other = app.Add();
+    Worksheet* c = ws->CopyTo(other);
+    EXPECT_EQ(c->Parent(), other);
+    EXPECT_EQ(c->Name(), QStringLiteral("Sheet1 (2)"));
+    EXPECT_EQ(c->RangeA1("A1").Text(), QStringLiteral("12.50 "));
+    EXPECT_TRUE(c->RangeA1("A1").Font().Bold());
+}
+
+TEST_F(ModelTest, RenameRules) {
+    wb->addSheet(QStringLiteral("凭证表"));
+    const QString bad[] = {QStringLiteral("凭证表"), QStringLiteral("凭证表").toUpper(), QString(32, 'a'),
+                           "a[b", "a]b", "a:b", "a*b", "a?b", "a/b", "a\\b", "", "'ab"};
+    for (const QString& name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_THROW(ws->setName(name), SheetError);
+    }
+    EXPECT_EQ(ws->Name(), QStringLiteral("Sheet1"));
+    ws->setName(QString(31, 'a'));
+    EXPECT_EQ(ws->Name().size(), 31);
+}
+
+TEST_F(ModelTest, VisibilityStates) {
+    Worksheet* b = wb->addSheet(QStringLiteral("b"));
+    b->setVisible(xlSheetVeryHidden);
+    EXPECT_EQ(b->Visible(), xlSheetVeryHidden);
+    EXPECT_THROW(ws->setVisible(xlSheetHidden), SheetError);   // the last visible sheet
+    EXPECT_THROW(b->Activate(), SheetError);
+    b->setVisible(true);
+    b->Activate();
+    ws->setVisible(false);
+    EXPECT_EQ(ws->Visible(), xlSheetHidden);
+    EXPECT_EQ(wb->ActiveSheet(), b);
+}
+
+TEST_F(ModelTest, ProtectionRefusesLockedCells) {
+    ws->RangeA1("B2:B5").setLocked(false);
+    ws->Protect(QStringLiteral("plivorad"), {{QStringLiteral("AllowFormattingColumns"), true}});
+    EXPECT_TRUE(ws->ProtectContents());
+    EXPECT_THROW(ws->RangeA1("A1").setValue(1.0), SheetError);
+    EXPECT_THROW(ws->RangeA1("A1:B2").ClearContents(), SheetError);
+    EXPECT_THROW(ws->RangeA1("A1").Font().setBold(true), SheetError);
+    EXPECT_NO_THROW(ws->RangeA1("B3").setValue(3.0));
+    EXPECT_NO_THROW(ws->Columns(2).setColumnWidth(20));
+    EXPECT_THROW(ws->Rows(2).setRowHeight(30), SheetError);
+    EXPECT_THROW(ws->Unprotect(QStringLiteral("1234")), SheetError);
+    EXPECT_TRUE(ws->ProtectContents());
+    ws->Unprotect(QStringLiteral("plivorad"));
+    EXPECT_FALSE(ws->ProtectContents());
+    EXPECT_NO_THROW(ws->RangeA1("A1").setValue(1.0));
+    EXPECT_EQ(legacyPasswordHash(QStringLiteral("plivorad")).size(), 4);
+    EXPECT_NE(legacyPasswordHash(QStringLiteral("1234")), legacyPasswordHash(QStringLiteral("1235")));
+}
+
+TEST_F(ModelTest, NamesWithR1C1AndAfterCopy) {
+    Worksheet* km = wb->addSheet(QStringLiteral("科目设置表"));
+    km->addName(QStringLiteral("kemushezhibiao"), QStringLiteral("=科目设置表!R2C1:R5000C15"), true);
+    const DefinedName* n = wb->findName(QStringLiteral("kemushezhibiao"), km);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->refersTo, QStringLiteral("科目设置表!$A$2:$O$5000"));
+    EXPECT_EQ(km->RangeA1(QStringLiteral("kemushezhibiao")).Address(), QStringLiteral("$A$2:$O$5000"));
+    Worksheet* copy = km->Copy();
+    const DefinedName* cn = wb->findName(QStringLiteral("kemushezhibiao"), copy);
+    ASSERT_TRUE(cn);
+    EXPECT_EQ(cn->scope, copy);
+    EXPECT_EQ(cn->refersTo, QStringLiteral("'科目设置表 (2)'!$A$2:$O$5000"));
+    km->setName(QStringLiteral("科目表"));
+    EXPECT_EQ(wb->findName(QStringLiteral("kemushezhibiao"), km)->refersTo, QStringLiteral("科目表!$A$2:$O$5000"));
+    wb->addName(QStringLiteral("g"), QStringLiteral("=科目表!$A$1"));
+    km->Delete();
+    EXPECT_EQ(wb->findName(QStringLiteral("g"))->refersTo, QStringLiteral("#REF!$A$1"));
+}
+
+TEST_F(ModelTest, FormatsThroughProxies) {
+    Range r = ws->RangeA1("B2:D4");
+    r.Interior().setColor(0x0000FF);                  // red as BGR
+    EXPECT_EQ(ws->RangeA1("C3").Interior().Color(), 0x0000FF);
+    EXPECT_EQ(ws->RangeA1("C3").Interior().ColorIndex(), 3);
+    r.Interior().setThemeColor(5);
+    r.Interior().setTintAndShade(0.4);
+    EXPECT_EQ(ws->RangeA1("B2").Interior().ThemeColor(), 5);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B2").Interior().TintAndShade(), 0.4);
+    r.Interior().setColorIndex(xlColorIndexNone);
+    EXPECT_EQ(ws->RangeA1("B2").Interior().ColorIndex(), xlColorIndexNone);
+    r.Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    r.Borders(xlEdgeBottom).setWeight(xlMedium);
+    EXPECT_EQ(ws->RangeA1("C4").Borders(xlEdgeBottom).Weight(), xlMedium);
+    EXPECT_EQ(ws->RangeA1("C3").Borders(xlEdgeBottom).LineStyle(), xlLineStyleNone);
+    r.Borders(xlInsideHorizontal).setLineStyle(xlContinuous);
+    EXPECT_EQ(ws->RangeA1("C3").Borders(xlEdgeBottom).LineStyle(), xlContinuous);
+    EXPECT_EQ(ws->RangeA1("C4").Borders(xlEdgeBottom).Weight(), xlMedium);
+    r.Font().setName(QStringLiteral("宋体"));
+    r.Font().setSize(9);
+    r.Font().setColor(0xFF0000);
+    EXPECT_EQ(ws->RangeA1("D4").Font().Name(), QStringLiteral("宋体"));
+    EXPECT_EQ(ws->RangeA1("D4").Font().Color(), 0xFF0000);
+    r.setHorizontalAlignment(xlHAlignCenter);
+    r.setWrapText(true);
+    r.InsertIndent(2);
+    EXPECT_EQ(ws->RangeA1("B2").HorizontalAlignment(), xlHAlignCenter);
+    EXPECT_EQ(ws->RangeA1("B2").IndentLevel(), 2);
+    EXPECT_TRUE(ws->RangeA1("B2").WrapText());
+    ws->RangeA1("J:K").setStyle(QStringLiteral("Comma"));
+    EXPECT_EQ(ws->RangeA1("J5").NumberFormat(), QStringLiteral("_ * #,##0.00_ ;_ * -#,##0.00_ ;_ * \"-\"??_ ;_ @_ "));
+    ws->RangeA1("A1:C1").Merge();
+    EXPECT_TRUE(ws->RangeA1("B1").MergeCells());
+    EXPECT_EQ(ws->RangeA1("B1").MergeArea().Address(), QStringLiteral("$A$1:$C$1"));
+    ws->RangeA1("A1:C1").UnMerge();
+    EXPECT_FALSE(ws->RangeA1("B1").MergeCells());
+    ws->Columns(3).setColumnWidth(0);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("C1").ColumnWidth(), 0);
+    EXPECT_TRUE(ws->Columns(3).Hidden());
+}
+
+TEST_F(ModelTest, ClearKindsAndUsedRange) {
+    ws->RangeA1("A1:C3").setValue(1.0);
+    ws->RangeA1("A1:C3").setNumberFormat("0.00");
+    ws->RangeA1("A1:C3").ClearContents();
+    EXPECT_EQ(ws->RangeA1("B2").NumberFormat(), QStringLiteral("0.00"));
+    EXPECT_EQ(ws->UsedRange().Address(), QStringLiteral("$A$1:$C$3"));
+    ws->RangeA1("A1:C3").Clear();
+    EXPECT_EQ(ws->UsedRange().Address(), QStringLiteral("$A$1"));
+}
+
+TEST_F(ModelTest, SheetsDeleteMoveAndRun) {
+    Worksheet* a = wb->addSheet(QStringLiteral("a"));
+    Worksheet* b = wb->addSheet(QStringLiteral("b"));
+    b->Cells(1, 1).setValue(7.0);
+    EXPECT_THROW(wb->MoveSheets({ws, a, b}), SheetError);   // nothing would be left
+    EXPECT_EQ(wb->SheetCount(), 3);
+    Workbook* moved = wb->MoveSheets({a, b});
+    EXPECT_EQ(wb->SheetCount(), 1);
+    ASSERT_EQ(moved->SheetCount(), 2);
+    EXPECT_EQ(moved->Sheets(1)->Name(), QStringLiteral("a"));
+    EXPECT_DOUBLE_EQ(moved->Sheets(QStringLiteral("b"))->Cells(1, 1).Value().asNumber(), 7);
+    EXPECT_EQ(app.ActiveWorkbook(), moved);
+    EXPECT_THROW(ws->Delete(), SheetError);                  // the last visible sheet
+    int calls = 0;
+    app.registerProcedure(QStringLiteral("fensexiufu"), [&](Application&, const std::vector<CellValue>&) { ++calls; return CellValue(); });
+    app.Run(QStringLiteral("'账套.xlsm'!fensexiufu"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_THROW(app.Run(QStringLiteral("shengji")), SheetError);
+    app.setCaption(QStringLiteral("WPS 表格 - 账套"));
+    EXPECT_FALSE(app.Caption().contains(QStringLiteral("WPS")));
+    EXPECT_EQ(app.Version(), QStringLiteral("16.0"));
+}
+
+} // namespace

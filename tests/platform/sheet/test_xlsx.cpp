@@ -1,0 +1,373 @@
+// Workbook files: reading what other programs write, round trips, atomic saves, refusals.
+#include "fixture.h"
+
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace sheet;
+using namespace sheettest;
+
+namespace {
+
+// A workbook as another program writes it: inline strings, shared formulas, rich text,
+// x14ac attributes, an extension list, a macro project and a drawing.
+Parts foreignWorkbook(bool date1904) {
+    const QByteArray dateSerial = date1904 ? "43894" : "45356";
+    const QByteArray sheet1 =
+        "<sheetPr codeName=\"Sheet1\"/><dimension ref=\"A1:D5\"/>"
+        "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"><pane ySplit=\"2\" topLeftCell=\"A3\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+        "<selection pane=\"bottomLeft\" activeCell=\"B4\" sqref=\"B4\"/></sheetView></sheetViews>"
+        "<sheetFormatPr defaultRowHeight=\"14.25\" x14ac:dyDescent=\"0.2\"/>"
+        "<cols><col min=\"1\" max=\"2\" width=\"12.5\" customWidth=\"1\"/></cols>"
+        "<sheetData>"
+        "<row r=\"1\" spans=\"1:4\" x14ac:dyDescent=\"0.2\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>内联 &amp; 文本</t></is></c><c r=\"D1\" t=\"b\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\"><f t=\"shared\" ref=\"B2:B4\" si=\"0\">A2*2</f><v>3</v></c>"
+        "<c r=\"C2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"D2\" s=\"1\"><v>" + dateSerial + "</v></c></row>"
+        "<row r=\"3\" ht=\"20\" customHeight=\"1\"><c r=\"A3\"><v>2</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><v>-3</v></c><c r=\"B4\"><f t=\"shared\" si=\"0\"/><v>-6</v></c>"
+        "<c r=\"C4\" t=\"str\"><f>\"x\"&amp;A4</f><v>x-3</v></c></row>"
+        "<row r=\"5\" hidden=\"1\"><c r=\"A5\" t=\"s\"><v>2</v></c></row>"
+        "</sheetData>"
+        "<mergeCells count=\"1\"><mergeCell ref=\"C5:D5\"/></mergeCells>"
+        "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+        "<drawing r:id=\"rId1\"/>"
+        "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings/></ext></extLst>";
+    const QByteArray sst =
+        "<si><t>凭证表</t></si>"
+        "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>粗体</t></r><r><t xml:space=\"preserve\"> 普通</t></r></si>"
+        "<si><t>line1_x000D_\nline2</t></si>";
+    Parts p = basicWorkbook({sheet1}, sst, date1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>");
+    for (auto& [name, data] : p) {
+        if (name == "xl/worksheets/sheet1.xml")
+            data.replace("<worksheet ", "<worksheet xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                                        "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" mc:Ignorable=\"x14ac\" ");
+        if (name == "[Content_Types].xml") {
+            data.replace("sheet.main+xml", "../../ms-excel.sheet.macroEnabled.main+xml");
+            data.replace("application/vnd.openxmlformats-officedocument.spreadsheetml.../../ms-excel.sheet.macroEnabled.main+xml",
+                         "application/vnd.ms-excel.sheet.macroEnabled.main+xml");
+            data.replace("</Types>", "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                                     "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                                     "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/></Types>");
+        }
+        if (name == "xl/_rels/workbook.xml.rels")
+            data.replace("</Relationships>", "<Relationship Id=\"rId50\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" Target=\"vbaProject.bin\"/>"
+                                             "<Relationship Id=\"rId51\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+    }
+    p.push_back({"xl/styles.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                 "<numFmts count=\"1\"><numFmt numFmtId=\"176\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/></numFmts>"
+                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"等线\"/><charset val=\"134\"/></font></fonts>"
+                 "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+                 "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                 "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                 "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                 "<xf numFmtId=\"176\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+                 "<cellStyles count=\"1\"><cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+                 "<extLst><ext uri=\"{EB79DEF2-80B8-43e5-95BD-54CBDDF9020C}\"/></extLst></styleSheet>"});
+    p.push_back({"xl/vbaProject.bin", QByteArray("\xD0\xCF\x11\xE0macro-bytes\x00\x01\x02", 18)});
+    p.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"});
+    p.push_back({"xl/drawings/drawing1.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+                 "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+                 "<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+                 "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"矩形 1\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>"});
+    return p;
+}
+
+void checkForeignContent(Workbook* wb) {
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_EQ(ws->RangeA1("A1").Value(), CellValue::text("凭证表"));
+    EXPECT_EQ(ws->RangeA1("B1").Value(), CellValue::text("粗体 普通"));
+    EXPECT_EQ(ws->RangeA1("C1").Value(), CellValue::text("内联 & 文本"));
+    EXPECT_EQ(ws->RangeA1("D1").Value(), CellValue::boolean(true));
+    EXPECT_EQ(ws->RangeA1("C2").Value(), CellValue::error(ErrorCode::Div0));
+    EXPECT_EQ(ws->RangeA1("A5").Value(), CellValue::text("line1\r\nline2"));
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B4").Value().asNumber(), -6);
+    EXPECT_EQ(ws->RangeA1("B2").Formula(), QStringLiteral("=A2*2"));
+    EXPECT_TRUE(ws->RangeA1("B3").HasFormula());
+    EXPECT_EQ(ws->RangeA1("C4").Value(), CellValue::text("x-3"));
+    EXPECT_EQ(ws->RangeA1("C4").Formula(), QStringLiteral("=\"x\"&A4"));
+    EXPECT_TRUE(ws->RangeA1("D2").IsDate());
+    EXPECT_EQ(ws->RangeA1("D2").Text(), QStringLiteral("2024年3月5日"));
+    EXPECT_DOUBLE_EQ(ws->RangeA1("A3").RowHeight(), 20);
+    EXPECT_TRUE(ws->Rows(5).Hidden());
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B1").ColumnWidth(), 12.5);
+    EXPECT_TRUE(ws->RangeA1("D5").MergeCells());
+    EXPECT_EQ(ws->Shapes(), QStringList{QStringLiteral("矩形 1")});
+    EXPECT_EQ(ws->ActiveCell().Address(), QStringLiteral("$B$4"));
+}
+
+TEST(Xlsx, ReadsWhatOtherProgramsWrite) {
+    zt::test::ScratchDir dir;
+    for (bool d1904 : {false, true}) {
+        SCOPED_TRACE(d1904);
+        const QString in = dir.file(d1904 ? "in1904.xlsm" : "in.xlsm");
+        writeZip(in, foreignWorkbook(d1904));
+        Application app;
+        Workbook* wb = app.Open(in);
+        checkForeignContent(wb);
+        EXPECT_EQ(wb->Date1904(), d1904);
+        EXPECT_DOUBLE_EQ(wb->Sheets(1)->RangeA1("D2").Value().asNumber(), 45356);
+        EXPECT_DOUBLE_EQ(wb->Sheets(1)->RangeA1("D2").Value2().asNumber(), d1904 ? 43894 : 45356);
+    }
+}
+
+TEST(Xlsx, NoEditRoundTripKeepsEverything) {
+    zt::test::ScratchDir dir;
+    const QString in = dir.file("in.xlsm"), out = dir.file("out.xlsm");
+    writeZip(in, foreignWorkbook(false));
+    {
+        Application app;
+        Workbook* wb = app.Open(in);
+        wb->SaveAs(out);
+    }
+    // untouched parts stay byte for byte
+    for (const char* part : {"xl/vbaProject.bin", "xl/drawings/drawing1.xml", "xl/worksheets/sheet1.xml", "xl/styles.xml",
+                             "xl/sharedStrings.xml", "xl/worksheets/_rels/sheet1.xml.rels"}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(readZipEntry(out, part), readZipEntry(in, part));
+    }
+    EXPECT_TRUE(readZipEntry(out, "[Content_Types].xml").contains("macroEnabled"));
+    Application app;
+    checkForeignContent(app.Open(out));
+}
+
+TEST(Xlsx, EditedRoundTripKeepsUnknownsAndSharedFormulas) {
+    zt::test::ScratchDir dir;
+    const QString in = dir.file("in.xlsm"), out = dir.file("out.xlsm");
+    writeZip(in, foreignWorkbook(false));
+    {
+        Application app;
+        Workbook* wb = app.Open(in);
+        Worksheet* ws = wb->Sheets(1);
+        ws->RangeA1("A6").setValue(QStringLiteral("新文本"));
+        ws->RangeA1("A7").setValue(QStringLiteral("2024-3-5"));
+        ws->RangeA1("A1").Font().setBold(true);
+        ws->RangeA1("E1").setValue(QStringLiteral("=A2+1"));
+        ws->PageSetup().setOrientation(xlLandscape);
+        ws->PageSetup().setPrintArea(QStringLiteral("A1:D7"));
+        ws->PageSetup().addHPageBreak(4);
+        ws->addHyperlink(ws->RangeA1("F1"), QStringLiteral("https://example.com/"), QString(), QStringLiteral("网址"));
+        ws->addHyperlink(ws->RangeA1("F2"), QString(), QStringLiteral("Sheet1!A1"), QStringLiteral("回到顶部"));
+        ws->AddComment(2, 1, QStringLiteral("备注"), QStringLiteral("会计"));
+        ws->addFormatCondition(ws->RangeA1("A2:A4"), QStringLiteral("=$A2<0"), 0x0000FF);
+        ws->RowsRange(2, 4).Group();
+        ws->setOutlineSummaryRowBelow(false);
+        ws->Protect(QStringLiteral("1234"));
+        wb->SaveAs(out);
+    }
+    const QByteArray sheetXml = readZipEntry(out, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheetXml.contains("x14ac:dyDescent"));
+    EXPECT_TRUE(sheetXml.contains("<extLst>"));
+    EXPECT_TRUE(sheetXml.contains("t=\"shared\" ref=\"B2:B4\" si=\"0\""));
+    EXPECT_TRUE(sheetXml.contains("state=\"frozen\""));
+    EXPECT_TRUE(sheetXml.contains("<drawing r:id=\"rId1\"/>"));
+    EXPECT_EQ(readZipEntry(out, "xl/vbaProject.bin"), readZipEntry(in, "xl/vbaProject.bin"));
+    EXPECT_TRUE(readZipEntry(out, "xl/workbook.xml").contains("fullCalcOnLoad=\"1\""));
+    Application app;
+    Workbook* wb = app.Open(out);
+    checkForeignContent(wb);
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_EQ(ws->RangeA1("A6").Value(), CellValue::text("新文本"));
+    EXPECT_EQ(ws->RangeA1("A7").Text(), QStringLiteral("2024/3/5"));
+    EXPECT_TRUE(ws->RangeA1("A1").Font().Bold());
+    EXPECT_EQ(ws->RangeA1("E1").Formula(), QStringLiteral("=A2+1"));
+    EXPECT_TRUE(ws->ProtectContents());
+    EXPECT_THROW(ws->RangeA1("A1").setValue(1.0), SheetError);
+    ws->Unprotect(QStringLiteral("1234"));
+    EXPECT_EQ(ws->PageSetup().Orientation(), xlLandscape);
+    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$D$7"));
+    EXPECT_EQ(ws->PageSetup().HPageBreaks(), std::vector<int>{4});
+    ASSERT_EQ(ws->Hyperlinks().size(), 2u);
+    EXPECT_EQ(ws->Hyperlinks()[0].address, QStringLiteral("https://example.com/"));
+    EXPECT_EQ(ws->Hyperlinks()[1].location, QStringLiteral("Sheet1!A1"));
+    ASSERT_EQ(ws->Comments().size(), 1u);
+    EXPECT_EQ(ws->Comments()[0].text, QStringLiteral("备注"));
+    EXPECT_EQ(ws->FormatConditionsCount(), 1);
+    EXPECT_FALSE(ws->OutlineSummaryRowBelow());
+    EXPECT_EQ(ws->cells.row(3)->outline, 1);
+}
+
+TEST(Xlsx, NewWorkbookSavesSheetsNamesAndVisibility) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file("new.xlsx");
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* a = wb->Sheets(1);
+        a->setName(QStringLiteral("凭证表"));
+        a->Cells(3, 1).setDate(45356);
+        a->Cells(3, 3).setValue(CellValue::text("  摘要 "));
+        a->Cells(3, 6).setValue(1234.5);
+        a->RangeA1("F:I").setNumberFormat("#,##0.00_ ");
+        Worksheet* km = wb->addSheet(QStringLiteral("科目设置表"));
+        km->addName(QStringLiteral("kemushezhibiao"), QStringLiteral("=科目设置表!R2C1:R5000C15"), true);
+        km->setVisible(xlSheetVeryHidden);
+        wb->addSheet(QStringLiteral("隐藏"))->setVisible(xlSheetHidden);
+        wb->setPrecisionAsDisplayed(true);
+        wb->SaveAs(out);
+        EXPECT_TRUE(wb->Saved());
+        EXPECT_EQ(wb->Name(), QStringLiteral("new.xlsx"));
+    }
+    Application app;
+    Workbook* wb = app.Open(out);
+    ASSERT_EQ(wb->SheetCount(), 3);
+    EXPECT_EQ(wb->Sheets(2)->Visible(), xlSheetVeryHidden);
+    EXPECT_EQ(wb->Sheets(3)->Visible(), xlSheetHidden);
+    EXPECT_TRUE(wb->PrecisionAsDisplayed());
+    Worksheet* a = wb->Sheets(QStringLiteral("凭证表"));
+    EXPECT_DOUBLE_EQ(a->Cells(3, 1).Value().asNumber(), 45356);
+    EXPECT_EQ(a->Cells(3, 3).Value(), CellValue::text("  摘要 "));
+    EXPECT_EQ(a->Cells(3, 6).Text(), QStringLiteral("1,234.50 "));
+    EXPECT_EQ(a->Cells(100, 7).NumberFormat(), QStringLiteral("#,##0.00_ "));
+    const DefinedName* n = wb->findName(QStringLiteral("kemushezhibiao"), wb->Sheets(2));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->refersTo, QStringLiteral("科目设置表!$A$2:$O$5000"));
+    // saved as .xlsx: no macro project is written
+    EXPECT_FALSE(readZipEntry(out, "[Content_Types].xml").contains("macroEnabled"));
+}
+
+TEST(Xlsx, SavingAsXlsxDropsTheMacroProject) {
+    zt::test::ScratchDir dir;
+    const QString in = dir.file("in.xlsm"), out = dir.file("out.xlsx");
+    writeZip(in, foreignWorkbook(false));
+    Application app;
+    app.Open(in)->SaveAs(out);
+    EXPECT_TRUE(readZipEntry(out, "xl/vbaProject.bin").isEmpty());
+    Application app2;
+    checkForeignContent(app2.Open(out));
+}
+
+TEST(Xlsx, DeletedAndCopiedSheetsSurviveSave) {
+    zt::test::ScratchDir dir;
+    const QString in = dir.file("in.xlsm"), out = dir.file("out.xlsm");
+    writeZip(in, foreignWorkbook(false));
+    {
+        Application app;
+        Workbook* wb = app.Open(in);
+        Worksheet* copy = wb->Sheets(1)->Copy();
+        EXPECT_EQ(copy->Name(), QStringLiteral("Sheet1 (2)"));
+        copy->RangeA1("A1").setValue(CellValue::text("副本"));
+        wb->addSheet(QStringLiteral("临时"));
+        wb->Sheets(QStringLiteral("临时"))->Delete();
+        wb->Save();
+        wb->SaveAs(out);
+    }
+    Application app;
+    Workbook* wb = app.Open(out);
+    ASSERT_EQ(wb->SheetCount(), 2);
+    EXPECT_EQ(wb->Sheets(2)->RangeA1("A1").Value(), CellValue::text("副本"));
+    EXPECT_EQ(wb->Sheets(1)->RangeA1("A1").Value(), CellValue::text("凭证表"));
+    EXPECT_EQ(wb->ActiveSheet(), wb->Sheets(2));
+    // the copy's shared formulas come along
+    EXPECT_DOUBLE_EQ(wb->Sheets(2)->RangeA1("B3").Value().asNumber(), 4);
+    EXPECT_TRUE(wb->Sheets(2)->RangeA1("B3").HasFormula());
+}
+
+TEST(Xlsx, OrphanedSharedChildrenKeepTheirValues) {
+    zt::test::ScratchDir dir;
+    const QString in = dir.file("in.xlsm"), out = dir.file("out.xlsx");
+    writeZip(in, foreignWorkbook(false));
+    {
+        Application app;
+        Workbook* wb = app.Open(in);
+        wb->Sheets(1)->RangeA1("B2").setValue(100.0);    // the shared master is overwritten
+        wb->SaveAs(out);
+    }
+    const QByteArray xml = readZipEntry(out, "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(xml.contains("si=\"0\""));
+    Application app;
+    Worksheet* ws = app.Open(out)->Sheets(1);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B3").Value().asNumber(), 4);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B2").Value().asNumber(), 100);
+}
+
+TEST(Xlsx, SaveIsAtomic) {
+    zt::test::ScratchDir dir;
+    const QString target = dir.file("book.xlsx");
+    Application app;
+    Workbook* wb = app.Add();
+    wb->Sheets(1)->Cells(1, 1).setValue(1.0);
+    wb->SaveAs(target);
+    const QByteArray before = [&] { QFile f(target); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // a target that is a folder makes the rename fail: the error is clear and nothing else changes
+    const QString folder = dir.file("folder.xlsx");
+    QDir().mkpath(folder + "/inside");
+    wb->Sheets(1)->Cells(1, 1).setValue(2.0);
+    EXPECT_THROW(wb->SaveAs(folder), SheetError);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_THROW(wb->SaveAs(dir.file("missing/book.xlsx")), SheetError);
+    EXPECT_THROW(wb->SaveAs(dir.file("book.xls")), SheetError);
+    QFile f(target);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{"*.tmp"}, QDir::Hidden | QDir::Files).size(), 0);
+    EXPECT_FALSE(wb->Saved());
+}
+
+TEST(Xlsx, MalformedPackagesAreRefused) {
+    zt::test::ScratchDir dir;
+    struct Case { const char* name; std::function<void(const QString&)> make; const char* needle; };
+    auto base = [] { return foreignWorkbook(false); };
+    auto without = [&](const QString& part) { Parts p = base(); std::erase_if(p, [&](const auto& e) { return e.first == part; }); return p; };
+    auto with = [&](const QString& part, const QByteArray& data) {
+        Parts p = base();
+        for (auto& e : p) if (e.first == part) e.second = data;
+        return p;
+    };
+    const Case cases[] = {
+        {"text.xlsx", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("hello, not a zip"); }, "不是有效"},
+        {"old.xls", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, 0)); }, "另存为 .xlsx"},
+        {"cut.xlsx", [&](const QString& p) { writeZip(p, base()); QFile f(p); f.open(QIODevice::ReadWrite); f.resize(f.size() / 2); }, "损坏"},
+        {"noworkbook.xlsx", [&](const QString& p) { writeZip(p, without("xl/workbook.xml")); }, "缺少工作簿部件"},
+        {"nocontenttypes.xlsx", [&](const QString& p) { writeZip(p, without("[Content_Types].xml")); }, "Content_Types"},
+        {"badxml.xlsx", [&](const QString& p) { writeZip(p, with("xl/workbook.xml", "<workbook><sheets>")); }, "XML"},
+        {"badsheet.xlsx", [&](const QString& p) { writeZip(p, with("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>")); }, "sheet1.xml"},
+        {"badsst.xlsx", [&](const QString& p) { writeZip(p, with("xl/sharedStrings.xml", "<sst><si><t>x</t></si></sst>")); }, "共享字符串"},
+        {"escape.xlsx", [&](const QString& p) { Parts q = base(); q.push_back({"../evil.txt", "x"}); writeZip(p, q); }, "包外"},
+        {"bomb.xlsx", [&](const QString& p) { Parts q = base(); q.push_back({"xl/media/big.bin", QByteArray(64 << 20, 0)}); writeZip(p, q); }, "压缩炸弹"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(c.name);
+        c.make(path);
+        Application app;
+        try {
+            app.Open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.needle))) << e.message().toStdString();
+        }
+        EXPECT_EQ(app.WorkbooksCount(), 0);
+    }
+}
+
+TEST(Xlsx, OpensWithoutRepairInLibreOffice) {
+    const QString lo = QStandardPaths::findExecutable("libreoffice");
+    if (lo.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    zt::test::ScratchDir dir;
+    const QString out = dir.file("lo.xlsx");
+    Application app;
+    Workbook* wb = app.Add();
+    wb->Sheets(1)->Cells(1, 1).setValue(CellValue::text("甲"));
+    wb->Sheets(1)->Cells(1, 2).setValue(2.5);
+    wb->SaveAs(out);
+    QProcess p;
+    p.start(lo, {"--headless", "--convert-to", "csv", "--outdir", dir.path(), out});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QFile csv(dir.file("lo.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).startsWith(QStringLiteral("甲,2.5")));
+}
+
+} // namespace
