@@ -1,0 +1,112 @@
+#include "database/store/ui/form8028.h"
+
+#include "app/appstate.h"
+#include "database/store/creation.h"
+#include "database/store/ui/hooks.h"
+#include "platform/db/db.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+const char* const kStartCaption = "开始新建账套";
+}
+
+Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
+    setCaption(QStringLiteral("新建账套步骤及说明："));
+    setTwipsSize(9000, 6200);
+    Label1 = new QLabel(QStringLiteral("1、请输入账套文件名称（可以是单位名称等不需要加后缀）："), this);
+    ui::placeTwips(Label1, 360, 240, 8200, 300);
+    Text1 = new QLineEdit(this);
+    ui::placeTwips(Text1, 600, 600, 6000, 420);
+    Text2 = new QLineEdit(this);
+    ui::placeTwips(Text2, 600, 600, 6000, 360);
+    Text2->setFrame(false);
+    Label2 = new QLabel(QStringLiteral("新建的账套文件将和本软件保存在同一文件夹。"), this);
+    ui::placeTwips(Label2, 600, 1100, 8000, 300);
+    Frame2 = new QGroupBox(QStringLiteral("2、会计制度选择"), this);
+    ui::placeTwips(Frame2, 360, 1500, 8200, 2100);
+    Option3 = new QRadioButton(QStringLiteral("  小企业会计准则（公司企业类的一般选此项）"), Frame2);
+    ui::placeTwips(Option3, 240, 360, 7600, 360);
+    Option4 = new QRadioButton(QStringLiteral("  民间非盈利组织会计制度"), Frame2);
+    ui::placeTwips(Option4, 240, 780, 7600, 360);
+    Option5 = new QRadioButton(QStringLiteral("  政府会计制度 2019版"), Frame2);
+    ui::placeTwips(Option5, 240, 1200, 7600, 360);
+    Option6 = new QRadioButton(QStringLiteral("  村集体经济组织会计制度"), Frame2);
+    ui::placeTwips(Option6, 240, 1620, 7600, 360);
+    Option5->setEnabled(false);
+    Option6->setEnabled(false);
+    Label3 = new QLabel(QStringLiteral("3、如果需要选择民非、政府会计制度、村集体制度等，请关闭本页，重新选择新建excel"), this);
+    ui::placeTwips(Label3, 360, 3800, 8400, 300);
+    Label4 = new QLabel(QStringLiteral("   格式账套，当前格式账套以上制度尚未开放正在开发中。"), this);
+    ui::placeTwips(Label4, 360, 4120, 8400, 300);
+    Command1 = new QPushButton(QString::fromUtf8(kStartCaption), this);
+    ui::placeTwips(Command1, 3000, 4800, 3000, 540);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void Form8028::Form_Load() {
+    Option3->setChecked(true);
+    // The name field sits centred inside the framing box.
+    const QRect frame = Text1->geometry();
+    Text2->move(frame.x(), frame.y() + (frame.height() - Text2->height()) / 2 + ui::twips(20));
+}
+
+void Form8028::showEvent(QShowEvent* e) {
+    ui::Form::showEvent(e);
+    Text2->setFocus();
+}
+
+QString Form8028::newFilePath() const { return store::accountSetFilePath(sys::programFolder(), Text2->text()); }
+
+void Form8028::xinjianac28() {
+    createdPath_ = newFilePath();
+    store::createAccountSetFile(createdPath_);
+}
+
+void Form8028::daoru28() { store::seedAccountSet(createdPath_, app::state().params.g_accountingSystem); }
+
+void Form8028::Command1_Click() {
+    const QString name = Text2->text();
+    if (name.isEmpty()) {
+        ui::MsgBox(QStringLiteral("提示： 请先输入要新建的账套文件的名称。"), ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    const QString problem = store::checkAccountSetName(name);
+    if (!problem.isEmpty()) {
+        ui::MsgBox(problem, ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal);
+        return;
+    }
+    int system = 1;
+    if (Option3->isChecked()) system = 1;
+    else if (Option4->isChecked()) system = 10;
+    else if (Option5->isChecked()) system = 20;
+    else if (Option6->isChecked()) system = 30;
+    app::state().params.g_accountingSystem = system;
+
+    Command1->setText(QStringLiteral("开始新建, 请等待......"));
+    Command1->repaint();
+    createdPath_ = newFilePath();
+    try {
+        store::createAccountSet(createdPath_, system, [this](const QString&) { Command1->repaint(); });
+    } catch (const db::Error& e) {
+        // Nothing was left behind; the window stays open for another name.
+        Command1->setText(QString::fromUtf8(kStartCaption));
+        ui::MsgBox(QStringLiteral("新建账套失败：") + e.message(), ui::vbOKOnly | ui::vbCritical | ui::vbSystemModal);
+        return;
+    }
+    Command1->setText(QStringLiteral("新建账套完成"));
+    ui::MsgBox(QStringLiteral("新建账套完成，并保存在本软件所在的文件夹中，本窗体将关闭，请在后续账套打开界面，使用软件打开新建的账套文件即可使用。"),
+               ui::vbOKOnly | ui::vbSystemModal);
+    Unload();
+}
+
+void Form8028::Form_QueryUnload(int&, int) {
+    if (dbstoreui::hooks().showStartWindow) dbstoreui::hooks().showStartWindow();
+}

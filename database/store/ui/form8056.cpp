@@ -1,0 +1,105 @@
+#include "database/store/ui/form8056.h"
+
+#include "app/appstate.h"
+#include "database/store/ui/hooks.h"
+#include "database/store/widening.h"
+#include "platform/db/db.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+Form8056::Form8056() : ui::Form(QStringLiteral("Form8056")) {
+    setCaption(QStringLiteral("设置科目代码各级位数--增加下级科目代码位数到三位"));
+    setTwipsSize(9600, 6600);
+    auto label = [this](const char* text, double top) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        ui::placeTwips(l, 240, top, 9000, 300);
+        return l;
+    };
+    Label1 = label("   功能说明：本软件默认代码结构为：4-2-2-2-2-2。即最大六级，一级四位，二至六级每级两位。", 240);
+    Label2 = label(" 二至六级每级两位时，最多可以有99个明细科目，如果觉得明细科目不够用，可以增加明细科目位", 560);
+    Label3 = label(" 数到三位，明细可以最多到999个。可以使用本窗体界面功能增加指定级次的位数，一次只能调整", 880);
+    Label4 = label(" 一个级次的位数。调整后不可撤销。", 1200);
+    Label5 = label("   使用本功能调整后，软件会自动将科目设置表和凭证表中已经存在的对应级次的科目代码调整为", 1520);
+    Label6 = label(" 三位，用户只需要在新录入科目时按新科目结构使用即可。", 1840);
+    Label7 = label("", 2300);
+    auto* group = new QButtonGroup(this);
+    QRadioButton** options[] = {&Option1, &Option2, &Option3, &Option4, &Option5};
+    for (int i = 0; i < 5; ++i) {
+        *options[i] = new QRadioButton(this);
+        ui::placeTwips(*options[i], 480, 2760 + i * 420, 8400, 360);
+        group->addButton(*options[i]);
+    }
+    Command1 = new QPushButton(QStringLiteral("确 定"), this);
+    ui::placeTwips(Command1, 7200, 5500, 1800, 480);
+    Label8 = new QLabel(QStringLiteral("处理中..."), this);
+    ui::placeTwips(Label8, 480, 5500, 2000, 300);
+    Label9 = new QLabel(QStringLiteral("请等待。"), this);
+    ui::placeTwips(Label9, 480, 5820, 2000, 300);
+    Label8->setVisible(false);
+    Label9->setVisible(false);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+QRadioButton* Form8056::option(int level) const {
+    QRadioButton* const all[] = {Option1, Option2, Option3, Option4, Option5};
+    return all[level - 2];
+}
+
+void Form8056::Form_Load() {
+    try {
+        dbstoreui::loadSettings();
+        structure_ = app::state().params.g_codeStructure;
+    } catch (const db::Error& e) {
+        // Without the stored structure no level may be widened.
+        structure_.clear();
+        ui::MsgBox(QStringLiteral("读取账套设置失败：") + e.message(), ui::vbOKOnly | ui::vbCritical);
+    }
+    Label7->setText(store::currentStructureCaption(structure_));
+    for (int level = 2; level <= 6; ++level) {
+        option(level)->setText(store::widenOptionCaption(structure_, level));
+        option(level)->setEnabled(store::canWidenLevel(structure_, level));
+    }
+}
+
+void Form8056::Command1_Click() {
+    int level = 0;
+    for (int k = 2; k <= 6; ++k)
+        if (option(k)->isChecked()) level = k;
+    if (level == 0) {
+        ui::MsgBox(QStringLiteral("请先选择对应项，再使用此功能。"), ui::vbOKOnly);
+        return;
+    }
+    const QString crlf = QStringLiteral("\r\n");
+    const QString confirm = QStringLiteral("       提示： ") + crlf + crlf +
+                            QStringLiteral("       本功能增加代码位数后不可撤销（如未备份建议先点否，备份账套后再重新操作）。   ") +
+                            crlf + crlf + QStringLiteral("       确认增加请点击 <是>， 如需要停止请点击  <否>  ");
+    if (ui::MsgBox(confirm, ui::vbYesNo) != ui::vbYes) return;
+
+    Label8->setVisible(true);
+    Label9->setVisible(true);
+    QApplication::processEvents();
+    auto& state = app::state();
+    try {
+        const store::WideningResult r = store::widenAccountCodeLevel(state.params.g_mdbPath, structure_, level);
+        state.params.g_codeStructure = r.newStructure;
+        dbstoreui::loadSettings();
+    } catch (const db::Error& e) {
+        // The whole run is one transaction: nothing was changed.
+        Label8->setVisible(false);
+        Label9->setVisible(false);
+        ui::MsgBox(e.message(), ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    Label8->setVisible(false);
+    Label9->setVisible(false);
+    ui::MsgBox(QStringLiteral("更新完成"), ui::vbOKOnly);
+    Unload();
+    state.flags.g_refreshingGrid = -1;
+    if (dbstoreui::hooks().rebuildChartGrid) dbstoreui::hooks().rebuildChartGrid();
+}
