@@ -41,8 +41,16 @@ QString sqliteMessage(sqlite3* db) {
     case SQLITE_CONSTRAINT: text = QStringLiteral("数据不符合表的要求。"); break;
     default: text = QStringLiteral("数据库操作失败。"); break;
     }
-    if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
     const QString detail = sqliteMessage(db);
+    // A file that is SQLite but not an account set misses tables or columns: name them.
+    static const QRegularExpression missing(QStringLiteral("^no such (table|column): (?:main\\.)?(.+)$"));
+    const auto m = missing.match(detail);
+    if (primary == SQLITE_ERROR && m.hasMatch()) {
+        throw Error(m.captured(1) == QLatin1String("table")
+                        ? QStringLiteral("账套文件中缺少数据表“%1”，它可能不是本程序的账套文件。").arg(m.captured(2))
+                        : QStringLiteral("账套文件的数据表中缺少列“%1”。").arg(m.captured(2)));
+    }
+    if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
     if (!detail.isEmpty()) text += QStringLiteral("（") + detail + QStringLiteral("）");
     throw Error(text);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,16 @@ Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
     Command1 = new QPushButton(QString::fromUtf8(kStartCaption), this);
     ui::placeTwips(Command1, 3000, 4800, 3000, 540);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    Text1->installEventFilter(this);
+}
+
+// A click on the framing box puts the cursor into the name field.
+bool Form8028::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn)) {
+        Text2->setFocus();
+        return event->type() == QEvent::MouseButtonPress;
+    }
+    return ui::Form::eventFilter(watched, event);
 }
 
 void Form8028::Form_Load() {

@@ -325,6 +325,19 @@ TEST_F(DbFixture, TwoConnectionsWaitInsteadOfFailing) {
 
 TEST_F(DbFixture, ParametersCountMustMatch) {
     Connection c(path);
+    // A SQLite file that is not an account set names what it lacks.
+    try {
+        c.execute("SELECT 参数 FROM 账套基础信息表");
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("缺少数据表“账套基础信息表”"))) << e.message().toStdString();
+    }
+    try {
+        c.execute("SELECT 参数 FROM 样表");
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("缺少列“参数”"))) << e.message().toStdString();
+    }
     EXPECT_THROW(c.execute("SELECT * FROM 样表 WHERE 代码=?"), db::Error);
     EXPECT_THROW(c.execute("SELECT * FROM 样表", {Variant(1)}), db::Error);
 }
