@@ -784,6 +784,8 @@ void load(Workbook& wb, const QString& path) {
             continue;
         }
         readSheet(*ws, wb, *pkg);
+        // big sheet parts are not kept twice: the model writes them again on save
+        if (pkg->get(ws->part).size() > (1 << 20)) pkg->put(ws->part, QByteArray());
         ws->dirty = false;
         ws->viewDirty = false;
         wb.sheets_.push_back(std::move(ws));

@@ -604,7 +604,7 @@ void save(Workbook& wb, const QString& path) {
         const bool active = wb.ActiveSheet() == s.get();
         pugi::xml_node sv = s->dom->child("worksheet").child("sheetViews").child("sheetView");
         const bool wasSelected = sv.attribute("tabSelected").as_bool();
-        if (!s->dirty && !s->viewDirty && wasSelected == active) continue;
+        if (!s->dirty && !s->viewDirty && wasSelected == active && !pkg.get(s->part).isEmpty()) continue;
         pkg.put(s->part, writeSheet(*s, active, pkg, ct, no, wb.styles(), maxString));
     }
 

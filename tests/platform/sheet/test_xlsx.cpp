@@ -363,7 +363,8 @@ TEST(Xlsx, OpensWithoutRepairInLibreOffice) {
     wb->Sheets(1)->Cells(1, 2).setValue(2.5);
     wb->SaveAs(out);
     QProcess p;
-    p.start(lo, {"--headless", "--convert-to", "csv", "--outdir", dir.path(), out});
+    // field separator, text delimiter, UTF-8
+    p.start(lo, {"--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), out});
     ASSERT_TRUE(p.waitForFinished(120000));
     QFile csv(dir.file("lo.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

@@ -1,0 +1,117 @@
+// sheettool: look into workbook files with the sheet layer.
+//   sheettool dump FILE          every sheet, then one line per non-empty cell
+//   sheettool roundtrip IN OUT   open and save without edits
+//   sheettool time FILE          load and save times and the cell count
+#include "platform/sheet/model.h"
+#include "platform/sheet/numfmt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace sheet;
+
+namespace {
+
+const char* typeName(CellType t) {
+    switch (t) {
+    case CellType::Number: return "number";
+    case CellType::String: return "text";
+    case CellType::Boolean: return "boolean";
+    case CellType::Error: return "error";
+    default: return "empty";
+    }
+}
+
+QString escapeField(QString s) {
+    s.replace('\\', QStringLiteral("\\\\")).replace('\t', QStringLiteral("\\t")).replace('\n', QStringLiteral("\\n")).replace('\r', QStringLiteral("\\r"));
+    return s;
+}
+
+int dump(const QString& path) {
+    Application app;
+    Workbook* wb = app.Open(path);
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    for (int i = 1; i <= wb->SheetCount(); ++i) {
+        Worksheet* ws = wb->Sheets(i);
+        const char* vis = ws->Visible() == xlSheetVisible ? "visible" : ws->Visible() == xlSheetHidden ? "hidden" : "veryhidden";
+        out << "sheet\t" << escapeField(ws->Name()) << '\t' << vis << '\n';
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            for (const Cell& c : row.cells) {
+                if (c.type == CellType::Empty && !c.formula) continue;
+                Range cell = ws->Cells(r, c.col);
+                const CellValue v = cell.Value2();
+                QString value;
+                if (v.isNumber()) value = QString::number(v.asNumber(), 'g', 17);
+                else if (v.isText()) value = v.asText();
+                else if (v.isBoolean()) value = v.asBoolean() ? "TRUE" : "FALSE";
+                else if (v.isError()) value = errorText(v.asError());
+                if (c.formula) value += QStringLiteral("\t") + cell.Formula();
+                out << cell.Address(false, false) << '\t' << typeName(c.type) << '\t' << escapeField(value) << '\t'
+                    << escapeField(cell.NumberFormat()) << '\n';
+            }
+        });
+    }
+    return 0;
+}
+
+long residentKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+int timeFile(const QString& path) {
+    const long before = residentKb();
+    Application app;
+    QElapsedTimer t;
+    t.start();
+    Workbook* wb = app.Open(path);
+    const qint64 loadMs = t.elapsed();
+    const long after = residentKb();
+    std::size_t cells = 0, modelBytes = 0;
+    for (int i = 1; i <= wb->SheetCount(); ++i) {
+        cells += wb->Sheets(i)->cells.cellCount();
+        modelBytes += wb->Sheets(i)->cells.memoryBytes();
+    }
+    // every sheet rewritten, as after an edit
+    for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
+    const QString out = path + QStringLiteral(".time-save.xlsx");
+    t.restart();
+    wb->SaveAs(out);
+    const qint64 saveMs = t.elapsed();
+    QFile::remove(out);
+    std::printf("load_ms\t%lld\nsave_ms\t%lld\ncells\t%zu\nrss_growth_bytes_per_cell\t%.1f\ncell_store_bytes_per_cell\t%.1f\n",
+                static_cast<long long>(loadMs), static_cast<long long>(saveMs), cells,
+                cells ? (after - before) * 1024.0 / double(cells) : 0.0, cells ? double(modelBytes) / double(cells) : 0.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    const QStringList args = qapp.arguments();
+    try {
+        if (args.size() == 3 && args[1] == QLatin1String("dump")) return dump(args[2]);
+        if (args.size() == 4 && args[1] == QLatin1String("roundtrip")) {
+            Application app;
+            app.Open(args[2])->SaveAs(args[3]);
+            return 0;
+        }
+        if (args.size() == 3 && args[1] == QLatin1String("time")) return timeFile(args[2]);
+    } catch (const SheetError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: sheettool dump FILE | roundtrip IN OUT | time FILE\n");
+    return 2;
+}
