@@ -400,6 +400,8 @@ public:
     bool formulasChanged = false;
     int maxCol = 0;                             // widest column with a value or format
     static quint64 key(int r, int c) { return (quint64(r) << 16) | quint64(c); }
+    // Counts every change of cells or formats, so that a view can tell it must repaint.
+    std::uint64_t changeCount = 0;
     void touch();
     void checkWritable(const Area& a, bool formatOnly) const;
     StyleTable& styles() const;
@@ -473,7 +475,9 @@ public:
     std::vector<Worksheet*> removedSheets;       // kept until the next save writes them out
     std::vector<std::unique_ptr<Worksheet>> graveyard_;
     void setFullName(const QString& f) { fullName_ = f; }
-    void touch() { saved_ = false; }
+    // Counts changes of the workbook and its sheets, so that a view can tell it must repaint.
+    std::uint64_t changeCount = 0;
+    void touch() { saved_ = false; ++changeCount; }
     void renameInNames(const QString& oldName, const QString& newName);
 
 private:

@@ -34,6 +34,7 @@ StyleTable& Worksheet::styles() const { return wb_->styles(); }
 
 void Worksheet::touch() {
     dirty = true;
+    ++changeCount;
     wb_->touch();
 }
 
