@@ -1,30 +1,37 @@
 #include "platform/sheet/dates.h"
 
+#include "platform/sheet/formula/formula.h"
+
 #include <cmath>
 
 namespace sheet {
 
-namespace {
-const QDate kVbEpoch(1899, 12, 30);
-const QDate k1904Epoch(1904, 1, 1);
-}
+// Serial arithmetic lives in the formula engine; these wrap it in Qt's date types.
 
 double serialFromDate(const QDate& d, bool date1904) {
-    if (date1904) return static_cast<double>(k1904Epoch.daysTo(d));
-    const qint64 vb = kVbEpoch.daysTo(d);
-    // Before 1900-03-01 the 1900 system is one day behind the true count.
-    return static_cast<double>(vb < 61 ? vb - 1 : vb);
+    double serial = 0;
+    if (d.isValid() && formula::dateToSerial(d.year(), d.month(), d.day(), date1904, &serial)) return serial;
+    // outside the spreadsheet's range: count the days all the same
+    const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 31);
+    const qint64 days = epoch.daysTo(d);
+    return static_cast<double>(date1904 || days < 60 ? days : days + 1);
 }
 
 QDate dateFromSerial(double serial, bool date1904, bool* phantom) {
     if (phantom) *phantom = false;
-    const qint64 day = static_cast<qint64>(std::floor(serial + 1e-9));
-    if (date1904) return k1904Epoch.addDays(day);
-    if (day == 60) {
+    int y = 0, m = 0, d = 0;
+    const double day = std::floor(serial + 1e-9);
+    if (!formula::serialToDate(day, date1904, &y, &m, &d)) {
+        // before the epoch (1904 system) or past 9999: plain day counting
+        if (!date1904 || !std::isfinite(day) || std::fabs(day) > 4e6) return QDate();
+        return QDate(1904, 1, 1).addDays(static_cast<qint64>(day));
+    }
+    if (!date1904 && y == 1900 && m == 2 && d == 29) {
         if (phantom) *phantom = true;
         return QDate();
     }
-    return kVbEpoch.addDays(day < 60 ? day + 1 : day);
+    if (d == 0) return QDate(1899, 12, 31);
+    return QDate(y, m, d);
 }
 
 QTime timeFromSerial(double serial) {

@@ -221,6 +221,13 @@ QString formatGeneral(double v);
 bool parseNumberText(const QString& text, double* out, bool date1904 = false);
 // TEXT()-style formatting of a value with a number format code.
 QString formatValue(const CellValue& v, const QString& format, bool date1904 = false);
+// The text a cell shows for its value under a format code (Range.Text): text is shown as it is,
+// General takes at most 11 characters, a date format on a negative number shows ####.
+QString formatCellText(const CellValue& v, const QString& format, bool date1904 = false);
+// General format as a cell shows it: up to 11 characters ("1.23457E+11").
+QString formatGeneralCell(double v);
+// True when the first section of a format code shows a date or a time.
+bool isDateFormatCode(const QString& code);
 // ROUND as spreadsheets do it: half away from zero, on the value's 15-digit decimal form.
 double roundHalfAway(double v, int digits);
 

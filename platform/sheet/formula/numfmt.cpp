@@ -348,6 +348,10 @@ std::vector<Item> parseSection(const QString& s) {
         } else if (s.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
             items.push_back({K::AmPm, {}});
             i += 5;
+        } else if (lc == u'e' && i + 1 < n && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+            // scientific notation is no date; its exponent digits are shown as written
+            lit(s.mid(i, 2));
+            i += 2;
         } else if (lc == u'y' || lc == u'e') {
             const int len = run(lc);
             items.push_back({lc == u'e' || len > 2 ? K::Year4 : K::Year2, {}});
@@ -550,14 +554,18 @@ bool formatNumber(double v, const std::vector<Item>& items, bool withSign, QStri
 
 } // namespace
 
-bool formatValueChecked(const CellValue& v, const QString& format, bool date1904, QString* out) {
+namespace {
+
+// One engine for TEXT() and for the text a cell shows. A cell's display differs in three ways:
+// text is never read as a number, General shows 11 characters, and a negative date shows ####.
+bool formatImpl(const CellValue& v, const QString& format, bool date1904, bool cell, QString* out) {
     const std::vector<QString> sections = splitSections(format);
     double num = 0;
     switch (v.type()) {
     case CellValue::Type::Error: *out = errorText(v.asError()); return true;
     case CellValue::Type::Boolean: *out = v.asBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); return true;
     case CellValue::Type::Text:
-        if (!parseNumberText(v.asText(), &num, date1904)) {
+        if (cell || !parseNumberText(v.asText(), &num, date1904)) {
             const QString& sec = sections.size() >= 4 ? sections[3] : sections[0];
             if (sec.contains(u'@')) {
                 QString s;
@@ -585,19 +593,64 @@ bool formatValueChecked(const CellValue& v, const QString& format, bool date1904
     }
     if (date) {
         if (!withSign && num != 0) num = -num; // dates take the value itself
-        return formatDate(num, items, date1904, out);
+        if (formatDate(num, items, date1904, out)) return true;
+        if (!cell) return false;
+        *out = QString(20, u'#');
+        return true;
     }
     if (digits) return formatNumber(num, items, withSign, out);
     if (general) {
         QString s;
-        for (const Item& it : items) s += it.k == K::General ? formatGeneral(withSign ? num : std::fabs(num)) : it.lit;
-        *out = items.empty() ? formatGeneral(num) : s;
+        auto general = [cell](double x) { return cell ? formatGeneralCell(x) : formatGeneral(x); };
+        for (const Item& it : items) s += it.k == K::General ? general(withSign ? num : std::fabs(num)) : it.lit;
+        *out = items.empty() ? general(num) : s;
         return true;
     }
     QString s;
     for (const Item& it : items) s += it.lit;
     *out = s;
     return true;
+}
+
+} // namespace
+
+bool formatValueChecked(const CellValue& v, const QString& format, bool date1904, QString* out) {
+    return formatImpl(v, format, date1904, false, out);
+}
+
+QString formatCellText(const CellValue& v, const QString& format, bool date1904) {
+    if (v.isEmpty()) return QString();
+    QString s;
+    formatImpl(v, format.isEmpty() ? QStringLiteral("General") : format, date1904, true, &s);
+    return s;
+}
+
+bool isDateFormatCode(const QString& code) {
+    for (const Item& it : parseSection(splitSections(code).front()))
+        if (isDateKind(it.k)) return true;
+    return false;
+}
+
+QString formatGeneralCell(double v) {
+    if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
+    const double a = std::fabs(v);
+    if (a >= 1e11 || a < 1e-9) {
+        QString s = QString::number(v, 'E', 5);         // 1.23457E+11
+        const int e = static_cast<int>(s.indexOf(u'E'));
+        QString m = s.left(e), ex = s.mid(e + 1);
+        if (m.contains(u'.')) { while (m.endsWith(u'0')) m.chop(1); if (m.endsWith(u'.')) m.chop(1); }
+        const QChar sign = ex[0];
+        QString digits = ex.mid(1);
+        while (digits.size() > 2 && digits.startsWith(u'0')) digits.remove(0, 1);
+        return m + u'E' + sign + digits;
+    }
+    // 10 significant digits, fewer decimals when the integer part is long
+    const int intDigits = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
+    const int decimals = a < 1 ? 9 : std::max(0, 10 - intDigits);
+    QString s = QString::number(v, 'f', decimals);
+    if (s.contains(u'.')) { while (s.endsWith(u'0')) s.chop(1); if (s.endsWith(u'.')) s.chop(1); }
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s;
 }
 
 QString formatValue(const CellValue& v, const QString& format, bool date1904) {
