@@ -1,0 +1,167 @@
+#include "platform/net/net.h"
+
+#include "platform/sys/paths.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace net {
+
+namespace {
+
+QString& server() {
+    static QString address = qEnvironmentVariable("ZHANGTAO_DOWNLOAD_SERVER").trimmed();
+    return address;
+}
+
+int& timeout() {
+    static int ms = 60000;
+    return ms;
+}
+
+// A name that stays inside the folder it is joined to.
+bool safeRelativeName(const QString& name) {
+    if (name.trimmed().isEmpty()) return false;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/')) || n.contains(QLatin1Char(':'))) return false;
+    for (const QString& part : n.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    return true;
+}
+
+QString normalised(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n;
+}
+
+// Copies through a temporary file beside the target, so that the target either appears whole
+// or not at all.
+QString copyAtomically(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取模板文件“%1”：%2").arg(from, in.errorString());
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFile::NoError) {
+            out.cancelWriting();
+            return QStringLiteral("读取模板文件“%1”时出错：%2").arg(from, in.errorString());
+        }
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return QStringLiteral("写入文件“%1”时出错：%2").arg(to, out.errorString());
+        }
+    }
+    if (!out.commit()) return QStringLiteral("无法保存文件“%1”：%2").arg(to, out.errorString());
+    return QString();
+}
+
+QString download(const QUrl& url, const QString& to) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager.get(request);
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        reply->abort();
+        reply->deleteLater();
+        return QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString());
+    }
+    bool writeFailed = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+        const QByteArray chunk = reply->readAll();
+        if (out.write(chunk) != chunk.size()) writeFailed = true;
+    });
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; reply->abort(); });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeout());
+    if (!reply->isFinished()) loop.exec();
+    const QByteArray rest = reply->readAll();
+    if (out.write(rest) != rest.size()) writeFailed = true;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString failure;
+    if (timedOut) failure = QStringLiteral("从下载服务器获取“%1”超时").arg(url.toString());
+    else if (reply->error() != QNetworkReply::NoError)
+        failure = status == 404 ? QStringLiteral("下载服务器上没有“%1”").arg(url.toString())
+                                : QStringLiteral("从下载服务器获取“%1”失败：%2").arg(url.toString(), reply->errorString());
+    else if (status != 0 && status != 200) failure = QStringLiteral("下载服务器对“%1”的回应为 %2").arg(url.toString()).arg(status);
+    else if (writeFailed) failure = QStringLiteral("写入文件“%1”时出错：%2").arg(to, out.errorString());
+    reply->deleteLater();
+    if (!failure.isEmpty()) {
+        out.cancelWriting();
+        return failure;
+    }
+    if (!out.commit()) return QStringLiteral("无法保存文件“%1”：%2").arg(to, out.errorString());
+    return QString();
+}
+
+} // namespace
+
+QString serverAddress() { return server(); }
+void setServerAddress(const QString& address) { server() = address.trimmed(); }
+int timeoutMs() { return timeout(); }
+void setTimeoutMs(int ms) { timeout() = ms > 0 ? ms : 60000; }
+
+FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName) {
+    FetchResult r;
+    const QString name = normalised(fileName);
+    const QString local = localName.isEmpty() ? QFileInfo(name).fileName() : localName;
+    r.path = QDir(destFolder).filePath(local);
+    if (!safeRelativeName(name) || !safeRelativeName(local) || local.contains(QLatin1Char('/')) || local.contains(QLatin1Char('\\'))) {
+        r.message = QStringLiteral("文件名“%1”无效，不能获取。").arg(localName.isEmpty() ? fileName : localName);
+        return r;
+    }
+    if (QFileInfo::exists(r.path)) {
+        r.message = QStringLiteral("文件“%1”已经存在，没有覆盖。").arg(r.path);
+        return r;
+    }
+    if (!QDir().mkpath(destFolder)) {
+        r.message = QStringLiteral("无法创建文件夹“%1”。").arg(destFolder);
+        return r;
+    }
+
+    const QString installed = sys::joinPath(sys::templateFolder(), name);
+    if (QFileInfo(installed).isFile()) {
+        r.source = installed;
+        r.message = copyAtomically(installed, r.path);
+        r.ok = r.message.isEmpty();
+        return r;
+    }
+
+    const QString base = serverAddress();
+    if (base.isEmpty()) {
+        r.message = QStringLiteral("模板文件夹“%1”中没有文件“%2”，也没有设置下载服务器，无法获取该文件。")
+                        .arg(QDir::toNativeSeparators(sys::templateFolder()), name);
+        return r;
+    }
+    QUrl url(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
+    url = url.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name, "/"))));
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        r.message = QStringLiteral("下载服务器地址“%1”无效，应以 http:// 或 https:// 开头。").arg(base);
+        return r;
+    }
+    r.source = url.toString();
+    const QString failure = download(url, r.path);
+    if (!failure.isEmpty()) {
+        r.message = QStringLiteral("模板文件夹中没有文件“%1”，%2。").arg(name, failure);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace net

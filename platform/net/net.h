@@ -1,0 +1,32 @@
+#pragma once
+// The "download" layer. Where the system fetched a file from its maker's download server when
+// it was missing, this looks in the installed template folder first and then asks a download
+// server whose address is a setting (empty by default, so nothing leaves the machine). Either
+// way the file lands in the destination folder atomically (temporary file, then rename).
+
+#include <QString>
+
+namespace net {
+
+struct FetchResult {
+    bool ok = false;
+    QString path;       // the file written (also set on failure: the file that was meant)
+    QString source;     // where it came from: the template file's path or the address used
+    QString message;    // empty on success, else a Chinese text fit for a message box
+};
+
+// The download server's address, such as "https://example.org/files"; empty = none.
+// Starts from the environment variable ZHANGTAO_DOWNLOAD_SERVER.
+QString serverAddress();
+void setServerAddress(const QString& address);
+
+// How long a download may take before it counts as failed (milliseconds).
+int timeoutMs();
+void setTimeoutMs(int ms);
+
+// Fetches fileName (a plain name or a relative path with "/") into destFolder under
+// localName (the file name itself when empty). An existing destination file is never
+// overwritten: that is reported as a failure. A partial download leaves nothing behind.
+FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName = QString());
+
+} // namespace net

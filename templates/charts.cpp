@@ -1,0 +1,47 @@
+#include "templates/charts.h"
+
+#include "database/store/presets.h"
+#include "platform/vb/vb.h"
+
+#include <stdexcept>
+
+namespace tpl {
+
+namespace {
+// The database keeps the small-enterprise system as 1.
+int storeSystem(int system) { return system == 0 ? 1 : system; }
+}
+
+std::vector<ChartRow> presetChart(int system) {
+    const int s = storeSystem(system);
+    if (!store::isKnownSystem(s)) throw std::invalid_argument("unknown accounting system");
+    return store::parsePreset(store::chartPreset(s), store::chartRowCount(s), 29, QStringLiteral("预置科目表"));
+}
+
+std::vector<ChartRow> chartWithoutReportLines() {
+    std::vector<ChartRow> rows = presetChart(0);
+    for (ChartRow& r : rows)
+        for (int c = 21; c <= 27; ++c)
+            if (c != 26) r[c].clear();
+    return rows;
+}
+
+QStringList fullNames(const std::vector<ChartRow>& chart) {
+    QStringList out;
+    QStringList path;   // names of the current ancestors, index = level - 1
+    for (const ChartRow& r : chart) {
+        const int level = static_cast<int>(vb::Val(r[1]));
+        if (level < 1) { out << r[2]; continue; }
+        while (path.size() >= level) path.removeLast();
+        while (path.size() < level - 1) path << QString();
+        path << r[2];
+        out << path.join(QLatin1Char('-'));
+    }
+    return out;
+}
+
+QString chartTemplateSheet(int system) {
+    return QStringLiteral("科目设置表模板%1").arg(system == 0 ? QStringLiteral("01") : QString::number(system));
+}
+
+} // namespace tpl

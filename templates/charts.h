@@ -1,0 +1,29 @@
+#pragma once
+// The preset charts of accounts as the template workbooks carry them: the same presets the
+// database account sets are seeded from, addressed by the workbook's system code.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tpl {
+
+// Workbook system codes: 0 小企业会计准则, 10 民间非盈利组织会计制度, 20 政府会计制度,
+// 30 村集体经济组织会计制度.
+inline constexpr int kSystems[] = {0, 10, 20, 30};
+
+// One account: the 29 columns A-AC of 科目设置表.
+using ChartRow = QStringList;
+
+// The preset chart of a workbook system (0, 10, 20, 30); throws for another code.
+std::vector<ChartRow> presetChart(int system);
+// 科目设置表模板51: the small-enterprise chart with the report-line columns V-AB left empty.
+std::vector<ChartRow> chartWithoutReportLines();
+
+// Full names ("应交税费-增值税-进项税额") of a chart in row order, from levels and names.
+QStringList fullNames(const std::vector<ChartRow>& chart);
+
+// The template sheet name of a chart: 科目设置表模板01, 10, 20, 30 (51 has no system).
+QString chartTemplateSheet(int system);
+
+} // namespace tpl

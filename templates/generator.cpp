@@ -1,0 +1,119 @@
+#include "templates/generator.h"
+
+#include "templates/charts.h"
+#include "templates/sample.h"
+#include "templates/sheets.h"
+#include "templates/tablepart.h"
+
+#include "platform/sheet/model.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tpl {
+
+using namespace sheet;
+
+QString templateFileName(int system) {
+    switch (system) {
+    case 0: return QStringLiteral("01reruzirizedudo2010.xlsm");
+    case 10: return QStringLiteral("11moshushujubiao2010.xlsm");
+    case 20: return QStringLiteral("21moshushujubiao2010.xlsm");
+    case 30: return QStringLiteral("31moshushujubiao2010.xlsm");
+    default: return QString();
+    }
+}
+
+std::vector<SheetSpec> accountSetSheets() {
+    std::vector<SheetSpec> s = {
+        {QStringLiteral("首页"), true},
+        {QStringLiteral("凭证表"), true},
+        {QStringLiteral("科目设置表"), true},
+        {QStringLiteral("项目核算表"), true},
+        {QStringLiteral("项目核算科目期初余额表"), true},
+        {QStringLiteral("固定资产表"), true},
+        {QStringLiteral("费用分摊表"), true},
+        {QStringLiteral("备忘录"), true},
+        {QStringLiteral("余额表导入用"), true},
+        {QStringLiteral("序时账导入用"), true},
+        {QStringLiteral("账套基础信息表"), false},
+        {QStringLiteral("kemushaixuan"), false},
+        {QStringLiteral("图表数据"), false},
+    };
+    for (int sys : kSystems) s.push_back({chartTemplateSheet(sys), false});
+    s.push_back({QStringLiteral("科目设置表模板51"), false});
+    for (const char* t : {"凭证表模板", "项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板"})
+        s.push_back({QString::fromUtf8(t), false});
+    return s;
+}
+
+Workbook* buildAccountSet(Application& app, int system) {
+    Workbook* wb = app.Add();
+    const std::vector<SheetSpec> specs = accountSetSheets();
+    wb->Sheets(1)->setName(specs[0].name);
+    for (std::size_t i = 1; i < specs.size(); ++i) wb->addSheet(specs[i].name, nullptr, wb->Sheets(int(i)));
+    auto ws = [&](const QString& name) -> Worksheet& { return *wb->Sheets(name); };
+
+    const std::vector<ChartRow> chart = presetChart(system);
+    shouye(ws(QStringLiteral("首页")), system);
+    pingzhengbiao(ws(QStringLiteral("凭证表")));
+    kemushezhibiao(ws(QStringLiteral("科目设置表")), system, chart);
+    ws(QStringLiteral("科目设置表")).addName(QStringLiteral("kemushezhibiao"), QStringLiteral("=科目设置表!R2C1:R5000C15"), true);
+    xiangmuhesuanbiao(ws(QStringLiteral("项目核算表")));
+    xiangmuhesuankemuqichuyuebiao(ws(QStringLiteral("项目核算科目期初余额表")));
+    feiyongfentanbiao(ws(QStringLiteral("费用分摊表")));
+    beiwanglu(ws(QStringLiteral("备忘录")));
+    yuebiaodaoruyong(ws(QStringLiteral("余额表导入用")));
+    xushizhangdaoruyong(ws(QStringLiteral("序时账导入用")));
+    zhangtaojichuxinxibiao(ws(QStringLiteral("账套基础信息表")), system);
+    kemushaixuan(ws(QStringLiteral("kemushaixuan")), chart);
+    tubiaoshuju(ws(QStringLiteral("图表数据")));
+    for (int sys : kSystems) kemushezhibiao(ws(chartTemplateSheet(sys)), sys, presetChart(sys));
+    kemushezhibiao(ws(QStringLiteral("科目设置表模板51")), 0, chartWithoutReportLines());
+    pingzhengbiao(ws(QStringLiteral("凭证表模板")));
+    xiangmuhesuanbiao(ws(QStringLiteral("项目核算表模板")));
+    xiangmuhesuankemuqichuyuebiao(ws(QStringLiteral("项目核算科目期初余额表模板")));
+    beiwanglu(ws(QStringLiteral("备忘录模板")));
+    // protected last: its formulas and formats are written first
+    gudingzichanbiao(ws(QStringLiteral("固定资产表")));
+
+    for (const SheetSpec& s : specs) ws(s.name).setVisible(s.visible ? xlSheetVisible : xlSheetHidden);
+    // The workbook opens on 凭证表: no opening macro moves it away from 首页, and an account
+    // set still standing on 首页 after opening counts as one whose macros did not run.
+    wb->setActiveSheet(&ws(QStringLiteral("凭证表")));
+    return wb;
+}
+
+void saveAccountSet(Workbook* wb, const QString& path, int lastVoucherRow) {
+    QFile::remove(path);
+    wb->SaveAs(path);
+    addTablePart(path, QStringLiteral("凭证表"), kVoucherTableName, QStringLiteral("A2:U%1").arg(std::max(lastVoucherRow, 3)),
+                 voucherHeaders());
+}
+
+QStringList writeTemplates(const QString& folder) {
+    QDir().mkpath(folder);
+    QStringList written;
+    for (int sys : kSystems) {
+        Application app;
+        Workbook* wb = buildAccountSet(app, sys);
+        const QString path = QDir(folder).filePath(templateFileName(sys));
+        saveAccountSet(wb, path);
+        written << path;
+    }
+    return written;
+}
+
+QStringList writeSamples(const QString& folder, const QString& sampleDir) {
+    const SampleData data = loadSample(sampleDir);
+    QStringList written;
+    const QString book = QDir(folder).filePath(kSampleWorkbook);
+    writeSampleWorkbook(data, QDir(folder).filePath(templateFileName(0)), book);
+    written << book;
+    const QString mdb = QDir(folder).filePath(kSampleDatabase);
+    writeSampleDatabase(data, mdb);
+    written << mdb;
+    return written;
+}
+
+} // namespace tpl
