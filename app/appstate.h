@@ -2,6 +2,10 @@
 // The one program-wide state record. Fields are grouped by what they carry from one
 // procedure to the next; scratch values stay local to the procedures that use them.
 
+#include "database/store/settings.h"
+
+#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -39,6 +43,18 @@ struct AccountSetParams {
     QString g_voucherWord = QStringLiteral("记-");
     QString g_mdbPath;                     // the database account set in use
     QString g_workDrive;
+    QString g_openFilePath;                // the workbook account set just created
+    // The account-code structure as tables keyed by cumulative code length.
+    QMap<int, int> g_dicLevelDigits;       // digits of the level ending at that length
+    QMap<int, int> g_dicNextLevelDigits;   // digits of the next level, 0 after the last
+    QMap<int, int> g_dicLevelNumber;       // level number 1, 2, 3 ...
+    // Account code text -> name, alive only while the category refresh runs.
+    QHash<QString, QString> g_dicAccountName;
+};
+
+// The settings record of an open database account set, filled by its settings loader.
+struct DatabaseSettings {
+    store::AccountSetSettings g_dbSettings;
 };
 
 // The report period chosen on the main panel.
@@ -76,6 +92,7 @@ struct AppState {
     ReportPeriod period;
     LedgerRequest ledger;
     RunFlags flags;
+    DatabaseSettings db;
 };
 
 // The program's one instance.

@@ -1,11 +1,9 @@
 #include "app/appstate.h"
-#include "platform/sys/paths.h"
+#include "app/form9000.h"
+#include "app/main/wiring.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     // The windows rely on always-on-top and absolute placement, which Wayland does not give
@@ -13,16 +11,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zhangtao"));
+    app::wireProgram();
     QApplication::setApplicationDisplayName(ui::programTitle());
+    // Windows hide and show one another; the program ends when the main window or the start
+    // window says so, not when the last window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    app::state().params.g_workDrive = sys::workDrive();
-
-    QWidget window;
-    window.setWindowTitle(ui::programTitle());
-    auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(QStringLiteral("账套文件夹：%1").arg(sys::programFolder()), &window);
-    layout->addWidget(label);
-    window.resize(480, 160);
-    window.show();
+    Form9000::Form_Initialize();
     return application.exec();
 }

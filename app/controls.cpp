@@ -1,0 +1,73 @@
+#include "app/controls.h"
+
+#include "platform/ui/twips.h"
+
+#include <QMouseEvent>
+
+namespace app {
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click();
+}
+
+void LinkLabel::enterEvent(QEnterEvent* e) {
+    QLabel::enterEvent(e);
+    if (onEnter) onEnter();
+}
+
+void LinkLabel::leaveEvent(QEvent* e) {
+    QLabel::leaveEvent(e);
+    if (onLeave) onLeave();
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, double left, double top, double width,
+                  double height) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    ui::placeTwips(l, left, top, width, height);
+    return l;
+}
+
+LinkLabel* makeLink(QWidget* parent, const QString& name, const QString& caption, double left, double top, double width,
+                    double height) {
+    auto* l = new LinkLabel(caption, parent);
+    l->setObjectName(name);
+    ui::placeTwips(l, left, top, width, height);
+    return l;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, double left, double top,
+                        double width, double height) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    ui::placeTwips(b, left, top, width, height);
+    return b;
+}
+
+void setForeColor(QWidget* w, qint64 vbColor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, ui::vbColor(vbColor));
+    p.setColor(QPalette::ButtonText, ui::vbColor(vbColor));
+    w->setPalette(p);
+}
+
+void setBackColor(QWidget* w, qint64 vbColor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, ui::vbColor(vbColor));
+    p.setColor(QPalette::Button, ui::vbColor(vbColor));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setBold(QWidget* w, bool bold) {
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+} // namespace app

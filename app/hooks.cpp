@@ -1,0 +1,71 @@
+#include "app/hooks.h"
+
+#include "platform/sys/paths.h"
+#include "platform/sys/shell.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace app {
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+void runHook(const std::function<void()>& hook, const QString& what) {
+    if (hook) {
+        hook();
+        return;
+    }
+    ui::MsgBox(QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what), ui::vbOKOnly | ui::vbSystemModal);
+}
+
+bool fetchFile(const QString& serverPath, const QString& localPath) {
+    const QString name = QFileInfo(QString(serverPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const QString installed = QDir(sys::templateFolder()).filePath(name);
+    if (!name.isEmpty() && QFileInfo(installed).isFile()) {
+        // Copy through a temporary file so that a half-written copy never carries the name.
+        const QString temp = localPath + QStringLiteral(".part");
+        QFile::remove(temp);
+        if (QFile::copy(installed, temp)) {
+            QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
+            QFile::remove(localPath);
+            if (QFile::rename(temp, localPath)) return true;
+        }
+        QFile::remove(temp);
+    }
+    if (hooks().fetchFile) return hooks().fetchFile(serverPath, localPath) && QFileInfo(localPath).isFile();
+    return false;
+}
+
+QList<sys::InstalledProgram> installedPrograms() {
+    if (hooks().installedPrograms) return hooks().installedPrograms();
+    return sys::installedPrograms();
+}
+
+void endProgram() {
+    if (hooks().endProgram) {
+        hooks().endProgram();
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+QString downloadServer() { return qEnvironmentVariable("ZHANGTAO_DOWNLOAD_SERVER"); }
+QString helpSite() { return qEnvironmentVariable("ZHANGTAO_HELP_SITE"); }
+
+void openSiteLink(const QString& site, const QString& path) {
+    if (site.isEmpty()) {
+        ui::MsgBox(QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(path), ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    QString base = site;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    sys::openInDefaultProgram(base + path);
+}
+
+} // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// The workbook macros of an account set are native procedures registered by name with the
+// spreadsheet application. Files carry no macro code, so "the workbook has macros" and
+// "its macros ran" are answered by these registrations.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sheet {
+class Application;
+class Workbook;
+}
+
+namespace app {
+
+// The procedure that runs when an account-set workbook opens: it leaves the template's
+// welcome sheet 首页 for 凭证表.
+inline const QString kWorkbookOpenMacro = QStringLiteral("Workbook_Open");
+
+// Registers a workbook macro under its name (other areas register theirs the same way).
+void registerWorkbookMacro(sheet::Application& app, const QString& name, std::function<void(sheet::Application&)> body);
+// Registers the macros start-up needs (the opening macro); the other areas register theirs.
+void registerStartupMacros(sheet::Application& app);
+// Names registered with that application, in registration order.
+QStringList workbookMacroNames(const sheet::Application& app);
+// The stand-in for the line count of the workbook's macro project.
+int workbookMacroLineCount(const sheet::Application& app);
+
+// Runs the opening macro on a workbook just opened (as the spreadsheet does on opening).
+void runWorkbookOpen(sheet::Application& app);
+
+} // namespace app

@@ -1,0 +1,36 @@
+#include "app/main/wiring.h"
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/form9002.h"
+#include "app/form9003.h"
+#include "app/hooks.h"
+#include "app/macros.h"
+#include "platform/ui/dialogs.h"
+
+#ifdef ZT_HAVE_DBSTORE_UI
+#include "database/store/ui/form8026.h"
+#include "database/store/ui/hooks.h"
+#endif
+
+namespace app {
+
+void wireProgram() {
+    ui::setProgramTitle(QStringLiteral("墨枢小灵雀财务软件"));
+    registerStartupMacros(spreadsheetApplication());
+
+#ifdef ZT_HAVE_DBSTORE_UI
+    auto& db = dbstoreui::hooks();
+    db.showStartWindow = [] {
+        Form9002& start = ui::form<Form9002>();
+        start.Form_Load();
+        start.Show();
+    };
+    db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
+    db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
+    db.settings = &state().db.g_dbSettings;
+    hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
+#endif
+}
+
+} // namespace app
