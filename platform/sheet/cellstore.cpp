@@ -1,14 +1,91 @@
 #include "platform/sheet/cellstore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace sheet {
 
+// ---- CellVec -------------------------------------------------------------------------------
+
+void CellVec::release() {
+    std::free(h_);
+    h_ = nullptr;
+}
+
+void CellVec::reserve(std::size_t n) {
+    if (n <= capacity()) return;
+    auto* h = static_cast<Header*>(std::realloc(h_, sizeof(Header) + n * sizeof(Cell)));
+    if (!h) throw std::bad_alloc();
+    if (!h_) h->size = 0;
+    h->cap = static_cast<std::uint32_t>(n);
+    h_ = h;
+}
+
+void CellVec::shrink_to_fit() {
+    if (!h_ || h_->cap == h_->size) return;
+    if (h_->size == 0) { release(); return; }
+    if (auto* h = static_cast<Header*>(std::realloc(h_, sizeof(Header) + h_->size * sizeof(Cell)))) {
+        h->cap = h->size;
+        h_ = h;
+    }
+}
+
+void CellVec::resize(std::size_t n) {
+    const std::size_t old = size();
+    if (n > old) {
+        reserve(n);
+        for (std::size_t i = old; i < n; ++i) h_->cells()[i] = Cell();
+    }
+    if (h_) h_->size = static_cast<std::uint32_t>(n);
+}
+
+void CellVec::assign(const Cell* first, const Cell* last) {
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n == 0) { clear(); return; }
+    if (n > capacity()) {
+        // exact size: rows read from a file rarely grow afterwards
+        release();
+        reserve(n);
+    }
+    std::memcpy(static_cast<void*>(h_->cells()), first, n * sizeof(Cell));
+    h_->size = static_cast<std::uint32_t>(n);
+}
+
+Cell* CellVec::grow() {
+    const std::size_t n = size();
+    if (n == capacity()) reserve(n < 4 ? 4 : n + n / 2);
+    ++h_->size;
+    return h_->cells() + n;
+}
+
+CellVec::iterator CellVec::insert(const_iterator pos, const Cell& c) {
+    const auto at = static_cast<std::size_t>(pos - begin());
+    const Cell copy = c;              // c may live in this vector
+    grow();
+    Cell* p = h_->cells();
+    std::memmove(static_cast<void*>(p + at + 1), p + at, (h_->size - 1 - at) * sizeof(Cell));
+    p[at] = copy;
+    return p + at;
+}
+
+CellVec::iterator CellVec::erase(const_iterator first, const_iterator last) {
+    Cell* p = begin();
+    const auto a = static_cast<std::size_t>(first - p), b = static_cast<std::size_t>(last - p);
+    if (a == b) return p + a;
+    std::memmove(static_cast<void*>(p + a), p + b, (h_->size - b) * sizeof(Cell));
+    h_->size -= static_cast<std::uint32_t>(b - a);
+    return p + a;
+}
+
+// ---- rows and the store --------------------------------------------------------------------
+
 namespace {
-auto lowerCol(std::vector<Cell>& v, int col) {
+auto lowerCol(CellVec& v, int col) {
     return std::lower_bound(v.begin(), v.end(), col, [](const Cell& c, int k) { return c.col < k; });
 }
-auto lowerColC(const std::vector<Cell>& v, int col) {
+auto lowerColC(const CellVec& v, int col) {
     return std::lower_bound(v.begin(), v.end(), col, [](const Cell& c, int k) { return c.col < k; });
 }
 }
@@ -97,7 +174,8 @@ std::size_t CellStore::memoryBytes() const {
     for (const auto& ch : chunks_) {
         if (!ch) continue;
         n += sizeof(Chunk);
-        for (const Row& r : *ch) n += r.cells.capacity() * sizeof(Cell);
+        for (const Row& r : *ch)
+            if (r.cells.capacity()) n += 8 + r.cells.capacity() * sizeof(Cell);
     }
     return n;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Compact cell storage of one sheet. A cell is 24 bytes: its value (a double, or an index
-// into the workbook's string pool), its style index and a formula slot. Rows live in
-// chunks of 256 so that a far-away row costs one small chunk, and each row keeps its
-// cells sorted by column.
+// into the workbook's string pool), its style index and a formula slot. Rows (32 bytes)
+// live in chunks of 256 so that a far-away row costs one small chunk, and each row keeps
+// its cells sorted by column in one heap block.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -26,8 +28,80 @@ static_assert(sizeof(Cell) == 24, "cells must stay compact");
 
 constexpr std::uint8_t kCellExtra = 1;
 
+// The cells of one row: a vector of Cell that costs one pointer in the row. Its length and
+// capacity sit in front of the cells in the same heap block, so an empty row allocates
+// nothing and a loaded row carries 8 bytes of bookkeeping instead of 24.
+class CellVec {
+public:
+    using value_type = Cell;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Cell&;
+    using const_reference = const Cell&;
+    using pointer = Cell*;
+    using const_pointer = const Cell*;
+    using iterator = Cell*;
+    using const_iterator = const Cell*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    CellVec() = default;
+    CellVec(const Cell* first, const Cell* last) { assign(first, last); }
+    CellVec(const CellVec& o) { assign(o.begin(), o.end()); }
+    CellVec(CellVec&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    CellVec& operator=(const CellVec& o) { if (this != &o) assign(o.begin(), o.end()); return *this; }
+    CellVec& operator=(CellVec&& o) noexcept { if (this != &o) { release(); h_ = o.h_; o.h_ = nullptr; } return *this; }
+    ~CellVec() { release(); }
+
+    std::size_t size() const { return h_ ? h_->size : 0; }
+    std::size_t capacity() const { return h_ ? h_->cap : 0; }
+    bool empty() const { return size() == 0; }
+    Cell* data() { return h_ ? h_->cells() : nullptr; }
+    const Cell* data() const { return h_ ? h_->cells() : nullptr; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + size(); }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size(); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    Cell& operator[](std::size_t i) { return data()[i]; }
+    const Cell& operator[](std::size_t i) const { return data()[i]; }
+    Cell& front() { return *data(); }
+    const Cell& front() const { return *data(); }
+    Cell& back() { return data()[size() - 1]; }
+    const Cell& back() const { return data()[size() - 1]; }
+
+    void reserve(std::size_t n);
+    void shrink_to_fit();
+    void clear() { if (h_) h_->size = 0; }
+    void resize(std::size_t n);
+    void assign(const Cell* first, const Cell* last);
+    void push_back(const Cell& c) { *grow() = c; }
+    template <class... A> Cell& emplace_back(A&&... a) { Cell* p = grow(); *p = Cell{std::forward<A>(a)...}; return *p; }
+    iterator insert(const_iterator pos, const Cell& c);
+    iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
+    iterator erase(const_iterator first, const_iterator last);
+    void pop_back() { --h_->size; }
+    void swap(CellVec& o) noexcept { std::swap(h_, o.h_); }
+
+private:
+    struct alignas(alignof(Cell)) Header {
+        std::uint32_t size, cap;
+        Cell* cells() { return reinterpret_cast<Cell*>(this + 1); }
+        const Cell* cells() const { return reinterpret_cast<const Cell*>(this + 1); }
+    };
+    static_assert(sizeof(Header) == 8, "the row's bookkeeping stays one word");
+    Cell* grow();                // room for one more cell at the end; returns it
+    void release();
+    Header* h_ = nullptr;
+};
+
 struct Row {
-    std::vector<Cell> cells;     // sorted by col
+    CellVec cells;               // sorted by col
     float height = 0;            // points; 0 = default
     std::uint32_t style = 0;     // row style when customFormat
     std::uint32_t extra = 0;     // 0 = none, else index + 1 into the sheet's raw row attributes
@@ -47,6 +121,7 @@ struct Row {
     Cell& obtain(int col);       // inserts an empty cell when missing
     void erase(int col);
 };
+static_assert(sizeof(Row) <= 32, "rows must stay compact");
 
 class CellStore {
 public:

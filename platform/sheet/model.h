@@ -49,6 +49,22 @@ enum XlPattern { xlPatternNone = -4142, xlPatternSolid = 1, xlPatternAutomatic =
 enum XlColorIndex { xlColorIndexNone = -4142, xlColorIndexAutomatic = -4105 };
 enum XlOrientation { xlPortrait = 1, xlLandscape = 2 };
 enum XlPaperSize { xlPaperLetter = 1, xlPaperA3 = 8, xlPaperA4 = 9, xlPaperA5 = 11, xlPaperB5 = 13 };
+enum XlInsertShiftDirection { xlShiftDown = -4121, xlShiftToRight = -4161 };
+enum XlDeleteShiftDirection { xlShiftUp = -4162, xlShiftToLeft = -4159 };
+enum XlInsertFormatOrigin { xlFormatFromLeftOrAbove = 0, xlFormatFromRightOrBelow = 1 };
+enum XlPasteType { xlPasteAll = -4104, xlPasteValues = -4163, xlPasteFormats = -4122, xlPasteFormulas = -4123,
+                   xlPasteFormulasAndNumberFormats = 11, xlPasteValuesAndNumberFormats = 12 };
+enum XlPasteSpecialOperation { xlPasteSpecialOperationNone = -4142, xlPasteSpecialOperationAdd = 2,
+                               xlPasteSpecialOperationSubtract = 3, xlPasteSpecialOperationMultiply = 4,
+                               xlPasteSpecialOperationDivide = 5 };
+enum XlCutCopyMode { xlCopy = 1, xlCut = 2 };
+enum XlAutoFillType { xlFillDefault = 0, xlFillCopy = 1, xlFillSeries = 2, xlFillFormats = 3, xlFillValues = 4 };
+enum XlCellType { xlCellTypeConstants = 2, xlCellTypeFormulas = -4123, xlCellTypeBlanks = 4, xlCellTypeLastCell = 11,
+                  xlCellTypeVisible = 12 };
+enum XlSpecialCellsValue { xlNumbers = 1, xlTextValues = 2, xlLogical = 4, xlErrors = 16 };
+enum XlSortOrder { xlAscending = 1, xlDescending = 2 };
+enum XlYesNoGuess { xlGuess = 0, xlYes = 1, xlNo = 2 };
+enum XlSortDataOption { xlSortNormal = 0, xlSortTextAsNumbers = 1 };
 
 // A 2-D block of values, 1-based (arr(r, c)), row-major.
 class Block {
@@ -71,6 +87,7 @@ private:
 };
 
 class Range;
+class CalcEngine;
 
 class Font {
 public:
@@ -109,10 +126,14 @@ private:
     int index_;
 };
 
+struct SortKey;
+
 class Range {
 public:
     Range() = default;
     Range(Worksheet* ws, const Area& a) : ws_(ws), a_(a) {}
+    // A range of several areas (SpecialCells); the first is the range's own area.
+    Range(Worksheet* ws, const std::vector<Area>& areas);
     Worksheet* Parent() const { return ws_; }
     const Area& area() const { return a_; }
     bool isNull() const { return ws_ == nullptr; }
@@ -120,9 +141,11 @@ public:
     int Column() const { return a_.c1; }
     int RowsCount() const { return a_.r2 - a_.r1 + 1; }
     int ColumnsCount() const { return a_.c2 - a_.c1 + 1; }
-    long long Count() const { return 1LL * RowsCount() * ColumnsCount(); }
+    long long Count() const;
+    int AreasCount() const { return 1 + int(more_.size()); }
+    Range Areas(int i) const;              // 1-based
     QString Address(bool rowAbsolute = true, bool columnAbsolute = true) const;
-    bool operator==(const Range& o) const { return ws_ == o.ws_ && a_.r1 == o.a_.r1 && a_.c1 == o.a_.c1 && a_.r2 == o.a_.r2 && a_.c2 == o.a_.c2; }
+    bool operator==(const Range& o) const { return ws_ == o.ws_ && a_.r1 == o.a_.r1 && a_.c1 == o.a_.c1 && a_.r2 == o.a_.r2 && a_.c2 == o.a_.c2 && more_.empty() && o.more_.empty(); }
 
     // navigation (1-based, relative to this range's top-left)
     Range Cells(int r, int c) const;
@@ -148,7 +171,37 @@ public:
     QString Text() const;
     QString Formula() const;               // "=..." or the value as typed text
     void setFormula(const QString& f) const;
+    QString FormulaR1C1() const;           // "=..." in R1C1 notation, or the value as typed text
+    void setFormulaR1C1(const QString& f) const;
     bool HasFormula() const;
+    void Calculate() const;                // recalculates the formulas of this range
+
+    // structural edits (whole rows or whole columns)
+    void Insert(int shift = xlShiftDown, int copyOrigin = xlFormatFromLeftOrAbove) const;
+    void Delete(int shift = xlShiftUp) const;
+    // copy and paste
+    void Copy() const;                              // to the application's clipboard
+    void Copy(const Range& destination) const;      // everything, straight to the destination
+    void Cut() const;                               // a later Insert moves the cut cells there
+    void PasteSpecial(int paste = xlPasteAll, int operation = xlPasteSpecialOperationNone,
+                      bool skipBlanks = false, bool transpose = false) const;
+    void AutoFill(const Range& destination, int type = xlFillDefault) const;
+    void FillDown() const;
+    void FillRight() const;
+    // Sorts the rows of this range. header xlYes leaves the first row in place.
+    void Sort(const std::vector<SortKey>& keys, int header = xlNo, bool matchCase = false) const;
+    // Filter on the field-th column of the range (1-based): "" or "=" keeps blank cells, "<>"
+    // keeps non-blank ones, anything else keeps cells whose text equals it (wildcards allowed).
+    // With field 0 the filter is switched off.
+    void AutoFilter(int field = 0, const QString& criteria1 = QString()) const;
+    // The cells of a kind within this range; throws when there are none.
+    Range SpecialCells(int type, int value = xlNumbers | xlTextValues | xlLogical | xlErrors) const;
+    // Replace in values and formula text; a changed value is read again as typed input.
+    // A single-cell range works on the whole sheet. Returns true.
+    bool Replace(const QString& what, const QString& replacement, XlLookAt lookAt = xlPart,
+                 XlSearchOrder order = xlByRows, bool matchCase = false) const;
+    // The next cell of the last Find, after the given cell.
+    std::optional<Range> FindNext(std::optional<Range> after = std::nullopt) const;
 
     // formats
     QString NumberFormat() const; void setNumberFormat(const QString& f) const;
@@ -191,6 +244,23 @@ public:
 private:
     Worksheet* ws_ = nullptr;
     Area a_;
+    std::vector<Area> more_;    // further areas of a multi-area range
+};
+
+struct SortKey {
+    int column = 1;             // sheet column of the key
+    int order = xlAscending;
+    int dataOption = xlSortNormal;
+    SortKey() = default;
+    SortKey(const Range& key, int o = xlAscending, int opt = xlSortNormal) : column(key.Column()), order(o), dataOption(opt) {}
+    SortKey(int col, int o = xlAscending, int opt = xlSortNormal) : column(col), order(o), dataOption(opt) {}
+};
+
+struct AutoFilterState {
+    bool on = false;
+    Area range;
+    std::map<int, QString> criteria;   // field (1-based) -> criterion
+    std::vector<int> hiddenRows;       // rows the filter hid
 };
 
 struct ColProps {
@@ -361,6 +431,19 @@ public:
     // names scoped to this sheet
     void addName(const QString& name, const QString& refersTo, bool r1c1 = false);
 
+    // automatic filter
+    bool AutoFilterMode() const { return autoFilter_.on; }
+    void setAutoFilterMode(bool on);                // false removes the filter and shows all rows
+    bool FilterMode() const { return autoFilter_.on && !autoFilter_.hiddenRows.empty(); }
+    void ShowAllData();                             // shows the filtered rows, keeps the filter
+    void Calculate();
+
+    // rows/columns inserted or deleted with everything that refers to them
+    void insertRows(int at, int count, int copyOrigin = xlFormatFromLeftOrAbove);
+    void deleteRows(int at, int count);
+    void insertColumns(int at, int count, int copyOrigin = xlFormatFromLeftOrAbove);
+    void deleteColumns(int at, int count);
+
     // the selection and active cell of this sheet
     Range Selection() { return Range(this, selection_); }
     Range ActiveCell() { return Range(this, {activeCell_.row, activeCell_.col, activeCell_.row, activeCell_.col}); }
@@ -381,6 +464,7 @@ public:
     std::vector<CondFormat> condFormats_;
     QStringList shapes_;
     std::vector<TableInfo> tables_;
+    AutoFilterState autoFilter_;
     Protection protection_;
     PageSetupData page_;
     bool summaryBelow_ = true;
@@ -411,6 +495,10 @@ public:
     void setCell(int r, int c, const CellValue& v, bool keepFormula = false);
     void setFormulaCell(int r, int c, const QString& formula);
     void clearCell(int r, int c);
+    // The style a cell shows: its own, else its row's, else its column's.
+    std::uint32_t styleAt(int r, int c) const;
+    // Writes a formula's own text (A1, without "=") into the cell's formula record.
+    void setFormulaText(int r, int c, const QString& formula);
 
 private:
     Workbook* wb_;
@@ -443,6 +531,11 @@ public:
     void setActiveSheet(Worksheet* ws);
     Worksheet* addSheet(const QString& name = QString(), Worksheet* before = nullptr, Worksheet* after = nullptr);
     void deleteSheet(Worksheet* ws);
+    // Deletes the sheet when it exists; with DisplayAlerts off a missing sheet is no error.
+    // Returns true when a sheet was deleted.
+    bool deleteSheetIfExists(const QString& name);
+    void Calculate();                               // every formula of the workbook
+    CalcEngine& calc();
     // Moves the sheets into a new workbook, all or nothing; returns the new workbook.
     Workbook* MoveSheets(const std::vector<Worksheet*>& sheets);
     QString uniqueCopyName(const QString& base) const;
@@ -490,6 +583,7 @@ private:
     Worksheet* active_ = nullptr;
     std::vector<DefinedName> names_;
     std::unique_ptr<StyleTable> styles_;
+    std::unique_ptr<CalcEngine> calc_;
     friend class Application;
 };
 
@@ -523,9 +617,17 @@ public:
     void registerProcedure(const QString& name, Procedure p);
     CellValue Run(const QString& name, const std::vector<CellValue>& args = {});
 
-    // Hook for translating a shared formula to one of its cells (dr, dc from the master),
-    // installed by the formula engine.
-    std::function<QString(const QString& master, int dr, int dc)> sharedFormulaTranslator;
+    void Calculate();                               // every open workbook
+    void CalculateFull() { Calculate(); }
+
+    // The copied or cut range (CutCopyMode set to 0 forgets it).
+    struct Clipboard { Worksheet* ws = nullptr; Area area; bool cut = false; };
+    Clipboard clipboard;
+    bool holdsSheet(const Worksheet* ws) const;     // the sheet belongs to an open workbook
+    // The parameters of the last Find, for FindNext.
+    struct FindParams { QString what; XlFindLookIn lookIn = xlFormulas; XlLookAt lookAt = xlPart;
+                        XlSearchOrder order = xlByRows; XlSearchDirection dir = xlNext; bool matchCase = false; bool set = false; };
+    FindParams lastFind;
 
     std::size_t nextBookNumber() { return ++bookCounter_; }
 

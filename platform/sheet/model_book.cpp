@@ -1,5 +1,7 @@
 #include "platform/sheet/model.h"
 
+#include "platform/sheet/calc.h"
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/xlsx.h"
 
@@ -15,6 +17,24 @@ namespace sheet {
 
 Workbook::Workbook(Application* app) : app_(app), styles_(std::make_unique<StyleTable>()) {}
 Workbook::~Workbook() = default;
+
+CalcEngine& Workbook::calc() {
+    if (!calc_) calc_ = std::make_unique<CalcEngine>(*this);
+    return *calc_;
+}
+
+void Workbook::Calculate() { calc().recalcAll(); }
+
+bool Workbook::deleteSheetIfExists(const QString& name) {
+    Worksheet* ws = findSheet(name);
+    if (!ws) {
+        if (app_->DisplayAlerts)
+            throw SheetError(QStringLiteral("工作簿“%1”中没有名为“%2”的工作表").arg(Name(), name));
+        return false;
+    }
+    deleteSheet(ws);
+    return true;
+}
 
 QString Workbook::Name() const { return fullName_.isEmpty() ? newName_ : QFileInfo(fullName_).fileName(); }
 
@@ -82,6 +102,7 @@ Worksheet* Workbook::addSheet(const QString& nameIn, Worksheet* before, Workshee
     if (before && indexOf(before) >= 0) pos = std::size_t(indexOf(before));
     else if (after && indexOf(after) >= 0) pos = std::size_t(indexOf(after)) + 1;
     sheets_.insert(sheets_.begin() + long(pos), std::move(ws));
+    calc().invalidate();
     raw->setName(name);
     xlsx::initSheetDom(*raw);
     structureDirty = true;
@@ -102,6 +123,18 @@ void Workbook::deleteSheet(Worksheet* ws) {
     for (DefinedName& n : names_) {
         n.refersTo.replace(quoteSheetName(name) + '!', QStringLiteral("#REF!"));
     }
+    // formulas that read the sheet lose their reference
+    for (const auto& s : sheets_) {
+        if (s.get() == ws) continue;
+        for (FormulaRec& f : s->formulas)
+            if (f.text.contains(name, Qt::CaseInsensitive)) {
+                const QString t = formula::renameSheetInFormula(f.text, formula::Notation::A1, name, QStringLiteral("\x03"));
+                if (t == f.text) continue;
+                // as spreadsheets show it: the sheet part becomes #REF!
+                f.text = QString(t).replace(formula::quoteSheetName(QStringLiteral("\x03")) + u'!', QStringLiteral("#REF!"));
+                s->formulasChanged = true;
+            }
+    }
     std::unique_ptr<Worksheet> gone = std::move(sheets_[std::size_t(idx)]);
     sheets_.erase(sheets_.begin() + idx);
     if (active_ == ws) {
@@ -111,6 +144,7 @@ void Workbook::deleteSheet(Worksheet* ws) {
         for (const auto& s : sheets_) if (!active_ && s->Visible() == xlSheetVisible) active_ = s.get();
     }
     removedSheets.push_back(gone.get());
+    calc().invalidate();
     graveyard_.push_back(std::move(gone));
     structureDirty = true;
     touch();
@@ -170,6 +204,7 @@ void Workbook::addName(const QString& name, const QString& refersToIn, Worksheet
     n.refersTo = refersTo;
     names_.push_back(n);
     structureDirty = true;
+    calc().invalidate();
     touch();
 }
 
@@ -273,6 +308,16 @@ void Application::closeWorkbook(Workbook* wb) {
         if (active_ == wb) active_ = books_.empty() ? nullptr : books_.back().get();
         return;
     }
+}
+
+void Application::Calculate() {
+    for (const auto& b : books_) b->Calculate();
+}
+
+bool Application::holdsSheet(const Worksheet* ws) const {
+    for (const auto& b : books_)
+        if (b->indexOf(ws) >= 0) return true;
+    return false;
 }
 
 Range Application::Selection() const {

@@ -1,6 +1,8 @@
 #include "platform/sheet/model.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/dates.h"
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/typedinput.h"
 
@@ -12,14 +14,7 @@ namespace sheet {
 
 namespace {
 
-std::uint32_t cellStyleAt(const Worksheet* ws, int r, int c) {
-    if (const ::sheet::Row* row = ws->cells.row(r)) {
-        if (const Cell* cell = row->find(c)) return cell->style;
-        if (row->customFormat) return row->style;
-    }
-    auto it = ws->cols.find(c);
-    return it != ws->cols.end() ? it->second.style : 0;
-}
+std::uint32_t cellStyleAt(const Worksheet* ws, int r, int c) { return ws->styleAt(r, c); }
 
 bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
 bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
@@ -47,7 +42,28 @@ QString cellText(const Worksheet* ws, int r, int c) {
 
 } // namespace
 
-QString Range::Address(bool rowAbsolute, bool columnAbsolute) const { return formatArea(a_, rowAbsolute, columnAbsolute); }
+QString Range::Address(bool rowAbsolute, bool columnAbsolute) const {
+    QString out = formatArea(a_, rowAbsolute, columnAbsolute);
+    for (const Area& m : more_) out += ',' + formatArea(m, rowAbsolute, columnAbsolute);
+    return out;
+}
+
+Range::Range(Worksheet* ws, const std::vector<Area>& areas) : ws_(ws) {
+    if (areas.empty()) return;
+    a_ = areas.front();
+    more_.assign(areas.begin() + 1, areas.end());
+}
+
+long long Range::Count() const {
+    long long n = 1LL * RowsCount() * ColumnsCount();
+    for (const Area& m : more_) n += 1LL * (m.r2 - m.r1 + 1) * (m.c2 - m.c1 + 1);
+    return n;
+}
+
+Range Range::Areas(int i) const {
+    if (i < 1 || i > AreasCount()) throw SheetError(QStringLiteral("区域 %1 没有第 %2 个子区域").arg(Address()).arg(i));
+    return Range(ws_, i == 1 ? a_ : more_[std::size_t(i - 2)]);
+}
 
 static void checkArea(const Area& a) {
     if (a.r1 < 1 || a.c1 < 1 || a.r2 > kMaxRows || a.c2 > kMaxCols || a.r1 > a.r2 || a.c1 > a.c2)
@@ -72,8 +88,16 @@ Range Range::Resize(int rows, int cols) const {
     return Range(ws_, a);
 }
 
-Range Range::EntireRow() const { return Range(ws_, {a_.r1, 1, a_.r2, kMaxCols}); }
-Range Range::EntireColumn() const { return Range(ws_, {1, a_.c1, kMaxRows, a_.c2}); }
+Range Range::EntireRow() const {
+    std::vector<Area> all{{a_.r1, 1, a_.r2, kMaxCols}};
+    for (const Area& m : more_) all.push_back({m.r1, 1, m.r2, kMaxCols});
+    return Range(ws_, all);
+}
+Range Range::EntireColumn() const {
+    std::vector<Area> all{{1, a_.c1, kMaxRows, a_.c2}};
+    for (const Area& m : more_) all.push_back({1, m.c1, kMaxRows, m.c2});
+    return Range(ws_, all);
+}
 Range Range::Rows(int i) const { return Range(ws_, {a_.r1 + i - 1, a_.c1, a_.r1 + i - 1, a_.c2}); }
 Range Range::Columns(int i) const { return Range(ws_, {a_.r1, a_.c1 + i - 1, a_.r2, a_.c1 + i - 1}); }
 
@@ -152,6 +176,7 @@ Block Range::Values() const {
 }
 
 void Range::setValue(const CellValue& v) const {
+    CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     if (v.isEmpty()) { ClearContents(); return; }
     for (int r = a_.r1; r <= a_.r2; ++r)
@@ -159,6 +184,7 @@ void Range::setValue(const CellValue& v) const {
 }
 
 void Range::setDate(double vbDate) const {
+    CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     const double serial = vbDateToSerial(vbDate, ws_->Parent()->Date1904());
     for (int r = a_.r1; r <= a_.r2; ++r)
@@ -171,6 +197,7 @@ void Range::setDate(double vbDate) const {
 }
 
 void Range::setValue(const QString& typed) const {
+    CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     if (typed.isEmpty()) { ClearContents(); return; }
     StyleTable& st = ws_->styles();
@@ -190,6 +217,7 @@ void Range::setValue(const QString& typed) const {
 }
 
 void Range::setValues(const Block& b) const {
+    CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     const int rows = std::min(RowsCount(), b.rows()), cols = std::min(ColumnsCount(), b.cols());
     for (int r = 1; r <= rows; ++r)
@@ -217,12 +245,40 @@ QString Range::Formula() const {
     return v.asText();
 }
 
+QString Range::FormulaR1C1() const {
+    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
+    if (!cell || !cell->formula) return Formula();
+    const QString a1 = '=' + ws_->formulaText(a_.r1, a_.c1);
+    return formula::convertNotation(a1, formula::Notation::A1, formula::Notation::R1C1, a_.r1, a_.c1);
+}
+
+void Range::setFormulaR1C1(const QString& f) const {
+    CalcScope calc(ws_->Parent());
+    if (!(f.startsWith('=') && f.size() > 1)) { setValue(f); return; }
+    ws_->checkWritable(a_, false);
+    for (int r = a_.r1; r <= a_.r2; ++r)
+        for (int c = a_.c1; c <= a_.c2; ++c) {
+            QString error;
+            QString a1 = formula::convertNotation(f, formula::Notation::R1C1, formula::Notation::A1, r, c, &error);
+            if (!error.isEmpty())
+                throw SheetError(QStringLiteral("单元格 %1 的公式“%2”无效：%3").arg(columnName(c) + QString::number(r), f, error));
+            if (a1.startsWith('=')) a1.remove(0, 1);
+            ws_->setFormulaCell(r, c, a1);
+        }
+}
+
+void Range::Calculate() const {
+    // the formulas of a range depend on the rest of the book; a full pass keeps them consistent
+    ws_->Parent()->calc().recalcAll();
+}
+
 bool Range::HasFormula() const {
     const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
     return cell && cell->formula;
 }
 
 void Range::setFormula(const QString& f) const {
+    CalcScope calc(ws_->Parent());
     if (f.startsWith('=') && f.size() > 1) {
         ws_->checkWritable(a_, false);
         for (int r = a_.r1; r <= a_.r2; ++r)
@@ -465,7 +521,10 @@ void Range::setHidden(bool h) const {
 }
 
 void Range::ClearContents() const {
+    CalcScope calc(ws_->Parent());
+    for (const Area& m : more_) Range(ws_, m).ClearContents();
     ws_->checkWritable(a_, false);
+    ws_->Parent()->calc().markDirty(ws_, a_);
     std::vector<std::pair<int, int>> gone;
     forExisting(ws_, a_, [&](int r, Cell& c) {
         if (c.formula) ws_->formulasChanged = true;

@@ -1,6 +1,8 @@
 #include "platform/sheet/model.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/dates.h"
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/xlsx.h"
 
@@ -61,6 +63,16 @@ void Worksheet::setName(const QString& name) {
     const QString old = name_;
     name_ = name;
     wb_->renameInNames(old, name);
+    if (old != QStringLiteral("\x01")) {
+        // formulas that name the sheet follow the new name
+        for (const auto& s : wb_->sheets_)
+            for (FormulaRec& f : s->formulas)
+                if (!f.text.isEmpty() && f.text.contains(old, Qt::CaseInsensitive)) {
+                    const QString t = formula::renameSheetInFormula(f.text, formula::Notation::A1, old, name);
+                    if (t != f.text) { f.text = t; s->formulasChanged = true; s->dirty = true; }
+                }
+        wb_->calc().invalidate();
+    }
     wb_->structureDirty = true;
     wb_->touch();
 }
@@ -194,13 +206,12 @@ QString Worksheet::formulaText(int r, int c) const {
     if (!cell || !cell->formula) return QString();
     const FormulaRec& f = formulas[cell->formula - 1];
     if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return f.text;
-    // a shared child: find its master and translate when a translator is installed
+    // a shared child: its master's text moved by the child's offset
     for (const FormulaRec& m : formulas) {
         if (m.kind == FormulaRec::Shared && m.si == f.si && !m.text.isEmpty()) {
             Area ref;
             if (!parseArea(m.ref, &ref)) return QString();
-            const auto& tr = wb_->Parent()->sharedFormulaTranslator;
-            return tr ? tr(m.text, r - ref.r1, c - ref.c1) : QString();
+            return formula::translateFormula(m.text, formula::Notation::A1, ref.r1, ref.c1, r - ref.r1, c - ref.c1);
         }
     }
     return QString();
@@ -209,6 +220,7 @@ QString Worksheet::formulaText(int r, int c) const {
 void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
     Cell& cell = cells.obtainCell(r, c);
     if (cell.formula && !keepFormula) { cell.formula = 0; formulasChanged = true; }
+    if (!keepFormula) wb_->calc().markDirty(this, r, c);
     switch (v.type()) {
     case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
     case CellValue::Type::Text: cell.type = CellType::String; cell.str = wb_->intern(v.asText()); cell.num = 0; break;
@@ -230,7 +242,28 @@ void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
     cell.type = CellType::Empty;
     cell.num = 0;
     formulasChanged = true;
+    wb_->calc().markDirty(this, r, c);
     maxCol = std::max(maxCol, c);
+    touch();
+}
+
+std::uint32_t Worksheet::styleAt(int r, int c) const {
+    if (const Row* row = cells.row(r)) {
+        if (const Cell* cell = row->find(c)) return cell->style;
+        if (row->customFormat) return row->style;
+    }
+    auto it = cols.find(c);
+    return it != cols.end() ? it->second.style : 0;
+}
+
+void Worksheet::setFormulaText(int r, int c, const QString& formula) {
+    Cell* cell = cells.cell(r, c);
+    if (!cell || !cell->formula) { setFormulaCell(r, c, formula); return; }
+    FormulaRec& rec = formulas[cell->formula - 1];
+    if (rec.kind == FormulaRec::Shared) { setFormulaCell(r, c, formula); return; }
+    rec.text = formula;
+    formulasChanged = true;
+    wb_->calc().markDirty(this, r, c);
     touch();
 }
 
@@ -238,6 +271,7 @@ void Worksheet::clearCell(int r, int c) {
     Cell* cell = cells.cell(r, c);
     if (!cell) return;
     if (cell->formula) formulasChanged = true;
+    wb_->calc().markDirty(this, r, c);
     if (cell->style == 0) { cells.eraseCell(r, c); }
     else { cell->type = CellType::Empty; cell->formula = 0; cell->num = 0; }
     touch();

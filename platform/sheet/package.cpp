@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QDir>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +49,127 @@ QString resolvePartName(const QString& baseDir, const QString& target) {
     return parts.join('/');
 }
 
+void runParallel(int count, const std::function<void(int)>& task, int threads) {
+    if (count <= 0) return;
+    if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min(threads, count);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&]() {
+        for (int i; (i = next.fetch_add(1)) < count;) {
+            try { task(i); } catch (...) { errors[std::size_t(i)] = std::current_exception(); }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads - 1));
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (const auto& e : errors) if (e) std::rethrow_exception(e);
+}
+
+namespace {
+
+// Inflates a whole raw deflate stream into exactly outLen bytes.
+bool inflateExact(const char* in, qint64 inLen, char* out, qint64 outLen) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, -15) != Z_OK) return false;
+    char spare;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+    zs.avail_in = uInt(inLen);
+    zs.next_out = reinterpret_cast<Bytef*>(outLen ? out : &spare);
+    zs.avail_out = uInt(outLen ? outLen : 1);
+    const int rc = inflate(&zs, Z_FINISH);
+    const bool ok = rc == Z_STREAM_END && qint64(zs.total_out) == outLen;
+    inflateEnd(&zs);
+    return ok;
+}
+
+// One piece of a deflate stream that starts where the compressor flushed fully, so that it
+// refers to nothing before it. Whether the cut was a real flush point shows when the piece
+// inflates on its own and the pieces together give the entry's length and checksum.
+struct Segment {
+    qint64 begin = 0, end = 0;      // in the compressed bytes
+    bool last = false;
+    QByteArray out;
+    quint32 crc = 0;
+    bool ok = false;
+};
+
+void inflateSegment(const char* comp, Segment& s, qint64 limit) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, -15) != Z_OK) return;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp + s.begin));
+    zs.avail_in = uInt(s.end - s.begin);
+    qint64 cap = std::min(limit, (s.end - s.begin) * 8 + (64 << 10));
+    s.out.resize(cap);
+    qint64 have = 0;
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef*>(s.out.data() + have);
+        zs.avail_out = uInt(cap - have);
+        const int rc = inflate(&zs, s.last ? Z_FINISH : Z_SYNC_FLUSH);
+        have = qint64(zs.total_out);
+        if (rc == Z_STREAM_END) { s.ok = s.last && zs.avail_in == 0; break; }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (zs.avail_in == 0 && !s.last) { s.ok = true; break; }
+        if (zs.avail_out != 0) break;                       // stuck without output room to blame
+        if (cap >= limit) break;                            // longer than the whole entry
+        cap = std::min(limit, cap * 2);
+        s.out.resize(cap);
+    }
+    inflateEnd(&zs);
+    if (!s.ok) { s.out.clear(); return; }
+    s.out.resize(have);
+    s.crc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(s.out.constData()), size_t(have)));
+}
+
+// Cuts a deflate stream at full-flush markers (an empty stored block: 00 00 FF FF) about
+// every `step` bytes; empty when there are none.
+std::vector<Segment> cutAtFlushPoints(const QByteArray& comp, int pieces) {
+    std::vector<Segment> segs;
+    const qint64 n = comp.size();
+    if (pieces < 2) return segs;
+    static const char kMark[4] = {0, 0, char(0xFF), char(0xFF)};
+    std::vector<qint64> starts{0};
+    for (int k = 1; k < pieces; ++k) {
+        const qint64 from = std::max(starts.back() + 1, n * k / pieces);
+        const char* hit = static_cast<const char*>(memmem(comp.constData() + from, size_t(n - from), kMark, 4));
+        if (!hit) break;
+        const qint64 at = qint64(hit - comp.constData()) + 4;
+        if (at >= n) break;
+        if (at > starts.back()) starts.push_back(at);
+    }
+    if (starts.size() < 2) return segs;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        Segment s;
+        s.begin = starts[i];
+        s.end = i + 1 < starts.size() ? starts[i + 1] : n;
+        s.last = i + 1 == starts.size();
+        segs.push_back(std::move(s));
+    }
+    return segs;
+}
+
+struct Entry {
+    zip_uint64_t index;
+    QString name;
+    qint64 size = 0;
+    quint32 crc = 0;
+    int method = ZIP_CM_STORE;
+    QByteArray comp;                // as stored in the file
+    QByteArray data;                // inflated
+    std::vector<Segment> segs;      // when inflated in pieces
+    bool ok = false;
+};
+
+[[noreturn]] void damaged(const QString& name) {
+    throw SheetError(QStringLiteral("工作簿文件的部件“%1”已损坏（长度或校验不符）").arg(name));
+}
+
+} // namespace
+
 std::unique_ptr<Package> Package::read(const QString& path) {
     QFile f(path);
     if (!f.exists()) throw SheetError(QStringLiteral("文件不存在：%1").arg(path));
@@ -71,7 +194,6 @@ std::unique_ptr<Package> Package::read(const QString& path) {
     auto pkg = std::make_unique<Package>();
     const zip_int64_t n = zip_get_num_entries(za, 0);
     qint64 total = 0;
-    struct Entry { zip_uint64_t index; QString name; qint64 size; };
     std::vector<Entry> entries;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -88,33 +210,152 @@ std::unique_ptr<Package> Package::read(const QString& path) {
             throw SheetError(QStringLiteral("工作簿文件的部件“%1”解压后过大（%2 字节），疑似压缩炸弹，已拒绝打开").arg(name).arg(size));
         if (pkg->data_.contains(name))
             throw SheetError(QStringLiteral("工作簿文件含有重复的部件“%1”").arg(name));
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            throw SheetError(QStringLiteral("工作簿文件的部件“%1”已加密，无法解压").arg(name));
         pkg->data_.insert(name, QByteArray());
         pkg->order_ << name;
-        entries.push_back({zip_uint64_t(i), name, size});
+        Entry e;
+        e.index = zip_uint64_t(i);
+        e.name = name;
+        e.size = size;
+        e.crc = quint32(st.crc);
+        e.method = st.comp_method;
+        if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
+            // the stored bytes are read as they are; inflating is ours, on several threads
+            e.comp.resize(comp);
+            zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
+            if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(name));
+            const zip_int64_t got = comp ? zip_fread(zf, e.comp.data(), zip_uint64_t(comp)) : 0;
+            zip_fclose(zf);
+            if (got != comp) damaged(name);
+        } else {
+            // other methods are rare in workbooks: let the zip library inflate them
+            e.data.resize(size);
+            zip_file_t* zf = zip_fopen_index(za, e.index, 0);
+            if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(name));
+            const zip_int64_t got = size ? zip_fread(zf, e.data.data(), zip_uint64_t(size)) : 0;
+            char extra;
+            const zip_int64_t more = zip_fread(zf, &extra, 1);  // must be at the end now
+            zip_fclose(zf);
+            if (got != size || more != 0) damaged(name);
+            e.ok = true;
+        }
+        entries.push_back(std::move(e));
     }
-    for (const Entry& e : entries) {
-        QByteArray buf;
-        buf.resize(e.size);
-        zip_file_t* zf = zip_fopen_index(za, e.index, 0);
-        if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(e.name));
-        const zip_int64_t got = e.size ? zip_fread(zf, buf.data(), zip_uint64_t(e.size)) : 0;
-        char extra;
-        const zip_int64_t more = zip_fread(zf, &extra, 1);      // must be at the end now
-        zip_fclose(zf);
-        if (got != e.size || more != 0)
-            throw SheetError(QStringLiteral("工作簿文件的部件“%1”已损坏（长度或校验不符）").arg(e.name));
-        pkg->data_[e.name] = buf;
+
+    QElapsedTimer tt; tt.start(); auto TR=[&](const char* w){ if (getenv("ZT_TRACE")) fprintf(stderr, "  pkg %-8s %lld\n", w, (long long)tt.elapsed()); };
+    // one task per small entry, one per piece of a large one
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    struct Task { std::size_t entry; int seg; };           // seg -1: the whole entry
+    std::vector<Task> tasks;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        if (e.ok) continue;
+        if (e.method == ZIP_CM_DEFLATE && e.comp.size() >= (2 << 20))
+            e.segs = cutAtFlushPoints(e.comp, int(std::min<qint64>(threads * 2, e.comp.size() / (512 << 10))));
+        if (e.segs.empty()) tasks.push_back({i, -1});
+        else for (int s = 0; s < int(e.segs.size()); ++s) tasks.push_back({i, s});
+    }
+    // big tasks first so that the small ones fill the gaps
+    std::stable_sort(tasks.begin(), tasks.end(), [&](const Task& a, const Task& b) {
+        auto weight = [&](const Task& t) { const Entry& e = entries[t.entry]; return t.seg < 0 ? e.comp.size() : e.segs[std::size_t(t.seg)].end - e.segs[std::size_t(t.seg)].begin; };
+        return weight(a) > weight(b);
+    });
+    runParallel(int(tasks.size()), [&](int k) {
+        Entry& e = entries[tasks[std::size_t(k)].entry];
+        const int seg = tasks[std::size_t(k)].seg;
+        if (seg >= 0) { inflateSegment(e.comp.constData(), e.segs[std::size_t(seg)], e.size); return; }
+        if (e.method == ZIP_CM_STORE) {
+            e.ok = e.comp.size() == e.size;
+            if (e.ok) e.data = e.comp;
+        } else {
+            e.data.resize(e.size);
+            e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size);
+        }
+        if (e.ok) e.ok = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.data.size()))) == e.crc;
+    }, threads);
+
+    TR("inflate"); for (auto& e : entries) if (getenv("ZT_TRACE")) fprintf(stderr, "  %s %zu segs\n", qPrintable(e.name), e.segs.size());
+    // join the pieces; a cut that was no flush point sends the entry through one inflater
+    struct Copy { std::size_t entry, seg; qint64 at; };
+    std::vector<Copy> copies;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        if (e.segs.empty()) continue;
+        qint64 len = 0;
+        quint32 crc = 0;
+        bool ok = true;
+        for (const Segment& s : e.segs) {
+            ok = ok && s.ok;
+            if (!ok) break;
+            crc = quint32(crc32_combine(crc, s.crc, z_off_t(s.out.size())));
+            len += s.out.size();
+        }
+        if (ok && len == e.size && crc == e.crc) {
+            e.data.resize(e.size);
+            e.data.detach();
+            qint64 at = 0;
+            for (std::size_t s = 0; s < e.segs.size(); ++s) { copies.push_back({i, s, at}); at += e.segs[s].out.size(); }
+            e.ok = true;
+        } else {
+            e.segs.clear();
+            e.data.resize(e.size);
+            e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size)
+                && quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.size))) == e.crc;
+        }
+    }
+    runParallel(int(copies.size()), [&](int k) {
+        const Copy& c = copies[std::size_t(k)];
+        Entry& e = entries[c.entry];
+        Segment& seg = e.segs[c.seg];
+        // data_ptr() does not detach: the threads share one buffer
+        std::memcpy(e.data.data_ptr().data() + c.at, seg.out.constData(), std::size_t(seg.out.size()));
+        seg.out = QByteArray();
+    }, threads);
+
+    TR("join");
+    for (Entry& e : entries) {
+        if (!e.ok) damaged(e.name);
+        pkg->data_[e.name] = e.data;
+        if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
+            Raw r;
+            r.bytes = e.method == ZIP_CM_STORE ? e.data : e.comp;
+            r.crc = e.crc;
+            r.size = e.size;
+            r.deflated = e.method == ZIP_CM_DEFLATE;
+            pkg->raw_.insert(e.name, r);
+        }
     }
     return pkg;
+}
+
+QByteArray Package::get(const QString& name) const {
+    const auto raw = raw_.constFind(name);
+    if (raw == raw_.constEnd() || !raw->packed) return data_.value(name);
+    QByteArray out(raw->size, Qt::Uninitialized);
+    if (!inflateExact(raw->bytes.constData(), raw->bytes.size(), out.data(), raw->size)) damaged(name);
+    return out;
 }
 
 void Package::put(const QString& name, const QByteArray& bytes) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = bytes;
+    raw_.remove(name);
 }
 
 void Package::remove(const QString& name) {
+    raw_.remove(name);
     if (data_.remove(name)) order_.removeAll(name);
+}
+
+void Package::pack(qint64 minBytes) {
+    for (auto it = raw_.begin(); it != raw_.end(); ++it) {
+        Raw& r = it.value();
+        // only worth it where compression saved at least half
+        if (r.packed || !r.deflated || r.size < minBytes || r.bytes.size() * 2 > r.size) continue;
+        r.packed = true;
+        data_[it.key()] = QByteArray();
+    }
 }
 
 namespace {
@@ -183,7 +424,19 @@ void Package::write(const QString& path) const {
     const int threads = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
     // deflate: big parts one by one with all threads, small ones share a pool
     std::vector<Deflated> done(std::size_t(order_.size()));
-    for (int i = 0; i < order_.size(); ++i) done[std::size_t(i)] = deflatePart(data_.value(order_[i]), threads);
+    for (int i = 0; i < order_.size(); ++i) {
+        Deflated& d = done[std::size_t(i)];
+        const auto raw = raw_.constFind(order_[i]);
+        if (raw != raw_.constEnd()) {
+            // unchanged since read: the file's own bytes
+            d.data = raw->bytes;
+            d.crc = raw->crc;
+            d.size = raw->size;
+            d.stored = !raw->deflated;
+        } else {
+            d = deflatePart(data_.value(order_[i]), threads);
+        }
+    }
 
     QByteArray central;
     QString tmpPath = dir + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".%1.tmp").arg(::getpid());

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace sheet {
@@ -14,13 +15,21 @@ class Package {
 public:
     // Throws SheetError: not found, an old binary workbook, not a zip, an entry outside the
     // package, an entry too large or too strongly compressed (a zip bomb), a damaged entry.
+    // Parts are inflated on several threads; a large part written in independently
+    // compressed blocks (as write() does) is itself inflated block by block in parallel.
     static std::unique_ptr<Package> read(const QString& path);
 
     bool has(const QString& name) const { return data_.contains(name); }
-    QByteArray get(const QString& name) const { return data_.value(name); }
+    // A packed part is inflated again on each call (it was checked when read).
+    QByteArray get(const QString& name) const;
     void put(const QString& name, const QByteArray& bytes);
     void remove(const QString& name);
     const QStringList& names() const { return order_; }
+
+    // Keeps only the compressed bytes of unchanged parts of at least minBytes inflated, so a
+    // part the model has already taken in costs its compressed size until it is needed.
+    void pack(qint64 minBytes);
+    bool isPacked(const QString& name) const { return raw_.value(name).packed; }
 
     // Writes every part (deflated) to a temporary file beside path, flushes it to disk and
     // renames it over path; throws SheetError and leaves path untouched on failure.
@@ -31,10 +40,25 @@ public:
     static constexpr qint64 kMaxTotal = 3LL << 30;          // 3 GiB inflated in all
     static constexpr qint64 kMaxRatio = 1000;               // inflated / compressed
 
+    // The bytes of a part as stored in the file it came from, kept while the part is
+    // unchanged so that writing copies them instead of compressing again.
+    struct Raw {
+        QByteArray bytes;
+        quint32 crc = 0;
+        qint64 size = 0;            // inflated
+        bool deflated = false;      // else stored
+        bool packed = false;        // data_ holds nothing; inflate bytes on demand
+    };
+
 private:
     QStringList order_;
     QHash<QString, QByteArray> data_;
+    QHash<QString, Raw> raw_;
 };
+
+// Runs task(0) … task(count - 1) on up to threads threads (0 = one per processor) and
+// returns when all are done; the exception of the lowest failing index is rethrown.
+void runParallel(int count, const std::function<void(int)>& task, int threads = 0);
 
 // "xl/worksheets/../theme/theme1.xml" -> "xl/theme/theme1.xml"; empty when it leaves the package.
 QString resolvePartName(const QString& baseDir, const QString& target);

@@ -7,6 +7,7 @@
 #include "platform/sheet/xmlutil.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <charconv>
 #include <cstring>
@@ -297,8 +298,7 @@ private:
     void finishRow(int r) {
         Row& dst = ws_.cells.obtainRow(r);
         if (dst.cells.empty()) {
-            std::vector<Cell> exact(scratch_.begin(), scratch_.end());
-            row_.cells.swap(exact);
+            row_.cells.assign(scratch_.data(), scratch_.data() + scratch_.size());
             dst = std::move(row_);
         } else {
             // a row that appears twice: merge its cells
@@ -728,8 +728,11 @@ void initSheetDom(Worksheet& ws) {
     ws.dirty = true;
 }
 
+static QElapsedTimer g_t; static void TR(const char* w) { if (getenv("ZT_TRACE")) fprintf(stderr, "%-10s %lld\n", w, (long long)g_t.elapsed()); }
 void load(Workbook& wb, const QString& path) {
+    g_t.start();
     std::unique_ptr<Package> pkg = Package::read(path);
+    TR("package");
     const QString file = QFileInfo(path).fileName();
     if (!pkg->has(QStringLiteral("[Content_Types].xml")))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少 [Content_Types].xml").arg(file));
@@ -756,6 +759,7 @@ void load(Workbook& wb, const QString& path) {
         const QString p = resolvePartName(wbDir, r->target);
         if (pkg->has(p)) readSharedStrings(wb, pkg->get(p), p);
     }
+    TR("sst");
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
         if (pkg->has(p)) wb.styles().load(pkg->get(p));
@@ -783,7 +787,9 @@ void load(Workbook& wb, const QString& path) {
             wb.graveyard_.push_back(std::move(ws));
             continue;
         }
+        TR("styles");
         readSheet(*ws, wb, *pkg);
+        TR("sheet");
         // big sheet parts are not kept twice: the model writes them again on save
         if (pkg->get(ws->part).size() > (1 << 20)) pkg->put(ws->part, QByteArray());
         ws->dirty = false;

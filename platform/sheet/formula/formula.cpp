@@ -409,10 +409,19 @@ void appendRef(QString& out, const AbsRef& a, Notation nt, int row, int col) {
 using RefFn = std::function<bool(AbsRef&)>;
 using SheetFn = std::function<bool(QString&)>; // renames a sheet qualifier; true when changed
 
+void rewriteTokens(const QString& text, const std::vector<Token>& toks, int row, int col, Notation to, int newRow,
+                   int newCol, const RefFn& fn, const SheetFn& sheetFn, QString* out);
+
 bool rewrite(const QString& text, Notation from, int row, int col, Notation to, int newRow, int newCol,
              const RefFn& fn, const SheetFn& sheetFn, QString* out, QString* error) {
     std::vector<Token> toks;
     if (!lexFormula(text, from, row, col, &toks, error)) return false;
+    rewriteTokens(text, toks, row, col, to, newRow, newCol, fn, sheetFn, out);
+    return true;
+}
+
+void rewriteTokens(const QString& text, const std::vector<Token>& toks, int row, int col, Notation to, int newRow,
+                   int newCol, const RefFn& fn, const SheetFn& sheetFn, QString* out) {
     QString res;
     res.reserve(text.size() + 8);
     int pos = 0;
@@ -441,7 +450,6 @@ bool rewrite(const QString& text, Notation from, int row, int col, Notation to, 
     }
     res += QStringView(text).mid(pos);
     *out = res;
-    return true;
 }
 
 QString rewriteOrKeep(const QString& text, Notation from, int row, int col, Notation to, int newRow,
@@ -601,6 +609,19 @@ QString translateFormula(const QString& text, Notation notation, int row, int co
                          nullptr, error);
 }
 
+std::vector<QString> translateFormulaSeries(const QString& text, Notation notation, int row, int col, int dRow,
+                                            int dCol, int count, QString* error) {
+    std::vector<QString> out;
+    std::vector<Token> toks;
+    if (!lexFormula(text, notation, row, col, &toks, error)) return out;
+    if (error) error->clear();
+    out.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int k = 1; k <= count; ++k)
+        rewriteTokens(text, toks, row, col, notation, row + k * dRow, col + k * dCol, translateFn(k * dRow, k * dCol),
+                      nullptr, &out[static_cast<size_t>(k - 1)]);
+    return out;
+}
+
 bool movedPosition(const StructuralEdit& edit, int* row, int* col) {
     if (edit.count <= 0) return true;
     if (edit.axis == StructuralEdit::Axis::Rows) return shiftOne(row, edit, kMaxRows);
@@ -627,6 +648,24 @@ QString adjustFormulaForEdit(const QString& text, Notation notation, const QStri
         case Ref::Kind::Rows: return rows ? shiftSpan(&a.r1, &a.r2, edit, max) : true;
         case Ref::Kind::Cols: return rows ? true : shiftSpan(&a.c1, &a.c2, edit, max);
         }
+        return true;
+    };
+    return rewriteOrKeep(text, notation, row, col, notation, newRow, newCol, fn, nullptr, error);
+}
+
+QString moveReferences(const QString& text, Notation notation, const QString& formulaSheet, int row, int col,
+                       int newRow, int newCol, const QString& sheet, int r1, int c1, int r2, int c2, int dRow,
+                       int dCol, QString* error) {
+    RefFn fn = [&](AbsRef& a) {
+        const QString& target = a.hasSheet ? a.sheet : formulaSheet;
+        if (target.compare(sheet, Qt::CaseInsensitive) != 0) return true;
+        if (a.kind != Ref::Kind::Cell && a.kind != Ref::Kind::Area) return true;
+        const int ar2 = a.kind == Ref::Kind::Cell ? a.r1 : a.r2, ac2 = a.kind == Ref::Kind::Cell ? a.c1 : a.c2;
+        if (a.r1 < r1 || ar2 > r2 || a.c1 < c1 || ac2 > c2) return true;
+        a.r1 += dRow;
+        a.c1 += dCol;
+        a.r2 += dRow;
+        a.c2 += dCol;
         return true;
     };
     return rewriteOrKeep(text, notation, row, col, notation, newRow, newCol, fn, nullptr, error);

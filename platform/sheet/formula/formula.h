@@ -170,6 +170,11 @@ QString convertNotation(const QString& text, Notation from, Notation to, int row
 QString translateFormula(const QString& text, Notation notation, int row, int col, int dRow, int dCol,
                          QString* error = nullptr);
 
+// translateFormula for the cells (row + k*dRow, col + k*dCol), k = 1..count, reading the text once
+// (a fill over many rows). Empty with *error set when the text does not lex.
+std::vector<QString> translateFormulaSeries(const QString& text, Notation notation, int row, int col, int dRow,
+                                            int dCol, int count, QString* error = nullptr);
+
 struct StructuralEdit {
     enum class Axis { Rows, Cols };
     QString sheet;      // the sheet whose rows/columns change
@@ -187,6 +192,13 @@ QString adjustFormulaForEdit(const QString& text, Notation notation, const QStri
 
 // Where a cell at (row, col) of the edited sheet lands; false if it was deleted.
 bool movedPosition(const StructuralEdit& edit, int* row, int* col);
+
+// Cut and paste: the cells r1..r2 x c1..c2 of `sheet` moved by (dRow, dCol). References that lie
+// wholly inside that block follow the cells; the formula itself moved from (row, col) to
+// (newRow, newCol) and keeps reading the same cells otherwise.
+QString moveReferences(const QString& text, Notation notation, const QString& formulaSheet, int row, int col,
+                       int newRow, int newCol, const QString& sheet, int r1, int c1, int r2, int c2, int dRow,
+                       int dCol, QString* error = nullptr);
 
 QString renameSheetInFormula(const QString& text, Notation notation, const QString& oldName,
                              const QString& newName, QString* error = nullptr);

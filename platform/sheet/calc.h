@@ -1,0 +1,71 @@
+#pragma once
+// Recalculation of a workbook's formula cells. The engine keeps one parsed formula per distinct
+// R1C1 form, a dependency graph between formula cells (rebuilt only when formulas are added,
+// removed or moved) and a set of changed cells. With automatic calculation every model
+// operation ends by recalculating what depends on the cells it changed; Calculate recalculates
+// everything. Formula values are stored in the cells as their cached values.
+
+#include "platform/sheet/address.h"
+#include "platform/sheet/formula/formula.h"
+
+#include <memory>
+
+namespace sheet {
+
+class Workbook;
+class Worksheet;
+
+class CalcEngine {
+public:
+    explicit CalcEngine(Workbook& wb);
+    ~CalcEngine();
+
+    // A value or formula in the area changed.
+    void markDirty(const Worksheet* ws, const Area& a);
+    void markDirty(const Worksheet* ws, int r, int c) { markDirty(ws, Area{r, c, r, c}); }
+    // Formula cells were added, removed or moved, sheets or names changed: the graph is stale.
+    void invalidate();
+    // Everything needs recalculating (after rows or columns moved).
+    void markAll();
+
+    // Recalculates the formula cells that depend on the dirty cells (and dirty formula cells).
+    void recalcDirty();
+    // Recalculates every formula cell of the workbook.
+    void recalcAll();
+    bool hasDirty() const;
+
+    // The parsed formula of a formula cell, nullptr when the cell holds none (or an orphaned
+    // shared child, or a data table).
+    const formula::Formula* formulaAt(const Worksheet* ws, int r, int c);
+    std::shared_ptr<const formula::Formula> sharedFormulaAt(const Worksheet* ws, int r, int c);
+    // Tells the engine that the formula record `slot` (0-based) at (r, c) with this text has the
+    // given parsed form, so that a filled-down formula is not parsed again cell by cell.
+    void seed(const Worksheet* ws, std::size_t slot, int r, int c, const QString& text,
+              std::shared_ptr<const formula::Formula> f);
+
+    // Nesting of model operations; the outermost one triggers the automatic recalculation.
+    int depth = 0;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// Opens a model operation: writes inside it only collect dirty cells; when the outermost scope
+// closes and calculation is automatic, the dependents are recalculated once.
+class CalcScope {
+public:
+    explicit CalcScope(Workbook* wb);
+    ~CalcScope();
+    CalcScope(const CalcScope&) = delete;
+    CalcScope& operator=(const CalcScope&) = delete;
+private:
+    Workbook* wb_;
+};
+
+// Recalculates every formula of the workbook, whatever the calculation mode (for a workbook
+// that was written without cached values).
+void recalculateAll(Workbook& wb);
+
+} // namespace sheet

@@ -1,0 +1,692 @@
+// Structural edits (rows and columns inserted, deleted, moved), copy and paste, fills.
+
+#include "platform/sheet/calc.h"
+#include "platform/sheet/cellstore_edit.h"
+#include "platform/sheet/dates.h"
+#include "platform/sheet/formula/formula.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/typedinput.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace sheet {
+
+using formula::Notation;
+
+namespace {
+
+bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
+bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
+
+// One coordinate span under an insertion or deletion; false when all of it is deleted.
+bool shiftSpan(int* lo, int* hi, int at, int n, bool insert, int max) {
+    if (insert) {
+        if (*lo >= at) *lo = std::min(*lo + n, max);
+        if (*hi >= at) *hi = std::min(*hi + n, max);
+        return true;
+    }
+    const int end = at + n - 1;
+    if (*hi < at) return true;
+    if (*lo > end) { *lo -= n; *hi -= n; return true; }
+    const int nlo = *lo < at ? *lo : at;
+    const int nhi = *hi > end ? *hi - n : at - 1;
+    if (nhi < nlo) return false;
+    *lo = nlo;
+    *hi = nhi;
+    return true;
+}
+
+struct EditSpec {
+    bool rows;
+    int at, n;
+    bool insert;
+};
+
+bool shiftArea(Area& a, const EditSpec& e) {
+    return e.rows ? shiftSpan(&a.r1, &a.r2, e.at, e.n, e.insert, kMaxRows)
+                  : shiftSpan(&a.c1, &a.c2, e.at, e.n, e.insert, kMaxCols);
+}
+
+bool shiftPoint(int* r, int* c, const EditSpec& e) {
+    int* v = e.rows ? r : c;
+    int hi = *v;
+    if (!shiftSpan(v, &hi, e.at, e.n, e.insert, e.rows ? kMaxRows : kMaxCols)) return false;
+    return true;
+}
+
+// "A1:B2 D4" shifted; empty when everything is gone.
+QString shiftSqref(const QString& sqref, const EditSpec& e) {
+    QStringList out;
+    for (const QString& part : sqref.split(' ', Qt::SkipEmptyParts)) {
+        Area a;
+        if (!parseArea(part, &a)) { out << part; continue; }
+        if (shiftArea(a, e)) out << formatArea(a, false, false);
+    }
+    return out.join(' ');
+}
+
+// Shared formula groups become one formula per cell, so that each cell can change alone.
+void unshare(Worksheet& ws) {
+    bool any = false;
+    for (const FormulaRec& f : ws.formulas) if (f.kind == FormulaRec::Shared) { any = true; break; }
+    if (!any) return;
+    QHash<int, std::pair<QString, Area>> masters;
+    for (const FormulaRec& f : ws.formulas) {
+        Area a;
+        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && parseArea(f.ref, &a)) masters.insert(f.si, {f.text, a});
+    }
+    ws.cells.forEachRowMutable([&](int r, Row& row) {
+        for (Cell& c : row.cells) {
+            if (!c.formula) continue;
+            FormulaRec& f = ws.formulas[c.formula - 1];
+            if (f.kind != FormulaRec::Shared) continue;
+            auto it = masters.constFind(f.si);
+            if (it == masters.constEnd()) { c.formula = 0; continue; }   // orphaned child: its value stays
+            if (f.text.isEmpty())
+                f.text = formula::translateFormula(it->first, Notation::A1, it->second.r1, it->second.c1,
+                                                   r - it->second.r1, c.col - it->second.c1);
+            f.kind = FormulaRec::Normal;
+            f.si = -1;
+            f.ref.clear();
+        }
+    });
+    ws.formulasChanged = true;
+}
+
+void checkStructure(const Worksheet* ws, bool rows, bool insert) {
+    const Protection& p = ws->protection();
+    if (!p.on) return;
+    const QString key = QString::fromLatin1(insert ? (rows ? "insertRows" : "insertColumns") : (rows ? "deleteRows" : "deleteColumns"));
+    auto it = p.options.find(key);
+    if (it != p.options.end() && !it->second) return;
+    throw SheetError(QStringLiteral("工作表“%1”受保护，不能%2%3").arg(ws->Name(), insert ? QStringLiteral("插入") : QStringLiteral("删除"),
+                                                                    rows ? QStringLiteral("行") : QStringLiteral("列")));
+}
+
+void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
+    if (e.n <= 0) return;
+    checkStructure(ws, e.rows, e.insert);
+    Workbook* wb = ws->Parent();
+    CalcScope scope(wb);
+    formula::StructuralEdit fe;
+    fe.sheet = ws->Name();
+    fe.axis = e.rows ? formula::StructuralEdit::Axis::Rows : formula::StructuralEdit::Axis::Cols;
+    fe.at = e.at;
+    fe.count = e.n;
+    fe.insert = e.insert;
+
+    // formulas everywhere, read at their positions before the edit
+    for (const auto& sp : wb->sheets_) {
+        Worksheet& s = *sp;
+        if (s.formulas.empty()) continue;
+        unshare(s);
+        const bool same = &s == ws;
+        s.cells.forEachRowMutable([&](int r, Row& row) {
+            for (Cell& c : row.cells) {
+                if (!c.formula) continue;
+                FormulaRec& f = s.formulas[c.formula - 1];
+                if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
+                const QString t = formula::adjustFormulaForEdit(f.text, Notation::A1, s.Name(), r, c.col, fe);
+                if (t != f.text) { f.text = t; s.formulasChanged = true; s.dirty = true; }
+                Area ref;
+                if (same && f.kind == FormulaRec::Array && parseArea(f.ref, &ref) && shiftArea(ref, e))
+                    f.ref = formatArea(ref, false, false);
+            }
+        });
+    }
+    for (DefinedName& n : wb->Names()) {
+        const QString t = formula::adjustFormulaForEdit(n.refersTo, Notation::A1, n.scope ? n.scope->Name() : QString(), 1, 1, fe);
+        if (t != n.refersTo) { n.refersTo = t; wb->structureDirty = true; }
+    }
+    for (CondFormat& cf : ws->condFormats_) {
+        Area first;
+        if (!cf.formula.isEmpty() && parseArea(cf.sqref.section(' ', 0, 0), &first))
+            cf.formula = formula::adjustFormulaForEdit(cf.formula, Notation::A1, ws->Name(), first.r1, first.c1, fe);
+        const QString moved = shiftSqref(cf.sqref, e);
+        if (!cf.rawXml.isEmpty())
+            cf.rawXml.replace(QStringLiteral("sqref=\"%1\"").arg(cf.sqref), QStringLiteral("sqref=\"%1\"").arg(moved));
+        cf.sqref = moved;
+    }
+    ws->condFormats_.erase(std::remove_if(ws->condFormats_.begin(), ws->condFormats_.end(),
+                                          [](const CondFormat& c) { return c.sqref.isEmpty(); }), ws->condFormats_.end());
+
+    // the cells
+    if (e.rows) {
+        if (e.insert) shiftRowsDown(ws->cells, e.at, e.n, kMaxRows);
+        else removeRows(ws->cells, e.at, e.n);
+    } else {
+        if (e.insert) shiftColumnsRight(ws->cells, e.at, e.n, kMaxCols);
+        else removeColumns(ws->cells, e.at, e.n);
+        std::map<int, ColProps> cols;
+        for (const auto& [c, p] : ws->cols) {
+            int lo = c, hi = c;
+            if (shiftSpan(&lo, &hi, e.at, e.n, e.insert, kMaxCols + 1) && lo <= kMaxCols) cols[lo] = p;
+        }
+        ws->cols.swap(cols);
+        ws->colsDirty = true;
+        ws->maxCol = e.insert ? std::min(ws->maxCol + e.n, kMaxCols) : std::max(0, ws->maxCol - e.n);
+    }
+    // inserted rows/columns take the look of their neighbour
+    if (e.insert) {
+        const int src = copyOrigin == xlFormatFromRightOrBelow ? e.at + e.n : e.at - 1;
+        if (e.rows && src >= 1) {
+            if (const Row* sr = ws->cells.row(src)) {
+                const Row from = *sr;
+                for (int k = 0; k < e.n; ++k) {
+                    Row& nr = ws->cells.obtainRow(e.at + k);
+                    nr.height = from.height;
+                    nr.customHeight = from.customHeight;
+                    nr.customFormat = from.customFormat;
+                    nr.style = from.style;
+                    nr.outline = from.outline;
+                    for (const Cell& c : from.cells)
+                        if (c.style) nr.obtain(c.col).style = c.style;
+                }
+            }
+        } else if (!e.rows && src >= 1) {
+            auto it = ws->cols.find(src);
+            if (it != ws->cols.end())
+                for (int k = 0; k < e.n; ++k) ws->cols[e.at + k] = it->second;
+            ws->cells.forEachRowMutable([&](int, Row& row) {
+                const Cell* c = row.find(src);
+                if (!c || !c->style) return;
+                const std::uint32_t st = c->style;
+                for (int k = 0; k < e.n; ++k) row.obtain(e.at + k).style = st;
+            });
+        }
+    }
+
+    // everything else that names cells
+    std::vector<Area> merges;
+    for (Area a : ws->merges) if (shiftArea(a, e) && (a.r1 != a.r2 || a.c1 != a.c2)) merges.push_back(a);
+    ws->merges.swap(merges);
+    std::vector<Hyperlink> links;
+    for (Hyperlink h : ws->hyperlinks_) if (shiftArea(h.ref, e)) links.push_back(h);
+    ws->hyperlinks_.swap(links);
+    std::vector<Comment> notes;
+    for (Comment c : ws->comments_) if (shiftPoint(&c.row, &c.col, e)) notes.push_back(c);
+    ws->comments_.swap(notes);
+    for (TableInfo& t : ws->tables_) {
+        Area a = t.ref;
+        if (!shiftArea(a, e)) { a = t.ref; a.r2 = a.r1 + (t.headerRow ? 1 : 0); }
+        if (t.headerRow && a.r2 == a.r1) a.r2 = a.r1 + 1;   // a table keeps one data row
+        if (a.r1 != t.ref.r1 || a.r2 != t.ref.r2 || a.c1 != t.ref.c1 || a.c2 != t.ref.c2) {
+            t.ref = a;
+            t.dirty = true;
+            ws->tablesDirty = true;
+        }
+    }
+    if (e.rows) {
+        std::vector<int> breaks;
+        for (int b : ws->page_.rowBreaks) {
+            int r = b + 1, c = 1;
+            if (shiftPoint(&r, &c, e) && r > 1) breaks.push_back(r - 1);
+        }
+        ws->page_.rowBreaks.swap(breaks);
+    }
+    AutoFilterState& af = ws->autoFilter_;
+    if (af.on && !shiftArea(af.range, e)) af = AutoFilterState();
+    if (e.rows) {
+        std::vector<int> hidden;
+        for (int r : af.hiddenRows) { int c = 1; if (shiftPoint(&r, &c, e)) hidden.push_back(r); }
+        af.hiddenRows.swap(hidden);
+    }
+    if (!ws->cellExtras.isEmpty()) {
+        QHash<quint64, std::string> extras;
+        for (auto it = ws->cellExtras.constBegin(); it != ws->cellExtras.constEnd(); ++it) {
+            int r = int(it.key() >> 16), c = int(it.key() & 0xFFFF);
+            if (shiftPoint(&r, &c, e)) extras.insert(Worksheet::key(r, c), it.value());
+        }
+        ws->cellExtras.swap(extras);
+    }
+    Area sel = ws->selection_;
+    if (!shiftArea(sel, e)) sel = {ws->activeCell_.row, ws->activeCell_.col, ws->activeCell_.row, ws->activeCell_.col};
+    CellRef act = ws->activeCell_;
+    if (!shiftPoint(&act.row, &act.col, e)) act = {sel.r1, sel.c1};
+    ws->selection_ = sel;
+    ws->activeCell_ = act;
+
+    ws->mergesDirty = ws->linksDirty = ws->condDirty = ws->pageDirty = ws->outlineDirty = ws->commentsDirty = true;
+    ws->viewDirty = true;
+    ws->formulasChanged = true;
+    wb->calc().invalidate();
+    wb->calc().markAll();
+    ws->touch();
+}
+
+// Cells of `src` moved to start at row/column `to` (cut and insert). The destination rows or
+// columns are empty new ones.
+void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
+    const int d = to - from;
+    Workbook* wb = ws->Parent();
+    const Area block = rows ? Area{from, 1, from + n - 1, kMaxCols} : Area{1, from, kMaxRows, from + n - 1};
+    auto inBlock = [&](int r, int c) { return r >= block.r1 && r <= block.r2 && c >= block.c1 && c <= block.c2; };
+    for (const auto& sp : wb->sheets_) {
+        Worksheet& s = *sp;
+        const bool same = &s == ws;
+        s.cells.forEachRowMutable([&](int r, Row& row) {
+            for (Cell& c : row.cells) {
+                if (!c.formula) continue;
+                FormulaRec& f = s.formulas[c.formula - 1];
+                if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
+                const bool moves = same && inBlock(r, c.col);
+                const int nr = moves && rows ? r + d : r, nc = moves && !rows ? c.col + d : c.col;
+                f.text = formula::moveReferences(f.text, Notation::A1, s.Name(), r, c.col, nr, nc, ws->Name(), block.r1,
+                                                 block.c1, block.r2, block.c2, rows ? d : 0, rows ? 0 : d);
+            }
+        });
+    }
+    if (rows) {
+        for (int k = 0; k < n; ++k) {
+            Row* src = ws->cells.row(from + k);
+            if (!src) continue;
+            Row moved = std::move(*src);
+            *src = Row();
+            ws->cells.obtainRow(to + k) = std::move(moved);
+        }
+    } else {
+        ws->cells.forEachRowMutable([&](int, Row& row) {
+            bool any = false;
+            for (Cell& c : row.cells)
+                if (c.col >= from && c.col < from + n) { c.col = std::uint16_t(c.col + d); any = true; }
+            if (any) std::sort(row.cells.begin(), row.cells.end(), [](const Cell& a, const Cell& b) { return a.col < b.col; });
+        });
+        for (int k = 0; k < n; ++k) {
+            auto it = ws->cols.find(from + k);
+            if (it == ws->cols.end()) continue;
+            ws->cols[to + k] = it->second;
+            ws->cols.erase(from + k);
+        }
+        ws->colsDirty = true;
+    }
+    for (Area& m : ws->merges)
+        if (inBlock(m.r1, m.c1) && inBlock(m.r2, m.c2)) { if (rows) { m.r1 += d; m.r2 += d; } else { m.c1 += d; m.c2 += d; } }
+    ws->mergesDirty = true;
+    ws->formulasChanged = true;
+}
+
+// ---- copy and paste ---------------------------------------------------------------------
+
+struct Snap {
+    int dr, dc;                // offset inside the source
+    CellValue value;
+    QString formula;           // A1 text without "=", empty when a constant
+    std::uint32_t style;
+    bool blank;                // no value and no formula
+};
+
+std::vector<Snap> snapshot(Worksheet* ws, const Area& a) {
+    std::vector<Snap> out;
+    const int last = std::min(a.r2, ws->cells.maxRow());
+    for (int r = a.r1; r <= last; ++r) {
+        const Row* row = ws->cells.row(r);
+        if (!row) continue;
+        for (const Cell& c : row->cells) {
+            if (c.col < a.c1 || c.col > a.c2) continue;
+            Snap s{r - a.r1, c.col - a.c1, ws->valueOf(c), QString(), c.style, false};
+            if (c.formula) s.formula = ws->formulaText(r, c.col);
+            s.blank = s.value.isEmpty() && s.formula.isEmpty();
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+double numberOf(const CellValue& v, bool* ok) {
+    *ok = true;
+    if (v.isEmpty()) return 0;
+    if (v.isNumber() || v.isBoolean()) return v.asNumber();
+    *ok = false;
+    return 0;
+}
+
+QChar opChar(int op) {
+    switch (op) {
+    case xlPasteSpecialOperationAdd: return '+';
+    case xlPasteSpecialOperationSubtract: return '-';
+    case xlPasteSpecialOperationMultiply: return '*';
+    default: return '/';
+    }
+}
+
+CellValue combine(const CellValue& dst, const CellValue& src, int op) {
+    bool okD = false, okS = false;
+    double d = numberOf(dst, &okD), s = numberOf(src, &okS);
+    if (!okD && dst.isText()) okD = formula::parseNumberText(dst.asText(), &d);
+    if (!okD || !okS) return dst;           // text and errors are left as they are
+    switch (op) {
+    case xlPasteSpecialOperationAdd: return CellValue::number(d + s);
+    case xlPasteSpecialOperationSubtract: return CellValue::number(d - s);
+    case xlPasteSpecialOperationMultiply: return CellValue::number(d * s);
+    default: return s == 0 ? CellValue::error(ErrorCode::Div0) : CellValue::number(d / s);
+    }
+}
+
+void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, int pasteType, int op, bool skipBlanks,
+           bool transpose) {
+    const bool sameBook = src->Parent() == dst->Parent();
+    const int sr = from.r2 - from.r1 + 1, sc = from.c2 - from.c1 + 1;
+    const int pr = transpose ? sc : sr, pc = transpose ? sr : sc;   // pasted shape
+    // a destination that is a whole multiple of the source is filled with copies
+    Area to = toIn;
+    const int tr = to.r2 - to.r1 + 1, tc = to.c2 - to.c1 + 1;
+    const int tilesR = (tr % pr == 0 && tr >= pr) ? tr / pr : 1;
+    const int tilesC = (tc % pc == 0 && tc >= pc) ? tc / pc : 1;
+    to.r2 = std::min(kMaxRows, to.r1 + tilesR * pr - 1);
+    to.c2 = std::min(kMaxCols, to.c1 + tilesC * pc - 1);
+    dst->checkWritable(to, pasteType == xlPasteFormats);
+    const bool content = pasteType != xlPasteFormats;
+    const bool styles = pasteType == xlPasteAll || pasteType == xlPasteFormats;
+    const bool numFmts = pasteType == xlPasteValuesAndNumberFormats || pasteType == xlPasteFormulasAndNumberFormats;
+    const bool formulas = pasteType == xlPasteAll || pasteType == xlPasteFormulas || pasteType == xlPasteFormulasAndNumberFormats;
+    const bool operate = op != xlPasteSpecialOperationNone && op != 0 && content;
+    const std::vector<Snap> snap = snapshot(src, from);
+    StyleTable& st = dst->styles();
+    Workbook* wb = dst->Parent();
+    wb->calc().markDirty(dst, to);
+
+    // cells of the destination that the source leaves blank
+    if (!skipBlanks && !operate) {
+        if (content) Range(dst, to).ClearContents();
+        if (styles && sameBook) {
+            for (int r = to.r1; r <= std::min(to.r2, dst->cells.maxRow()); ++r) {
+                Row* row = dst->cells.row(r);
+                if (!row) continue;
+                for (Cell& c : row->cells) {
+                    if (c.col < to.c1 || c.col > to.c2) continue;
+                    const int dr = (r - to.r1) % pr, dc = (c.col - to.c1) % pc;
+                    c.style = src->styleAt(from.r1 + (transpose ? dc : dr), from.c1 + (transpose ? dr : dc));
+                }
+            }
+            if (wholeColumns(from) && wholeColumns(to) && !transpose) {
+                for (int k = 0; k <= to.c2 - to.c1; ++k) {
+                    auto it = src->cols.find(from.c1 + k % pc);
+                    if (it != src->cols.end()) dst->cols[to.c1 + k] = it->second;
+                    else dst->cols.erase(to.c1 + k);
+                }
+                dst->colsDirty = true;
+            }
+        }
+    }
+    for (int ti = 0; ti < tilesR; ++ti)
+        for (int tj = 0; tj < tilesC; ++tj)
+            for (const Snap& s : snap) {
+                if (skipBlanks && s.blank) continue;
+                const int r = to.r1 + ti * pr + (transpose ? s.dc : s.dr);
+                const int c = to.c1 + tj * pc + (transpose ? s.dr : s.dc);
+                if (r > kMaxRows || c > kMaxCols) continue;
+                if (styles && sameBook) dst->cells.obtainCell(r, c).style = s.style;
+                if (numFmts && sameBook) {
+                    const int id = st.xf(s.style).numFmtId;
+                    Range(dst, {r, c, r, c}).editXf([&](XfSpec& x) { x.numFmtId = id; }, false);
+                }
+                if (!content) continue;
+                const int srcR = from.r1 + s.dr, srcC = from.c1 + s.dc;
+                if (operate) {
+                    Cell* dc = dst->cells.cell(r, c);
+                    if (dc && dc->formula) {
+                        bool ok = false;
+                        const double x = numberOf(s.value, &ok);
+                        if (!ok) continue;
+                        dst->setFormulaText(r, c, QStringLiteral("(%1)%2%3").arg(dst->formulaText(r, c), QString(opChar(op)), formula::formatGeneral(x)));
+                        continue;
+                    }
+                    const CellValue cur = dc ? dst->valueOf(*dc) : CellValue();
+                    const CellValue res = combine(cur, s.value, op);
+                    if (res != cur || (!dc && !res.isEmpty())) dst->setCell(r, c, res);
+                    continue;
+                }
+                if (formulas && !s.formula.isEmpty()) {
+                    QString text = s.formula;
+                    if (r != srcR || c != srcC || dst != src)
+                        text = formula::translateFormula(s.formula, Notation::A1, srcR, srcC, r - srcR, c - srcC);
+                    dst->setFormulaCell(r, c, text);
+                } else if (!s.value.isEmpty()) {
+                    dst->setCell(r, c, s.value);
+                } else if (!s.formula.isEmpty()) {
+                    dst->clearCell(r, c);
+                }
+            }
+    if (to.c2 < kMaxCols) dst->maxCol = std::max(dst->maxCol, to.c2);
+    dst->touch();
+}
+
+// ---- fills ------------------------------------------------------------------------------
+
+// Text that ends in a number ("第1期", "凭证9") continues the number in a default fill.
+bool splitTrailingNumber(const QString& s, QString* stem, long long* n, int* width) {
+    int i = int(s.size());
+    while (i > 0 && s[i - 1].isDigit()) --i;
+    if (i == int(s.size()) || s.size() - i > 15) return false;
+    *stem = s.left(i);
+    *width = int(s.size()) - i;
+    *n = s.mid(i).toLongLong();
+    return true;
+}
+
+} // namespace
+
+// ---- Worksheet --------------------------------------------------------------------------
+
+void Worksheet::insertRows(int at, int count, int copyOrigin) { structural(this, {true, at, count, true}, copyOrigin); }
+void Worksheet::deleteRows(int at, int count) { structural(this, {true, at, count, false}, 0); }
+void Worksheet::insertColumns(int at, int count, int copyOrigin) { structural(this, {false, at, count, true}, copyOrigin); }
+void Worksheet::deleteColumns(int at, int count) { structural(this, {false, at, count, false}, 0); }
+
+void Worksheet::Calculate() { wb_->calc().recalcAll(); }
+
+// ---- Range: structure --------------------------------------------------------------------
+
+void Range::Insert(int shift, int copyOrigin) const {
+    Application* app = ws_->application();
+    CalcScope scope(ws_->Parent());
+    if (app->CutCopyMode == xlCut && app->clipboard.cut && app->holdsSheet(app->clipboard.ws)) {
+        const Area cut = app->clipboard.area;
+        Worksheet* from = app->clipboard.ws;
+        if (from != ws_) throw SheetError(QStringLiteral("剪切的单元格只能插入到同一张工作表"));
+        const bool rows = wholeRows(cut);
+        if (!rows && !wholeColumns(cut)) throw SheetError(QStringLiteral("只能剪切并插入整行或整列：%1").arg(formatArea(cut, false, false)));
+        const int first = rows ? cut.r1 : cut.c1, n = rows ? cut.r2 - cut.r1 + 1 : cut.c2 - cut.c1 + 1;
+        const int at = rows ? a_.r1 : a_.c1;
+        app->clipboard = Application::Clipboard();
+        app->CutCopyMode = 0;
+        if (at >= first && at <= first + n) return;     // onto itself
+        structural(ws_, {rows, at, n, true}, copyOrigin);
+        const int src = first >= at ? first + n : first;
+        moveBlock(ws_, rows, src, n, at);
+        structural(ws_, {rows, src, n, false}, 0);
+        return;
+    }
+    const bool rows = wholeRows(a_) || (!wholeColumns(a_) && shift != xlShiftToRight);
+    if (!wholeRows(a_) && !wholeColumns(a_))
+        throw SheetError(QStringLiteral("只能插入整行或整列，区域 %1 不是整行或整列").arg(Address(false, false)));
+    std::vector<Area> all{a_};
+    all.insert(all.end(), more_.begin(), more_.end());
+    // bottom/right first, so that earlier positions stay valid
+    std::sort(all.begin(), all.end(), [rows](const Area& x, const Area& y) { return rows ? x.r1 > y.r1 : x.c1 > y.c1; });
+    for (const Area& a : all) {
+        if (rows) ws_->insertRows(a.r1, a.r2 - a.r1 + 1, copyOrigin);
+        else ws_->insertColumns(a.c1, a.c2 - a.c1 + 1, copyOrigin);
+    }
+}
+
+void Range::Delete(int shift) const {
+    CalcScope scope(ws_->Parent());
+    const bool rows = wholeRows(a_) || (!wholeColumns(a_) && shift != xlShiftToLeft);
+    if (!wholeRows(a_) && !wholeColumns(a_))
+        throw SheetError(QStringLiteral("只能删除整行或整列，区域 %1 不是整行或整列").arg(Address(false, false)));
+    // merge the spans of all areas, then delete from the last one up
+    std::vector<std::pair<int, int>> spans{rows ? std::make_pair(a_.r1, a_.r2) : std::make_pair(a_.c1, a_.c2)};
+    for (const Area& m : more_) spans.push_back(rows ? std::make_pair(m.r1, m.r2) : std::make_pair(m.c1, m.c2));
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& s : spans) {
+        if (!merged.empty() && s.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, s.second);
+        else merged.push_back(s);
+    }
+    for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
+        if (rows) ws_->deleteRows(it->first, it->second - it->first + 1);
+        else ws_->deleteColumns(it->first, it->second - it->first + 1);
+    }
+}
+
+void Range::Cut() const {
+    Application* app = ws_->application();
+    app->clipboard = Application::Clipboard{ws_, a_, true};
+    app->CutCopyMode = xlCut;
+}
+
+void Range::Copy() const {
+    Application* app = ws_->application();
+    app->clipboard = Application::Clipboard{ws_, a_, false};
+    app->CutCopyMode = xlCopy;
+}
+
+void Range::Copy(const Range& destination) const {
+    CalcScope scope(destination.Parent()->Parent());
+    Area to = destination.area();
+    if (to.r1 == to.r2 && to.c1 == to.c2) { to.r2 = to.r1 + RowsCount() - 1; to.c2 = to.c1 + ColumnsCount() - 1; }
+    paste(ws_, a_, destination.Parent(), to, xlPasteAll, xlPasteSpecialOperationNone, false, false);
+}
+
+void Range::PasteSpecial(int pasteType, int operation, bool skipBlanks, bool transpose) const {
+    Application* app = ws_->application();
+    if (app->CutCopyMode == 0 || !app->clipboard.ws || !app->holdsSheet(app->clipboard.ws))
+        throw SheetError(QStringLiteral("没有复制的内容，不能选择性粘贴到 %1").arg(Address(false, false)));
+    if (app->clipboard.cut) throw SheetError(QStringLiteral("剪切的内容不能选择性粘贴，请改用复制"));
+    CalcScope scope(ws_->Parent());
+    const Area from = app->clipboard.area;
+    Area to = a_;
+    const int sr = from.r2 - from.r1 + 1, sc = from.c2 - from.c1 + 1;
+    if (to.r1 == to.r2 && to.c1 == to.c2) {
+        to.r2 = std::min(kMaxRows, to.r1 + (transpose ? sc : sr) - 1);
+        to.c2 = std::min(kMaxCols, to.c1 + (transpose ? sr : sc) - 1);
+    }
+    paste(app->clipboard.ws, from, ws_, to, pasteType, operation, skipBlanks, transpose);
+}
+
+void Range::FillDown() const {
+    if (RowsCount() < 2) return;
+    CalcScope scope(ws_->Parent());
+    paste(ws_, {a_.r1, a_.c1, a_.r1, a_.c2}, ws_, {a_.r1 + 1, a_.c1, a_.r2, a_.c2}, xlPasteAll, xlPasteSpecialOperationNone, false, false);
+}
+
+void Range::FillRight() const {
+    if (ColumnsCount() < 2) return;
+    CalcScope scope(ws_->Parent());
+    paste(ws_, {a_.r1, a_.c1, a_.r2, a_.c1}, ws_, {a_.r1, a_.c1 + 1, a_.r2, a_.c2}, xlPasteAll, xlPasteSpecialOperationNone, false, false);
+}
+
+void Range::AutoFill(const Range& destination, int type) const {
+    const Area& s = a_;
+    const Area& d = destination.area();
+    if (destination.Parent() != ws_ || d.r1 > s.r1 || d.c1 > s.c1 || d.r2 < s.r2 || d.c2 < s.c2)
+        throw SheetError(QStringLiteral("自动填充的目标区域 %1 必须包含源区域 %2").arg(destination.Address(false, false), Address(false, false)));
+    const bool vertical = d.c1 == s.c1 && d.c2 == s.c2;
+    if (!vertical && !(d.r1 == s.r1 && d.r2 == s.r2))
+        throw SheetError(QStringLiteral("自动填充只能沿一个方向：%1").arg(destination.Address(false, false)));
+    CalcScope scope(ws_->Parent());
+    ws_->checkWritable(d, false);
+    const int len = vertical ? s.r2 - s.r1 + 1 : s.c2 - s.c1 + 1;
+    const int before = vertical ? s.r1 - d.r1 : s.c1 - d.c1;
+    const int after = vertical ? d.r2 - s.r2 : d.c2 - s.c2;
+    const int lanes = vertical ? s.c2 - s.c1 + 1 : s.r2 - s.r1 + 1;
+    const bool values = type != xlFillFormats;
+    const bool formats = type != xlFillValues;
+    CalcEngine& calc = ws_->Parent()->calc();
+    for (int lane = 0; lane < lanes; ++lane) {
+        auto at = [&](int k) { return vertical ? std::make_pair(s.r1 + k, s.c1 + lane) : std::make_pair(s.r1 + lane, s.c1 + k); };
+        // the source cells of this lane
+        std::vector<const Cell*> src(static_cast<std::size_t>(len), nullptr);
+        std::vector<CellValue> val(static_cast<std::size_t>(len));
+        std::vector<QString> text(static_cast<std::size_t>(len));
+        std::vector<std::uint32_t> style(static_cast<std::size_t>(len));
+        bool allNumbers = true;
+        for (int k = 0; k < len; ++k) {
+            const auto [r, c] = at(k);
+            const Cell* cell = ws_->cells.cell(r, c);
+            src[std::size_t(k)] = cell;
+            style[std::size_t(k)] = ws_->styleAt(r, c);
+            if (cell && cell->formula) text[std::size_t(k)] = ws_->formulaText(r, c);
+            if (cell) val[std::size_t(k)] = ws_->valueOf(*cell);
+            if (!text[std::size_t(k)].isEmpty() || !val[std::size_t(k)].isNumber()) allNumbers = false;
+        }
+        // a default fill continues numbers: a step from two or more, one day for a single date
+        const bool series = type == xlFillSeries || type == xlFillDefault;
+        double step = 0;
+        bool numberSeries = false;
+        if (series && allNumbers && len >= 2) {
+            step = (val[std::size_t(len - 1)].asNumber() - val[0].asNumber()) / (len - 1);
+            numberSeries = true;
+        } else if (series && allNumbers && len == 1 && (type == xlFillSeries || ws_->styles().isDateStyle(style[0]))) {
+            step = 1;
+            numberSeries = true;
+        }
+        // formula lanes: the k-th source serves the targets m*len + k after the source start
+        std::vector<std::vector<QString>> filled(static_cast<std::size_t>(len));
+        for (int k = 0; values && k < len; ++k) {
+            if (text[std::size_t(k)].isEmpty()) continue;
+            const auto [r, c] = at(k);
+            const int dR = vertical ? len : 0, dC = vertical ? 0 : len;
+            const int nAfter = after > k ? (after - 1 - k) / len + 1 : 0;
+            filled[std::size_t(k)] = formula::translateFormulaSeries(text[std::size_t(k)], Notation::A1, r, c, dR, dC, nAfter);
+        }
+        auto write = [&](int offset, int k, int m) {
+            // offset: position relative to the source start; k: source index; m: repetition (1-based, negative before)
+            const int r = vertical ? s.r1 + offset : s.r1 + lane;
+            const int c = vertical ? s.c1 + lane : s.c1 + offset;
+            if (formats) {
+                Cell& cell = ws_->cells.obtainCell(r, c);
+                cell.style = style[std::size_t(k)];
+            }
+            if (!values) return;
+            const QString& f = text[std::size_t(k)];
+            if (!f.isEmpty()) {
+                QString t;
+                const auto& pre = filled[std::size_t(k)];
+                if (m > 0 && std::size_t(m - 1) < pre.size()) t = pre[std::size_t(m - 1)];
+                else {
+                    const auto [sr, sc] = at(k);
+                    t = formula::translateFormula(f, Notation::A1, sr, sc, r - sr, c - sc);
+                }
+                ws_->setFormulaCell(r, c, t);
+                if (m > 0) {
+                    // every copy of one source formula has the same parsed form
+                    const Cell* cell = ws_->cells.cell(r, c);
+                    const auto [sr, sc] = at(k);
+                    if (auto pf = calc.sharedFormulaAt(ws_, sr, sc)) calc.seed(ws_, cell->formula - 1, r, c, t, pf);
+                }
+                return;
+            }
+            const CellValue& v = val[std::size_t(k)];
+            if (v.isEmpty()) { ws_->clearCell(r, c); return; }
+            if (numberSeries) { ws_->setCell(r, c, CellValue::number(val[0].asNumber() + step * offset)); return; }
+            if (series && type == xlFillDefault && v.isText() && len == 1) {
+                QString stem; long long n = 0; int width = 0;
+                if (splitTrailingNumber(v.asText(), &stem, &n, &width)) {
+                    const long long next = std::max(0LL, n + m);
+                    ws_->setCell(r, c, CellValue::text(stem + QString::number(next).rightJustified(width, '0')));
+                    return;
+                }
+            }
+            ws_->setCell(r, c, v);
+        };
+        for (int j = 1; j <= after; ++j) {
+            const int k = (j - 1) % len;
+            const int m = (j - 1) / len + 1;
+            write(len - 1 + j, k, m);
+        }
+        for (int j = 1; j <= before; ++j) {
+            const int k = len - 1 - (j - 1) % len;
+            const int m = -((j - 1) / len + 1);
+            write(-j, k, m);
+        }
+    }
+    if (!formats) return;
+    ws_->maxCol = std::max(ws_->maxCol, d.c2);
+    ws_->touch();
+}
+
+} // namespace sheet

@@ -1,0 +1,153 @@
+// Formulas in the model: results, automatic and manual recalculation, R1C1 text.
+#include "platform/sheet/calc.h"
+#include "platform/sheet/model.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+namespace {
+
+class CalcTest : public ::testing::Test {
+protected:
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    CellValue v(const char* a1) { return ws->RangeA1(QString::fromLatin1(a1)).Value2(); }
+    void put(const char* a1, const QString& typed) { ws->RangeA1(QString::fromLatin1(a1)).setValue(typed); }
+};
+
+TEST_F(CalcTest, FormulaResultsAsASpreadsheetGivesThem) {
+    put("A1", "10");
+    put("A2", "-4");
+    put("A3", QStringLiteral("文本"));
+    put("A4", "0");
+    put("B1", "2024-3-5");
+    struct { const char* formula; CellValue expected; } cases[] = {
+        {"=SUM(A1:A4)", CellValue::number(6)},
+        {"=A1+\"5\"", CellValue::number(15)},
+        {"=A1&A3", CellValue::text(QStringLiteral("10文本"))},
+        {"=A9+1", CellValue::number(1)},
+        {"=A9&\"x\"", CellValue::text("x")},
+        {"=COUNTIF(A1:A4,\">0\")+COUNTIF(A1:A4,\"<0\")", CellValue::number(2)},
+        {"=-ABS(A2)", CellValue::number(-4)},
+        {"=IF(OR(MONTH(B1)<>3,A1<>10)=TRUE,1,-1)", CellValue::number(-1)},
+        {"=TEXT(B1,\"yyyy年m月\")", CellValue::text(QStringLiteral("2024年3月"))},
+        {"=A1/A4", CellValue::error(ErrorCode::Div0)},
+        {"=NOSUCHFN(A1)", CellValue::error(ErrorCode::Name)},
+        {"=A3*2", CellValue::error(ErrorCode::Value)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        ws->RangeA1("D1").setFormula(QString::fromUtf8(c.formula));
+        EXPECT_EQ(v("D1"), c.expected);
+        EXPECT_EQ(ws->RangeA1("D1").Formula(), QString::fromUtf8(c.formula));
+    }
+}
+
+TEST_F(CalcTest, AutomaticRecalculationFollowsChains) {
+    put("A1", "1");
+    ws->RangeA1("A2").setFormula("=A1*2");
+    ws->RangeA1("A3").setFormula("=A2+A1");
+    ws->RangeA1("B1").setFormula("=SUM(A:A)");
+    EXPECT_EQ(v("A3"), CellValue::number(3));
+    EXPECT_EQ(v("B1"), CellValue::number(6));
+    put("A1", "5");
+    EXPECT_EQ(v("A2"), CellValue::number(10));
+    EXPECT_EQ(v("A3"), CellValue::number(15));
+    EXPECT_EQ(v("B1"), CellValue::number(30));
+    // replacing a formula by a value takes it out of the chain
+    put("A2", "1");
+    EXPECT_EQ(v("A3"), CellValue::number(6));
+    ws->RangeA1("A1").ClearContents();
+    EXPECT_EQ(v("A3"), CellValue::number(1));
+}
+
+TEST_F(CalcTest, ManualModeWaitsForCalculate) {
+    put("A1", "1");
+    ws->RangeA1("A2").setFormula("=A1+1");
+    app.Calculation = xlCalculationManual;
+    put("A1", "7");
+    EXPECT_EQ(v("A2"), CellValue::number(2));
+    wb->Calculate();
+    EXPECT_EQ(v("A2"), CellValue::number(8));
+}
+
+TEST_F(CalcTest, CyclesGiveAnErrorAndDoNotHang) {
+    ws->RangeA1("A1").setFormula("=B1+1");
+    ws->RangeA1("B1").setFormula("=A1+1");
+    ws->RangeA1("C1").setFormula("=C1");
+    EXPECT_EQ(v("A1"), CellValue::error(formula::kCircularError));
+    EXPECT_EQ(v("B1"), CellValue::error(formula::kCircularError));
+    EXPECT_EQ(v("C1"), CellValue::error(formula::kCircularError));
+    put("B1", "3");
+    EXPECT_EQ(v("A1"), CellValue::number(4));
+}
+
+TEST_F(CalcTest, OtherSheetsAndNames) {
+    Worksheet* info = wb->addSheet(QStringLiteral("账套基础信息表"));
+    info->RangeA1("C2").setValue(QStringLiteral("某某公司"));
+    ws->RangeA1("A1").setFormulaR1C1(QStringLiteral("=\"  单位名称： \"&账套基础信息表!R[1]C[2]"));
+    EXPECT_EQ(ws->RangeA1("A1").Formula(), QStringLiteral("=\"  单位名称： \"&账套基础信息表!C2"));
+    EXPECT_EQ(v("A1"), CellValue::text(QStringLiteral("  单位名称： 某某公司")));
+    info->RangeA1("C2").setValue(QStringLiteral("新公司"));
+    EXPECT_EQ(v("A1"), CellValue::text(QStringLiteral("  单位名称： 新公司")));
+    wb->addName(QStringLiteral("区域"), QStringLiteral("='账套基础信息表'!$D$1:$D$3"));
+    info->RangeA1("D1").setValue(2.0);
+    info->RangeA1("D3").setValue(3.0);
+    ws->RangeA1("B1").setFormula(QStringLiteral("=SUM(区域)"));
+    EXPECT_EQ(v("B1"), CellValue::number(5));
+    info->RangeA1("D2").setValue(10.0);
+    EXPECT_EQ(v("B1"), CellValue::number(15));
+    // a renamed sheet stays referenced
+    info->setName(QStringLiteral("信息"));
+    EXPECT_EQ(ws->RangeA1("A1").Formula(), QStringLiteral("=\"  单位名称： \"&信息!C2"));
+}
+
+TEST_F(CalcTest, FormulaR1C1ReadsAndWrites) {
+    struct { const char* cell; const char* r1c1; const char* a1; } cases[] = {
+        {"D6", "=SUM(R[-5]C:R[-1]C)", "=SUM(D1:D5)"},
+        {"G3", "=-ABS(RC[-6])", "=-ABS(A3)"},
+        {"B2", "=R1C1+R[1]C[1]", "=$A$1+C3"},
+        {"E12", "=COUNTIF(R[-10]C:R[-2]C,\">0\")", "=COUNTIF(E2:E10,\">0\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.r1c1);
+        Range r = ws->RangeA1(QString::fromLatin1(c.cell));
+        r.setFormulaR1C1(QString::fromUtf8(c.r1c1));
+        EXPECT_EQ(r.Formula(), QString::fromUtf8(c.a1));
+        EXPECT_EQ(r.FormulaR1C1(), QString::fromUtf8(c.r1c1));
+    }
+    put("A5", "12");
+    EXPECT_EQ(ws->RangeA1("A5").FormulaR1C1(), QStringLiteral("12"));
+}
+
+TEST_F(CalcTest, FilledDownBandColumn) {
+    // the colour band of the voucher sheet: flips when the month or the voucher changes
+    const char* dates[] = {"2024-1-5", "2024-1-5", "2024-1-9", "2024-2-1", "2024-2-1"};
+    const char* nos[] = {"记-1", "记-1", "记-2", "记-2", "记-2"};
+    for (int i = 0; i < 5; ++i) {
+        ws->Cells(3 + i, 1).setValue(QString::fromLatin1(dates[i]));
+        ws->Cells(3 + i, 2).setValue(QString::fromUtf8(nos[i]));
+    }
+    ws->RangeA1("U3").setValue(1.0);
+    ws->RangeA1("U4").setFormula(QStringLiteral("=IF(OR(MONTH(A4)<>MONTH(A3),B4<>B3)=TRUE,U3*-1,U3)"));
+    ws->RangeA1("U4").AutoFill(ws->RangeA1("U4:U7"));
+    const double expected[] = {1, 1, -1, 1, 1};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ws->Cells(3 + i, 21).Value2(), CellValue::number(expected[i])) << i;
+    EXPECT_EQ(ws->RangeA1("U7").Formula(), QStringLiteral("=IF(OR(MONTH(A7)<>MONTH(A6),B7<>B6)=TRUE,U6*-1,U6)"));
+    ws->RangeA1("B4").setValue(QStringLiteral("记-9"));
+    const double after[] = {1, -1, 1, -1, -1};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ws->Cells(3 + i, 21).Value2(), CellValue::number(after[i])) << i;
+}
+
+TEST_F(CalcTest, DeletingAMissingSheetWithoutAlerts) {
+    app.DisplayAlerts = false;
+    EXPECT_FALSE(wb->deleteSheetIfExists(QStringLiteral("凭证打印")));
+    wb->addSheet(QStringLiteral("凭证打印"));
+    EXPECT_TRUE(wb->deleteSheetIfExists(QStringLiteral("凭证打印")));
+    app.DisplayAlerts = true;
+    EXPECT_THROW(wb->deleteSheetIfExists(QStringLiteral("凭证打印")), SheetError);
+}
+
+} // namespace
