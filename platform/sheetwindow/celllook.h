@@ -1,0 +1,78 @@
+#pragma once
+// How a cell looks on screen and on paper: font, colours, alignment, borders and the
+// displayed text, resolved from the workbook's style table. Computing code only (QtGui),
+// shared by the grid and the printer.
+
+#include "platform/sheet/model.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace sheetwindow {
+
+// One border side as drawn: width 0 means none.
+struct BorderPen {
+    int width = 0;                 // 1 thin/hair/dashed, 2 medium, 3 thick or double
+    Qt::PenStyle style = Qt::SolidLine;
+    bool doubled = false;
+    QColor color = Qt::black;
+    bool operator==(const BorderPen& o) const {
+        return width == o.width && style == o.style && doubled == o.doubled && color == o.color;
+    }
+};
+
+struct CellLook {
+    QFont font;
+    QColor text = Qt::black;
+    QColor fill;                   // invalid = no fill
+    int hAlign = sheet::xlHAlignGeneral;
+    int vAlign = sheet::xlVAlignBottom;
+    bool wrap = false;
+    int indent = 0;
+    bool locked = true;
+    BorderPen left, right, top, bottom;
+    std::shared_ptr<QFontMetricsF> metrics;
+};
+
+// Cached looks of one workbook's cell formats; refreshes itself when formats are added.
+class LookCache {
+public:
+    explicit LookCache(sheet::Workbook* wb) : wb_(wb) {}
+    const CellLook& look(std::uint32_t xf);
+    void clear() { looks_.clear(); }
+private:
+    sheet::Workbook* wb_;
+    std::vector<std::unique_ptr<CellLook>> looks_;
+};
+
+// The cell format index in force at a cell: the cell's own, else its row's, else its column's.
+std::uint32_t styleAt(const sheet::Worksheet* ws, int row, int col);
+// The text a cell shows (number formats applied), empty for an empty cell.
+QString displayText(const sheet::Worksheet* ws, int row, int col);
+// Whether the cell's value is a number, date or boolean (these align right or centre under General).
+bool isNumericCell(const sheet::Worksheet* ws, int row, int col);
+// Horizontal alignment actually used: General becomes left for text, right for numbers,
+// centre for booleans and errors.
+Qt::Alignment effectiveAlignment(const CellLook& look, const sheet::Worksheet* ws, int row, int col);
+
+// Sizes. Column widths are in characters of the default font's digit, row heights in points;
+// both become pixels at the given resolution (96 = the screen's logical DPI).
+int columnPixels(double widthChars, double dpi = 96.0);
+int rowPixels(double heightPoints, double dpi = 96.0);
+double columnWidthChars(const sheet::Worksheet* ws, int col);       // default applied
+double rowHeightPoints(const sheet::Worksheet* ws, int row);        // default applied
+bool columnHidden(const sheet::Worksheet* ws, int col);
+bool rowHidden(const sheet::Worksheet* ws, int row);
+
+// The merged area a cell belongs to, or nullptr.
+const sheet::Area* mergeAt(const sheet::Worksheet* ws, int row, int col);
+
+// Frozen panes of a sheet as the file stores them (rows above / columns left of the split).
+struct FrozenPanes { int rows = 0; int cols = 0; };
+FrozenPanes frozenPanes(const sheet::Worksheet* ws);
+
+} // namespace sheetwindow

@@ -1,0 +1,122 @@
+#include "platform/sheetwindow/pagination.h"
+
+#include "platform/sheetwindow/celllook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace sheetwindow {
+
+using namespace sheet;
+
+QSizeF paperSizePoints(int code) {
+    switch (code) {
+    case xlPaperLetter: return {612, 792};
+    case xlPaperA3: return {842, 1191};
+    case xlPaperA5: return {420, 595};
+    case xlPaperB5: return {516, 729};   // JIS B5, as Chinese printers use it
+    default: return {595, 842};
+    }
+}
+
+namespace {
+
+bool parseFirstArea(const QString& text, Area* out) {
+    const QString first = text.section(',', 0, 0).remove('$');
+    return !first.isEmpty() && parseArea(first, out);
+}
+
+// Splits first..last into pages of at most `room` pixels, forced breaks before `forced`.
+std::vector<PageSpan> split(int first, int last, double room, const std::vector<int>& forced,
+                            const std::function<double(int)>& size) {
+    std::vector<PageSpan> pages;
+    if (last < first) return pages;
+    PageSpan cur{first, first};
+    double used = 0;
+    bool empty = true;
+    for (int i = first; i <= last; ++i) {
+        const double s = size(i);
+        const bool force = !empty && std::binary_search(forced.begin(), forced.end(), i);
+        if (force || (!empty && used + s > room + 0.01)) {
+            pages.push_back(cur);
+            cur = {i, i};
+            used = 0;
+        }
+        cur.last = i;
+        used += s;
+        empty = false;
+    }
+    pages.push_back(cur);
+    return pages;
+}
+
+} // namespace
+
+PageLayout layoutPages(Worksheet* ws, const Area* only) {
+    PageLayout L;
+    sheet::PageSetup ps = ws->PageSetup();
+    const PageSetupData& pd = ws->page_;
+    Area area;
+    if (only) area = *only;
+    else if (!parseFirstArea(ps.PrintArea(), &area)) area = ws->UsedRange().area();
+    area.r2 = std::min(area.r2, std::max(area.r1, std::max(ws->cells.maxRow(), area.r1)));
+    if (area.c2 >= kMaxCols) area.c2 = std::max(area.c1, ws->UsedRange().area().c2);
+    L.area = area;
+
+    QSizeF paper = paperSizePoints(pd.paperSize);
+    if (pd.orientation == xlLandscape) paper.transpose();
+    L.paperPoints = paper;
+    L.marginLeft = pd.left * 72; L.marginRight = pd.right * 72;
+    L.marginTop = pd.top * 72; L.marginBottom = pd.bottom * 72;
+    L.headerMargin = pd.header * 72; L.footerMargin = pd.footer * 72;
+
+    Area titles;
+    if (parseFirstArea(ps.PrintTitleRows(), &titles)) { L.titleFirst = titles.r1; L.titleLast = titles.r2; }
+
+    auto rowPx = [&](int r) -> double { return rowHidden(ws, r) ? 0.0 : rowPixels(rowHeightPoints(ws, r)); };
+    auto colPx = [&](int c) -> double { return columnHidden(ws, c) ? 0.0 : columnPixels(columnWidthChars(ws, c)); };
+
+    const double toPx = 96.0 / 72.0;
+    const double roomW = std::max(36.0, paper.width() - L.marginLeft - L.marginRight) * toPx;
+    const double roomH = std::max(36.0, paper.height() - L.marginTop - L.marginBottom) * toPx;
+    double titleH = 0;
+    if (L.titleFirst > 0)
+        for (int r = L.titleFirst; r <= L.titleLast; ++r) titleH += rowPx(r);
+
+    if (pd.fitToPage) {
+        double totalW = 0, totalH = 0;
+        for (int c = area.c1; c <= area.c2; ++c) totalW += colPx(c);
+        for (int r = area.r1; r <= area.r2; ++r) totalH += rowPx(r);
+        double s = 1.0;
+        const int wide = pd.fitToWidth < 0 ? 1 : pd.fitToWidth;
+        const int tall = pd.fitToHeight < 0 ? 1 : pd.fitToHeight;
+        if (wide > 0 && totalW > 0) s = std::min(s, roomW * wide / totalW);
+        if (tall > 0 && totalH > 0) s = std::min(s, (roomH * tall) / (totalH + titleH * std::max(0, tall - 1)));
+        L.scale = std::max(0.1, s);
+    } else {
+        L.scale = (pd.zoom >= 10 && pd.zoom <= 400) ? pd.zoom / 100.0 : 1.0;
+    }
+
+    std::vector<int> manual;
+    for (int after : pd.rowBreaks) manual.push_back(after + 1);
+    std::sort(manual.begin(), manual.end());
+    const double rowRoom = roomH / L.scale - (titleH > 0 && titleH < roomH / L.scale / 2 ? titleH : 0);
+    L.rowPages = split(area.r1, area.r2, rowRoom, manual, rowPx);
+    L.colPages = split(area.c1, area.c2, roomW / L.scale, {}, colPx);
+    return L;
+}
+
+std::vector<int> horizontalPageBreaks(Worksheet* ws) {
+    const PageLayout L = layoutPages(ws);
+    std::vector<int> out;
+    for (std::size_t i = 1; i < L.rowPages.size(); ++i) out.push_back(L.rowPages[i].first);
+    // manual breaks below the printed area still count as the sheet's breaks
+    for (int after : ws->page_.rowBreaks)
+        if (after + 1 > L.area.r2) out.push_back(after + 1);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace sheetwindow

@@ -1,0 +1,234 @@
+#include "platform/sheetwindow/sheetdelegate.h"
+
+#include "platform/sheetwindow/sheetmodel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace sheetwindow {
+
+using namespace sheet;
+
+namespace {
+
+const QColor kGrid(218, 220, 224);
+const QColor kSelection(33, 115, 70, 46);
+const QColor kCurrent(33, 115, 70);
+constexpr int kOverflowReach = 24;   // columns an overflowing text may run over
+
+const Cell* valueCell(const Row* row, int col) {
+    const Cell* c = row ? row->find(col) : nullptr;
+    return c && c->type != CellType::Empty ? c : nullptr;
+}
+
+// The cell left of (row, col) whose text runs into it, if any: returns its column.
+int overflowSource(const Worksheet* ws, LookCache& looks, int r, int c, const Row* row, int* reach) {
+    if (!row) return 0;
+    auto it = std::lower_bound(row->cells.begin(), row->cells.end(), c,
+                               [](const Cell& x, int col) { return x.col < col; });
+    while (it != row->cells.begin()) {
+        --it;
+        if (c - it->col > kOverflowReach) return 0;
+        if (it->type == CellType::Empty) continue;
+        if (it->type != CellType::String) return 0;
+        const CellLook& lk = looks.look(it->style);
+        if (lk.wrap || (lk.hAlign != xlHAlignGeneral && lk.hAlign != xlHAlignLeft)) return 0;
+        if (mergeAt(ws, r, it->col)) return 0;
+        // extent of the text from the source cell's left edge, in pixels
+        const double w = lk.metrics->horizontalAdvance(ws->textOf(*it)) + 3 + lk.indent * 9;
+        double x = 0;
+        int col = it->col;
+        for (; col < c; ++col) x += columnHidden(ws, col) ? 0 : columnPixels(columnWidthChars(ws, col));
+        if (w <= x) return 0;
+        *reach = int(w - x);   // pixels of text still to show from this cell's left edge
+        return it->col;
+    }
+    return 0;
+}
+
+void drawBorder(QPainter* p, const BorderPen& b, QPoint a, QPoint z, bool vertical) {
+    QPen pen(b.color);
+    pen.setWidth(1);
+    pen.setStyle(b.style);
+    p->setPen(pen);
+    const int n = b.doubled ? 1 : b.width;
+    for (int i = 0; i < n; ++i) {
+        const QPoint d = vertical ? QPoint(-i, 0) : QPoint(0, -i);
+        p->drawLine(a + d, z + d);
+    }
+    if (b.doubled) {
+        const QPoint d = vertical ? QPoint(-2, 0) : QPoint(0, -2);
+        p->drawLine(a + d, z + d);
+    }
+}
+
+BorderPen stronger(const BorderPen& a, const BorderPen& b) { return b.width > a.width ? b : a; }
+
+} // namespace
+
+void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, int r, int c,
+               const Area* merge, const CellPaintOptions& o) {
+    const std::uint32_t xf = styleAt(ws, r, c);
+    const CellLook& lk = looks.look(xf);
+    p->save();
+    if (lk.fill.isValid()) p->fillRect(rect, lk.fill);
+
+    const Row* row = ws->cells.row(r);
+    QString text = displayText(ws, r, c);
+    bool overflowRight = false;
+    int spillFrom = 0, spillReach = 0;
+    if (text.isEmpty() && !merge) spillFrom = overflowSource(ws, looks, r, c, row, &spillReach);
+
+    // right and bottom edges: the cell's own border or its neighbour's facing one, else the grid
+    const int lastCol = merge ? merge->c2 : c, lastRow = merge ? merge->r2 : r;
+    BorderPen right = lk.right, bottom = lk.bottom;
+    if (merge) {
+        right = looks.look(styleAt(ws, merge->r1, merge->c2)).right;
+        bottom = looks.look(styleAt(ws, merge->r2, merge->c1)).bottom;
+    }
+    if (lastCol < kMaxCols) right = stronger(right, looks.look(styleAt(ws, r, lastCol + 1)).left);
+    if (lastRow < kMaxRows) bottom = stronger(bottom, looks.look(styleAt(ws, lastRow + 1, c)).top);
+
+    if (!text.isEmpty()) {
+        Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
+        QFont f = lk.font;
+        if (o.fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * o.fontScale);
+        p->setFont(f);
+        p->setPen(lk.text);
+        const int pad = 2 + lk.indent * 9;
+        QRect tr = rect.adjusted((al & Qt::AlignLeft) ? pad : 2, 1, (al & Qt::AlignRight) ? -pad - 1 : -3, -1);
+        const QFontMetricsF fm(f, p->device());
+        const double tw = fm.horizontalAdvance(text);
+        const bool numeric = isNumericCell(ws, r, c);
+        int flags = int(al);
+        if (lk.wrap && !numeric) flags |= Qt::TextWordWrap;
+        if (numeric && tw > tr.width() && !merge) {
+            text = QString(std::max(1, int(tr.width() / std::max(1.0, fm.horizontalAdvance('#')))), '#');
+        } else if (!lk.wrap && !numeric && (al & Qt::AlignLeft) && !merge && tw > tr.width()) {
+            // text runs over the empty cells to its right; they draw their own part
+            const Cell* next = c < kMaxCols ? valueCell(row, c + 1) : nullptr;
+            overflowRight = next == nullptr;
+        }
+        p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
+        if (overflowRight) tr.setWidth(int(tw) + 4);
+        p->drawText(tr, flags, text);
+        p->setClipping(false);
+    } else if (spillFrom) {
+        const Cell* src = row->find(spillFrom);
+        const CellLook& sl = looks.look(src->style);
+        QFont f = sl.font;
+        if (o.fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * o.fontScale);
+        p->setFont(f);
+        p->setPen(sl.text);
+        const QString st = ws->textOf(*src);
+        const QFontMetricsF fm(f, p->device());
+        const double tw = fm.horizontalAdvance(st);
+        // right end of the text lies spillReach pixels into this cell (at 96 DPI)
+        const double unit = rect.width() / double(std::max(1, columnPixels(columnWidthChars(ws, c))));
+        const int textRight = rect.left() + int(spillReach * unit);
+        QRect tr(int(textRight - tw), rect.top() + 1, int(tw) + 2, rect.height() - 2);
+        Qt::Alignment al = effectiveAlignment(sl, ws, r, spillFrom);
+        p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
+        p->drawText(tr, int((al & Qt::AlignVertical_Mask) | Qt::AlignLeft), st);
+        p->setClipping(false);
+        overflowRight = textRight > rect.right() && (c >= kMaxCols || !valueCell(row, c + 1));
+    }
+
+    if (o.selected) p->fillRect(rect, kSelection);
+
+    const QPoint tl = rect.topLeft(), trp = rect.topRight(), bl = rect.bottomLeft(), br = rect.bottomRight();
+    if (right.width) drawBorder(p, right, trp, br, true);
+    else if (o.gridLines && !overflowRight && !lk.fill.isValid()) { p->setPen(kGrid); p->drawLine(trp, br); }
+    if (bottom.width) drawBorder(p, bottom, bl, br, false);
+    else if (o.gridLines && !lk.fill.isValid()) { p->setPen(kGrid); p->drawLine(bl, br); }
+    // the first row and column have no neighbour to draw their outer edges
+    if (c == 1 && lk.left.width) drawBorder(p, lk.left, tl + QPoint(lk.left.width - 1, 0), bl + QPoint(lk.left.width - 1, 0), true);
+    if (r == 1 && lk.top.width) drawBorder(p, lk.top, tl + QPoint(0, lk.top.width - 1), trp + QPoint(0, lk.top.width - 1), false);
+
+    // comment mark
+    for (const Comment& cm : ws->Comments())
+        if (cm.row == r && cm.col == c) {
+            QPainterPath tri;
+            tri.moveTo(trp.x() - 6, trp.y());
+            tri.lineTo(trp.x(), trp.y());
+            tri.lineTo(trp.x(), trp.y() + 6);
+            tri.closeSubpath();
+            p->fillPath(tri, QColor(200, 0, 0));
+            break;
+        }
+    if (o.current) {
+        QPen pen(kCurrent);
+        pen.setWidth(2);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(rect.adjusted(1, 1, -1, -1));
+    }
+    p->restore();
+}
+
+SheetDelegate::SheetDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void SheetDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const {
+    auto* m = qobject_cast<const SheetTableModel*>(index.model());
+    if (!m) { QStyledItemDelegate::paint(p, opt, index); return; }
+    Worksheet* ws = m->sheet();
+    const int r = index.row() + 1, c = index.column() + 1;
+    const Area* merge = mergeAt(ws, r, c);
+    CellPaintOptions o;
+    o.gridLines = showGridLines;
+    o.selected = (opt.state & QStyle::State_Selected) && !(opt.state & QStyle::State_HasFocus);
+    o.current = opt.state & QStyle::State_HasFocus;
+    paintCell(p, opt.rect, ws, *m->looks(), r, c, merge, o);
+}
+
+QWidget* SheetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    if (auto* m = qobject_cast<const SheetTableModel*>(index.model())) {
+        const CellLook& lk = m->looks()->look(styleAt(m->sheet(), index.row() + 1, index.column() + 1));
+        e->setFont(lk.font);
+    }
+    e->installEventFilter(const_cast<SheetDelegate*>(this));
+    return e;
+}
+
+void SheetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* e = static_cast<QLineEdit*>(editor);
+    if (startEmpty_) { e->clear(); startEmpty_ = false; return; }
+    e->setText(index.data(Qt::EditRole).toString());
+}
+
+void SheetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+void SheetDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opt, const QModelIndex&) const {
+    QRect r = opt.rect.adjusted(0, 0, -1, -1);
+    r.setWidth(std::max(r.width(), 80));
+    editor->setGeometry(r);
+}
+
+bool SheetDelegate::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        auto* editor = qobject_cast<QWidget*>(obj);
+        const bool shift = ke->modifiers() & Qt::ShiftModifier;
+        int dr = 0, dc = 0;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) dr = shift ? -1 : 1;
+        else if (ke->key() == Qt::Key_Tab) dc = 1;
+        else if (ke->key() == Qt::Key_Backtab) dc = -1;
+        if ((dr || dc) && editor) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            emit moveAfterEdit(dr, dc);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(obj, event);
+}
+
+} // namespace sheetwindow

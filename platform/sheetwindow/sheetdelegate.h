@@ -1,0 +1,54 @@
+#pragma once
+// Paints a sheet cell as the spreadsheet shows it (fill, borders, font, alignment, wrap,
+// indent, number-format text, text running over empty neighbours, comment marks) and edits
+// it with a line editor holding the cell's formula or typed text.
+
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/celllook.h"
+
+#include <QStyledItemDelegate>
+
+class QPainter;
+
+namespace sheetwindow {
+
+class SheetTableModel;
+
+// Paints one cell of a sheet into rect; shared by the grid and the printer. `gridLines`
+// draws the light cell grid where no border is set.
+struct CellPaintOptions {
+    bool gridLines = true;
+    bool selected = false;
+    bool current = false;
+    double fontScale = 1.0;          // printer: font sizes relative to the device
+};
+void paintCell(QPainter* p, const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col,
+               const sheet::Area* merge, const CellPaintOptions& o);
+
+class SheetDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit SheetDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opt, const QModelIndex& index) const override;
+
+    // The next editor starts empty (the user began typing over the cell).
+    void setStartEmpty(bool on) { startEmpty_ = on; }
+    bool showGridLines = true;
+
+signals:
+    // The editor was left with Enter (down), Shift+Enter (up), Tab (right) or Shift+Tab (left).
+    void moveAfterEdit(int dRow, int dCol);
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    mutable bool startEmpty_ = false;
+};
+
+} // namespace sheetwindow

@@ -1,0 +1,217 @@
+#include "platform/sheetwindow/sheetmodel.h"
+
+#include "platform/ui/dialogs.h"
+
+#include <QBrush>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace sheetwindow {
+
+using namespace sheet;
+
+namespace {
+constexpr int kSpareRows = 200;
+constexpr int kSpareCols = 12;
+constexpr int kMinRows = 500;
+constexpr int kMinCols = 26;
+constexpr std::size_t kUndoDepth = 50;
+constexpr long long kUndoCellLimit = 200000;   // larger edits are done without undo
+}
+
+QString protectedCellMessage() {
+    return QStringLiteral("您试图更改的单元格或图表位于受保护的工作表中。若要进行更改，请取消工作表保护。您可能需要输入密码。");
+}
+
+SheetTableModel::SheetTableModel(Worksheet* ws, LookCache* looks, QObject* parent)
+    : QAbstractTableModel(parent), ws_(ws), looks_(looks) {
+    extentFromSheet();
+    seen_ = ws_->changeCount;
+}
+
+void SheetTableModel::extentFromSheet() {
+    const Area used = ws_->UsedRange().area();
+    int maxCol = std::max(used.c2, ws_->maxCol);
+    if (!ws_->cols.empty()) maxCol = std::max(maxCol, std::min(ws_->cols.rbegin()->first, 256));
+    rows_ = std::max({rows_, std::min(kMaxRows, used.r2 + kSpareRows), kMinRows});
+    cols_ = std::max({cols_, std::min(kMaxCols, maxCol + kSpareCols), kMinCols});
+}
+
+int SheetTableModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : rows_; }
+int SheetTableModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : cols_; }
+
+QVariant SheetTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int r = sheetRow(index), c = sheetCol(index);
+    switch (role) {
+    case Qt::DisplayRole: return displayText(ws_, r, c);
+    case Qt::EditRole: return Range(ws_, {r, c, r, c}).Formula();
+    case Qt::ToolTipRole: {
+        QStringList parts;
+        for (const Comment& cm : ws_->Comments())
+            if (cm.row == r && cm.col == c) parts << (cm.author.isEmpty() ? cm.text : cm.author + QStringLiteral(":\n") + cm.text);
+        for (const Hyperlink& h : ws_->Hyperlinks())
+            if (r >= h.ref.r1 && r <= h.ref.r2 && c >= h.ref.c1 && c <= h.ref.c2)
+                parts << (!h.tooltip.isEmpty() ? h.tooltip : !h.address.isEmpty() ? h.address : h.location);
+        if (parts.isEmpty()) return {};
+        return parts.join(QStringLiteral("\n"));
+    }
+    default: return {};
+    }
+}
+
+QVariant SheetTableModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+    return o == Qt::Horizontal ? columnName(section + 1) : QString::number(section + 1);
+}
+
+Qt::ItemFlags SheetTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool SheetTableModel::checkEditable(const Area& a, bool showMessage) const {
+    try {
+        ws_->checkWritable(a, false);
+        return true;
+    } catch (const SheetError&) {
+        if (showMessage) ui::MsgBox(protectedCellMessage(), ui::vbExclamation);
+        return false;
+    }
+}
+
+void SheetTableModel::remember(const Area& a) {
+    if (1LL * (a.r2 - a.r1 + 1) * (a.c2 - a.c1 + 1) > kUndoCellLimit) { undo_.clear(); return; }
+    UndoStep s;
+    s.area = a;
+    for (int r = a.r1; r <= a.r2; ++r)
+        for (int c = a.c1; c <= a.c2; ++c) {
+            Range one(ws_, {r, c, r, c});
+            s.formulas.push_back(one.HasFormula() ? one.Formula() : QString());
+            s.values.push_back(one.Value2());
+            s.formats.push_back(one.NumberFormat());
+        }
+    undo_.push_back(std::move(s));
+    while (undo_.size() > kUndoDepth) undo_.pop_front();
+}
+
+bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
+    const Area a{row, col, row, col};
+    if (!checkEditable(a)) return false;
+    // a merged area takes the input in its top-left cell
+    Area target = a;
+    if (const Area* m = mergeAt(ws_, row, col)) target = {m->r1, m->c1, m->r1, m->c1};
+    remember(target);
+    try {
+        // a new cell takes its row's or column's format, so typed input reads under it
+        if (!ws_->cells.cell(target.r1, target.c1) && !typed.isEmpty()) {
+            const std::uint32_t inherited = styleAt(ws_, target.r1, target.c1);
+            if (inherited != 0) ws_->cells.obtainCell(target.r1, target.c1).style = inherited;
+        }
+        Range(ws_, target).setFormula(typed);
+    } catch (const SheetError& e) {
+        undo_.pop_back();
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return false;
+    }
+    ensureVisibleExtent(target.r1 + 1, target.c1 + 1);
+    refresh();
+    return true;
+}
+
+bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
+    return typeInto(sheetRow(index), sheetCol(index), value.toString());
+}
+
+bool SheetTableModel::clearArea(const Area& a) {
+    if (!checkEditable(a)) return false;
+    remember(a);
+    try {
+        Range(ws_, a).ClearContents();
+    } catch (const SheetError& e) {
+        if (!undo_.empty()) undo_.pop_back();
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
+    QString text = tsv;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith('\n')) text.chop(1);
+    const QStringList lines = text.split('\n');
+    int width = 0;
+    std::vector<QStringList> cells;
+    for (const QString& l : lines) { cells.push_back(l.split('\t')); width = std::max(width, int(cells.back().size())); }
+    const Area a{row, col, std::min(kMaxRows, row + int(cells.size()) - 1), std::min(kMaxCols, col + width - 1)};
+    if (!checkEditable(a)) return false;
+    remember(a);
+    try {
+        for (int i = 0; i < int(cells.size()) && row + i <= kMaxRows; ++i)
+            for (int j = 0; j < int(cells[i].size()) && col + j <= kMaxCols; ++j)
+                Range(ws_, {row + i, col + j, row + i, col + j}).setFormula(cells[i][j]);
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+    }
+    ensureVisibleExtent(a.r2 + 1, a.c2 + 1);
+    refresh();
+    return true;
+}
+
+bool SheetTableModel::undo() {
+    if (undo_.empty()) return false;
+    UndoStep s = std::move(undo_.back());
+    undo_.pop_back();
+    if (!checkEditable(s.area)) return false;
+    try {
+        std::size_t k = 0;
+        for (int r = s.area.r1; r <= s.area.r2; ++r)
+            for (int c = s.area.c1; c <= s.area.c2; ++c, ++k) {
+                Range one(ws_, {r, c, r, c});
+                if (one.NumberFormat() != s.formats[k]) one.setNumberFormat(s.formats[k]);
+                // values go back as values, so a text such as "001" stays text
+                if (!s.formulas[k].isEmpty()) one.setFormula(s.formulas[k]);
+                else if (s.values[k].isEmpty()) one.ClearContents();
+                else one.setValue(s.values[k]);
+            }
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+    }
+    refresh();
+    return true;
+}
+
+QString SheetTableModel::copyText(const Area& a) const {
+    QStringList rows;
+    for (int r = a.r1; r <= a.r2; ++r) {
+        QStringList cols;
+        for (int c = a.c1; c <= a.c2; ++c) cols << displayText(ws_, r, c);
+        rows << cols.join('\t');
+    }
+    return rows.join('\n') + '\n';
+}
+
+void SheetTableModel::ensureVisibleExtent(int rows, int cols) {
+    rows = std::min(kMaxRows, rows);
+    cols = std::min(kMaxCols, cols);
+    if (rows > rows_) { beginInsertRows({}, rows_, rows - 1); rows_ = rows; endInsertRows(); }
+    if (cols > cols_) { beginInsertColumns({}, cols_, cols - 1); cols_ = cols; endInsertColumns(); }
+}
+
+bool SheetTableModel::refresh() {
+    if (ws_->changeCount == seen_) return false;
+    seen_ = ws_->changeCount;
+    const int oldRows = rows_, oldCols = cols_;
+    const Area used = ws_->UsedRange().area();
+    ensureVisibleExtent(std::max(oldRows, used.r2 + kSpareRows), std::max(oldCols, used.c2 + kSpareCols));
+    emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+    emit structureChanged();
+    return true;
+}
+
+} // namespace sheetwindow

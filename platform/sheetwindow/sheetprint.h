@@ -1,0 +1,25 @@
+#pragma once
+// Printing a sheet through Qt print support: the sheet's page setup decides paper,
+// orientation, margins, scale, page breaks and repeated title rows.
+
+#include "platform/sheet/model.h"
+
+#include <QString>
+
+class QPrinter;
+
+namespace sheetwindow {
+
+// Prints the sheet's print area (or used range), or only `area` when given, onto a printer
+// that is already set up for its device (a printer or a PDF file). Paper and orientation
+// are taken from the sheet. Returns the number of pages printed; throws SheetError when the
+// printer cannot be started.
+int printSheet(QPrinter& printer, sheet::Worksheet* ws, const sheet::Area* area = nullptr);
+
+// Prints to a PDF file (written atomically). Throws SheetError with a Chinese message on failure.
+int printSheetToPdf(sheet::Worksheet* ws, const QString& pdfPath, const sheet::Area* area = nullptr);
+
+// The sheet's print command: `copies` copies on the default printer without a dialog.
+int printOut(sheet::Worksheet* ws, int copies = 1);
+
+} // namespace sheetwindow

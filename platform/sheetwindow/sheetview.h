@@ -1,0 +1,80 @@
+#pragma once
+// The grid of one sheet: a table view over SheetTableModel with the sheet's column widths,
+// row heights, hidden rows and columns, merges and frozen panes; keyboard editing, copy and
+// paste, the selection written into the sheet, links followed on click.
+
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/celllook.h"
+
+#include <QTableView>
+
+namespace sheetwindow {
+
+class SheetTableModel;
+class SheetDelegate;
+
+class SheetView : public QTableView {
+    Q_OBJECT
+public:
+    explicit SheetView(QWidget* parent = nullptr);
+    ~SheetView() override;
+
+    void setSheetModel(SheetTableModel* m);
+    SheetTableModel* sheetModel() const { return model_; }
+    sheet::Worksheet* sheet() const;
+
+    // Re-reads sizes, hidden rows and columns, merges and frozen panes from the sheet.
+    void applySheetLayout();
+    // Moves the view's selection to the sheet's selection and shows its active cell.
+    void showSheetSelection();
+    // Whether the sheet's selection differs from what the view last wrote.
+    bool sheetSelectionMoved() const;
+
+    void setFrozen(int rows, int cols);
+    FrozenPanes frozen() const { return frozen_; }
+
+    // The selected block (bounding the first selected range), 1-based.
+    sheet::Area selectedArea() const;
+
+    // Commands (also bound to keys).
+    void copySelection();
+    void pasteAtCurrent();
+    void clearSelection();
+    void undoLast();
+    void followLinkAt(int row, int col);
+
+signals:
+    void activeCellChanged(int row, int col);
+    void internalLinkRequested(const QString& sheetName, const sheet::Area& target);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyboardSearch(const QString&) override {}   // typed letters edit the cell instead
+
+private:
+    void writeSelectionToSheet();
+    void layoutOverlays();
+    void applyLayoutTo(QTableView* v);
+    void onSectionResized(Qt::Orientation o, int logical, int newSize);
+    void outlineMenu(const QPoint& pos);
+
+    SheetTableModel* model_ = nullptr;
+    SheetDelegate* delegate_ = nullptr;
+    FrozenPanes frozen_;
+    QTableView* top_ = nullptr;     // frozen rows
+    QTableView* left_ = nullptr;    // frozen columns
+    QTableView* corner_ = nullptr;  // both
+    bool applying_ = false;
+    bool writingSelection_ = false;
+    sheet::Area lastSel_{0, 0, 0, 0};
+    sheet::CellRef lastActive_{0, 0};
+};
+
+} // namespace sheetwindow

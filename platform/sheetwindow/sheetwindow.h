@@ -1,0 +1,89 @@
+#pragma once
+// The spreadsheet program's window for one workbook: sheet tabs, formula bar, the grid,
+// the file, edit and view menus, find, print and print preview. Everything it asks the user
+// goes through the dialogs facade.
+
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/celllook.h"
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+
+class QLineEdit;
+class QTabBar;
+class QLabel;
+
+namespace sheetwindow {
+
+class SheetTableModel;
+class SheetView;
+class WorkbookManager;
+
+class SheetWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    SheetWindow(sheet::Workbook* wb, WorkbookManager* manager, QWidget* parent = nullptr);
+    ~SheetWindow() override;
+
+    sheet::Workbook* workbook() const { return wb_; }
+    SheetView* view() const { return view_; }
+    QTabBar* tabs() const { return tabs_; }
+    QLineEdit* formulaBar() const { return formula_; }
+    QLineEdit* nameBox() const { return nameBox_; }
+    SheetTableModel* modelFor(sheet::Worksheet* ws);
+    sheet::Worksheet* shownSheet() const { return shown_; }
+
+    // Brings the window up to date with the workbook (sheets, active sheet, cells,
+    // selection, title); skipped while the application's screen updating is off.
+    void syncFromWorkbook(bool force = false);
+    // The title: file name, with a mark while there are unsaved changes.
+    QString expectedTitle() const;
+
+    // Commands. Each returns false when the user cancelled or it failed (after a message).
+    bool save();
+    bool saveAs();
+    // Asks to save a modified workbook (保存/不保存/取消); true when the window may close.
+    bool queryClose();
+    void find(const QString& what);
+    void findDialog();
+    bool printToPdf(const QString& path, bool selectionOnly = false);
+    void printDialog();
+    void printPreview();
+    void commitFormulaBar();
+    // Tab commands.
+    void renameSheet(sheet::Worksheet* ws);
+    void hideSheet(sheet::Worksheet* ws);
+    void unhideSheet(sheet::Worksheet* ws);
+    void deleteSheet(sheet::Worksheet* ws);
+    void activateSheet(sheet::Worksheet* ws);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenus();
+    void rebuildTabs();
+    void showSheet(sheet::Worksheet* ws);
+    void updateFormulaBar(int row, int col);
+    void tabMenu(const QPoint& pos);
+    std::vector<sheet::Worksheet*> visibleSheets() const;
+
+    sheet::Workbook* wb_;
+    WorkbookManager* manager_;
+    LookCache looks_;
+    std::map<sheet::Worksheet*, std::unique_ptr<SheetTableModel>> models_;
+    SheetView* view_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;
+    QLineEdit* formula_ = nullptr;
+    QLabel* status_ = nullptr;
+    sheet::Worksheet* shown_ = nullptr;
+    std::vector<std::pair<sheet::Worksheet*, QString>> tabState_;
+    std::uint64_t seenBook_ = ~0ull;
+    std::size_t seenXfs_ = 0;
+    QString lastFind_;
+    bool closing_ = false;
+};
+
+} // namespace sheetwindow

@@ -1,0 +1,127 @@
+#include "platform/sheetwindow/workbookmanager.h"
+
+#include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/dialogs.h"
+
+#include <QFileInfo>
+
+namespace sheetwindow {
+
+using namespace sheet;
+
+namespace {
+WorkbookManager* g_instance = nullptr;
+}
+
+WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(parent), app_(app) {
+    if (!g_instance) g_instance = this;
+    connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
+}
+
+WorkbookManager::~WorkbookManager() {
+    timer_.stop();
+    for (auto& [wb, w] : windows_) delete w;
+    windows_.clear();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+WorkbookManager* WorkbookManager::instance() { return g_instance; }
+
+void WorkbookManager::start(int intervalMs) { timer_.start(intervalMs); }
+void WorkbookManager::stop() { timer_.stop(); }
+
+bool WorkbookManager::isOpen(Workbook* wb) const {
+    for (int i = 1; i <= app_->WorkbooksCount(); ++i)
+        if (app_->Workbooks(i) == wb) return true;
+    return false;
+}
+
+void WorkbookManager::sync() {
+    // windows whose workbook was closed by a command go away first; their workbook is gone
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        if (!isOpen(it->first)) {
+            SheetWindow* w = it->second;
+            it = windows_.erase(it);
+            w->hide();
+            w->deleteLater();
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 1; i <= app_->WorkbooksCount(); ++i) {
+        Workbook* wb = app_->Workbooks(i);
+        auto it = windows_.find(wb);
+        if (it == windows_.end()) show(wb);
+        else it->second->syncFromWorkbook();
+    }
+}
+
+SheetWindow* WorkbookManager::windowFor(Workbook* wb) const {
+    auto it = windows_.find(wb);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+SheetWindow* WorkbookManager::show(Workbook* wb) {
+    if (!wb) return nullptr;
+    SheetWindow* w = windowFor(wb);
+    if (!w) {
+        w = new SheetWindow(wb, this);
+        windows_[wb] = w;
+    }
+    if (showWindows && !w->isVisible()) w->show();
+    return w;
+}
+
+bool WorkbookManager::bringToFront(Workbook* wb) {
+    if (!wb) wb = app_->ActiveWorkbook();
+    if (!wb || !isOpen(wb)) return false;
+    SheetWindow* w = show(wb);
+    w->syncFromWorkbook(true);
+    if (showWindows) {
+        if (w->isMinimized()) w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
+    return true;
+}
+
+Workbook* WorkbookManager::openFile(const QString& path) {
+    Workbook* wb = nullptr;
+    try {
+        wb = app_->Open(path);
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbCritical);
+        return nullptr;
+    }
+    bringToFront(wb);
+    return wb;
+}
+
+void WorkbookManager::openDialog() {
+    const QString path = ui::GetOpenFileName(QStringLiteral("打开"), sys::programFolder(),
+                                             QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm)"));
+    if (!path.isEmpty()) openFile(path);
+}
+
+bool WorkbookManager::closeAll() {
+    for (int i = app_->WorkbooksCount(); i >= 1; --i) {
+        Workbook* wb = app_->Workbooks(i);
+        SheetWindow* w = show(wb);
+        if (!w->queryClose()) return false;
+        windows_.erase(wb);
+        w->hide();
+        w->deleteLater();
+        app_->closeWorkbook(wb);
+    }
+    return true;
+}
+
+void WorkbookManager::windowClosed(SheetWindow* w) {
+    Workbook* wb = w->workbook();
+    windows_.erase(wb);
+    w->deleteLater();
+    if (isOpen(wb)) app_->closeWorkbook(wb);
+}
+
+} // namespace sheetwindow

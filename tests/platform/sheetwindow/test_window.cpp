@@ -1,0 +1,406 @@
+// The sheet window offscreen: the grid model, selection both ways, typed input through the
+// editor, save and close prompts, the workbook manager, find, links and PDF printing.
+
+#include "fixtures.h"
+#include "platform/sheetwindow/sheetmodel.h"
+#include "platform/sheetwindow/sheetprint.h"
+#include "platform/sheetwindow/sheetview.h"
+#include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sheetwindow/workbookmanager.h"
+#include "platform/sys/shell.h"
+#include "platform/ui/dialogs.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+using namespace sheetwindow;
+using namespace sheetwindowtest;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wb = app.Add();
+        vouchers = addVoucherSheet(wb);
+        balance = addBalanceSheet(wb);
+        vouchers->Activate();
+        wb->setSaved(true);
+        manager = std::make_unique<WorkbookManager>(&app);
+        manager->showWindows = false;
+        window = manager->show(wb);
+    }
+    QModelIndex cell(int r, int c) { return window->view()->model()->index(r - 1, c - 1); }
+    QString shown(int r, int c) { return cell(r, c).data(Qt::DisplayRole).toString(); }
+
+    ui::ScriptedAnswerer answers;
+    Application app;
+    Workbook* wb = nullptr;
+    Worksheet* vouchers = nullptr;
+    Worksheet* balance = nullptr;
+    std::unique_ptr<WorkbookManager> manager;
+    SheetWindow* window = nullptr;
+};
+
+TEST_F(WindowTest, ModelShowsFormattedTextsAndFormulas) {
+    EXPECT_EQ(shown(1, 1), QStringLiteral("凭证录入表"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("摘 要"));
+    EXPECT_EQ(shown(3, 6), QStringLiteral("1,234.50"));
+    EXPECT_EQ(cell(3, 6).data(Qt::EditRole).toString(), QStringLiteral("1234.5"));
+    vouchers->Cells(3, 8).setFormula(QStringLiteral("=F3*2"));
+    window->syncFromWorkbook();
+    EXPECT_EQ(cell(3, 8).data(Qt::EditRole).toString(), QStringLiteral("=F3*2"));
+    // the grid reaches past the used rows and spans the merged title
+    EXPECT_GT(window->view()->model()->rowCount(), 8);
+    EXPECT_EQ(window->view()->columnSpan(0, 0), 11);
+    EXPECT_EQ(window->view()->columnWidth(2), columnPixels(24));
+}
+
+TEST_F(WindowTest, TitleTabsAndHiddenSheets) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("工作簿1 - 电子表格"));
+    vouchers->Cells(3, 3).setValue(CellValue::text(QStringLiteral("改")));
+    window->syncFromWorkbook();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("工作簿1 * - 电子表格"));
+
+    Worksheet* hidden = wb->addSheet(QStringLiteral("账套基础信息表"));
+    hidden->setVisible(xlSheetHidden);
+    vouchers->Activate();
+    window->syncFromWorkbook();
+    ASSERT_EQ(window->tabs()->count(), 2);
+    EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("凭证表"));
+    EXPECT_EQ(window->tabs()->tabText(1), QStringLiteral("科目余额表"));
+
+    window->unhideSheet(hidden);
+    EXPECT_EQ(window->tabs()->count(), 3);
+    EXPECT_EQ(window->shownSheet(), hidden);
+
+    answers.pushInput(QStringLiteral("设置"));
+    window->renameSheet(hidden);
+    EXPECT_EQ(hidden->Name(), QStringLiteral("设置"));
+    EXPECT_EQ(window->tabs()->tabText(2), QStringLiteral("设置"));
+    // a bad name is refused with the layer's message
+    answers.pushInput(QStringLiteral("a/b"));
+    window->renameSheet(hidden);
+    EXPECT_EQ(hidden->Name(), QStringLiteral("设置"));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("不允许的字符")));
+
+    answers.pushMessage(ui::vbCancel);
+    window->deleteSheet(hidden);
+    EXPECT_EQ(wb->SheetCount(), 3);
+    answers.pushMessage(ui::vbOK);
+    window->deleteSheet(hidden);
+    EXPECT_EQ(wb->SheetCount(), 2);
+    EXPECT_EQ(window->tabs()->count(), 2);
+}
+
+TEST_F(WindowTest, ProgrammaticSelectMovesTheViewAndViewSelectionReachesTheLayer) {
+    vouchers->RangeA1(QStringLiteral("B5:D7")).Select();
+    window->syncFromWorkbook();
+    SheetView* v = window->view();
+    EXPECT_EQ(v->currentIndex(), cell(5, 2));
+    EXPECT_TRUE(v->selectionModel()->isSelected(cell(7, 4)));
+    EXPECT_EQ(window->nameBox()->text(), QStringLiteral("B5"));
+
+    // the user selects rows 4-6 in column A; the layer reads first row, last row, column
+    v->selectionModel()->setCurrentIndex(cell(4, 1), QItemSelectionModel::NoUpdate);
+    v->selectionModel()->select(QItemSelection(cell(4, 1), cell(6, 1)), QItemSelectionModel::ClearAndSelect);
+    Range sel = app.Selection();
+    EXPECT_EQ(sel.Row(), 4);
+    EXPECT_EQ(sel.Row() + sel.RowsCount() - 1, 6);
+    EXPECT_EQ(sel.Column(), 1);
+    EXPECT_EQ(app.ActiveSheet()->ActiveCell().Row(), 4);
+
+    // activating another sheet and a cell far down shows that sheet and scrolls there
+    vouchers->Cells(5000, 3).Activate();
+    window->syncFromWorkbook();
+    EXPECT_EQ(v->currentIndex().row(), 4999);
+    balance->Activate();
+    balance->Cells(6, 2).Select();
+    window->syncFromWorkbook();
+    EXPECT_EQ(window->shownSheet(), balance);
+    EXPECT_EQ(window->tabs()->currentIndex(), 1);
+    EXPECT_EQ(window->view()->currentIndex(), cell(6, 2));
+}
+
+TEST_F(WindowTest, TypedInputThroughTheEditor) {
+    SheetView* v = window->view();
+    auto typeAt = [&](int r, int c, const QString& text) {
+        v->setCurrentIndex(cell(r, c));
+        QTest::keyClick(v, text.at(0).toLatin1() ? text.at(0).toLatin1() : 'x');
+        auto* editor = v->findChild<QLineEdit*>();
+        if (!editor) return false;
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    };
+    struct Case { int r, c; const char* typed; const char* shownText; CellValue::Type type; };
+    const Case cases[] = {
+        {10, 6, "1234.5", "1,234.50", CellValue::Type::Number},
+        {10, 1, "2024-3-5", "2024/3/5", CellValue::Type::Number},
+        {10, 2, "'001", "001", CellValue::Type::Text},
+        {10, 3, "预付房租", "预付房租", CellValue::Type::Text},
+        {10, 8, "=F10*2", "", CellValue::Type::Empty},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(typeAt(c.r, c.c, QString::fromUtf8(c.typed))) << c.typed;
+        if (c.c != 8) {
+            EXPECT_EQ(vouchers->Cells(c.r, c.c).Value2().type(), c.type) << c.typed;
+        }
+        // the formula's value comes from the layer's recalculation, not from the window
+        if (c.c != 8) {
+            EXPECT_EQ(shown(c.r, c.c), QString::fromUtf8(c.shownText)) << c.typed;
+        }
+    }
+    EXPECT_EQ(vouchers->Cells(10, 8).Formula(), QStringLiteral("=F10*2"));
+    // Enter moved down after the last edit
+    EXPECT_EQ(v->currentIndex(), cell(11, 8));
+    // typing over a cell starts from an empty editor
+    v->setCurrentIndex(cell(10, 3));
+    QTest::keyClick(v, 'z');
+    auto* editor = v->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("z"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+TEST_F(WindowTest, ProtectedSheetRefusesLockedCells) {
+    vouchers->Cells(3, 11).setLocked(false);
+    vouchers->Protect();
+    window->syncFromWorkbook();
+    SheetView* v = window->view();
+    v->setCurrentIndex(cell(3, 3));
+    QTest::keyClick(v, 'a');
+    EXPECT_EQ(v->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(answers.lastMessage(), protectedCellMessage());
+    EXPECT_EQ(vouchers->Cells(3, 3).Text(), QStringLiteral("提取现金"));
+    // Delete is refused the same way; an unlocked cell takes input
+    answers.clear();
+    v->selectionModel()->select(cell(3, 3), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(v, Qt::Key_Delete);
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(window->view()->sheetModel()->typeInto(3, 11, QStringLiteral("ok")));
+    EXPECT_EQ(vouchers->Cells(3, 11).Text(), QStringLiteral("ok"));
+}
+
+TEST_F(WindowTest, UndoCopyPasteAndDelete) {
+    SheetTableModel* m = window->view()->sheetModel();
+    vouchers->Cells(12, 2).setNumberFormat(QStringLiteral("@"));
+    vouchers->Cells(12, 2).setValue(QStringLiteral("001"));
+    ASSERT_TRUE(m->typeInto(12, 2, QStringLiteral("2024-5-1")));
+    ASSERT_TRUE(m->undo());
+    EXPECT_EQ(vouchers->Cells(12, 2).Value2(), CellValue::text(QStringLiteral("001")));
+    EXPECT_EQ(vouchers->Cells(12, 2).NumberFormat(), QStringLiteral("@"));
+    // a date typed into a General cell gets a date format; undo takes both back
+    ASSERT_TRUE(m->typeInto(13, 1, QStringLiteral("2024-5-1")));
+    EXPECT_TRUE(vouchers->Cells(13, 1).IsDate());
+    m->undo();
+    EXPECT_TRUE(vouchers->Cells(13, 1).Value2().isEmpty());
+    EXPECT_FALSE(vouchers->Cells(13, 1).IsDate());
+    EXPECT_FALSE(m->undo() && m->undo() && m->undo());
+
+    EXPECT_EQ(m->copyText({3, 2, 4, 3}), QStringLiteral("记-1\t提取现金\n记-1\t支付办公费\n"));
+    ASSERT_TRUE(m->pasteText(20, 2, QStringLiteral("记-9\t付利息\r\n记-9\t100\r\n")));
+    EXPECT_EQ(vouchers->Cells(20, 3).Text(), QStringLiteral("付利息"));
+    EXPECT_EQ(vouchers->Cells(21, 3).Value2(), CellValue::number(100));
+    m->undo();
+    EXPECT_TRUE(vouchers->Cells(20, 3).Value2().isEmpty());
+
+    // clipboard round trip through the view
+    vouchers->RangeA1(QStringLiteral("C3:D3")).Select();
+    window->syncFromWorkbook();
+    window->view()->copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("提取现金\t6602\n"));
+    vouchers->Cells(30, 3).Select();
+    window->syncFromWorkbook();
+    window->view()->pasteAtCurrent();
+    EXPECT_EQ(vouchers->Cells(30, 4).Text(), QStringLiteral("6602"));
+
+    vouchers->RangeA1(QStringLiteral("C30:D30")).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(window->view(), Qt::Key_Delete);
+    EXPECT_TRUE(vouchers->Cells(30, 3).Value2().isEmpty());
+    EXPECT_TRUE(vouchers->Cells(30, 4).Value2().isEmpty());
+}
+
+TEST_F(WindowTest, CloseAsksToSaveAndSaveAsWritesTheFile) {
+    zt::test::ScratchDir dir;
+    vouchers->Cells(9, 3).setValue(CellValue::text(QStringLiteral("新凭证")));
+    window->syncFromWorkbook();
+
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_FALSE(window->queryClose());
+    ASSERT_FALSE(answers.shown().empty());
+    EXPECT_EQ(answers.shown().back().flags & 7, int(ui::vbYesNoCancel));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("工作簿1")));
+
+    // 保存 on a workbook without a file asks where; an empty answer keeps the window open
+    answers.pushMessage(ui::vbYes);
+    answers.pushFile(QString());
+    EXPECT_FALSE(window->queryClose());
+
+    const QString path = dir.file(QStringLiteral("账套.xlsx"));
+    answers.pushMessage(ui::vbYes);
+    answers.pushFile(path);
+    EXPECT_TRUE(window->queryClose());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(wb->Saved());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("账套.xlsx - 电子表格"));
+
+    Application other;
+    Workbook* again = other.Open(path);
+    EXPECT_EQ(again->Sheets(QStringLiteral("凭证表"))->Cells(9, 3).Text(), QStringLiteral("新凭证"));
+
+    // 不保存 closes without writing; closing the window takes the workbook out of the application
+    vouchers->Cells(9, 3).setValue(CellValue::text(QStringLiteral("不要")));
+    answers.pushMessage(ui::vbNo);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(app.WorkbooksCount(), 0);
+    EXPECT_EQ(manager->windowFor(wb), nullptr);
+    Application third;
+    EXPECT_EQ(third.Open(path)->Sheets(QStringLiteral("凭证表"))->Cells(9, 3).Text(), QStringLiteral("新凭证"));
+}
+
+TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {
+    Workbook* created = app.Add();
+    created->Sheets(1)->Cells(1, 1).setValue(1.0);
+    manager->sync();
+    SheetWindow* w = manager->windowFor(created);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("*")));
+    EXPECT_TRUE(manager->bringToFront(created));
+    wb->Activate();
+    EXPECT_TRUE(manager->bringToFront());
+
+    // closeAll asks for the unsaved one; cancel keeps everything open
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_FALSE(manager->closeAll());
+    EXPECT_EQ(app.WorkbooksCount(), 2);
+
+    created->Close(false);
+    manager->sync();
+    QApplication::processEvents();
+    EXPECT_EQ(manager->windowFor(created), nullptr);
+    EXPECT_NE(manager->windowFor(wb), nullptr);
+}
+
+TEST_F(WindowTest, ScreenUpdatingOffDefersRepainting) {
+    SheetTableModel* m = window->view()->sheetModel();
+    app.ScreenUpdating = false;
+    vouchers->Cells(3, 3).setValue(CellValue::text(QStringLiteral("批量")));
+    vouchers->RangeA1(QStringLiteral("A6")).Select();
+    manager->sync();
+    EXPECT_NE(m->seenChangeCount(), vouchers->changeCount);
+    EXPECT_NE(window->view()->currentIndex(), cell(6, 1));
+    app.ScreenUpdating = true;
+    manager->sync();
+    EXPECT_EQ(m->seenChangeCount(), vouchers->changeCount);
+    EXPECT_EQ(window->view()->currentIndex(), cell(6, 1));
+    EXPECT_EQ(shown(3, 3), QStringLiteral("批量"));
+}
+
+TEST_F(WindowTest, FindMovesToTheNextMatchAndSaysWhenThereIsNone) {
+    vouchers->Cells(1, 1).Select();
+    window->find(QStringLiteral("支付"));
+    EXPECT_EQ(vouchers->ActiveCell().Address(), QStringLiteral("$C$4"));
+    window->find(QStringLiteral("支付"));
+    EXPECT_EQ(vouchers->ActiveCell().Address(), QStringLiteral("$C$6"));
+    window->find(QStringLiteral("支付"));
+    EXPECT_EQ(vouchers->ActiveCell().Address(), QStringLiteral("$C$4"));
+    EXPECT_EQ(window->view()->currentIndex(), cell(4, 3));
+    // values, not formulas: a displayed amount is found by its text
+    window->find(QStringLiteral("2,469"));
+    EXPECT_EQ(vouchers->ActiveCell().Address(), QStringLiteral("$G$4"));
+    window->find(QStringLiteral("没有这个"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("找不到正在搜索的数据。"));
+    EXPECT_EQ(vouchers->ActiveCell().Address(), QStringLiteral("$G$4"));
+}
+
+TEST_F(WindowTest, LinksFollowInsideAndOutside) {
+    vouchers->addHyperlink(vouchers->Cells(3, 11), QString(), QStringLiteral("'科目余额表'!B6"), QStringLiteral("余额"));
+    vouchers->addHyperlink(vouchers->Cells(4, 11), QStringLiteral("https://example.com/help"), QString(), QStringLiteral("帮助"));
+    vouchers->AddComment(5, 11, QStringLiteral("请核对"), QStringLiteral("会计"));
+    window->syncFromWorkbook();
+    EXPECT_TRUE(cell(5, 11).data(Qt::ToolTipRole).toString().contains(QStringLiteral("请核对")));
+    EXPECT_TRUE(cell(4, 11).data(Qt::ToolTipRole).toString().contains(QStringLiteral("example.com")));
+
+    window->view()->followLinkAt(3, 11);
+    EXPECT_EQ(wb->ActiveSheet(), balance);
+    EXPECT_EQ(balance->ActiveCell().Address(), QStringLiteral("$B$6"));
+    EXPECT_EQ(window->shownSheet(), balance);
+
+    QString opened;
+    sys::setShellRecorder(&opened);
+    vouchers->Activate();
+    window->syncFromWorkbook();
+    window->view()->followLinkAt(4, 11);
+    sys::setShellRecorder(nullptr);
+    EXPECT_EQ(opened, QStringLiteral("https://example.com/help"));
+}
+
+TEST_F(WindowTest, FrozenPanesKeepTheirRowsInView) {
+    SheetView* v = window->view();
+    v->setFrozen(2, 0);
+    EXPECT_EQ(v->frozen().rows, 2);
+    vouchers->Cells(3000, 1).Select();
+    window->syncFromWorkbook();
+    // the active cell is below the frozen rows, not hidden under them
+    const QRect r = v->visualRect(cell(3000, 1));
+    EXPECT_GE(r.top(), v->rowHeight(0) + v->rowHeight(1));
+    v->setFrozen(0, 0);
+    EXPECT_EQ(v->frozen().rows, 0);
+}
+
+bool havePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(WindowTest, PrintsASheetToPdf) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+    zt::test::ScratchDir dir;
+    const QString pdf = dir.file(QStringLiteral("凭证.pdf"));
+    ASSERT_TRUE(window->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("凭证录入表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1,234.50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("支付办公费")));
+    EXPECT_FALSE(QFileInfo::exists(pdf + QStringLiteral(".part")));
+
+    // the selection only, and a sheet split by manual breaks into pages
+    vouchers->RangeA1(QStringLiteral("C5:C6")).Select();
+    ASSERT_TRUE(window->printToPdf(pdf, true));
+    const QString part = pdfText(pdf);
+    EXPECT_TRUE(part.contains(QStringLiteral("收到货款")));
+    EXPECT_FALSE(part.contains(QStringLiteral("提取现金")));
+
+    vouchers->PageSetup().setPrintArea(QStringLiteral("$A$1:$E$8"));
+    vouchers->PageSetup().addHPageBreak(5);
+    vouchers->PageSetup().setPrintTitleRows(QStringLiteral("$1:$2"));
+    vouchers->PageSetup().setCenterFooter(QStringLiteral("第 &P 页，共 &N 页"));
+    EXPECT_EQ(printSheetToPdf(vouchers, pdf), 2);
+    const QString two = pdfText(pdf);
+    EXPECT_EQ(two.count(QStringLiteral("凭证号")), 2);    // headings repeated on page 2
+    EXPECT_TRUE(two.contains(QStringLiteral("第 2 页，共 2 页")));
+}
+
+TEST_F(WindowTest, PdfToAFolderThatDoesNotExistIsReported) {
+    EXPECT_FALSE(window->printToPdf(QStringLiteral("/nonexistent-folder/x.pdf")));
+    EXPECT_FALSE(answers.messages().isEmpty());
+}
+
+} // namespace
