@@ -109,8 +109,12 @@ TEST_F(ModelTest, FindOptions) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Address(), QStringLiteral("$C$3"));
     EXPECT_FALSE(ws->AllCells().Find("pear"));
-    // wrap-around: the search after the last hit starts again at the top
+    // C3 shows the value of A1 once calculated, so it is the next hit after B2
     r = ws->AllCells().Find("apple", ws->RangeA1("B2"), xlValues, xlPart);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(), QStringLiteral("$C$3"));
+    // wrap-around: the search after the last hit starts again at the top
+    r = ws->AllCells().Find("apple", ws->RangeA1("C3"), xlValues, xlPart);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Address(), QStringLiteral("$A$1"));
 }
