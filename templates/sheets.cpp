@@ -63,6 +63,16 @@ CellValue codeValue(const QString& text) {
     return text.isEmpty() ? CellValue() : CellValue::text(text);
 }
 
+// Printed across: all columns on one page width, title rows repeated.
+void landscape(Worksheet& ws, const QString& titleRows) {
+    sheet::PageSetup ps = ws.PageSetup();
+    ps.setOrientation(xlLandscape);
+    ps.setPaperSize(xlPaperA4);
+    ps.setFitToPagesWide(1);
+    ps.setFitToPagesTall(0);
+    ps.setPrintTitleRows(titleRows);
+}
+
 } // namespace
 
 QString systemName(int system) {
@@ -96,9 +106,11 @@ void pingzhengbiao(Worksheet& ws) {
     cell(ws, 1, 4).setFormula(QStringLiteral("=\"单位名称：\"&账套基础信息表!$C$3"));
     area(ws, 1, 4, 1, 7).Font().setBold(true);
     headerRow(ws, 2, voucherHeaders(), 42);
-    widths(ws, {11, 8, 30, 12, 26, 14, 14, 11, 11, 11, 11, 10, 12, 10, 10, 8, 8, 9, 10, 10, 6});
+    widths(ws, {12.5, 8, 30, 12, 26, 14, 14, 11, 11, 11, 11, 10, 12, 10, 10, 8, 8, 9, 10, 10, 6});
+    landscape(ws, QStringLiteral("$1:$2"));
     ws.Columns(1).setNumberFormat(kDateFormat);
     ws.Columns(4).setNumberFormat(QStringLiteral("0"));
+    ws.Columns(4).setHorizontalAlignment(xlHAlignLeft);
     for (int c : {6, 7, 8, 9, 12}) ws.Columns(c).setNumberFormat(kAmountFormat);
     for (int c : {10, 11}) {
         ws.Columns(c).setStyle(QStringLiteral("Comma"));
@@ -134,6 +146,8 @@ void kemushezhibiao(Worksheet& ws, int system, const std::vector<ChartRow>& char
     title(ws, QStringLiteral("科目设置表（%1）").arg(systemName(system == 51 ? 0 : system)), 5);
     headerRow(ws, 2, chartHeaders(system), 42);
     widths(ws, {12, 6, 28, 9, 6, 8, 10, 8, 7, 7, 8, 7, 8, 7, 7, 14, 14, 10, 10, 10, 10, 9, 9, 9, 9, 9, 10, 10, 10});
+    landscape(ws, QStringLiteral("$1:$2"));
+    ws.Columns(1).setHorizontalAlignment(xlHAlignLeft);
     Block b(int(chart.size()), 29);
     for (std::size_t i = 0; i < chart.size(); ++i) {
         const ChartRow& r = chart[i];
@@ -281,7 +295,8 @@ void gudingzichanbiao(Worksheet& ws) {
                QStringLiteral("本期折旧额"), QStringLiteral("本年累计折旧"), QStringLiteral("累计折旧"), QStringLiteral("净值"),
                QStringLiteral("借方科目名称"), QStringLiteral("备注"), QStringLiteral("折旧贷方科目")},
               42);
-    widths(ws, {9, 18, 10, 10, 11, 6, 6, 10, 8, 13, 10, 8, 10, 11, 11, 12, 13, 13, 14, 12, 10});
+    widths(ws, {9, 18, 10, 10, 12.5, 6, 6, 10, 8, 13, 10, 8, 10, 11, 11, 12, 13, 13, 20, 12, 10});
+    landscape(ws, QStringLiteral("$1:$3"));
     const int total = 15;   // ten asset rows in a new register
     for (int r = 4; r < total; ++r) {
         const QStringList f = assetRowFormulas(r);
@@ -320,6 +335,7 @@ void feiyongfentanbiao(Worksheet& ws) {
     for (int m = 1; m <= 12; ++m) h << QStringLiteral("%1月").arg(m);
     headerRow(ws, 3, h);
     widths(ws, {6, 22, 10, 10, 13, 8, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11});
+    landscape(ws, QStringLiteral("$1:$3"));
     for (int r = 4; r <= 19; ++r) cell(ws, r, 1).setValue(CellValue::number(r - 3));
     cell(ws, 20, 2).setValue(CellValue::text(QStringLiteral("合计")));
     cell(ws, 20, 5).setFormula(QStringLiteral("=SUM(E4:E19)"));

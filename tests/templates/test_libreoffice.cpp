@@ -1,0 +1,48 @@
+// The generated workbooks open in LibreOffice without complaint (skipped where it is absent).
+#include "generated.h"
+
+#include "templates/generator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+class OpensInLibreOffice : public ::testing::TestWithParam<QString> {};
+
+TEST_P(OpensInLibreOffice, EverySheetConvertsToText) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    zt::test::ScratchDir dir;
+    const QString copy = dir.file(QStringLiteral("book.") + QFileInfo(GetParam()).suffix());
+    ASSERT_TRUE(QFile::copy(zt::test::generatedFile(GetParam()), copy));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    // comma, quote, UTF-8, every sheet into its own file
+    p.start(soffice, {"-env:UserInstallation=file://" + dir.file("profile"), "--headless", "--convert-to",
+                      "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir", dir.path(), copy});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QString log = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
+    QFile voucher(dir.file(QStringLiteral("book-凭证表.csv")));
+    ASSERT_TRUE(voucher.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QString csv = QString::fromUtf8(voucher.readAll());
+    EXPECT_TRUE(csv.contains(QStringLiteral("年-月-日,凭证号,摘 要,科目代码,科目名称,本币借方,本币贷方")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), int(tpl::accountSetSheets().size()));
+    QFile assets(dir.file(QStringLiteral("book-固定资产表.csv")));
+    ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
+    const QString a = QString::fromUtf8(assets.readAll());
+    EXPECT_FALSE(a.contains(QStringLiteral("Err:"))) << a.toStdString();
+    EXPECT_FALSE(a.contains(QStringLiteral("#NAME"))) << a.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, OpensInLibreOffice,
+                         ::testing::Values(QStringLiteral("01reruzirizedudo2010.xlsm"), QStringLiteral("11moshushujubiao2010.xlsm"),
+                                           QStringLiteral("21moshushujubiao2010.xlsm"), QStringLiteral("31moshushujubiao2010.xlsm"),
+                                           QStringLiteral("示例账套.xlsx")));
+
+} // namespace
