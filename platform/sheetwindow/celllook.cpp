@@ -154,9 +154,18 @@ double columnWidthChars(const Worksheet* ws, int c) {
 }
 
 double rowHeightPoints(const Worksheet* ws, int r) {
-    if (const Row* row = ws->cells.row(r))
-        if (row->height > 0) return row->height;
-    return ws->StandardHeight();
+    const Row* row = ws->cells.row(r);
+    if (!row) return ws->StandardHeight();
+    if (row->height > 0 && (row->customHeight || row->height >= ws->StandardHeight())) return row->height;
+    // without a height of its own a row grows to its largest font, as spreadsheets show it
+    double h = ws->StandardHeight();
+    const StyleTable& st = ws->Parent()->styles();
+    for (const Cell& c : row->cells) {
+        if (c.type == CellType::Empty) continue;
+        const double size = st.font(st.xf(c.style).fontId).size;
+        if (size > 11.5) h = std::max(h, std::ceil(size * 1.3 * 4) / 4);
+    }
+    return row->height > 0 ? std::max(h, double(row->height)) : h;
 }
 
 bool columnHidden(const Worksheet* ws, int c) {

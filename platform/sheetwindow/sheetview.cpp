@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -35,6 +36,11 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     connect(verticalHeader(), &QWidget::customContextMenuRequested, this, &SheetView::outlineMenu);
+    // the delegate shades selected cells itself; the style's solid highlight would hide them
+    QPalette pal = palette();
+    pal.setColor(QPalette::Highlight, Qt::transparent);
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    setPalette(pal);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int i, int, int n) { onSectionResized(Qt::Horizontal, i, n); });
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
@@ -90,7 +96,7 @@ void SheetView::applyLayoutTo(QTableView* v) {
         const bool hide = row && row->hidden;
         if (v->isRowHidden(r) != hide) v->setRowHidden(r, hide);
         if (hide) continue;
-        const int h = row && row->height > 0 ? rowPixels(row->height) : defH;
+        const int h = row ? rowPixels(rowHeightPoints(ws, r + 1)) : defH;
         if (v->rowHeight(r) != h) v->setRowHeight(r, h);
     }
     v->clearSpans();
@@ -191,6 +197,18 @@ void SheetView::layoutOverlays() {
     }
 }
 
+void SheetView::showEvent(QShowEvent* e) {
+    QTableView::showEvent(e);
+    if (!pendingScroll_) return;
+    pendingScroll_ = false;
+    QTimer::singleShot(0, this, [this] {
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && !viewport()->rect().contains(visualRect(cur))) scrollTo(cur);
+    });
+}
+
 void SheetView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
     layoutOverlays();
@@ -286,7 +304,9 @@ void SheetView::showSheetSelection() {
     writingSelection_ = false;
     lastSel_ = s;
     lastActive_ = act;
-    scrollTo(c);
+    // before the first show the viewport has no size: scroll once it has one
+    if (isVisible()) scrollTo(c);
+    else pendingScroll_ = true;
     emit activeCellChanged(act.row, act.col);
 }
 

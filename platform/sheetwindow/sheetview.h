@@ -52,6 +52,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -73,6 +74,7 @@ private:
     QTableView* corner_ = nullptr;  // both
     bool applying_ = false;
     bool writingSelection_ = false;
+    bool pendingScroll_ = false;
     sheet::Area lastSel_{0, 0, 0, 0};
     sheet::CellRef lastActive_{0, 0};
 };

@@ -404,3 +404,24 @@ TEST_F(WindowTest, PdfToAFolderThatDoesNotExistIsReported) {
 }
 
 } // namespace
+
+namespace {
+// Writes the fixture workbooks for a look at the window (sheetview under Xvfb) when
+// ZT_SHEETWINDOW_FIXTURES names a folder.
+TEST(Fixtures, WriteForScreenshots) {
+    const QString dir = qEnvironmentVariable("ZT_SHEETWINDOW_FIXTURES");
+    if (dir.isEmpty()) GTEST_SKIP() << "ZT_SHEETWINDOW_FIXTURES not set";
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* v = addVoucherSheet(wb, 60);
+    addBalanceSheet(wb);
+    v->AddComment(4, 3, QStringLiteral("附发票两张"), QStringLiteral("会计"));
+    v->Activate();
+    v->Cells(5, 3).Select();
+    wb->SaveAs(dir + QStringLiteral("/voucher.xlsx"));
+    Workbook* b2 = app.Add();
+    addBalanceSheet(b2);
+    b2->deleteSheet(b2->Sheets(1));
+    b2->SaveAs(dir + QStringLiteral("/balance.xlsx"));
+}
+} // namespace
