@@ -1,0 +1,156 @@
+// Fetching a missing file: the installed template folder first, then the download server.
+#include "platform/net/net.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A scratch template folder and no server, restored afterwards.
+class Fetch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = qgetenv("ZHANGTAO_TEMPLATES");
+        qputenv("ZHANGTAO_TEMPLATES", templates_.path().toUtf8());
+        net::setServerAddress(QString());
+    }
+    void TearDown() override {
+        qputenv("ZHANGTAO_TEMPLATES", saved_);
+        net::setServerAddress(QString());
+        net::setTimeoutMs(60000);
+    }
+    zt::test::ScratchDir templates_, dest_;
+    QByteArray saved_;
+};
+
+// Answers GET /files/<name> from a map, 404 for anything else; one request per connection.
+class TinyServer : public QTcpServer {
+public:
+    QMap<QString, QByteArray> files;
+    TinyServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray request = s->readAll();
+                    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.split(' ').value(1)));
+                    const QString name = path.mid(QStringLiteral("/files/").size());
+                    if (path.startsWith(QStringLiteral("/files/")) && files.contains(name)) {
+                        const QByteArray body = files.value(name);
+                        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    } else {
+                        s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    }
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/files").arg(serverPort()); }
+};
+
+TEST_F(Fetch, TakesTheInstalledTemplateFirst) {
+    writeFile(templates_.file("01reruzirizedudo2010.xlsm"), "template");
+    TinyServer server;
+    server.files["01reruzirizedudo2010.xlsm"] = "from the server";
+    net::setServerAddress(server.base());
+    const net::FetchResult r = net::fetch("01reruzirizedudo2010.xlsm", dest_.path(), "01墨枢财务基础数据表20250101120000.xlsm");
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.path, dest_.file("01墨枢财务基础数据表20250101120000.xlsm"));
+    EXPECT_EQ(readFile(r.path), QByteArray("template"));
+    EXPECT_EQ(r.source, templates_.file("01reruzirizedudo2010.xlsm"));
+}
+
+TEST_F(Fetch, KeepsTheFileNameWhenNoLocalNameAndFindsSubfolders) {
+    writeFile(templates_.file("moshu/dayinmuban/pingzhengdayin.xlsm"), "print");
+    const net::FetchResult r = net::fetch("moshu\\dayinmuban\\pingzhengdayin.xlsm", dest_.path());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.path, dest_.file("pingzhengdayin.xlsm"));
+    EXPECT_EQ(readFile(r.path), QByteArray("print"));
+}
+
+TEST_F(Fetch, NeverOverwritesAnExistingFile) {
+    writeFile(templates_.file("shilizhangtao.mdb"), "new");
+    writeFile(dest_.file("示例账套.mdb"), "the user's books");
+    const net::FetchResult r = net::fetch("shilizhangtao.mdb", dest_.path(), "示例账套.mdb");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("已经存在"));
+    EXPECT_EQ(readFile(dest_.file("示例账套.mdb")), QByteArray("the user's books"));
+}
+
+TEST_F(Fetch, SaysPlainlyWhenNeitherHasTheFile) {
+    const net::FetchResult r = net::fetch("jc.rar", dest_.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("jc.rar"));
+    EXPECT_TRUE(r.message.contains("没有设置下载服务器"));
+    EXPECT_FALSE(QFile::exists(dest_.file("jc.rar")));
+}
+
+TEST_F(Fetch, RefusesNamesThatLeaveTheFolder) {
+    writeFile(templates_.file("a.xlsm"), "x");
+    const struct { const char* name; const char* local; } cases[] = {
+        {"../a.xlsm", ""}, {"/etc/passwd", ""}, {"", ""}, {"a.xlsm", "../a.xlsm"}, {"a.xlsm", "sub/a.xlsm"}, {"c:/a.xlsm", ""},
+    };
+    for (const auto& c : cases) {
+        const net::FetchResult r = net::fetch(QString::fromUtf8(c.name), dest_.path(), QString::fromUtf8(c.local));
+        EXPECT_FALSE(r.ok) << c.name << " " << c.local;
+        EXPECT_TRUE(r.message.contains("无效")) << r.message.toStdString();
+    }
+    EXPECT_TRUE(QDir(dest_.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Fetch, DownloadsFromTheServerWhenNotInstalled) {
+    TinyServer server;
+    server.files["wpsvba 安装.exe"] = QByteArray(300000, 'z');
+    net::setServerAddress(server.base());
+    const net::FetchResult r = net::fetch("wpsvba 安装.exe", dest_.path());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(readFile(r.path), QByteArray(300000, 'z'));
+    EXPECT_TRUE(r.source.startsWith(server.base()));
+}
+
+TEST_F(Fetch, AMissingFileOnTheServerLeavesNothingBehind) {
+    TinyServer server;
+    net::setServerAddress(server.base() + "/");
+    const net::FetchResult r = net::fetch("missing.xlsm", dest_.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("missing.xlsm"));
+    EXPECT_TRUE(QDir(dest_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Fetch, ServerThatNeverAnswersTimesOut) {
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    net::setServerAddress(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    net::setTimeoutMs(300);
+    const net::FetchResult r = net::fetch("a.xlsm", dest_.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("超时")) << r.message.toStdString();
+    EXPECT_TRUE(QDir(dest_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Fetch, RejectsAServerAddressThatIsNotWeb) {
+    net::setServerAddress("ftp://example.org/files");
+    const net::FetchResult r = net::fetch("a.xlsm", dest_.path());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("http://")) << r.message.toStdString();
+}
+
+} // namespace
