@@ -10,6 +10,7 @@
 #include "platform/sheet/styles.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -638,6 +639,10 @@ private:
     QHash<QString, Procedure> procs_;
     std::size_t bookCounter_ = 0;
 };
+
+// The pattern of a Find/Replace text: * and ? wildcards, ~ escapes; *anything is set when the
+// pattern matches any text.
+QRegularExpression wildcardRegex(const QString& what, bool whole, bool matchCase, bool* anything = nullptr);
 
 // Legacy 16-bit password hash of sheet protection, as 4 upper-case hex digits.
 QString legacyPasswordHash(const QString& password);

@@ -455,14 +455,18 @@ void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, i
 
 // ---- fills ------------------------------------------------------------------------------
 
-// Text that ends in a number ("第1期", "凭证9") continues the number in a default fill.
-bool splitTrailingNumber(const QString& s, QString* stem, long long* n, int* width) {
-    int i = int(s.size());
+// Text holding a number ("第1期", "凭证9") continues its last number in a default fill.
+bool splitTrailingNumber(const QString& s, QString* stem, long long* n, int* width, QString* tail) {
+    int end = int(s.size());
+    while (end > 0 && !s[end - 1].isDigit()) --end;
+    if (end == 0) return false;
+    int i = end;
     while (i > 0 && s[i - 1].isDigit()) --i;
-    if (i == int(s.size()) || s.size() - i > 15) return false;
+    if (end - i > 15) return false;
     *stem = s.left(i);
-    *width = int(s.size()) - i;
-    *n = s.mid(i).toLongLong();
+    *tail = s.mid(end);
+    *width = end - i;
+    *n = s.mid(i, end - i).toLongLong();
     return true;
 }
 
@@ -585,8 +589,9 @@ void Range::AutoFill(const Range& destination, int type) const {
     if (destination.Parent() != ws_ || d.r1 > s.r1 || d.c1 > s.c1 || d.r2 < s.r2 || d.c2 < s.c2)
         throw SheetError(QStringLiteral("自动填充的目标区域 %1 必须包含源区域 %2").arg(destination.Address(false, false), Address(false, false)));
     const bool vertical = d.c1 == s.c1 && d.c2 == s.c2;
-    if (!vertical && !(d.r1 == s.r1 && d.r2 == s.r2))
-        throw SheetError(QStringLiteral("自动填充只能沿一个方向：%1").arg(destination.Address(false, false)));
+    const bool oneWay = vertical ? (d.r1 == s.r1 || d.r2 == s.r2) : (d.r1 == s.r1 && d.r2 == s.r2 && (d.c1 == s.c1 || d.c2 == s.c2));
+    if (!oneWay)
+        throw SheetError(QStringLiteral("自动填充只能从源区域 %1 沿一个方向延伸到 %2").arg(Address(false, false), destination.Address(false, false)));
     CalcScope scope(ws_->Parent());
     ws_->checkWritable(d, false);
     const int len = vertical ? s.r2 - s.r1 + 1 : s.c2 - s.c1 + 1;
@@ -664,10 +669,10 @@ void Range::AutoFill(const Range& destination, int type) const {
             if (v.isEmpty()) { ws_->clearCell(r, c); return; }
             if (numberSeries) { ws_->setCell(r, c, CellValue::number(val[0].asNumber() + step * offset)); return; }
             if (series && type == xlFillDefault && v.isText() && len == 1) {
-                QString stem; long long n = 0; int width = 0;
-                if (splitTrailingNumber(v.asText(), &stem, &n, &width)) {
+                QString stem, tail; long long n = 0; int width = 0;
+                if (splitTrailingNumber(v.asText(), &stem, &n, &width, &tail)) {
                     const long long next = std::max(0LL, n + m);
-                    ws_->setCell(r, c, CellValue::text(stem + QString::number(next).rightJustified(width, '0')));
+                    ws_->setCell(r, c, CellValue::text(stem + QString::number(next).rightJustified(width, '0') + tail));
                     return;
                 }
             }

@@ -42,6 +42,23 @@ QString cellText(const Worksheet* ws, int r, int c) {
 
 } // namespace
 
+QRegularExpression wildcardRegex(const QString& what, bool whole, bool matchCase, bool* anything) {
+    // * any run (greedy), ? one character, ~ escapes the next one
+    QString pattern;
+    bool any = true;
+    for (int i = 0; i < what.size(); ++i) {
+        const QChar ch = what[i];
+        if (ch == '~' && i + 1 < what.size()) { pattern += QRegularExpression::escape(QString(what[++i])); any = false; }
+        else if (ch == '*') pattern += QStringLiteral(".*");
+        else if (ch == '?') { pattern += '.'; any = false; }
+        else { pattern += QRegularExpression::escape(QString(ch)); any = false; }
+    }
+    if (anything) *anything = any;
+    return QRegularExpression(whole ? QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z") : pattern,
+                              (matchCase ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption)
+                                  | QRegularExpression::DotMatchesEverythingOption);
+}
+
 QString Range::Address(bool rowAbsolute, bool columnAbsolute) const {
     QString out = formatArea(a_, rowAbsolute, columnAbsolute);
     for (const Area& m : more_) out += ',' + formatArea(m, rowAbsolute, columnAbsolute);
@@ -578,19 +595,9 @@ void Range::Activate() const {
 std::optional<Range> Range::Find(const QString& what, std::optional<Range> after, XlFindLookIn lookIn,
                                  XlLookAt lookAt, XlSearchOrder order, XlSearchDirection dir, bool matchCase) const {
     if (what.isEmpty()) return std::nullopt;
-    // wildcards: * any run, ? one character, ~ escapes the next one
-    QString pattern;
-    bool anything = true;
-    for (int i = 0; i < what.size(); ++i) {
-        const QChar ch = what[i];
-        if (ch == '~' && i + 1 < what.size()) { pattern += QRegularExpression::escape(QString(what[++i])); anything = false; }
-        else if (ch == '*') pattern += QStringLiteral(".*");
-        else if (ch == '?') { pattern += '.'; anything = false; }
-        else { pattern += QRegularExpression::escape(QString(ch)); anything = false; }
-    }
-    const QRegularExpression re(lookAt == xlWhole ? QStringLiteral("\\A(?:") + pattern + QStringLiteral(")\\z") : pattern,
-                                (matchCase ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption)
-                                    | QRegularExpression::DotMatchesEverythingOption);
+    ws_->application()->lastFind = Application::FindParams{what, lookIn, lookAt, order, dir, matchCase, true};
+    bool anything = false;
+    const QRegularExpression re = wildcardRegex(what, lookAt == xlWhole, matchCase, &anything);
     auto matches = [&](int r, const Cell& c) {
         if (c.type == CellType::Empty && !c.formula) return false;
         QString text;

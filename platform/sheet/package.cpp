@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QDir>
 #include <QStringList>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,7 +68,22 @@ void runParallel(int count, const std::function<void(int)>& task, int threads) {
     for (const auto& e : errors) if (e) std::rethrow_exception(e);
 }
 
+void adviseHugePages(void* p, std::size_t n) {
+    // fresh memory is faulted in 4 KiB pages otherwise, which costs more than inflating it
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    if (n < 2 * kHuge) return;
+    const auto a = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const auto e = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kHuge - 1);
+    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
+}
+
 namespace {
+
+QByteArray bigBuffer(qint64 n) {
+    QByteArray b(n, Qt::Uninitialized);
+    adviseHugePages(b.data(), std::size_t(n));
+    return b;
+}
 
 // Inflates a whole raw deflate stream into exactly outLen bytes.
 bool inflateExact(const char* in, qint64 inLen, char* out, qint64 outLen) {
@@ -104,7 +119,7 @@ void inflateSegment(const char* comp, Segment& s, qint64 limit) {
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp + s.begin));
     zs.avail_in = uInt(s.end - s.begin);
     qint64 cap = std::min(limit, (s.end - s.begin) * 8 + (64 << 10));
-    s.out.resize(cap);
+    s.out = bigBuffer(cap);
     qint64 have = 0;
     for (;;) {
         zs.next_out = reinterpret_cast<Bytef*>(s.out.data() + have);
@@ -243,7 +258,6 @@ std::unique_ptr<Package> Package::read(const QString& path) {
         entries.push_back(std::move(e));
     }
 
-    QElapsedTimer tt; tt.start(); auto TR=[&](const char* w){ if (getenv("ZT_TRACE")) fprintf(stderr, "  pkg %-8s %lld\n", w, (long long)tt.elapsed()); };
     // one task per small entry, one per piece of a large one
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     struct Task { std::size_t entry; int seg; };           // seg -1: the whole entry
@@ -269,13 +283,12 @@ std::unique_ptr<Package> Package::read(const QString& path) {
             e.ok = e.comp.size() == e.size;
             if (e.ok) e.data = e.comp;
         } else {
-            e.data.resize(e.size);
+            e.data = bigBuffer(e.size);
             e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size);
         }
         if (e.ok) e.ok = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.data.size()))) == e.crc;
     }, threads);
 
-    TR("inflate"); for (auto& e : entries) if (getenv("ZT_TRACE")) fprintf(stderr, "  %s %zu segs\n", qPrintable(e.name), e.segs.size());
     // join the pieces; a cut that was no flush point sends the entry through one inflater
     struct Copy { std::size_t entry, seg; qint64 at; };
     std::vector<Copy> copies;
@@ -292,8 +305,7 @@ std::unique_ptr<Package> Package::read(const QString& path) {
             len += s.out.size();
         }
         if (ok && len == e.size && crc == e.crc) {
-            e.data.resize(e.size);
-            e.data.detach();
+            e.data = bigBuffer(e.size);
             qint64 at = 0;
             for (std::size_t s = 0; s < e.segs.size(); ++s) { copies.push_back({i, s, at}); at += e.segs[s].out.size(); }
             e.ok = true;
@@ -313,7 +325,6 @@ std::unique_ptr<Package> Package::read(const QString& path) {
         seg.out = QByteArray();
     }, threads);
 
-    TR("join");
     for (Entry& e : entries) {
         if (!e.ok) damaged(e.name);
         pkg->data_[e.name] = e.data;

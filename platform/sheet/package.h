@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,9 @@ private:
 // Runs task(0) … task(count - 1) on up to threads threads (0 = one per processor) and
 // returns when all are done; the exception of the lowest failing index is rethrown.
 void runParallel(int count, const std::function<void(int)>& task, int threads = 0);
+
+// Asks for huge pages over the whole 2 MiB pages inside [p, p + n), for large fresh buffers.
+void adviseHugePages(void* p, std::size_t n);
 
 // "xl/worksheets/../theme/theme1.xml" -> "xl/theme/theme1.xml"; empty when it leaves the package.
 QString resolvePartName(const QString& baseDir, const QString& target);

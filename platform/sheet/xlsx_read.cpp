@@ -7,9 +7,13 @@
 #include "platform/sheet/xmlutil.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <cstring>
 #include <sstream>
 #include <string_view>
@@ -204,6 +208,12 @@ int toInt(std::string_view v, int def = 0) {
     return x;
 }
 
+long long toLong(std::string_view v, long long def) {
+    long long x = def;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size() ? x : def;
+}
+
 double toDouble(std::string_view v) {
     while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
     while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
@@ -242,83 +252,115 @@ QString collectT(std::string_view body) {
     return out;
 }
 
+// The cells of a sheet are cut at row starts into pieces that are parsed on several threads.
+// A piece keeps everything it finds to itself (rows, formulas, raw attributes, texts that
+// are not in the shared string table); the pieces are then joined in file order.
+constexpr std::uint8_t kLocalText = 0x80;   // while parsing: str indexes the piece's own texts
+
+struct ParsedRow {
+    int number = 0;
+    bool relative = false;                  // no r attribute before it in the piece: number counts from the piece's start
+    Row row;
+};
+
+struct Piece {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::vector<ParsedRow> rows;
+    std::vector<FormulaRec> formulas;
+    std::vector<std::pair<quint64, std::string>> cellExtras;   // key with a relative row: fixed when joined
+    std::vector<bool> extraRelative;
+    std::vector<std::string> rowExtras;
+    std::vector<QString> texts;
+    long long maxSst = -1;
+    int maxCol = 0;
+    bool needsFix = false;                  // cells refer to piece-local formulas or texts
+};
+
 class SheetDataParser {
 public:
-    SheetDataParser(Worksheet& ws, Workbook& wb, const QString& part) : ws_(ws), wb_(wb), part_(part) {}
+    SheetDataParser(Piece& piece, bool date1904, const QString& part) : pc_(piece), date1904_(date1904), part_(part) {}
 
-    void parse(const char* p, const char* end) {
+    void parse() {
+        const char* p = pc_.begin;
+        const char* end = pc_.end;
         scratch_.reserve(64);
+        pc_.rows.reserve(std::size_t(end - p) / 256 + 1);
         Attr attrs[16];
         int n;
         bool self;
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p) break;
-            if (std::strncmp(p, "<row", 4) == 0 && (isSpace(p[4]) || p[4] == '>' || p[4] == '/')) {
+            if (isRowTag(p, end)) {
                 p = readAttrs(p + 4, end, attrs, n, 16, self);
                 if (!p) fail();
-                const int r = beginRow(attrs, n);
-                if (!self) p = parseCells(p, end, r);
-                finishRow(r);
+                beginRow(attrs, n);
+                if (!self) p = parseCells(p, end);
+                finishRow();
             } else {
                 ++p;
             }
         }
     }
 
+    static bool isRowTag(const char* p, const char* end) {
+        return end - p > 4 && std::memcmp(p, "<row", 4) == 0 && (isSpace(p[4]) || p[4] == '>' || p[4] == '/');
+    }
+
 private:
     [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(part_)); }
 
-    int beginRow(const Attr* a, int n) {
+    void beginRow(const Attr* a, int n) {
         int r = lastRow_ + 1;
-        row_ = Row();
+        bool explicitRow = false;
+        row_ = ParsedRow();
+        Row& row = row_.row;
         std::string extra;
         for (int i = 0; i < n; ++i) {
             const auto& nm = a[i].name;
-            if (nm == "r") r = toInt(a[i].value, r);
-            else if (nm == "ht") row_.height = float(toDouble(a[i].value));
-            else if (nm == "customHeight") row_.customHeight = toBool(a[i].value);
-            else if (nm == "hidden") row_.hidden = toBool(a[i].value);
-            else if (nm == "outlineLevel") row_.outline = std::uint8_t(toInt(a[i].value));
-            else if (nm == "collapsed") row_.collapsed = toBool(a[i].value);
-            else if (nm == "s") row_.style = std::uint32_t(toInt(a[i].value));
-            else if (nm == "customFormat") row_.customFormat = toBool(a[i].value);
+            if (nm == "r") { r = toInt(a[i].value, r); explicitRow = true; }
+            else if (nm == "ht") row.height = float(toDouble(a[i].value));
+            else if (nm == "customHeight") row.customHeight = toBool(a[i].value);
+            else if (nm == "hidden") row.hidden = toBool(a[i].value);
+            else if (nm == "outlineLevel") row.outline = std::uint8_t(toInt(a[i].value));
+            else if (nm == "collapsed") row.collapsed = toBool(a[i].value);
+            else if (nm == "s") row.style = std::uint32_t(toInt(a[i].value));
+            else if (nm == "customFormat") row.customFormat = toBool(a[i].value);
             else if (nm == "spans") {}
             else extra += rawAttr(a[i]);
         }
+        if (explicitRow) relative_ = false;
         if (r < 1 || r > kMaxRows) fail();
-        if (!extra.empty()) { ws_.rowExtras.push_back(extra); row_.extra = std::uint32_t(ws_.rowExtras.size()); }
-        row_.present = true;
+        if (!extra.empty()) { pc_.rowExtras.push_back(extra); row.extra = std::uint32_t(pc_.rowExtras.size()); }
+        row.present = true;
+        row_.number = r;
+        row_.relative = relative_;
         lastRow_ = r;
         lastCol_ = 0;
         scratch_.clear();
-        return r;
     }
 
-    void finishRow(int r) {
-        Row& dst = ws_.cells.obtainRow(r);
-        if (dst.cells.empty()) {
-            row_.cells.assign(scratch_.data(), scratch_.data() + scratch_.size());
-            dst = std::move(row_);
-        } else {
-            // a row that appears twice: merge its cells
-            for (const Cell& c : scratch_) dst.obtain(c.col) = c;
-        }
-        if (!scratch_.empty()) ws_.maxCol = std::max(ws_.maxCol, int(scratch_.back().col));
+    void finishRow() {
+        row_.row.cells.assign(scratch_.data(), scratch_.data() + scratch_.size());
+        if (!scratch_.empty()) pc_.maxCol = std::max(pc_.maxCol, int(scratch_.back().col));
+        pc_.rows.push_back(std::move(row_));
     }
 
-    const char* parseCells(const char* p, const char* end, int r) {
+    const char* parseCells(const char* p, const char* end) {
         Attr attrs[16];
         int n;
         bool self;
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p) fail();
-            if (std::strncmp(p, "</row>", 6) == 0) return p + 6;
-            if (p[1] == 'c' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
+            if (end - p >= 6 && std::memcmp(p, "</row>", 6) == 0) return p + 6;
+            if (end - p > 2 && p[1] == 'c' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
                 p = readAttrs(p + 2, end, attrs, n, 16, self);
                 if (!p) fail();
-                p = parseCell(p, end, r, attrs, n, self);
+                p = parseCell(p, end, attrs, n, self);
+            } else if (isRowTag(p, end)) {
+                fail();                     // a row inside a row: its end tag is missing
             } else {
                 ++p;
             }
@@ -326,7 +368,13 @@ private:
         fail();
     }
 
-    const char* parseCell(const char* p, const char* end, int r, const Attr* a, int n, bool self) {
+    std::uint32_t localText(QString s) {
+        pc_.texts.push_back(std::move(s));
+        pc_.needsFix = true;
+        return std::uint32_t(pc_.texts.size() - 1);
+    }
+
+    const char* parseCell(const char* p, const char* end, const Attr* a, int n, bool self) {
         Cell cell;
         int col = lastCol_ + 1;
         std::string_view t;
@@ -350,16 +398,17 @@ private:
             while (p < end) {
                 p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
                 if (!p) fail();
-                if (std::strncmp(p, "</c>", 4) == 0) { close = p + 4; break; }
-                if (std::strncmp(p, "<v>", 3) == 0) {
+                const std::size_t left = std::size_t(end - p);
+                if (left >= 4 && std::memcmp(p, "</c>", 4) == 0) { close = p + 4; break; }
+                if (left >= 3 && std::memcmp(p, "<v>", 3) == 0) {
                     const char* e = static_cast<const char*>(memmem(p + 3, size_t(end - p - 3), "</v>", 4));
                     if (!e) fail();
                     v = std::string_view(p + 3, size_t(e - p - 3));
                     haveV = true;
                     p = e + 4;
-                } else if (std::strncmp(p, "<v/>", 4) == 0) {
+                } else if (left >= 4 && std::memcmp(p, "<v/>", 4) == 0) {
                     p += 4;
-                } else if (p[1] == 'f' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
+                } else if (left > 2 && p[1] == 'f' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
                     Attr fa[8];
                     int fn;
                     bool fself;
@@ -380,14 +429,17 @@ private:
                         f.text = decodeText(std::string_view(p, size_t(e - p)));
                         p = e + 4;
                     }
-                    ws_.formulas.push_back(std::move(f));
-                    cell.formula = std::uint32_t(ws_.formulas.size());
-                } else if (std::strncmp(p, "<is>", 4) == 0) {
+                    pc_.formulas.push_back(std::move(f));
+                    cell.formula = std::uint32_t(pc_.formulas.size());
+                    pc_.needsFix = true;
+                } else if (left >= 4 && std::memcmp(p, "<is>", 4) == 0) {
                     const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
                     if (!e) fail();
                     inlineText = collectT(std::string_view(p + 4, size_t(e - p - 4)));
                     haveInline = true;
                     p = e + 5;
+                } else if (isRowTag(p, end)) {
+                    fail();
                 } else {
                     ++p;
                 }
@@ -399,15 +451,16 @@ private:
             if (haveV) { cell.type = CellType::Number; cell.num = toDouble(v); }
         } else if (t == "s") {
             if (haveV) {
-                const int idx = toInt(v, -1);
-                if (idx < 0 || std::size_t(idx) >= sstSize()) throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(part_).arg(idx));
+                const long long idx = toLong(v, -1);
+                if (idx < 0) throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(part_, QString::fromUtf8(v.data(), qsizetype(v.size()))));
+                pc_.maxSst = std::max(pc_.maxSst, idx);
                 cell.type = CellType::String;
-                cell.str = std::uint32_t(idx);
+                cell.str = std::uint32_t(std::min<long long>(idx, 0xFFFFFFFFLL));
             }
         } else if (t == "str") {
-            if (haveV) { cell.type = CellType::String; cell.str = wb_.intern(decodeText(v)); }
+            if (haveV) { cell.type = CellType::String; cell.str = localText(decodeText(v)); cell.flags |= kLocalText; }
         } else if (t == "inlineStr") {
-            if (haveInline) { cell.type = CellType::String; cell.str = wb_.intern(inlineText); }
+            if (haveInline) { cell.type = CellType::String; cell.str = localText(std::move(inlineText)); cell.flags |= kLocalText; }
         } else if (t == "b") {
             if (haveV) { cell.type = CellType::Boolean; cell.num = toBool(v) ? 1 : 0; }
         } else if (t == "e") {
@@ -422,11 +475,15 @@ private:
                 const QDateTime dt = QDateTime::fromString(decodeText(v), Qt::ISODate);
                 if (dt.isValid()) {
                     cell.type = CellType::Number;
-                    cell.num = serialFromDate(dt.date(), wb_.Date1904()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+                    cell.num = serialFromDate(dt.date(), date1904_) + dt.time().msecsSinceStartOfDay() / 86400000.0;
                 }
             }
         }
-        if (!extra.empty()) { ws_.cellExtras.insert(Worksheet::key(r, col), extra); cell.flags |= kCellExtra; }
+        if (!extra.empty()) {
+            pc_.cellExtras.emplace_back(Worksheet::key(row_.number, col), std::move(extra));
+            pc_.extraRelative.push_back(row_.relative);
+            cell.flags |= kCellExtra;
+        }
         if (cell.type != CellType::Empty || cell.style || cell.formula || cell.flags) {
             if (!scratch_.empty() && scratch_.back().col >= col) {
                 // out of order within the row: keep the row sorted
@@ -439,19 +496,86 @@ private:
         return p;
     }
 
-    std::size_t sstSize() const { return sstCount; }
-
-public:
-    std::size_t sstCount = 0;
-
-private:
-    Worksheet& ws_;
-    Workbook& wb_;
+    Piece& pc_;
+    bool date1904_;
     QString part_;
-    Row row_;
+    ParsedRow row_;
     std::vector<Cell> scratch_;
     int lastRow_ = 0, lastCol_ = 0;
+    bool relative_ = true;
 };
+
+// Cuts [begin, end) at row starts into about `count` pieces.
+std::vector<Piece> cutIntoPieces(const char* begin, const char* end, int count) {
+    std::vector<Piece> pieces;
+    const char* at = begin;
+    const std::size_t len = std::size_t(end - begin);
+    for (int k = 1; k < count; ++k) {
+        const char* p = std::max(at, begin + len * std::size_t(k) / std::size_t(count));
+        while (p < end) {
+            p = static_cast<const char*>(memmem(p, size_t(end - p), "<row", 4));
+            if (!p || SheetDataParser::isRowTag(p, end)) break;
+            p += 4;
+        }
+        if (!p || p >= end) break;
+        if (p == at) continue;
+        Piece pc;
+        pc.begin = at;
+        pc.end = p;
+        pieces.push_back(std::move(pc));
+        at = p;
+    }
+    Piece last;
+    last.begin = at;
+    last.end = end;
+    pieces.push_back(std::move(last));
+    return pieces;
+}
+
+// Joins the parsed pieces into the sheet, in file order. The shared strings must be loaded.
+void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
+    int lastRow = 0;
+    for (Piece& pc : pieces) {
+        if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= wb.sstLoaded)
+            throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(ws.part).arg(pc.maxSst));
+        const int base = lastRow;
+        const auto formulaBase = std::uint32_t(ws.formulas.size());
+        const auto extraBase = std::uint32_t(ws.rowExtras.size());
+        std::vector<std::uint32_t> texts;
+        if (!pc.texts.empty()) {
+            texts.reserve(pc.texts.size());
+            for (const QString& s : pc.texts) texts.push_back(wb.intern(s));
+        }
+        for (ParsedRow& pr : pc.rows) {
+            const int r = pr.relative ? base + pr.number : pr.number;
+            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(ws.part));
+            lastRow = r;
+            if (pr.row.extra) pr.row.extra += extraBase;
+            if (pc.needsFix) {
+                for (Cell& c : pr.row.cells) {
+                    if (c.formula) c.formula += formulaBase;
+                    if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
+                }
+            }
+            Row& dst = ws.cells.obtainRow(r);
+            if (dst.cells.empty()) {
+                dst = std::move(pr.row);
+            } else {
+                // a row that appears twice: merge its cells
+                for (const Cell& c : pr.row.cells) dst.obtain(c.col) = c;
+            }
+        }
+        for (std::size_t i = 0; i < pc.cellExtras.size(); ++i) {
+            auto& [key, raw] = pc.cellExtras[i];
+            if (pc.extraRelative[i]) key += quint64(base) << 16;
+            ws.cellExtras.insert(key, std::move(raw));
+        }
+        for (auto& x : pc.rowExtras) ws.rowExtras.push_back(std::move(x));
+        for (auto& f : pc.formulas) ws.formulas.push_back(std::move(f));
+        ws.maxCol = std::max(ws.maxCol, pc.maxCol);
+        pc = Piece();
+    }
+}
 
 // ---- parts -------------------------------------------------------------------------------
 
@@ -460,6 +584,9 @@ void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part)
     parseXml(doc, xml, part);
     pugi::xml_node sst = doc.child("sst");
     if (!sst) throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(part));
+    const auto expected = std::min<unsigned long long>(sst.attribute("uniqueCount").as_ullong(), std::size_t(xml.size()) / 8);
+    wb.strings_.reserve(wb.strings_.size() + expected);
+    wb.stringIndex_.reserve(qsizetype(wb.stringIndex_.size() + expected));
     for (pugi::xml_node si : sst.children("si")) {
         QString text;
         bool rich = false;
@@ -469,6 +596,7 @@ void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part)
             else rich = true;                         // phonetic runs and the like
         }
         text = decodeXmlEscapes(text);
+        text.squeeze();                           // UTF-8 length was reserved; Chinese needs a third
         const auto idx = std::uint32_t(wb.strings_.size());
         wb.strings_.push_back(text);
         if (rich) {
@@ -667,7 +795,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
     (void)wb;
 }
 
-void readSheet(Worksheet& ws, Workbook& wb, Package& pkg) {
+void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings) {
     QByteArray xml = pkg.get(ws.part);
     if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(ws.part));
     const char* data = xml.constData();
@@ -683,7 +811,9 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg) {
         if (gt[-1] == '/') {
             rest = xml;
         } else {
-            const char* close = static_cast<const char*>(memmem(gt, size_t(end - gt), "</sheetData>", 12));
+            // the end tag sits near the end of a big part: look for it from there
+            const std::size_t at = std::string_view(gt, std::size_t(end - gt)).rfind("</sheetData>");
+            const char* close = at == std::string_view::npos ? nullptr : gt + at;
             if (!close) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误：sheetData 没有结束").arg(ws.part));
             cellsBegin = gt + 1;
             cellsEnd = close;
@@ -704,9 +834,15 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg) {
     }
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
     if (cellsBegin) {
-        SheetDataParser parser(ws, wb, ws.part);
-        parser.sstCount = wb.strings_.size();
-        parser.parse(cellsBegin, cellsEnd);
+        const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int count = int(std::clamp<qint64>((cellsEnd - cellsBegin) / (512 << 10), 1, threads * 3));
+        std::vector<Piece> pieces = cutIntoPieces(cellsBegin, cellsEnd, count);
+        const bool date1904 = wb.Date1904();
+        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, ws.part).parse(); }, threads);
+        waitForStrings();
+        joinPieces(ws, wb, pieces);
+    } else {
+        waitForStrings();
     }
     const Rels rels = parseRels(pkg.get(relsPathOf(ws.part)), relsPathOf(ws.part));
     readSheetModel(ws, wb, pkg, rels);
@@ -728,11 +864,8 @@ void initSheetDom(Worksheet& ws) {
     ws.dirty = true;
 }
 
-static QElapsedTimer g_t; static void TR(const char* w) { if (getenv("ZT_TRACE")) fprintf(stderr, "%-10s %lld\n", w, (long long)g_t.elapsed()); }
 void load(Workbook& wb, const QString& path) {
-    g_t.start();
     std::unique_ptr<Package> pkg = Package::read(path);
-    TR("package");
     const QString file = QFileInfo(path).fileName();
     if (!pkg->has(QStringLiteral("[Content_Types].xml")))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少 [Content_Types].xml").arg(file));
@@ -755,11 +888,24 @@ void load(Workbook& wb, const QString& path) {
     wb.setDate1904(wroot.child("workbookPr").attribute("date1904").as_bool());
     wb.setPrecisionAsDisplayed(!wroot.child("calcPr").attribute("fullPrecision").as_bool(true));
 
+    // the shared strings are read beside the sheets' cells, which wait for them only to join
+    std::thread stringsThread;
+    std::exception_ptr stringsError;
+    QString sstPart;
     if (const Rel* r = wrels.byType(kRelSst)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) readSharedStrings(wb, pkg->get(p), p);
+        if (pkg->has(p)) {
+            sstPart = p;
+            stringsThread = std::thread([&wb, &stringsError, xml = pkg->get(p), p]() {
+                try { readSharedStrings(wb, xml, p); } catch (...) { stringsError = std::current_exception(); }
+            });
+        }
     }
-    TR("sst");
+    auto waitForStrings = [&]() {
+        if (stringsThread.joinable()) stringsThread.join();
+        if (stringsError) std::rethrow_exception(std::exchange(stringsError, nullptr));
+    };
+    struct Joiner { std::thread& t; ~Joiner() { if (t.joinable()) t.join(); } } joiner{stringsThread};
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
         if (pkg->has(p)) wb.styles().load(pkg->get(p));
@@ -787,9 +933,7 @@ void load(Workbook& wb, const QString& path) {
             wb.graveyard_.push_back(std::move(ws));
             continue;
         }
-        TR("styles");
-        readSheet(*ws, wb, *pkg);
-        TR("sheet");
+        readSheet(*ws, wb, *pkg, waitForStrings);
         // big sheet parts are not kept twice: the model writes them again on save
         if (pkg->get(ws->part).size() > (1 << 20)) pkg->put(ws->part, QByteArray());
         ws->dirty = false;
@@ -797,6 +941,7 @@ void load(Workbook& wb, const QString& path) {
         wb.sheets_.push_back(std::move(ws));
         ++index;
     }
+    waitForStrings();
     if (wb.sheets_.empty()) throw SheetError(QStringLiteral("“%1”中没有工作表").arg(file));
     const int activeTab = wroot.child("bookViews").child("workbookView").attribute("activeTab").as_int();
     // activeTab counts every sheet, chart sheets included
@@ -836,6 +981,8 @@ void load(Workbook& wb, const QString& path) {
         }
         wb.Names().push_back(n);
     }
+    // what the model has taken in is kept compressed until a save needs the bytes again
+    pkg->pack(256 << 10);
     wb.package = std::move(pkg);
     wb.structureDirty = false;
     for (const auto& s : wb.sheets_) { s->dirty = false; s->viewDirty = false; s->formulasChanged = false; }

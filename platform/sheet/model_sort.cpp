@@ -1,0 +1,348 @@
+// Sort, automatic filter, SpecialCells, Replace and FindNext.
+
+#include "platform/sheet/calc.h"
+#include "platform/sheet/formula/formula.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/numfmt.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace sheet {
+
+namespace {
+
+bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
+
+// Chinese text order of a spreadsheet program: pinyin through ICU's "zh" collation.
+class PinyinOrder {
+public:
+    explicit PinyinOrder(bool matchCase) {
+        UErrorCode status = U_ZERO_ERROR;
+        coll_.reset(icu::Collator::createInstance(icu::Locale("zh"), status));
+        if (U_FAILURE(status)) coll_.reset();
+        else coll_->setStrength(matchCase ? icu::Collator::TERTIARY : icu::Collator::SECONDARY);
+    }
+    int compare(const QString& a, const QString& b) const {
+        if (!coll_) return QString::compare(a, b, Qt::CaseInsensitive);
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString ua(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()));
+        const icu::UnicodeString ub(reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()));
+        return int(coll_->compare(ua, ub, status));
+    }
+private:
+    std::unique_ptr<icu::Collator> coll_;
+};
+
+struct SortValue {
+    int rank = 4;      // 0 number, 1 text, 2 boolean, 3 error, 4 blank
+    double num = 0;
+    QString text;
+};
+
+SortValue sortValue(const Worksheet* ws, int r, int c, bool textAsNumber) {
+    SortValue v;
+    const Cell* cell = ws->cells.cell(r, c);
+    if (!cell) return v;
+    const CellValue x = ws->valueOf(*cell);
+    switch (x.type()) {
+    case CellValue::Type::Number: v.rank = 0; v.num = x.asNumber(); break;
+    case CellValue::Type::Text:
+        if (x.asText().isEmpty()) break;
+        if (textAsNumber && formula::parseNumberText(x.asText(), &v.num)) { v.rank = 0; break; }
+        v.rank = 1; v.text = x.asText(); break;
+    case CellValue::Type::Boolean: v.rank = 2; v.num = x.asNumber(); break;
+    case CellValue::Type::Error: v.rank = 3; v.num = x.asNumber(); break;
+    case CellValue::Type::Empty: break;
+    }
+    return v;
+}
+
+// Displayed text of a cell, as the filter compares it.
+QString shownText(Worksheet* ws, int r, int c) { return Range(ws, {r, c, r, c}).Text(); }
+
+bool criterionMatches(const QString& crit, const QString& shown) {
+    if (crit.isEmpty() || crit == QLatin1String("=")) return shown.isEmpty();
+    if (crit == QLatin1String("<>")) return !shown.isEmpty();
+    QString want = crit;
+    bool negate = false;
+    if (want.startsWith(QLatin1String("<>"))) { negate = true; want = want.mid(2); }
+    else if (want.startsWith('=')) want = want.mid(1);
+    const bool hit = wildcardRegex(want, true, false).match(shown).hasMatch();
+    return negate ? !hit : hit;
+}
+
+// Cells of an area grouped into rectangles: runs along each row, joined with equal runs below.
+std::vector<Area> rectangles(const std::vector<std::pair<int, int>>& cellsByRow) {
+    std::vector<Area> runs;
+    for (const auto& [r, c] : cellsByRow) {
+        if (!runs.empty() && runs.back().r1 == r && runs.back().c2 + 1 == c) runs.back().c2 = c;
+        else runs.push_back({r, c, r, c});
+    }
+    std::vector<Area> out;
+    std::map<std::pair<int, int>, std::size_t> open;   // (c1, c2) -> index of the area ending on the row above
+    for (const Area& run : runs) {
+        auto it = open.find({run.c1, run.c2});
+        if (it != open.end() && out[it->second].r2 + 1 == run.r1) { out[it->second].r2 = run.r1; continue; }
+        open[{run.c1, run.c2}] = out.size();
+        out.push_back(run);
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- Sort -------------------------------------------------------------------------------
+
+void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) const {
+    if (keys.empty()) throw SheetError(QStringLiteral("排序至少需要一个关键字"));
+    Area a = a_;
+    if (wholeColumns(a)) a.r2 = std::max(1, ws_->cells.maxRow());
+    if (header == xlYes) ++a.r1;
+    if (a.r1 >= a.r2) return;
+    for (const SortKey& k : keys)
+        if (k.column < a.c1 || k.column > a.c2)
+            throw SheetError(QStringLiteral("排序关键字列 %1 不在排序区域 %2 内").arg(columnName(k.column), formatArea(a, false, false)));
+    ws_->checkWritable(a, false);
+    Workbook* wb = ws_->Parent();
+    CalcScope scope(wb);
+    const PinyinOrder order(matchCase);
+    const int n = a.r2 - a.r1 + 1;
+    std::vector<std::vector<SortValue>> vals(keys.size(), std::vector<SortValue>(std::size_t(n)));
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        for (int i = 0; i < n; ++i)
+            vals[k][std::size_t(i)] = sortValue(ws_, a.r1 + i, keys[k].column, keys[k].dataOption == xlSortTextAsNumbers);
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    std::iota(perm.begin(), perm.end(), 0);
+    std::stable_sort(perm.begin(), perm.end(), [&](int x, int y) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const SortValue& p = vals[k][std::size_t(x)];
+            const SortValue& q = vals[k][std::size_t(y)];
+            // blanks go last whichever the direction
+            if (p.rank == 4 || q.rank == 4) {
+                if (p.rank == q.rank) continue;
+                return q.rank == 4;
+            }
+            int c = 0;
+            if (p.rank != q.rank) c = p.rank < q.rank ? -1 : 1;
+            else if (p.rank == 1) c = order.compare(p.text, q.text);
+            else if (p.rank != 3) c = p.num < q.num ? -1 : (p.num > q.num ? 1 : 0);
+            if (c == 0) continue;
+            return keys[k].order == xlDescending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    // lift the cells of the area out row by row, then put each row back at its new place
+    std::vector<std::vector<Cell>> lifted(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ::sheet::Row* row = ws_->cells.row(a.r1 + i);
+        if (!row) continue;
+        auto& v = row->cells;
+        auto lo = std::lower_bound(v.begin(), v.end(), a.c1, [](const Cell& c, int col) { return c.col < col; });
+        auto hi = std::upper_bound(lo, v.end(), a.c2, [](int col, const Cell& c) { return col < c.col; });
+        lifted[std::size_t(i)].assign(lo, hi);
+        v.erase(lo, hi);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int from = perm[std::size_t(i)];
+        const int r = a.r1 + i;
+        const int d = i - from;
+        for (const Cell& c : lifted[std::size_t(from)]) {
+            Cell& dst = ws_->cells.obtainCell(r, c.col);
+            dst = c;
+            if (c.formula && d != 0) {
+                FormulaRec& f = ws_->formulas[c.formula - 1];
+                if (f.kind == FormulaRec::Shared) {
+                    // a sorted shared child stands alone from now on
+                    const QString text = ws_->formulaText(a.r1 + from, c.col);
+                    FormulaRec own;
+                    own.text = formula::translateFormula(text, formula::Notation::A1, a.r1 + from, c.col, d, 0);
+                    ws_->formulas.push_back(own);
+                    dst.formula = std::uint32_t(ws_->formulas.size());
+                } else if (!f.text.isEmpty()) {
+                    f.text = formula::translateFormula(f.text, formula::Notation::A1, a.r1 + from, c.col, d, 0);
+                }
+            }
+        }
+    }
+    ws_->formulasChanged = true;
+    wb->calc().invalidate();
+    wb->calc().markAll();
+    ws_->touch();
+}
+
+// ---- automatic filter -------------------------------------------------------------------
+
+void Range::AutoFilter(int field, const QString& criteria1) const {
+    AutoFilterState& af = ws_->autoFilter_;
+    if (field == 0) { ws_->setAutoFilterMode(false); return; }
+    if (!af.on) {
+        af = AutoFilterState();
+        af.on = true;
+        af.range = a_;
+        if (a_.r1 == a_.r2 && a_.c1 == a_.c2) af.range = ws_->UsedRange().area();
+        if (wholeColumns(af.range)) af.range.r2 = std::max(af.range.r1 + 1, ws_->cells.maxRow());
+    }
+    const int cols = af.range.c2 - af.range.c1 + 1;
+    if (field < 1 || field > cols)
+        throw SheetError(QStringLiteral("筛选字段 %1 超出筛选区域 %2 的列数").arg(field).arg(formatArea(af.range, false, false)));
+    af.criteria[field] = criteria1;
+    // show what the filter hid, then hide the rows that fail any criterion
+    for (int r : af.hiddenRows) if (::sheet::Row* row = ws_->cells.row(r)) row->hidden = false;
+    af.hiddenRows.clear();
+    for (int r = af.range.r1 + 1; r <= af.range.r2; ++r) {
+        bool keep = true;
+        for (const auto& [f, crit] : af.criteria)
+            if (!criterionMatches(crit, shownText(ws_, r, af.range.c1 + f - 1))) { keep = false; break; }
+        if (keep) continue;
+        ::sheet::Row& row = ws_->cells.obtainRow(r);
+        if (row.hidden) continue;     // hidden before: not the filter's to show again
+        row.hidden = true;
+        af.hiddenRows.push_back(r);
+    }
+    ws_->outlineDirty = true;
+    ws_->touch();
+}
+
+void Worksheet::ShowAllData() {
+    for (int r : autoFilter_.hiddenRows) if (Row* row = cells.row(r)) row->hidden = false;
+    autoFilter_.hiddenRows.clear();
+    autoFilter_.criteria.clear();
+    touch();
+}
+
+void Worksheet::setAutoFilterMode(bool on) {
+    if (on) { if (!autoFilter_.on) throw SheetError(QStringLiteral("请用区域的 AutoFilter 打开筛选")); return; }
+    if (!autoFilter_.on) return;
+    ShowAllData();
+    autoFilter_ = AutoFilterState();
+}
+
+// ---- SpecialCells -----------------------------------------------------------------------
+
+Range Range::SpecialCells(int type, int value) const {
+    std::vector<Area> found;
+    std::vector<Area> areas{a_};
+    areas.insert(areas.end(), more_.begin(), more_.end());
+    const int maxRow = ws_->cells.maxRow();
+    if (type == xlCellTypeLastCell) {
+        const Area used = ws_->UsedRange().area();
+        return Range(ws_, Area{used.r2, used.c2, used.r2, used.c2});
+    }
+    for (Area a : areas) {
+        if (type == xlCellTypeVisible) {
+            if (wholeColumns(a)) a.r2 = std::max(1, maxRow);
+            // runs of columns that are not hidden
+            std::vector<std::pair<int, int>> colRuns;
+            int c0 = a.c1;
+            for (auto it = ws_->cols.lower_bound(a.c1); it != ws_->cols.end() && it->first <= a.c2; ++it) {
+                if (!it->second.hidden) continue;
+                if (it->first > c0) colRuns.push_back({c0, it->first - 1});
+                c0 = it->first + 1;
+            }
+            if (c0 <= a.c2) colRuns.push_back({c0, a.c2});
+            // runs of rows that are not hidden; rows past the last one hold nothing hidden
+            int start = -1;
+            auto close = [&](int end) {
+                for (const auto& [c1, c2] : colRuns) found.push_back({start, c1, end, c2});
+                start = -1;
+            };
+            const int scanTo = std::min(a.r2, maxRow);
+            for (int r = a.r1; r <= scanTo; ++r) {
+                const ::sheet::Row* row = ws_->cells.row(r);
+                const bool visible = !(row && row->hidden);
+                if (visible && start < 0) start = r;
+                if (!visible && start >= 0) close(r - 1);
+            }
+            if (a.r2 > scanTo && start < 0) start = std::max(a.r1, scanTo + 1);
+            if (start >= 0) close(a.r2);
+            continue;
+        }
+        // constants, formulas, blanks: within the used part of the area
+        const Area used = ws_->UsedRange().area();
+        const Area b{a.r1, a.c1, std::min(a.r2, used.r2), std::min(a.c2, used.c2)};
+        std::vector<std::pair<int, int>> hits;
+        for (int r = b.r1; r <= b.r2; ++r) {
+            const ::sheet::Row* row = ws_->cells.row(r);
+            if (type == xlCellTypeBlanks) {
+                for (int c = b.c1; c <= b.c2; ++c) {
+                    const Cell* cell = row ? row->find(c) : nullptr;
+                    if (!cell || (cell->type == CellType::Empty && !cell->formula)) hits.push_back({r, c});
+                }
+                continue;
+            }
+            if (!row) continue;
+            for (const Cell& c : row->cells) {
+                if (c.col < b.c1 || c.col > b.c2) continue;
+                const bool isFormula = c.formula != 0;
+                if ((type == xlCellTypeFormulas) != isFormula) continue;
+                if (!isFormula && c.type == CellType::Empty) continue;
+                int kind = xlTextValues;
+                switch (c.type) {
+                case CellType::Number: kind = xlNumbers; break;
+                case CellType::Boolean: kind = xlLogical; break;
+                case CellType::Error: kind = xlErrors; break;
+                default: break;
+                }
+                if (value & kind) hits.push_back({r, int(c.col)});
+            }
+        }
+        const std::vector<Area> rects = rectangles(hits);
+        found.insert(found.end(), rects.begin(), rects.end());
+    }
+    if (found.empty()) throw SheetError(QStringLiteral("区域 %1 中没有找到符合条件的单元格").arg(Address(false, false)));
+    return Range(ws_, found);
+}
+
+// ---- Replace and FindNext ---------------------------------------------------------------
+
+bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lookAt, XlSearchOrder, bool matchCase) const {
+    if (what.isEmpty()) return true;
+    std::vector<Area> areas{a_};
+    areas.insert(areas.end(), more_.begin(), more_.end());
+    if (more_.empty() && a_.r1 == a_.r2 && a_.c1 == a_.c2) areas = {ws_->UsedRange().area()};
+    const QRegularExpression re = wildcardRegex(what, lookAt == xlWhole, matchCase);
+    QString after = replacement;
+    after.replace('\\', QStringLiteral("\\\\"));
+    CalcScope scope(ws_->Parent());
+    struct Change { int r, c; QString text; bool formula; };
+    std::vector<Change> changes;
+    for (const Area& a : areas) {
+        const int last = std::min(a.r2, ws_->cells.maxRow());
+        for (int r = a.r1; r <= last; ++r) {
+            const ::sheet::Row* row = ws_->cells.row(r);
+            if (!row) continue;
+            for (const Cell& c : row->cells) {
+                if (c.col < a.c1 || c.col > a.c2) continue;
+                if (c.type == CellType::Empty && !c.formula) continue;
+                const QString old = c.formula ? '=' + ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
+                if (!re.match(old).hasMatch()) continue;
+                QString now = old;
+                if (lookAt == xlWhole) now = replacement;
+                else now.replace(re, after);
+                if (now != old) changes.push_back({r, c.col, now, c.formula != 0});
+            }
+        }
+    }
+    for (const Change& ch : changes) {
+        Range cell(ws_, {ch.r, ch.c, ch.r, ch.c});
+        ws_->checkWritable(cell.area(), false);
+        if (ch.text.startsWith('=') && ch.text.size() > 1) ws_->setFormulaCell(ch.r, ch.c, ch.text.mid(1));
+        else if (ch.text.isEmpty()) cell.ClearContents();
+        else cell.setValue(ch.text);      // read again as typed: "2024-3-5" becomes a date
+    }
+    return true;
+}
+
+std::optional<Range> Range::FindNext(std::optional<Range> after) const {
+    const Application::FindParams p = ws_->application()->lastFind;
+    if (!p.set) throw SheetError(QStringLiteral("还没有查找过，不能查找下一个"));
+    return Find(p.what, after, p.lookIn, p.lookAt, p.order, xlNext, p.matchCase);
+}
+
+} // namespace sheet

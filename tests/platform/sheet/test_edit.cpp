@@ -1,0 +1,332 @@
+// Structural edits, copy and paste, fills, sort, filter, SpecialCells and Replace.
+#include "platform/sheet/model.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+namespace {
+
+class EditTest : public ::testing::Test {
+protected:
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    Range at(const char* a1) { return ws->RangeA1(QString::fromLatin1(a1)); }
+    CellValue v(const char* a1) { return at(a1).Value2(); }
+};
+
+TEST_F(EditTest, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
+    enum Op { InsRows, DelRows, InsCols, DelCols };
+    struct { Op op; int first, count; const char* cell; const char* formula; } cases[] = {
+        {InsRows, 2, 2, "Z102", "=SUM(B5:B8)+B4+B10"},      // before everything
+        {InsRows, 3, 1, "Z101", "=SUM(B4:B7)+B2+B9"},       // at the first row of the range
+        {InsRows, 4, 1, "Z101", "=SUM(B3:B7)+B2+B9"},       // inside: the range grows
+        {InsRows, 7, 1, "Z101", "=SUM(B3:B6)+B2+B9"},       // right after the range
+        {InsRows, 200, 5, "Z100", "=SUM(B3:B6)+B2+B8"},     // after the formula
+        {DelRows, 4, 2, "Z98", "=SUM(B3:B4)+B2+B6"},        // inside: the range shrinks
+        {DelRows, 2, 1, "Z99", "=SUM(B2:B5)+#REF!+B7"},     // a single referenced cell goes
+        {DelRows, 3, 4, "Z96", "=SUM(#REF!)+B2+B4"},        // the whole range goes
+        {InsCols, 1, 1, "AA100", "=SUM(C3:C6)+C2+C8"},
+        {InsCols, 3, 2, "AB100", "=SUM(B3:B6)+B2+B8"},
+        {DelCols, 1, 1, "Y100", "=SUM(A3:A6)+A2+A8"},
+        {DelCols, 2, 1, "Y100", "=SUM(#REF!)+#REF!+#REF!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        Workbook* book = app.Add();
+        Worksheet* s = book->Sheets(1);
+        Worksheet* other = book->addSheet(QStringLiteral("其他"));
+        for (int r = 2; r <= 8; ++r) s->Cells(r, 2).setValue(double(r));
+        s->RangeA1("Z100").setFormula("=SUM(B3:B6)+B2+B8");
+        other->RangeA1("A1").setFormula("=SUM(Sheet1!B3:B6)+Sheet1!B2+Sheet1!B8");
+        EXPECT_EQ(s->RangeA1("Z100").Value2(), CellValue::number(28));
+        switch (c.op) {
+        case InsRows: s->RowsRange(c.first, c.first + c.count - 1).Insert(xlShiftDown); break;
+        case DelRows: s->RowsRange(c.first, c.first + c.count - 1).Delete(xlShiftUp); break;
+        case InsCols: s->ColumnsRange(c.first, c.first + c.count - 1).Insert(xlShiftToRight); break;
+        case DelCols: s->ColumnsRange(c.first, c.first + c.count - 1).Delete(xlShiftToLeft); break;
+        }
+        const Range moved = s->RangeA1(QString::fromLatin1(c.cell));
+        EXPECT_EQ(moved.Formula(), QString::fromLatin1(c.formula));
+        // the other sheet's formula names the same cells
+        QString expectedOther = QString::fromLatin1(c.formula);
+        expectedOther.replace(QRegularExpression(QStringLiteral("(#REF!|[A-Z]+[0-9]+(:[A-Z]+[0-9]+)?)")), QStringLiteral("Sheet1!\\1"));
+        EXPECT_EQ(other->RangeA1("A1").Formula(), expectedOther);
+        if (QString::fromLatin1(c.formula).contains(QLatin1String("#REF!"))) {
+            EXPECT_EQ(moved.Value2(), CellValue::error(ErrorCode::Ref));
+        } else {
+            EXPECT_TRUE(moved.Value2().isNumber());
+        }
+        book->Close(false);
+    }
+}
+
+TEST_F(EditTest, EverythingElseMovesWithTheRows) {
+    at("A1").setValue(QStringLiteral("标题"));
+    at("A5").setValue(1.0);
+    at("A4").setNumberFormat("0.00");
+    ws->RowsRange(4, 4).setRowHeight(30);
+    at("B10:C11").Merge();
+    ws->addHyperlink(at("D12"), QString(), QStringLiteral("Sheet1!A1"), QStringLiteral("回到顶部"));
+    ws->AddComment(12, 5, QStringLiteral("批注"));
+    wb->addName(QStringLiteral("数据"), QStringLiteral("=Sheet1!$A$3:$A$20"));
+    ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$F$30"));
+    ws->RowsRange(5, 6).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
+    EXPECT_EQ(v("A7"), CellValue::number(1));
+    EXPECT_TRUE(v("A5").isEmpty());
+    EXPECT_EQ(at("A5").NumberFormat(), QStringLiteral("0.00"));   // the format of the row above
+    EXPECT_DOUBLE_EQ(at("A5").RowHeight(), 30);
+    EXPECT_TRUE(at("B12").MergeCells());
+    EXPECT_FALSE(at("B10").MergeCells());
+    ASSERT_EQ(ws->Hyperlinks().size(), 1u);
+    EXPECT_EQ(ws->Hyperlinks()[0].ref.r1, 14);
+    EXPECT_EQ(ws->Comments()[0].row, 14);
+    EXPECT_EQ(wb->findName(QStringLiteral("数据"))->refersTo, QStringLiteral("Sheet1!$A$3:$A$22"));
+    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$32"));
+    // deleting the merged rows takes the merge away
+    ws->RowsRange(12, 13).Delete();
+    EXPECT_TRUE(ws->merges.empty());
+}
+
+TEST_F(EditTest, TableGrowsWithRowsInsertedInside) {
+    TableInfo t;
+    t.name = t.displayName = QStringLiteral("凭证");
+    t.ref = {2, 1, 10, 5};
+    ws->ListObjects().push_back(t);
+    ws->RowsRange(5, 7).Insert();
+    EXPECT_EQ(ws->tableRowCount(0), 11);
+    ws->RowsRange(1, 1).Insert();
+    EXPECT_EQ(ws->ListObjects()[0].ref.r1, 3);
+    ws->RowsRange(4, 20).Delete();
+    EXPECT_EQ(ws->tableRowCount(0), 1);      // a table keeps one data row
+}
+
+TEST_F(EditTest, CutColumnInsertedElsewhere) {
+    const char* heads[] = {"A", "B", "C", "D", "E", "F(对方)", "G"};
+    for (int c = 1; c <= 7; ++c) ws->Cells(1, c).setValue(QString::fromUtf8(heads[c - 1]));
+    ws->Cells(2, 6).setValue(5.0);
+    at("H2").setFormula("=F2*2");
+    ws->Columns(6).Cut();
+    ws->Columns(4).Insert(xlShiftToRight);
+    EXPECT_EQ(at("D1").Value2(), CellValue::text(QStringLiteral("F(对方)")));
+    EXPECT_EQ(at("E1").Value2(), CellValue::text("D"));
+    EXPECT_EQ(at("F1").Value2(), CellValue::text("E"));
+    EXPECT_EQ(at("G1").Value2(), CellValue::text("G"));
+    EXPECT_EQ(at("H2").Formula(), QStringLiteral("=D2*2"));
+    EXPECT_EQ(v("H2"), CellValue::number(10));
+    EXPECT_EQ(app.CutCopyMode, 0);
+}
+
+TEST_F(EditTest, PasteSpecialKinds) {
+    at("A1").setValue(2.0);
+    at("A2").setValue(QStringLiteral("文本"));
+    at("A3").setFormula("=A1*10");
+    at("A1:A3").Interior().setColor(0x00FFFF);
+    struct { int paste, op; const char* cell; CellValue expected; bool coloured; const char* formula; } cases[] = {
+        {xlPasteAll, xlPasteSpecialOperationNone, "C3", CellValue::number(20), true, "=C1*10"},
+        {xlPasteValues, xlPasteSpecialOperationNone, "C3", CellValue::number(20), false, "20"},
+        {xlPasteFormats, xlPasteSpecialOperationNone, "C3", CellValue::number(7), true, "7"},
+        {xlPasteFormulas, xlPasteSpecialOperationNone, "C3", CellValue::number(20), false, "=C1*10"},
+        {xlPasteValues, xlPasteSpecialOperationMultiply, "C1", CellValue::number(14), false, "14"},
+        {xlPasteValues, xlPasteSpecialOperationMultiply, "C2", CellValue::number(7), false, "7"},     // text source: unchanged
+        {xlPasteValues, xlPasteSpecialOperationAdd, "C3", CellValue::number(27), false, "27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        at("C1:C3").Clear();
+        at("C1:C3").setValue(7.0);
+        at("A1:A3").Copy();
+        at("C1").PasteSpecial(c.paste, c.op);
+        EXPECT_EQ(v(c.cell), c.expected);
+        EXPECT_EQ(at(c.cell).Interior().Color() == 0x00FFFF, c.coloured);
+        EXPECT_EQ(at(c.cell).Formula(), QString::fromUtf8(c.formula));
+    }
+    // a formula multiplied keeps being a formula
+    at("C3").setFormula("=A1");
+    at("A1").Copy();
+    at("C3").PasteSpecial(xlPasteValues, xlPasteSpecialOperationMultiply);
+    EXPECT_EQ(at("C3").Formula(), QStringLiteral("=(A1)*2"));
+    EXPECT_EQ(v("C3"), CellValue::number(4));
+    // text holding a number becomes a number when multiplied by 1
+    at("E1").setValue(CellValue::text("123"));
+    at("F1").setValue(1.0);
+    at("F1").Copy();
+    at("E1").PasteSpecial(xlPasteValues, xlPasteSpecialOperationMultiply);
+    EXPECT_EQ(v("E1"), CellValue::number(123));
+    app.CutCopyMode = 0;
+    EXPECT_THROW(at("E1").PasteSpecial(xlPasteValues), SheetError);
+}
+
+TEST_F(EditTest, FormatsOfAColumnPastedOnTwoColumns) {
+    ws->Columns(27).setNumberFormat("#,##0.00");
+    at("AB5").setValue(3.0);
+    ws->Columns(27).Copy();
+    ws->ColumnsRange(28, 29).PasteSpecial(xlPasteFormats, xlPasteSpecialOperationNone, false, false);
+    EXPECT_EQ(at("AB5").NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(at("AC9").NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(v("AB5"), CellValue::number(3));
+}
+
+TEST_F(EditTest, CopyToADestinationShiftsRelativeReferences) {
+    at("A1").setValue(1.0);
+    at("B1").setFormula("=A1+$A$1");
+    at("A1:B1").Copy(at("A3"));
+    EXPECT_EQ(at("B3").Formula(), QStringLiteral("=A3+$A$1"));
+    at("B1").Copy(at("B1").Offset(-0, 0));
+    at("B1").Copy(at("A1").Offset(0, 0).Cells(1, 1).Offset(0, 0).Resize(1, 1).Offset(0, 0));
+    EXPECT_EQ(at("A1").Formula(), QStringLiteral("=#REF!+$A$1"));  // pushed off the sheet
+}
+
+TEST_F(EditTest, FillsOfFormulasAndValues) {
+    struct { const char* source; const char* typed; const char* target; const char* expected; } cases[] = {
+        {"A1", "=B1*2", "A4", "=B4*2"},
+        {"A1", "5", "A4", "5"},                        // a single number is copied
+        {"A1", "第1期", "A4", "第4期"},                  // text with a number counts on
+        {"A1", "2024-3-5", "A3", "2024/3/7"},          // a date counts days
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        at("A1:A10").Clear();
+        at(c.source).setValue(QString::fromUtf8(c.typed));
+        at(c.source).AutoFill(at("A1:A6"));
+        EXPECT_EQ(at(c.target).Formula(), QString::fromUtf8(c.expected));
+    }
+    at("C1").setValue(1.0);
+    at("C2").setValue(3.0);
+    at("C1:C2").AutoFill(at("C1:C5"));
+    EXPECT_EQ(v("C5"), CellValue::number(9));
+    at("D1").setFormula("=C1+1");
+    at("D1:D5").FillDown();
+    EXPECT_EQ(at("D5").Formula(), QStringLiteral("=C5+1"));
+    EXPECT_EQ(v("D5"), CellValue::number(10));
+    EXPECT_THROW(at("D2").AutoFill(at("D1:D5")), SheetError);
+}
+
+TEST_F(EditTest, SortIsStableAndOrdersAsASpreadsheet) {
+    // key, original order tag
+    const char* keys[] = {"张三", "10", "", "阿里", "2", "TRUE", "北京", "10", "张三"};
+    for (int i = 0; i < 9; ++i) {
+        if (QString::fromUtf8(keys[i]) == QLatin1String("TRUE")) at("A1").Offset(i, 0).setValue(CellValue::boolean(true));
+        else if (*keys[i]) ws->Cells(i + 1, 1).setValue(QString::fromUtf8(keys[i]));
+        ws->Cells(i + 1, 2).setValue(double(i + 1));
+        ws->Cells(i + 1, 3).setFormula(QStringLiteral("=B%1*10").arg(i + 1));
+    }
+    at("A1:C9").Sort({SortKey(at("A1"), xlAscending)}, xlNo);
+    // numbers, then text in pinyin order (阿 a, 北 b, 张 z), then booleans, blanks last;
+    // equal keys keep their order
+    const double order[] = {5, 2, 8, 4, 7, 1, 9, 6, 3};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(ws->Cells(i + 1, 2).Value2(), CellValue::number(order[i])) << i;
+        // formulas moved with their rows still read their own row
+        EXPECT_EQ(ws->Cells(i + 1, 3).Value2(), CellValue::number(order[i] * 10)) << i;
+    }
+    // descending keeps blanks last too
+    at("A1:C9").Sort({SortKey(1, xlDescending)}, xlNo);
+    EXPECT_EQ(ws->Cells(9, 2).Value2(), CellValue::number(3));
+    EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::number(6));
+}
+
+TEST_F(EditTest, SortWithHeaderTwoKeysAndTextAsNumbers) {
+    const char* rows[][2] = {{"编码", "金额"}, {"10", "3"}, {"9", "1"}, {"10", "1"}, {"100", "2"}};
+    for (int r = 0; r < 5; ++r) {
+        ws->Cells(r + 1, 1).setValue(CellValue::text(QString::fromUtf8(rows[r][0])));
+        ws->Cells(r + 1, 2).setValue(QString::fromUtf8(rows[r][1]));
+    }
+    at("A1:B5").Sort({SortKey(1, xlAscending, xlSortTextAsNumbers), SortKey(2, xlAscending)}, xlYes);
+    EXPECT_EQ(v("A1"), CellValue::text(QStringLiteral("编码")));
+    const char* codes[] = {"9", "10", "10", "100"};
+    const double amounts[] = {1, 1, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ws->Cells(i + 2, 1).Value2(), CellValue::text(codes[i])) << i;
+        EXPECT_EQ(ws->Cells(i + 2, 2).Value2(), CellValue::number(amounts[i])) << i;
+    }
+}
+
+TEST_F(EditTest, FilterDeleteVisibleRowsAndShowAll) {
+    const char* b[] = {"凭证号", "记-1", "", "记-2", "", "记-3"};
+    for (int r = 1; r <= 6; ++r) {
+        ws->Cells(r, 1).setValue(double(r));
+        if (*b[r - 1]) ws->Cells(r, 2).setValue(QString::fromUtf8(b[r - 1]));
+    }
+    at("A1:F6").AutoFilter(2, QStringLiteral(""));
+    EXPECT_TRUE(ws->FilterMode());
+    const Range visible = at("A2:F6").SpecialCells(xlCellTypeVisible);
+    EXPECT_EQ(visible.AreasCount(), 2);
+    EXPECT_EQ(visible.Address(false, false), QStringLiteral("A3:F3,A5:F5"));
+    visible.EntireRow().Delete();
+    ws->ShowAllData();
+    EXPECT_FALSE(ws->FilterMode());
+    const double left[] = {1, 2, 4, 6};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ws->Cells(i + 1, 1).Value2(), CellValue::number(left[i]));
+        EXPECT_FALSE(ws->Rows(i + 1).Hidden());
+    }
+    // "=" keeps empty cells too; "<>" the others; a value the equal ones
+    struct { const char* crit; int visibleRows; } crits[] = {{"=", 0}, {"<>", 3}, {"记-2", 1}, {"记*", 3}};
+    for (const auto& c : crits) {
+        at("A1:B4").AutoFilter(2, QString::fromUtf8(c.crit));
+        int shown = 0;
+        for (int r = 2; r <= 4; ++r) shown += ws->Rows(r).Hidden() ? 0 : 1;
+        EXPECT_EQ(shown, c.visibleRows) << c.crit;
+    }
+    ws->setAutoFilterMode(false);
+    EXPECT_FALSE(ws->AutoFilterMode());
+    EXPECT_FALSE(ws->Rows(3).Hidden());
+}
+
+TEST_F(EditTest, SpecialCellsKinds) {
+    at("A1").setValue(1.0);
+    at("B1").setValue(QStringLiteral("文本"));
+    at("A2").setFormula("=A1+1");
+    at("C3").setValue(2.0);
+    EXPECT_EQ(ws->UsedRange().SpecialCells(xlCellTypeConstants).Address(false, false), QStringLiteral("A1:B1,C3"));
+    EXPECT_EQ(ws->UsedRange().SpecialCells(xlCellTypeConstants, xlNumbers).Address(false, false), QStringLiteral("A1,C3"));
+    EXPECT_EQ(ws->UsedRange().SpecialCells(xlCellTypeFormulas).Address(false, false), QStringLiteral("A2"));
+    EXPECT_EQ(ws->UsedRange().SpecialCells(xlCellTypeBlanks).Address(false, false), QStringLiteral("C1,B2:C2,A3:B3"));
+    EXPECT_EQ(ws->UsedRange().SpecialCells(xlCellTypeLastCell).Address(false, false), QStringLiteral("C3"));
+    EXPECT_THROW(at("E1:E5").SpecialCells(xlCellTypeConstants), SheetError);
+}
+
+TEST_F(EditTest, ReplaceWithWildcards) {
+    struct { const char* before; const char* what; const char* with; XlLookAt look; bool matchCase; const char* after; } cases[] = {
+        {"1 234 5", " ", "", xlPart, false, "12345"},
+        {"银行存款-工行-基本户", "*-", "", xlPart, false, "基本户"},      // greedy up to the last dash
+        {"a?b", "~?", "-", xlPart, false, "a-b"},
+        {"a*b", "~*", "", xlPart, false, "ab"},
+        {"ABC abc", "abc", "x", xlPart, true, "ABC x"},
+        {"ABC abc", "abc", "x", xlPart, false, "x x"},
+        {"abc", "b", "x", xlWhole, false, "abc"},
+        {"abc", "a?c", "x", xlWhole, false, "x"},
+        {"2024.3.5", ".", "-", xlPart, false, "2024/3/5"},           // read again: a date
+        {"=#REF!+B3", "#REF!", "", xlPart, false, "=+B3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        at("A1:A2").Clear();
+        at("A2").setValue(QString::fromUtf8(c.before));
+        at("A1:A2").Replace(QString::fromUtf8(c.what), QString::fromUtf8(c.with), c.look, xlByRows, c.matchCase);
+        EXPECT_EQ(at("A2").Formula(), QString::fromUtf8(c.after));
+    }
+    EXPECT_TRUE(at("A2").HasFormula());
+    at("B5").setValue(QStringLiteral("1,234"));
+    at("A1").Replace(QStringLiteral(","), QString());      // one cell: the whole sheet
+    EXPECT_EQ(v("B5"), CellValue::number(1234));
+}
+
+TEST_F(EditTest, FindNextContinuesTheLastFind) {
+    at("A1").setValue(QStringLiteral("甲"));
+    at("A3").setValue(QStringLiteral("甲乙"));
+    at("C2").setValue(QStringLiteral("乙甲"));
+    auto r = ws->UsedRange().Find(QStringLiteral("甲"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Address(false, false), QStringLiteral("A1"));
+    r = ws->UsedRange().FindNext(r);
+    EXPECT_EQ(r->Address(false, false), QStringLiteral("C2"));
+    r = ws->UsedRange().FindNext(r);
+    EXPECT_EQ(r->Address(false, false), QStringLiteral("A3"));
+    r = ws->UsedRange().FindNext(r);
+    EXPECT_EQ(r->Address(false, false), QStringLiteral("A1"));
+}
+
+} // namespace
