@@ -234,10 +234,17 @@ void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
 
 void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
     Cell& cell = cells.obtainCell(r, c);
-    FormulaRec rec;
-    rec.text = formula;
-    formulas.push_back(rec);
-    cell.formula = std::uint32_t(formulas.size());
+    if (cell.formula && cell.formula <= formulas.size() && formulas[cell.formula - 1].kind == FormulaRec::Normal) {
+        // the cell's own record takes the new text, so rewriting a formula does not grow the table
+        FormulaRec& own = formulas[cell.formula - 1];
+        own.text = formula;
+        own.rawAttrs.clear();
+    } else {
+        FormulaRec rec;
+        rec.text = formula;
+        formulas.push_back(std::move(rec));
+        cell.formula = std::uint32_t(formulas.size());
+    }
     // the cached value is unknown until the engine computes it
     cell.type = CellType::Empty;
     cell.num = 0;

@@ -1,0 +1,99 @@
+// Recalculating the voucher sheet through the model: 200,000 lines with the colour-band
+// formula of column U filled down.
+
+#include "platform/sheet/calc.h"
+#include "platform/sheet/model.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace sheet;
+
+namespace {
+
+constexpr int kLines = 200000;
+constexpr int kFirst = 3;
+constexpr int kLast = kFirst + kLines - 1;
+
+// A voucher sheet: A dates (a new day every 300 lines), B voucher numbers (four lines each),
+// U3 = 1 and U4 filled down with the band formula.
+Worksheet* buildVouchers(Application& app) {
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->setName(QStringLiteral("凭证表"));
+    Block block(kLines, 2);
+    for (int i = 0; i < kLines; ++i) {
+        block(i + 1, 1) = CellValue::number(45292 + i / 300);
+        block(i + 1, 2) = CellValue::text(QStringLiteral("记-%1").arg(i / 4));
+    }
+    ws->Cells(kFirst, 1).Resize(kLines, 2).setValues(block);
+    ws->RangeA1(QStringLiteral("U3")).setValue(1.0);
+    ws->RangeA1(QStringLiteral("U4")).setFormula(QStringLiteral("=IF(OR(MONTH(A4)<>MONTH(A3),B4<>B3)=TRUE,U3*-1,U3)"));
+    ws->RangeA1(QStringLiteral("U4")).AutoFill(ws->RangeA1(QStringLiteral("U4:U%1").arg(kLast)));
+    return ws;
+}
+
+// Calculate: every formula, in dependency order.
+void BM_CalculateVoucherBand(benchmark::State& state) {
+    Application app;
+    Worksheet* ws = buildVouchers(app);
+    for (auto _ : state) {
+        ws->Parent()->Calculate();
+        benchmark::DoNotOptimize(ws->Cells(kLast, 21).Value2());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_CalculateVoucherBand)->Unit(benchmark::kMillisecond);
+
+// A workbook read from a file: the formulas are parsed on the first Calculate.
+void BM_FirstCalculateAfterOpen(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vouchers.xlsx"));
+    {
+        Application app;
+        buildVouchers(app)->Parent()->SaveAs(path);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Application app;
+        Workbook* wb = app.Open(path);
+        state.ResumeTiming();
+        wb->Calculate();
+        benchmark::DoNotOptimize(wb->Sheets(1)->Cells(kLast, 21).Value2());
+        state.PauseTiming();
+        wb->Close(false);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_FirstCalculateAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One voucher number changed near the end: only the band below it is recalculated.
+void BM_AutomaticAfterOneWrite(benchmark::State& state) {
+    Application app;
+    Worksheet* ws = buildVouchers(app);
+    ws->Parent()->Calculate();
+    int flip = 0;
+    for (auto _ : state) {
+        ws->Cells(kLast - 1000, 2).setValue(CellValue::text(QStringLiteral("记-x%1").arg(flip++)));
+        benchmark::DoNotOptimize(ws->Cells(kLast, 21).Value2());
+    }
+}
+BENCHMARK(BM_AutomaticAfterOneWrite)->Unit(benchmark::kMillisecond);
+
+// The fill itself: 200,000 formula texts written through AutoFill.
+void BM_AutoFillBand(benchmark::State& state) {
+    Application app;
+    Worksheet* ws = buildVouchers(app);
+    app.Calculation = xlCalculationManual;
+    for (auto _ : state) {
+        ws->RangeA1(QStringLiteral("U4")).AutoFill(ws->RangeA1(QStringLiteral("U4:U%1").arg(kLast)));
+        benchmark::DoNotOptimize(ws->Cells(kLast, 21).HasFormula());
+    }
+}
+BENCHMARK(BM_AutoFillBand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
