@@ -24,6 +24,9 @@ bool isDatabaseChoice(const QString& fileName);
 // The sample account set and where the download server keeps it.
 inline const QString kSampleFileName = QStringLiteral("示例账套.mdb");
 inline const QString kSampleServerPath = QStringLiteral("/shilizhangtao.mdb");
+// The sample also comes as a workbook account set, fetched with the database one.
+inline const QString kSampleWorkbookName = QStringLiteral("示例账套.xlsx");
+inline const QString kSampleWorkbookServerPath = QStringLiteral("/示例账套.xlsx");
 
 // Opens a workbook file into the program's spreadsheet application and runs its opening
 // macro. Returns the workbook, or nullptr with the reason in *problem.

@@ -150,13 +150,19 @@ void Form9002::Command4_Click() {
 
 void Form9002::Command5_Click() {
     Command5->setText(QStringLiteral("下载中..."));
-    const QString target = QDir(sys::programFolder()).filePath(app::kSampleFileName);
-    if (QFileInfo::exists(target)) {
+    const QDir folder(sys::programFolder());
+    const std::pair<QString, QString> files[] = {{app::kSampleServerPath, app::kSampleFileName},
+                                                 {app::kSampleWorkbookServerPath, app::kSampleWorkbookName}};
+    bool allThere = true;
+    for (const auto& f : files) allThere = allThere && QFileInfo::exists(folder.filePath(f.second));
+    if (allThere) {
         Command5->setText(QStringLiteral("示例账套下载"));
         ui::MsgBox(QStringLiteral("提示，当前文件夹中已有示例账套，不需要再下载，本过程将结束。"), ui::vbOKOnly | ui::vbSystemModal);
         return;
     }
-    const bool ok = app::fetchFile(app::kSampleServerPath, target);
+    bool ok = true;
+    for (const auto& f : files)
+        if (!QFileInfo::exists(folder.filePath(f.second))) ok = app::fetchFile(f.first, folder.filePath(f.second)) && ok;
     Command5->setText(QStringLiteral("示例账套下载"));
     if (ok) {
         ui::MsgBox(QStringLiteral("  示例账套下载完成。\r\n  如需要打开示例账套可在关闭当前提示后，在列表框中选择账套后使用【打开选中账套】按钮打开。"),

@@ -1,5 +1,6 @@
 #include "app/hooks.h"
 
+#include "platform/net/net.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/dialogs.h"
@@ -25,21 +26,11 @@ void runHook(const std::function<void()>& hook, const QString& what) {
 }
 
 bool fetchFile(const QString& serverPath, const QString& localPath) {
-    const QString name = QFileInfo(QString(serverPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    const QString installed = QDir(sys::templateFolder()).filePath(name);
-    if (!name.isEmpty() && QFileInfo(installed).isFile()) {
-        // Copy through a temporary file so that a half-written copy never carries the name.
-        const QString temp = localPath + QStringLiteral(".part");
-        QFile::remove(temp);
-        if (QFile::copy(installed, temp)) {
-            QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-            QFile::remove(localPath);
-            if (QFile::rename(temp, localPath)) return true;
-        }
-        QFile::remove(temp);
-    }
-    if (hooks().fetchFile) return hooks().fetchFile(serverPath, localPath) && QFileInfo(localPath).isFile();
-    return false;
+    QString name = serverPath;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    const QFileInfo local(localPath);
+    return net::fetch(name, local.absolutePath(), local.fileName()).ok;
 }
 
 QList<sys::InstalledProgram> installedPrograms() {

@@ -28,8 +28,6 @@ struct Hooks {
     std::function<void()> showFirstUseGuide;
     std::function<void()> showHelpDownloads;
     std::function<void()> showEmailTool;
-    // Fetches a file of the download server into localPath; true when it arrived.
-    std::function<bool(const QString& serverPath, const QString& localPath)> fetchFile;
     // The installed programs (tests give their own list).
     std::function<QList<sys::InstalledProgram>()> installedPrograms;
     // Ends the program (tests record the call instead).
@@ -41,8 +39,8 @@ Hooks& hooks();
 // Runs a hook, or tells the user that this part of the program is not available yet.
 void runHook(const std::function<void()>& hook, const QString& what);
 
-// The download of a server file: the installed template folder first (the file name of the
-// server path), then the hook. True when the file now exists at localPath.
+// The download of a server file into localPath (the installed template folder first, then
+// the download server). True when the file arrived.
 bool fetchFile(const QString& serverPath, const QString& localPath);
 
 QList<sys::InstalledProgram> installedPrograms();
