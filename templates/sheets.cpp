@@ -105,8 +105,7 @@ void pingzhengbiao(Worksheet& ws) {
     // the unit follows the settings sheet, so a renamed unit shows at once
     cell(ws, 1, 4).setFormula(QStringLiteral("=\"单位名称：\"&账套基础信息表!$C$3"));
     area(ws, 1, 4, 1, 7).Font().setBold(true);
-    headerRow(ws, 2, voucherHeaders(), 42);
-    widths(ws, {12.5, 8, 30, 12, 26, 14, 14, 11, 11, 11, 11, 10, 12, 10, 10, 8, 8, 9, 10, 10, 6});
+    widths(ws, {13, 9, 36, 12, 30, 14, 14, 11, 11, 11, 11, 10, 12, 10, 10, 8, 8, 9, 10, 10, 6});
     landscape(ws, QStringLiteral("$1:$2"));
     ws.Columns(1).setNumberFormat(kDateFormat);
     ws.Columns(4).setNumberFormat(QStringLiteral("0"));
@@ -116,8 +115,9 @@ void pingzhengbiao(Worksheet& ws) {
         ws.Columns(c).setStyle(QStringLiteral("Comma"));
         ws.Columns(c).setNumberFormat(kQuantityFormat);
     }
-    // the header row keeps the general format and its look
+    // the header row keeps the general format; its look is set after the column styles
     area(ws, 2, 1, 2, 21).setNumberFormat(QStringLiteral("General"));
+    headerRow(ws, 2, voucherHeaders(), 42);
     cell(ws, 3, 21).setValue(1.0);
     cell(ws, 4, 21).setFormula(voucherBandFormula(4));
     ws.Columns(21).setHorizontalAlignment(xlHAlignCenter);
@@ -215,6 +215,7 @@ void xiangmuhesuanbiao(Worksheet& ws) {
     }
     area(ws, 3, 1, 2 + int(rows.size()), 3).setValues(b);
     ws.Columns(1).setNumberFormat(QStringLiteral("0"));
+    cell(ws, 2, 1).setNumberFormat(QStringLiteral("General"));
     ws.Columns(2).setHorizontalAlignment(xlHAlignCenter);
 }
 
@@ -230,6 +231,7 @@ void xiangmuhesuankemuqichuyuebiao(Worksheet& ws) {
     widths(ws, {12, 6, 24, 8, 6, 14, 28, 14, 14});
     ws.Columns(1).setNumberFormat(QStringLiteral("0"));
     ws.Columns(6).setNumberFormat(QStringLiteral("0"));
+    cell(ws, 2, 6).setNumberFormat(QStringLiteral("General"));
     for (int c : {8, 9}) ws.Columns(c).setNumberFormat(kAmountFormat);
     area(ws, 2, 1, 2, 9).setNumberFormat(QStringLiteral("General"));
 }
@@ -295,7 +297,7 @@ void gudingzichanbiao(Worksheet& ws) {
                QStringLiteral("本期折旧额"), QStringLiteral("本年累计折旧"), QStringLiteral("累计折旧"), QStringLiteral("净值"),
                QStringLiteral("借方科目名称"), QStringLiteral("备注"), QStringLiteral("折旧贷方科目")},
               42);
-    widths(ws, {9, 18, 10, 10, 12.5, 6, 6, 10, 8, 13, 10, 8, 10, 11, 11, 12, 13, 13, 20, 12, 10});
+    widths(ws, {9, 18, 10, 10, 12.5, 6, 6, 10, 10, 13, 10, 12, 10, 11, 11, 12, 13, 13, 20, 12, 10});
     landscape(ws, QStringLiteral("$1:$3"));
     const int total = 15;   // ten asset rows in a new register
     for (int r = 4; r < total; ++r) {

@@ -1,6 +1,7 @@
 // The sample account set: consistent source tables, and both written forms carry them.
 #include "generated.h"
 
+#include "templates/firstrun.h"
 #include "templates/sample.h"
 #include "templates/sheets.h"
 
@@ -143,6 +144,26 @@ TEST(SampleDatabase, HoldsTheSameVouchersAndChart) {
     EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(DISTINCT 月) FROM 凭证表 WHERE 损益结转=1 AND 摘要='结转本月损益'")).number()), 3);
     EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM 凭证表 WHERE 损益结转=1 AND 摘要<>'结转本月损益'")).number()), 0);
     EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM 项目核算科目期初余额表")).number()), int(sample().itemOpenings.size()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SampleOnFirstRun, CopiedOnlyIntoAFolderWithoutAccountSets) {
+    const QByteArray saved = qgetenv("ZHANGTAO_TEMPLATES");
+    qputenv("ZHANGTAO_TEMPLATES", zt::test::generatedFolder().toUtf8());
+    zt::test::ScratchDir empty, used;
+    const QString first = tpl::installSampleOnFirstRun(empty.file("books"));
+    EXPECT_EQ(first, QDir(empty.file("books")).filePath(tpl::kSampleWorkbook));
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(tpl::installSampleOnFirstRun(empty.file("books")).isEmpty());   // the sample itself counts
+    QFile mdb(used.file("我的账套.mdb"));
+    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly));
+    mdb.close();
+    EXPECT_TRUE(tpl::installSampleOnFirstRun(used.path()).isEmpty());
+    EXPECT_FALSE(QFile::exists(used.file(tpl::kSampleWorkbook)));
+    qputenv("ZHANGTAO_TEMPLATES", saved);
 }
 
 } // namespace
