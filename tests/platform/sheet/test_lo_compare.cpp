@@ -1,0 +1,110 @@
+// Our recalculated values against LibreOffice's recalculation of the same workbook. The file is
+// written without cached values, so LibreOffice has to compute every formula itself.
+#include "platform/sheet/model.h"
+#include "tests/support/test_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+namespace {
+
+QStringList parseCsvLine(const QString& line) {
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') { cur += '"'; ++i; }
+            else if (ch == '"') quoted = false;
+            else cur += ch;
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
+    const QString lo = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (lo.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("compare.xlsx");
+    Application app;
+    app.Calculation = xlCalculationManual;      // nothing is calculated before the save
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->setName(QStringLiteral("凭证表"));
+    Worksheet* info = wb->addSheet(QStringLiteral("账套基础信息表"));
+    info->RangeA1("C2").setValue(QStringLiteral("某某有限公司"));
+
+    // voucher lines: dates (as serials), voucher numbers, amounts
+    const double dates[] = {45292, 45292, 45295, 45323, 45323, 45324, 45352, 45352, 45353, 45353};
+    const char* nos[] = {"记-1", "记-1", "记-2", "记-1", "记-1", "记-2", "记-1", "记-2", "记-2", "记-3"};
+    const double amounts[] = {100, -100, 250.5, 0, 30, -30, 12.25, 7, -19.25, 1000};
+    for (int i = 0; i < 10; ++i) {
+        ws->Cells(3 + i, 1).setValue(dates[i]);
+        ws->Cells(3 + i, 2).setValue(CellValue::text(QString::fromUtf8(nos[i])));
+        ws->Cells(3 + i, 4).setValue(amounts[i]);
+    }
+    ws->RangeA1("A1").setFormulaR1C1(QStringLiteral("=\"  单位名称： \"&账套基础信息表!R[1]C[2]"));
+    ws->RangeA1("U3").setValue(1.0);
+    ws->RangeA1("U4").setFormula(QStringLiteral("=IF(OR(MONTH(A4)<>MONTH(A3),B4<>B3)=TRUE,U3*-1,U3)"));
+    ws->RangeA1("U4").AutoFill(ws->RangeA1("U4:U12"));
+    ws->RangeA1("D13").setFormulaR1C1(QStringLiteral("=SUM(R[-5]C:R[-1]C)"));
+    ws->RangeA1("D14").setFormulaR1C1(QStringLiteral("=COUNTIF(R[-11]C:R[-2]C,\">0\")+COUNTIF(R[-11]C:R[-2]C,\"<0\")"));
+    ws->RangeA1("J3").setFormulaR1C1(QStringLiteral("=-ABS(RC[-6])"));
+    ws->RangeA1("J3").AutoFill(ws->RangeA1("J3:J12"));
+    const char* formulas[] = {
+        "=SUM(D3:D12)", "=SUMIF(B3:B12,\"记-1\",D3:D12)", "=COUNTIF(B3:B12,\"记-2\")", "=COUNTIF(D3:D12,\"=\")",
+        "=COUNT(A3:D12)", "=COUNTA(B3:B12)", "=AVERAGE(D3:D6)", "=MAX(D3:D12)", "=MIN(D3:D12)",
+        "=ROUND(2.345,2)", "=ROUND(-2.5,0)", "=INT(-3.5)", "=ABS(-7)", "=YEAR(A3)&\"-\"&MONTH(A6)&\"-\"&DAY(A5)",
+        "=TEXT(DATE(2024,14,1),\"yyyy-m-d\")", "=DATE(2024,3,1)-DATE(2023,12,31)", "=TEXT(A3,\"yyyy年m月d日\")", "=TEXT(D5,\"#,##0.00\")", "=TEXT(1234.5,\"0.0\")",
+        "=LEFT(\"会计科目\",2)", "=RIGHT(\"会计科目\",1)", "=MID(B3,3,1)", "=LEN(A1)",
+        "=VLOOKUP(\"记-3\",B3:D12,3,FALSE)", "=IFERROR(VLOOKUP(\"记-9\",B3:D12,3,FALSE),\"无\")",
+        "=IFERROR(1/0,\"除零\")", "=IF(D3>0,\"借\",\"贷\")", "=AND(D3>0,D4<0)", "=OR(D3<0,NOT(D4<0))",
+        "=\"10\"+5", "=\"a\"&1.5", "=E3+1", "=E3&\"x\"", "=D3/D6", "=B3*2", "=D3=100", "=\"abc\"<\"abd\"",
+        "=2^10", "=-D3^2", "=SUM(D:D)-D13-D14", "=账套基础信息表!C2", "=1/3*3",
+    };
+    const int n = int(sizeof(formulas) / sizeof(formulas[0]));
+    for (int i = 0; i < n; ++i) ws->Cells(20 + i, 1).setFormula(QString::fromUtf8(formulas[i]));
+    wb->SaveAs(path);
+    wb->Calculate();
+
+    QProcess p;
+    p.start(lo, {"--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    QFile csv(dir.file("compare.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "LibreOffice made no CSV";
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n');
+    auto loText = [&](int r, int c) {
+        if (r - 1 >= lines.size()) return QString();
+        const QStringList f = parseCsvLine(QString(lines[r - 1]).remove('\r'));
+        return c - 1 < f.size() ? f[c - 1] : QString();
+    };
+    // every formula cell of the sheet
+    int compared = 0;
+    ws->cells.forEachRow([&](int r, const Row& row) {
+        for (const Cell& c : row.cells) {
+            if (!c.formula) continue;
+            const Range cell = ws->Cells(r, c.col);
+            EXPECT_EQ(cell.Text().toStdString(), loText(r, c.col).toStdString())
+                << cell.Address(false, false).toStdString() << " " << cell.Formula().toStdString();
+            ++compared;
+        }
+    });
+    EXPECT_EQ(compared, n + 1 + 9 + 2 + 10);
+}
+
+} // namespace
