@@ -8,6 +8,10 @@
 #include "app/macros.h"
 #include "platform/ui/dialogs.h"
 
+#ifdef ZT_HAVE_SHEETWINDOW
+#include "platform/sheetwindow/workbookmanager.h"
+#include <QCoreApplication>
+#endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
 #include "database/store/ui/hooks.h"
@@ -18,6 +22,13 @@ namespace app {
 void wireProgram() {
     ui::setProgramTitle(QStringLiteral("墨枢小灵雀财务软件"));
     registerStartupMacros(spreadsheetApplication());
+
+#ifdef ZT_HAVE_SHEETWINDOW
+    // The sheet window shows the workbooks of the program's spreadsheet application.
+    auto* manager = new sheetwindow::WorkbookManager(&spreadsheetApplication(), QCoreApplication::instance());
+    manager->start();
+    hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
+#endif
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();

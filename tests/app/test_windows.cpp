@@ -132,6 +132,15 @@ TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
     ASSERT_EQ(shownInSheetWindow.size(), 1u);
     EXPECT_EQ(shownInSheetWindow[0], link.g_workbook);
     EXPECT_TRUE(link.g_workbook->Saved()) << "opening alone changes nothing the user must save";
+    // Pictures of the windows for a look by eye (set ZT_SCREENSHOT_DIR).
+    const QString shots = qEnvironmentVariable("ZT_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        ui::form<Form9000>().grab().save(shots + QStringLiteral("/form9000.png"));
+        ui::form<Form9003>().grab().save(shots + QStringLiteral("/form9003.png"));
+        app::state().params.g_openFilePath = home.file(QStringLiteral("01墨枢财务基础数据表20240506070800.xlsm"));
+        ui::form<Form9004>().grab().save(shots + QStringLiteral("/form9004.png"));
+        ui::form<Form9006>().grab().save(shots + QStringLiteral("/form9006.png"));
+    }
 }
 
 TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
