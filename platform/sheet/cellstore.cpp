@@ -1,21 +1,100 @@
 #include "platform/sheet/cellstore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace sheet {
 
+// ---- slabs ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kSlab = 2u << 20;
+
+struct SlabHeader {
+    std::atomic<std::uint32_t> refs;        // the allocator's own reference + one per block
+};
+constexpr std::size_t kSlabHeader = 64;
+static_assert(sizeof(SlabHeader) <= kSlabHeader);
+
+char* newSlab() {
+    // map twice the size and keep the aligned middle, so that the page can be found from
+    // any block in it and backed by one huge page
+    void* raw = ::mmap(nullptr, 2 * kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(raw);
+    const auto aligned = (base + kSlab - 1) & ~(kSlab - 1);
+    if (aligned > base) ::munmap(raw, aligned - base);
+    if (base + 2 * kSlab > aligned + kSlab) ::munmap(reinterpret_cast<void*>(aligned + kSlab), base + 2 * kSlab - aligned - kSlab);
+    ::madvise(reinterpret_cast<void*>(aligned), kSlab, MADV_HUGEPAGE);
+    char* page = reinterpret_cast<char*>(aligned);
+    new (page) SlabHeader{{1}};
+    return page;
+}
+
+void releaseSlab(char* page) {
+    auto* h = reinterpret_cast<SlabHeader*>(page);
+    if (h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        h->~SlabHeader();
+        ::munmap(page, kSlab);
+    }
+}
+
+char* slabOf(const void* block) {
+    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlab - 1));
+}
+
+} // namespace
+
+CellSlabs::~CellSlabs() {
+    if (page_) releaseSlab(page_);
+}
+
+void CellSlabs::assign(CellVec& v, const Cell* cells, std::size_t n) {
+    v.release();
+    if (n == 0) return;
+    const std::size_t bytes = sizeof(CellVec::Header) + n * sizeof(Cell);
+    if (bytes > kSlab - kSlabHeader) { v.assign(cells, cells + n); return; }
+    if (!page_ || used_ + bytes > kSlab) {
+        if (page_) releaseSlab(page_);
+        page_ = newSlab();
+        used_ = kSlabHeader;
+    }
+    auto* h = reinterpret_cast<CellVec::Header*>(page_ + used_);
+    used_ += bytes;
+    reinterpret_cast<SlabHeader*>(page_)->refs.fetch_add(1, std::memory_order_relaxed);
+    h->size = static_cast<std::uint32_t>(n);
+    h->cap = static_cast<std::uint32_t>(n) | CellVec::kInSlab;
+    std::memcpy(static_cast<void*>(h->cells()), cells, n * sizeof(Cell));
+    v.h_ = h;
+}
+
 // ---- CellVec -------------------------------------------------------------------------------
 
 void CellVec::release() {
-    std::free(h_);
+    if (h_ && (h_->cap & kInSlab)) releaseSlab(slabOf(h_));
+    else std::free(h_);
     h_ = nullptr;
 }
 
 void CellVec::reserve(std::size_t n) {
     if (n <= capacity()) return;
+    if (h_ && (h_->cap & kInSlab)) {
+        // leave the shared page for a block of its own
+        auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + n * sizeof(Cell)));
+        if (!h) throw std::bad_alloc();
+        h->size = h_->size;
+        std::memcpy(static_cast<void*>(h->cells()), h_->cells(), h_->size * sizeof(Cell));
+        release();
+        h->cap = static_cast<std::uint32_t>(n);
+        h_ = h;
+        return;
+    }
     auto* h = static_cast<Header*>(std::realloc(h_, sizeof(Header) + n * sizeof(Cell)));
     if (!h) throw std::bad_alloc();
     if (!h_) h->size = 0;
@@ -24,7 +103,7 @@ void CellVec::reserve(std::size_t n) {
 }
 
 void CellVec::shrink_to_fit() {
-    if (!h_ || h_->cap == h_->size) return;
+    if (!h_ || (h_->cap & kInSlab) || h_->cap == h_->size) return;
     if (h_->size == 0) { release(); return; }
     if (auto* h = static_cast<Header*>(std::realloc(h_, sizeof(Header) + h_->size * sizeof(Cell)))) {
         h->cap = h->size;

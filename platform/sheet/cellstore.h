@@ -54,7 +54,7 @@ public:
     ~CellVec() { release(); }
 
     std::size_t size() const { return h_ ? h_->size : 0; }
-    std::size_t capacity() const { return h_ ? h_->cap : 0; }
+    std::size_t capacity() const { return h_ ? h_->cap & ~kInSlab : 0; }
     bool empty() const { return size() == 0; }
     Cell* data() { return h_ ? h_->cells() : nullptr; }
     const Cell* data() const { return h_ ? h_->cells() : nullptr; }
@@ -95,9 +95,28 @@ private:
         const Cell* cells() const { return reinterpret_cast<const Cell*>(this + 1); }
     };
     static_assert(sizeof(Header) == 8, "the row's bookkeeping stays one word");
+    static constexpr std::uint32_t kInSlab = 0x80000000u;     // in cap: the block lives in a CellSlabs page
+    friend class CellSlabs;
     Cell* grow();                // room for one more cell at the end; returns it
     void release();
     Header* h_ = nullptr;
+};
+
+// Places the cells of many rows read at once in shared 2 MiB pages (huge pages where the
+// system offers them), which is far cheaper than one heap block per row. A page is given
+// back when the last row in it has let its block go; a row that grows moves to the heap.
+class CellSlabs {
+public:
+    CellSlabs() = default;
+    CellSlabs(const CellSlabs&) = delete;
+    CellSlabs& operator=(const CellSlabs&) = delete;
+    ~CellSlabs();
+    // v must be empty; it receives a copy of [cells, cells + n).
+    void assign(CellVec& v, const Cell* cells, std::size_t n);
+
+private:
+    char* page_ = nullptr;
+    std::size_t used_ = 0;
 };
 
 struct Row {

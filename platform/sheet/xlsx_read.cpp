@@ -7,9 +7,12 @@
 #include "platform/sheet/xmlutil.h"
 
 #include <QDateTime>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -255,18 +258,36 @@ QString collectT(std::string_view body) {
 // The cells of a sheet are cut at row starts into pieces that are parsed on several threads.
 // A piece keeps everything it finds to itself (rows, formulas, raw attributes, texts that
 // are not in the shared string table); the pieces are then joined in file order.
-constexpr std::uint8_t kLocalText = 0x80;   // while parsing: str indexes the piece's own texts
+constexpr std::uint8_t kLocalText = 0x80;
+
+// Scratch lists of a piece come straight from the system in huge pages and go straight back,
+// so that the parsing threads leave no idle heap behind.
+template <class T> struct MappedAllocator {
+    using value_type = T;
+    MappedAllocator() = default;
+    template <class U> MappedAllocator(const MappedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        adviseHugePages(p, n * sizeof(T));
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) { ::munmap(p, n * sizeof(T)); }
+    template <class U> bool operator==(const MappedAllocator<U>&) const { return true; }
+};   // while parsing: str indexes the piece's own texts
 
 struct ParsedRow {
     int number = 0;
     bool relative = false;                  // no r attribute before it in the piece: number counts from the piece's start
-    Row row;
+    std::uint32_t first = 0, count = 0;     // its cells in the piece's cell list
+    Row row;                                // attributes; cells come when joined
 };
 
 struct Piece {
     const char* begin = nullptr;
     const char* end = nullptr;
-    std::vector<ParsedRow> rows;
+    std::vector<ParsedRow, MappedAllocator<ParsedRow>> rows;
+    std::vector<Cell, MappedAllocator<Cell>> cells;
     std::vector<FormulaRec> formulas;
     std::vector<std::pair<quint64, std::string>> cellExtras;   // key with a relative row: fixed when joined
     std::vector<bool> extraRelative;
@@ -285,7 +306,9 @@ public:
         const char* p = pc_.begin;
         const char* end = pc_.end;
         scratch_.reserve(64);
-        pc_.rows.reserve(std::size_t(end - p) / 256 + 1);
+        // generous guesses, faulted in huge pages: fresh 4 KiB pages cost more than parsing them
+        pc_.rows.reserve(std::size_t(end - p) / 256 + 16);
+        pc_.cells.reserve(std::size_t(end - p) / 24 + 64);
         Attr attrs[16];
         int n;
         bool self;
@@ -342,7 +365,9 @@ private:
     }
 
     void finishRow() {
-        row_.row.cells.assign(scratch_.data(), scratch_.data() + scratch_.size());
+        row_.first = std::uint32_t(pc_.cells.size());
+        row_.count = std::uint32_t(scratch_.size());
+        pc_.cells.insert(pc_.cells.end(), scratch_.begin(), scratch_.end());
         if (!scratch_.empty()) pc_.maxCol = std::max(pc_.maxCol, int(scratch_.back().col));
         pc_.rows.push_back(std::move(row_));
     }
@@ -535,6 +560,7 @@ std::vector<Piece> cutIntoPieces(const char* begin, const char* end, int count) 
 // Joins the parsed pieces into the sheet, in file order. The shared strings must be loaded.
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
     int lastRow = 0;
+    CellSlabs slabs;
     for (Piece& pc : pieces) {
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= wb.sstLoaded)
             throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(ws.part).arg(pc.maxSst));
@@ -551,8 +577,9 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
             if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(ws.part));
             lastRow = r;
             if (pr.row.extra) pr.row.extra += extraBase;
+            Cell* cells = pc.cells.data() + pr.first;
             if (pc.needsFix) {
-                for (Cell& c : pr.row.cells) {
+                for (Cell& c : std::span<Cell>(cells, pr.count)) {
                     if (c.formula) c.formula += formulaBase;
                     if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
                 }
@@ -560,9 +587,10 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
             Row& dst = ws.cells.obtainRow(r);
             if (dst.cells.empty()) {
                 dst = std::move(pr.row);
+                slabs.assign(dst.cells, cells, pr.count);
             } else {
                 // a row that appears twice: merge its cells
-                for (const Cell& c : pr.row.cells) dst.obtain(c.col) = c;
+                for (const Cell& c : std::span<const Cell>(cells, pr.count)) dst.obtain(c.col) = c;
             }
         }
         for (std::size_t i = 0; i < pc.cellExtras.size(); ++i) {
@@ -983,6 +1011,8 @@ void load(Workbook& wb, const QString& path) {
     }
     // what the model has taken in is kept compressed until a save needs the bytes again
     pkg->pack(256 << 10);
+    // the parsing threads' scratch memory goes back to the system, not to idle heaps
+    ::malloc_trim(0);
     wb.package = std::move(pkg);
     wb.structureDirty = false;
     for (const auto& s : wb.sheets_) { s->dirty = false; s->viewDirty = false; s->formulasChanged = false; }

@@ -1,7 +1,9 @@
 // sheettool: look into workbook files with the sheet layer.
-//   sheettool dump FILE          every sheet, then one line per non-empty cell
+//   sheettool dump [--recalc] FILE   every sheet, then one line per non-empty cell;
+//                                    --recalc calculates every formula first
 //   sheettool roundtrip IN OUT   open and save without edits
 //   sheettool time FILE          load and save times and the cell count
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
 
@@ -33,9 +35,10 @@ QString escapeField(QString s) {
     return s;
 }
 
-int dump(const QString& path) {
+int dump(const QString& path, bool recalc) {
     Application app;
     Workbook* wb = app.Open(path);
+    if (recalc) recalculateAll(*wb);
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     for (int i = 1; i <= wb->SheetCount(); ++i) {
@@ -101,7 +104,8 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     try {
-        if (args.size() == 3 && args[1] == QLatin1String("dump")) return dump(args[2]);
+        if (args.size() == 3 && args[1] == QLatin1String("dump")) return dump(args[2], false);
+        if (args.size() == 4 && args[1] == QLatin1String("dump") && args[2] == QLatin1String("--recalc")) return dump(args[3], true);
         if (args.size() == 4 && args[1] == QLatin1String("roundtrip")) {
             Application app;
             app.Open(args[2])->SaveAs(args[3]);
@@ -112,6 +116,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: sheettool dump FILE | roundtrip IN OUT | time FILE\n");
+    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE | roundtrip IN OUT | time FILE\n");
     return 2;
 }
