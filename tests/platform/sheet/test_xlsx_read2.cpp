@@ -101,7 +101,7 @@ TEST_F(ReadBig, PiecesJoinInFileOrder) {
         }
         EXPECT_EQ(ws->cellExtras.contains(Worksheet::key(r, 4)), r % 500 == 0);
         EXPECT_EQ(row->extra != 0, r % 1000 == 0);
-        if (row->extra) EXPECT_EQ(ws->rowExtras[row->extra - 1], " x14ac:dyDescent=\"0.25\"");
+        if (row->extra) { EXPECT_EQ(ws->rowExtras[row->extra - 1], " x14ac:dyDescent=\"0.25\""); }
     }
     EXPECT_GT(formulas, 0u);
     EXPECT_EQ(ws->maxCol, 4);
