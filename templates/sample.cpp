@@ -175,6 +175,19 @@ void forEachVoucher(const std::vector<SampleLine>& lines, F f) {
     }
 }
 
+// The item's names from level 2 down joined by "-" (the category is not part of it), as the
+// account-name refresh of the voucher table writes it behind the account name.
+QString itemFullName(const std::vector<SampleItem>& items, const QString& code) {
+    QStringList path;
+    for (const SampleItem& it : items) {
+        if (it.level < 2) { path.clear(); continue; }
+        while (path.size() >= it.level - 1) path.removeLast();
+        path << it.name;
+        if (it.code == code) return path.join(QLatin1Char('-'));
+    }
+    return QString();
+}
+
 bool isClosingVoucher(const std::vector<SampleLine>& lines, std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i)
         if (lines[i].account == QStringLiteral("3103") && lines[i].summary.contains(QStringLiteral("结转"))) return true;
@@ -363,7 +376,10 @@ void writeSampleWorkbook(const SampleData& d, const QString& templatePath, const
         b(i + 1, 2) = CellValue::text(l.voucherNo);
         b(i + 1, 3) = CellValue::text(l.summary);
         b(i + 1, 4) = numberOrText(l.account);
-        b(i + 1, 5) = CellValue::text(a >= 0 ? d.fullNames[a] : QString());
+        QString name = a >= 0 ? d.fullNames[a] : QString();
+        const QString itemName = l.item.isEmpty() ? QString() : itemFullName(d.items, l.item);
+        if (!itemName.isEmpty()) name += QStringLiteral("【") + itemName + QStringLiteral("】");
+        b(i + 1, 5) = CellValue::text(name);
         if (l.debit != 0) b(i + 1, 6) = CellValue::number(l.debit);
         if (l.credit != 0) b(i + 1, 7) = CellValue::number(l.credit);
         if (!l.item.isEmpty()) b(i + 1, 13) = numberOrText(l.item);

@@ -120,6 +120,14 @@ TEST(SampleWorkbook, VouchersBalanceAndOpeningIsEqual) {
     EXPECT_GT(p, 0);
     EXPECT_EQ(p, q);
     EXPECT_EQ(wb->Sheets(QStringLiteral("账套基础信息表"))->Cells(3, 3).Value2().asText(), QStringLiteral("江城示例商贸有限公司"));
+    // names as the account-name refresh writes them: full name, the item behind it
+    bool sawItem = false;
+    for (int k = 3; k < r; ++k) {
+        if (ws->Cells(k, 4).Value2().asNumber() != 560204) continue;
+        EXPECT_EQ(ws->Cells(k, 5).Value2().asText(), QStringLiteral("管理费用-差旅费【销售部】"));
+        sawItem = true;
+    }
+    EXPECT_TRUE(sawItem);
     Worksheet* assets = wb->Sheets(QStringLiteral("固定资产表"));
     EXPECT_TRUE(assets->ProtectContents());
     EXPECT_TRUE(assets->Cells(2, 12).IsDate());
