@@ -158,7 +158,8 @@ void addTablePart(const QString& path, const QString& sheetName, const QString& 
     pugi::xml_document ct;
     parse(ct, pkg->get(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"));
     pugi::xml_node ov = ct.child("Types").append_child("Override");
-    ov.append_attribute("PartName") = ("/" + tablePart.toStdString()).c_str();
+    const QByteArray partName = (QStringLiteral("/") + tablePart).toUtf8();
+    ov.append_attribute("PartName") = partName.constData();
     ov.append_attribute("ContentType") = kCtTable;
     pkg->put(QStringLiteral("[Content_Types].xml"),
              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") + serialize(ct));
