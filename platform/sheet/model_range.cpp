@@ -40,6 +40,19 @@ QString cellText(const Worksheet* ws, int r, int c) {
     return formatValue(ws->valueOf(*cell), ws->styles().numFmtCode(ws->styles().xf(cell->style).numFmtId), wb->Date1904());
 }
 
+// A formula typed into a General cell whose result is a date (=DATE(...), =TODAY()) gives the
+// cell a date format, as a spreadsheet program does.
+void enterFormula(Worksheet* ws, int r, int c, const QString& formula) {
+    ws->setFormulaCell(r, c, formula);
+    const QString head = formula.trimmed().left(6).toUpper();
+    if (!head.startsWith(QLatin1String("DATE(")) && !head.startsWith(QLatin1String("TODAY(")))
+        return;
+    StyleTable& st = ws->styles();
+    if (st.xf(ws->styleAt(r, c)).numFmtId != 0) return;
+    const int id = st.addNumFmt(QStringLiteral("yyyy/m/d"));
+    Range(ws, {r, c, r, c}).editXf([&](XfSpec& x) { x.numFmtId = id; }, false);
+}
+
 } // namespace
 
 QRegularExpression wildcardRegex(const QString& what, bool whole, bool matchCase, bool* anything) {
@@ -224,7 +237,7 @@ void Range::setValue(const QString& typed) const {
             const std::uint32_t style = cellStyleAt(ws_, r, c);
             const QString code = st.numFmtCode(st.xf(style).numFmtId);
             const TypedInput in = parseTypedInput(typed, code, d1904);
-            if (!in.formula.isEmpty()) { ws_->setFormulaCell(r, c, in.formula.mid(1)); continue; }
+            if (!in.formula.isEmpty()) { enterFormula(ws_, r, c, in.formula.mid(1)); continue; }
             ws_->setCell(r, c, in.value);
             if (!in.suggestedFormat.isEmpty() && st.xf(style).numFmtId == 0) {
                 const int id = st.addNumFmt(in.suggestedFormat);
@@ -299,7 +312,7 @@ void Range::setFormula(const QString& f) const {
     if (f.startsWith('=') && f.size() > 1) {
         ws_->checkWritable(a_, false);
         for (int r = a_.r1; r <= a_.r2; ++r)
-            for (int c = a_.c1; c <= a_.c2; ++c) ws_->setFormulaCell(r, c, f.mid(1));
+            for (int c = a_.c1; c <= a_.c2; ++c) enterFormula(ws_, r, c, f.mid(1));
     } else {
         setValue(f);
     }

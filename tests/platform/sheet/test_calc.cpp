@@ -141,6 +141,27 @@ TEST_F(CalcTest, FilledDownBandColumn) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ws->Cells(3 + i, 21).Value2(), CellValue::number(after[i])) << i;
 }
 
+TEST_F(CalcTest, DateFormulasGiveTheCellADateFormat) {
+    ws->RangeA1("A1").setFormula(QStringLiteral("=DATE(2024,14,1)"));
+    EXPECT_EQ(ws->RangeA1("A1").Text(), QStringLiteral("2025/2/1"));
+    ws->RangeA1("A2").setNumberFormat("0.00");
+    ws->RangeA1("A2").setFormula(QStringLiteral("=DATE(2024,1,1)"));
+    EXPECT_EQ(ws->RangeA1("A2").Text(), QStringLiteral("45292.00"));
+    ws->RangeA1("A3").setFormula(QStringLiteral("=YEAR(A1)"));
+    EXPECT_EQ(ws->RangeA1("A3").Text(), QStringLiteral("2025"));
+}
+
+TEST_F(CalcTest, DeletingASheetLeavesReferenceErrors) {
+    Worksheet* gone = wb->addSheet(QStringLiteral("临时"));
+    gone->RangeA1("A1").setValue(5.0);
+    ws->RangeA1("A1").setFormula(QStringLiteral("=临时!A1*2"));
+    EXPECT_EQ(v("A1"), CellValue::number(10));
+    gone->Delete();
+    EXPECT_EQ(ws->RangeA1("A1").Formula(), QStringLiteral("=#REF!A1*2"));
+    wb->Calculate();
+    EXPECT_TRUE(v("A1").isError());
+}
+
 TEST_F(CalcTest, DeletingAMissingSheetWithoutAlerts) {
     app.DisplayAlerts = false;
     EXPECT_FALSE(wb->deleteSheetIfExists(QStringLiteral("凭证打印")));

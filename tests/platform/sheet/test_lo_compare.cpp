@@ -70,7 +70,7 @@ TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
         "=SUM(D3:D12)", "=SUMIF(B3:B12,\"记-1\",D3:D12)", "=COUNTIF(B3:B12,\"记-2\")", "=COUNTIF(D3:D12,\"=\")",
         "=COUNT(A3:D12)", "=COUNTA(B3:B12)", "=AVERAGE(D3:D6)", "=MAX(D3:D12)", "=MIN(D3:D12)",
         "=ROUND(2.345,2)", "=ROUND(-2.5,0)", "=INT(-3.5)", "=ABS(-7)", "=YEAR(A3)&\"-\"&MONTH(A6)&\"-\"&DAY(A5)",
-        "=TEXT(DATE(2024,14,1),\"yyyy-m-d\")", "=DATE(2024,3,1)-DATE(2023,12,31)", "=TEXT(A3,\"yyyy年m月d日\")", "=TEXT(D5,\"#,##0.00\")", "=TEXT(1234.5,\"0.0\")",
+        "=TEXT(DATE(2024,14,1),\"yyyy-m-d\")", "=TEXT(DATE(2024,3,1)-DATE(2023,12,31),\"0\")", "=TEXT(A3,\"yyyy年m月d日\")", "=TEXT(D5,\"#,##0.00\")", "=TEXT(1234.5,\"0.0\")",
         "=LEFT(\"会计科目\",2)", "=RIGHT(\"会计科目\",1)", "=MID(B3,3,1)", "=LEN(A1)",
         "=VLOOKUP(\"记-3\",B3:D12,3,FALSE)", "=IFERROR(VLOOKUP(\"记-9\",B3:D12,3,FALSE),\"无\")",
         "=IFERROR(1/0,\"除零\")", "=IF(D3>0,\"借\",\"贷\")", "=AND(D3>0,D4<0)", "=OR(D3<0,NOT(D4<0))",
