@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace sheet;
 
 namespace {
@@ -160,6 +162,37 @@ TEST_F(CalcTest, DeletingASheetLeavesReferenceErrors) {
     EXPECT_EQ(ws->RangeA1("A1").Formula(), QStringLiteral("=#REF!A1*2"));
     wb->Calculate();
     EXPECT_TRUE(v("A1").isError());
+}
+
+TEST_F(CalcTest, AutomaticUpdatesAgreeWithAFullRecalculation) {
+    // random writes of values and formulas; after each one the values kept up to date by the
+    // dirty-cell pass must equal what a full recalculation gives
+    std::mt19937 rng(12345);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto ref = [&]() { return QStringLiteral("%1%2").arg(QChar('A' + pick(5))).arg(1 + pick(20)); };
+    Worksheet* second = wb->addSheet(QStringLiteral("另一表"));
+    for (int step = 0; step < 400; ++step) {
+        Worksheet* target = pick(5) == 0 ? second : ws;
+        const QString cell = ref();
+        switch (pick(6)) {
+        case 0: target->RangeA1(cell).setValue(double(pick(100) - 50)); break;
+        case 1: target->RangeA1(cell).setFormula(QStringLiteral("=%1+%2").arg(ref(), ref())); break;
+        case 2: target->RangeA1(cell).setFormula(QStringLiteral("=SUM(%1:%2)*2").arg(ref(), ref())); break;
+        case 3: target->RangeA1(cell).setFormula(QStringLiteral("=IF(%1>0,另一表!%2,Sheet1!%3)").arg(ref(), ref(), ref())); break;
+        case 4: target->RangeA1(cell).ClearContents(); break;
+        case 5: target->RangeA1(cell).setFormula(QStringLiteral("=COUNTIF(A1:E20,\">0\")")); break;
+        }
+        std::vector<CellValue> before;
+        for (Worksheet* s : {ws, second})
+            for (int r = 1; r <= 20; ++r)
+                for (int c = 1; c <= 5; ++c) before.push_back(s->Cells(r, c).Value2());
+        wb->Calculate();
+        std::size_t k = 0;
+        for (Worksheet* s : {ws, second})
+            for (int r = 1; r <= 20; ++r)
+                for (int c = 1; c <= 5; ++c, ++k)
+                    ASSERT_EQ(before[k], s->Cells(r, c).Value2()) << "step " << step << " " << s->Name().toStdString() << " r" << r << "c" << c;
+    }
 }
 
 TEST_F(CalcTest, DeletingAMissingSheetWithoutAlerts) {
