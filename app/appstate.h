@@ -69,8 +69,11 @@ struct ReportPeriod {
 struct LedgerRequest {
     std::int32_t g_ledgerStartYear = 0;
     std::int32_t g_ledgerEndYear = 0;
-    QString g_ledgerFormat;
-    std::int32_t g_auxMode = 0;
+    std::int32_t g_ledgerFormat = 1;       // 1 三栏式, 2 数量金额式, 3 外币金额式, 4 多栏式
+    std::int32_t g_auxMode = 0;            // 1 none, 2 one item, 3 comprehensive
+    std::int32_t g_auxCategory = 0;
+    double g_auxItemCode = 0;
+    QString g_auxItemName;
     std::int32_t g_ledgerRequested = 0;    // -1 while a caller asks for one account's ledger
     QString g_ledgerRequestAccount;        // code, ten blanks, name
 };

@@ -8,6 +8,13 @@ namespace app {
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+}
+
+void LinkLabel::mouseMoveEvent(QMouseEvent* e) {
+    QLabel::mouseMoveEvent(e);
+    if (onEnter) onEnter();
+    e->accept();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* e) {
@@ -63,6 +70,23 @@ void setBackColor(QWidget* w, qint64 vbColor) {
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+int backStyle(const QWidget* w) { return w->autoFillBackground() ? 1 : 0; }
+
+void setBackStyle(QWidget* w, int style) { w->setAutoFillBackground(style != 0); }
+
+qint64 backColor(const QWidget* w) { return ui::toVbColor(w->palette().color(QPalette::Window)); }
+
+void setBackColorOnly(QWidget* w, qint64 vbColor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, ui::vbColor(vbColor));
+    p.setColor(QPalette::Button, ui::vbColor(vbColor));
+    w->setPalette(p);
+}
+
+qint64 foreColor(const QWidget* w) { return ui::toVbColor(w->palette().color(QPalette::WindowText)); }
+
+bool isBold(const QWidget* w) { return w->font().bold(); }
 
 void setBold(QWidget* w, bool bold) {
     QFont f = w->font();

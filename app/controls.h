@@ -20,6 +20,9 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // A move over the label is the label's own: it must not reach the window, whose own
+    // move handler takes the highlights back.
+    void mouseMoveEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
 };
@@ -35,5 +38,14 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 void setForeColor(QWidget* w, qint64 vbColor);
 void setBackColor(QWidget* w, qint64 vbColor);
 void setBold(QWidget* w, bool bold);
+
+// A label's BackStyle (0 transparent, 1 opaque) and BackColor, each set on its own as the
+// design's labels have them.
+int backStyle(const QWidget* w);
+void setBackStyle(QWidget* w, int style);
+qint64 backColor(const QWidget* w);
+void setBackColorOnly(QWidget* w, qint64 vbColor);
+qint64 foreColor(const QWidget* w);
+bool isBold(const QWidget* w);
 
 } // namespace app

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QWindowStateChangeEvent>
 
 using app::LinkLabel;
@@ -44,6 +45,7 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     setCaption(app::defaultMainCaption());
     app::setBackColor(this, 0xE0E0E0);
     setTwipsSize(9600, 4800);
+    setMouseTracking(true);
 
     Label2 = tab(this, QStringLiteral("Label2"), QStringLiteral(" 凭证"), 720);
     Label7 = tab(this, QStringLiteral("Label7"), QStringLiteral(" 账簿"), 2040);
@@ -51,78 +53,43 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     Label8 = tab(this, QStringLiteral("Label8"), QStringLiteral(" 设置"), 4800);
     Label54 = tab(this, QStringLiteral("Label54"), QStringLiteral(" 固资"), 6120);
     Label3 = tab(this, QStringLiteral("Label3"), QStringLiteral(" 帮助"), 7470);
+    tabs_ = {Label2, Label7, Label6, Label8, Label54, Label3};
     // The voucher tab is the selected one in the design.
     app::setBackColor(Label2, 0x80C0FF);
-    for (LinkLabel* t : {Label7, Label6, Label8, Label54, Label3}) {
-        t->onEnter = [t] { if (!t->autoFillBackground()) app::setBackColor(t, 0xFFC0C0); };
-        t->onLeave = [t] { if (t->palette().color(QPalette::Window) == ui::vbColor(0xFFC0C0)) t->setAutoFillBackground(false); };
+    for (LinkLabel* t : tabs_) {
+        // Over a transparent tab: the hover colour; a selected or highlighted tab keeps its look.
+        t->onEnter = [t] {
+            if (app::backStyle(t) == 0) {
+                app::setBackStyle(t, 1);
+                app::setBackColorOnly(t, 0xFFC0C0);
+            }
+        };
     }
+    Label2->onClick = [this] { Label2_Click(); };
+    Label7->onClick = [this] { Label7_Click(); };
+    Label6->onClick = [this] { Label6_Click(); };
+    Label8->onClick = [this] { Label8_Click(); };
+    Label54->onClick = [this] { Label54_Click(); };
+    Label3->onClick = [this] { Label3_Click(); };
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     ui::placeTwips(Line1, 60, 540, 9140, 30);
     app::setBackColor(Line1, 0x80C0FF);
 
-    Image2 = app::makeLabel(this, QStringLiteral("Image2"), QStringLiteral("▲"), 8640, 120, 585, 405);
+    Image2 = app::makeLink(this, QStringLiteral("Image2"), QStringLiteral("收起"), 8640, 120, 585, 405);
     Image2->setToolTip(QStringLiteral("点击收起界面"));
     Image2->setAlignment(Qt::AlignCenter);
+    Image2->setFrameShape(QFrame::Box);
+    Image2->onClick = [this] { Image2_Click(); };
 
-    auto item = [this](const QString& name, const QString& caption) {
-        LinkLabel* l = app::makeLink(this, name, caption, 0, 0, 2100, 300);
-        l->onEnter = [l] { app::setBold(l, true); };
-        l->onLeave = [l] { app::setBold(l, false); };
-        l->hide();
-        return l;
-    };
-    Label5 = item(QStringLiteral("Label5"), QStringLiteral("1、常用设置软件升级"));
-    Label41 = item(QStringLiteral("Label41"), QStringLiteral("2、打印预览选中凭证"));
-    Label41->setToolTip(QStringLiteral("生成打印预览前请先在凭证表中选中要生成凭证的对应数据行，可以一次选择和生成多张。"));
-    Label42 = item(QStringLiteral("Label42"), QStringLiteral("3、打开科目选择界面"));
-    Label42->setToolTip(QStringLiteral("在凭证表中录入科目代码时，可以在打开的科目列表中双击选择录入。"));
-    Label53 = item(QStringLiteral("Label53"), QStringLiteral("4、期末损益结转"));
-    Label58 = item(QStringLiteral("Label58"), QStringLiteral("5、数据检查"));
-    Label58->setToolTip(QStringLiteral("对科目设置表、凭证表中的数据进行全面的合规性检查。"));
-    Label71 = item(QStringLiteral("Label71"), QStringLiteral("6、一键打印选中凭证"));
-    Label71->setToolTip(Label41->toolTip());
-    Label77 = item(QStringLiteral("Label77"), QStringLiteral("7、其他财务软件导入"));
-    Label77->setToolTip(QStringLiteral("根据从其他财务软件导出的科目余额表和序时账，自动生成本软件账套数据。"));
-    Label80 = item(QStringLiteral("Label80"), QStringLiteral("8、凭证表选项"));
-    Label81 = item(QStringLiteral("Label81"), QStringLiteral("9、浪潮云会计"));
-    Label82 = item(QStringLiteral("Label82"), QStringLiteral("10、凭证列表"));
-
-    auto service = [this](const QString& name, const QString& caption, qint64 idle) {
-        LinkLabel* l = app::makeLink(this, name, caption, 0, 0, 2200, 300);
-        l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-        app::setBackColor(l, idle);
-        l->onEnter = [l] { app::setBackColor(l, 0xFFC0C0); };
-        l->onLeave = [l, idle] { app::setBackColor(l, idle); };
-        l->hide();
-        return l;
-    };
-    Label60 = service(QStringLiteral("Label60"), QStringLiteral("   软件问题处理流程"), 0xFF00);
-    Label62 = service(QStringLiteral("Label62"), QStringLiteral("   墨枢财务公众号"), 0xFF00);
-    Label63 = service(QStringLiteral("Label63"), QStringLiteral("   下载 Word版使用教程"), 0x80FF);
-    Label78 = service(QStringLiteral("Label78"), QStringLiteral("  凭证表搜索"), 0x80FF);
-    Label78->resize(ui::twips(1300), ui::twips(360));
-    Label67 = app::makeLink(this, QStringLiteral("Label67"), QStringLiteral("墨枢财务官网"), 0, 0, 2200, 300);
-    Label67->setToolTip(QStringLiteral("点击打开"));
-    Label67->hide();
-
-    Text9 = new QLineEdit(this);
-    Text9->setObjectName(QStringLiteral("Text9"));
-    Text9->setReadOnly(true);
-    ui::placeTwips(Text9, 0, 0, 1500, 360);
-    Text9->hide();
-    Text6 = new QLineEdit(this);
-    Text6->setObjectName(QStringLiteral("Text6"));
-    ui::placeTwips(Text6, 0, 0, 1440, 260);
-    Text6->setFrame(false);
-    Text6->hide();
-
-    Command21 = app::makeButton(this, QStringLiteral("Command21"), QStringLiteral("版本信息"), 15720, 600, 1200, 400);
-    Command24 = app::makeButton(this, QStringLiteral("Command24"), QStringLiteral("判断宏行数"), 15000, 1200, 1200, 400);
-    connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
-    connect(Command24, &QPushButton::clicked, this, [this] { Command24_Click(); });
+    buildVoucherPage();
+    buildLedgerPage();
+    buildReportPage();
+    buildSettingsPage();
+    buildFixedAssetAndHelpPages();
+    buildDevelopmentCommands();
+    refreshAvailability();
 }
 
 void Form9000::Form_Initialize() {
@@ -172,6 +139,18 @@ void Form9000::Form_Load() {
         loadWarnings = app::startupWarnings(findings);
         for (const QString& w : loadWarnings) ui::MsgBox(w, ui::vbOKOnly | ui::vbSystemModal);
     });
+}
+
+void Form9000::mouseMoveEvent(QMouseEvent* e) {
+    ui::Form::mouseMoveEvent(e);
+    // Only the bare window resets: a move over a control is that control's own.
+    if (!childAt(e->position().toPoint())) Form_MouseMove();
+}
+
+void Form9000::leaveEvent(QEvent* e) {
+    ui::Form::leaveEvent(e);
+    // A pointer that leaves the panel over a control would otherwise leave it highlighted.
+    Form_MouseMove();
 }
 
 void Form9000::changeEvent(QEvent* e) {

@@ -3,10 +3,14 @@
 #include "app/appstate.h"
 #include "app/cells.h"
 #include "app/form9000.h"
+#include "app/panelcommands.h"
 #include "app/settingsrows.h"
+#include "platform/ui/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +21,33 @@ Form9001::Form9001() : ui::Form(QStringLiteral("Form9001")) {
     setAttribute(Qt::WA_TranslucentBackground);
     setTwipsSize(1665, 1470);
     setToolTip(QStringLiteral("点击显示或收起主界面"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Form9001::resizeEvent(QResizeEvent* e) {
+    ui::Form::resizeEvent(e);
+    // Round: the ellipse inscribed in the window, also where no compositor draws translucency.
+    setMask(QRegion(rect(), QRegion::Ellipse));
+}
+
+int Form9001::vbKeyCode(int qtKey) {
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F16) return 112 + (qtKey - Qt::Key_F1);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;   // letters share their codes
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
+    return 0;
+}
+
+void Form9001::keyPressEvent(QKeyEvent* e) {
+    Form_KeyDown(vbKeyCode(e->key()));
+    e->accept();
+}
+
+void Form9001::Form_KeyDown(int keyCode) {
+    const bool listEmpty = !ui::isLoaded<Form9000>() || ui::form<Form9000>().List1->count() == 0;
+    ui::runCommand([&] {
+        if (app::panel::prepareLedgerRequest(keyCode, listEmpty) == app::panel::HotkeyResult::Requested)
+            ui::form<Form9000>().List1_Click();
+    });
 }
 
 void Form9001::Form_Load() {

@@ -17,6 +17,11 @@ Hooks& hooks() {
     return h;
 }
 
+PanelHooks& panelHooks() {
+    static PanelHooks h;
+    return h;
+}
+
 void runHook(const std::function<void()>& hook, const QString& what) {
     if (hook) {
         hook();
@@ -48,10 +53,15 @@ void endProgram() {
 
 QString downloadServer() { return qEnvironmentVariable("ZHANGTAO_DOWNLOAD_SERVER"); }
 QString helpSite() { return qEnvironmentVariable("ZHANGTAO_HELP_SITE"); }
+QString makerSite() { return qEnvironmentVariable("ZHANGTAO_MAKER_SITE"); }
+QString userGroupPage() { return qEnvironmentVariable("ZHANGTAO_USER_GROUP_PAGE"); }
 
 void openSiteLink(const QString& site, const QString& path) {
     if (site.isEmpty()) {
-        ui::MsgBox(QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(path), ui::vbOKOnly | ui::vbSystemModal);
+        ui::MsgBox(path.isEmpty() || path == QLatin1String("/")
+                       ? QStringLiteral("提示：尚未设置网站地址，无法打开。")
+                       : QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(path),
+                   ui::vbOKOnly | ui::vbSystemModal);
         return;
     }
     QString base = site;
