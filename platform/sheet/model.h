@@ -496,6 +496,10 @@ public:
     void setCell(int r, int c, const CellValue& v, bool keepFormula = false);
     void setFormulaCell(int r, int c, const QString& formula);
     void clearCell(int r, int c);
+    // Shared formula groups (all, or the one with index si) become one formula per cell.
+    void unshareFormulas(int si = -1);
+    // Before a shared group's master cell is overwritten: its children keep their formulas.
+    void releaseSharedMaster(int r, int c);
     // The style a cell shows: its own, else its row's, else its column's.
     std::uint32_t styleAt(int r, int c) const;
     // Writes a formula's own text (A1, without "=") into the cell's formula record.

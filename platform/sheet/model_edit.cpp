@@ -67,34 +67,6 @@ QString shiftSqref(const QString& sqref, const EditSpec& e) {
     return out.join(' ');
 }
 
-// Shared formula groups become one formula per cell, so that each cell can change alone.
-void unshare(Worksheet& ws) {
-    bool any = false;
-    for (const FormulaRec& f : ws.formulas) if (f.kind == FormulaRec::Shared) { any = true; break; }
-    if (!any) return;
-    QHash<int, std::pair<QString, Area>> masters;
-    for (const FormulaRec& f : ws.formulas) {
-        Area a;
-        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && parseArea(f.ref, &a)) masters.insert(f.si, {f.text, a});
-    }
-    ws.cells.forEachRowMutable([&](int r, Row& row) {
-        for (Cell& c : row.cells) {
-            if (!c.formula) continue;
-            FormulaRec& f = ws.formulas[c.formula - 1];
-            if (f.kind != FormulaRec::Shared) continue;
-            auto it = masters.constFind(f.si);
-            if (it == masters.constEnd()) { c.formula = 0; continue; }   // orphaned child: its value stays
-            if (f.text.isEmpty())
-                f.text = formula::translateFormula(it->first, Notation::A1, it->second.r1, it->second.c1,
-                                                   r - it->second.r1, c.col - it->second.c1);
-            f.kind = FormulaRec::Normal;
-            f.si = -1;
-            f.ref.clear();
-        }
-    });
-    ws.formulasChanged = true;
-}
-
 void checkStructure(const Worksheet* ws, bool rows, bool insert) {
     const Protection& p = ws->protection();
     if (!p.on) return;
@@ -121,7 +93,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     for (const auto& sp : wb->sheets_) {
         Worksheet& s = *sp;
         if (s.formulas.empty()) continue;
-        unshare(s);
+        s.unshareFormulas();
         const bool same = &s == ws;
         s.cells.forEachRowMutable([&](int r, Row& row) {
             for (Cell& c : row.cells) {
@@ -473,6 +445,42 @@ bool splitTrailingNumber(const QString& s, QString* stem, long long* n, int* wid
 } // namespace
 
 // ---- Worksheet --------------------------------------------------------------------------
+
+void Worksheet::unshareFormulas(int si) {
+    bool any = false;
+    for (const FormulaRec& f : formulas) if (f.kind == FormulaRec::Shared && (si < 0 || f.si == si)) { any = true; break; }
+    if (!any) return;
+    QHash<int, std::pair<QString, Area>> masters;
+    for (const FormulaRec& f : formulas) {
+        Area a;
+        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && (si < 0 || f.si == si) && parseArea(f.ref, &a))
+            masters.insert(f.si, {f.text, a});
+    }
+    cells.forEachRowMutable([&](int r, Row& row) {
+        for (Cell& c : row.cells) {
+            if (!c.formula) continue;
+            FormulaRec& f = formulas[c.formula - 1];
+            if (f.kind != FormulaRec::Shared || (si >= 0 && f.si != si)) continue;
+            auto it = masters.constFind(f.si);
+            if (it == masters.constEnd()) { c.formula = 0; continue; }   // orphaned child: its value stays
+            if (f.text.isEmpty())
+                f.text = formula::translateFormula(it->first, Notation::A1, it->second.r1, it->second.c1,
+                                                   r - it->second.r1, c.col - it->second.c1);
+            f.kind = FormulaRec::Normal;
+            f.si = -1;
+            f.ref.clear();
+        }
+    });
+    formulasChanged = true;
+    wb_->calc().invalidate();
+}
+
+void Worksheet::releaseSharedMaster(int r, int c) {
+    const Cell* cell = cells.cell(r, c);
+    if (!cell || !cell->formula || cell->formula > formulas.size()) return;
+    const FormulaRec& f = formulas[cell->formula - 1];
+    if (f.kind == FormulaRec::Shared && !f.text.isEmpty()) unshareFormulas(f.si);
+}
 
 void Worksheet::insertRows(int at, int count, int copyOrigin) { structural(this, {true, at, count, true}, copyOrigin); }
 void Worksheet::deleteRows(int at, int count) { structural(this, {true, at, count, false}, 0); }

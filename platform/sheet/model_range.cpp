@@ -555,6 +555,12 @@ void Range::ClearContents() const {
     for (const Area& m : more_) Range(ws_, m).ClearContents();
     ws_->checkWritable(a_, false);
     ws_->Parent()->calc().markDirty(ws_, a_);
+    std::vector<std::pair<int, int>> masters;
+    forExisting(ws_, a_, [&](int r, Cell& c) {
+        if (c.formula && ws_->formulas[c.formula - 1].kind == FormulaRec::Shared && !ws_->formulas[c.formula - 1].text.isEmpty())
+            masters.emplace_back(r, c.col);
+    });
+    for (auto [r, c] : masters) ws_->releaseSharedMaster(r, c);
     std::vector<std::pair<int, int>> gone;
     forExisting(ws_, a_, [&](int r, Cell& c) {
         if (c.formula) ws_->formulasChanged = true;

@@ -218,6 +218,7 @@ QString Worksheet::formulaText(int r, int c) const {
 }
 
 void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
+    if (!keepFormula) releaseSharedMaster(r, c);
     Cell& cell = cells.obtainCell(r, c);
     if (cell.formula && !keepFormula) { cell.formula = 0; formulasChanged = true; }
     if (!keepFormula) wb_->calc().markDirty(this, r, c);
@@ -233,6 +234,7 @@ void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
 }
 
 void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
+    releaseSharedMaster(r, c);
     Cell& cell = cells.obtainCell(r, c);
     if (cell.formula && cell.formula <= formulas.size() && formulas[cell.formula - 1].kind == FormulaRec::Normal) {
         // the cell's own record takes the new text, so rewriting a formula does not grow the table
@@ -275,6 +277,7 @@ void Worksheet::setFormulaText(int r, int c, const QString& formula) {
 }
 
 void Worksheet::clearCell(int r, int c) {
+    releaseSharedMaster(r, c);
     Cell* cell = cells.cell(r, c);
     if (!cell) return;
     if (cell->formula) formulasChanged = true;

@@ -111,6 +111,8 @@ void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) c
     ws_->checkWritable(a, false);
     Workbook* wb = ws_->Parent();
     CalcScope scope(wb);
+    // rows move one by one: a shared formula group cannot stay shared
+    ws_->unshareFormulas();
     const PinyinOrder order(matchCase);
     const int n = a.r2 - a.r1 + 1;
     std::vector<std::vector<SortValue>> vals(keys.size(), std::vector<SortValue>(std::size_t(n)));
@@ -157,16 +159,7 @@ void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) c
             dst = c;
             if (c.formula && d != 0) {
                 FormulaRec& f = ws_->formulas[c.formula - 1];
-                if (f.kind == FormulaRec::Shared) {
-                    // a sorted shared child stands alone from now on
-                    const QString text = ws_->formulaText(a.r1 + from, c.col);
-                    FormulaRec own;
-                    own.text = formula::translateFormula(text, formula::Notation::A1, a.r1 + from, c.col, d, 0);
-                    ws_->formulas.push_back(own);
-                    dst.formula = std::uint32_t(ws_->formulas.size());
-                } else if (!f.text.isEmpty()) {
-                    f.text = formula::translateFormula(f.text, formula::Notation::A1, a.r1 + from, c.col, d, 0);
-                }
+                if (!f.text.isEmpty()) f.text = formula::translateFormula(f.text, formula::Notation::A1, a.r1 + from, c.col, d, 0);
             }
         }
     }

@@ -292,6 +292,29 @@ TEST(Xlsx, OrphanedSharedChildrenKeepTheirValues) {
     EXPECT_DOUBLE_EQ(ws->RangeA1("B2").Value().asNumber(), 100);
 }
 
+TEST(Xlsx, SharedFormulasFromAFileCalculateAndEdit) {
+    zt::test::ScratchDir dir;
+    const QString in = dir.file("in.xlsm");
+    writeZip(in, foreignWorkbook(false));
+    Application app;
+    Worksheet* ws = app.Open(in)->Sheets(1);
+    EXPECT_EQ(ws->RangeA1("B3").Formula(), QStringLiteral("=A3*2"));
+    EXPECT_EQ(ws->RangeA1("B4").FormulaR1C1(), QStringLiteral("=RC[-1]*2"));
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B4").Value2().asNumber(), -6);     // the cached value, as loaded
+    ws->RangeA1("A3").setValue(10.0);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B3").Value2().asNumber(), 20);
+    // the master overwritten: the other cells of the group keep their formulas
+    ws->RangeA1("B2").setValue(100.0);
+    EXPECT_EQ(ws->RangeA1("B3").Formula(), QStringLiteral("=A3*2"));
+    ws->RangeA1("A4").setValue(7.0);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B4").Value2().asNumber(), 14);
+    ws->Rows(3).Insert();
+    EXPECT_EQ(ws->RangeA1("B4").Formula(), QStringLiteral("=A4*2"));
+    EXPECT_EQ(ws->RangeA1("B5").Formula(), QStringLiteral("=A5*2"));
+    EXPECT_EQ(ws->RangeA1("C5").Formula(), QStringLiteral("=\"x\"&A5"));
+    EXPECT_DOUBLE_EQ(ws->RangeA1("B5").Value2().asNumber(), 14);
+}
+
 TEST(Xlsx, SaveIsAtomic) {
     zt::test::ScratchDir dir;
     const QString target = dir.file("book.xlsx");
