@@ -433,9 +433,9 @@ public:
     void addName(const QString& name, const QString& refersTo, bool r1c1 = false);
 
     // automatic filter
-    bool AutoFilterMode() const { return autoFilter_.on; }
+    bool AutoFilterMode() const;                    // a filter is set (also one read from the file)
     void setAutoFilterMode(bool on);                // false removes the filter and shows all rows
-    bool FilterMode() const { return autoFilter_.on && !autoFilter_.hiddenRows.empty(); }
+    bool FilterMode();                              // the filter hides rows
     void ShowAllData();                             // shows the filtered rows, keeps the filter
     void Calculate();
 
@@ -483,6 +483,7 @@ public:
          linksDirty = false, condDirty = false, outlineDirty = false, tablesDirty = false, commentsDirty = false,
          shapesDirty = false;
     bool formulasChanged = false;
+    bool filterDirty = false;                   // the automatic filter changed
     int maxCol = 0;                             // widest column with a value or format
     static quint64 key(int r, int c) { return (quint64(r) << 16) | quint64(c); }
     // Counts every change of cells or formats, so that a view can tell it must repaint.
@@ -504,6 +505,8 @@ public:
     std::uint32_t styleAt(int r, int c) const;
     // Writes a formula's own text (A1, without "=") into the cell's formula record.
     void setFormulaText(int r, int c, const QString& formula);
+    // Takes over a filter the file brought, so that it can be changed or switched off.
+    void adoptFileFilter();
 
 private:
     Workbook* wb_;

@@ -218,6 +218,7 @@ void Workbook::deleteName(const QString& name, const Worksheet* scope) {
     names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const DefinedName& n) {
         return n.scope == scope && n.name.compare(name, Qt::CaseInsensitive) == 0; }), names_.end());
     structureDirty = true;
+    calc().invalidate();
 }
 
 void Workbook::renameInNames(const QString& oldName, const QString& newName) {

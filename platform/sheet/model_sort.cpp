@@ -5,6 +5,8 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
 
+#include <pugixml.hpp>
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -171,15 +173,59 @@ void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) c
 
 // ---- automatic filter -------------------------------------------------------------------
 
+namespace {
+const pugi::xml_node fileFilter(const Worksheet* ws) {
+    return ws->dom ? ws->dom->child("worksheet").child("autoFilter") : pugi::xml_node();
+}
+
+// The hidden name spreadsheet programs keep for a sheet's filter range.
+void setFilterName(Worksheet* ws, bool on) {
+    auto& names = ws->Parent()->Names();
+    const QString name = QStringLiteral("_xlnm._FilterDatabase");
+    names.erase(std::remove_if(names.begin(), names.end(), [&](const DefinedName& n) { return n.scope == ws && n.name == name; }), names.end());
+    if (on) {
+        DefinedName n;
+        n.name = name;
+        n.scope = ws;
+        n.hidden = true;
+        n.refersTo = quoteSheetName(ws->Name()) + '!' + formatArea(ws->autoFilter_.range);
+        names.push_back(n);
+    }
+    ws->Parent()->structureDirty = true;
+}
+} // namespace
+
+void Worksheet::adoptFileFilter() {
+    if (autoFilter_.on) return;
+    const pugi::xml_node f = fileFilter(this);
+    Area a;
+    if (!f || !parseArea(QString::fromUtf8(f.attribute("ref").value()), &a)) return;
+    autoFilter_.on = true;
+    autoFilter_.range = a;
+    // rows hidden inside the range are taken as the filter's
+    for (int r = a.r1 + 1; r <= std::min(a.r2, cells.maxRow()); ++r)
+        if (const Row* row = cells.row(r); row && row->hidden) autoFilter_.hiddenRows.push_back(r);
+}
+
+bool Worksheet::AutoFilterMode() const { return autoFilter_.on || (!filterDirty && fileFilter(this)); }
+
+bool Worksheet::FilterMode() {
+    adoptFileFilter();
+    return autoFilter_.on && !autoFilter_.hiddenRows.empty();
+}
+
 void Range::AutoFilter(int field, const QString& criteria1) const {
+    ws_->adoptFileFilter();
     AutoFilterState& af = ws_->autoFilter_;
     if (field == 0) { ws_->setAutoFilterMode(false); return; }
+    ws_->filterDirty = true;
     if (!af.on) {
         af = AutoFilterState();
         af.on = true;
         af.range = a_;
         if (a_.r1 == a_.r2 && a_.c1 == a_.c2) af.range = ws_->UsedRange().area();
         if (wholeColumns(af.range)) af.range.r2 = std::max(af.range.r1 + 1, ws_->cells.maxRow());
+        setFilterName(ws_, true);
     }
     const int cols = af.range.c2 - af.range.c1 + 1;
     if (field < 1 || field > cols)
@@ -203,6 +249,8 @@ void Range::AutoFilter(int field, const QString& criteria1) const {
 }
 
 void Worksheet::ShowAllData() {
+    adoptFileFilter();
+    filterDirty = true;
     for (int r : autoFilter_.hiddenRows) if (Row* row = cells.row(r)) row->hidden = false;
     autoFilter_.hiddenRows.clear();
     autoFilter_.criteria.clear();
@@ -211,9 +259,12 @@ void Worksheet::ShowAllData() {
 
 void Worksheet::setAutoFilterMode(bool on) {
     if (on) { if (!autoFilter_.on) throw SheetError(QStringLiteral("请用区域的 AutoFilter 打开筛选")); return; }
+    adoptFileFilter();
     if (!autoFilter_.on) return;
     ShowAllData();
     autoFilter_ = AutoFilterState();
+    filterDirty = true;
+    setFilterName(this, false);
 }
 
 // ---- SpecialCells -----------------------------------------------------------------------

@@ -220,6 +220,31 @@ void syncMerges(Worksheet& ws, pugi::xml_node root) {
     for (const Area& a : ws.merges) setAttr(m.append_child("mergeCell"), "ref", formatArea(a, false, false));
 }
 
+void syncAutoFilter(Worksheet& ws, pugi::xml_node root) {
+    removeAll(root, "autoFilter");
+    const AutoFilterState& af = ws.autoFilter_;
+    if (!af.on) return;
+    pugi::xml_node n = worksheetChild(root, "autoFilter");
+    setAttr(n, "ref", formatArea(af.range, false, false));
+    for (const auto& [field, crit] : af.criteria) {
+        pugi::xml_node col = n.append_child("filterColumn");
+        setAttrNum(col, "colId", field - 1);
+        if (crit.isEmpty() || crit == QLatin1String("=")) {
+            col.append_child("filters").append_attribute("blank") = "1";
+            continue;
+        }
+        const bool negate = crit.startsWith(QLatin1String("<>"));
+        const QString val = negate ? crit.mid(2) : crit.startsWith('=') ? crit.mid(1) : crit;
+        if (negate || val.contains('*') || val.contains('?')) {
+            pugi::xml_node cf = col.append_child("customFilters").append_child("customFilter");
+            if (negate) cf.append_attribute("operator") = "notEqual";
+            setAttr(cf, "val", val.isEmpty() ? QStringLiteral(" ") : val);
+        } else {
+            setAttr(col.append_child("filters").append_child("filter"), "val", val);
+        }
+    }
+}
+
 void syncProtection(Worksheet& ws, pugi::xml_node root) {
     removeAll(root, "sheetProtection");
     const Protection& p = ws.protection_;
@@ -490,6 +515,7 @@ QByteArray writeSheet(Worksheet& ws, bool active, Package& pkg, ContentTypes& ct
     if (ws.colsDirty) syncCols(ws, root);
     if (ws.mergesDirty) syncMerges(ws, root);
     if (ws.protDirty) syncProtection(ws, root);
+    if (ws.filterDirty) { syncAutoFilter(ws, root); ws.filterDirty = false; }
     if (ws.outlineDirty) syncOutline(ws, root);
     if (ws.pageDirty) syncPage(ws, root);
     if (ws.linksDirty) syncLinks(ws, root, rels);

@@ -315,6 +315,35 @@ TEST(Xlsx, SharedFormulasFromAFileCalculateAndEdit) {
     EXPECT_DOUBLE_EQ(ws->RangeA1("B5").Value2().asNumber(), 14);
 }
 
+TEST(Xlsx, AutomaticFilterIsSavedAndCanBeSwitchedOffAfterLoading) {
+    zt::test::ScratchDir dir;
+    const QString first = dir.file("filter.xlsx"), second = dir.file("nofilter.xlsx");
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        for (int r = 1; r <= 5; ++r) ws->Cells(r, 1).setValue(double(r));
+        ws->Cells(3, 2).setValue(QStringLiteral("有"));
+        ws->RangeA1("A1:B5").AutoFilter(2, QStringLiteral("="));
+        EXPECT_TRUE(ws->Rows(3).Hidden());
+        wb->SaveAs(first);
+    }
+    const QByteArray xml = readZipEntry(first, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains("<autoFilter ref=\"A1:B5\"><filterColumn colId=\"1\"><filters blank=\"1\"/>"));
+    EXPECT_TRUE(readZipEntry(first, "xl/workbook.xml").contains("_xlnm._FilterDatabase"));
+    Application app;
+    Workbook* wb = app.Open(first);
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_TRUE(ws->AutoFilterMode());
+    EXPECT_TRUE(ws->FilterMode());
+    ws->setAutoFilterMode(false);
+    EXPECT_FALSE(ws->AutoFilterMode());
+    EXPECT_FALSE(ws->Rows(3).Hidden());
+    wb->SaveAs(second);
+    EXPECT_FALSE(readZipEntry(second, "xl/worksheets/sheet1.xml").contains("autoFilter"));
+    EXPECT_FALSE(readZipEntry(second, "xl/workbook.xml").contains("_FilterDatabase"));
+}
+
 TEST(Xlsx, SaveIsAtomic) {
     zt::test::ScratchDir dir;
     const QString target = dir.file("book.xlsx");
