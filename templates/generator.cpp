@@ -1,5 +1,6 @@
 #include "templates/generator.h"
 
+#include "templates/balance_templates.h"
 #include "templates/charts.h"
 #include "templates/sample.h"
 #include "templates/sheets.h"
@@ -44,6 +45,8 @@ std::vector<SheetSpec> accountSetSheets() {
     s.push_back({QStringLiteral("科目设置表模板51"), false});
     for (const char* t : {"凭证表模板", "项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板"})
         s.push_back({QString::fromUtf8(t), false});
+    for (const char* t : {"科目余额表模板", "科目余额表模板02", "科目余额表模板03", "科目汇总表模板"})
+        s.push_back({QString::fromUtf8(t), false});
     return s;
 }
 
@@ -74,6 +77,10 @@ Workbook* buildAccountSet(Application& app, int system) {
     xiangmuhesuanbiao(ws(QStringLiteral("项目核算表模板")));
     xiangmuhesuankemuqichuyuebiao(ws(QStringLiteral("项目核算科目期初余额表模板")));
     beiwanglu(ws(QStringLiteral("备忘录模板")));
+    kemuyuebiaomuban(ws(QStringLiteral("科目余额表模板")));
+    kemuyuebiaomuban02(ws(QStringLiteral("科目余额表模板02")));
+    kemuyuebiaomuban03(ws(QStringLiteral("科目余额表模板03")));
+    kemuhuizongbiaomuban(ws(QStringLiteral("科目汇总表模板")));
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

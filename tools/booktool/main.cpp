@@ -1,0 +1,137 @@
+// booktool: the balance tables of an account-set workbook from the command line.
+//   booktool balance FILE YEAR MONTH OUT   the 科目余额表 command as the panel runs it
+//                                          (the data-check question answered No), saved to OUT
+//   booktool tables FILE YEAR MONTH OUT    all four balance tables, saved to OUT
+//   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
+//   booktool generate OUT ACCOUNTS LINES   a generated account set for timing
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/dialogs.h"
+#include "tools/booktool/bigbook.h"
+#include "workbook/balances/commands.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/state.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+
+// Answers every question No (the data-check question among them) and every message OK,
+// printing what was shown.
+class ConsoleAnswerer : public ui::Answerer {
+public:
+    ConsoleAnswerer() { ui::setAnswerer(this); }
+    ~ConsoleAnswerer() override { ui::setAnswerer(nullptr); }
+    int message(const QString& text, int flags, const QString& title) override {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        const int buttons = flags & 7;
+        return buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel ? ui::vbNo : ui::vbOK;
+    }
+    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
+    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString folder(const QString&, const QString&) override { return QString(); }
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "用法：\n"
+                 "  booktool balance 账套文件 年 月 输出文件\n"
+                 "  booktool tables 账套文件 年 月 输出文件\n"
+                 "  booktool time 账套文件 年 月\n"
+                 "  booktool generate 输出文件 科目数 凭证行数\n");
+    return 2;
+}
+
+bool readPeriod(const QString& y, const QString& m, int* year, int* month) {
+    bool okY = false, okM = false;
+    *year = y.toInt(&okY);
+    *month = m.toInt(&okM);
+    if (!okY || !okM || *month < 1 || *month > 12 || *year < 1900 || *year > 9999) {
+        std::fprintf(stderr, "期间“%s 年 %s 月”无效：年为四位数字，月为 1 到 12。\n", qPrintable(y), qPrintable(m));
+        return false;
+    }
+    return true;
+}
+
+// Opens the account set and sets the period as the report tab does.
+sheet::Workbook* openBook(const QString& file, int year, int month) {
+    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::state().period.g_reportYear = year;
+    app::state().period.g_reportStartMonth = month;
+    app::state().period.g_reportEndMonth = month;
+    app::state().flags.g_showAuxDetail = 1;   // the report tab shows the item detail
+    return wb;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication qapp(argc, argv);
+    const QStringList args = qapp.arguments();
+    if (args.size() < 2) return usage();
+    const QString cmd = args[1];
+    ConsoleAnswerer answerer;
+    try {
+        if ((cmd == QLatin1String("balance") || cmd == QLatin1String("tables")) && args.size() == 6) {
+            int year = 0, month = 0;
+            if (!readPeriod(args[3], args[4], &year, &month)) return 2;
+            sheet::Workbook* wb = openBook(args[2], year, month);
+            balances::runAccountBalanceTable();
+            if (cmd == QLatin1String("tables")) {
+                balances::runMonthlyBalanceTable();
+                balances::runQuantityBalanceTable();
+                balances::runAccountSummaryTable();
+                if (sheet::Worksheet* ws = wb->findSheet(balances::kBalanceSheet)) ws->Activate();
+            }
+            wb->SaveAs(args[5]);
+            std::printf("已保存：%s\n", qPrintable(args[5]));
+            return 0;
+        }
+        if (cmd == QLatin1String("time") && args.size() == 5) {
+            int year = 0, month = 0;
+            if (!readPeriod(args[3], args[4], &year, &month)) return 2;
+            QElapsedTimer t;
+            t.start();
+            openBook(args[2], year, month);
+            const qint64 open = t.elapsed();
+            t.restart();
+            balances::ComputeAccountBalances();
+            const qint64 engine = t.elapsed();
+            balances::clearLookupTablesAfterTable();
+            balances::clearBalanceRows();
+            t.restart();
+            balances::runAccountBalanceTable();
+            const qint64 command = t.elapsed();
+            std::printf("打开 %lld ms\n引擎 %lld ms\n写表 %lld ms\n科目余额表命令合计 %lld ms\n", open, engine,
+                        std::max<qint64>(0, command - engine), command);
+            return 0;
+        }
+        if (cmd == QLatin1String("generate") && args.size() == 5) {
+            bool okA = false, okL = false;
+            const int accounts = args[3].toInt(&okA), lines = args[4].toInt(&okL);
+            if (!okA || !okL || accounts < 21 || lines < 2) return usage();
+            sheet::Application app;
+            sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025);
+            wb->SaveAs(args[2]);
+            std::printf("已生成：%s\n", qPrintable(args[2]));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "失败：%s\n", e.what());
+        return 1;
+    }
+    return usage();
+}

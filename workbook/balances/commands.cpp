@@ -1,0 +1,476 @@
+#include "workbook/balances/commands.h"
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/cells.h"
+#include "app/codestructure.h"
+#include "app/hooks.h"
+#include "app/layout.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/keys.h"
+#include "workbook/balances/sources.h"
+#include "workbook/balances/state.h"
+
+#include <cmath>
+
+namespace balances {
+
+QString waitingText() { return QStringLiteral("   计算中，请等待，大约用时 1~20秒..."); }
+
+QString periodText(int year, int month) {
+    return QStringLiteral("期间： %1年1月 — %1年%2月").arg(year).arg(month);
+}
+
+QString crossYearHeading() { return QStringLiteral("累计发生（跨年度）"); }
+
+QString unbalancedQuestion() {
+    const QString br = vb::vbCrLf();
+    return QStringLiteral("    当前生成的科目余额表：借贷合计不平。  是否需要运行数据检查功能以查找原因。在数据检查过程中如果有数据错误提示，请按提示处理。") +
+           br + br + QStringLiteral("    如需运行数据检查,请选择是，如需结束，请选择否。") + br + br +
+           QStringLiteral("    是否继续进行后续检查？");
+}
+
+namespace {
+
+using sheet::CellValue;
+using sheet::Worksheet;
+constexpr double kTint = 0.799981688894314;
+
+// Screen updating, alerts and events back on however the command ends.
+class Switches {
+public:
+    Switches() : app_(app::spreadsheetApplication()) {}
+    ~Switches() {
+        app_.CutCopyMode = 0;
+        app_.ScreenUpdating = true;
+        app_.DisplayAlerts = true;
+        app_.EnableEvents = true;
+    }
+    void off() {
+        app_.DisplayAlerts = false;
+        app_.ScreenUpdating = false;
+    }
+    // One repaint, so that the new sheet with its waiting text shows.
+    void repaint() {
+        app_.ScreenUpdating = true;
+        app_.ScreenUpdating = false;
+    }
+    sheet::Application& app() { return app_; }
+private:
+    sheet::Application& app_;
+};
+
+void minimisePanel() {
+    if (hooks().minimisePanel) ui::tryStep(hooks().minimisePanel);
+}
+
+void bringWorkbookToFront(sheet::Workbook* wb) {
+    if (app::hooks().showWorkbookWindow && wb) ui::tryStep([&] { app::hooks().showWorkbookWindow(wb); });
+}
+
+sheet::Workbook* attachedWorkbook() {
+    if (!app::state().link.g_workbook) app::AttachSpreadsheet();
+    return app::state().link.g_workbook;
+}
+
+Worksheet* outputSheet(const QString& name) {
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    return wb ? wb->findSheet(name) : nullptr;
+}
+
+// Zero and empty amounts of the account rows become empty cells; returns the account rows.
+int countAndClean(sheet::Block& rows, int firstColumn, int lastColumn) {
+    int k = 0;
+    for (int i = 1; i <= rows.rows(); ++i) {
+        if (app::isBlank(rows(i, 1))) break;
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            CellValue& v = rows(i, c);
+            if (v.isEmpty()) continue;
+            double d = 0;
+            if (v.isNumber() ? v.asNumber() == 0 : (v.isText() && (v.asText().isEmpty() || (vb::parseNumber(v.asText(), &d) && d == 0))))
+                v = CellValue();
+        }
+        ++k;
+    }
+    return k;
+}
+
+QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
+    const int i = sheetRow - 5;
+    if (i < 1 || i > count || !rows(i, 1).isText()) return QString();
+    return rows(i, 1).asText();
+}
+
+// The common sheet steps of the balance tables after the block write: row formats, fills
+// and outline. `written` is the number of block rows written from row 6 on.
+struct Layout {
+    int lastColumn;
+    int outlineBound;
+    bool fillParents;
+};
+
+void pasteRowFormats(Worksheet& ws, int lastColumn, int firstRow, int lastRow, int patternRow) {
+    if (lastRow < firstRow) return;
+    ui::tryStep([&] {
+        ws.RangeOf(ws.Cells(patternRow, 1), ws.Cells(patternRow, lastColumn)).Copy();
+        ws.RangeOf(ws.Cells(firstRow, 1), ws.Cells(lastRow, lastColumn))
+            .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+    });
+}
+
+void fillRows(Worksheet& ws, const sheet::Block& rows, int count, int lastSheetRow, const Layout& l) {
+    for (int r = 6; r <= lastSheetRow; ++r) {
+        const int len = int(codeAt(rows, r, count).size());
+        int theme = 0;
+        if (len == 5)
+            theme = 9;
+        else if (l.fillParents && len < int(codeAt(rows, r + 1, count).size()) && r < lastSheetRow)
+            theme = 10;
+        if (!theme) continue;
+        ui::tryStep([&] {
+            sheet::Interior in = ws.RangeOf(ws.Cells(r, 1), ws.Cells(r, l.lastColumn)).Interior();
+            in.setThemeColor(theme);
+            in.setTintAndShade(kTint);
+        });
+    }
+}
+
+// Every parent row heads one group of its whole subtree; the empty row before the total
+// ends every subtree.
+void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) {
+    ui::tryStep([&] { ws.setOutlineSummaryRowBelow(false); });
+    auto len = [&](int r) { return int(codeAt(rows, r, count).size()); };
+    for (int r = 6; r <= bound; ++r) {
+        if (len(r + 1) == 0) break;
+        if (len(r + 1) <= len(r)) continue;
+        int s = r + 1;
+        while (s <= bound && len(s + 1) > len(r)) ++s;
+        ui::tryStep([&] { ws.RowsRange(r + 1, s).Group(); });
+    }
+}
+
+void writeHeader(Worksheet& ws, const QString& periodCell, const QString& period) {
+    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + app::state().params.g_unitName)); });
+    ui::tryStep([&] { ws.RangeA1(periodCell).setValue(CellValue::text(period)); });
+}
+
+void clearWaitingText(Worksheet& ws, int k) {
+    ui::tryStep([&] {
+        const sheet::Range e9 = ws.RangeA1(QStringLiteral("E9"));
+        if (k < 2 && e9.Value().isText() && e9.Value().asText() == waitingText()) e9.setValue(CellValue());
+    });
+}
+
+void rowHeights(Worksheet& ws, int lastRow) {
+    ui::tryStep([&] { ws.RowsRange(4, lastRow).setRowHeight(18); });
+}
+
+bool equalAtTwo(const CellValue& a, const CellValue& b) {
+    double x = 0, y = 0;
+    cellNumber(a, &x);
+    cellNumber(b, &y);
+    return toCents(x) == toCents(y);
+}
+
+// The upgrade question of a workbook whose template is missing; true when the user agreed.
+bool askUpgrade(const QString& first, const QString& last) {
+    const QString br = vb::vbCrLf();
+    const QString text = first + br + br + QStringLiteral("      如需升级excel数据文件，请点击下方是 ，在新窗口中选择升级方案一。") + br + br +
+                         QStringLiteral("      升级过程将下载新的excel数据文件，并将当前文件数据自动迁移到新文件中。") + br + br + br + br +
+                         last;
+    return ui::MsgBox(text, ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("      Excel数据文件需要升级提示：")) == ui::vbYes;
+}
+
+void showUpgradeWindow() {
+    if (hooks().showUpgradeWindow)
+        hooks().showUpgradeWindow();
+    else
+        app::runHook(app::hooks().showUpgradeWindow, QStringLiteral("数据文件升级"));
+}
+
+} // namespace
+
+void runAccountBalanceTable() {
+    ui::runCommand([] {
+        minimisePanel();
+        Switches sw;
+        sw.off();
+        sheet::Workbook* before = attachedWorkbook();
+        if (before) app::layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
+        sw.repaint();
+
+        const bool ok = ComputeAccountBalances();
+        BalanceState& st = state();
+        app::AppState& as = app::state();
+        sheet::Block& rows = st.g_balanceRows;
+        const int k = countAndClean(rows, 3, 10);
+        const CellValue totals[4][2] = {{rows(k + 2, 3), rows(k + 2, 4)}, {rows(k + 2, 5), rows(k + 2, 6)},
+                                        {rows(k + 2, 7), rows(k + 2, 8)}, {rows(k + 2, 9), rows(k + 2, 10)}};
+        if (Worksheet* ws = outputSheet(kBalanceSheet)) {
+            if (as.flags.g_crossYearTotals == -1)
+                ui::tryStep([&] { ws->RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
+            ui::tryStep([&] { ws->Cells(6, 1).Resize(k + 2, 10).setValues(rows); });
+            writeHeader(*ws, QStringLiteral("E3"), periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
+            clearWaitingText(*ws, k);
+            if (k > 18) pasteRowFormats(*ws, 10, 25, k + 7, 8);
+            fillRows(*ws, rows, k, k + 7, {10, 5000, true});
+            outlineRows(*ws, rows, k, 5000);
+            sw.app().CutCopyMode = 0;
+            sw.app().ScreenUpdating = true;
+            sw.app().DisplayAlerts = true;
+            if (ok) ui::tryStep([&] { ws->Cells(4, 1).Select(); });
+            ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
+            rowHeights(*ws, k + 7);
+        }
+        bool unbalanced = false;
+        for (const auto& pair : totals) unbalanced = unbalanced || !equalAtTwo(pair[0], pair[1]);
+        clearLookupTablesAfterTable();
+        clearBalanceRows();
+        as.flags.g_crossYearTotals = 0;
+        as.flags.g_keepEmptyRows = 0;
+        if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo, QStringLiteral("错误提示")) == ui::vbYes) {
+            // The data checks (format repairs, checks of 科目设置表 and 凭证表, balance check)
+            // run one after another without their closing messages.
+            as.flags.g_batchCheck = -1;
+            if (hooks().runDataChecks) ui::tryStep(hooks().runDataChecks);
+            as.flags.g_batchCheck = 0;
+        }
+        bringWorkbookToFront(as.link.g_workbook);
+    });
+}
+
+void runMonthlyBalanceTable() {
+    ui::runCommand([] {
+        sheet::Workbook* before = attachedWorkbook();
+        bool hasTemplate = false;
+        if (before)
+            for (int i = 1; i <= before->SheetCount(); ++i)
+                if (before->Sheets(i)->Name() == kMonthlyTemplate) hasTemplate = true;
+        if (!hasTemplate) {
+            if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能。"),
+                           QStringLiteral("      是否转到升级面进行excel数据文件升级？"))) {
+                if (hooks().hidePanel) ui::tryStep(hooks().hidePanel);
+                showUpgradeWindow();
+            }
+            return;
+        }
+        minimisePanel();
+        Switches sw;
+        sw.off();
+        app::layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
+        sw.repaint();
+
+        app::AppState& as = app::state();
+        const bool ok = ComputeMonthlyBalances();
+        sheet::Block& rows = state().g_monthlyBalanceRows;
+        Worksheet* ws = outputSheet(kMonthlySheet);
+        if (!ok) {
+            // stopped on a data error: the new sheet keeps only its headings
+            if (ws) clearWaitingText(*ws, 0);
+            clearMonthlyRows();
+            return;
+        }
+        const int k = countAndClean(rows, 3, kMonthlyColumns);
+        if (ws) {
+            ui::tryStep([&] { ws->Cells(6, 1).Resize(k + 2, kMonthlyColumns).setValues(rows); });
+            writeHeader(*ws, QStringLiteral("E3"), periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
+            clearWaitingText(*ws, k);
+            if (k > 18) pasteRowFormats(*ws, kMonthlyColumns, 25, k + 7, 8);
+            sw.app().CutCopyMode = 0;
+            rowHeights(*ws, k + 7);
+            fillRows(*ws, rows, k, k + 7, {kMonthlyColumns, 5000, true});
+            outlineRows(*ws, rows, k, 5000);
+            sw.app().ScreenUpdating = true;
+            sw.app().DisplayAlerts = true;
+            ui::tryStep([&] { ws->Cells(4, 1).Select(); });
+        }
+        clearMonthlyRows();
+        as.flags.g_crossYearTotals = 0;
+        as.flags.g_keepEmptyRows = 0;
+        bringWorkbookToFront(as.link.g_workbook);
+    });
+}
+
+void runQuantityBalanceTable() {
+    ui::runCommand([] {
+        sheet::Workbook* before = attachedWorkbook();
+        if (!before || !before->findSheet(kQuantityTemplate)) {
+            if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能(注意是升级当前excel模板文件，不是升级office或wps程序，原有的账套数据也不会丢失，如有担心也可以提前备份后操作）。"),
+                           QStringLiteral("      是否转到升级面进行excel数据文件升级？（升级点击是，不升级点击否结束。）"))) {
+                minimisePanel();
+                showUpgradeWindow();
+            }
+            return;
+        }
+        minimisePanel();
+        Switches sw;
+        sw.off();
+        app::layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
+        sw.repaint();
+
+        app::AppState& as = app::state();
+        const bool ok = ComputeQuantityBalances();
+        sheet::Block& rows = state().g_quantityBalanceRows;
+        Worksheet* ws = outputSheet(kQuantitySheet);
+        if (!ok) {
+            if (ws) clearWaitingText(*ws, 0);
+            clearQuantityRows();
+            return;
+        }
+        const int k = countAndClean(rows, 3, kQuantityColumns);
+        if (ws) {
+            if (as.flags.g_crossYearTotals == -1)
+                ui::tryStep([&] { ws->RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading())); });
+            ui::tryStep([&] { ws->Cells(6, 1).Resize(k + 2, kQuantityColumns).setValues(rows); });
+            writeHeader(*ws, QStringLiteral("L3"), periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
+            clearWaitingText(*ws, k);
+            if (k > 18) pasteRowFormats(*ws, kQuantityColumns, 25, k + 7, 8);
+            fillRows(*ws, rows, k, k + 7, {kQuantityColumns, 8000, true});
+            outlineRows(*ws, rows, k, 8000);
+            sw.app().CutCopyMode = 0;
+            sw.app().ScreenUpdating = true;
+            sw.app().DisplayAlerts = true;
+            ui::tryStep([&] { ws->Cells(4, 1).Select(); });
+            ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7)); });
+            rowHeights(*ws, k + 7);
+        }
+        clearQuantityRows();
+        as.flags.g_crossYearTotals = 0;
+        bringWorkbookToFront(as.link.g_workbook);
+    });
+}
+
+void runAccountSummaryTable() {
+    ui::runCommand([] {
+        minimisePanel();
+        app::AttachSpreadsheet();
+        app::AppState& as = app::state();
+        BalanceState& st = state();
+        sheet::Workbook& wb = *as.link.g_workbook;
+        if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+        const detail::SheetColumns chart(detail::requireSheet(wb, app::layout::kChartSheet), {1, 3});
+        const detail::SheetColumns vouchers(detail::requireSheet(wb, app::layout::kVoucherSheet), {1, 4, 6, 7});
+        st.g_dicAccountName = Lookup();
+        st.g_dicPeriodDebit = Lookup();
+        st.g_dicPeriodCredit = Lookup();
+
+        // Accounts, then the report month's lines rolled up to every level.
+        struct Sum { vb::AmountSum dr, cr; };
+        std::vector<std::pair<QString, QString>> accounts;   // key, name
+        QHash<QString, int> index;
+        for (int i = app::layout::kFirstDataRow; i <= chart.rows(); ++i) {
+            const CellValue& code = chart.at(i, 1);
+            if (app::isBlank(code)) break;
+            QString key;
+            if (!keyText(code, &key) || index.contains(key)) {
+                ui::MsgBox(duplicateCodeMessage(code), ui::vbOKOnly | ui::vbSystemModal);
+                break;
+            }
+            index.insert(key, int(accounts.size()));
+            accounts.push_back({key, app::cellText(chart.at(i, 3))});
+        }
+        std::vector<Sum> sums(accounts.size());
+        QHash<QString, Sum> others;   // prefixes that are no chart code
+        detail::Rollup rollup(as.params.g_dicLevelDigits);
+        const int year = as.period.g_reportYear, month = as.period.g_reportEndMonth;
+        for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
+            const CellValue& dateCell = vouchers.at(i, 1);
+            if (app::isBlank(dateCell)) break;
+            int y = 0, m = 0;
+            try {
+                const vb::DateValue d = app::cellDate(dateCell, vouchers.isDate(i, 1), QString());
+                y = vb::Year(d);
+                m = vb::Month(d);
+            } catch (const std::exception&) {
+                throw ui::CommandStop(voucherCellMessage(i, 1));
+            }
+            if (y != year || m != month) continue;
+            detail::Rollup::Entry& e = rollup.of(vouchers.at(i, 4));
+            double f = 0, g = 0;
+            if (!e.ok) throw ui::CommandStop(voucherCellMessage(i, 4));
+            if (!cellNumber(vouchers.at(i, 6), &f)) throw ui::CommandStop(voucherCellMessage(i, 6));
+            if (!cellNumber(vouchers.at(i, 7), &g)) throw ui::CommandStop(voucherCellMessage(i, 7));
+            for (const QString& key : e.levels) {
+                const int at = index.value(key, -1);
+                Sum& s = at >= 0 ? sums[std::size_t(at)] : others[key];
+                s.dr.add(f);
+                s.cr.add(g);
+            }
+        }
+
+        sheet::Block table(kSummaryRows, 4);
+        int n = 1;
+        vb::AmountSum totalDr, totalCr;
+        for (std::size_t a = 0; a < accounts.size(); ++a) {
+            const auto& [key, name] = accounts[a];
+            const Sum& s = sums[a];
+            st.g_dicAccountName.Add(key, vb::Variant(name));
+            st.g_dicPeriodDebit.Add(key, s.dr.cents() ? vb::Variant(s.dr.value()) : vb::Variant(QString()));
+            st.g_dicPeriodCredit.Add(key, s.cr.cents() ? vb::Variant(s.cr.value()) : vb::Variant(QString()));
+            if (s.dr.cents() == 0 && s.cr.cents() == 0) continue;
+            if (n > kSummaryRows - 2)
+                throw ui::CommandStop(QStringLiteral("提示：科目汇总表最多能容纳 %1 个科目，本月发生额涉及的科目超过此数，计算已停止。").arg(kSummaryRows - 2));
+            table(n, 1) = CellValue::text(key);
+            table(n, 2) = CellValue::text(fullWidthSpaces(lengthIndent(key)) + name);
+            table(n, 3) = CellValue::number(s.dr.value());
+            table(n, 4) = CellValue::number(s.cr.value());
+            if (key.size() == 5) {
+                totalDr.add(s.dr.value());
+                totalCr.add(s.cr.value());
+            }
+            ++n;
+        }
+        for (auto it = others.cbegin(); it != others.cend(); ++it) {
+            st.g_dicPeriodDebit.Add(it.key(), vb::Variant(it->dr.value()));
+            st.g_dicPeriodCredit.Add(it.key(), vb::Variant(it->cr.value()));
+        }
+        table(n + 1, 2) = CellValue::text(totalLabel());
+        table(n + 1, 3) = CellValue::number(totalDr.value());
+        table(n + 1, 4) = CellValue::number(totalCr.value());
+        st.g_balanceRowCount = std::int16_t(n);
+        const int k = n - 1;
+
+        Switches sw;
+        sw.off();
+        // The old sheet goes only when the new one is finished.
+        const QString parked = kSummarySheet + QStringLiteral("axys");
+        ui::tryStep([&] {
+            if (Worksheet* old = wb.findSheet(kSummarySheet)) old->setName(parked);
+        });
+        ui::tryStep([&] { app::layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
+        if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
+            ui::tryStep([&] { ws->Cells(6, 1).Resize(n + 2, 4).setValues(table); });
+            rowHeights(*ws, n + 7);
+            ui::tryStep([&] { ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + as.params.g_unitName)); });
+            ui::tryStep([&] {
+                ws->RangeA1(QStringLiteral("C3")).setValue(
+                    CellValue::text(QStringLiteral("期间： %1 年%2 月 -%1 年%2 月").arg(year).arg(month)));
+            });
+            if (n > 8) pasteRowFormats(*ws, 4, 15, n + 6, 8);
+            sw.app().CutCopyMode = 0;
+            fillRows(*ws, table, k, n + 7, {4, 5000, false});
+            outlineRows(*ws, table, k, 5000);
+        }
+        ui::tryStep([&] {
+            if (Worksheet* old = wb.findSheet(parked)) old->Delete();
+        });
+        sw.app().CutCopyMode = 0;
+        sw.app().ScreenUpdating = true;
+        sw.app().DisplayAlerts = true;
+        sw.app().EnableEvents = true;
+        if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
+            ui::tryStep([&] { ws->Activate(); ws->RangeA1(QStringLiteral("G1")).Select(); });
+            ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$D$%1").arg(n + 6)); });
+        }
+        st.g_dicAccountName.RemoveAll();
+        st.g_dicPeriodDebit.RemoveAll();
+        st.g_dicPeriodCredit.RemoveAll();
+        bringWorkbookToFront(&wb);
+    });
+}
+
+} // namespace balances

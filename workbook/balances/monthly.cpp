@@ -1,0 +1,189 @@
+// The month-by-month balance engine: every account of the chart with its opening at the
+// start of the report year and, month by month up to the report month, its movements and
+// its closing balance.
+
+#include "workbook/balances/engine.h"
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/cells.h"
+#include "app/codestructure.h"
+#include "app/layout.h"
+#include "platform/ui/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/keys.h"
+#include "workbook/balances/sources.h"
+#include "workbook/balances/state.h"
+
+#include <array>
+
+namespace balances {
+
+namespace {
+
+using sheet::CellValue;
+using namespace detail;
+namespace L = app::layout;
+
+struct MonthAcc {
+    QString key;
+    QString name;
+    bool debitSide = false;
+    double openDr = 0, openCr = 0;
+    vb::AmountSum earlyDr, earlyCr;
+    std::array<vb::AmountSum, 12> dr, cr;
+};
+
+void emptySharedTables() {
+    BalanceState& st = state();
+    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicOpeningDebit, &st.g_dicOpeningCredit, &st.g_dicOpeningDebitCopy,
+                      &st.g_dicPeriodDebit, &st.g_dicPeriodCredit, &st.g_dicYearDebit, &st.g_dicYearCredit,
+                      &st.g_dicCategory, &st.g_dicReportLine1, &st.g_dicDirection, &st.g_dicReportLine2})
+        *t = Lookup();
+}
+
+bool stopWith(const QString& text) {
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    return false;
+}
+
+QString badOpeningMessage(int row, int column, const CellValue& v) {
+    return QStringLiteral("科目设置表第 %1 行 %2 列的年初数“%3”不是有效的数字，请改正后重新计算。")
+        .arg(row)
+        .arg(sheet::columnName(column))
+        .arg(codeText(v));
+}
+
+QString tooManyRowsMessage(int rows) {
+    return QStringLiteral("提示：余额表最多能容纳 %1 行，本次计算共有 %2 行，计算已停止。请精简科目设置表后重新计算。")
+        .arg(kMaxAccountRows)
+        .arg(rows);
+}
+
+} // namespace
+
+bool ComputeMonthlyBalances() {
+    BalanceState& st = state();
+    app::AppState& as = app::state();
+    st.g_balanceEngineFailed = 0;
+    app::AttachSpreadsheet();
+    sheet::Workbook& wb = *as.link.g_workbook;
+    if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+    const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 5, 16, 17});
+    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {1, 4, 6, 7});
+    emptySharedTables();
+
+    const int reportYear = as.period.g_reportYear;
+    const int reportMonth = as.period.g_reportEndMonth;
+
+    std::vector<MonthAcc> accs;
+    QHash<QString, int> index;
+    const int chartAccounts = [&] {
+        for (int i = L::kFirstDataRow; i <= chart.rows(); ++i) {
+            const CellValue& code = chart.at(i, 1);
+            if (app::isBlank(code)) break;
+            QString key;
+            if (!keyText(code, &key) || index.contains(key)) {
+                ui::MsgBox(duplicateCodeMessage(code), ui::vbOKOnly | ui::vbSystemModal);
+                break;
+            }
+            MonthAcc a;
+            a.key = key;
+            a.name = app::cellText(chart.at(i, 3));
+            a.debitSide = chart.at(i, 5).isText() && chart.at(i, 5).asText() == QStringLiteral("借");
+            if (!cellNumber(chart.at(i, 16), &a.openDr)) return -i * 100 - 16;
+            if (!cellNumber(chart.at(i, 17), &a.openCr)) return -i * 100 - 17;
+            index.insert(key, int(accs.size()));
+            accs.push_back(std::move(a));
+        }
+        return int(accs.size());
+    }();
+    if (chartAccounts < 0) {
+        const int row = -chartAccounts / 100, column = -chartAccounts % 100;
+        return stopWith(badOpeningMessage(row, column, chart.at(row, column)));
+    }
+    if (chartAccounts > kMaxAccountRows) return stopWith(tooManyRowsMessage(chartAccounts));
+
+    // Voucher pass; prefixes that are no chart code are summed nowhere, as they never show.
+    Rollup rollup(as.params.g_dicLevelDigits);
+    for (int i = L::kFirstDataRow; i <= vouchers.rows(); ++i) {
+        const CellValue& dateCell = vouchers.at(i, 1);
+        if (app::isBlank(dateCell)) break;
+        int y = 0, m = 0;
+        try {
+            const vb::DateValue d = app::cellDate(dateCell, vouchers.isDate(i, 1), QString());
+            y = vb::Year(d);
+            m = vb::Month(d);
+        } catch (const std::exception&) {
+            return stopWith(voucherCellMessage(i, 1));
+        }
+        if (y > reportYear || (y == reportYear && m > reportMonth)) continue;
+        Rollup::Entry& e = rollup.of(vouchers.at(i, 4));
+        if (!e.ok) return stopWith(voucherCellMessage(i, 4));
+        double f = 0, g = 0;
+        if (!cellNumber(vouchers.at(i, 6), &f)) return stopWith(voucherCellMessage(i, 6));
+        if (!cellNumber(vouchers.at(i, 7), &g)) return stopWith(voucherCellMessage(i, 7));
+        f = vb::RoundAmount(f);
+        g = vb::RoundAmount(g);
+        if (e.levelIndex.size() != std::size_t(e.levels.size())) {
+            e.levelIndex.clear();
+            for (const QString& k : e.levels) e.levelIndex.push_back(index.value(k, -1));
+        }
+        for (int k : e.levelIndex) {
+            if (k < 0) continue;
+            MonthAcc& a = accs[std::size_t(k)];
+            if (y < reportYear) {
+                a.earlyDr.add(f);
+                a.earlyCr.add(g);
+            } else {
+                a.dr[std::size_t(m - 1)].add(f);
+                a.cr[std::size_t(m - 1)].add(g);
+            }
+        }
+    }
+
+    // Output pass.
+    sheet::Block& rows = st.g_monthlyBalanceRows;
+    st.g_balanceRowCount = 1;
+    std::array<vb::AmountSum, kMonthlyColumns + 1> totals;
+    for (const MonthAcc& a : accs) {
+        const int n = st.g_balanceRowCount;
+        double openDr = a.openDr, openCr = a.openCr;
+        const qint64 early = a.earlyDr.cents() - a.earlyCr.cents();
+        if (a.debitSide)
+            openDr += fromCents(early);
+        else
+            openCr -= fromCents(early);
+        rows(n, 1) = CellValue::text(a.key);
+        rows(n, 2) = CellValue::text(fullWidthSpaces(lengthIndent(a.key)) + a.name);
+        std::array<qint64, kMonthlyColumns + 1> c{};
+        auto put = [&](int column, qint64 cents) {
+            c[std::size_t(column)] = cents;
+            rows(n, column) = CellValue::number(fromCents(cents));
+            if (a.key.size() == 5) totals[std::size_t(column)].add(fromCents(cents));
+        };
+        put(3, toCents(openDr));
+        put(4, toCents(openCr));
+        for (int month = 1; month <= 12 && (month == 1 || month <= reportMonth); ++month) {
+            const int b = 5 + 4 * (month - 1);
+            put(b, a.dr[std::size_t(month - 1)].cents());
+            put(b + 1, a.cr[std::size_t(month - 1)].cents());
+            if (a.debitSide) {
+                const qint64 before = month == 1 ? c[3] - c[4] : c[std::size_t(b - 2)];
+                put(b + 2, before + c[std::size_t(b)] - c[std::size_t(b + 1)]);
+            } else {
+                const qint64 before = month == 1 ? c[4] - c[3] : c[std::size_t(b - 1)];
+                put(b + 3, before + c[std::size_t(b + 1)] - c[std::size_t(b)]);
+            }
+        }
+        st.g_balanceRowCount = std::int16_t(n + 1);
+    }
+    const int total = st.g_balanceRowCount + 1;
+    rows(total, 2) = CellValue::text(totalLabel());
+    for (int column = 3; column <= kMonthlyColumns; ++column)
+        rows(total, column) = CellValue::number(totals[std::size_t(column)].value());
+    emptySharedTables();
+    return true;
+}
+
+} // namespace balances
