@@ -226,6 +226,7 @@ private:
     void refreshAvailability();
 
     QList<QWidget*> pages_[PageCount];
+    QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     std::array<app::LinkLabel*, PageCount> tabs_{};
     QList<std::pair<QWidget*, std::function<bool()>>> bound_;
 };

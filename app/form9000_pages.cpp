@@ -54,7 +54,7 @@ const QString kSettingsNote = QStringLiteral(
     "5、科目设置表中不能插入列或删除列。");
 
 // A picture button drawn in two states (the design swaps two hidden pictures).
-QPixmap optionsPicture(bool hot, const QSize& size) {
+QPixmap optionsPicture(bool hot, const QSize& size, bool enabled = true) {
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -62,7 +62,7 @@ QPixmap optionsPicture(bool hot, const QSize& size) {
     p.setBrush(hot ? QColor(255, 192, 128) : QColor(240, 240, 240));
     p.setPen(QColor(128, 128, 128));
     p.drawRoundedRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1), 4, 4);
-    p.setPen(hot ? QColor(0, 0, 255) : Qt::black);
+    p.setPen(!enabled ? QColor(160, 160, 160) : hot ? QColor(0, 0, 255) : Qt::black);
     p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("选项"));
     return pm;
 }
@@ -217,6 +217,9 @@ void Form9000::buildLedgerPage() {
     Label79 = label(QStringLiteral("Label79"), QString(), 4560, 3160, 4000);
     Label34 = label(QStringLiteral("Label34"), QString(), 4560, 3520, 2000);
     Label35 = label(QStringLiteral("Label35"), QString(), 6600, 3520, 2000);
+    ledgerNote_ = app::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 3850, 6000, 300);
+    ledgerNote_->hide();
+    pages_[LedgerPage] << ledgerNote_;
     Text7 = new QLineEdit(this);
     Text7->setObjectName(QStringLiteral("Text7"));
     Text7->hide();
@@ -309,7 +312,7 @@ void Form9000::buildReportPage() {
     Image3->setPixmap(optionsPicture(false, Image3->size()));
     Image3->onEnter = [this] {
         image3Hot = true;
-        Image3->setPixmap(optionsPicture(true, Image3->size()));
+        Image3->setPixmap(optionsPicture(true, Image3->size(), Image3->isEnabled()));
     };
     Image3->hide();
     pages_[ReportPage] << Image3;
@@ -506,6 +509,7 @@ void Form9000::refreshAvailability() {
         control->setEnabled(on);
         control->setToolTip(on ? design : design.isEmpty() ? app::kNotAvailableTip : design + QLatin1Char('\n') + app::kNotAvailableTip);
     }
+    Image3->setPixmap(optionsPicture(image3Hot, Image3->size(), Image3->isEnabled()));
 }
 
 QWidget* Form9000::control(const QString& name) const { return findChild<QWidget*>(name); }
@@ -564,7 +568,11 @@ void Form9000::Label2_Click() {
     // Bring 凭证表 to the front.
     sheet::Workbook* wb = st.link.g_workbook;
     sheet::Worksheet* v = wb && app::isOpen(app::spreadsheetApplication(), wb) ? wb->findSheet(app::layout::kVoucherSheet) : nullptr;
-    if (!v || !ui::tryStep([v] { v->Activate(); })) ui::MsgBox(kNotAttachedMessage, ui::vbOKOnly | ui::vbSystemModal);
+    if (!v || !ui::tryStep([v] { v->Activate(); })) {
+        ui::MsgBox(kNotAttachedMessage, ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    app::bringSpreadsheetToFront();
 }
 
 void Form9000::Label7_Click() {
@@ -578,7 +586,7 @@ void Form9000::Label7_Click() {
     List1->setEnabled(false);
     List1->setToolTip(app::kNotAvailableTip);
     for (QWidget* w : {static_cast<QWidget*>(List1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label70),
-                       static_cast<QWidget*>(Label74)})
+                       static_cast<QWidget*>(Label74), static_cast<QWidget*>(ledgerNote_)})
         w->show();
 }
 
@@ -731,11 +739,12 @@ void Form9000::Label8_Click() {
         w->show();
     if (!attached) return;
     const app::panel::SwitchesOff off(false, true, true);
-    ui::tryStep([&] {
+    const bool activated = ui::tryStep([&] {
         sheet::Worksheet* chart = wb->Sheets(app::layout::kChartSheet);
         chart->setVisible(sheet::xlSheetVisible);
         chart->Activate();
     });
+    if (activated) app::bringSpreadsheetToFront();
 }
 
 void Form9000::Command3_Click() {
@@ -828,7 +837,7 @@ void Form9000::Form_MouseMove() {
     showPeriodLabels();
     if (image3Hot) {
         image3Hot = false;
-        Image3->setPixmap(optionsPicture(false, Image3->size()));
+        Image3->setPixmap(optionsPicture(false, Image3->size(), Image3->isEnabled()));
     }
     app::setBold(Label75, false);
     for (LinkLabel* l : {Label55, Label56, Label57}) app::setBold(l, false);

@@ -43,6 +43,10 @@ QList<sys::InstalledProgram> installedPrograms() {
     return sys::installedPrograms();
 }
 
+void bringSpreadsheetToFront() {
+    if (hooks().bringSpreadsheetToFront) hooks().bringSpreadsheetToFront();
+}
+
 void endProgram() {
     if (hooks().endProgram) {
         hooks().endProgram();

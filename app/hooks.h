@@ -18,6 +18,8 @@ namespace app {
 struct Hooks {
     // Shows a workbook of the running spreadsheet application in the sheet window.
     std::function<void(sheet::Workbook*)> showWorkbookWindow;
+    // Raises the sheet window of the attached workbook (a sheet just activated comes into view).
+    std::function<void()> bringSpreadsheetToFront;
     // The new-account-set format choice (Form8026).
     std::function<void()> showFormatChoice;
     // The main window of a database account set (MDIForm7000) for g_mdbPath.
@@ -101,6 +103,9 @@ void runHook(const std::function<void()>& hook, const QString& what);
 bool fetchFile(const QString& serverPath, const QString& localPath);
 
 QList<sys::InstalledProgram> installedPrograms();
+
+// Raises the sheet window when the program has one.
+void bringSpreadsheetToFront();
 
 // Ends the program at once.
 void endProgram();

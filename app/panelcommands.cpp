@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "app/attach.h"
 #include "app/cells.h"
+#include "app/hooks.h"
 #include "app/layout.h"
 #include "app/settingsrows.h"
 #include "platform/sheet/model.h"
@@ -162,7 +163,7 @@ void showFixedAssetSheet() {
     if (!wb || !isOpen(spreadsheetApplication(), wb)) return;
     ui::tryStep([&] { wb->Sheets(QStringLiteral("科目余额表"))->setVisible(sheet::xlSheetVisible); });
     ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->setVisible(sheet::xlSheetVisible); });
-    ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->Activate(); });
+    if (ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->Activate(); })) bringSpreadsheetToFront();
     ui::tryStep([&] {
         const sheet::Range a2 = wb->Sheets(layout::kFixedAssetSheet)->Cells(2, 1);
         const QString line = fixedAssetUnitLine(state().params.g_unitName);
@@ -229,6 +230,7 @@ void showReportSheet(const QString& name) {
         if (ws->Visible() != sheet::xlSheetVisible) return;   // very hidden stays out of sight
         ws->Activate();
         ws->Cells(1, 1).Select();
+        bringSpreadsheetToFront();
     });
 }
 

@@ -28,6 +28,7 @@ void wireProgram() {
     auto* manager = new sheetwindow::WorkbookManager(&spreadsheetApplication(), QCoreApplication::instance());
     manager->start();
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
+    hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
 #endif
 
 #ifdef ZT_HAVE_DBSTORE_UI
