@@ -132,6 +132,18 @@ void BM_SetValuesNoFormulas(benchmark::State& state) {
 }
 BENCHMARK(BM_SetValuesNoFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Two rows inserted near the top of the voucher sheet: every band formula below is rewritten.
+void BM_InsertRowsAboveTheBand(benchmark::State& state) {
+    Application app;
+    Worksheet* ws = buildVouchers(app);
+    ws->Parent()->Calculate();
+    for (auto _ : state) {
+        ws->RowsRange(10, 11).Insert(xlShiftDown);
+        benchmark::DoNotOptimize(ws->Cells(kLast + 2, 21).Value2());
+    }
+}
+BENCHMARK(BM_InsertRowsAboveTheBand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 BENCHMARK_MAIN();

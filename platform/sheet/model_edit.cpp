@@ -95,12 +95,20 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
         if (s.formulas.empty()) continue;
         s.unshareFormulas();
         const bool same = &s == ws;
+        CalcEngine& calc = wb->calc();
         s.cells.forEachRowMutable([&](int r, Row& row) {
             for (Cell& c : row.cells) {
                 if (!c.formula) continue;
                 FormulaRec& f = s.formulas[c.formula - 1];
                 if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
-                const QString t = formula::adjustFormulaForEdit(f.text, Notation::A1, s.Name(), r, c.col, fe);
+                bool sameForm = false;
+                const QString t = formula::adjustFormulaForEdit(f.text, Notation::A1, s.Name(), r, c.col, fe, nullptr, &sameForm);
+                int nr = r, nc = c.col;
+                const bool stays = !same || formula::movedPosition(fe, &nr, &nc);
+                if (sameForm && stays) {
+                    // moved along with everything it reads: its parsed form is kept
+                    if (auto pf = calc.sharedFormulaAt(&s, r, c.col)) calc.seed(&s, c.formula - 1, nr, nc, t, pf);
+                }
                 if (t != f.text) { f.text = t; s.formulasChanged = true; s.dirty = true; }
                 Area ref;
                 if (same && f.kind == FormulaRec::Array && parseArea(f.ref, &ref) && shiftArea(ref, e))

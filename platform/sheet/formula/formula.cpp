@@ -414,7 +414,8 @@ void rewriteTokens(const QString& text, const std::vector<Token>& toks, int row,
 
 bool rewrite(const QString& text, Notation from, int row, int col, Notation to, int newRow, int newCol,
              const RefFn& fn, const SheetFn& sheetFn, QString* out, QString* error) {
-    std::vector<Token> toks;
+    // kept between calls: rewriting a filled column lexes thousands of short texts in a row
+    thread_local std::vector<Token> toks;
     if (!lexFormula(text, from, row, col, &toks, error)) return false;
     rewriteTokens(text, toks, row, col, to, newRow, newCol, fn, sheetFn, out);
     return true;
@@ -629,7 +630,8 @@ bool movedPosition(const StructuralEdit& edit, int* row, int* col) {
 }
 
 QString adjustFormulaForEdit(const QString& text, Notation notation, const QString& formulaSheet, int row,
-                             int col, const StructuralEdit& edit, QString* error) {
+                             int col, const StructuralEdit& edit, QString* error, bool* sameR1C1) {
+    if (sameR1C1) *sameR1C1 = true;
     if (edit.count <= 0) {
         if (error) error->clear();
         return text;
@@ -638,7 +640,7 @@ QString adjustFormulaForEdit(const QString& text, Notation notation, const QStri
     const bool sameSheet = formulaSheet.compare(edit.sheet, Qt::CaseInsensitive) == 0;
     if (sameSheet) movedPosition(edit, &newRow, &newCol);
     const bool rows = edit.axis == StructuralEdit::Axis::Rows;
-    RefFn fn = [&](AbsRef& a) {
+    RefFn shift = [&](AbsRef& a) {
         const QString& target = a.hasSheet ? a.sheet : formulaSheet;
         if (target.compare(edit.sheet, Qt::CaseInsensitive) != 0) return true;
         const int max = rows ? kMaxRows : kMaxCols;
@@ -650,7 +652,26 @@ QString adjustFormulaForEdit(const QString& text, Notation notation, const QStri
         }
         return true;
     };
-    return rewriteOrKeep(text, notation, row, col, notation, newRow, newCol, fn, nullptr, error);
+    if (!sameR1C1) return rewriteOrKeep(text, notation, row, col, notation, newRow, newCol, shift, nullptr, error);
+    // the R1C1 form stays when relative parts moved as far as the cell and absolute parts stayed
+    const int dr = newRow - row, dc = newCol - col;
+    RefFn fn = [&](AbsRef& a) {
+        const AbsRef before = a;
+        const bool keep = shift(a);
+        auto same = [](int was, int now, bool absolute, int d) { return absolute ? now == was : now - was == d; };
+        const bool hasRows = a.kind != Ref::Kind::Cols, hasCols = a.kind != Ref::Kind::Rows;
+        const bool second = a.kind != Ref::Kind::Cell;
+        bool ok = keep;
+        if (hasRows) ok = ok && same(before.r1, a.r1, a.ar1, dr) && (!second || same(before.r2, a.r2, a.ar2, dr));
+        if (hasCols) ok = ok && same(before.c1, a.c1, a.ac1, dc) && (!second || same(before.c2, a.c2, a.ac2, dc));
+        if (!ok) *sameR1C1 = false;
+        return keep;
+    };
+    QString err;
+    const QString out = rewriteOrKeep(text, notation, row, col, notation, newRow, newCol, fn, nullptr, &err);
+    if (!err.isEmpty()) *sameR1C1 = false;
+    if (error) *error = err;
+    return out;
 }
 
 QString moveReferences(const QString& text, Notation notation, const QString& formulaSheet, int row, int col,

@@ -187,8 +187,11 @@ struct StructuralEdit {
 // `formulaSheet` is the name of the sheet holding the formula, (row, col) its position before the
 // edit. The result is the text for the cell's position after the edit (the cell itself moves when
 // it sits on the edited sheet at or after `at`). References into deleted cells become #REF!.
+// *sameR1C1, when given, tells whether the formula's R1C1 form is unchanged (its parsed form can
+// be kept).
 QString adjustFormulaForEdit(const QString& text, Notation notation, const QString& formulaSheet,
-                             int row, int col, const StructuralEdit& edit, QString* error = nullptr);
+                             int row, int col, const StructuralEdit& edit, QString* error = nullptr,
+                             bool* sameR1C1 = nullptr);
 
 // Where a cell at (row, col) of the edited sheet lands; false if it was deleted.
 bool movedPosition(const StructuralEdit& edit, int* row, int* col);

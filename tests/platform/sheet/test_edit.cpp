@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace sheet;
 
 namespace {
@@ -59,6 +61,42 @@ TEST_F(EditTest, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
             EXPECT_TRUE(moved.Value2().isNumber());
         }
         book->Close(false);
+    }
+}
+
+TEST_F(EditTest, ValuesAfterRandomEditsMatchAFreshBookWithTheSameFormulas) {
+    // after each insert or delete, the kept parsed formulas must agree with their new text:
+    // a fresh workbook built from the texts gives the same values
+    std::mt19937 rng(777);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int r = 1; r <= 12; ++r)
+        for (int c = 1; c <= 4; ++c) ws->Cells(r, c).setValue(double(r * 10 + c));
+    for (int r = 1; r <= 12; ++r) {
+        ws->Cells(r, 5).setFormula(QStringLiteral("=A%1+$B$3+SUM(C$1:C%1)").arg(r));
+        ws->Cells(r, 6).setFormula(QStringLiteral("=E%1*2-D%2").arg(r).arg(1 + (r * 7) % 12));
+    }
+    for (int step = 0; step < 30; ++step) {
+        const int at = 1 + pick(10), n = 1 + pick(2);
+        switch (pick(4)) {
+        case 0: ws->RowsRange(at, at + n - 1).Insert(); break;
+        case 1: ws->RowsRange(at, at + n - 1).Delete(); break;
+        case 2: ws->ColumnsRange(at, at + n - 1).Insert(); break;
+        case 3: if (at > 1) ws->ColumnsRange(at, at).Delete(); break;
+        }
+        Workbook* fresh = app.Add();
+        Worksheet* f = fresh->Sheets(1);
+        const Area used = ws->UsedRange().area();
+        for (int r = 1; r <= used.r2; ++r)
+            for (int c = 1; c <= used.c2; ++c) {
+                const Range src = ws->Cells(r, c);
+                if (src.HasFormula()) f->Cells(r, c).setFormula(src.Formula());
+                else if (!src.Value2().isEmpty()) f->Cells(r, c).setValue(src.Value2());
+            }
+        for (int r = 1; r <= used.r2; ++r)
+            for (int c = 1; c <= used.c2; ++c)
+                ASSERT_EQ(ws->Cells(r, c).Value2(), f->Cells(r, c).Value2())
+                    << "step " << step << " r" << r << " c" << c << " " << ws->Cells(r, c).Formula().toStdString();
+        fresh->Close(false);
     }
 }
 
