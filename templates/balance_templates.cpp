@@ -75,11 +75,11 @@ void bodyRows(Worksheet& ws, int lastCol, int lastRow, const std::vector<std::pa
     ws.Columns(1).setNumberFormat(QStringLiteral("@"));
 }
 
-void printAcross(Worksheet& ws) {
+void printAcross(Worksheet& ws, int pagesWide = 1) {
     sheet::PageSetup ps = ws.PageSetup();
     ps.setOrientation(xlLandscape);
     ps.setPaperSize(xlPaperA4);
-    ps.setFitToPagesWide(1);
+    ps.setFitToPagesWide(pagesWide);
     ps.setFitToPagesTall(0);
     ps.setPrintTitleRows(QStringLiteral("$4:$5"));
     ps.setCenterFooter(QStringLiteral("第 &P 页，共 &N 页"));
@@ -144,7 +144,8 @@ void kemuyuebiaomuban02(Worksheet& ws) {
     bodyRows(ws, last, kLastPatternRow, formats);
     widths(ws, last, 12, 26, 13);
     waiting(ws);
-    printAcross(ws);
+    // twelve months do not fit one page width: a quarter of the year per page
+    printAcross(ws, 4);
     ws.setSelection({4, 1, 4, 1}, {4, 1});
 }
 

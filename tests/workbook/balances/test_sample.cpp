@@ -1,0 +1,67 @@
+// End to end on the sample account set: the account balance table of every month of its
+// year balances, and every row closes at opening plus movements.
+
+#include "book.h"
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/commands.h"
+#include "workbook/balances/keys.h"
+#include "workbook/balances/state.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+qint64 cents(sheet::Worksheet& ws, int r, int c) { return balances::toCents(cellNumber(ws, r, c)); }
+
+} // namespace
+
+TEST(SampleAccountSet, BalanceTablesBalanceAndCloseAtOpeningPlusMovements) {
+    resetAll();
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    const int year = app::state().link.g_lastVoucherYear;
+    for (int month = 1; month <= app::state().link.g_lastVoucherMonth; ++month) {
+        app::state().period.g_reportYear = year;
+        app::state().period.g_reportEndMonth = month;
+        app::state().flags.g_showAuxDetail = 1;
+        balances::runAccountBalanceTable();
+        EXPECT_TRUE(answers.messages().isEmpty()) << month << ": " << answers.lastMessage().toStdString();
+        sheet::Worksheet& ws = *wb->findSheet(balances::kBalanceSheet);
+        int r = 6;
+        for (; !cellText(ws, r, 1).isEmpty(); ++r) {
+            const qint64 opening = cents(ws, r, 3) - cents(ws, r, 4);
+            const qint64 closing = cents(ws, r, 9) - cents(ws, r, 10);
+            const qint64 year = cents(ws, r, 7) - cents(ws, r, 8);
+            EXPECT_EQ(closing, opening + year) << month << " " << cellText(ws, r, 1).toStdString();
+        }
+        ASSERT_GT(r, 20);
+        const int total = r + 1;
+        EXPECT_EQ(cellText(ws, total, 2), balances::totalLabel());
+        for (int c = 3; c <= 9; c += 2) EXPECT_EQ(cents(ws, total, c), cents(ws, total, c + 1)) << month << " col " << c;
+        EXPECT_GT(cents(ws, total, 5), 0) << month;
+    }
+    balances::runMonthlyBalanceTable();
+    balances::runQuantityBalanceTable();
+    balances::runAccountSummaryTable();
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    sheet::Worksheet& summary = *wb->findSheet(balances::kSummarySheet);
+    int r = 6;
+    while (!cellText(summary, r, 1).isEmpty()) ++r;
+    EXPECT_EQ(cents(summary, r + 1, 3), cents(summary, r + 1, 4));
+    resetAll();
+}

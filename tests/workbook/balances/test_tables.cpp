@@ -1,0 +1,233 @@
+// The account balance table and the account summary table commands, and the options window.
+
+#include "book.h"
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/commands.h"
+#include "workbook/balances/form9026.h"
+#include "workbook/balances/state.h"
+
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetAll(); }
+    void TearDown() override { resetAll(); }
+    ui::ScriptedAnswerer answers;
+};
+
+// A chart of k level-1 accounts, each with one balanced line pair in the report month.
+Book bookWithAccounts(int k) {
+    Book b;
+    for (int i = 0; i < k; ++i)
+        b.account({QString::number(1001 + i), QStringLiteral("科目%1").arg(i), i % 2 ? QStringLiteral("贷") : QStringLiteral("借"),
+                   i % 2 ? 0.0 : 10.0, i % 2 ? 10.0 : 0.0});
+    b.profitAccount();
+    for (int i = 0; i + 1 < k; i += 2) {
+        b.voucher(2024, 3, 1, QString::number(1001 + i), 10, 0);
+        b.voucher(2024, 3, 1, QString::number(1002 + i), 0, 10);
+    }
+    return b;
+}
+
+int outlineLevel(sheet::Worksheet& ws, int row) {
+    const auto* r = ws.cells.row(row);
+    return r ? r->outline : 0;
+}
+
+} // namespace
+
+TEST_F(TableTest, RowCountsAroundThePatternRows) {
+    struct Case { int k; QString printArea; bool pasted; };
+    const Case cases[] = {{0, QStringLiteral("$A$1:$J$7"), false}, {18, QStringLiteral("$A$1:$J$25"), false},
+                          {19, QStringLiteral("$A$1:$J$26"), true}};
+    for (const Case& c : cases) {
+        resetAll();
+        ui::ScriptedAnswerer local;
+        Book b = bookWithAccounts(c.k);
+        balances::runAccountBalanceTable();
+        sheet::Worksheet* ws = b.wb->findSheet(balances::kBalanceSheet);
+        ASSERT_NE(ws, nullptr);
+        EXPECT_EQ(ws->PageSetup().PrintArea(), c.printArea) << c.k;
+        EXPECT_EQ(cellText(*ws, c.k + 7, 2), balances::totalLabel()) << c.k;
+        EXPECT_EQ(cellText(*ws, c.k + 6, 1), QString()) << c.k;
+        EXPECT_NE(cellText(*ws, 9, 5), balances::waitingText());
+        // row 26 carries the pattern row's formats only when it was pasted there
+        EXPECT_EQ(ws->Cells(26, 3).NumberFormat() == QStringLiteral("#,##0.00"), c.pasted) << c.k;
+        EXPECT_EQ(ws->Cells(c.k + 7, 1).RowHeight(), 18);
+        EXPECT_TRUE(b.wb->findSheet(QStringLiteral("科目余额表模板"))->Visible() == sheet::xlSheetHidden);
+        EXPECT_TRUE(app::spreadsheetApplication().ScreenUpdating);
+        EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts);
+    }
+}
+
+TEST_F(TableTest, HeaderZerosKeysFillsAndOutline) {
+    Book b;
+    b.accounts({{QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 100},
+                {QStringLiteral("100201"), QStringLiteral("工商银行"), QStringLiteral("借"), 100},
+                {QStringLiteral("10020101"), QStringLiteral("基本户"), QStringLiteral("借"), 100},
+                {QStringLiteral("100202"), QStringLiteral("建设银行")},
+                {QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 100}});
+    b.profitAccount();
+    b.voucher(2024, 3, 1, "100202", 5, 0).voucher(2024, 3, 1, "2202", 0, 5);
+    b.period(2024, 5);
+    balances::runAccountBalanceTable();
+    sheet::Worksheet& ws = *b.wb->findSheet(balances::kBalanceSheet);
+    EXPECT_EQ(cellText(ws, 3, 1), QStringLiteral("核算单位： 测试单位"));
+    EXPECT_EQ(cellText(ws, 3, 5), QStringLiteral("期间： 2024年1月 — 2024年5月"));
+    EXPECT_EQ(cellText(ws, 4, 7), QStringLiteral("本年累计"));
+    EXPECT_EQ(cellText(ws, 6, 1), QStringLiteral(" 1002"));   // the key keeps its blank
+    EXPECT_TRUE(ws.Cells(6, 1).Value().isText());
+    EXPECT_EQ(cellText(ws, 6, 4), QString());                  // zero shows as an empty cell
+    EXPECT_EQ(cellText(ws, 6, 9), QStringLiteral("105"));
+    EXPECT_EQ(cellText(ws, 12, 5), QStringLiteral("0"));       // the total row keeps its zeros
+    EXPECT_EQ(cellText(ws, 12, 9), QStringLiteral("105"));
+    // fills: level 1 accent 5, other parents accent 6
+    EXPECT_EQ(ws.Cells(6, 3).Interior().ThemeColor(), 9);
+    EXPECT_EQ(ws.Cells(7, 3).Interior().ThemeColor(), 10);
+    EXPECT_EQ(ws.Cells(8, 3).Interior().ThemeColor(), 0);
+    EXPECT_EQ(ws.Cells(10, 3).Interior().ThemeColor(), 9);
+    // outline: 1002 heads rows 7-9, 100201 heads row 8
+    EXPECT_EQ(outlineLevel(ws, 6), 0);
+    EXPECT_EQ(outlineLevel(ws, 7), 1);
+    EXPECT_EQ(outlineLevel(ws, 8), 2);
+    EXPECT_EQ(outlineLevel(ws, 9), 1);
+    EXPECT_EQ(outlineLevel(ws, 10), 0);
+    EXPECT_FALSE(ws.OutlineSummaryRowBelow());
+    EXPECT_TRUE(answers.messages().isEmpty());
+    // the rows and lookups are emptied, the copy of the openings kept
+    EXPECT_TRUE(balances::state().g_balanceRows(1, 1).isEmpty());
+    EXPECT_EQ(balances::state().g_dicAccountName.Count(), 0);
+    EXPECT_GT(balances::state().g_dicOpeningDebitCopy.Count(), 0);
+}
+
+TEST_F(TableTest, UnbalancedTotalsAskForTheDataChecks) {
+    for (int answer : {ui::vbYes, ui::vbNo}) {
+        resetAll();
+        ui::ScriptedAnswerer local;
+        Book b;
+        b.account({QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("借"), 100});
+        b.profitAccount();
+        int checks = 0, batch = 0;
+        balances::hooks().runDataChecks = [&] { ++checks; batch = app::state().flags.g_batchCheck; };
+        local.pushMessage(answer);
+        balances::runAccountBalanceTable();
+        ASSERT_EQ(local.shown().size(), 1u);
+        EXPECT_EQ(local.shown()[0].title, QStringLiteral("错误提示"));
+        EXPECT_EQ(local.shown()[0].text, balances::unbalancedQuestion());
+        EXPECT_EQ(checks, answer == ui::vbYes ? 1 : 0);
+        if (checks) {
+            EXPECT_EQ(batch, -1);
+        }
+        EXPECT_EQ(app::state().flags.g_batchCheck, 0);
+    }
+}
+
+TEST_F(TableTest, CrossYearHeadingAndOneRunOptions) {
+    Book b = bookWithAccounts(2);
+    app::state().flags.g_crossYearTotals = -1;
+    app::state().flags.g_keepEmptyRows = -1;
+    balances::runAccountBalanceTable();
+    EXPECT_EQ(cellText(*b.wb->findSheet(balances::kBalanceSheet), 4, 7), balances::crossYearHeading());
+    EXPECT_EQ(app::state().flags.g_crossYearTotals, 0);
+    EXPECT_EQ(app::state().flags.g_keepEmptyRows, 0);
+    balances::runAccountBalanceTable();
+    EXPECT_EQ(cellText(*b.wb->findSheet(balances::kBalanceSheet), 4, 7), QStringLiteral("本年累计"));
+}
+
+TEST_F(TableTest, SummaryOfTheReportMonth) {
+    Book b;
+    b.accounts({{QStringLiteral("1001"), QStringLiteral("库存现金")},
+                {QStringLiteral("1002"), QStringLiteral("银行存款")},
+                {QStringLiteral("100201"), QStringLiteral("工商银行")},
+                {QStringLiteral("1122"), QStringLiteral("应收账款")},
+                {QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷")}});
+    b.voucher(2024, 3, 1, "100201", 80, 0);
+    b.voucher(2024, 3, 2, "2202", 0, 80);
+    b.voucher(2024, 3, 3, "1122", 100, 0).voucher(2024, 3, 3, "1122", -100, 0);   // nets to nothing
+    b.voucher(2023, 3, 3, "1001", 7, 0);                                        // same month, earlier year
+    b.voucher(2024, 4, 1, "1001", 9, 0);                                        // later month
+    b.voucher(2024, 3, 9, "1001", 0, 3);                                        // after it, still counted
+    balances::runAccountSummaryTable();
+    sheet::Worksheet& ws = *b.wb->findSheet(balances::kSummarySheet);
+    EXPECT_EQ(cellText(ws, 3, 3), QStringLiteral("期间： 2024 年3 月 -2024 年3 月"));
+    const QStringList expected[] = {{" 1001", "库存现金", "0", "3"},
+                                    {" 1002", "银行存款", "80", "0"},
+                                    {" 100201", "\u3000工商银行", "80", "0"},
+                                    {" 2202", "应付账款", "0", "80"},
+                                    {"", "", "", ""},
+                                    {"", balances::totalLabel(), "80", "83"}};
+    for (int i = 0; i < 6; ++i)
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(cellText(ws, 6 + i, c), expected[i][c - 1]) << i << "," << c;
+    EXPECT_EQ(ws.PageSetup().PrintArea(), QStringLiteral("$A$1:$D$11"));
+    EXPECT_EQ(ws.Cells(6, 1).Interior().ThemeColor(), 9);
+    EXPECT_EQ(ws.Cells(8, 1).Interior().ThemeColor(), 0);
+    EXPECT_EQ(b.wb->findSheet(QStringLiteral("科目汇总表axys")), nullptr);
+    EXPECT_EQ(ws.Selection().Address(), QStringLiteral("$G$1"));
+}
+
+TEST_F(TableTest, SummaryOfAMonthWithoutVouchersAndAReplacedSheet) {
+    Book b;
+    b.account({QStringLiteral("1001"), QStringLiteral("库存现金")});
+    b.voucher(2024, 2, 1, "1001", 5, 0);
+    balances::runAccountSummaryTable();
+    balances::runAccountSummaryTable();   // the old sheet goes, one sheet remains
+    sheet::Worksheet& ws = *b.wb->findSheet(balances::kSummarySheet);
+    EXPECT_EQ(cellText(ws, 7, 2), balances::totalLabel());
+    EXPECT_EQ(cellText(ws, 7, 3), QStringLiteral("0"));
+    EXPECT_EQ(ws.PageSetup().PrintArea(), QStringLiteral("$A$1:$D$7"));
+    int summaries = 0;
+    for (int i = 1; i <= b.wb->SheetCount(); ++i)
+        if (b.wb->Sheets(i)->Name() == balances::kSummarySheet || b.wb->Sheets(i)->Name().endsWith(QLatin1String("axys"))) ++summaries;
+    EXPECT_EQ(summaries, 1);
+}
+
+TEST_F(TableTest, SummaryStopsOnAnUnreadableLine) {
+    Book b;
+    b.account({QStringLiteral("1001"), QStringLiteral("库存现金")});
+    b.voucher(2024, 3, 1, "1001", 5, 0);
+    b.voucherCell(3, 7, txt(QStringLiteral("5..0")));
+    balances::runAccountSummaryTable();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表第 3行")));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("G3")));
+    EXPECT_EQ(b.wb->findSheet(balances::kSummarySheet), nullptr);
+    EXPECT_TRUE(app::spreadsheetApplication().ScreenUpdating);
+}
+
+TEST_F(TableTest, OptionsWindowShowsAndSetsTheFlags) {
+    Book b;
+    auto& f = app::state().flags;
+    f.g_crossYearTotals = 0;
+    f.g_showAuxDetail = 1;
+    f.g_keepEmptyRows = 0;
+    balances::toggleOptionsWindow();
+    ASSERT_TRUE(ui::isLoaded<balances::Form9026>());
+    balances::Form9026& w = ui::form<balances::Form9026>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.Check1->isChecked());
+    EXPECT_FALSE(w.Check2->isChecked());
+    EXPECT_FALSE(w.Check3->isChecked());
+    w.Check1->click();
+    w.Check2->click();
+    w.Check3->click();
+    EXPECT_EQ(f.g_crossYearTotals, -1);
+    EXPECT_EQ(f.g_showAuxDetail, 0);
+    EXPECT_EQ(f.g_keepEmptyRows, -1);
+    balances::toggleOptionsWindow();   // second click closes it
+    EXPECT_FALSE(ui::isLoaded<balances::Form9026>());
+    f.g_showAuxDetail = 0;
+    balances::toggleOptionsWindow();
+    EXPECT_TRUE(ui::form<balances::Form9026>().Check1->isChecked());
+    EXPECT_TRUE(ui::form<balances::Form9026>().Check2->isChecked());
+    ui::form<balances::Form9026>().Command1_Click();
+    EXPECT_FALSE(ui::isLoaded<balances::Form9026>());
+}
