@@ -1,7 +1,9 @@
 #include "app/appstate.h"
 #include "app/form9000.h"
 #include "app/main/wiring.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
+#include "templates/firstrun.h"
 
 #include <QApplication>
 
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
     // window says so, not when the last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A newcomer's empty program folder gets the sample account set, so the start window
+    // has something to open.
+    tpl::installSampleOnFirstRun(sys::programFolder());
     Form9000::Form_Initialize();
     return application.exec();
 }
