@@ -64,6 +64,7 @@ struct CalcEngine::Impl {
     // changes since the last recalculation
     std::vector<std::pair<const Worksheet*, Area>> dirty;
     bool allDirty = false;
+    bool formulasTouched = false;   // formulas written or removed since the graph was last brought up to date
 
     const formula::Formula* parsed(const Worksheet* ws, int r, int c);
     void buildGraph();
@@ -237,6 +238,7 @@ void CalcEngine::Impl::removeNode(int sheet, int r, int c) {
 }
 
 void CalcEngine::Impl::buildGraph() {
+    formulasTouched = false;
     cells.clear();
     const std::size_t n = wb.sheets_.size();
     nodeByCol.assign(n, {});
@@ -308,7 +310,7 @@ CalcEngine::CalcEngine(Workbook& wb) : d(std::make_unique<Impl>(wb)) {}
 CalcEngine::~CalcEngine() = default;
 
 void CalcEngine::markDirty(const Worksheet* ws, const Area& a) {
-    if (d->allDirty) return;
+    if (d->allDirty || blockMarked) return;
     if (d->dirty.size() >= kMaxDirtyAreas) { d->allDirty = true; d->dirty.clear(); return; }
     // consecutive single cells of one column (a loop writing down a column) merge into one area
     if (!d->dirty.empty()) {
@@ -322,6 +324,8 @@ void CalcEngine::invalidate() {
     d->graphValid = false;
     d->names.clear();
 }
+
+void CalcEngine::formulaChanged() { d->formulasTouched = true; }
 
 void CalcEngine::markAll() {
     d->allDirty = true;
@@ -357,7 +361,7 @@ void CalcEngine::seed(const Worksheet* ws, std::size_t slot, int r, int c, const
 void CalcEngine::recalcAll() {
     d->dirty.clear();
     d->allDirty = false;
-    if (!d->graphValid) d->buildGraph();
+    if (!d->graphValid || d->formulasTouched) d->buildGraph();
     std::vector<FormulaCell> live;
     live.reserve(d->cells.size());
     for (const FormulaCell& c : d->cells) if (c.formula) live.push_back(c);
@@ -409,8 +413,9 @@ void CalcEngine::recalcDirty() {
                 }
             }
         } else {
-            // a large area: rebuilding is cheaper than comparing cell by cell
-            d->buildGraph();
+            // a large area: rebuilding is cheaper than comparing cell by cell, and needed only
+            // when formulas were written or removed
+            if (d->formulasTouched) d->buildGraph();
             recalcAll();
             return;
         }
@@ -421,6 +426,7 @@ void CalcEngine::recalcDirty() {
         const formula::CellPos p = d->cells[std::size_t(queue[k])].pos;
         d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
     }
+    d->formulasTouched = false;     // the nodes of the dirty areas are up to date now
     if (queue.empty()) return;
     std::sort(queue.begin(), queue.end());
     std::vector<FormulaCell> list;

@@ -25,6 +25,8 @@ public:
     void markDirty(const Worksheet* ws, int r, int c) { markDirty(ws, Area{r, c, r, c}); }
     // Formula cells were added, removed or moved, sheets or names changed: the graph is stale.
     void invalidate();
+    // A formula was written or removed since the last recalculation.
+    void formulaChanged();
     // Everything needs recalculating (after rows or columns moved).
     void markAll();
 
@@ -45,6 +47,8 @@ public:
 
     // Nesting of model operations; the outermost one triggers the automatic recalculation.
     int depth = 0;
+    // Set while a block write marks its whole area at once: single-cell marks are skipped.
+    bool blockMarked = false;
 
     struct Impl;
 

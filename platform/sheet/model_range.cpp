@@ -250,6 +250,15 @@ void Range::setValues(const Block& b) const {
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     const int rows = std::min(RowsCount(), b.rows()), cols = std::min(ColumnsCount(), b.cols());
+    if (rows <= 0 || cols <= 0) return;
+    // one mark for the block instead of one per cell
+    CalcEngine& engine = ws_->Parent()->calc();
+    engine.markDirty(ws_, Area{a_.r1, a_.c1, a_.r1 + rows - 1, a_.c1 + cols - 1});
+    struct Hold {
+        CalcEngine& e; bool was;
+        explicit Hold(CalcEngine& x) : e(x), was(x.blockMarked) { e.blockMarked = true; }
+        ~Hold() { e.blockMarked = was; }
+    } hold(engine);
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
             const CellValue& v = b(r, c);
@@ -563,7 +572,7 @@ void Range::ClearContents() const {
     for (auto [r, c] : masters) ws_->releaseSharedMaster(r, c);
     std::vector<std::pair<int, int>> gone;
     forExisting(ws_, a_, [&](int r, Cell& c) {
-        if (c.formula) ws_->formulasChanged = true;
+        if (c.formula) { ws_->formulasChanged = true; ws_->Parent()->calc().formulaChanged(); }
         c.type = CellType::Empty;
         c.formula = 0;
         c.num = 0;

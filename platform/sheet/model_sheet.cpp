@@ -220,7 +220,7 @@ QString Worksheet::formulaText(int r, int c) const {
 void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
     if (!keepFormula) releaseSharedMaster(r, c);
     Cell& cell = cells.obtainCell(r, c);
-    if (cell.formula && !keepFormula) { cell.formula = 0; formulasChanged = true; }
+    if (cell.formula && !keepFormula) { cell.formula = 0; formulasChanged = true; wb_->calc().formulaChanged(); }
     if (!keepFormula) wb_->calc().markDirty(this, r, c);
     switch (v.type()) {
     case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
@@ -251,6 +251,7 @@ void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
     cell.type = CellType::Empty;
     cell.num = 0;
     formulasChanged = true;
+    wb_->calc().formulaChanged();
     wb_->calc().markDirty(this, r, c);
     maxCol = std::max(maxCol, c);
     touch();
@@ -272,6 +273,7 @@ void Worksheet::setFormulaText(int r, int c, const QString& formula) {
     if (rec.kind == FormulaRec::Shared) { setFormulaCell(r, c, formula); return; }
     rec.text = formula;
     formulasChanged = true;
+    wb_->calc().formulaChanged();
     wb_->calc().markDirty(this, r, c);
     touch();
 }
@@ -280,7 +282,7 @@ void Worksheet::clearCell(int r, int c) {
     releaseSharedMaster(r, c);
     Cell* cell = cells.cell(r, c);
     if (!cell) return;
-    if (cell->formula) formulasChanged = true;
+    if (cell->formula) { formulasChanged = true; wb_->calc().formulaChanged(); }
     wb_->calc().markDirty(this, r, c);
     if (cell->style == 0) { cells.eraseCell(r, c); }
     else { cell->type = CellType::Empty; cell->formula = 0; cell->num = 0; }

@@ -73,6 +73,15 @@ TEST_F(CalcTest, ManualModeWaitsForCalculate) {
     EXPECT_EQ(v("A2"), CellValue::number(2));
     wb->Calculate();
     EXPECT_EQ(v("A2"), CellValue::number(8));
+    // formulas written while calculation is manual are part of the next Calculate
+    ws->RangeA1("A3").setFormula("=A2*10");
+    ws->RangeA1("A2").setFormula("=A1+2");
+    EXPECT_TRUE(v("A3").isEmpty());
+    wb->Calculate();
+    EXPECT_EQ(v("A3"), CellValue::number(90));
+    ws->RangeA1("A2").ClearContents();
+    wb->Calculate();
+    EXPECT_EQ(v("A3"), CellValue::number(0));
 }
 
 TEST_F(CalcTest, CyclesGiveAnErrorAndDoNotHang) {
