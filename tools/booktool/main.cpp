@@ -106,17 +106,12 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             openBook(args[2], year, month);
-            const qint64 open = t.elapsed();
-            t.restart();
-            balances::ComputeAccountBalances();
-            const qint64 engine = t.elapsed();
-            balances::clearLookupTablesAfterTable();
-            balances::clearBalanceRows();
-            t.restart();
+            const qint64 open = t.restart();
             balances::runAccountBalanceTable();
             const qint64 command = t.elapsed();
-            std::printf("打开 %lld ms\n引擎 %lld ms\n写表 %lld ms\n科目余额表命令合计 %lld ms\n", open, engine,
-                        std::max<qint64>(0, command - engine), command);
+            const balances::CommandTimes& parts = balances::lastCommandTimes();
+            std::printf("打开 %lld ms\n模板复制 %lld ms\n引擎 %lld ms\n写表 %lld ms\n科目余额表命令合计 %lld ms\n打开加命令 %lld ms\n",
+                        open, parts.copy, parts.engine, parts.write, command, open + command);
             return 0;
         }
         if (cmd == QLatin1String("generate") && args.size() == 5) {

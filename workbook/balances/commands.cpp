@@ -15,6 +15,7 @@
 #include "workbook/balances/sources.h"
 #include "workbook/balances/state.h"
 
+#include <QElapsedTimer>
 #include <cmath>
 
 namespace balances {
@@ -35,6 +36,8 @@ QString unbalancedQuestion() {
 }
 
 namespace {
+
+CommandTimes g_times;
 
 using sheet::CellValue;
 using sheet::Worksheet;
@@ -194,16 +197,23 @@ void showUpgradeWindow() {
 
 } // namespace
 
+const CommandTimes& lastCommandTimes() { return g_times; }
+
 void runAccountBalanceTable() {
     ui::runCommand([] {
+        QElapsedTimer timer;
+        timer.start();
+        g_times = CommandTimes();
         minimisePanel();
         Switches sw;
         sw.off();
         sheet::Workbook* before = attachedWorkbook();
         if (before) app::layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
         sw.repaint();
+        g_times.copy = timer.restart();
 
         const bool ok = ComputeAccountBalances();
+        g_times.engine = timer.restart();
         BalanceState& st = state();
         app::AppState& as = app::state();
         sheet::Block& rows = st.g_balanceRows;
@@ -230,6 +240,7 @@ void runAccountBalanceTable() {
         for (const auto& pair : totals) unbalanced = unbalanced || !equalAtTwo(pair[0], pair[1]);
         clearLookupTablesAfterTable();
         clearBalanceRows();
+        g_times.write = timer.elapsed();
         as.flags.g_crossYearTotals = 0;
         as.flags.g_keepEmptyRows = 0;
         if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo, QStringLiteral("错误提示")) == ui::vbYes) {

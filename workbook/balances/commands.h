@@ -23,6 +23,13 @@ void runQuantityBalanceTable();
 // 科目汇总表 (Command8_Click): sheet 科目汇总表 from 科目汇总表模板, the report month only.
 void runAccountSummaryTable();
 
+// Milliseconds of the last run of the account balance table: template copy, engine and
+// writing (everything after the engine), for the timing tool.
+struct CommandTimes {
+    qint64 copy = 0, engine = 0, write = 0;
+};
+const CommandTimes& lastCommandTimes();
+
 // Sheet and template names.
 inline const QString kBalanceSheet = QStringLiteral("科目余额表");
 inline const QString kBalanceTemplate = QStringLiteral("科目余额表模板");

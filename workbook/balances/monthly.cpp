@@ -143,6 +143,7 @@ bool ComputeMonthlyBalances() {
     }
 
     // Output pass.
+    ensureRows(st.g_monthlyBalanceRows, kMonthlyColumns);
     sheet::Block& rows = st.g_monthlyBalanceRows;
     st.g_balanceRowCount = 1;
     std::array<vb::AmountSum, kMonthlyColumns + 1> totals;

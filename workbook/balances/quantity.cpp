@@ -245,6 +245,7 @@ bool ComputeQuantityBalances() {
                             .arg(kMaxAccountRows)
                             .arg(out.size()));
 
+    ensureRows(st.g_quantityBalanceRows, kQuantityColumns);
     sheet::Block& rows = st.g_quantityBalanceRows;
     st.g_balanceRowCount = 1;
     vb::AmountSum totals[kQuantityColumns + 1];

@@ -1,5 +1,7 @@
 #include "workbook/balances/state.h"
 
+#include <algorithm>
+
 namespace balances {
 
 QString totalLabel() { return QStringLiteral("               合  计"); }
@@ -10,9 +12,25 @@ BalanceState& state() {
     return s;
 }
 
-void clearBalanceRows() { state().g_balanceRows = sheet::Block(kMaxRows, kBalanceColumns); }
-void clearMonthlyRows() { state().g_monthlyBalanceRows = sheet::Block(kMaxRows, kMonthlyColumns); }
-void clearQuantityRows() { state().g_quantityBalanceRows = sheet::Block(kMaxRows, kQuantityColumns); }
+void ensureRows(sheet::Block& rows, int columns) {
+    if (rows.rows() == 0) rows = sheet::Block(kMaxRows, columns);
+}
+
+namespace {
+// Rows 1 to the total row: the account rows up to the first empty key, then the empty row
+// and the total; a table whose count was cut short still ends at its total.
+void clearTable(sheet::Block& rows) {
+    int r = 1;
+    while (r <= rows.rows() && !rows(r, 1).isEmpty()) ++r;
+    const int last = std::min(rows.rows(), std::max(r + 1, int(state().g_balanceRowCount) + 1));
+    for (int i = 1; i <= last; ++i)
+        for (int c = 1; c <= rows.cols(); ++c) rows(i, c) = sheet::CellValue();
+}
+} // namespace
+
+void clearBalanceRows() { clearTable(state().g_balanceRows); }
+void clearMonthlyRows() { clearTable(state().g_monthlyBalanceRows); }
+void clearQuantityRows() { clearTable(state().g_quantityBalanceRows); }
 
 void clearLookupTablesAfterTable() {
     BalanceState& s = state();

@@ -54,14 +54,18 @@ struct BalanceState {
     // engine run sets it back to 0 at its start.
     std::int16_t g_balanceEngineFailed = 0;
 
-    // Results of the month-by-month and the quantity engines.
-    sheet::Block g_monthlyBalanceRows{kMaxRows, kMonthlyColumns};
-    sheet::Block g_quantityBalanceRows{kMaxRows, kQuantityColumns};
+    // Results of the month-by-month and the quantity engines; sized by their engines on
+    // first use (ensureRows), so that a program that never runs them does not carry them.
+    sheet::Block g_monthlyBalanceRows;
+    sheet::Block g_quantityBalanceRows;
 };
 
 BalanceState& state();
 
-// Empties g_balanceRows (bounds kept).
+// Gives a row table its fixed bounds (8,000 rows) when it has none yet.
+void ensureRows(sheet::Block& rows, int columns);
+// Empties g_balanceRows (bounds kept). Only the rows an engine wrote hold anything: the
+// account rows, the empty row and the total row; the clearing stops after them.
 void clearBalanceRows();
 void clearMonthlyRows();
 void clearQuantityRows();

@@ -1,0 +1,70 @@
+// The account balance table command on a generated account set: 2,000 accounts and
+// 200,000 voucher lines (goal: under 0.3 s for engine and sheet writing together), and the
+// engine alone. "Smoke" runs the same on a small book for the CI smoke run.
+
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/dialogs.h"
+#include "tools/booktool/bigbook.h"
+#include "workbook/balances/commands.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/state.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void attachBook(int accounts, int lines) {
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app::resetState();
+    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::state().period.g_reportYear = 2025;
+    app::state().period.g_reportEndMonth = 12;
+    app::state().flags.g_showAuxDetail = 1;
+}
+
+void runCommand(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        answers.pushMessage(ui::vbNo);
+        balances::runAccountBalanceTable();
+    }
+    if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+void runEngine(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(balances::ComputeAccountBalances());
+        balances::clearLookupTablesAfterTable();
+        balances::clearBalanceRows();
+    }
+}
+
+void BM_AccountBalanceTable(benchmark::State& st) { runCommand(st, 2000, 200000); }
+void BM_AccountBalanceEngine(benchmark::State& st) { runEngine(st, 2000, 200000); }
+void BM_Smoke_AccountBalanceTable(benchmark::State& st) { runCommand(st, 100, 2000); }
+
+} // namespace
+
+BENCHMARK(BM_AccountBalanceTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AccountBalanceEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Smoke_AccountBalanceTable)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
