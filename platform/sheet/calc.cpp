@@ -34,6 +34,7 @@ struct SharedMaster {
 
 struct SheetCache {
     std::vector<Slot> parsedSlots;
+    std::unordered_map<int, Slot> lastInColumn;  // the formula parsed last in each column
     std::unordered_map<int, int> masterRec;     // si -> index into Worksheet::formulas
     std::size_t mastersFor = std::size_t(-1);   // formulas.size() when masterRec was built
     std::unordered_map<int, SharedMaster> masters;
@@ -131,6 +132,50 @@ bool intersects(const formula::Range& g, const Area& a) {
 
 } // namespace
 
+namespace {
+
+bool isAsciiLetter(QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); }
+bool isIdentChar(QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.'; }
+
+// True when `cur` is `prev` with every relative row number moved by dr and everything else the
+// same, so that both have one R1C1 form (a column filled down, read from a file). A plain text
+// walk: anything it is not sure about answers false, and the formula is parsed as usual.
+bool shiftedRowCopy(const QString& prev, const QString& cur, int dr) {
+    const int n = int(prev.size()), m = int(cur.size());
+    int i = 0, j = 0;
+    bool quoted = false;
+    while (i < n && j < m) {
+        const QChar a = prev[i];
+        if (a == u'"') quoted = !quoted;
+        if (!quoted && a.isDigit() && i > 0 && (isAsciiLetter(prev[i - 1]) || prev[i - 1] == u'$')) {
+            // the letters (and $) before the digits must be a column of 1-3 letters
+            int k = i - 1;
+            const bool absolute = prev[k] == u'$';
+            if (absolute) --k;
+            int letters = 0;
+            while (k >= 0 && isAsciiLetter(prev[k])) { --k; ++letters; }
+            if (k >= 0 && prev[k] == u'$') --k;
+            if (letters < 1 || letters > 3 || (k >= 0 && (isIdentChar(prev[k]) || prev[k] == u'!' ))) return false;
+            long long x = 0, y = 0;
+            int i2 = i, j2 = j;
+            while (i2 < n && prev[i2].isDigit()) x = x * 10 + prev[i2++].digitValue();
+            while (j2 < m && cur[j2].isDigit()) y = y * 10 + cur[j2++].digitValue();
+            if (j2 == j || i2 - i > 7 || j2 - j > 7) return false;
+            if (i2 < n && (prev[i2] == u'(' || isIdentChar(prev[i2]))) return false;
+            if (absolute ? x != y : y - x != dr) return false;
+            i = i2;
+            j = j2;
+            continue;
+        }
+        if (a != cur[j]) return false;
+        ++i;
+        ++j;
+    }
+    return i == n && j == m;
+}
+
+} // namespace
+
 const formula::Formula* CalcEngine::Impl::parsed(const Worksheet* ws, int r, int c) {
     const Cell* cell = ws->cells.cell(r, c);
     if (!cell || !cell->formula || cell->formula > ws->formulas.size()) return nullptr;
@@ -142,10 +187,13 @@ const formula::Formula* CalcEngine::Impl::parsed(const Worksheet* ws, int r, int
         if (sc.parsedSlots.size() <= idx) sc.parsedSlots.resize(ws->formulas.size());
         Slot& s = sc.parsedSlots[idx];
         if (!s.f || s.row != r || s.col != c || s.text != rec.text) {
-            s.f = cache.get(rec.text, formula::Notation::A1, r, c);
+            Slot& last = sc.lastInColumn[c];
+            if (last.f && last.row != r && shiftedRowCopy(last.text, rec.text, r - last.row)) s.f = last.f;
+            else s.f = cache.get(rec.text, formula::Notation::A1, r, c);
             s.text = rec.text;
             s.row = r;
             s.col = c;
+            last = s;
         }
         return s.f.get();
     }

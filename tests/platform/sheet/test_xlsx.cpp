@@ -344,6 +344,46 @@ TEST(Xlsx, AutomaticFilterIsSavedAndCanBeSwitchedOffAfterLoading) {
     EXPECT_FALSE(readZipEntry(second, "xl/workbook.xml").contains("_FilterDatabase"));
 }
 
+TEST(Xlsx, LookalikeFormulasOfAColumnReadFromAFile) {
+    // consecutive formulas that look alike but read different cells; the file has no cached
+    // values, so everything comes from the formulas as read
+    struct { const char* formula; CellValue value; } cases[] = {
+        {"=A1+1", CellValue::number(2)}, {"=A2+1", CellValue::number(3)}, {"=A3+2", CellValue::number(5)},
+        {"=$A$3+1", CellValue::number(4)}, {"=$A$4+1", CellValue::number(5)}, {"=A$5+1", CellValue::number(6)},
+        {"=A$5+1", CellValue::number(6)}, {"=SUM(A1:A8)", CellValue::number(36)}, {"=SUM(A2:A9)", CellValue::number(44)},
+        {"=SUM(A2:A10)", CellValue::number(54)}, {"=B10*1", CellValue::number(1000)}, {"=B10*1", CellValue::number(1000)},
+        {"=\"A13\"&A1", CellValue::text("A131")}, {"=\"A15\"&A2", CellValue::text("A152")},
+        {"=Sheet2!A1", CellValue::number(7)}, {"=Sheet2!A2", CellValue::number(8)}, {"=Sheet2!A2", CellValue::number(8)},
+        {"=A1*1.5", CellValue::number(1.5)}, {"=A2*1.5", CellValue::number(3)}, {"=A3*2.5", CellValue::number(7.5)},
+        {"=IF(A21>0,1,2)", CellValue::number(2)}, {"=IF(A22>0,1,2)", CellValue::number(2)},
+    };
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("lookalike.xlsx");
+    {
+        Application app;
+        app.Calculation = xlCalculationManual;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        Worksheet* other = wb->addSheet(QStringLiteral("Sheet2"));
+        other->RangeA1("A1").setValue(7.0);
+        other->RangeA1("A2").setValue(8.0);
+        for (int r = 1; r <= 10; ++r) { ws->Cells(r, 1).setValue(double(r)); ws->Cells(r, 2).setValue(100.0 * r); }
+        int r = 1;
+        for (const auto& c : cases) ws->Cells(r++, 3).setFormula(QString::fromUtf8(c.formula));
+        wb->SaveAs(path);
+    }
+    Application app;
+    Workbook* wb = app.Open(path);
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_TRUE(ws->Cells(1, 3).Value2().isEmpty());
+    wb->Calculate();
+    int r = 1;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ws->Cells(r, 3).Value2(), c.value) << c.formula;
+        ++r;
+    }
+}
+
 TEST(Xlsx, SaveIsAtomic) {
     zt::test::ScratchDir dir;
     const QString target = dir.file("book.xlsx");
