@@ -151,7 +151,8 @@ void kemuyuebiaomuban02(Worksheet& ws) {
 
 void kemuyuebiaomuban03(Worksheet& ws) {
     constexpr int last = 27;
-    heading(ws, QStringLiteral("数 量 余 额 表"), last);
+    // the title over the first screenful, not the whole width
+    heading(ws, QStringLiteral("数 量 余 额 表"), 15);
     head(ws, 4, 1, 5, 1, QStringLiteral("科目代码"));
     head(ws, 4, 2, 5, 2, QStringLiteral("科目名称"));
     head(ws, 4, 3, 5, 3, QStringLiteral("计量单位"));
@@ -172,7 +173,7 @@ void kemuyuebiaomuban03(Worksheet& ws) {
     bodyRows(ws, last, kLastPatternRow, formats);
     area(ws, 6, 3, kLastPatternRow, 3).setHorizontalAlignment(xlHAlignCenter);
     widths(ws, last, 12, 24, 12);
-    ws.Columns(3).setColumnWidth(8);
+    ws.Columns(3).setColumnWidth(10);
     waiting(ws);
     printAcross(ws);
     ws.setSelection({4, 1, 4, 1}, {4, 1});

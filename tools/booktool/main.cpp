@@ -1,7 +1,8 @@
 // booktool: the balance tables of an account-set workbook from the command line.
 //   booktool balance FILE YEAR MONTH OUT   the 科目余额表 command as the panel runs it
 //                                          (the data-check question answered No), saved to OUT
-//   booktool tables FILE YEAR MONTH OUT    all four balance tables, saved to OUT
+//   booktool tables FILE YEAR MONTH OUT [SHEET]
+//                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
 //   booktool generate OUT ACCOUNTS LINES   a generated account set for timing
 
@@ -44,7 +45,7 @@ int usage() {
     std::fprintf(stderr,
                  "用法：\n"
                  "  booktool balance 账套文件 年 月 输出文件\n"
-                 "  booktool tables 账套文件 年 月 输出文件\n"
+                 "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数\n");
     return 2;
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     const QString cmd = args[1];
     ConsoleAnswerer answerer;
     try {
-        if ((cmd == QLatin1String("balance") || cmd == QLatin1String("tables")) && args.size() == 6) {
+        const bool tables = cmd == QLatin1String("tables") && (args.size() == 6 || args.size() == 7);
+        if ((cmd == QLatin1String("balance") && args.size() == 6) || tables) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
             sheet::Workbook* wb = openBook(args[2], year, month);
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
                 balances::runMonthlyBalanceTable();
                 balances::runQuantityBalanceTable();
                 balances::runAccountSummaryTable();
-                if (sheet::Worksheet* ws = wb->findSheet(balances::kBalanceSheet)) ws->Activate();
+                const QString front = args.size() == 7 ? args[6] : balances::kBalanceSheet;
+                if (sheet::Worksheet* ws = wb->findSheet(front)) ws->Activate();
             }
             wb->SaveAs(args[5]);
             std::printf("已保存：%s\n", qPrintable(args[5]));
