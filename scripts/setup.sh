@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libsqlite3-dev libicu-dev
   libgtest-dev libbenchmark-dev
+  fonts-dejavu-core fonts-wqy-microhei
   "${EXTRA_PACKAGES[@]}"
 )
 
