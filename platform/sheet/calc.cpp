@@ -177,9 +177,9 @@ bool shiftedRowCopy(const QString& prev, const QString& cur, int dr) {
 } // namespace
 
 const formula::Formula* CalcEngine::Impl::parsed(const Worksheet* ws, int r, int c) {
-    const Cell* cell = ws->cells.cell(r, c);
-    if (!cell || !cell->formula || cell->formula > ws->formulas.size()) return nullptr;
-    const std::size_t idx = cell->formula - 1;
+    const std::uint32_t slot = ws->cells.formulaOf(r, c);
+    if (!slot || slot > ws->formulas.size()) return nullptr;
+    const std::size_t idx = slot - 1;
     const FormulaRec& rec = ws->formulas[idx];
     if (rec.kind == FormulaRec::DataTable) return nullptr;
     SheetCache& sc = sheets[ws];
@@ -296,12 +296,11 @@ void CalcEngine::Impl::buildGraph() {
         const Worksheet* ws = wb.sheets_[s].get();
         if (ws->formulas.empty()) continue;
         ws->cells.forEachRow([&](int r, const Row& row) {
-            for (const Cell& c : row.cells) {
-                if (!c.formula) continue;
-                if (const formula::Formula* f = parsed(ws, r, c.col)) {
+            for (const RowFormulas::Entry& e : row.formulas) {
+                if (const formula::Formula* f = parsed(ws, r, e.col)) {
                     const int node = int(cells.size());
-                    cells.push_back({formula::CellPos{int(s), r, c.col}, f});
-                    nodeByCol[s][c.col].push_back({r, node});   // rows come in order
+                    cells.push_back({formula::CellPos{int(s), r, e.col}, f});
+                    nodeByCol[s][e.col].push_back({r, node});   // rows come in order
                 }
             }
         });
@@ -342,7 +341,7 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         if (!c) return;
         switch (v.type()) {
         case CellValue::Type::Number: c->type = CellType::Number; c->num = v.asNumber(); break;
-        case CellValue::Type::Text: c->type = CellType::String; c->str = wb.intern(v.asText()); c->num = 0; break;
+        case CellValue::Type::Text: c->type = CellType::String; c->str = wb.intern(v.asText()); break;
         case CellValue::Type::Boolean: c->type = CellType::Boolean; c->num = v.asBoolean() ? 1 : 0; break;
         case CellValue::Type::Error: c->type = CellType::Error; c->num = double(v.asError()); break;
         case CellValue::Type::Empty: c->type = CellType::Number; c->num = 0; break;  // a formula shows 0 for an empty result
@@ -387,9 +386,8 @@ const formula::Formula* CalcEngine::formulaAt(const Worksheet* ws, int r, int c)
 std::shared_ptr<const formula::Formula> CalcEngine::sharedFormulaAt(const Worksheet* ws, int r, int c) {
     const formula::Formula* f = d->parsed(ws, r, c);
     if (!f) return nullptr;
-    const Cell* cell = ws->cells.cell(r, c);
     SheetCache& sc = d->sheets[ws];
-    const std::size_t idx = cell->formula - 1;
+    const std::size_t idx = ws->cells.formulaOf(r, c) - 1;
     if (idx < sc.parsedSlots.size() && sc.parsedSlots[idx].f.get() == f) return sc.parsedSlots[idx].f;
     for (auto& [si, m] : sc.masters) if (m.f.get() == f) return m.f;
     return nullptr;
@@ -450,7 +448,7 @@ void CalcEngine::recalcDirty() {
                 if (!row) continue;
                 for (const Cell& c : row->cells) {
                     if (c.col < a.c1 || c.col > a.c2) continue;
-                    const formula::Formula* f = c.formula ? d->parsed(sheet, r, c.col) : nullptr;
+                    const formula::Formula* f = row->formulaOf(c.col) ? d->parsed(sheet, r, c.col) : nullptr;
                     bool found = false;
                     d->nodesIn(s, Area{r, c.col, r, c.col}, [&](int node) {
                         if (d->cells[std::size_t(node)].formula == f) found = true;

@@ -158,6 +158,48 @@ CellVec::iterator CellVec::erase(const_iterator first, const_iterator last) {
     return p + a;
 }
 
+// ---- formula slots of a row ---------------------------------------------------------------
+
+namespace {
+auto lowerEntry(const RowFormulas::Entry* b, const RowFormulas::Entry* e, int col) {
+    return std::lower_bound(b, e, col, [](const RowFormulas::Entry& x, int k) { return x.col < k; });
+}
+}
+
+std::uint32_t RowFormulas::get(int col) const {
+    if (!v_) return 0;
+    const Entry* b = v_->data();
+    const Entry* e = b + v_->size();
+    const Entry* it = lowerEntry(b, e, col);
+    return it != e && it->col == col ? it->slot : 0;
+}
+
+void RowFormulas::set(int col, std::uint32_t slot) {
+    if (!v_) {
+        if (!slot) return;
+        v_ = std::make_unique<std::vector<Entry>>();
+    }
+    auto it = v_->begin() + (lowerEntry(v_->data(), v_->data() + v_->size(), col) - v_->data());
+    const bool found = it != v_->end() && it->col == col;
+    if (slot) {
+        if (found) it->slot = slot;
+        else v_->insert(it, Entry{static_cast<std::uint16_t>(col), slot});
+    } else if (found) {
+        v_->erase(it);
+        if (v_->empty()) v_.reset();
+    }
+}
+
+void RowFormulas::eraseColumns(int c1, int c2) {
+    if (!v_) return;
+    std::erase_if(*v_, [&](const Entry& x) { return x.col >= c1 && x.col <= c2; });
+    if (v_->empty()) v_.reset();
+}
+
+void RowFormulas::sortByColumn() {
+    std::sort(v_->begin(), v_->end(), [](const Entry& a, const Entry& b) { return a.col < b.col; });
+}
+
 // ---- rows and the store --------------------------------------------------------------------
 
 namespace {
@@ -196,6 +238,14 @@ Cell& Row::obtain(int col) {
 void Row::erase(int col) {
     auto it = lowerCol(cells, col);
     if (it != cells.end() && it->col == col) cells.erase(it);
+    formulas.set(col, 0);
+}
+
+void Row::eraseColumns(int c1, int c2) {
+    auto lo = lowerCol(cells, c1);
+    auto hi = lowerCol(cells, c2 + 1);
+    cells.erase(lo, hi);
+    formulas.eraseColumns(c1, c2);
 }
 
 const Row* CellStore::row(int r) const {
@@ -231,6 +281,15 @@ void CellStore::eraseCell(int r, int c) {
     if (Row* rw = row(r)) rw->erase(c);
 }
 
+std::uint32_t CellStore::formulaOf(int r, int c) const {
+    const Row* rw = row(r);
+    return rw ? rw->formulaOf(c) : 0;
+}
+
+void CellStore::setFormulaOf(int r, int c, std::uint32_t slot) {
+    if (Row* rw = slot ? &obtainRow(r) : row(r)) rw->setFormulaOf(c, slot);
+}
+
 int CellStore::maxRow() const {
     for (std::size_t ci = chunks_.size(); ci-- > 0;) {
         if (!chunks_[ci]) continue;
@@ -253,8 +312,10 @@ std::size_t CellStore::memoryBytes() const {
     for (const auto& ch : chunks_) {
         if (!ch) continue;
         n += sizeof(Chunk);
-        for (const Row& r : *ch)
+        for (const Row& r : *ch) {
             if (r.cells.capacity()) n += 8 + r.cells.capacity() * sizeof(Cell);
+            n += r.formulas.memoryBytes();
+        }
     }
     return n;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Compact cell storage of one sheet. A cell is 24 bytes: its value (a double, or an index
-// into the workbook's string pool), its style index and a formula slot. Rows (32 bytes)
-// live in chunks of 256 so that a far-away row costs one small chunk, and each row keeps
-// its cells sorted by column in one heap block.
+// Compact cell storage of one sheet. A cell is 16 bytes: its value (a double, or an index
+// into the workbook's string pool) and its style index. Which cells hold formulas is kept
+// beside the cells, per row, since most rows hold none. Rows (32 bytes) live in chunks of
+// 256 so that a far-away row costs one small chunk, and each row keeps its cells sorted by
+// column in one heap block.
 
 #include <array>
 #include <cstddef>
@@ -16,15 +17,16 @@ namespace sheet {
 enum class CellType : std::uint8_t { Empty = 0, Number, String, Boolean, Error };
 
 struct Cell {
-    double num = 0;              // Number, Boolean (0/1) or Error (ErrorCode)
-    std::uint32_t str = 0;       // String: index into the workbook's string pool
+    union {
+        double num = 0;          // Number, Boolean (0/1) or Error (ErrorCode)
+        std::uint32_t str;       // String: index into the workbook's string pool
+    };
     std::uint32_t style = 0;     // xf index
-    std::uint32_t formula = 0;   // 0 = none, else index + 1 into the sheet's formula table
     std::uint16_t col = 0;       // 1-based
     CellType type = CellType::Empty;
     std::uint8_t flags = 0;      // kCellExtra: raw attributes kept aside
 };
-static_assert(sizeof(Cell) == 24, "cells must stay compact");
+static_assert(sizeof(Cell) == 16, "cells must stay compact");
 
 constexpr std::uint8_t kCellExtra = 1;
 
@@ -119,17 +121,64 @@ private:
     std::size_t used_ = 0;
 };
 
+// The formula slots of one row's cells, sorted by column. A row without formulas pays one
+// null pointer. A slot is 0 for none, else index + 1 into the sheet's formula table.
+class RowFormulas {
+public:
+    struct Entry { std::uint16_t col; std::uint32_t slot; };
+
+    RowFormulas() = default;
+    RowFormulas(const RowFormulas& o) : v_(o.empty() ? nullptr : new std::vector<Entry>(*o.v_)) {}
+    RowFormulas(RowFormulas&& o) noexcept = default;
+    RowFormulas& operator=(const RowFormulas& o) { if (this != &o) *this = RowFormulas(o); return *this; }
+    RowFormulas& operator=(RowFormulas&& o) noexcept = default;
+
+    bool empty() const { return !v_ || v_->empty(); }
+    std::size_t size() const { return v_ ? v_->size() : 0; }
+    const Entry* begin() const { return v_ ? v_->data() : nullptr; }
+    const Entry* end() const { return v_ ? v_->data() + v_->size() : nullptr; }
+    Entry* begin() { return v_ ? v_->data() : nullptr; }
+    Entry* end() { return v_ ? v_->data() + v_->size() : nullptr; }
+
+    std::uint32_t get(int col) const;
+    void set(int col, std::uint32_t slot);          // 0 removes
+    void eraseColumns(int c1, int c2);              // entries of columns c1..c2 go
+    // Every entry's column becomes to(col); 0 drops the entry. The order is restored.
+    template <class F> void remap(F&& to) {
+        if (empty()) return;
+        std::size_t k = 0;
+        for (Entry& e : *v_) {
+            const int c = to(int(e.col));
+            if (c > 0) (*v_)[k++] = Entry{static_cast<std::uint16_t>(c), e.slot};
+        }
+        v_->resize(k);
+        sortByColumn();
+        if (v_->empty()) v_.reset();
+    }
+    void clear() { v_.reset(); }
+    std::size_t memoryBytes() const { return v_ ? sizeof(*v_) + v_->capacity() * sizeof(Entry) : 0; }
+
+private:
+    void sortByColumn();
+    std::unique_ptr<std::vector<Entry>> v_;
+};
+
 struct Row {
     CellVec cells;               // sorted by col
+    RowFormulas formulas;        // which of the cells hold formulas
     float height = 0;            // points; 0 = default
     std::uint32_t style = 0;     // row style when customFormat
     std::uint32_t extra = 0;     // 0 = none, else index + 1 into the sheet's raw row attributes
     std::uint8_t outline = 0;
-    bool hidden = false;
-    bool customHeight = false;
-    bool customFormat = false;
-    bool collapsed = false;
-    bool present = false;        // the row has a <row> element of its own
+    bool hidden : 1 = false;
+    bool customHeight : 1 = false;
+    bool customFormat : 1 = false;
+    bool collapsed : 1 = false;
+    bool present : 1 = false;    // the row has a <row> element of its own
+
+    // 0 when the cell in column col holds no formula, else its slot (index + 1).
+    std::uint32_t formulaOf(int col) const { return formulas.empty() ? 0 : formulas.get(col); }
+    void setFormulaOf(int col, std::uint32_t slot) { if (slot || !formulas.empty()) formulas.set(col, slot); }
 
     bool isBare() const {
         return cells.empty() && height == 0 && !hidden && !customFormat && outline == 0 && !collapsed
@@ -138,7 +187,9 @@ struct Row {
     Cell* find(int col);
     const Cell* find(int col) const;
     Cell& obtain(int col);       // inserts an empty cell when missing
-    void erase(int col);
+    void erase(int col);         // the cell and its formula slot
+    // Removes the cells of columns c1..c2 with their formula slots.
+    void eraseColumns(int c1, int c2);
 };
 static_assert(sizeof(Row) <= 32, "rows must stay compact");
 
@@ -153,6 +204,9 @@ public:
     Cell* cell(int r, int c);
     Cell& obtainCell(int r, int c);
     void eraseCell(int r, int c);
+    // The cell's formula slot: 0 = none, else index + 1 into the sheet's formula table.
+    std::uint32_t formulaOf(int r, int c) const;
+    void setFormulaOf(int r, int c, std::uint32_t slot);   // the cell must exist unless slot is 0
     int maxRow() const;                           // highest row that holds anything, 0 if none
     void clear() { chunks_.clear(); }
     std::size_t cellCount() const;

@@ -40,6 +40,7 @@ void shiftColumnsRight(CellStore& cs, int at, int count, int maxCols) {
         for (Cell& c : v)
             if (c.col >= at) c.col = static_cast<std::uint16_t>(std::min(c.col + count, maxCols + 1));
         v.erase(std::remove_if(v.begin(), v.end(), [&](const Cell& c) { return c.col > maxCols; }), v.end());
+        row.formulas.remap([&](int c) { return c < at ? c : (c + count <= maxCols ? c + count : 0); });
     });
 }
 
@@ -51,6 +52,7 @@ void removeColumns(CellStore& cs, int at, int count) {
         v.erase(std::remove_if(v.begin(), v.end(), [&](const Cell& c) { return c.col >= at && c.col <= end; }), v.end());
         for (Cell& c : v)
             if (c.col > end) c.col = static_cast<std::uint16_t>(c.col - count);
+        row.formulas.remap([&](int c) { return c < at ? c : (c > end ? c - count : 0); });
     });
 }
 

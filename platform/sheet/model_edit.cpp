@@ -97,9 +97,8 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
         const bool same = &s == ws;
         CalcEngine& calc = wb->calc();
         s.cells.forEachRowMutable([&](int r, Row& row) {
-            for (Cell& c : row.cells) {
-                if (!c.formula) continue;
-                FormulaRec& f = s.formulas[c.formula - 1];
+            for (const RowFormulas::Entry& c : row.formulas) {
+                FormulaRec& f = s.formulas[c.slot - 1];
                 if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
                 bool sameForm = false;
                 const QString t = formula::adjustFormulaForEdit(f.text, Notation::A1, s.Name(), r, c.col, fe, nullptr, &sameForm);
@@ -107,7 +106,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
                 const bool stays = !same || formula::movedPosition(fe, &nr, &nc);
                 if (sameForm && stays) {
                     // moved along with everything it reads: its parsed form is kept
-                    if (auto pf = calc.sharedFormulaAt(&s, r, c.col)) calc.seed(&s, c.formula - 1, nr, nc, t, pf);
+                    if (auto pf = calc.sharedFormulaAt(&s, r, c.col)) calc.seed(&s, c.slot - 1, nr, nc, t, pf);
                 }
                 if (t != f.text) { f.text = t; s.formulasChanged = true; s.dirty = true; }
                 Area ref;
@@ -247,9 +246,8 @@ void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
         Worksheet& s = *sp;
         const bool same = &s == ws;
         s.cells.forEachRowMutable([&](int r, Row& row) {
-            for (Cell& c : row.cells) {
-                if (!c.formula) continue;
-                FormulaRec& f = s.formulas[c.formula - 1];
+            for (const RowFormulas::Entry& c : row.formulas) {
+                FormulaRec& f = s.formulas[c.slot - 1];
                 if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
                 const bool moves = same && inBlock(r, c.col);
                 const int nr = moves && rows ? r + d : r, nc = moves && !rows ? c.col + d : c.col;
@@ -272,6 +270,7 @@ void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
             for (Cell& c : row.cells)
                 if (c.col >= from && c.col < from + n) { c.col = std::uint16_t(c.col + d); any = true; }
             if (any) std::sort(row.cells.begin(), row.cells.end(), [](const Cell& a, const Cell& b) { return a.col < b.col; });
+            row.formulas.remap([&](int c) { return c >= from && c < from + n ? c + d : c; });
         });
         for (int k = 0; k < n; ++k) {
             auto it = ws->cols.find(from + k);
@@ -306,7 +305,7 @@ std::vector<Snap> snapshot(Worksheet* ws, const Area& a) {
         for (const Cell& c : row->cells) {
             if (c.col < a.c1 || c.col > a.c2) continue;
             Snap s{r - a.r1, c.col - a.c1, ws->valueOf(c), QString(), c.style, false};
-            if (c.formula) s.formula = ws->formulaText(r, c.col);
+            if (row->formulaOf(c.col)) s.formula = ws->formulaText(r, c.col);
             s.blank = s.value.isEmpty() && s.formula.isEmpty();
             out.push_back(std::move(s));
         }
@@ -406,7 +405,7 @@ void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, i
                 const int srcR = from.r1 + s.dr, srcC = from.c1 + s.dc;
                 if (operate) {
                     Cell* dc = dst->cells.cell(r, c);
-                    if (dc && dc->formula) {
+                    if (dc && dst->cells.formulaOf(r, c)) {
                         bool ok = false;
                         const double x = numberOf(s.value, &ok);
                         if (!ok) continue;
@@ -465,12 +464,12 @@ void Worksheet::unshareFormulas(int si) {
             masters.insert(f.si, {f.text, a});
     }
     cells.forEachRowMutable([&](int r, Row& row) {
-        for (Cell& c : row.cells) {
-            if (!c.formula) continue;
-            FormulaRec& f = formulas[c.formula - 1];
+        std::vector<int> orphans;
+        for (const RowFormulas::Entry& c : row.formulas) {
+            FormulaRec& f = formulas[c.slot - 1];
             if (f.kind != FormulaRec::Shared || (si >= 0 && f.si != si)) continue;
             auto it = masters.constFind(f.si);
-            if (it == masters.constEnd()) { c.formula = 0; continue; }   // orphaned child: its value stays
+            if (it == masters.constEnd()) { orphans.push_back(c.col); continue; }   // orphaned child: its value stays
             if (f.text.isEmpty())
                 f.text = formula::translateFormula(it->first, Notation::A1, it->second.r1, it->second.c1,
                                                    r - it->second.r1, c.col - it->second.c1);
@@ -478,15 +477,16 @@ void Worksheet::unshareFormulas(int si) {
             f.si = -1;
             f.ref.clear();
         }
+        for (int c : orphans) row.setFormulaOf(c, 0);
     });
     formulasChanged = true;
     wb_->calc().invalidate();
 }
 
 void Worksheet::releaseSharedMaster(int r, int c) {
-    const Cell* cell = cells.cell(r, c);
-    if (!cell || !cell->formula || cell->formula > formulas.size()) return;
-    const FormulaRec& f = formulas[cell->formula - 1];
+    const std::uint32_t slot = cells.formulaOf(r, c);
+    if (!slot || slot > formulas.size()) return;
+    const FormulaRec& f = formulas[slot - 1];
     if (f.kind == FormulaRec::Shared && !f.text.isEmpty()) unshareFormulas(f.si);
 }
 
@@ -630,7 +630,7 @@ void Range::AutoFill(const Range& destination, int type) const {
             const Cell* cell = ws_->cells.cell(r, c);
             src[std::size_t(k)] = cell;
             style[std::size_t(k)] = ws_->styleAt(r, c);
-            if (cell && cell->formula) text[std::size_t(k)] = ws_->formulaText(r, c);
+            if (cell && ws_->cells.formulaOf(r, c)) text[std::size_t(k)] = ws_->formulaText(r, c);
             if (cell) val[std::size_t(k)] = ws_->valueOf(*cell);
             if (!text[std::size_t(k)].isEmpty() || !val[std::size_t(k)].isNumber()) allNumbers = false;
         }
@@ -675,9 +675,8 @@ void Range::AutoFill(const Range& destination, int type) const {
                 ws_->setFormulaCell(r, c, t);
                 if (m > 0) {
                     // every copy of one source formula has the same parsed form
-                    const Cell* cell = ws_->cells.cell(r, c);
                     const auto [sr, sc] = at(k);
-                    if (auto pf = calc.sharedFormulaAt(ws_, sr, sc)) calc.seed(ws_, cell->formula - 1, r, c, t, pf);
+                    if (auto pf = calc.sharedFormulaAt(ws_, sr, sc)) calc.seed(ws_, ws_->cells.formulaOf(r, c) - 1, r, c, t, pf);
                 }
                 return;
             }

@@ -273,7 +273,7 @@ QString Range::Text() const { return cellText(ws_, a_.r1, a_.c1); }
 QString Range::Formula() const {
     const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
     if (!cell) return QString();
-    if (cell->formula) return '=' + ws_->formulaText(a_.r1, a_.c1);
+    if (ws_->cells.formulaOf(a_.r1, a_.c1)) return '=' + ws_->formulaText(a_.r1, a_.c1);
     const CellValue v = ws_->valueOf(*cell);
     if (v.isNumber()) {
         if (ws_->styles().isDateStyle(cell->style)) return Text();
@@ -285,8 +285,7 @@ QString Range::Formula() const {
 }
 
 QString Range::FormulaR1C1() const {
-    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
-    if (!cell || !cell->formula) return Formula();
+    if (!ws_->cells.formulaOf(a_.r1, a_.c1)) return Formula();
     const QString a1 = '=' + ws_->formulaText(a_.r1, a_.c1);
     return formula::convertNotation(a1, formula::Notation::A1, formula::Notation::R1C1, a_.r1, a_.c1);
 }
@@ -312,8 +311,7 @@ void Range::Calculate() const {
 }
 
 bool Range::HasFormula() const {
-    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
-    return cell && cell->formula;
+    return ws_->cells.formulaOf(a_.r1, a_.c1) != 0;
 }
 
 void Range::setFormula(const QString& f) const {
@@ -476,7 +474,7 @@ void Range::Merge() const {
     forExisting(ws_, a_, [&](int r, Cell& c) {
         if (r == a_.r1 && c.col == a_.c1) return;
         c.type = CellType::Empty;
-        c.formula = 0;
+        ws_->cells.setFormulaOf(r, c.col, 0);
     });
     m.push_back(a_);
     ws_->mergesDirty = true;
@@ -566,15 +564,19 @@ void Range::ClearContents() const {
     ws_->Parent()->calc().markDirty(ws_, a_);
     std::vector<std::pair<int, int>> masters;
     forExisting(ws_, a_, [&](int r, Cell& c) {
-        if (c.formula && ws_->formulas[c.formula - 1].kind == FormulaRec::Shared && !ws_->formulas[c.formula - 1].text.isEmpty())
+        const std::uint32_t slot = ws_->cells.formulaOf(r, c.col);
+        if (slot && ws_->formulas[slot - 1].kind == FormulaRec::Shared && !ws_->formulas[slot - 1].text.isEmpty())
             masters.emplace_back(r, c.col);
     });
     for (auto [r, c] : masters) ws_->releaseSharedMaster(r, c);
     std::vector<std::pair<int, int>> gone;
     forExisting(ws_, a_, [&](int r, Cell& c) {
-        if (c.formula) { ws_->formulasChanged = true; ws_->Parent()->calc().formulaChanged(); }
+        if (ws_->cells.formulaOf(r, c.col)) {
+            ws_->formulasChanged = true;
+            ws_->Parent()->calc().formulaChanged();
+            ws_->cells.setFormulaOf(r, c.col, 0);
+        }
         c.type = CellType::Empty;
-        c.formula = 0;
         c.num = 0;
         if (c.style == 0) gone.emplace_back(r, c.col);
     });
@@ -627,9 +629,10 @@ std::optional<Range> Range::Find(const QString& what, std::optional<Range> after
     bool anything = false;
     const QRegularExpression re = wildcardRegex(what, lookAt == xlWhole, matchCase, &anything);
     auto matches = [&](int r, const Cell& c) {
-        if (c.type == CellType::Empty && !c.formula) return false;
+        const bool hasFormula = ws_->cells.formulaOf(r, c.col) != 0;
+        if (c.type == CellType::Empty && !hasFormula) return false;
         QString text;
-        if (lookIn == xlFormulas && c.formula) text = '=' + ws_->formulaText(r, c.col);
+        if (lookIn == xlFormulas && hasFormula) text = '=' + ws_->formulaText(r, c.col);
         else if (lookIn == xlValues) text = cellText(ws_, r, c.col);
         else text = Range(ws_, {r, c.col, r, c.col}).Formula();
         if (anything) return !text.isEmpty();

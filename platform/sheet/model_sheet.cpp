@@ -202,9 +202,9 @@ CellValue Worksheet::valueOf(const Cell& c) const {
 }
 
 QString Worksheet::formulaText(int r, int c) const {
-    const Cell* cell = cells.cell(r, c);
-    if (!cell || !cell->formula) return QString();
-    const FormulaRec& f = formulas[cell->formula - 1];
+    const std::uint32_t slot = cells.formulaOf(r, c);
+    if (!slot || slot > formulas.size()) return QString();
+    const FormulaRec& f = formulas[slot - 1];
     if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return f.text;
     // a shared child: its master's text moved by the child's offset
     for (const FormulaRec& m : formulas) {
@@ -220,11 +220,15 @@ QString Worksheet::formulaText(int r, int c) const {
 void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
     if (!keepFormula) releaseSharedMaster(r, c);
     Cell& cell = cells.obtainCell(r, c);
-    if (cell.formula && !keepFormula) { cell.formula = 0; formulasChanged = true; wb_->calc().formulaChanged(); }
+    if (!keepFormula && cells.formulaOf(r, c)) {
+        cells.setFormulaOf(r, c, 0);
+        formulasChanged = true;
+        wb_->calc().formulaChanged();
+    }
     if (!keepFormula) wb_->calc().markDirty(this, r, c);
     switch (v.type()) {
     case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
-    case CellValue::Type::Text: cell.type = CellType::String; cell.str = wb_->intern(v.asText()); cell.num = 0; break;
+    case CellValue::Type::Text: cell.type = CellType::String; cell.str = wb_->intern(v.asText()); break;
     case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
     case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;
     case CellValue::Type::Empty: cell.type = CellType::Empty; cell.num = 0; break;
@@ -236,16 +240,17 @@ void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
 void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
     releaseSharedMaster(r, c);
     Cell& cell = cells.obtainCell(r, c);
-    if (cell.formula && cell.formula <= formulas.size() && formulas[cell.formula - 1].kind == FormulaRec::Normal) {
+    const std::uint32_t slot = cells.formulaOf(r, c);
+    if (slot && slot <= formulas.size() && formulas[slot - 1].kind == FormulaRec::Normal) {
         // the cell's own record takes the new text, so rewriting a formula does not grow the table
-        FormulaRec& own = formulas[cell.formula - 1];
+        FormulaRec& own = formulas[slot - 1];
         own.text = formula;
         own.rawAttrs.clear();
     } else {
         FormulaRec rec;
         rec.text = formula;
         formulas.push_back(std::move(rec));
-        cell.formula = std::uint32_t(formulas.size());
+        cells.setFormulaOf(r, c, std::uint32_t(formulas.size()));
     }
     // the cached value is unknown until the engine computes it
     cell.type = CellType::Empty;
@@ -267,9 +272,9 @@ std::uint32_t Worksheet::styleAt(int r, int c) const {
 }
 
 void Worksheet::setFormulaText(int r, int c, const QString& formula) {
-    Cell* cell = cells.cell(r, c);
-    if (!cell || !cell->formula) { setFormulaCell(r, c, formula); return; }
-    FormulaRec& rec = formulas[cell->formula - 1];
+    const std::uint32_t slot = cells.formulaOf(r, c);
+    if (!slot) { setFormulaCell(r, c, formula); return; }
+    FormulaRec& rec = formulas[slot - 1];
     if (rec.kind == FormulaRec::Shared) { setFormulaCell(r, c, formula); return; }
     rec.text = formula;
     formulasChanged = true;
@@ -282,10 +287,10 @@ void Worksheet::clearCell(int r, int c) {
     releaseSharedMaster(r, c);
     Cell* cell = cells.cell(r, c);
     if (!cell) return;
-    if (cell->formula) { formulasChanged = true; wb_->calc().formulaChanged(); }
+    if (cells.formulaOf(r, c)) { formulasChanged = true; wb_->calc().formulaChanged(); }
     wb_->calc().markDirty(this, r, c);
     if (cell->style == 0) { cells.eraseCell(r, c); }
-    else { cell->type = CellType::Empty; cell->formula = 0; cell->num = 0; }
+    else { cell->type = CellType::Empty; cell->num = 0; cells.setFormulaOf(r, c, 0); }
     touch();
 }
 

@@ -142,25 +142,28 @@ void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) c
         return false;
     });
     // lift the cells of the area out row by row, then put each row back at its new place
-    std::vector<std::vector<Cell>> lifted(static_cast<std::size_t>(n));
+    struct Lifted { Cell cell; std::uint32_t formula; };
+    std::vector<std::vector<Lifted>> lifted(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         ::sheet::Row* row = ws_->cells.row(a.r1 + i);
         if (!row) continue;
         auto& v = row->cells;
         auto lo = std::lower_bound(v.begin(), v.end(), a.c1, [](const Cell& c, int col) { return c.col < col; });
         auto hi = std::upper_bound(lo, v.end(), a.c2, [](int col, const Cell& c) { return col < c.col; });
-        lifted[std::size_t(i)].assign(lo, hi);
-        v.erase(lo, hi);
+        for (auto it = lo; it != hi; ++it) lifted[std::size_t(i)].push_back({*it, row->formulaOf(it->col)});
+        row->eraseColumns(a.c1, a.c2);
     }
     for (int i = 0; i < n; ++i) {
         const int from = perm[std::size_t(i)];
         const int r = a.r1 + i;
         const int d = i - from;
-        for (const Cell& c : lifted[std::size_t(from)]) {
-            Cell& dst = ws_->cells.obtainCell(r, c.col);
-            dst = c;
-            if (c.formula && d != 0) {
-                FormulaRec& f = ws_->formulas[c.formula - 1];
+        for (const Lifted& l : lifted[std::size_t(from)]) {
+            const Cell& c = l.cell;
+            ws_->cells.obtainCell(r, c.col) = c;
+            if (!l.formula) continue;
+            ws_->cells.setFormulaOf(r, c.col, l.formula);
+            if (d != 0) {
+                FormulaRec& f = ws_->formulas[l.formula - 1];
                 if (!f.text.isEmpty()) f.text = formula::translateFormula(f.text, formula::Notation::A1, a.r1 + from, c.col, d, 0);
             }
         }
@@ -316,14 +319,14 @@ Range Range::SpecialCells(int type, int value) const {
             if (type == xlCellTypeBlanks) {
                 for (int c = b.c1; c <= b.c2; ++c) {
                     const Cell* cell = row ? row->find(c) : nullptr;
-                    if (!cell || (cell->type == CellType::Empty && !cell->formula)) hits.push_back({r, c});
+                    if (!cell || (cell->type == CellType::Empty && !row->formulaOf(c))) hits.push_back({r, c});
                 }
                 continue;
             }
             if (!row) continue;
             for (const Cell& c : row->cells) {
                 if (c.col < b.c1 || c.col > b.c2) continue;
-                const bool isFormula = c.formula != 0;
+                const bool isFormula = row->formulaOf(c.col) != 0;
                 if ((type == xlCellTypeFormulas) != isFormula) continue;
                 if (!isFormula && c.type == CellType::Empty) continue;
                 int kind = xlTextValues;
@@ -363,13 +366,14 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
             if (!row) continue;
             for (const Cell& c : row->cells) {
                 if (c.col < a.c1 || c.col > a.c2) continue;
-                if (c.type == CellType::Empty && !c.formula) continue;
-                const QString old = c.formula ? '=' + ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
+                const bool isFormula = row->formulaOf(c.col) != 0;
+                if (c.type == CellType::Empty && !isFormula) continue;
+                const QString old = isFormula ? '=' + ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 if (!re.match(old).hasMatch()) continue;
                 QString now = old;
                 if (lookAt == xlWhole) now = replacement;
                 else now.replace(re, after);
-                if (now != old) changes.push_back({r, c.col, now, c.formula != 0});
+                if (now != old) changes.push_back({r, c.col, now, isFormula});
             }
         }
     }

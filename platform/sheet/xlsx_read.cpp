@@ -401,6 +401,7 @@ private:
 
     const char* parseCell(const char* p, const char* end, const Attr* a, int n, bool self) {
         Cell cell;
+        std::uint32_t formula = 0;      // slot in the piece's formula list
         int col = lastCol_ + 1;
         std::string_view t;
         std::string extra;
@@ -455,7 +456,7 @@ private:
                         p = e + 4;
                     }
                     pc_.formulas.push_back(std::move(f));
-                    cell.formula = std::uint32_t(pc_.formulas.size());
+                    formula = std::uint32_t(pc_.formulas.size());
                     pc_.needsFix = true;
                 } else if (left >= 4 && std::memcmp(p, "<is>", 4) == 0) {
                     const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
@@ -509,13 +510,15 @@ private:
             pc_.extraRelative.push_back(row_.relative);
             cell.flags |= kCellExtra;
         }
-        if (cell.type != CellType::Empty || cell.style || cell.formula || cell.flags) {
+        if (cell.type != CellType::Empty || cell.style || formula || cell.flags) {
             if (!scratch_.empty() && scratch_.back().col >= col) {
                 // out of order within the row: keep the row sorted
                 auto it = std::lower_bound(scratch_.begin(), scratch_.end(), col, [](const Cell& c, int k) { return c.col < k; });
                 if (it != scratch_.end() && it->col == col) *it = cell; else scratch_.insert(it, cell);
+                row_.row.setFormulaOf(col, formula);
             } else {
                 scratch_.push_back(cell);
+                if (formula) row_.row.formulas.set(col, formula);
             }
         }
         return p;
@@ -579,10 +582,9 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
             if (pr.row.extra) pr.row.extra += extraBase;
             Cell* cells = pc.cells.data() + pr.first;
             if (pc.needsFix) {
-                for (Cell& c : std::span<Cell>(cells, pr.count)) {
-                    if (c.formula) c.formula += formulaBase;
+                for (RowFormulas::Entry& e : pr.row.formulas) e.slot += formulaBase;
+                for (Cell& c : std::span<Cell>(cells, pr.count))
                     if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
-                }
             }
             Row& dst = ws.cells.obtainRow(r);
             if (dst.cells.empty()) {
@@ -590,7 +592,10 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
                 slabs.assign(dst.cells, cells, pr.count);
             } else {
                 // a row that appears twice: merge its cells
-                for (const Cell& c : std::span<const Cell>(cells, pr.count)) dst.obtain(c.col) = c;
+                for (const Cell& c : std::span<const Cell>(cells, pr.count)) {
+                    dst.obtain(c.col) = c;
+                    dst.setFormulaOf(c.col, pr.row.formulaOf(c.col));
+                }
             }
         }
         for (std::size_t i = 0; i < pc.cellExtras.size(); ++i) {

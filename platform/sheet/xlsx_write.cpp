@@ -95,9 +95,8 @@ public:
     CellWriter(const Worksheet& ws, std::size_t& maxString) : ws_(ws), maxString_(maxString) {
         // shared groups whose master cell is gone cannot be written as formulas
         ws.cells.forEachRow([&](int, const Row& row) {
-            for (const Cell& c : row.cells) {
-                if (!c.formula) continue;
-                const FormulaRec& f = ws.formulas[c.formula - 1];
+            for (const RowFormulas::Entry& e : row.formulas) {
+                const FormulaRec& f = ws.formulas[e.slot - 1];
                 if (f.kind == FormulaRec::Shared && !f.text.isEmpty()) masters_.insert(f.si);
             }
         });
@@ -122,20 +121,26 @@ public:
             if (row.extra) o += ws_.rowExtras[row.extra - 1];
             if (row.cells.empty()) { o += "/>"; return; }
             o += '>';
-            for (const Cell& c : row.cells) writeCell(o, r, c);
+            // cells and formula slots are both sorted by column
+            const RowFormulas::Entry* fx = row.formulas.begin();
+            const RowFormulas::Entry* fxEnd = row.formulas.end();
+            for (const Cell& c : row.cells) {
+                while (fx != fxEnd && fx->col < c.col) ++fx;
+                writeCell(o, r, c, fx != fxEnd && fx->col == c.col ? fx->slot : 0);
+            }
             o += "</row>";
         });
         o += "</sheetData>";
     }
 
 private:
-    void writeCell(std::string& o, int r, const Cell& c) {
+    void writeCell(std::string& o, int r, const Cell& c, std::uint32_t slot) {
         o += "<c r=\"";
         appendColumnName(o, c.col);
         o += rowNum_;
         o += '"';
         if (c.style) { o += " s=\""; xml::appendInt(o, c.style); o += '"'; }
-        const FormulaRec* f = c.formula ? &ws_.formulas[c.formula - 1] : nullptr;
+        const FormulaRec* f = slot ? &ws_.formulas[slot - 1] : nullptr;
         if (f && f->kind == FormulaRec::Shared && f->text.isEmpty() && !masters_.contains(f->si)) f = nullptr;
         switch (c.type) {
         case CellType::String: o += f ? " t=\"str\"" : " t=\"s\""; break;

@@ -47,7 +47,8 @@ int dump(const QString& path, bool recalc) {
         out << "sheet\t" << escapeField(ws->Name()) << '\t' << vis << '\n';
         ws->cells.forEachRow([&](int r, const Row& row) {
             for (const Cell& c : row.cells) {
-                if (c.type == CellType::Empty && !c.formula) continue;
+                const bool hasFormula = row.formulaOf(c.col) != 0;
+                if (c.type == CellType::Empty && !hasFormula) continue;
                 Range cell = ws->Cells(r, c.col);
                 const CellValue v = cell.Value2();
                 QString value;
@@ -55,7 +56,7 @@ int dump(const QString& path, bool recalc) {
                 else if (v.isText()) value = v.asText();
                 else if (v.isBoolean()) value = v.asBoolean() ? "TRUE" : "FALSE";
                 else if (v.isError()) value = errorText(v.asError());
-                if (c.formula) value += QStringLiteral("\t") + cell.Formula();
+                if (hasFormula) value += QStringLiteral("\t") + cell.Formula();
                 out << cell.Address(false, false) << '\t' << typeName(c.type) << '\t' << escapeField(value) << '\t'
                     << escapeField(cell.NumberFormat()) << '\n';
             }

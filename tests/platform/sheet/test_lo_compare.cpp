@@ -96,8 +96,7 @@ TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
     // every formula cell of the sheet
     int compared = 0;
     ws->cells.forEachRow([&](int r, const Row& row) {
-        for (const Cell& c : row.cells) {
-            if (!c.formula) continue;
+        for (const RowFormulas::Entry& c : row.formulas) {
             const Range cell = ws->Cells(r, c.col);
             EXPECT_EQ(cell.Text().toStdString(), loText(r, c.col).toStdString())
                 << cell.Address(false, false).toStdString() << " " << cell.Formula().toStdString();
