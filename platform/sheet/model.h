@@ -494,6 +494,8 @@ public:
     QString textOf(const Cell& c) const;
     CellValue valueOf(const Cell& c) const;
     QString formulaText(int r, int c) const;    // without "=", shared children translated when possible
+    // The cell, created with its row's format (else its column's) when it does not exist yet.
+    Cell& obtainCellWithLook(int r, int c);
     void setCell(int r, int c, const CellValue& v, bool keepFormula = false);
     void setFormulaCell(int r, int c, const QString& formula);
     void clearCell(int r, int c);

@@ -217,9 +217,21 @@ QString Worksheet::formulaText(int r, int c) const {
     return QString();
 }
 
+Cell& Worksheet::obtainCellWithLook(int r, int c) {
+    Row& row = cells.obtainRow(r);
+    if (Cell* cell = row.find(c)) return *cell;
+    // a new cell shows what it showed while empty: its row's format, else its column's
+    std::uint32_t style = 0;
+    if (row.customFormat) style = row.style;
+    else if (auto it = cols.find(c); it != cols.end()) style = it->second.style;
+    Cell& cell = row.obtain(c);
+    cell.style = style;
+    return cell;
+}
+
 void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
     if (!keepFormula) releaseSharedMaster(r, c);
-    Cell& cell = cells.obtainCell(r, c);
+    Cell& cell = obtainCellWithLook(r, c);
     if (!keepFormula && cells.formulaOf(r, c)) {
         cells.setFormulaOf(r, c, 0);
         formulasChanged = true;
@@ -239,7 +251,7 @@ void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
 
 void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
     releaseSharedMaster(r, c);
-    Cell& cell = cells.obtainCell(r, c);
+    Cell& cell = obtainCellWithLook(r, c);
     const std::uint32_t slot = cells.formulaOf(r, c);
     if (slot && slot <= formulas.size() && formulas[slot - 1].kind == FormulaRec::Normal) {
         // the cell's own record takes the new text, so rewriting a formula does not grow the table
