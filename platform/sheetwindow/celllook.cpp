@@ -184,6 +184,48 @@ const Area* mergeAt(const Worksheet* ws, int r, int c) {
     return nullptr;
 }
 
+bool sameAreas(const std::vector<Area>& a, const std::vector<Area>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Area& x, const Area& y) {
+        return x.r1 == y.r1 && x.c1 == y.c1 && x.r2 == y.r2 && x.c2 == y.c2;
+    });
+}
+
+void SheetIndex::sync() {
+    if (ws_->changeCount == seen_) return;
+    seen_ = ws_->changeCount;
+    if (!sameAreas(ws_->merges, merges_)) {
+        merges_ = ws_->merges;
+        bands_.clear();
+        for (std::uint32_t i = 0; i < merges_.size(); ++i) {
+            const Area& a = merges_[i];
+            if (a.r1 < 1 || a.r2 < a.r1) continue;
+            const std::size_t last = std::size_t(a.r2) >> kBandShift;
+            if (bands_.size() <= last) bands_.resize(last + 1);
+            for (std::size_t b = std::size_t(a.r1) >> kBandShift; b <= last; ++b) bands_[b].push_back(i);
+        }
+    }
+    comments_.clear();
+    comments_.reserve(ws_->Comments().size());
+    for (const Comment& cm : ws_->Comments()) comments_.push_back(Worksheet::key(cm.row, cm.col));
+    std::sort(comments_.begin(), comments_.end());
+}
+
+const Area* SheetIndex::mergeAt(int r, int c) {
+    sync();
+    const std::size_t band = std::size_t(std::max(r, 0)) >> kBandShift;
+    if (band >= bands_.size()) return nullptr;
+    for (std::uint32_t i : bands_[band]) {
+        const Area& a = merges_[i];
+        if (r >= a.r1 && r <= a.r2 && c >= a.c1 && c <= a.c2) return &a;
+    }
+    return nullptr;
+}
+
+bool SheetIndex::hasComment(int r, int c) {
+    sync();
+    return std::binary_search(comments_.begin(), comments_.end(), Worksheet::key(r, c));
+}
+
 FrozenPanes frozenPanes(const Worksheet* ws) {
     FrozenPanes p;
     if (!ws->dom) return p;

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -68,8 +69,30 @@ double rowHeightPoints(const sheet::Worksheet* ws, int row);        // default a
 bool columnHidden(const sheet::Worksheet* ws, int col);
 bool rowHidden(const sheet::Worksheet* ws, int row);
 
-// The merged area a cell belongs to, or nullptr.
+// The merged area a cell belongs to, or nullptr. Scans every merge: painting goes through
+// SheetIndex instead.
 const sheet::Area* mergeAt(const sheet::Worksheet* ws, int row, int col);
+
+// Where a sheet's merged areas and comments lie, for lookups per painted cell that do not
+// grow with their number. It follows the sheet by itself: when the sheet's change counter
+// moved it compares its copy with the sheet and rebuilds when they differ.
+class SheetIndex {
+public:
+    explicit SheetIndex(const sheet::Worksheet* ws) : ws_(ws) {}
+    // The merged area holding the cell, or nullptr; valid until the sheet next changes.
+    const sheet::Area* mergeAt(int row, int col);
+    bool hasComment(int row, int col);
+private:
+    void sync();
+    static constexpr int kBandShift = 4;              // 16 rows a band
+    const sheet::Worksheet* ws_;
+    std::uint64_t seen_ = ~std::uint64_t(0);
+    std::vector<sheet::Area> merges_;
+    std::vector<std::vector<std::uint32_t>> bands_;   // merges reaching into each band of rows
+    std::vector<std::uint64_t> comments_;             // sorted keys of commented cells
+};
+
+bool sameAreas(const std::vector<sheet::Area>& a, const std::vector<sheet::Area>& b);
 
 // Frozen panes of a sheet as the file stores them (rows above / columns left of the split).
 struct FrozenPanes { int rows = 0; int cols = 0; };

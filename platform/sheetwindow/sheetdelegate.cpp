@@ -26,7 +26,11 @@ const Cell* valueCell(const Row* row, int col) {
 }
 
 // The cell left of (row, col) whose text runs into it, if any: returns its column.
-int overflowSource(const Worksheet* ws, LookCache& looks, int r, int c, const Row* row, int* reach) {
+const Area* mergeOf(const Worksheet* ws, SheetIndex* index, int r, int c) {
+    return index ? index->mergeAt(r, c) : mergeAt(ws, r, c);
+}
+
+int overflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index, int r, int c, const Row* row, int* reach) {
     if (!row) return 0;
     auto it = std::lower_bound(row->cells.begin(), row->cells.end(), c,
                                [](const Cell& x, int col) { return x.col < col; });
@@ -37,7 +41,7 @@ int overflowSource(const Worksheet* ws, LookCache& looks, int r, int c, const Ro
         if (it->type != CellType::String) return 0;
         const CellLook& lk = looks.look(it->style);
         if (lk.wrap || (lk.hAlign != xlHAlignGeneral && lk.hAlign != xlHAlignLeft)) return 0;
-        if (mergeAt(ws, r, it->col)) return 0;
+        if (mergeOf(ws, index, r, it->col)) return 0;
         // extent of the text from the source cell's left edge, in pixels
         const double w = lk.metrics->horizontalAdvance(ws->textOf(*it)) + 3 + lk.indent * 9;
         double x = 0;
@@ -81,7 +85,7 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     QString text = displayText(ws, r, c);
     bool overflowRight = false;
     int spillFrom = 0, spillReach = 0;
-    if (text.isEmpty() && !merge) spillFrom = overflowSource(ws, looks, r, c, row, &spillReach);
+    if (text.isEmpty() && !merge) spillFrom = overflowSource(ws, looks, o.index, r, c, row, &spillReach);
 
     // right and bottom edges: the cell's own border or its neighbour's facing one, else the grid
     const int lastCol = merge ? merge->c2 : c, lastRow = merge ? merge->r2 : r;
@@ -150,16 +154,17 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     if (r == 1 && lk.top.width) drawBorder(p, lk.top, tl + QPoint(0, lk.top.width - 1), trp + QPoint(0, lk.top.width - 1), false);
 
     // comment mark
-    for (const Comment& cm : ws->Comments())
-        if (cm.row == r && cm.col == c) {
-            QPainterPath tri;
-            tri.moveTo(trp.x() - 6, trp.y());
-            tri.lineTo(trp.x(), trp.y());
-            tri.lineTo(trp.x(), trp.y() + 6);
-            tri.closeSubpath();
-            p->fillPath(tri, QColor(200, 0, 0));
-            break;
-        }
+    bool commented = false;
+    if (o.index) commented = o.index->hasComment(r, c);
+    else for (const Comment& cm : ws->Comments()) commented = commented || (cm.row == r && cm.col == c);
+    if (commented) {
+        QPainterPath tri;
+        tri.moveTo(trp.x() - 6, trp.y());
+        tri.lineTo(trp.x(), trp.y());
+        tri.lineTo(trp.x(), trp.y() + 6);
+        tri.closeSubpath();
+        p->fillPath(tri, QColor(200, 0, 0));
+    }
     if (o.current) {
         QPen pen(kCurrent);
         pen.setWidth(2);
@@ -177,8 +182,9 @@ void SheetDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QM
     if (!m) { QStyledItemDelegate::paint(p, opt, index); return; }
     Worksheet* ws = m->sheet();
     const int r = index.row() + 1, c = index.column() + 1;
-    const Area* merge = mergeAt(ws, r, c);
+    const Area* merge = m->sheetIndex()->mergeAt(r, c);
     CellPaintOptions o;
+    o.index = m->sheetIndex();
     o.gridLines = showGridLines;
     o.selected = (opt.state & QStyle::State_Selected) && !(opt.state & QStyle::State_HasFocus);
     o.current = opt.state & QStyle::State_HasFocus;

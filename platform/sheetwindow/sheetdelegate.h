@@ -21,6 +21,7 @@ struct CellPaintOptions {
     bool selected = false;
     bool current = false;
     double fontScale = 1.0;          // printer: font sizes relative to the device
+    SheetIndex* index = nullptr;     // merges and comments; without it they are scanned
 };
 void paintCell(QPainter* p, const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col,
                const sheet::Area* merge, const CellPaintOptions& o);

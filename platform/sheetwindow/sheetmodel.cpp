@@ -25,7 +25,7 @@ QString protectedCellMessage() {
 }
 
 SheetTableModel::SheetTableModel(Worksheet* ws, LookCache* looks, QObject* parent)
-    : QAbstractTableModel(parent), ws_(ws), looks_(looks) {
+    : QAbstractTableModel(parent), ws_(ws), looks_(looks), index_(std::make_unique<SheetIndex>(ws)) {
     extentFromSheet();
     seen_ = ws_->changeCount;
 }
@@ -99,9 +99,10 @@ void SheetTableModel::remember(const Area& a) {
 bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
     const Area a{row, col, row, col};
     if (!checkEditable(a)) return false;
+    refresh();   // changes made meanwhile outside the grid are laid out first
     // a merged area takes the input in its top-left cell
     Area target = a;
-    if (const Area* m = mergeAt(ws_, row, col)) target = {m->r1, m->c1, m->r1, m->c1};
+    if (const Area* m = index_->mergeAt(row, col)) target = {m->r1, m->c1, m->r1, m->c1};
     remember(target);
     try {
         // a new cell takes its row's or column's format, so typed input reads under it
@@ -116,7 +117,7 @@ bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
         return false;
     }
     ensureVisibleExtent(target.r1 + 1, target.c1 + 1);
-    refresh();
+    refreshEdited(target);
     return true;
 }
 
@@ -128,6 +129,7 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
 
 bool SheetTableModel::clearArea(const Area& a) {
     if (!checkEditable(a)) return false;
+    refresh();
     remember(a);
     try {
         Range(ws_, a).ClearContents();
@@ -136,7 +138,7 @@ bool SheetTableModel::clearArea(const Area& a) {
         ui::MsgBox(e.message(), ui::vbExclamation);
         return false;
     }
-    refresh();
+    refreshEdited(a);
     return true;
 }
 
@@ -150,6 +152,7 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
     for (const QString& l : lines) { cells.push_back(l.split('\t')); width = std::max(width, int(cells.back().size())); }
     const Area a{row, col, std::min(kMaxRows, row + int(cells.size()) - 1), std::min(kMaxCols, col + width - 1)};
     if (!checkEditable(a)) return false;
+    refresh();
     remember(a);
     try {
         for (int i = 0; i < int(cells.size()) && row + i <= kMaxRows; ++i)
@@ -159,7 +162,7 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
     ensureVisibleExtent(a.r2 + 1, a.c2 + 1);
-    refresh();
+    refreshEdited(a);
     return true;
 }
 
@@ -168,6 +171,7 @@ bool SheetTableModel::undo() {
     UndoStep s = std::move(undo_.back());
     undo_.pop_back();
     if (!checkEditable(s.area)) return false;
+    refresh();
     try {
         std::size_t k = 0;
         for (int r = s.area.r1; r <= s.area.r2; ++r)
@@ -182,7 +186,7 @@ bool SheetTableModel::undo() {
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
-    refresh();
+    refreshEdited(s.area);
     return true;
 }
 
@@ -206,12 +210,22 @@ void SheetTableModel::ensureVisibleExtent(int rows, int cols) {
 bool SheetTableModel::refresh() {
     if (ws_->changeCount == seen_) return false;
     seen_ = ws_->changeCount;
-    const int oldRows = rows_, oldCols = cols_;
-    const Area used = ws_->UsedRange().area();
-    ensureVisibleExtent(std::max(oldRows, used.r2 + kSpareRows), std::max(oldCols, used.c2 + kSpareCols));
+    // the last row in the store and the widest column, without a walk over the rows
+    ensureVisibleExtent(std::max(rows_, ws_->cells.maxRow() + kSpareRows), std::max(cols_, ws_->maxCol + kSpareCols));
+    // the views paint again what they show; nothing is read for the rows out of sight
     emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
     emit structureChanged();
     return true;
+}
+
+void SheetTableModel::refreshEdited(const Area& a, bool wasUpToDate) {
+    if (!wasUpToDate) { refresh(); return; }
+    if (ws_->changeCount == seen_) return;
+    seen_ = ws_->changeCount;
+    ensureVisibleExtent(std::max(rows_, ws_->cells.maxRow() + kSpareRows), std::max(cols_, ws_->maxCol + kSpareCols));
+    // recalculation may have changed values anywhere: the shown part is painted again
+    emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+    emit rowsEdited(a.r1, std::min(a.r2, rows_));
 }
 
 } // namespace sheetwindow

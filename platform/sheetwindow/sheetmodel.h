@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <deque>
+#include <memory>
 
 namespace sheetwindow {
 
@@ -20,6 +21,7 @@ public:
 
     sheet::Worksheet* sheet() const { return ws_; }
     LookCache* looks() const { return looks_; }
+    SheetIndex* sheetIndex() const { return index_.get(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,12 +52,22 @@ public:
 
     // Grows the grid so that the row/column is inside it.
     void ensureVisibleExtent(int rows, int cols);
-    // Repaints when the sheet changed since the last call; true when it did.
+    // Repaints when the sheet changed since the last call; true when it did. Only the shown
+    // part of the grid is painted again, whatever the size of the sheet.
     bool refresh();
+    // After an edit of the area by the grid itself: repaints, and lays out only the area's
+    // rows when the sheet had no other change since the last refresh.
+    void refreshEdited(const sheet::Area& a, bool wasUpToDate = true);
+    bool upToDate() const { return seen_ == ws_->changeCount; }
     std::uint64_t seenChangeCount() const { return seen_; }
 
 signals:
-    void structureChanged();     // sizes, merges, hidden rows or columns may have changed
+    // Sizes, merges, hidden rows or columns anywhere may have changed (the sheet was changed
+    // from outside the grid).
+    void structureChanged();
+    // The grid's own edit changed cells of these rows only (1-based); other rows kept their
+    // sizes, though recalculated values may show anywhere.
+    void rowsEdited(int firstRow, int lastRow);
 
 private:
     struct UndoStep {
@@ -69,6 +81,7 @@ private:
 
     sheet::Worksheet* ws_;
     LookCache* looks_;
+    std::unique_ptr<SheetIndex> index_;
     int rows_ = 0, cols_ = 0;
     std::uint64_t seen_ = 0;
     std::deque<UndoStep> undo_;

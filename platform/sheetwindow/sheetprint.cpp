@@ -39,9 +39,10 @@ struct Geometry {
 };
 
 // Paints rows of one page: [rows] x [c1..c2] from origin y; returns the height used.
-double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, const Geometry& g, int r1, int r2, int c1, int c2,
-                  double y0, double fontScale) {
+double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, SheetIndex& index, const Geometry& g, int r1, int r2,
+                  int c1, int c2, double y0, double fontScale) {
     CellPaintOptions o;
+    o.index = &index;
     o.gridLines = false;
     o.fontScale = fontScale;
     double y = y0;
@@ -52,7 +53,7 @@ double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, const Geometry& 
         for (int c = c1; c <= c2; ++c) {
             const double w = g.colW(c);
             if (w <= 0) continue;
-            const Area* m = mergeAt(ws, r, c);
+            const Area* m = index.mergeAt(r, c);
             if (m) {
                 const int tr = std::max(m->r1, r1), tc = std::max(m->c1, c1);
                 if (r == tr && c == tc) {
@@ -88,6 +89,7 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
     const double pxToDev = dpi / 96.0 * L.scale;
     const double fontScale = 96.0 / dpi;
     LookCache looks(ws->Parent());
+    SheetIndex index(ws);
     const Geometry g{ws};
     const int pages = L.pageCount();
     int page = 0;
@@ -101,8 +103,8 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
             p.scale(pxToDev, pxToDev);
             double y = 0;
             if (L.titleFirst > 0 && rows.first > L.titleLast)
-                y += paintBlock(p, ws, looks, g, L.titleFirst, L.titleLast, cols.first, cols.last, 0, fontScale);
-            paintBlock(p, ws, looks, g, rows.first, rows.last, cols.first, cols.last, y, fontScale);
+                y += paintBlock(p, ws, looks, index, g, L.titleFirst, L.titleLast, cols.first, cols.last, 0, fontScale);
+            paintBlock(p, ws, looks, index, g, rows.first, rows.last, cols.first, cols.last, y, fontScale);
             p.restore();
             const PageSetupData& pd = ws->page_;
             QFont hf(QStringLiteral("WenQuanYi Micro Hei"));

@@ -70,6 +70,10 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     top_ = left_ = corner_ = nullptr;
     if (!m) return;
     connect(m, &SheetTableModel::structureChanged, this, &SheetView::applySheetLayout);
+    connect(m, &SheetTableModel::rowsEdited, this, &SheetView::applyRowLayout);
+    shapedRows_.clear();
+    spans_.clear();
+    spanRows_ = spanCols_ = 0;
     const FrozenPanes fp = frozenPanes(m->sheet());
     frozen_ = {};
     setFrozen(fp.rows, fp.cols);
@@ -77,55 +81,124 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     showSheetSelection();
 }
 
-void SheetView::applyLayoutTo(QTableView* v) {
+void SheetView::applyColumnsTo(QTableView* v) {
     Worksheet* ws = sheet();
-    const int rows = model_->rowCount(), cols = model_->columnCount();
-    v->horizontalHeader()->setMinimumSectionSize(0);
-    v->verticalHeader()->setMinimumSectionSize(0);
-    v->horizontalHeader()->setDefaultSectionSize(columnPixels(ws->StandardWidth()));
-    v->verticalHeader()->setDefaultSectionSize(rowPixels(ws->StandardHeight()));
+    const int cols = model_->columnCount();
+    QHeaderView* hh = v->horizontalHeader();
+    QHeaderView* vh = v->verticalHeader();
+    hh->setMinimumSectionSize(0);
+    vh->setMinimumSectionSize(0);
+    const int defW = columnPixels(ws->StandardWidth()), defH = rowPixels(ws->StandardHeight());
+    if (hh->defaultSectionSize() != defW) hh->setDefaultSectionSize(defW);
+    if (vh->defaultSectionSize() != defH) vh->setDefaultSectionSize(defH);
     for (int c = 0; c < cols; ++c) {
         const bool hide = columnHidden(ws, c + 1);
         if (v->isColumnHidden(c) != hide) v->setColumnHidden(c, hide);
         const int w = columnPixels(columnWidthChars(ws, c + 1));
         if (!hide && v->columnWidth(c) != w) v->setColumnWidth(c, w);
     }
-    const int defH = rowPixels(ws->StandardHeight());
-    for (int r = 0; r < rows; ++r) {
-        const Row* row = ws->cells.row(r + 1);
-        const bool hide = row && row->hidden;
-        if (v->isRowHidden(r) != hide) v->setRowHidden(r, hide);
-        if (hide) continue;
-        const int h = row ? rowPixels(rowHeightPoints(ws, r + 1)) : defH;
-        if (v->rowHeight(r) != h) v->setRowHeight(r, h);
+}
+
+int SheetView::rowShape(int r) const {
+    const Worksheet* ws = sheet();
+    const Row* row = ws->cells.row(r);
+    if (!row) return rowPixels(ws->StandardHeight());
+    if (row->hidden) return -1;
+    return rowPixels(rowHeightPoints(ws, r));
+}
+
+void SheetView::setRowShape(int r, int shape) {
+    const bool hide = shape < 0;
+    // the frozen-row panes show only their rows; the frozen-column pane scrolls with the grid
+    for (QTableView* v : {static_cast<QTableView*>(this), left_, r <= frozen_.rows ? top_ : nullptr,
+                          r <= frozen_.rows ? corner_ : nullptr}) {
+        if (!v) continue;
+        if (v->isRowHidden(r - 1) != hide) v->setRowHidden(r - 1, hide);
+        if (!hide && v->rowHeight(r - 1) != shape) v->setRowHeight(r - 1, shape);
     }
-    v->clearSpans();
-    for (const Area& a : ws->merges)
-        if (a.r1 <= rows && a.c1 <= cols)
-            v->setSpan(a.r1 - 1, a.c1 - 1, std::min(a.r2, rows) - a.r1 + 1, std::min(a.c2, cols) - a.c1 + 1);
+}
+
+void SheetView::applySpans(bool force) {
+    Worksheet* ws = sheet();
+    const int rows = model_->rowCount(), cols = model_->columnCount();
+    if (!force && rows == spanRows_ && cols == spanCols_ && sameAreas(ws->merges, spans_)) return;
+    spans_ = ws->merges;
+    spanRows_ = rows;
+    spanCols_ = cols;
+    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_}) {
+        if (!v) continue;
+        v->clearSpans();
+        for (const Area& a : spans_)
+            if (a.r1 <= rows && a.c1 <= cols)
+                v->setSpan(a.r1 - 1, a.c1 - 1, std::min(a.r2, rows) - a.r1 + 1, std::min(a.c2, cols) - a.c1 + 1);
+    }
 }
 
 void SheetView::applySheetLayout() {
     if (!model_) return;
     applying_ = true;
-    applyLayoutTo(this);
-    for (QTableView* v : {top_, left_, corner_})
-        if (v) applyLayoutTo(v);
+    Worksheet* ws = sheet();
+    const int rows = model_->rowCount();
+    const int defH = rowPixels(ws->StandardHeight());
+    std::vector<QTableView*> views;
+    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
+        if (v) views.push_back(v);
+    // many rows resized at once: the headers repaint once at the end, not per row
+    for (QTableView* v : views) { v->verticalHeader()->setUpdatesEnabled(false); applyColumnsTo(v); }
+    std::vector<int> shaped;
+    ws->cells.forEachRow([&](int r, const Row&) {
+        if (r > rows) return;
+        const int shape = rowShape(r);
+        if (shape == defH) return;
+        shaped.push_back(r);
+        setRowShape(r, shape);
+    });
+    // rows that lost their own height or hidden state go back to the default
+    std::vector<int> gone;
+    std::set_difference(shapedRows_.begin(), shapedRows_.end(), shaped.begin(), shaped.end(), std::back_inserter(gone));
+    for (int r : gone)
+        if (r <= rows) setRowShape(r, rowShape(r));
+    shapedRows_ = std::move(shaped);
+    applySpans(false);
+    for (QTableView* v : views) v->verticalHeader()->setUpdatesEnabled(true);
     applying_ = false;
     layoutOverlays();
     viewport()->update();
 }
 
+void SheetView::applyRowLayout(int first, int last) {
+    if (!model_) return;
+    applying_ = true;
+    const int defH = rowPixels(sheet()->StandardHeight());
+    last = std::min(last, model_->rowCount());
+    for (int r = std::max(1, first); r <= last; ++r) {
+        const int shape = rowShape(r);
+        setRowShape(r, shape);
+        auto it = std::lower_bound(shapedRows_.begin(), shapedRows_.end(), r);
+        const bool listed = it != shapedRows_.end() && *it == r;
+        if (shape != defH && !listed) shapedRows_.insert(it, r);
+        else if (shape == defH && listed) shapedRows_.erase(it);
+    }
+    applying_ = false;
+    if (first <= frozen_.rows) layoutOverlays();
+}
+
 void SheetView::onSectionResized(Qt::Orientation o, int logical, int newSize) {
     if (applying_ || !model_ || newSize <= 0) return;
     Worksheet* ws = sheet();
+    const bool upToDate = model_->upToDate();
     try {
         if (o == Qt::Horizontal) ws->Columns(logical + 1).setColumnWidth(std::max(0.0, (newSize - 5) / 7.0));
         else ws->Rows(logical + 1).setRowHeight(newSize * 72.0 / 96.0);
     } catch (const SheetError&) {
         ui::MsgBox(protectedCellMessage(), ui::vbExclamation);
     }
-    model_->refresh();
+    if (o == Qt::Vertical) {
+        model_->refreshEdited({logical + 1, 1, logical + 1, 1}, upToDate);
+    } else {
+        // the panes show the new width too
+        model_->refresh();
+    }
     layoutOverlays();
 }
 
@@ -168,6 +241,7 @@ void SheetView::setFrozen(int rows, int cols) {
         connect(verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
     }
     if (frozen_.rows > 0 && frozen_.cols > 0) corner_ = make(false, false);
+    spanRows_ = -1;   // the new panes need the merges too
     applySheetLayout();
 }
 

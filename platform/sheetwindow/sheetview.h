@@ -23,8 +23,11 @@ public:
     SheetTableModel* sheetModel() const { return model_; }
     sheet::Worksheet* sheet() const;
 
-    // Re-reads sizes, hidden rows and columns, merges and frozen panes from the sheet.
+    // Re-reads sizes, hidden rows and columns and merges from the sheet. Rows are read where
+    // the sheet has them; the grid keeps its default height everywhere else.
     void applySheetLayout();
+    // Re-reads the sizes and hidden state of these rows only (1-based).
+    void applyRowLayout(int firstRow, int lastRow);
     // Moves the view's selection to the sheet's selection and shows its active cell.
     void showSheetSelection();
     // Whether the sheet's selection differs from what the view last wrote.
@@ -62,7 +65,10 @@ protected:
 private:
     void writeSelectionToSheet();
     void layoutOverlays();
-    void applyLayoutTo(QTableView* v);
+    void applyColumnsTo(QTableView* v);
+    void applySpans(bool force);
+    int rowShape(int row) const;                     // pixels, -1 when hidden
+    void setRowShape(int row, int shape);
     void onSectionResized(Qt::Orientation o, int logical, int newSize);
     void outlineMenu(const QPoint& pos);
 
@@ -75,6 +81,9 @@ private:
     bool applying_ = false;
     bool writingSelection_ = false;
     bool pendingScroll_ = false;
+    std::vector<int> shapedRows_;    // rows (1-based, sorted) not at the default height in the grid
+    std::vector<sheet::Area> spans_; // merges as the views show them
+    int spanRows_ = 0, spanCols_ = 0;
     sheet::Area lastSel_{0, 0, 0, 0};
     sheet::CellRef lastActive_{0, 0};
 };
