@@ -332,7 +332,8 @@ void runQuantityBalanceTable() {
             clearQuantityRows();
             return;
         }
-        const int k = countAndClean(rows, 3, kQuantityColumns);
+        // column 3 holds the unit: a unit text stays as it is
+        const int k = countAndClean(rows, 4, kQuantityColumns);
         if (ws) {
             if (as.flags.g_crossYearTotals == -1)
                 ui::tryStep([&] { ws->RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading())); });
