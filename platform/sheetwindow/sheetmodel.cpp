@@ -105,11 +105,6 @@ bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
     if (const Area* m = index_->mergeAt(row, col)) target = {m->r1, m->c1, m->r1, m->c1};
     remember(target);
     try {
-        // a new cell takes its row's or column's format, so typed input reads under it
-        if (!ws_->cells.cell(target.r1, target.c1) && !typed.isEmpty()) {
-            const std::uint32_t inherited = styleAt(ws_, target.r1, target.c1);
-            if (inherited != 0) ws_->cells.obtainCell(target.r1, target.c1).style = inherited;
-        }
         Range(ws_, target).setFormula(typed);
     } catch (const SheetError& e) {
         undo_.pop_back();

@@ -102,6 +102,45 @@ TEST(Sizes, MergesAreFound) {
     EXPECT_EQ(mergeAt(b.balance, 4, 4), nullptr);
 }
 
+// The index must answer as the plain scan does, on merges that cross its bands of rows,
+// touch one another and change after it was first asked.
+TEST(Sizes, MergeIndexAgreesWithTheScanAndFollowsChanges) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    for (const char* a : {"A1:C1", "B15:B18", "D16:E17", "F3:F40", "A100:Z100", "G31:H33", "C5000:D5001"})
+        ws->RangeA1(QString::fromLatin1(a)).Merge();
+    SheetIndex index(ws);
+    auto agree = [&] {
+        for (int r : {1, 2, 14, 15, 16, 17, 18, 19, 31, 32, 33, 34, 40, 41, 99, 100, 101, 4999, 5000, 5001, 5002, 70000})
+            for (int c = 1; c <= 27; ++c) {
+                const Area* want = mergeAt(ws, r, c);
+                const Area* got = index.mergeAt(r, c);
+                ASSERT_EQ(want == nullptr, got == nullptr) << r << "," << c;
+                if (want) {
+                    EXPECT_EQ(got->r1, want->r1);
+                    EXPECT_EQ(got->c1, want->c1);
+                    EXPECT_EQ(got->r2, want->r2);
+                    EXPECT_EQ(got->c2, want->c2);
+                }
+            }
+    };
+    agree();
+    ws->RangeA1(QStringLiteral("F3:F40")).UnMerge();
+    ws->RangeA1(QStringLiteral("B20:C20")).Merge();
+    agree();
+    EXPECT_EQ(index.mergeAt(20, 6), nullptr);
+    ASSERT_NE(index.mergeAt(20, 3), nullptr);
+
+    EXPECT_FALSE(index.hasComment(4, 3));
+    ws->AddComment(4, 3, QStringLiteral("附发票"));
+    ws->AddComment(70000, 2, QStringLiteral("核对"));
+    EXPECT_TRUE(index.hasComment(4, 3));
+    EXPECT_TRUE(index.hasComment(70000, 2));
+    EXPECT_FALSE(index.hasComment(3, 4));
+    ws->ClearComments();
+    EXPECT_FALSE(index.hasComment(4, 3));
+}
+
 TEST(Pagination, AutomaticBreaksFollowRowHeights) {
     Application app;
     Workbook* wb = app.Add();

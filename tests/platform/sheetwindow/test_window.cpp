@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
@@ -172,6 +173,73 @@ TEST_F(WindowTest, TypedInputThroughTheEditor) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("z"));
     QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+TEST_F(WindowTest, RecalculatedValuesShowAtOnceAfterAnEditInTheGrid) {
+    vouchers->Cells(3, 8).setFormula(QStringLiteral("=F3*2"));
+    vouchers->Cells(3, 9).setFormula(QStringLiteral("=H3+F5"));
+    balance->Cells(4, 8).setFormula(QStringLiteral("='凭证表'!F3"));
+    window->syncFromWorkbook();
+    EXPECT_EQ(shown(3, 8), QStringLiteral("2469"));
+    SheetView* v = window->view();
+    QSignalSpy repaints(v->model(), &QAbstractItemModel::dataChanged);
+    v->setCurrentIndex(cell(3, 6));
+    QTest::keyClick(v, '5');
+    auto* editor = v->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("500"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // no sync with the workbook in between: the grid shows the new results right away
+    EXPECT_EQ(shown(3, 6), QStringLiteral("500.00"));
+    EXPECT_EQ(shown(3, 8), QStringLiteral("1000"));
+    EXPECT_EQ(shown(3, 9), QStringLiteral("4703.5"));   // 1000 + F5
+    EXPECT_EQ(balance->Cells(4, 8).Text(), QStringLiteral("500.00"));
+    // and the views were told to paint the cells holding them
+    bool covered = false;
+    for (const QList<QVariant>& args : repaints) {
+        const QModelIndex tl = args.at(0).toModelIndex(), br = args.at(1).toModelIndex();
+        covered = covered || (tl.row() <= 2 && br.row() >= 2 && tl.column() <= 8 && br.column() >= 8);
+    }
+    EXPECT_TRUE(covered);
+}
+
+TEST_F(WindowTest, RowSizesFollowGridEditsAndChangesFromOutside) {
+    SheetView* v = window->view();
+    const int def = rowPixels(vouchers->StandardHeight());
+    EXPECT_EQ(v->rowHeight(4), def);
+    // from outside: a height, a hidden row and a large font far below the used rows
+    vouchers->Rows(5).setRowHeight(30);
+    vouchers->Rows(6).setHidden(true);
+    vouchers->Cells(4000, 3).setValue(CellValue::text(QStringLiteral("合计")));
+    vouchers->Cells(4000, 3).Font().setSize(20);
+    window->syncFromWorkbook();
+    EXPECT_EQ(v->rowHeight(4), rowPixels(30));
+    EXPECT_TRUE(v->isRowHidden(5));
+    EXPECT_EQ(v->rowHeight(3999), rowPixels(rowHeightPoints(vouchers, 4000)));
+    EXPECT_GT(v->rowHeight(3999), def);
+    // back to the default from outside
+    vouchers->Rows(6).setHidden(false);
+    vouchers->Cells(4000, 3).Font().setSize(11);
+    window->syncFromWorkbook();
+    EXPECT_FALSE(v->isRowHidden(5));
+    EXPECT_EQ(v->rowHeight(5), def);
+    EXPECT_EQ(v->rowHeight(3999), def);
+    EXPECT_EQ(v->rowHeight(4), rowPixels(30));
+
+    // the grid's own edits: clearing a large-font cell lets its row shrink at once
+    vouchers->Cells(12, 3).setValue(CellValue::text(QStringLiteral("大字")));
+    vouchers->Cells(12, 3).Font().setSize(24);
+    window->syncFromWorkbook();
+    EXPECT_GT(v->rowHeight(11), def);
+    SheetTableModel* m = v->sheetModel();
+    ASSERT_TRUE(m->clearArea({12, 3, 12, 3}));
+    EXPECT_EQ(v->rowHeight(11), def);
+    ASSERT_TRUE(m->undo());
+    EXPECT_GT(v->rowHeight(11), def);
+    // a change from outside made before a grid edit is laid out too
+    vouchers->Rows(7).setRowHeight(40);
+    ASSERT_TRUE(m->typeInto(9, 3, QStringLiteral("备用金")));
+    EXPECT_EQ(v->rowHeight(6), rowPixels(40));
 }
 
 TEST_F(WindowTest, ProtectedSheetRefusesLockedCells) {
