@@ -92,10 +92,10 @@ Workbook* buildAccountSet(Application& app, int system) {
 }
 
 void saveAccountSet(Workbook* wb, const QString& path, int lastVoucherRow) {
+    setVoucherTable(wb->Sheets(QStringLiteral("凭证表")), kVoucherTableName,
+                    QStringLiteral("A2:U%1").arg(std::max(lastVoucherRow, 3)));
     QFile::remove(path);
     wb->SaveAs(path);
-    addTablePart(path, QStringLiteral("凭证表"), kVoucherTableName, QStringLiteral("A2:U%1").arg(std::max(lastVoucherRow, 3)),
-                 voucherHeaders());
 }
 
 QStringList writeTemplates(const QString& folder) {

@@ -332,8 +332,10 @@ struct TableInfo {
     Area ref;
     bool headerRow = true;
     QStringList columns;
+    QString styleName = QStringLiteral("TableStyleMedium2");
+    bool rowStripes = true;
     QByteArray xml;             // the table part as read; rewritten when the range changes
-    bool dirty = false;
+    bool dirty = false;         // part empty: added here, written on the next save
 };
 
 class PageSetup {
@@ -426,6 +428,9 @@ public:
     QStringList Shapes() const { return shapes_; }
     void deleteShapes();
     std::vector<TableInfo>& ListObjects() { return tables_; }
+    // ListObjects().Add: a table over the range, its columns named by the header row (blank or
+    // repeated headers become 列N and are written into the header cells). Returns its index.
+    int addTable(const QString& name, const Range& range, bool hasHeaders = true);
     void resizeTable(int index, const Range& r);
     int tableRowCount(int index) const;
 

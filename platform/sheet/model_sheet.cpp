@@ -414,6 +414,78 @@ void Worksheet::addFormatCondition(const Range& where, const QString& formula, s
 void Worksheet::deleteFormatConditions() { condFormats_.clear(); condDirty = true; touch(); }
 void Worksheet::deleteShapes() { shapes_.clear(); shapesDirty = true; touch(); }
 
+namespace {
+
+// Table names follow defined-name rules: a letter, underscore or backslash first, then
+// letters, digits, underscores and periods, and nothing a cell reference could be.
+bool validTableName(const QString& n) {
+    if (n.isEmpty() || n.size() > 255) return false;
+    if (!(n[0].isLetter() || n[0] == u'_' || n[0] == u'\\')) return false;
+    for (QChar ch : n)
+        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\')) return false;
+    Area a;
+    if (parseArea(n, &a)) return false;
+    static const QRegularExpression rc(QStringLiteral("^[Rr]\\d*([Cc]\\d*)?$|^[Cc]\\d*$"));
+    return !rc.match(n).hasMatch();
+}
+
+bool overlaps(const Area& a, const Area& b) { return !(a.r2 < b.r1 || a.r1 > b.r2 || a.c2 < b.c1 || a.c1 > b.c2); }
+
+} // namespace
+
+int Worksheet::addTable(const QString& name, const Range& range, bool hasHeaders) {
+    if (range.Parent() != this)
+        throw SheetError(QStringLiteral("表“%1”的区域不在工作表“%2”上").arg(name, name_));
+    if (!validTableName(name))
+        throw SheetError(QStringLiteral("表名“%1”无效：须以字母、汉字或下划线开头，只含字母、数字、下划线和句点，且不能是单元格地址").arg(name));
+    for (const auto& s : wb_->sheets_)
+        for (const TableInfo& t : s->tables_)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0 || t.displayName.compare(name, Qt::CaseInsensitive) == 0)
+                throw SheetError(QStringLiteral("工作簿中已有名为“%1”的表（在工作表“%2”上）").arg(name, s->Name()));
+    for (const DefinedName& d : wb_->Names())
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            throw SheetError(QStringLiteral("工作簿中已有名为“%1”的名称，不能再用作表名").arg(name));
+    const Area a = range.area();
+    if (a.r2 - a.r1 + 1 < (hasHeaders ? 2 : 1))
+        throw SheetError(QStringLiteral("表“%1”的区域 %2 至少要有一行数据").arg(name, formatArea(a, false, false)));
+    for (const TableInfo& t : tables_)
+        if (overlaps(t.ref, a))
+            throw SheetError(QStringLiteral("表“%1”的区域 %2 与工作表“%3”中的表“%4”重叠")
+                                 .arg(name, formatArea(a, false, false), name_, t.name));
+    if (hasHeaders) checkWritable(Area{a.r1, a.c1, a.r1, a.c2}, false);
+
+    TableInfo t;
+    t.name = t.displayName = name;
+    t.ref = a;
+    t.headerRow = hasHeaders;
+    QStringList lower;
+    CalcScope scope(wb_);
+    for (int c = a.c1; c <= a.c2; ++c) {
+        const int k = c - a.c1 + 1;
+        QString col = hasHeaders ? Range(this, {a.r1, c, a.r1, c}).Text() : QString();
+        if (col.isEmpty() || lower.contains(col.toLower())) {
+            // as the spreadsheet does: 列N, or the header with a number behind it when repeated
+            const QString stem = col.isEmpty() ? QStringLiteral("列") : col;
+            for (int n = col.isEmpty() ? k : 2;; ++n) {
+                const QString candidate = stem + QString::number(n);
+                if (!lower.contains(candidate.toLower())) { col = candidate; break; }
+            }
+        }
+        lower << col.toLower();
+        t.columns << col;
+        // header cells hold their column's name as text
+        if (hasHeaders) {
+            const Cell* cell = cells.cell(a.r1, c);
+            const bool sameText = cell && cell->type == CellType::String && !cells.formulaOf(a.r1, c) && textOf(*cell) == col;
+            if (!sameText) setCell(a.r1, c, CellValue::text(col));
+        }
+    }
+    tables_.push_back(std::move(t));
+    tablesDirty = true;
+    touch();
+    return int(tables_.size()) - 1;
+}
+
 void Worksheet::resizeTable(int index, const Range& r) {
     if (index < 0 || std::size_t(index) >= tables_.size())
         throw SheetError(QStringLiteral("工作表“%1”没有第 %2 个表").arg(name_).arg(index + 1));

@@ -28,6 +28,7 @@ inline constexpr const char* kCtMainXlsx = "application/vnd.openxmlformats-offic
 inline constexpr const char* kCtMainXlsm = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
 inline constexpr const char* kCtComments = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
 inline constexpr const char* kCtVml = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+inline constexpr const char* kCtTable = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
 
 struct Rel {
     QString id, type, target;

@@ -822,7 +822,12 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
         t.displayName = QString::fromUtf8(tn.attribute("displayName").value());
         t.ref = areaOf(tn.attribute("ref").value());
         t.headerRow = tn.attribute("headerRowCount").as_int(1) != 0;
-        for (pugi::xml_node c : tn.child("tableColumns").children("tableColumn")) t.columns << QString::fromUtf8(c.attribute("name").value());
+        for (pugi::xml_node c : tn.child("tableColumns").children("tableColumn"))
+            t.columns << decodeXmlEscapes(QString::fromUtf8(c.attribute("name").value()));
+        if (pugi::xml_node si = tn.child("tableStyleInfo")) {
+            t.styleName = QString::fromUtf8(si.attribute("name").value());
+            t.rowStripes = si.attribute("showRowStripes").as_bool();
+        }
         ws.tables_.push_back(t);
     }
     (void)wb;

@@ -421,6 +421,72 @@ void syncShapes(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, Co
     }
 }
 
+// Column names cannot carry line breaks in an attribute; the format writes them as _xHHHH_.
+QString escapeColumnName(QString name) {
+    name.replace(QLatin1String("_x"), QLatin1String("_x005F_x"));
+    return name.replace(u'\r', QLatin1String("_x000D_")).replace(u'\n', QLatin1String("_x000A_"));
+}
+
+QByteArray newTableXml(const TableInfo& t, unsigned id) {
+    pugi::xml_document doc;
+    pugi::xml_node tn = doc.append_child("table");
+    tn.append_attribute("xmlns") = kNsMain;
+    tn.append_attribute("id") = id;
+    setAttr(tn, "name", t.name);
+    setAttr(tn, "displayName", t.displayName.isEmpty() ? t.name : t.displayName);
+    const QString ref = formatArea(t.ref, false, false);
+    setAttr(tn, "ref", ref);
+    if (!t.headerRow) tn.append_attribute("headerRowCount") = 0;
+    tn.append_attribute("totalsRowShown") = 0;
+    if (t.headerRow) setAttr(tn.append_child("autoFilter"), "ref", ref);
+    pugi::xml_node cols = tn.append_child("tableColumns");
+    cols.append_attribute("count") = int(t.columns.size());
+    for (int i = 0; i < t.columns.size(); ++i) {
+        pugi::xml_node c = cols.append_child("tableColumn");
+        c.append_attribute("id") = i + 1;
+        setAttr(c, "name", escapeColumnName(t.columns[i]));
+    }
+    pugi::xml_node style = tn.append_child("tableStyleInfo");
+    setAttr(style, "name", t.styleName);
+    style.append_attribute("showFirstColumn") = 0;
+    style.append_attribute("showLastColumn") = 0;
+    style.append_attribute("showRowStripes") = t.rowStripes ? 1 : 0;
+    style.append_attribute("showColumnStripes") = 0;
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") + serialize(doc);
+}
+
+// Tables added since the last save get a part with a workbook-wide unique id, the sheet's
+// relationship to it, its content type and an entry in the sheet's tableParts.
+void addNewTables(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
+    if (std::none_of(ws.tables_.begin(), ws.tables_.end(), [](const TableInfo& t) { return t.part.isEmpty(); })) return;
+    const QString dir = dirOf(dirOf(ws.part)) + QStringLiteral("/tables/");
+    unsigned maxId = 0;
+    for (const QString& name : pkg.names()) {
+        if (!name.startsWith(dir) || !name.endsWith(QLatin1String(".xml"))) continue;
+        pugi::xml_document td;
+        const QByteArray xml = pkg.get(name);
+        if (td.load_buffer(xml.constData(), std::size_t(xml.size())))
+            maxId = std::max(maxId, td.child("table").attribute("id").as_uint());
+    }
+    for (TableInfo& t : ws.tables_) {
+        if (!t.part.isEmpty()) continue;
+        QString part;
+        for (int n = 1;; ++n) { part = dir + QStringLiteral("table%1.xml").arg(n); if (!pkg.has(part)) break; }
+        t.part = part;
+        t.xml = newTableXml(t, ++maxId);
+        t.dirty = false;
+        pkg.put(part, t.xml);
+        ct.setOverride(part, kCtTable);
+        const QString id = rels.add(QString::fromLatin1(kRelTable), relativeTarget(dirOf(ws.part), part));
+        pugi::xml_node parts = worksheetChild(root, "tableParts");
+        setAttr(parts.append_child("tablePart"), "r:id", id);
+        int count = 0;
+        for (pugi::xml_node n : parts.children("tablePart")) { (void)n; ++count; }
+        parts.remove_attribute("count");
+        parts.prepend_attribute("count") = count;
+    }
+}
+
 void syncTables(Worksheet& ws, Package& pkg) {
     for (TableInfo& t : ws.tables_) {
         if (!t.dirty) continue;
@@ -530,7 +596,10 @@ QByteArray writeSheet(Worksheet& ws, bool active, Package& pkg, ContentTypes& ct
         syncCond(ws, root);
     }
     if (ws.shapesDirty) syncShapes(ws, root, rels, pkg, ct);
-    if (ws.tablesDirty) syncTables(ws, pkg);
+    if (ws.tablesDirty) {
+        addNewTables(ws, root, rels, pkg, ct);
+        syncTables(ws, pkg);
+    }
     if (ws.commentsDirty) syncComments(ws, root, rels, pkg, ct, sheetNo);
     ws.colsDirty = ws.mergesDirty = ws.protDirty = ws.outlineDirty = ws.pageDirty = ws.linksDirty = false;
     ws.condDirty = ws.shapesDirty = ws.tablesDirty = ws.commentsDirty = ws.viewDirty = false;

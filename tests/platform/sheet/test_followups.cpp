@@ -1,7 +1,10 @@
 // Formula slots kept beside the cells, formats of new cells, tables added by code, the
 // calculation switch, frozen panes and the page-break hook.
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 #include "tests/support/test_env.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,93 @@ TEST_F(FollowupTest, NewCellsShowTheFormatOfTheirRowOrColumn) {
         EXPECT_EQ(r.Text().toStdString(), c.text);
         EXPECT_EQ(r.NumberFormat().toStdString(), c.format);
     }
+}
+
+// ---- tables added by code ---------------------------------------------------------------
+
+TEST_F(FollowupTest, AddedTablesAreWrittenReadBackAndResized) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("tables.xlsx");
+    at("A2").setValue(QStringLiteral("日期"));
+    at("B2").setValue(QStringLiteral("核算项目2\r\n（暂不用）"));
+    at("C2").setValue(QStringLiteral("日期"));          // repeated: gets a number behind it
+    at("E2").setValue(2024.0);                          // a number: becomes its text
+    at("A3").setValue(1.0);
+    EXPECT_EQ(ws->addTable(QStringLiteral("凭证"), at("A2:E4")), 0);
+    Worksheet* second = wb->addSheet(QStringLiteral("第二"));
+    second->addTable(QStringLiteral("无表头"), second->RangeA1("B2:C3"), false);
+    wb->SaveAs(path);
+
+    // parts, ids, relationships and content types
+    const QByteArray t1 = sheettest::readZipEntry(path, "xl/tables/table1.xml");
+    const QByteArray t2 = sheettest::readZipEntry(path, "xl/tables/table2.xml");
+    ASSERT_FALSE(t1.isEmpty());
+    ASSERT_FALSE(t2.isEmpty());
+    const QRegularExpression id(QStringLiteral("<table[^>]* id=\"(\\d+)\""));
+    EXPECT_NE(id.match(QString::fromUtf8(t1)).captured(1), id.match(QString::fromUtf8(t2)).captured(1));
+    EXPECT_TRUE(t1.contains("_x000D__x000A_"));
+    EXPECT_TRUE(t2.contains("headerRowCount=\"0\""));
+    EXPECT_TRUE(sheettest::readZipEntry(path, "[Content_Types].xml").contains("/xl/tables/table2.xml"));
+    EXPECT_TRUE(sheettest::readZipEntry(path, "xl/worksheets/_rels/sheet1.xml.rels").contains("../tables/table1.xml"));
+    EXPECT_TRUE(sheettest::readZipEntry(path, "xl/worksheets/sheet1.xml").contains("<tableParts count=\"1\"><tablePart r:id="));
+
+    {
+        Application other;
+        Workbook* back = other.Open(path);
+        Worksheet* s1 = back->Sheets(1);
+        ASSERT_EQ(s1->ListObjects().size(), 1u);
+        const TableInfo& t = s1->ListObjects()[0];
+        EXPECT_EQ(t.name, QStringLiteral("凭证"));
+        EXPECT_EQ(formatArea(t.ref, false, false), "A2:E4");
+        EXPECT_EQ(t.columns, QStringList({"日期", "核算项目2\r\n（暂不用）", "日期2", "列4", "2024"}));
+        EXPECT_EQ(s1->RangeA1("C2").Value2(), CellValue::text("日期2"));
+        EXPECT_EQ(s1->RangeA1("D2").Value2(), CellValue::text("列4"));
+        EXPECT_EQ(s1->RangeA1("E2").Value2(), CellValue::text("2024"));
+        EXPECT_FALSE(back->Sheets(2)->ListObjects().at(0).headerRow);
+        // a table added to a read workbook takes a fresh id and part
+        s1->addTable(QStringLiteral("另一个"), s1->RangeA1("H1:I5"));
+        s1->resizeTable(0, s1->RangeA1("A2:F9"));
+        back->Save();
+    }
+    Application third;
+    Worksheet* s1 = third.Open(path)->Sheets(1);
+    ASSERT_EQ(s1->ListObjects().size(), 2u);
+    EXPECT_EQ(formatArea(s1->ListObjects()[0].ref, false, false), "A2:F9");
+    EXPECT_EQ(s1->ListObjects()[0].columns.size(), 6);
+    EXPECT_EQ(s1->ListObjects()[1].name, QStringLiteral("另一个"));
+    EXPECT_EQ(s1->tableRowCount(1), 4);
+    QStringList ids;
+    for (const char* part : {"xl/tables/table1.xml", "xl/tables/table2.xml", "xl/tables/table3.xml"})
+        ids << id.match(QString::fromUtf8(sheettest::readZipEntry(path, part))).captured(1);
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
+}
+
+TEST_F(FollowupTest, TableNamesAndRangesAreChecked) {
+    ws->addTable(QStringLiteral("已有"), at("A1:B3"));
+    wb->addName(QStringLiteral("名称"), QStringLiteral("Sheet1!$A$1"));
+    struct { const char* name; const char* range; bool headers; const char* message; } cases[] = {
+        {"", "D1:E3", true, "无效"},
+        {"1表", "D1:E3", true, "无效"},
+        {"有 空格", "D1:E3", true, "无效"},
+        {"AB12", "D1:E3", true, "无效"},           // a cell address
+        {"R1C1", "D1:E3", true, "无效"},
+        {"已有", "D1:E3", true, "已有名为“已有”的表"},
+        {"名称", "D1:E3", true, "已有名为“名称”的名称"},
+        {"新表", "B3:C5", true, "重叠"},
+        {"新表", "D1:E1", true, "至少要有一行数据"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ws->addTable(QString::fromUtf8(c.name), at(c.range), c.headers);
+            ADD_FAILURE() << "no error";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(ws->ListObjects().size(), 1u);
+    EXPECT_EQ(ws->addTable(QStringLiteral("_ok.表1"), at("D1:E1"), false), 1);
 }
 
 } // namespace
