@@ -114,7 +114,7 @@ bool ComputeAccountBalances() {
     sheet::Workbook& wb = *as.link.g_workbook;
     if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 4, 5, 7, 16, 17, 22, 24, 26});
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {1, 4, 6, 7, 13});
+    sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet);
     SheetColumns items, itemOpenings;
     ui::tryStep([&] {
         if (sheet::Worksheet* ws = wb.findSheet(L::kItemSheet)) items = SheetColumns(*ws, {1, 2, 3, 4});
@@ -266,7 +266,10 @@ bool ComputeAccountBalances() {
     if (!chartFailed && st.g_unrestrictedNetAssetLines[system == 20 ? 3 : 0] == 0)
         ui::MsgBox(resultMessage(system), ui::vbOKOnly | ui::vbSystemModal);
 
-    // Voucher pass: every line up to the end of the report period, wherever it stands.
+    // Voucher pass: every line up to the end of the report period, wherever it stands. The
+    // item column is fetched only when an account has items.
+    const SheetColumns vouchers(voucherSheet, auxAccounts.isEmpty() ? std::vector<int>{1, 4, 6, 7}
+                                                                     : std::vector<int>{1, 4, 6, 7, 13});
     Rollup rollup(as.params.g_dicLevelDigits);
     for (int i = L::kFirstDataRow; i <= vouchers.rows(); ++i) {
         const CellValue& dateCell = vouchers.at(i, 1);
