@@ -488,7 +488,7 @@ CalcScope::CalcScope(Workbook* wb) : wb_(wb) { ++wb_->calc().depth; }
 CalcScope::~CalcScope() {
     CalcEngine& e = wb_->calc();
     if (--e.depth > 0) return;
-    if (wb_->Parent()->Calculation != xlCalculationAutomatic || !e.hasDirty()) return;
+    if (wb_->Parent()->Calculation == xlCalculationManual || !e.hasDirty()) return;
     try {
         e.recalcDirty();
     } catch (...) {

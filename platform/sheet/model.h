@@ -622,7 +622,24 @@ public:
     bool ScreenUpdating = true;
     bool DisplayAlerts = true;
     bool EnableEvents = true;
-    int Calculation = xlCalculationAutomatic;
+    // The calculation mode (XlCalculation), read and written like a field: `app.Calculation =
+    // xlCalculationManual`, `if (app.Calculation == ...)`. Leaving manual mode recalculates
+    // what changed meanwhile; semi-automatic calculates like automatic (data tables are
+    // never recalculated here).
+    class CalculationProperty {
+    public:
+        explicit CalculationProperty(Application* app) : app_(app) {}
+        CalculationProperty(const CalculationProperty&) = delete;
+        operator int() const { return mode_; }
+        CalculationProperty& operator=(int mode);
+        CalculationProperty& operator=(const CalculationProperty& o) { return *this = int(o); }
+    private:
+        friend class Application;
+        Application* app_;
+        int mode_ = xlCalculationAutomatic;
+    };
+    CalculationProperty Calculation{this};
+    void setCalculation(int mode) { Calculation = mode; }
     int CutCopyMode = 0;
     QString Caption() const { return caption_; }
     void setCaption(const QString& c);

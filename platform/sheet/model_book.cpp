@@ -311,6 +311,23 @@ void Application::closeWorkbook(Workbook* wb) {
     }
 }
 
+Application::CalculationProperty& Application::CalculationProperty::operator=(int mode) {
+    if (mode != xlCalculationAutomatic && mode != xlCalculationManual && mode != xlCalculationSemiautomatic)
+        throw SheetError(QStringLiteral("计算方式 %1 无效：应为自动（%2）、手动（%3）或除模拟运算表外自动（%4）")
+                             .arg(mode).arg(int(xlCalculationAutomatic)).arg(int(xlCalculationManual))
+                             .arg(int(xlCalculationSemiautomatic)));
+    const bool wasManual = mode_ == xlCalculationManual;
+    mode_ = mode;
+    if (wasManual && mode != xlCalculationManual) {
+        // what changed while calculation was manual is brought up to date now
+        for (const auto& b : app_->books_) {
+            CalcEngine& e = b->calc();
+            if (e.depth == 0 && e.hasDirty()) e.recalcDirty();
+        }
+    }
+    return *this;
+}
+
 void Application::Calculate() {
     for (const auto& b : books_) b->Calculate();
 }

@@ -1,10 +1,12 @@
 // Formula slots kept beside the cells, formats of new cells, tables added by code, the
 // calculation switch, frozen panes and the page-break hook.
 #include "platform/sheet/model.h"
+#include "platform/sheet/calc.h"
 #include "tests/platform/sheet/fixture.h"
 #include "tests/support/test_env.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@ using namespace sheet;
 namespace {
 
 class FollowupTest : public ::testing::Test {
-protected:
+public:
     Application app;
     Workbook* wb = app.Add();
     Worksheet* ws = wb->Sheets(1);
@@ -234,6 +236,56 @@ TEST_F(FollowupTest, TableNamesAndRangesAreChecked) {
     }
     EXPECT_EQ(ws->ListObjects().size(), 1u);
     EXPECT_EQ(ws->addTable(QStringLiteral("_ok.表1"), at("D1:E1"), false), 1);
+}
+
+// ---- the calculation switch -------------------------------------------------------------
+
+TEST_F(FollowupTest, LeavingManualCalculationCatchesUpWithEverythingChanged) {
+    struct { const char* what; std::function<void(FollowupTest&)> edit; const char* cell; double expected; } cases[] = {
+        {"value", [](FollowupTest& t) { t.at("A1").setValue(10.0); }, "B1", 20},
+        {"typed", [](FollowupTest& t) { t.at("A1").setValue(QStringLiteral("4")); }, "C1", 9},
+        {"new formula", [](FollowupTest& t) { t.at("D1").setFormula("=B1+C1"); }, "D1", 5},
+        {"formula changed", [](FollowupTest& t) { t.at("B1").setFormula("=A1*100"); }, "C1", 101},
+        {"formula removed", [](FollowupTest& t) { t.at("B1").setValue(50.0); }, "C1", 51},
+        {"rows inserted", [](FollowupTest& t) { t.ws->insertRows(1, 2); t.at("A3").setValue(3.0); }, "C3", 7},
+        {"cleared", [](FollowupTest& t) { t.at("A1").ClearContents(); }, "C1", 1},
+        {"other sheet", [](FollowupTest& t) { t.wb->Sheets(2)->RangeA1("A1").setValue(5.0); }, "E1", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wb = app.Add();
+        ws = wb->Sheets(1);
+        wb->addSheet(QStringLiteral("另表"));
+        at("A1").setValue(1.0);
+        at("B1").setFormula("=A1*2");
+        at("C1").setFormula("=B1+1");
+        at("E1").setFormula("=另表!A1+1");
+        app.Calculation = xlCalculationManual;
+        EXPECT_TRUE(app.Calculation == xlCalculationManual);
+        c.edit(*this);
+        app.setCalculation(xlCalculationAutomatic);
+        EXPECT_EQ(v(c.cell), CellValue::number(c.expected));
+        // nothing is left over for the next edit to pick up
+        EXPECT_FALSE(wb->calc().hasDirty());
+        wb->Close();
+    }
+}
+
+TEST_F(FollowupTest, SemiAutomaticCalculatesAndBadModesAreRefused) {
+    at("A1").setValue(1.0);
+    at("B1").setFormula("=A1*2");
+    app.Calculation = xlCalculationSemiautomatic;
+    at("A1").setValue(4.0);
+    EXPECT_EQ(v("B1"), CellValue::number(8));
+    EXPECT_THROW(app.setCalculation(7), SheetError);
+    EXPECT_EQ(int(app.Calculation), int(xlCalculationSemiautomatic));
+    // switching between manual and manual changes nothing
+    app.Calculation = xlCalculationManual;
+    at("A1").setValue(5.0);
+    app.Calculation = xlCalculationManual;
+    EXPECT_EQ(v("B1"), CellValue::number(8));
+    app.Calculation = xlCalculationAutomatic;
+    EXPECT_EQ(v("B1"), CellValue::number(10));
 }
 
 } // namespace
