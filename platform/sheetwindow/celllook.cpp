@@ -154,15 +154,23 @@ double columnWidthChars(const Worksheet* ws, int c) {
 }
 
 double rowHeightPoints(const Worksheet* ws, int r) {
-    const Row* row = ws->cells.row(r);
-    if (!row) return ws->StandardHeight();
-    if (row->height > 0 && (row->customHeight || row->height >= ws->StandardHeight())) return row->height;
+    RowHeights h(ws);
+    return h.points(ws->cells.row(r));
+}
+
+double RowHeights::points(const Row* row) {
+    const double standard = ws_->StandardHeight();
+    if (!row) return standard;
+    if (row->height > 0 && (row->customHeight || row->height >= standard)) return row->height;
     // without a height of its own a row grows to its largest font, as spreadsheets show it
-    double h = ws->StandardHeight();
-    const StyleTable& st = ws->Parent()->styles();
+    const StyleTable& st = ws_->Parent()->styles();
+    if (fontSizes_.size() < st.xfCount()) fontSizes_.resize(st.xfCount(), 0.0);
+    double h = standard;
     for (const Cell& c : row->cells) {
         if (c.type == CellType::Empty) continue;
-        const double size = st.font(st.xf(c.style).fontId).size;
+        const std::uint32_t xf = c.style < st.xfCount() ? c.style : 0;
+        double& size = fontSizes_[xf];
+        if (size == 0.0) size = std::max(0.01, double(st.font(st.xf(xf).fontId).size));
         if (size > 11.5) h = std::max(h, std::ceil(size * 1.3 * 4) / 4);
     }
     return row->height > 0 ? std::max(h, double(row->height)) : h;

@@ -67,6 +67,17 @@ int rowPixels(double heightPoints, double dpi = 96.0);
 double columnWidthChars(const sheet::Worksheet* ws, int col);       // default applied
 double rowHeightPoints(const sheet::Worksheet* ws, int row);        // default applied
 bool columnHidden(const sheet::Worksheet* ws, int col);
+
+// Row heights in points for many rows at once: the font size of each cell format is looked
+// up once, not per cell. Agrees with rowHeightPoints.
+class RowHeights {
+public:
+    explicit RowHeights(const sheet::Worksheet* ws) : ws_(ws) {}
+    double points(const sheet::Row* row);
+private:
+    const sheet::Worksheet* ws_;
+    std::vector<double> fontSizes_;  // by cell format; 0 = not looked up yet
+};
 bool rowHidden(const sheet::Worksheet* ws, int row);
 
 // The merged area a cell belongs to, or nullptr. Scans every merge: painting goes through

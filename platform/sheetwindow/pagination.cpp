@@ -74,7 +74,11 @@ PageLayout layoutPages(Worksheet* ws, const Area* only) {
     Area titles;
     if (parseFirstArea(ps.PrintTitleRows(), &titles)) { L.titleFirst = titles.r1; L.titleLast = titles.r2; }
 
-    auto rowPx = [&](int r) -> double { return rowHidden(ws, r) ? 0.0 : rowPixels(rowHeightPoints(ws, r)); };
+    RowHeights heights(ws);
+    auto rowPx = [&](int r) -> double {
+        const Row* row = ws->cells.row(r);
+        return row && row->hidden ? 0.0 : rowPixels(heights.points(row));
+    };
     auto colPx = [&](int c) -> double { return columnHidden(ws, c) ? 0.0 : columnPixels(columnWidthChars(ws, c)); };
 
     const double toPx = 96.0 / 72.0;

@@ -34,7 +34,11 @@ QString headerText(QString t, int page, int pages) {
 
 struct Geometry {
     Worksheet* ws;
-    double rowH(int r) const { return rowHidden(ws, r) ? 0 : rowPixels(rowHeightPoints(ws, r)); }
+    mutable RowHeights heights{ws};
+    double rowH(int r) const {
+        const Row* row = ws->cells.row(r);
+        return row && row->hidden ? 0 : rowPixels(heights.points(row));
+    }
     double colW(int c) const { return columnHidden(ws, c) ? 0 : columnPixels(columnWidthChars(ws, c)); }
 };
 
@@ -90,7 +94,7 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
     const double fontScale = 96.0 / dpi;
     LookCache looks(ws->Parent());
     SheetIndex index(ws);
-    const Geometry g{ws};
+    const Geometry g{ws, RowHeights(ws)};
     const int pages = L.pageCount();
     int page = 0;
     // pages go down first, then across, as spreadsheets print by default

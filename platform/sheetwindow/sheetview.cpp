@@ -23,6 +23,10 @@ using namespace sheet;
 SheetView::SheetView(QWidget* parent) : QTableView(parent) {
     delegate_ = new SheetDelegate(this);
     setItemDelegate(delegate_);
+    sweep_ = new QTimer(this);
+    sweep_->setSingleShot(true);
+    sweep_->setInterval(0);
+    connect(sweep_, &QTimer::timeout, this, &SheetView::sweepStep);
     setShowGrid(false);              // the delegate draws grid lines under the borders
     setWordWrap(false);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
@@ -68,10 +72,11 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     writingSelection_ = false;
     delete top_; delete left_; delete corner_;
     top_ = left_ = corner_ = nullptr;
+    sweepNext_ = 0;
+    sweep_->stop();
     if (!m) return;
     connect(m, &SheetTableModel::structureChanged, this, &SheetView::applySheetLayout);
     connect(m, &SheetTableModel::rowsEdited, this, &SheetView::applyRowLayout);
-    shapedRows_.clear();
     spans_.clear();
     spanRows_ = spanCols_ = 0;
     const FrozenPanes fp = frozenPanes(m->sheet());
@@ -99,12 +104,14 @@ void SheetView::applyColumnsTo(QTableView* v) {
     }
 }
 
-int SheetView::rowShape(int r) const {
+void SheetView::layoutRows(int first, int last) {
     const Worksheet* ws = sheet();
-    const Row* row = ws->cells.row(r);
-    if (!row) return rowPixels(ws->StandardHeight());
-    if (row->hidden) return -1;
-    return rowPixels(rowHeightPoints(ws, r));
+    RowHeights heights(ws);
+    last = std::min(last, model_->rowCount());
+    for (int r = std::max(1, first); r <= last; ++r) {
+        const Row* row = ws->cells.row(r);
+        setRowShape(r, row && row->hidden ? -1 : rowPixels(heights.points(row)));
+    }
 }
 
 void SheetView::setRowShape(int r, int shape) {
@@ -137,48 +144,61 @@ void SheetView::applySpans(bool force) {
 void SheetView::applySheetLayout() {
     if (!model_) return;
     applying_ = true;
-    Worksheet* ws = sheet();
     const int rows = model_->rowCount();
-    const int defH = rowPixels(ws->StandardHeight());
     std::vector<QTableView*> views;
     for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
         if (v) views.push_back(v);
     // many rows resized at once: the headers repaint once at the end, not per row
     for (QTableView* v : views) { v->verticalHeader()->setUpdatesEnabled(false); applyColumnsTo(v); }
-    std::vector<int> shaped;
-    ws->cells.forEachRow([&](int r, const Row&) {
-        if (r > rows) return;
-        const int shape = rowShape(r);
-        if (shape == defH) return;
-        shaped.push_back(r);
-        setRowShape(r, shape);
-    });
-    // rows that lost their own height or hidden state go back to the default
-    std::vector<int> gone;
-    std::set_difference(shapedRows_.begin(), shapedRows_.end(), shaped.begin(), shaped.end(), std::back_inserter(gone));
-    for (int r : gone)
-        if (r <= rows) setRowShape(r, rowShape(r));
-    shapedRows_ = std::move(shaped);
     applySpans(false);
+    if (rows <= kSyncRows) {
+        layoutRows(1, rows);
+        sweepNext_ = 0;
+        sweep_->stop();
+    } else {
+        layoutRows(1, frozen_.rows);
+        // the rows on screen; sizes read may bring more rows into view
+        int from = std::max(0, rowAt(0)) + 1, to = 0;
+        for (int round = 0; round < 4; ++round) {
+            const int bottom = rowAt(std::max(0, viewport()->height() - 1));
+            // a screenful at least, also while the grid has no size yet
+            const int last = std::max(bottom + 2, from + 60);
+            if (last <= to) break;
+            layoutRows(std::max(from, to + 1), last);
+            to = last;
+        }
+        sweepNext_ = 1;
+        sweep_->start();
+    }
     for (QTableView* v : views) v->verticalHeader()->setUpdatesEnabled(true);
     applying_ = false;
     layoutOverlays();
     viewport()->update();
 }
 
+void SheetView::sweepStep() {
+    if (!model_ || sweepNext_ <= 0) { sweepNext_ = 0; return; }
+    applying_ = true;
+    const int last = std::min(model_->rowCount(), sweepNext_ + kSweepSlice - 1);
+    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
+        if (v) v->verticalHeader()->setUpdatesEnabled(false);
+    layoutRows(sweepNext_, last);
+    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
+        if (v) v->verticalHeader()->setUpdatesEnabled(true);
+    applying_ = false;
+    sweepNext_ = last + 1;
+    if (sweepNext_ > model_->rowCount()) {
+        sweepNext_ = 0;
+        layoutOverlays();
+    } else {
+        sweep_->start();
+    }
+}
+
 void SheetView::applyRowLayout(int first, int last) {
     if (!model_) return;
     applying_ = true;
-    const int defH = rowPixels(sheet()->StandardHeight());
-    last = std::min(last, model_->rowCount());
-    for (int r = std::max(1, first); r <= last; ++r) {
-        const int shape = rowShape(r);
-        setRowShape(r, shape);
-        auto it = std::lower_bound(shapedRows_.begin(), shapedRows_.end(), r);
-        const bool listed = it != shapedRows_.end() && *it == r;
-        if (shape != defH && !listed) shapedRows_.insert(it, r);
-        else if (shape == defH && listed) shapedRows_.erase(it);
-    }
+    layoutRows(first, last);
     applying_ = false;
     if (first <= frozen_.rows) layoutOverlays();
 }

@@ -8,6 +8,8 @@
 
 #include <QTableView>
 
+class QTimer;
+
 namespace sheetwindow {
 
 class SheetTableModel;
@@ -23,11 +25,16 @@ public:
     SheetTableModel* sheetModel() const { return model_; }
     sheet::Worksheet* sheet() const;
 
-    // Re-reads sizes, hidden rows and columns and merges from the sheet. Rows are read where
-    // the sheet has them; the grid keeps its default height everywhere else.
+    // Re-reads sizes, hidden rows and columns and merges from the sheet. On a long sheet the
+    // rows on screen are read at once and the others a slice at a time between events, so
+    // that a change never holds the window for a time that grows with the sheet.
     void applySheetLayout();
     // Re-reads the sizes and hidden state of these rows only (1-based).
     void applyRowLayout(int firstRow, int lastRow);
+    // Rows out of sight are still being read after a change.
+    bool layoutPending() const { return sweepNext_ > 0; }
+    static constexpr int kSyncRows = 20000;     // grids up to this many rows are read at once
+    static constexpr int kSweepSlice = 16384;   // rows read per slice on longer ones
     // Moves the view's selection to the sheet's selection and shows its active cell.
     void showSheetSelection();
     // Whether the sheet's selection differs from what the view last wrote.
@@ -67,8 +74,9 @@ private:
     void layoutOverlays();
     void applyColumnsTo(QTableView* v);
     void applySpans(bool force);
-    int rowShape(int row) const;                     // pixels, -1 when hidden
-    void setRowShape(int row, int shape);
+    void layoutRows(int first, int last);
+    void setRowShape(int row, int shape);          // pixels, -1 when hidden
+    void sweepStep();
     void onSectionResized(Qt::Orientation o, int logical, int newSize);
     void outlineMenu(const QPoint& pos);
 
@@ -81,7 +89,8 @@ private:
     bool applying_ = false;
     bool writingSelection_ = false;
     bool pendingScroll_ = false;
-    std::vector<int> shapedRows_;    // rows (1-based, sorted) not at the default height in the grid
+    QTimer* sweep_ = nullptr;
+    int sweepNext_ = 0;              // next row the slices read; 0 = none pending
     std::vector<sheet::Area> spans_; // merges as the views show them
     int spanRows_ = 0, spanCols_ = 0;
     sheet::Area lastSel_{0, 0, 0, 0};

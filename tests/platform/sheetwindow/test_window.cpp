@@ -242,6 +242,37 @@ TEST_F(WindowTest, RowSizesFollowGridEditsAndChangesFromOutside) {
     EXPECT_EQ(v->rowHeight(6), rowPixels(40));
 }
 
+TEST_F(WindowTest, LongSheetsReadRowsOutOfSightBetweenEvents) {
+    SheetView* v = window->view();
+    const int far = SheetView::kSyncRows + SheetView::kSweepSlice + 500;
+    vouchers->Cells(far + 10, 1).setValue(1.0);
+    window->syncFromWorkbook();
+    ASSERT_GT(v->model()->rowCount(), SheetView::kSyncRows);
+    while (v->layoutPending()) QCoreApplication::processEvents();
+
+    vouchers->Rows(4).setRowHeight(33);
+    vouchers->Rows(far).setRowHeight(40);
+    vouchers->Rows(far + 1).setHidden(true);
+    window->syncFromWorkbook();
+    // the rows on screen at once, the rest after the slices have run
+    EXPECT_EQ(v->rowHeight(3), rowPixels(33));
+    EXPECT_TRUE(v->layoutPending());
+    int rounds = 0;
+    while (v->layoutPending() && rounds < 1000) { QCoreApplication::processEvents(); ++rounds; }
+    EXPECT_FALSE(v->layoutPending());
+    EXPECT_EQ(v->rowHeight(far - 1), rowPixels(40));
+    EXPECT_TRUE(v->isRowHidden(far));
+
+    // a grid edit while rows are pending is laid out at once; a new change starts over
+    vouchers->Rows(far).setRowHeight(12);
+    window->syncFromWorkbook();
+    EXPECT_TRUE(v->layoutPending());
+    ASSERT_TRUE(v->sheetModel()->typeInto(far, 3, QStringLiteral("尾行")));
+    while (v->layoutPending()) QCoreApplication::processEvents();
+    EXPECT_EQ(v->rowHeight(far - 1), rowPixels(12));
+    EXPECT_EQ(v->rowHeight(3), rowPixels(33));
+}
+
 TEST_F(WindowTest, ProtectedSheetRefusesLockedCells) {
     vouchers->Cells(3, 11).setLocked(false);
     vouchers->Protect();
