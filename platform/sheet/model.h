@@ -363,6 +363,14 @@ private:
     Worksheet* ws_;
 };
 
+// Frozen panes of a sheet's window: the rows above and the columns left of the split stay in
+// view; topLeft is the first cell shown in the scrolling pane.
+struct FrozenPanes {
+    int rows = 0, cols = 0;
+    CellRef topLeft{0, 0};
+    bool on() const { return rows > 0 || cols > 0; }
+};
+
 struct DefinedName {
     QString name;
     Worksheet* scope = nullptr;   // nullptr = workbook
@@ -455,6 +463,14 @@ public:
     Range ActiveCell() { return Range(this, {activeCell_.row, activeCell_.col, activeCell_.row, activeCell_.col}); }
     void setSelection(const Area& sel, CellRef active);
 
+    // frozen panes (ActiveWindow.FreezePanes with the split at row rows + 1, column cols + 1);
+    // topLeft defaults to the first cell after the split, freezePanes(0, 0) unfreezes
+    void freezePanes(int rows, int cols, CellRef topLeft = {0, 0});
+    void unfreezePanes() { freezePanes(0, 0); }
+    int frozenRows() const { return panes_.rows; }
+    int frozenColumns() const { return panes_.cols; }
+    const FrozenPanes& frozenPanes() const { return panes_; }
+
     double StandardWidth() const { return defaultColWidth_; }
     double StandardHeight() const { return defaultRowHeight_; }
 
@@ -471,6 +487,7 @@ public:
     QStringList shapes_;
     std::vector<TableInfo> tables_;
     AutoFilterState autoFilter_;
+    FrozenPanes panes_;
     Protection protection_;
     PageSetupData page_;
     bool summaryBelow_ = true;
@@ -489,6 +506,7 @@ public:
          shapesDirty = false;
     bool formulasChanged = false;
     bool filterDirty = false;                   // the automatic filter changed
+    bool panesDirty = false;                    // frozen panes set or removed here
     int maxCol = 0;                             // widest column with a value or format
     static quint64 key(int r, int c) { return (quint64(r) << 16) | quint64(c); }
     // Counts every change of cells or formats, so that a view can tell it must repaint.

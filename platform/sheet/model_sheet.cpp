@@ -414,6 +414,23 @@ void Worksheet::addFormatCondition(const Range& where, const QString& formula, s
 void Worksheet::deleteFormatConditions() { condFormats_.clear(); condDirty = true; touch(); }
 void Worksheet::deleteShapes() { shapes_.clear(); shapesDirty = true; touch(); }
 
+void Worksheet::freezePanes(int rows, int cols, CellRef topLeft) {
+    if (rows < 0 || cols < 0 || rows >= kMaxRows || cols >= kMaxCols)
+        throw SheetError(QStringLiteral("工作表“%1”的冻结位置无效：冻结 %2 行、%3 列").arg(name_).arg(rows).arg(cols));
+    FrozenPanes p;
+    if (rows > 0 || cols > 0) {
+        p.rows = rows;
+        p.cols = cols;
+        p.topLeft = topLeft.row > 0 && topLeft.col > 0 ? topLeft : CellRef{rows + 1, cols + 1};
+        if (p.topLeft.row <= rows || p.topLeft.col <= cols || p.topLeft.row > kMaxRows || p.topLeft.col > kMaxCols)
+            throw SheetError(QStringLiteral("工作表“%1”冻结窗格的滚动区左上角 %2 不在冻结线之后")
+                                 .arg(name_, formatArea({p.topLeft.row, p.topLeft.col, p.topLeft.row, p.topLeft.col}, false, false)));
+    }
+    panes_ = p;
+    panesDirty = true;
+    wb_->touch();
+}
+
 namespace {
 
 // Table names follow defined-name rules: a letter, underscore or backslash first, then
@@ -559,6 +576,7 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     dst.merges = src.merges;
     dst.protection_ = src.protection_;
     dst.page_ = src.page_;
+    dst.panes_ = src.panes_;
     dst.summaryBelow_ = src.summaryBelow_;
     dst.defaultColWidth_ = src.defaultColWidth_;
     dst.defaultRowHeight_ = src.defaultRowHeight_;

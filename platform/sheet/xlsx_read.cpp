@@ -687,6 +687,20 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
         if (fp.attribute("defaultRowHeight")) ws.defaultRowHeight_ = fp.attribute("defaultRowHeight").as_double();
     }
     if (pugi::xml_node sv = root.child("sheetViews").child("sheetView")) {
+        if (pugi::xml_node pane = sv.child("pane")) {
+            const std::string_view state = pane.attribute("state").value();
+            if (state == "frozen" || state == "frozenSplit") {
+                FrozenPanes& p = ws.panes_;
+                p.cols = std::clamp(int(pane.attribute("xSplit").as_double()), 0, kMaxCols - 1);
+                p.rows = std::clamp(int(pane.attribute("ySplit").as_double()), 0, kMaxRows - 1);
+                Area a;
+                if (p.on() && parseArea(QString::fromUtf8(pane.attribute("topLeftCell").value()), &a)
+                    && a.r1 > p.rows && a.c1 > p.cols)
+                    p.topLeft = {a.r1, a.c1};
+                else if (p.on())
+                    p.topLeft = {p.rows + 1, p.cols + 1};
+            }
+        }
         pugi::xml_node sel;
         for (pugi::xml_node s : sv.children("selection")) sel = s;
         if (sel) {

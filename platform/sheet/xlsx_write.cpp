@@ -271,6 +271,34 @@ void syncView(Worksheet& ws, pugi::xml_node root, bool active) {
     pugi::xml_node v = views.child("sheetView");
     if (!v) { v = views.append_child("sheetView"); v.append_attribute("workbookViewId") = 0; }
     if (active) setAttrNum(v, "tabSelected", 1); else v.remove_attribute("tabSelected");
+    if (ws.panesDirty) {
+        // the pane comes first in the view; selections of panes that are gone go with it
+        pugi::xml_node pane = v.child("pane");
+        const FrozenPanes& p = ws.panes_;
+        const char* activePane = p.rows && p.cols ? "bottomRight" : p.rows ? "bottomLeft" : "topRight";
+        if (pane && !p.on() && std::string_view(pane.attribute("state").value()).starts_with("frozen")) {
+            v.remove_child(pane);
+            pane = pugi::xml_node();
+        }
+        if (p.on()) {
+            if (pane) v.remove_child(pane);
+            pane = v.prepend_child("pane");
+            if (p.cols) pane.append_attribute("xSplit") = p.cols;
+            if (p.rows) pane.append_attribute("ySplit") = p.rows;
+            setAttr(pane, "topLeftCell", columnName(p.topLeft.col) + QString::number(p.topLeft.row));
+            pane.append_attribute("activePane") = activePane;
+            pane.append_attribute("state") = "frozen";
+        }
+        if (!pane) {
+            removeAll(v, "selection");
+            if (!(ws.selection_.r1 == 1 && ws.selection_.c1 == 1 && ws.selection_.r2 == 1 && ws.selection_.c2 == 1))
+                v.append_child("selection");
+        } else if (p.on()) {
+            removeAll(v, "selection");
+            v.append_child("selection").append_attribute("pane") = activePane;
+        }
+        ws.panesDirty = false;
+    }
     pugi::xml_node sel;
     for (pugi::xml_node s : v.children("selection")) sel = s;
     const bool trivial = ws.selection_.r1 == 1 && ws.selection_.c1 == 1 && ws.selection_.r2 == 1 && ws.selection_.c2 == 1;

@@ -288,4 +288,49 @@ TEST_F(FollowupTest, SemiAutomaticCalculatesAndBadModesAreRefused) {
     EXPECT_EQ(v("B1"), CellValue::number(10));
 }
 
+// ---- frozen panes ------------------------------------------------------------------------
+
+TEST_F(FollowupTest, FrozenPanesAreWrittenAndReadBack) {
+    struct { int rows, cols; CellRef topLeft; const char* pane; CellRef readTopLeft; } cases[] = {
+        {2, 0, {0, 0}, "<pane ySplit=\"2\" topLeftCell=\"A3\" activePane=\"bottomLeft\" state=\"frozen\"/>", {3, 1}},
+        {0, 3, {0, 0}, "<pane xSplit=\"3\" topLeftCell=\"D1\" activePane=\"topRight\" state=\"frozen\"/>", {1, 4}},
+        {1, 1, {50, 2}, "<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B50\" activePane=\"bottomRight\" state=\"frozen\"/>", {50, 2}},
+        {0, 0, {0, 0}, nullptr, {0, 0}},
+    };
+    zt::test::ScratchDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const QString path = dir.file(QStringLiteral("p%1.xlsx").arg(++n));
+        Workbook* book = app.Add();
+        Worksheet* s = book->Sheets(1);
+        s->setSelection({5, 5, 6, 6}, {5, 5});
+        s->freezePanes(3, 3);              // replaced below
+        s->freezePanes(c.rows, c.cols, c.topLeft);
+        book->SaveAs(path);
+        const QByteArray xml = sheettest::readZipEntry(path, "xl/worksheets/sheet1.xml");
+        if (c.pane) {
+            EXPECT_TRUE(xml.contains(c.pane)) << xml.toStdString();
+            EXPECT_EQ(xml.count("<selection"), 1);
+        } else {
+            EXPECT_FALSE(xml.contains("<pane"));
+        }
+        EXPECT_TRUE(xml.contains("sqref=\"E5:F6\""));
+        Application other;
+        Worksheet* back = other.Open(path)->Sheets(1);
+        EXPECT_EQ(back->frozenRows(), c.rows);
+        EXPECT_EQ(back->frozenColumns(), c.cols);
+        EXPECT_EQ(back->frozenPanes().topLeft.row, c.readTopLeft.row);
+        EXPECT_EQ(back->frozenPanes().topLeft.col, c.readTopLeft.col);
+        // a copy keeps them; unfreezing a read sheet removes the pane from the file
+        EXPECT_EQ(back->Copy()->frozenRows(), c.rows);
+        back->unfreezePanes();
+        back->Parent()->SaveAs(path);
+        EXPECT_FALSE(sheettest::readZipEntry(path, "xl/worksheets/sheet1.xml").contains("<pane"));
+        book->Close();
+    }
+    EXPECT_THROW(ws->freezePanes(-1, 0), SheetError);
+    EXPECT_THROW(ws->freezePanes(2, 0, {2, 1}), SheetError);   // the scrolling part starts inside the frozen rows
+}
+
 } // namespace
