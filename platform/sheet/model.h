@@ -358,7 +358,11 @@ public:
     QString CenterHeader() const; void setCenterHeader(const QString& v) const;
     void addHPageBreak(int beforeRow) const;
     void clearHPageBreaks() const;
+    // Rows that start a page (HPageBreaks(i).Location.Row): the application's
+    // pageBreakProvider's when one is installed (automatic and manual breaks as printed),
+    // always including the manual ones; the manual ones alone otherwise.
     std::vector<int> HPageBreaks() const;
+    std::vector<int> manualHPageBreaks() const;
 private:
     Worksheet* ws_;
 };
@@ -680,6 +684,11 @@ public:
     FindParams lastFind;
 
     std::size_t nextBookNumber() { return ++bookCounter_; }
+
+    // Lays a sheet out in pages (from row heights and paper) and returns the rows that start a
+    // page, automatic breaks and manual ones; installed by the window layer. While it runs,
+    // HPageBreaks of the sheet gives the manual breaks, so the provider may call it.
+    std::function<std::vector<int>(Worksheet*)> pageBreakProvider;
 
 private:
     std::vector<std::unique_ptr<Workbook>> books_;

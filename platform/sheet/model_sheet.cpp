@@ -724,9 +724,29 @@ void PageSetup::addHPageBreak(int beforeRow) const {
     ws_->pageDirty = true; ws_->touch();
 }
 void PageSetup::clearHPageBreaks() const { ws_->page_.rowBreaks.clear(); ws_->pageDirty = true; ws_->touch(); }
-std::vector<int> PageSetup::HPageBreaks() const {
+std::vector<int> PageSetup::manualHPageBreaks() const {
     std::vector<int> out;
     for (int a : ws_->page_.rowBreaks) out.push_back(a + 1);
+    return out;
+}
+
+std::vector<int> PageSetup::HPageBreaks() const {
+    // the sheet whose pages the provider is laying out on this thread, if any
+    thread_local const Worksheet* laying = nullptr;
+    std::vector<int> out = manualHPageBreaks();
+    Application* app = ws_->application();
+    if (!app || !app->pageBreakProvider || laying == ws_) return out;
+    std::vector<int> provided;
+    {
+        const Worksheet* outer = laying;
+        laying = ws_;
+        struct Restore { const Worksheet*& at; const Worksheet* was; ~Restore() { at = was; } } restore{laying, outer};
+        provided = app->pageBreakProvider(ws_);
+    }
+    for (int r : provided)
+        if (r >= 2 && r <= kMaxRows) out.push_back(r);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

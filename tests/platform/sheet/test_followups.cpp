@@ -333,4 +333,32 @@ TEST_F(FollowupTest, FrozenPanesAreWrittenAndReadBack) {
     EXPECT_THROW(ws->freezePanes(2, 0, {2, 1}), SheetError);   // the scrolling part starts inside the frozen rows
 }
 
+// ---- the page-break hook ------------------------------------------------------------------
+
+TEST_F(FollowupTest, PageBreaksComeFromTheProviderWithTheManualOnes) {
+    ws->PageSetup().addHPageBreak(5);
+    ws->PageSetup().addHPageBreak(30);
+    EXPECT_EQ(ws->PageSetup().HPageBreaks(), (std::vector<int>{5, 30}));
+    struct { const char* what; std::vector<int> provided; std::vector<int> expected; } cases[] = {
+        {"automatic breaks added", {21, 41}, {5, 21, 30, 41}},
+        {"provider already counts the manual ones", {5, 25, 30, 50}, {5, 25, 30, 50}},
+        {"nonsense dropped and order restored", {60, 0, 1, -3, 60, 12}, {5, 12, 30, 60}},
+        {"nothing automatic", {}, {5, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> seenInside;
+        app.pageBreakProvider = [&](Worksheet* s) {
+            EXPECT_EQ(s, ws);
+            seenInside = s->PageSetup().HPageBreaks();     // no recursion: the manual breaks
+            return c.provided;
+        };
+        EXPECT_EQ(ws->PageSetup().HPageBreaks(), c.expected);
+        EXPECT_EQ(seenInside, (std::vector<int>{5, 30}));
+        EXPECT_EQ(ws->PageSetup().manualHPageBreaks(), (std::vector<int>{5, 30}));
+    }
+    app.pageBreakProvider = nullptr;
+    EXPECT_EQ(ws->PageSetup().HPageBreaks(), (std::vector<int>{5, 30}));
+}
+
 } // namespace
