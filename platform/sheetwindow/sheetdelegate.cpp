@@ -2,6 +2,7 @@
 
 #include "platform/sheetwindow/sheetmodel.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -186,8 +187,16 @@ void SheetDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QM
     CellPaintOptions o;
     o.index = m->sheetIndex();
     o.gridLines = showGridLines;
-    o.selected = (opt.state & QStyle::State_Selected) && !(opt.state & QStyle::State_HasFocus);
-    o.current = opt.state & QStyle::State_HasFocus;
+    // the active cell keeps its frame while the focus is elsewhere (formula bar, another
+    // window), as in a spreadsheet; the frozen panes share the grid's current cell
+    const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget);
+    o.current = view ? view->currentIndex() == index || (merge && view->currentIndex().isValid()
+                                                         && view->currentIndex().row() + 1 >= merge->r1
+                                                         && view->currentIndex().row() + 1 <= merge->r2
+                                                         && view->currentIndex().column() + 1 >= merge->c1
+                                                         && view->currentIndex().column() + 1 <= merge->c2)
+                     : bool(opt.state & QStyle::State_HasFocus);
+    o.selected = (opt.state & QStyle::State_Selected) && !o.current;
     paintCell(p, opt.rect, ws, *m->looks(), r, c, merge, o);
 }
 

@@ -2,6 +2,8 @@
 // sheetview --shot OUT.png FILE... : opens them, waits a moment and saves a picture of each
 // window (OUT-1.png, OUT-2.png ...), then quits.
 // sheetview --pdf OUT.pdf FILE : prints the active sheet of FILE to a PDF and quits.
+// Before the files: --sheet NAME shows that sheet of each workbook; --end moves to the first
+// empty row below its data, where the next line would be typed.
 
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
@@ -16,9 +18,18 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QStringList args = qapp.arguments().mid(1);
-    QString shot, pdf;
-    if (args.size() >= 2 && args[0] == QLatin1String("--shot")) { shot = args[1]; args = args.mid(2); }
-    else if (args.size() >= 2 && args[0] == QLatin1String("--pdf")) { pdf = args[1]; args = args.mid(2); }
+    QString shot, pdf, sheetName;
+    bool toEnd = false;
+    while (!args.isEmpty() && args[0].startsWith(QLatin1String("--"))) {
+        const QString opt = args.takeFirst();
+        if (opt == QLatin1String("--end")) { toEnd = true; continue; }
+        if (args.isEmpty()) { std::fprintf(stderr, "%s needs a value\n", opt.toLocal8Bit().constData()); return 2; }
+        const QString value = args.takeFirst();
+        if (opt == QLatin1String("--shot")) shot = value;
+        else if (opt == QLatin1String("--pdf")) pdf = value;
+        else if (opt == QLatin1String("--sheet")) sheetName = value;
+        else { std::fprintf(stderr, "unknown option %s\n", opt.toLocal8Bit().constData()); return 2; }
+    }
     sheet::Application app;
     sheetwindow::WorkbookManager manager(&app);
     if (args.isEmpty()) app.Add();
@@ -34,7 +45,24 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        manager.openFile(f);
+        sheet::Workbook* wb = manager.openFile(f);
+        if (!wb) continue;
+        try {
+            sheet::Worksheet* ws = sheetName.isEmpty() ? wb->ActiveSheet() : wb->Sheets(sheetName);
+            ws->Activate();
+            if (toEnd) {
+                int last = 0;
+                ws->cells.forEachRow([&](int r, const sheet::Row& row) {
+                    for (const sheet::Cell& c : row.cells)
+                        if (c.type != sheet::CellType::Empty) { last = r; break; }
+                });
+                const int row = last + 1;
+                ws->Cells(row, 1).Select();
+            }
+        } catch (const sheet::SheetError& e) {
+            std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+            return 1;
+        }
     }
     manager.sync();
     manager.start();

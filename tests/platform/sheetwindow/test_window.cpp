@@ -273,6 +273,23 @@ TEST_F(WindowTest, LongSheetsReadRowsOutOfSightBetweenEvents) {
     EXPECT_EQ(v->rowHeight(3), rowPixels(33));
 }
 
+TEST_F(WindowTest, ActiveCellKeepsItsFrameWithoutTheFocus) {
+    SheetView* v = window->view();
+    window->resize(900, 600);
+    vouchers->Cells(4, 3).Select();
+    window->syncFromWorkbook();
+    window->formulaBar()->setFocus();
+    ASSERT_FALSE(v->hasFocus());
+    const QImage shot = v->viewport()->grab().toImage();
+    const QRect r = v->visualRect(cell(4, 3));
+    ASSERT_TRUE(shot.rect().contains(r));
+    const QColor frame = shot.pixelColor(r.left() + 1, r.center().y());
+    EXPECT_EQ(frame, QColor(33, 115, 70)) << frame.name().toStdString();
+    // a cell beside it has no frame
+    const QRect n = v->visualRect(cell(6, 3));
+    EXPECT_NE(shot.pixelColor(n.left() + 1, n.center().y()), QColor(33, 115, 70));
+}
+
 TEST_F(WindowTest, ProtectedSheetRefusesLockedCells) {
     vouchers->Cells(3, 11).setLocked(false);
     vouchers->Protect();
