@@ -41,11 +41,22 @@ QString benchFile() {
 
 void BM_LoadVoucherWorkbook(benchmark::State& state) {
     const QString path = benchFile();
+    double perValueCell = 0;
     for (auto _ : state) {
         Application app;
         Workbook* wb = app.Open(path);
         benchmark::DoNotOptimize(wb->Sheets(1)->cells.cellCount());
+        state.PauseTiming();
+        // the cell store per cell holding a value (the others carry only a format)
+        const CellStore& cs = wb->Sheets(1)->cells;
+        std::size_t values = 0;
+        cs.forEachRow([&](int, const Row& row) {
+            for (const Cell& c : row.cells) values += c.type != CellType::Empty ? 1 : 0;
+        });
+        perValueCell = values ? double(cs.memoryBytes()) / double(values) : 0;
+        state.ResumeTiming();
     }
+    state.counters["store_bytes_per_value_cell"] = perValueCell;
 }
 BENCHMARK(BM_LoadVoucherWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -81,10 +81,14 @@ int timeFile(const QString& path) {
     Workbook* wb = app.Open(path);
     const qint64 loadMs = t.elapsed();
     const long after = residentKb();
-    std::size_t cells = 0, modelBytes = 0;
+    std::size_t cells = 0, valueCells = 0, modelBytes = 0;
     for (int i = 1; i <= wb->SheetCount(); ++i) {
-        cells += wb->Sheets(i)->cells.cellCount();
-        modelBytes += wb->Sheets(i)->cells.memoryBytes();
+        const Worksheet* ws = wb->Sheets(i);
+        cells += ws->cells.cellCount();
+        modelBytes += ws->cells.memoryBytes();
+        ws->cells.forEachRow([&](int, const Row& row) {
+            for (const Cell& c : row.cells) valueCells += c.type != CellType::Empty || row.formulaOf(c.col) ? 1 : 0;
+        });
     }
     // every sheet rewritten, as after an edit
     for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
@@ -96,6 +100,9 @@ int timeFile(const QString& path) {
     std::printf("load_ms\t%lld\nsave_ms\t%lld\ncells\t%zu\nrss_growth_bytes_per_cell\t%.1f\ncell_store_bytes_per_cell\t%.1f\n",
                 static_cast<long long>(loadMs), static_cast<long long>(saveMs), cells,
                 cells ? (after - before) * 1024.0 / double(cells) : 0.0, cells ? double(modelBytes) / double(cells) : 0.0);
+    // cells with a value or formula (the others carry only a format)
+    std::printf("value_cells\t%zu\nrss_growth_bytes_per_value_cell\t%.1f\n", valueCells,
+                valueCells ? (after - before) * 1024.0 / double(valueCells) : 0.0);
     return 0;
 }
 
