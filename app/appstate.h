@@ -84,7 +84,7 @@ struct RunFlags {
     std::int32_t g_importRunning = 0;
     std::int32_t g_exportingLedgers = 0;
     std::int32_t g_refreshingGrid = 0;
-    std::int32_t g_showAuxDetail = 1;
+    std::int32_t g_showAuxDetail = 0;     // 0 at start; the report tab sets 1
     std::int32_t g_crossYearTotals = 0;
     std::int32_t g_keepEmptyRows = 0;
 };

@@ -2,11 +2,16 @@
 
 #include "app/appstate.h"
 #include "app/attach.h"
+#include "app/form9000.h"
+#include "app/form9001.h"
 #include "app/form9002.h"
 #include "app/form9003.h"
 #include "app/hooks.h"
 #include "app/macros.h"
 #include "platform/ui/dialogs.h"
+#include "workbook/balances/commands.h"
+#include "workbook/balances/form9026.h"
+#include "workbook/balances/state.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/workbookmanager.h"
@@ -30,6 +35,24 @@ void wireProgram() {
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
 #endif
+
+    // The balance tables of the report tab.
+    auto& panel = panelHooks();
+    panel.balanceTable = [] { balances::runAccountBalanceTable(); };
+    panel.monthlyBalanceTable = [] { balances::runMonthlyBalanceTable(); };
+    panel.quantityBalanceTable = [] { balances::runQuantityBalanceTable(); };
+    panel.summaryTable = [] { balances::runAccountSummaryTable(); };
+    panel.balanceTableOptions = [] {
+        balances::Form9026::setMainWindow(&ui::form<Form9000>());
+        balances::toggleOptionsWindow();
+    };
+    auto& bal = balances::hooks();
+    bal.minimisePanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.setWindowState(main.windowState() | Qt::WindowMinimized);
+        ui::form<Form9001>().Show();
+    };
+    bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();

@@ -75,8 +75,9 @@ TEST_P(EachSystem, SheetNamesTheDataCheckLooksForAreThere) {
                             "凭证表模板", "项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板", "科目设置表模板51"};
     for (int s : tpl::kSystems) required << tpl::chartTemplateSheet(s);
     for (const QString& name : required) EXPECT_TRUE(joined.contains(name)) << name.toStdString();
-    // report and print templates are made by the commands that fill them, not yet here
-    EXPECT_FALSE(joined.contains(QStringLiteral("科目余额表模板")));
+    // The balance-table templates come with every account set.
+    for (const char* t : {"科目余额表模板", "科目余额表模板02", "科目余额表模板03", "科目汇总表模板"})
+        EXPECT_TRUE(joined.contains(QString::fromUtf8(t))) << t;
 }
 
 TEST_P(EachSystem, VoucherSheetHeadersFormatsBandAndTable) {
