@@ -2,8 +2,6 @@
 
 #include "platform/sheet/numfmt.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -232,18 +230,6 @@ const Area* SheetIndex::mergeAt(int r, int c) {
 bool SheetIndex::hasComment(int r, int c) {
     sync();
     return std::binary_search(comments_.begin(), comments_.end(), Worksheet::key(r, c));
-}
-
-FrozenPanes frozenPanes(const Worksheet* ws) {
-    FrozenPanes p;
-    if (!ws->dom) return p;
-    pugi::xml_node pane = ws->dom->child("worksheet").child("sheetViews").child("sheetView").child("pane");
-    if (!pane) return p;
-    const QString state = QString::fromUtf8(pane.attribute("state").value());
-    if (state != QLatin1String("frozen") && state != QLatin1String("frozenSplit")) return p;
-    p.cols = std::max(0, int(pane.attribute("xSplit").as_double()));
-    p.rows = std::max(0, int(pane.attribute("ySplit").as_double()));
-    return p;
 }
 
 } // namespace sheetwindow

@@ -105,8 +105,5 @@ private:
 
 bool sameAreas(const std::vector<sheet::Area>& a, const std::vector<sheet::Area>& b);
 
-// Frozen panes of a sheet as the file stores them (rows above / columns left of the split).
-struct FrozenPanes { int rows = 0; int cols = 0; };
-FrozenPanes frozenPanes(const sheet::Worksheet* ws);
 
 } // namespace sheetwindow

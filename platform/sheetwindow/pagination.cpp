@@ -123,4 +123,8 @@ std::vector<int> horizontalPageBreaks(Worksheet* ws) {
     return out;
 }
 
+void installPageBreakProvider(Application* app) {
+    if (app) app->pageBreakProvider = &horizontalPageBreaks;
+}
+
 } // namespace sheetwindow

@@ -35,4 +35,9 @@ PageLayout layoutPages(sheet::Worksheet* ws, const sheet::Area* only = nullptr);
 // horizontal page breaks as the spreadsheet reports them).
 std::vector<int> horizontalPageBreaks(sheet::Worksheet* ws);
 
+// Makes the application's sheets report these breaks through PageSetup::HPageBreaks, so
+// that commands reading a sheet's page breaks see the automatic ones too. The program's
+// workbook manager installs it; tools without windows may call it themselves.
+void installPageBreakProvider(sheet::Application* app);
+
 } // namespace sheetwindow

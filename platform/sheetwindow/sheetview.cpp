@@ -79,9 +79,8 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     connect(m, &SheetTableModel::rowsEdited, this, &SheetView::applyRowLayout);
     spans_.clear();
     spanRows_ = spanCols_ = 0;
-    const FrozenPanes fp = frozenPanes(m->sheet());
     frozen_ = {};
-    setFrozen(fp.rows, fp.cols);
+    showPanes(m->sheet()->frozenRows(), m->sheet()->frozenColumns());
     applySheetLayout();
     showSheetSelection();
 }
@@ -223,7 +222,26 @@ void SheetView::onSectionResized(Qt::Orientation o, int logical, int newSize) {
 }
 
 void SheetView::setFrozen(int rows, int cols) {
-    frozen_ = {std::max(0, rows), std::max(0, cols)};
+    if (!model_) return;
+    try {
+        sheet()->freezePanes(std::max(0, rows), std::max(0, cols));
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return;
+    }
+    showPanes(sheet()->frozenRows(), sheet()->frozenColumns());
+}
+
+void SheetView::followSheetPanes() {
+    Worksheet* ws = sheet();
+    if (ws && (ws->frozenRows() != frozen_.rows || ws->frozenColumns() != frozen_.cols))
+        showPanes(ws->frozenRows(), ws->frozenColumns());
+}
+
+void SheetView::showPanes(int rows, int cols) {
+    frozen_ = {};
+    frozen_.rows = std::max(0, rows);
+    frozen_.cols = std::max(0, cols);
     delete top_; delete left_; delete corner_;
     top_ = left_ = corner_ = nullptr;
     if (!model_) return;

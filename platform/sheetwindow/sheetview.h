@@ -40,8 +40,12 @@ public:
     // Whether the sheet's selection differs from what the view last wrote.
     bool sheetSelectionMoved() const;
 
+    // Freezes the rows above and the columns left of the split in the sheet (so that saving
+    // keeps them) and shows them; (0, 0) unfreezes.
     void setFrozen(int rows, int cols);
-    FrozenPanes frozen() const { return frozen_; }
+    // Shows the sheet's frozen panes when they changed (a command froze them).
+    void followSheetPanes();
+    sheet::FrozenPanes frozen() const { return frozen_; }
 
     // The selected block (bounding the first selected range), 1-based.
     sheet::Area selectedArea() const;
@@ -82,7 +86,8 @@ private:
 
     SheetTableModel* model_ = nullptr;
     SheetDelegate* delegate_ = nullptr;
-    FrozenPanes frozen_;
+    void showPanes(int rows, int cols);
+    sheet::FrozenPanes frozen_;
     QTableView* top_ = nullptr;     // frozen rows
     QTableView* left_ = nullptr;    // frozen columns
     QTableView* corner_ = nullptr;  // both

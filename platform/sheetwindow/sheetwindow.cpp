@@ -190,6 +190,7 @@ void SheetWindow::syncFromWorkbook(bool force) {
         rebuildTabs();
     }
     if (SheetTableModel* m = view_->sheetModel()) {
+        view_->followSheetPanes();
         const bool changed = m->refresh();
         if (view_->sheetSelectionMoved()) view_->showSheetSelection();
         else if (changed) updateFormulaBar(shown_->activeCell_.row, shown_->activeCell_.col);

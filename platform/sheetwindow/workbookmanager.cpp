@@ -1,5 +1,6 @@
 #include "platform/sheetwindow/workbookmanager.h"
 
+#include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
@@ -16,6 +17,7 @@ WorkbookManager* g_instance = nullptr;
 
 WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(parent), app_(app) {
     if (!g_instance) g_instance = this;
+    installPageBreakProvider(app_);
     connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
 }
 

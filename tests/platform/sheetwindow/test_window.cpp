@@ -2,6 +2,7 @@
 // editor, save and close prompts, the workbook manager, find, links and PDF printing.
 
 #include "fixtures.h"
+#include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetview.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -475,6 +477,78 @@ TEST_F(WindowTest, FrozenPanesKeepTheirRowsInView) {
     EXPECT_GE(r.top(), v->rowHeight(0) + v->rowHeight(1));
     v->setFrozen(0, 0);
     EXPECT_EQ(v->frozen().rows, 0);
+}
+
+TEST_F(WindowTest, PanesFrozenFromTheViewMenuAreSavedAndCommandsFreezeTheView) {
+    auto menuAction = [&](const QString& text) {
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    SheetView* v = window->view();
+    QAction* firstRow = menuAction(QStringLiteral("冻结首行"));
+    QAction* atCell = menuAction(QStringLiteral("冻结窗格（活动单元格的上方和左侧）"));
+    QAction* off = menuAction(QStringLiteral("取消冻结窗格"));
+    ASSERT_TRUE(firstRow && atCell && off);
+
+    firstRow->trigger();
+    EXPECT_EQ(vouchers->frozenRows(), 1);
+    EXPECT_EQ(v->frozen().rows, 1);
+    vouchers->Cells(3, 2).Select();
+    window->syncFromWorkbook();
+    atCell->trigger();
+    EXPECT_EQ(vouchers->frozenRows(), 2);
+    EXPECT_EQ(vouchers->frozenColumns(), 1);
+    EXPECT_FALSE(wb->Saved());
+
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("冻结.xlsx"));
+    wb->SaveAs(path);
+    {
+        Application other;
+        Workbook* again = other.Open(path);
+        Worksheet* ws = again->Sheets(QStringLiteral("凭证表"));
+        EXPECT_EQ(ws->frozenRows(), 2);
+        EXPECT_EQ(ws->frozenColumns(), 1);
+        // a window opened on the file shows them
+        WorkbookManager m2(&other);
+        m2.showWindows = false;
+        ws->Activate();
+        EXPECT_EQ(m2.show(again)->view()->frozen().rows, 2);
+        EXPECT_EQ(m2.show(again)->view()->frozen().cols, 1);
+    }
+
+    // a command freezing or unfreezing the sheet is followed by the view
+    balance->freezePanes(3, 0);
+    balance->Activate();
+    window->syncFromWorkbook();
+    EXPECT_EQ(v->frozen().rows, 3);
+    balance->unfreezePanes();
+    window->syncFromWorkbook();
+    EXPECT_EQ(v->frozen().rows, 0);
+    vouchers->Activate();
+    window->syncFromWorkbook();
+    off->trigger();
+    EXPECT_EQ(vouchers->frozenRows(), 0);
+    EXPECT_EQ(v->frozen().cols, 0);
+}
+
+TEST_F(WindowTest, SheetsReportTheirAutomaticPageBreaks) {
+    // the manager installed the provider: the layer's HPageBreaks has the printed breaks
+    Worksheet* ws = wb->addSheet(QStringLiteral("明细账"));
+    for (int r = 1; r <= 300; ++r) ws->Cells(r, 1).setValue(double(r));
+    ws->PageSetup().addHPageBreak(20);
+    const std::vector<int> breaks = ws->PageSetup().HPageBreaks();
+    EXPECT_EQ(breaks, horizontalPageBreaks(ws));
+    ASSERT_GE(breaks.size(), 3u);
+    EXPECT_EQ(breaks.front(), 20);
+    // taller rows: more pages, read again on each call
+    ws->RowsRange(1, 300).setRowHeight(30);
+    EXPECT_GT(ws->PageSetup().HPageBreaks().size(), breaks.size());
+    // a sheet that fits one page has only its manual breaks
+    Worksheet* small = wb->addSheet(QStringLiteral("小表"));
+    small->Cells(5, 1).setValue(1.0);
+    EXPECT_TRUE(small->PageSetup().HPageBreaks().empty());
 }
 
 bool havePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
