@@ -15,6 +15,11 @@ QStringList voucherHeaders() {
             QStringLiteral("结账标志") + later, QStringLiteral("列1") + later, QStringLiteral("格式标识")};
 }
 
+QString voucherBandFormula(int row) {
+    const QString r = QString::number(row), p = QString::number(row - 1);
+    return QStringLiteral("=IF(OR(MONTH(A%1)<>MONTH(A%2),B%1<>B%2)=TRUE,U%2*-1,U%2)").arg(r, p);
+}
+
 QStringList chartLateHeaders() {
     return {QStringLiteral("科目说明（是否已使用）"), QStringLiteral("归属报表项目4（对应利润表04）"),
             QStringLiteral("科目说明2")};

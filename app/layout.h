@@ -52,6 +52,8 @@ enum ChartColumn : int {
 
 // The 21 headers of 凭证表 row 2, as the header repair writes them.
 QStringList voucherHeaders();
+// The formula of 凭证表 column U for sheet row r (r >= 4): the sign flips at every new voucher.
+QString voucherBandFormula(int row);
 // The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
 QStringList chartLateHeaders();
 

@@ -85,20 +85,6 @@ QString systemName(int system) {
     }
 }
 
-QStringList voucherHeaders() {
-    const QString reserved = QStringLiteral("\r\n（暂不用）");
-    return {QStringLiteral("年-月-日"), QStringLiteral("凭证号"), QStringLiteral("摘 要"), QStringLiteral("科目代码"),
-            QStringLiteral("科目名称"), QStringLiteral("本币借方"), QStringLiteral("本币贷方"), QStringLiteral("外币借方"),
-            QStringLiteral("外币贷方"), QStringLiteral("数量借方"), QStringLiteral("数量贷方"), QStringLiteral("单价"),
-            QStringLiteral("核算项目"), QStringLiteral("核算项目2") + reserved, QStringLiteral("核算项目3") + reserved,
-            QStringLiteral("附件张数"), QStringLiteral("现金流量"), QStringLiteral("附件图片"),
-            QStringLiteral("结账标志") + reserved, QStringLiteral("列1") + reserved, QStringLiteral("格式标识")};
-}
-
-QString voucherBandFormula(int row) {
-    const QString r = QString::number(row), p = QString::number(row - 1);
-    return QStringLiteral("=IF(OR(MONTH(A%1)<>MONTH(A%2),B%1<>B%2)=TRUE,U%2*-1,U%2)").arg(r, p);
-}
 
 void pingzhengbiao(Worksheet& ws) {
     title(ws, QStringLiteral("凭 证 表"), 3);
@@ -134,9 +120,8 @@ QStringList chartHeaders(int system) {
                      QStringLiteral("年初余额贷方"), QStringLiteral("年初余额(外币借方）"), QStringLiteral("年初余额(外币贷方）"),
                      QStringLiteral("年初余额(数量借方）"), QStringLiteral("年初余额(数量贷方）"), QStringLiteral("归属报表项目1"),
                      QStringLiteral("负值重分类到的报表项目1"), QStringLiteral("归属报表项目2"),
-                     QStringLiteral("负值重分类到的报表项目2"), QStringLiteral("归属报表项目3"),
-                     QStringLiteral("科目说明（是否已使用）"), QStringLiteral("归属报表项目4（对应利润表04）"),
-                     QStringLiteral("科目说明2")};
+                     QStringLiteral("负值重分类到的报表项目2"), QStringLiteral("归属报表项目3")};
+    h << app::layout::chartLateHeaders();
     // a non-profit set keeps one report format, named by its line numbers
     if (system == 10) h[21] = QStringLiteral("归属报表项目行次");
     return h;

@@ -4,6 +4,7 @@
 // headers, formats, column widths and the starting content. Visibility and sheet order are
 // the generator's business (generator.cpp).
 
+#include "app/layout.h"
 #include "templates/charts.h"
 
 #include <QString>
@@ -16,15 +17,14 @@ namespace tpl {
 using sheet::Worksheet;
 
 // Header texts of the data sheets, row 2.
-QStringList voucherHeaders();        // 凭证表 A-U
+using app::layout::voucherHeaders;   // 凭证表 A-U
 QStringList chartHeaders(int system);// 科目设置表 A-AC
 QStringList itemHeaders();           // 项目核算表 A-D
 QStringList itemOpeningHeaders();    // 项目核算科目期初余额表 A-I
 
 // 凭证表 and 凭证表模板: title with the unit, headers, formats, U3 = 1 and the band formula.
 void pingzhengbiao(Worksheet& ws);
-// The band formula of 凭证表 column U for sheet row r (r >= 4).
-QString voucherBandFormula(int row);
+using app::layout::voucherBandFormula;
 // 科目设置表 and its templates 科目设置表模板01/10/20/30/51: headers and a chart.
 void kemushezhibiao(Worksheet& ws, int system, const std::vector<ChartRow>& chart);
 // 账套基础信息表: the 100 settings rows with the values a fresh account set of the system has.
