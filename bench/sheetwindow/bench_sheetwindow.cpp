@@ -72,15 +72,17 @@ void fill(Worksheet* ws, int lines) {
     ws->setSelection({3, 1, 3, 1}, {3, 1});
 }
 
-Book& book(int lines) {
-    static std::map<int, std::unique_ptr<Book>> books;
-    auto& b = books[lines];
+// ownHeights: every line has a height of its own, as files from spreadsheet programs often do.
+Book& book(int lines, bool ownHeights = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Book>> books;
+    auto& b = books[{lines, ownHeights}];
     if (!b) {
         b = std::make_unique<Book>();
         b->lines = lines;
         b->wb = b->app.Add();
         b->ws = b->wb->Sheets(1);
         fill(b->ws, lines);
+        if (ownHeights) b->ws->RowsRange(3, lines + 2).setRowHeight(15);
         b->wb->setSaved(true);
     }
     return *b;
@@ -117,16 +119,24 @@ QPixmap repaint(sheetwindow::SheetWindow* w) {
     return w->view()->viewport()->grab();
 }
 
-void BM_OpenWindow(benchmark::State& st) {
-    Book& b = book(int(st.range(0)));
+// Until the window is on screen and painted; on a long sheet the rows out of sight are read
+// afterwards, between events (the second figure: until they all are).
+void openWindow(benchmark::State& st, bool ownHeights, bool untilAllRead) {
+    Book& b = book(int(st.range(0)), ownHeights);
     for (auto _ : st) {
         auto w = std::make_unique<sheetwindow::SheetWindow>(b.wb, nullptr);
         w->resize(1280, 800);
         w->show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(w->view()->viewport()->grab());
+        while (untilAllRead && w->view()->layoutPending()) QApplication::processEvents();
     }
 }
+
+void BM_OpenWindow(benchmark::State& st) { openWindow(st, false, false); }
+void BM_OpenWindowAllRowsRead(benchmark::State& st) { openWindow(st, false, true); }
+void BM_OpenWindowOwnRowHeights(benchmark::State& st) { openWindow(st, true, false); }
+void BM_OpenWindowOwnRowHeightsAllRead(benchmark::State& st) { openWindow(st, true, true); }
 
 void BM_ScrollAndRepaint(benchmark::State& st) {
     Book& b = book(int(st.range(0)));
@@ -187,6 +197,9 @@ void BM_Smoke(benchmark::State& st) {
 } // namespace
 
 BENCHMARK(BM_OpenWindow)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowAllRowsRead)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOwnRowHeights)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOwnRowHeightsAllRead)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollAndRepaint)->ArgsProduct({{2000, 200000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint)->ArgsProduct({{2000, 200000}, {0, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeIntoGridAndRepaint)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
