@@ -656,7 +656,6 @@ public:
         CalculationProperty& operator=(int mode);
         CalculationProperty& operator=(const CalculationProperty& o) { return *this = int(o); }
     private:
-        friend class Application;
         Application* app_;
         int mode_ = xlCalculationAutomatic;
     };
