@@ -72,10 +72,15 @@ void fill(Worksheet* ws, int lines) {
     ws->setSelection({3, 1, 3, 1}, {3, 1});
 }
 
+// The books built so far; their windows go before the application object does.
+std::map<std::pair<int, bool>, std::unique_ptr<Book>>& books() {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Book>> all;
+    return all;
+}
+
 // ownHeights: every line has a height of its own, as files from spreadsheet programs often do.
 Book& book(int lines, bool ownHeights = false) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Book>> books;
-    auto& b = books[{lines, ownHeights}];
+    auto& b = books()[{lines, ownHeights}];
     if (!b) {
         b = std::make_unique<Book>();
         b->lines = lines;
@@ -212,5 +217,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    books().clear();
     return 0;
 }
