@@ -775,7 +775,8 @@ template <class F> void editFill(const Range& r, F&& f) {
 }
 const FillSpec& fillOf(const Range& r) { return r.Parent()->styles().fill(r.firstXf().fillId); }
 // theme index in files <-> the automation ThemeColor numbering
-int themeToXl(int theme) { static const int m[] = {2, 1, 4, 3}; return theme < 4 ? m[theme] : theme + 1; }
+// (a negative index from a file is no theme colour)
+int themeToXl(int theme) { static const int m[] = {2, 1, 4, 3}; return theme < 0 ? 0 : theme < 4 ? m[theme] : theme + 1; }
 int xlToTheme(int xl) { static const int m[] = {0, 1, 0, 3, 2}; return xl <= 4 ? m[xl] : xl - 1; }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/sheet/theme.h"
 #include "platform/sheet/xmlutil.h"
 
 #include <pugixml.hpp>
@@ -470,11 +471,10 @@ std::uint32_t StyleTable::resolveRgb(const ColorSpec& c, std::uint32_t fallback)
     case ColorSpec::Theme: {
         // theme 0/1 name lt1/dk1 and 2/3 lt2/dk2 in cell formats
         static const int order[] = {1, 0, 3, 2};
+        if (c.theme < 0) return fallback;       // a file may say anything
         const int idx = c.theme < 4 ? order[c.theme] : c.theme;
-        static const std::uint32_t office[] = {0x000000, 0xFFFFFF, 0x44546A, 0xE7E6E6, 0x4472C4, 0xED7D31,
-                                                0xA5A5A5, 0xFFC000, 0x5B9BD5, 0x70AD47, 0x0563C1, 0x954F72};
         if (idx >= 0 && std::size_t(idx) < theme_.size()) rgb = theme_[idx];
-        else if (idx >= 0 && idx < 12) rgb = office[idx];
+        else if (idx >= 0 && std::size_t(idx) < theme::kDefaultColors.size()) rgb = theme::kDefaultColors[std::size_t(idx)];
         break;
     }
     default: return fallback;

@@ -105,7 +105,7 @@ public:
     bool isTextStyle(std::uint32_t xf) const;
 
     // Theme colours for resolving theme references to RGB (dk1, lt1, dk2, lt2, accent1-6,
-    // hlink, folHlink), read from the theme part.
+    // hlink, folHlink), read from the theme part; without them the default palette applies.
     void setThemeColors(const std::vector<std::uint32_t>& rgb) { theme_ = rgb; }
     std::uint32_t resolveRgb(const ColorSpec& c, std::uint32_t fallback) const;
 

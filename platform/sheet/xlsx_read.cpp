@@ -3,6 +3,7 @@
 #include "platform/sheet/dates.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
+#include "platform/sheet/theme.h"
 #include "platform/sheet/xlsx_internal.h"
 #include "platform/sheet/xmlutil.h"
 
@@ -643,21 +644,6 @@ void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part)
     wb.sstLoaded = wb.strings_.size();
 }
 
-std::vector<std::uint32_t> readTheme(const QByteArray& xml, const QString& part) {
-    std::vector<std::uint32_t> out;
-    pugi::xml_document doc;
-    parseXml(doc, xml, part);
-    pugi::xml_node scheme = doc.first_element_by_path("a:theme/a:themeElements/a:clrScheme");
-    for (const char* n : {"a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2", "a:accent3", "a:accent4",
-                          "a:accent5", "a:accent6", "a:hlink", "a:folHlink"}) {
-        pugi::xml_node c = scheme.child(n);
-        const char* v = c.child("a:srgbClr").attribute("val").value();
-        if (!*v) v = c.child("a:sysClr").attribute("lastClr").value();
-        out.push_back(std::uint32_t(std::strtoul(v, nullptr, 16)));
-    }
-    return out;
-}
-
 Area areaOf(const char* ref) {
     Area a;
     parseArea(QString::fromUtf8(ref), &a);
@@ -964,7 +950,7 @@ void load(Workbook& wb, const QString& path) {
     }
     if (const Rel* r = wrels.byType(kRelTheme)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) wb.styles().setThemeColors(readTheme(pkg->get(p), p));
+        if (pkg->has(p)) wb.styles().setThemeColors(theme::readColors(pkg->get(p), p));
     }
 
     int index = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
+#include "platform/sheet/theme.h"
 #include "platform/sheet/xlsx_internal.h"
 #include "platform/sheet/xmlutil.h"
 
@@ -669,6 +670,23 @@ QByteArray writeSharedStrings(const Workbook& wb) {
     return QByteArray(o.data(), qsizetype(o.size()));
 }
 
+// A workbook without a theme part gets ours, so theme colours in its formats resolve to the
+// palette the model shows; a theme read from a file stays as it was.
+void ensureTheme(Package& pkg, ContentTypes& ct, Rels& wrels, const QString& wbDir) {
+    if (const Rel* r = wrels.byType(kRelTheme)) {
+        const QString part = r->external ? QString() : resolvePartName(wbDir, r->target);
+        if (!part.isEmpty() && pkg.has(part)) return;
+        const QString id = r->id;
+        wrels.remove(id);                  // points at nothing: replaced by ours
+    }
+    const QString dir = wbDir.isEmpty() ? QStringLiteral("theme/") : wbDir + QStringLiteral("/theme/");
+    QString part;
+    for (int n = 1;; ++n) { part = dir + QStringLiteral("theme%1.xml").arg(n); if (!pkg.has(part)) break; }
+    pkg.put(part, theme::defaultPart());
+    ct.setOverride(part, theme::kContentType);
+    wrels.add(QString::fromLatin1(kRelTheme), relativeTarget(wbDir, part));
+}
+
 void ensurePackage(Workbook& wb) {
     if (wb.package) return;
     wb.package = std::make_unique<Package>();
@@ -754,6 +772,7 @@ void save(Workbook& wb, const QString& path) {
     const Rel* stRel = wrels.byType(kRelStyles);
     const QString stPart = stRel ? resolvePartName(wbDir, stRel->target) : wbDir + QStringLiteral("/styles.xml");
     if (wb.styles().modified() || pkg.get(stPart).isEmpty()) pkg.put(stPart, wb.styles().save());
+    ensureTheme(pkg, ct, wrels, wbDir);
 
     // workbook part: sheets, names, views, calculation
     pugi::xml_node sheets = wroot.child("sheets");
