@@ -108,6 +108,8 @@ void pingzhengbiao(Worksheet& ws) {
     cell(ws, 4, 21).setFormula(voucherBandFormula(4));
     ws.Columns(21).setHorizontalAlignment(xlHAlignCenter);
     area(ws, 2, 21, 2, 21).setHorizontalAlignment(xlHAlignCenter);
+    // the title and headings stay in view while the user types further down
+    ws.freezePanes(2, 0);
     ws.setSelection({3, 1, 3, 1}, {3, 1});
 }
 
