@@ -359,11 +359,9 @@ void runQuantityBalanceTable() {
 void runAccountSummaryTable() {
     ui::runCommand([] {
         minimisePanel();
-        app::AttachSpreadsheet();
+        sheet::Workbook& wb = detail::attachWithCodeStructure();
         app::AppState& as = app::state();
         BalanceState& st = state();
-        sheet::Workbook& wb = *as.link.g_workbook;
-        if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
         const detail::SheetColumns chart(detail::requireSheet(wb, app::layout::kChartSheet), {1, 3});
         const detail::SheetColumns vouchers(detail::requireSheet(wb, app::layout::kVoucherSheet), {1, 4, 6, 7});
         st.g_dicAccountName = Lookup();
@@ -389,30 +387,17 @@ void runAccountSummaryTable() {
         QHash<QString, Sum> others;   // prefixes that are no chart code
         detail::Rollup rollup(as.params.g_dicLevelDigits);
         const int year = as.period.g_reportYear, month = as.period.g_reportEndMonth;
-        for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
-            const CellValue& dateCell = vouchers.at(i, 1);
-            if (app::isBlank(dateCell)) break;
-            int y = 0, m = 0;
-            try {
-                const vb::DateValue d = app::cellDate(dateCell, vouchers.isDate(i, 1), QString());
-                y = vb::Year(d);
-                m = vb::Month(d);
-            } catch (const std::exception&) {
-                throw ui::CommandStop(voucherCellMessage(i, 1));
-            }
-            if (y != year || m != month) continue;
-            detail::Rollup::Entry& e = rollup.of(vouchers.at(i, 4));
-            double f = 0, g = 0;
-            if (!e.ok) throw ui::CommandStop(voucherCellMessage(i, 4));
-            if (!cellNumber(vouchers.at(i, 6), &f)) throw ui::CommandStop(voucherCellMessage(i, 6));
-            if (!cellNumber(vouchers.at(i, 7), &g)) throw ui::CommandStop(voucherCellMessage(i, 7));
-            for (const QString& key : e.levels) {
+        auto inMonth = [&](int y, int m) { return y == year && m == month; };
+        const detail::BadCell bad = detail::forEachVoucherLine(vouchers, rollup, {6, 7}, inMonth, [&](const detail::VoucherLine& line) {
+            for (const QString& key : line.code->levels) {
                 const int at = index.value(key, -1);
                 Sum& s = at >= 0 ? sums[std::size_t(at)] : others[key];
-                s.dr.add(f);
-                s.cr.add(g);
+                s.dr.add(line.amounts[0]);
+                s.cr.add(line.amounts[1]);
             }
-        }
+            return 0;
+        });
+        if (bad) throw ui::CommandStop(voucherCellMessage(bad.row, bad.column));
 
         sheet::Block table(kSummaryRows, 4);
         int n = 1;

@@ -110,18 +110,11 @@ bool ComputeAccountBalances() {
     st.g_profitAccountHasChildren = 0;
     st.g_balanceEngineFailed = 0;
 
-    app::AttachSpreadsheet();
-    sheet::Workbook& wb = *as.link.g_workbook;
-    if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+    sheet::Workbook& wb = attachWithCodeStructure();
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 4, 5, 7, 16, 17, 22, 24, 26});
     sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet);
-    SheetColumns items, itemOpenings;
-    ui::tryStep([&] {
-        if (sheet::Worksheet* ws = wb.findSheet(L::kItemSheet)) items = SheetColumns(*ws, {1, 2, 3, 4});
-    });
-    ui::tryStep([&] {
-        if (sheet::Worksheet* ws = wb.findSheet(L::kItemOpeningSheet)) itemOpenings = SheetColumns(*ws, {1, 6, 8, 9});
-    });
+    const SheetColumns items = optionalColumns(wb, L::kItemSheet, {1, 2, 3, 4});
+    const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, {1, 6, 8, 9});
 
     for (Lookup* t : {&st.g_dicAccountName, &st.g_dicOpeningDebit, &st.g_dicOpeningCredit, &st.g_dicOpeningDebitCopy,
                       &st.g_dicPeriodDebit, &st.g_dicPeriodCredit, &st.g_dicYearDebit, &st.g_dicYearCredit,
@@ -181,25 +174,10 @@ bool ComputeAccountBalances() {
                 a.line3 = parent.line3;
             };
             bool auxFailed = false;
-            const int last = items.rows();
-            for (int j = L::kFirstDataRow; j <= last && !auxFailed; ++j) {
+            for (int j = L::kFirstDataRow; j <= items.rows() && !auxFailed; ++j) {
                 const CellValue& itemCode = items.at(j, 1);
                 if (app::isBlank(itemCode)) break;
-                bool taken = items.at(j, 4).isText() && items.at(j, 4).asText() == QStringLiteral("是");
-                if (!taken) {
-                    const QString text = codeText(itemCode);
-                    if (!text.isEmpty() && text.at(0) == c) {
-                        if (j == last) {
-                            taken = true;
-                        } else {
-                            double level = 0, next = 0;
-                            cellNumber(items.at(j, 2), &level);
-                            cellNumber(items.at(j + 1, 2), &next);
-                            taken = level >= next;
-                        }
-                    }
-                }
-                if (!taken) continue;
+                if (!itemTaken(items, j, c)) continue;
                 QString itemKey;
                 if (!keyText(itemCode, &itemKey)) { auxFailed = true; break; }
                 const QString ki = key + itemKey;
@@ -211,20 +189,10 @@ bool ComputeAccountBalances() {
                 }
                 const int k = accs.add(ki);
                 accs.named.push_back(k);
-                accs.list[std::size_t(k)].name = app::cellText(items.at(j, 3));
-                int matches = 0;
-                for (int r = L::kFirstDataRow; r <= itemOpenings.rows(); ++r) {
-                    if (app::isBlank(itemOpenings.at(r, 1))) break;
-                    if (itemOpenings.at(r, 1) != code || itemOpenings.at(r, 6) != itemCode) continue;
-                    double dr = 0, cr = 0;
-                    if (++matches > 1 || !cellNumber(itemOpenings.at(r, 8), &dr) || !cellNumber(itemOpenings.at(r, 9), &cr)) {
-                        auxFailed = true;
-                        break;
-                    }
-                    accs.list[std::size_t(k)].openDr = dr;
-                    accs.list[std::size_t(k)].openCr = cr;
-                }
-                inherit(accs.list[std::size_t(k)]);
+                Acc& item = accs.list[std::size_t(k)];
+                item.name = app::cellText(items.at(j, 3));
+                if (!itemOpening(itemOpenings, code, itemCode, &item.openDr, &item.openCr)) auxFailed = true;
+                inherit(item);
             }
             if (!auxFailed) {
                 const int u = accs.add(key + QStringLiteral(" xxxx"));
@@ -271,29 +239,11 @@ bool ComputeAccountBalances() {
     const SheetColumns vouchers(voucherSheet, auxAccounts.isEmpty() ? std::vector<int>{1, 4, 6, 7}
                                                                      : std::vector<int>{1, 4, 6, 7, 13});
     Rollup rollup(as.params.g_dicLevelDigits);
-    for (int i = L::kFirstDataRow; i <= vouchers.rows(); ++i) {
-        const CellValue& dateCell = vouchers.at(i, 1);
-        if (app::isBlank(dateCell)) break;
-        int y = 0, m = 0;
-        try {
-            const vb::DateValue d = app::cellDate(dateCell, vouchers.isDate(i, 1), QString());
-            y = vb::Year(d);
-            m = vb::Month(d);
-        } catch (const std::exception&) {
-            ui::MsgBox(voucherLineMessage(i), ui::vbOKOnly | ui::vbSystemModal);
-            return false;
-        }
-        if (y > reportYear || (y == reportYear && m > reportMonth)) continue;
-        Rollup::Entry& e = rollup.of(vouchers.at(i, 4));
-        double f = 0, g = 0;
-        if (!e.ok || !cellNumber(vouchers.at(i, 6), &f) || !cellNumber(vouchers.at(i, 7), &g)) {
-            ui::MsgBox(voucherLineMessage(i), ui::vbOKOnly | ui::vbSystemModal);
-            return false;
-        }
-        f = vb::RoundAmount(f);
-        g = vb::RoundAmount(g);
-        const bool early = y < reportYear;
-        const bool period = !early && m == reportMonth;
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        const double f = vb::RoundAmount(line.amounts[0]);
+        const double g = vb::RoundAmount(line.amounts[1]);
+        const bool early = line.year < reportYear;
+        const bool period = !early && line.month == reportMonth;
         auto addTo = [&](Acc& a) {
             if (early) {
                 a.earlyDr.add(f);
@@ -307,23 +257,17 @@ bool ComputeAccountBalances() {
                 a.periodCr.add(g);
             }
         };
-        if (e.levelIndex.size() != std::size_t(e.levels.size())) {
-            e.levelIndex.clear();
-            for (const QString& k : e.levels) e.levelIndex.push_back(accs.obtain(k));
-        }
-        for (int k : e.levelIndex) addTo(accs.list[std::size_t(k)]);
+        Rollup::Entry& e = *line.code;
+        for (int k : e.indices([&](const QString& key) { return accs.obtain(key); })) addTo(accs.list[std::size_t(k)]);
         if (showAux && auxAccounts.contains(e.own)) {
-            const CellValue& item = vouchers.at(i, 13);
             QString itemKey;
-            if (item.isEmpty() || (item.isText() && (item.asText().isEmpty() || item.asText() == QStringLiteral(" ")))) {
-                itemKey = QStringLiteral(" xxxx");
-            } else if (!keyText(item, &itemKey)) {
-                ui::MsgBox(voucherLineMessage(i), ui::vbOKOnly | ui::vbSystemModal);
-                return false;
-            }
+            if (!voucherItemKey(vouchers.at(line.row, 13), QStringLiteral(" xxxx"), &itemKey)) return 13;
             addTo(accs.list[std::size_t(accs.obtain(e.own + itemKey))]);
         }
-    }
+        return 0;
+    });
+    // every failure of a line names the line only
+    if (bad) return stopWith(voucherLineMessage(bad.row));
 
     // Rows.
     app::LoadCodeStructure(wb);

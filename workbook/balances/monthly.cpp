@@ -42,18 +42,6 @@ void emptySharedTables() {
         *t = Lookup();
 }
 
-bool stopWith(const QString& text) {
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
-    return false;
-}
-
-QString badOpeningMessage(int row, int column, const CellValue& v) {
-    return QStringLiteral("科目设置表第 %1 行 %2 列的年初数“%3”不是有效的数字，请改正后重新计算。")
-        .arg(row)
-        .arg(sheet::columnName(column))
-        .arg(codeText(v));
-}
-
 QString tooManyRowsMessage(int rows) {
     return QStringLiteral("提示：余额表最多能容纳 %1 行，本次计算共有 %2 行，计算已停止。请精简科目设置表后重新计算。")
         .arg(kMaxAccountRows)
@@ -66,9 +54,7 @@ bool ComputeMonthlyBalances() {
     BalanceState& st = state();
     app::AppState& as = app::state();
     st.g_balanceEngineFailed = 0;
-    app::AttachSpreadsheet();
-    sheet::Workbook& wb = *as.link.g_workbook;
-    if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+    sheet::Workbook& wb = attachWithCodeStructure();
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 5, 16, 17});
     const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {1, 4, 6, 7});
     emptySharedTables();
@@ -106,41 +92,23 @@ bool ComputeMonthlyBalances() {
 
     // Voucher pass; prefixes that are no chart code are summed nowhere, as they never show.
     Rollup rollup(as.params.g_dicLevelDigits);
-    for (int i = L::kFirstDataRow; i <= vouchers.rows(); ++i) {
-        const CellValue& dateCell = vouchers.at(i, 1);
-        if (app::isBlank(dateCell)) break;
-        int y = 0, m = 0;
-        try {
-            const vb::DateValue d = app::cellDate(dateCell, vouchers.isDate(i, 1), QString());
-            y = vb::Year(d);
-            m = vb::Month(d);
-        } catch (const std::exception&) {
-            return stopWith(voucherCellMessage(i, 1));
-        }
-        if (y > reportYear || (y == reportYear && m > reportMonth)) continue;
-        Rollup::Entry& e = rollup.of(vouchers.at(i, 4));
-        if (!e.ok) return stopWith(voucherCellMessage(i, 4));
-        double f = 0, g = 0;
-        if (!cellNumber(vouchers.at(i, 6), &f)) return stopWith(voucherCellMessage(i, 6));
-        if (!cellNumber(vouchers.at(i, 7), &g)) return stopWith(voucherCellMessage(i, 7));
-        f = vb::RoundAmount(f);
-        g = vb::RoundAmount(g);
-        if (e.levelIndex.size() != std::size_t(e.levels.size())) {
-            e.levelIndex.clear();
-            for (const QString& k : e.levels) e.levelIndex.push_back(index.value(k, -1));
-        }
-        for (int k : e.levelIndex) {
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        const double f = vb::RoundAmount(line.amounts[0]);
+        const double g = vb::RoundAmount(line.amounts[1]);
+        for (int k : line.code->indices([&](const QString& key) { return index.value(key, -1); })) {
             if (k < 0) continue;
             MonthAcc& a = accs[std::size_t(k)];
-            if (y < reportYear) {
+            if (line.year < reportYear) {
                 a.earlyDr.add(f);
                 a.earlyCr.add(g);
             } else {
-                a.dr[std::size_t(m - 1)].add(f);
-                a.cr[std::size_t(m - 1)].add(g);
+                a.dr[std::size_t(line.month - 1)].add(f);
+                a.cr[std::size_t(line.month - 1)].add(g);
             }
         }
-    }
+        return 0;
+    });
+    if (bad) return stopWith(voucherCellMessage(bad.row, bad.column));
 
     // Output pass.
     ensureRows(st.g_monthlyBalanceRows, kMonthlyColumns);

@@ -38,29 +38,17 @@ struct QtyAcc {
     Side earlyDr, earlyCr, periodDr, periodCr, yearDr, yearCr;
 };
 
-bool stopWith(const QString& text) {
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
-    return false;
-}
-
 } // namespace
 
 bool ComputeQuantityBalances() {
     BalanceState& st = state();
     app::AppState& as = app::state();
     st.g_balanceEngineFailed = 0;
-    app::AttachSpreadsheet();
-    sheet::Workbook& wb = *as.link.g_workbook;
-    if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+    sheet::Workbook& wb = attachWithCodeStructure();
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 5, 7, 12, 16, 17, 20, 21});
     const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {1, 4, 6, 7, 10, 11, 13});
-    SheetColumns items, itemOpenings;
-    ui::tryStep([&] {
-        if (sheet::Worksheet* ws = wb.findSheet(L::kItemSheet)) items = SheetColumns(*ws, {1, 2, 3, 4});
-    });
-    ui::tryStep([&] {
-        if (sheet::Worksheet* ws = wb.findSheet(L::kItemOpeningSheet)) itemOpenings = SheetColumns(*ws, {1, 6, 8, 9});
-    });
+    const SheetColumns items = optionalColumns(wb, L::kItemSheet, {1, 2, 3, 4});
+    const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, {1, 6, 8, 9});
     for (Lookup* t : {&st.g_dicAccountName, &st.g_dicCategory, &st.g_dicDirection, &st.g_dicReportLine2,
                       &st.g_dicOpeningDebitCopy})
         *t = Lookup();
@@ -98,11 +86,7 @@ bool ComputeQuantityBalances() {
         a.unit = chart.at(i, 12);
         a.debitSide = chart.at(i, 5).isText() && chart.at(i, 5).asText() == QStringLiteral("借");
         for (auto [column, field] : {std::pair{16, &a.openAmtDr}, {17, &a.openAmtCr}, {20, &a.openQtyDr}, {21, &a.openQtyCr}}) {
-            if (!cellNumber(chart.at(i, column), field))
-                return stopWith(QStringLiteral("科目设置表第 %1 行 %2 列的年初数“%3”不是有效的数字，请改正后重新计算。")
-                                    .arg(i)
-                                    .arg(sheet::columnName(column))
-                                    .arg(codeText(chart.at(i, column))));
+            if (!cellNumber(chart.at(i, column), field)) return stopWith(badOpeningMessage(i, column, chart.at(i, column)));
         }
         const int idx = add(key, true);
         accs[std::size_t(idx)] = a;
@@ -113,21 +97,10 @@ bool ComputeQuantityBalances() {
         const QChar c = auxClass.at(0);
         const bool debitSide = a.debitSide;
         bool auxFailed = false;
-        const int last = items.rows();
-        for (int j = L::kFirstDataRow; j <= last && !auxFailed; ++j) {
+        for (int j = L::kFirstDataRow; j <= items.rows() && !auxFailed; ++j) {
             const CellValue& itemCode = items.at(j, 1);
             if (app::isBlank(itemCode)) break;
-            bool taken = items.at(j, 4).isText() && items.at(j, 4).asText() == QStringLiteral("是");
-            if (!taken) {
-                const QString text = codeText(itemCode);
-                if (!text.isEmpty() && text.at(0) == c) {
-                    double level = 0, next = 0;
-                    cellNumber(items.at(j, 2), &level);
-                    cellNumber(items.at(j + 1, 2), &next);
-                    taken = j == last || level >= next;
-                }
-            }
-            if (!taken) continue;
+            if (!itemTaken(items, j, c)) continue;
             QString itemKey;
             if (!keyText(itemCode, &itemKey)) break;
             const QString ki = key + itemKey;
@@ -138,20 +111,12 @@ bool ComputeQuantityBalances() {
                 return false;
             }
             const int k = add(ki, true);
-            accs[std::size_t(k)].name = app::cellText(items.at(j, 3));
-            int matches = 0;
-            for (int r = L::kFirstDataRow; r <= itemOpenings.rows(); ++r) {
-                if (app::isBlank(itemOpenings.at(r, 1))) break;
-                if (itemOpenings.at(r, 1) != code || itemOpenings.at(r, 6) != itemCode) continue;
-                double dr = 0, cr = 0;
-                if (++matches > 1 || !cellNumber(itemOpenings.at(r, 8), &dr) || !cellNumber(itemOpenings.at(r, 9), &cr)) {
-                    auxFailed = true;   // the item keeps what it has, without its balance side
-                    break;
-                }
-                accs[std::size_t(k)].openAmtDr = dr;
-                accs[std::size_t(k)].openAmtCr = cr;
-            }
-            if (!auxFailed) accs[std::size_t(k)].debitSide = debitSide;
+            QtyAcc& item = accs[std::size_t(k)];
+            item.name = app::cellText(items.at(j, 3));
+            if (itemOpening(itemOpenings, code, itemCode, &item.openAmtDr, &item.openAmtCr))
+                item.debitSide = debitSide;
+            else
+                auxFailed = true;   // the item keeps what it has, without its balance side
         }
         if (!auxFailed) {
             const int u = add(key + QStringLiteral(" 0"), true);
@@ -161,27 +126,11 @@ bool ComputeQuantityBalances() {
     }
     // Voucher pass.
     Rollup rollup(as.params.g_dicLevelDigits);
-    for (int i = L::kFirstDataRow; i <= vouchers.rows(); ++i) {
-        const CellValue& dateCell = vouchers.at(i, 1);
-        if (app::isBlank(dateCell)) break;
-        int y = 0, m = 0;
-        try {
-            const vb::DateValue d = app::cellDate(dateCell, vouchers.isDate(i, 1), QString());
-            y = vb::Year(d);
-            m = vb::Month(d);
-        } catch (const std::exception&) {
-            return stopWith(voucherCellMessage(i, 1));
-        }
-        if (y > reportYear || (y == reportYear && m > reportMonth)) continue;
-        Rollup::Entry& e = rollup.of(vouchers.at(i, 4));
-        if (!e.ok) return stopWith(voucherCellMessage(i, 4));
-        double v[4] = {0, 0, 0, 0};
-        const int columns[4] = {6, 7, 10, 11};
-        for (int c = 0; c < 4; ++c)
-            if (!cellNumber(vouchers.at(i, columns[c]), &v[c])) return stopWith(voucherCellMessage(i, columns[c]));
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7, 10, 11}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        const double* v = line.amounts;
         const qint64 f = toCents(v[0]), g = toCents(v[1]), j = toUnits(v[2]), k = toUnits(v[3]);
-        const bool early = y < reportYear;
-        const bool period = !early && m == reportMonth;
+        const bool early = line.year < reportYear;
+        const bool period = !early && line.month == reportMonth;
         auto addTo = [&](QtyAcc& a) {
             if (early) {
                 a.earlyDr.add(f, j);
@@ -195,27 +144,20 @@ bool ComputeQuantityBalances() {
                 a.periodCr.add(g, k);
             }
         };
-        if (e.levelIndex.size() != std::size_t(e.levels.size())) {
-            e.levelIndex.clear();
-            for (const QString& key : e.levels) {
-                const int at = index.value(key, -1);
-                e.levelIndex.push_back(at >= 0 ? at : add(key, false));
-            }
-        }
-        for (int at : e.levelIndex) addTo(accs[std::size_t(at)]);
+        auto obtain = [&](const QString& key) {
+            const int at = index.value(key, -1);
+            return at >= 0 ? at : add(key, false);
+        };
+        Rollup::Entry& e = *line.code;
+        for (int at : e.indices(obtain)) addTo(accs[std::size_t(at)]);
         if (showAux && auxAccounts.contains(e.own)) {
-            const CellValue& item = vouchers.at(i, 13);
             QString itemKey;
-            if (item.isEmpty() || (item.isText() && (item.asText().isEmpty() || item.asText() == QStringLiteral(" ")))) {
-                itemKey = QStringLiteral(" 0");
-            } else if (!keyText(item, &itemKey)) {
-                return stopWith(voucherCellMessage(i, 13));
-            }
-            const QString ki = e.own + itemKey;
-            const int at = index.value(ki, -1);
-            addTo(accs[std::size_t(at >= 0 ? at : add(ki, false))]);
+            if (!voucherItemKey(vouchers.at(line.row, 13), QStringLiteral(" 0"), &itemKey)) return 13;
+            addTo(accs[std::size_t(obtain(e.own + itemKey))]);
         }
-    }
+        return 0;
+    });
+    if (bad) return stopWith(voucherCellMessage(bad.row, bad.column));
 
     // Output pass.
     struct Fields { qint64 v[12]; };   // open q/a dr, open q/a cr, period q/a dr/cr, year q/a dr/cr

@@ -2,7 +2,12 @@
 
 #include "workbook/balances/keys.h"
 
+#include "app/appstate.h"
+#include "app/attach.h"
+#include "app/cells.h"
+#include "app/codestructure.h"
 #include "app/layout.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/errortrap.h"
 #include "platform/vb/vb.h"
 
@@ -30,10 +35,38 @@ bool SheetColumns::isDate(int row, int column) const {
     return blocks_[std::size_t(*it)].isDate(row, 1);
 }
 
+sheet::Workbook& attachWithCodeStructure() {
+    app::AppState& as = app::state();
+    app::AttachSpreadsheet();
+    sheet::Workbook& wb = *as.link.g_workbook;
+    if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+    return wb;
+}
+
 sheet::Worksheet& requireSheet(sheet::Workbook& wb, const QString& name) {
     sheet::Worksheet* ws = wb.findSheet(name);
     if (!ws) throw sheet::SheetError(QStringLiteral("账套文件中找不到工作表“%1”，请检查账套文件或升级数据文件。").arg(name));
     return *ws;
+}
+
+SheetColumns optionalColumns(sheet::Workbook& wb, const QString& name, const std::vector<int>& columns) {
+    SheetColumns out;
+    ui::tryStep([&] {
+        if (sheet::Worksheet* ws = wb.findSheet(name)) out = SheetColumns(*ws, columns);
+    });
+    return out;
+}
+
+bool stopWith(const QString& text) {
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    return false;
+}
+
+QString badOpeningMessage(int row, int column, const sheet::CellValue& v) {
+    return QStringLiteral("科目设置表第 %1 行 %2 列的年初数“%3”不是有效的数字，请改正后重新计算。")
+        .arg(row)
+        .arg(sheet::columnName(column))
+        .arg(codeText(v));
 }
 
 Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
@@ -58,6 +91,52 @@ Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
     }
     bad_ = build(codeText(code));
     return bad_;
+}
+
+LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month) {
+    const sheet::CellValue& cell = vouchers.at(row, 1);
+    if (app::isBlank(cell)) return LineDate::End;
+    try {
+        const vb::DateValue d = app::cellDate(cell, vouchers.isDate(row, 1), QString());
+        *year = vb::Year(d);
+        *month = vb::Month(d);
+    } catch (const std::exception&) {
+        return LineDate::Bad;
+    }
+    return LineDate::Read;
+}
+
+bool itemTaken(const SheetColumns& items, int row, QChar cls) {
+    if (items.at(row, 4).isText() && items.at(row, 4).asText() == QStringLiteral("是")) return true;
+    const QString text = codeText(items.at(row, 1));
+    if (text.isEmpty() || text.at(0) != cls) return false;
+    if (row == items.rows()) return true;
+    double level = 0, next = 0;
+    cellNumber(items.at(row, 2), &level);
+    cellNumber(items.at(row + 1, 2), &next);
+    return level >= next;
+}
+
+bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item, double* dr,
+                 double* cr) {
+    int matches = 0;
+    for (int r = app::layout::kFirstDataRow; r <= openings.rows(); ++r) {
+        if (app::isBlank(openings.at(r, 1))) break;
+        if (openings.at(r, 1) != code || openings.at(r, 6) != item) continue;
+        double d = 0, c = 0;
+        if (++matches > 1 || !cellNumber(openings.at(r, 8), &d) || !cellNumber(openings.at(r, 9), &c)) return false;
+        *dr = d;
+        *cr = c;
+    }
+    return true;
+}
+
+bool voucherItemKey(const sheet::CellValue& item, const QString& unclassified, QString* key) {
+    if (item.isEmpty() || (item.isText() && (item.asText().isEmpty() || item.asText() == QStringLiteral(" ")))) {
+        *key = unclassified;
+        return true;
+    }
+    return keyText(item, key);
 }
 
 QString duplicateItemMessage(int row) {

@@ -1,8 +1,10 @@
 #pragma once
 // The sheets the balance engines read, each fetched once as blocks of values, and the
-// voucher lines with their dates taken apart. Internal to the engines.
+// voucher lines with their dates taken apart. Internal to the engines and the summary table.
 
+#include "app/layout.h"
 #include "platform/sheet/model.h"
+#include "workbook/balances/keys.h"
 
 #include <QHash>
 #include <QMap>
@@ -27,8 +29,18 @@ private:
     std::vector<sheet::Block> blocks_;
 };
 
+// The attached workbook, with the account-code structure loaded if it was not yet.
+sheet::Workbook& attachWithCodeStructure();
+
 // The attached workbook's sheet, or a SheetError naming it when missing.
 sheet::Worksheet& requireSheet(sheet::Workbook& wb, const QString& name);
+// The columns of a sheet that may be missing; none when it is, or when it does not read.
+SheetColumns optionalColumns(sheet::Workbook& wb, const QString& name, const std::vector<int>& columns);
+
+// Shows a data-error message; false, for the engines to return.
+bool stopWith(const QString& text);
+// The failure of an opening figure of 科目设置表 (the month-by-month and quantity engines).
+QString badOpeningMessage(int row, int column, const sheet::CellValue& v);
 
 // Where a voucher line falls against the report period.
 enum class LineTime { EarlierYear, InYear, Later };
@@ -45,6 +57,15 @@ public:
         // Filled by the engine on first use: its table indices of the levels and of own.
         std::vector<int> levelIndex;
         int ownIndex = -2;
+        // The engine's indices of the levels, `resolve(levelKey)` asked once per distinct code.
+        template <class Resolve>
+        const std::vector<int>& indices(Resolve&& resolve) {
+            if (levelIndex.size() != std::size_t(levels.size())) {
+                levelIndex.clear();
+                for (const QString& k : levels) levelIndex.push_back(resolve(k));
+            }
+            return levelIndex;
+        }
     };
     Entry& of(const sheet::CellValue& code);
 private:
@@ -54,6 +75,67 @@ private:
     Entry empty_;
     Entry bad_;
 };
+
+// One line of 凭证表 as the balance passes take it.
+struct VoucherLine {
+    int row = 0;
+    int year = 0, month = 0;
+    Rollup::Entry* code = nullptr;   // column D rolled up
+    double amounts[4] = {};          // the amount columns asked for, in their order, as read
+};
+
+// The cell a voucher pass stopped at; none when it read every line.
+struct BadCell {
+    int row = 0, column = 0;
+    explicit operator bool() const { return row > 0; }
+};
+
+// Lines up to the end of a report month: the earlier years' and the report year's.
+struct UpToMonth {
+    int year, month;
+    bool operator()(int y, int m) const { return y < year || (y == year && m <= month); }
+};
+
+enum class LineDate { End, Bad, Read };
+// The date of row `row` of 凭证表 (column A): End at a blank cell, which ends the lines.
+LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month);
+
+// Runs the lines of 凭证表 from the first data row to the first one without a date, wherever
+// they stand. `wanted(year, month)` picks the lines; of those the code and `amountColumns`
+// (at most four) must read, and `use(line)` returns 0, or the column of a cell of its own that
+// does not read. Returns the first cell that did not read.
+template <class Wanted, class Use>
+BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::initializer_list<int> amountColumns,
+                           Wanted&& wanted, Use&& use) {
+    VoucherLine line;
+    for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
+        const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
+        if (date == LineDate::End) break;
+        if (date == LineDate::Bad) return {i, 1};
+        if (!wanted(line.year, line.month)) continue;
+        line.row = i;
+        line.code = &rollup.of(vouchers.at(i, 4));
+        if (!line.code->ok) return {i, 4};
+        double* amount = line.amounts;
+        for (int column : amountColumns)
+            if (!cellNumber(vouchers.at(i, column), amount++)) return {i, column};
+        if (const int column = use(line)) return {i, column};
+    }
+    return {};
+}
+
+// Whether row `row` of 项目核算表 is an item the accounts of auxiliary class `cls` take: marked
+// "是" in column D, or of the class (its code starting with the class digit) without
+// sub-items (the last row, or the next row no deeper).
+bool itemTaken(const SheetColumns& items, int row, QChar cls);
+// The opening of an account's item in 项目核算科目期初余额表 (columns H and I), left as it is when
+// the pair is not there. False when the pair stands twice or an amount does not read; the
+// first row's amounts are kept then.
+bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item, double* dr,
+                 double* cr);
+// The item key of a voucher line's item cell (column M): `unclassified` for no item. False
+// when the cell holds something that is no item code.
+bool voucherItemKey(const sheet::CellValue& item, const QString& unclassified, QString* key);
 
 // The duplicate-item failure: its text for sheet row `row` of 项目核算表, and pointing the
 // user at that row (the sheet shown and activated, its cell A selected).
