@@ -57,6 +57,12 @@ public:
         app_.DisplayAlerts = false;
         app_.ScreenUpdating = false;
     }
+    // Back on once the sheet is written, before the last steps; events stay as they are.
+    void backOn() {
+        app_.CutCopyMode = 0;
+        app_.ScreenUpdating = true;
+        app_.DisplayAlerts = true;
+    }
     // One repaint, so that the new sheet with its waiting text shows.
     void repaint() {
         app_.ScreenUpdating = true;
@@ -172,6 +178,20 @@ void rowHeights(Worksheet& ws, int lastRow) {
     ui::tryStep([&] { ws.RowsRange(4, lastRow).setRowHeight(18); });
 }
 
+// The k account rows with the total under them from row 6 on, then the steps every balance
+// table takes after them: the heading cells, the row formats below the template's pattern
+// rows, the fills and the outline.
+void writeTableRows(Worksheet& ws, const sheet::Block& rows, int k, int lastColumn, const QString& periodCell,
+                    int outlineBound) {
+    const app::AppState& as = app::state();
+    ui::tryStep([&] { ws.Cells(6, 1).Resize(k + 2, lastColumn).setValues(rows); });
+    writeHeader(ws, periodCell, periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
+    clearWaitingText(ws, k);
+    if (k > 18) pasteRowFormats(ws, lastColumn, 25, k + 7, 8);
+    fillRows(ws, rows, k, k + 7, {lastColumn, outlineBound, true});
+    outlineRows(ws, rows, k, outlineBound);
+}
+
 bool equalAtTwo(const CellValue& a, const CellValue& b) {
     double x = 0, y = 0;
     cellNumber(a, &x);
@@ -223,15 +243,8 @@ void runAccountBalanceTable() {
         if (Worksheet* ws = outputSheet(kBalanceSheet)) {
             if (as.flags.g_crossYearTotals == -1)
                 ui::tryStep([&] { ws->RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
-            ui::tryStep([&] { ws->Cells(6, 1).Resize(k + 2, 10).setValues(rows); });
-            writeHeader(*ws, QStringLiteral("E3"), periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
-            clearWaitingText(*ws, k);
-            if (k > 18) pasteRowFormats(*ws, 10, 25, k + 7, 8);
-            fillRows(*ws, rows, k, k + 7, {10, 5000, true});
-            outlineRows(*ws, rows, k, 5000);
-            sw.app().CutCopyMode = 0;
-            sw.app().ScreenUpdating = true;
-            sw.app().DisplayAlerts = true;
+            writeTableRows(*ws, rows, k, 10, QStringLiteral("E3"), 5000);
+            sw.backOn();
             if (ok) ui::tryStep([&] { ws->Cells(4, 1).Select(); });
             ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
             rowHeights(*ws, k + 7);
@@ -287,16 +300,9 @@ void runMonthlyBalanceTable() {
         }
         const int k = countAndClean(rows, 3, kMonthlyColumns);
         if (ws) {
-            ui::tryStep([&] { ws->Cells(6, 1).Resize(k + 2, kMonthlyColumns).setValues(rows); });
-            writeHeader(*ws, QStringLiteral("E3"), periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
-            clearWaitingText(*ws, k);
-            if (k > 18) pasteRowFormats(*ws, kMonthlyColumns, 25, k + 7, 8);
-            sw.app().CutCopyMode = 0;
+            writeTableRows(*ws, rows, k, kMonthlyColumns, QStringLiteral("E3"), 5000);
+            sw.backOn();
             rowHeights(*ws, k + 7);
-            fillRows(*ws, rows, k, k + 7, {kMonthlyColumns, 5000, true});
-            outlineRows(*ws, rows, k, 5000);
-            sw.app().ScreenUpdating = true;
-            sw.app().DisplayAlerts = true;
             ui::tryStep([&] { ws->Cells(4, 1).Select(); });
         }
         clearMonthlyRows();
@@ -337,15 +343,8 @@ void runQuantityBalanceTable() {
         if (ws) {
             if (as.flags.g_crossYearTotals == -1)
                 ui::tryStep([&] { ws->RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading())); });
-            ui::tryStep([&] { ws->Cells(6, 1).Resize(k + 2, kQuantityColumns).setValues(rows); });
-            writeHeader(*ws, QStringLiteral("L3"), periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
-            clearWaitingText(*ws, k);
-            if (k > 18) pasteRowFormats(*ws, kQuantityColumns, 25, k + 7, 8);
-            fillRows(*ws, rows, k, k + 7, {kQuantityColumns, 8000, true});
-            outlineRows(*ws, rows, k, 8000);
-            sw.app().CutCopyMode = 0;
-            sw.app().ScreenUpdating = true;
-            sw.app().DisplayAlerts = true;
+            writeTableRows(*ws, rows, k, kQuantityColumns, QStringLiteral("L3"), 8000);
+            sw.backOn();
             ui::tryStep([&] { ws->Cells(4, 1).Select(); });
             ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7)); });
             rowHeights(*ws, k + 7);
@@ -373,13 +372,8 @@ void runAccountSummaryTable() {
         std::vector<std::pair<QString, QString>> accounts;   // key, name
         QHash<QString, int> index;
         for (int i = app::layout::kFirstDataRow; i <= chart.rows(); ++i) {
-            const CellValue& code = chart.at(i, 1);
-            if (app::isBlank(code)) break;
             QString key;
-            if (!keyText(code, &key) || index.contains(key)) {
-                ui::MsgBox(duplicateCodeMessage(code), ui::vbOKOnly | ui::vbSystemModal);
-                break;
-            }
+            if (!detail::chartKey(chart, i, index, &key)) break;
             index.insert(key, int(accounts.size()));
             accounts.push_back({key, app::cellText(chart.at(i, 3))});
         }
@@ -455,9 +449,7 @@ void runAccountSummaryTable() {
         ui::tryStep([&] {
             if (Worksheet* old = wb.findSheet(parked)) old->Delete();
         });
-        sw.app().CutCopyMode = 0;
-        sw.app().ScreenUpdating = true;
-        sw.app().DisplayAlerts = true;
+        sw.backOn();
         sw.app().EnableEvents = true;
         if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
             ui::tryStep([&] { ws->Activate(); ws->RangeA1(QStringLiteral("G1")).Select(); });

@@ -37,6 +37,7 @@ struct Acc {
 class Accounts {
 public:
     int find(const QString& key) const { return index_.value(key, -1); }
+    const QHash<QString, int>& index() const { return index_; }
     int add(const QString& key) {
         const int i = int(list.size());
         list.push_back(Acc());
@@ -136,14 +137,9 @@ bool ComputeAccountBalances() {
     // Chart pass.
     bool chartFailed = false;
     for (int i = L::kFirstDataRow; i <= chart.rows(); ++i) {
-        const CellValue& code = chart.at(i, 1);
-        if (app::isBlank(code)) break;
         QString key;
-        if (!keyText(code, &key) || accs.find(key) >= 0) {
-            ui::MsgBox(duplicateCodeMessage(code), ui::vbOKOnly | ui::vbSystemModal);
-            chartFailed = true;
-            break;
-        }
+        if (!chartKey(chart, i, accs.index(), &key, &chartFailed)) break;
+        const CellValue& code = chart.at(i, 1);
         const int idx = accs.add(key);
         accs.named.push_back(idx);
         {

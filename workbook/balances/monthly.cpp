@@ -66,13 +66,8 @@ bool ComputeMonthlyBalances() {
     QHash<QString, int> index;
     const int chartAccounts = [&] {
         for (int i = L::kFirstDataRow; i <= chart.rows(); ++i) {
-            const CellValue& code = chart.at(i, 1);
-            if (app::isBlank(code)) break;
             QString key;
-            if (!keyText(code, &key) || index.contains(key)) {
-                ui::MsgBox(duplicateCodeMessage(code), ui::vbOKOnly | ui::vbSystemModal);
-                break;
-            }
+            if (!chartKey(chart, i, index, &key)) break;
             MonthAcc a;
             a.key = key;
             a.name = app::cellText(chart.at(i, 3));

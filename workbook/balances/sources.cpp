@@ -93,6 +93,17 @@ Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
     return bad_;
 }
 
+bool chartKey(const SheetColumns& chart, int row, const QHash<QString, int>& known, QString* key, bool* repeated) {
+    const sheet::CellValue& code = chart.at(row, 1);
+    if (app::isBlank(code)) return false;
+    if (!keyText(code, key) || known.contains(*key)) {
+        ui::MsgBox(duplicateCodeMessage(code), ui::vbOKOnly | ui::vbSystemModal);
+        if (repeated) *repeated = true;
+        return false;
+    }
+    return true;
+}
+
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month) {
     const sheet::CellValue& cell = vouchers.at(row, 1);
     if (app::isBlank(cell)) return LineDate::End;

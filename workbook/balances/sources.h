@@ -42,6 +42,12 @@ bool stopWith(const QString& text);
 // The failure of an opening figure of 科目设置表 (the month-by-month and quantity engines).
 QString badOpeningMessage(int row, int column, const sheet::CellValue& v);
 
+// The account key of row `row` of 科目设置表 (column A). False where the account rows end: at
+// a blank code, and at a code that does not convert or whose key `known` holds already, which
+// shows the duplicate-code message and sets *repeated.
+bool chartKey(const SheetColumns& chart, int row, const QHash<QString, int>& known, QString* key,
+              bool* repeated = nullptr);
+
 // Where a voucher line falls against the report period.
 enum class LineTime { EarlierYear, InYear, Later };
 
