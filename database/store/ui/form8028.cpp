@@ -2,18 +2,18 @@
 
 #include "app/appstate.h"
 #include "database/store/creation.h"
+#include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
 #include "platform/db/db.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/twips.h"
 
 #include <QEvent>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+using dbstoreui::placed;
 
 namespace {
 const char* const kStartCaption = "开始新建账套";
@@ -22,33 +22,21 @@ const char* const kStartCaption = "开始新建账套";
 Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
     setCaption(QStringLiteral("新建账套步骤及说明："));
     setTwipsSize(9000, 6200);
-    Label1 = new QLabel(QStringLiteral("1、请输入账套文件名称（可以是单位名称等不需要加后缀）："), this);
-    ui::placeTwips(Label1, 360, 240, 8200, 300);
-    Text1 = new QLineEdit(this);
-    ui::placeTwips(Text1, 600, 600, 6000, 420);
-    Text2 = new QLineEdit(this);
-    ui::placeTwips(Text2, 600, 600, 6000, 360);
+    Label1 = dbstoreui::lineLabel(this, "1、请输入账套文件名称（可以是单位名称等不需要加后缀）：", 360, 240, 8200);
+    Text1 = placed<QLineEdit>(this, 600, 600, 6000, 420);
+    Text2 = placed<QLineEdit>(this, 600, 600, 6000, 360);
     Text2->setFrame(false);
-    Label2 = new QLabel(QStringLiteral("新建的账套文件将和本软件保存在同一文件夹。"), this);
-    ui::placeTwips(Label2, 600, 1100, 8000, 300);
-    Frame2 = new QGroupBox(QStringLiteral("2、会计制度选择"), this);
-    ui::placeTwips(Frame2, 360, 1500, 8200, 2100);
-    Option3 = new QRadioButton(QStringLiteral("  小企业会计准则（公司企业类的一般选此项）"), Frame2);
-    ui::placeTwips(Option3, 240, 360, 7600, 360);
-    Option4 = new QRadioButton(QStringLiteral("  民间非盈利组织会计制度"), Frame2);
-    ui::placeTwips(Option4, 240, 780, 7600, 360);
-    Option5 = new QRadioButton(QStringLiteral("  政府会计制度 2019版"), Frame2);
-    ui::placeTwips(Option5, 240, 1200, 7600, 360);
-    Option6 = new QRadioButton(QStringLiteral("  村集体经济组织会计制度"), Frame2);
-    ui::placeTwips(Option6, 240, 1620, 7600, 360);
+    Label2 = dbstoreui::lineLabel(this, "新建的账套文件将和本软件保存在同一文件夹。", 600, 1100, 8000);
+    Frame2 = placed<QGroupBox>(this, 360, 1500, 8200, 2100, QStringLiteral("2、会计制度选择"));
+    Option3 = placed<QRadioButton>(Frame2, 240, 360, 7600, 360, QStringLiteral("  小企业会计准则（公司企业类的一般选此项）"));
+    Option4 = placed<QRadioButton>(Frame2, 240, 780, 7600, 360, QStringLiteral("  民间非盈利组织会计制度"));
+    Option5 = placed<QRadioButton>(Frame2, 240, 1200, 7600, 360, QStringLiteral("  政府会计制度 2019版"));
+    Option6 = placed<QRadioButton>(Frame2, 240, 1620, 7600, 360, QStringLiteral("  村集体经济组织会计制度"));
     Option5->setEnabled(false);
     Option6->setEnabled(false);
-    Label3 = new QLabel(QStringLiteral("3、如果需要选择民非、政府会计制度、村集体制度等，请关闭本页，重新选择新建excel"), this);
-    ui::placeTwips(Label3, 360, 3800, 8400, 300);
-    Label4 = new QLabel(QStringLiteral("   格式账套，当前格式账套以上制度尚未开放正在开发中。"), this);
-    ui::placeTwips(Label4, 360, 4120, 8400, 300);
-    Command1 = new QPushButton(QString::fromUtf8(kStartCaption), this);
-    ui::placeTwips(Command1, 3000, 4800, 3000, 540);
+    Label3 = dbstoreui::lineLabel(this, "3、如果需要选择民非、政府会计制度、村集体制度等，请关闭本页，重新选择新建excel", 360, 3800, 8400);
+    Label4 = dbstoreui::lineLabel(this, "   格式账套，当前格式账套以上制度尚未开放正在开发中。", 360, 4120, 8400);
+    Command1 = placed<QPushButton>(this, 3000, 4800, 3000, 540, QString::fromUtf8(kStartCaption));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     Text1->installEventFilter(this);
 }

@@ -2,55 +2,39 @@
 
 #include "app/appstate.h"
 #include "database/store/signatories.h"
+#include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/twips.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+
+using dbstoreui::lineLabel;
+using dbstoreui::placed;
 
 Form8054::Form8054() : ui::Form(QStringLiteral("Form8054")) {
     setCaption(QStringLiteral("凭证设置"));
     setTwipsSize(7600, 6600);
-    auto label = [this](const char* text, double left, double top, double width) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        ui::placeTwips(l, left, top, width, 300);
-        return l;
-    };
-    auto box = [this](double left, double top) {
-        auto* t = new QLineEdit(this);
-        ui::placeTwips(t, left, top, 2400, 330);
-        return t;
-    };
-    Label9 = label("一、单位名称：", 240, 240, 1800);
-    Text9 = new QLineEdit(this);
-    ui::placeTwips(Text9, 2040, 200, 5100, 330);
-    Label7 = label("二、凭证下方操作员设置： ", 240, 720, 4000);
-    Label1 = label("财务主管", 480, 1120, 1200);
-    Text1 = box(1700, 1080);
-    Label2 = label("记账", 480, 1540, 1200);
-    Text2 = box(1700, 1500);
-    Label3 = label("复核", 480, 1960, 1200);
-    Text3 = box(1700, 1920);
-    Label4 = label("出纳", 480, 2380, 1200);
-    Text4 = box(1700, 2340);
-    Label5 = label("制单", 480, 2800, 1200);
-    Text5 = box(1700, 2760);
-    Label6 = label("三、报表下方操作员设置： ", 240, 3300, 4000);
-    Label30 = label("企业负责人：", 480, 3700, 1800);
-    Text8 = box(2300, 3660);
-    Label31 = label("会计机构负责人：", 480, 4120, 1800);
-    Text7 = box(2300, 4080);
-    Label32 = label("制表人：", 480, 4540, 1800);
-    Text6 = box(2300, 4500);
-    Check1 = new QCheckBox(QStringLiteral("取消在生成的打印凭证上带 [墨枢软件] 字样。"), this);
-    ui::placeTwips(Check1, 240, 5000, 6000, 330);
-    Label8 = label("以上信息会出现在生成或打印的凭证或报表下方，根据需要填写。", 240, 5420, 7000);
-    Command1 = new QPushButton(QStringLiteral("保存 + 关闭"), this);
-    ui::placeTwips(Command1, 5400, 5880, 1800, 450);
+    Label9 = lineLabel(this, "一、单位名称：", 240, 240, 1800);
+    Text9 = placed<QLineEdit>(this, 2040, 200, 5100, 330);
+    Label7 = lineLabel(this, "二、凭证下方操作员设置： ", 240, 720, 4000);
+    dbstoreui::entryColumn(this,
+                           {{&Label1, "财务主管", &Text1},
+                            {&Label2, "记账", &Text2},
+                            {&Label3, "复核", &Text3},
+                            {&Label4, "出纳", &Text4},
+                            {&Label5, "制单", &Text5}},
+                           480, 1200, 1700, 1120, 420);
+    Label6 = lineLabel(this, "三、报表下方操作员设置： ", 240, 3300, 4000);
+    dbstoreui::entryColumn(this,
+                           {{&Label30, "企业负责人：", &Text8},
+                            {&Label31, "会计机构负责人：", &Text7},
+                            {&Label32, "制表人：", &Text6}},
+                           480, 1800, 2300, 3700, 420);
+    Check1 = placed<QCheckBox>(this, 240, 5000, 6000, 330, QStringLiteral("取消在生成的打印凭证上带 [墨枢软件] 字样。"));
+    Label8 = lineLabel(this, "以上信息会出现在生成或打印的凭证或报表下方，根据需要填写。", 240, 5420, 7000);
+    Command1 = placed<QPushButton>(this, 5400, 5880, 1800, 450, QStringLiteral("保存 + 关闭"));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 

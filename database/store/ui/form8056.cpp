@@ -1,46 +1,41 @@
 #include "database/store/ui/form8056.h"
 
 #include "app/appstate.h"
+#include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/widening.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/twips.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+using dbstoreui::lineLabel;
+using dbstoreui::placed;
 
 Form8056::Form8056() : ui::Form(QStringLiteral("Form8056")) {
     setCaption(QStringLiteral("设置科目代码各级位数--增加下级科目代码位数到三位"));
     setTwipsSize(9600, 6600);
-    auto label = [this](const char* text, double top) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        ui::placeTwips(l, 240, top, 9000, 300);
-        return l;
-    };
-    Label1 = label("   功能说明：本软件默认代码结构为：4-2-2-2-2-2。即最大六级，一级四位，二至六级每级两位。", 240);
-    Label2 = label(" 二至六级每级两位时，最多可以有99个明细科目，如果觉得明细科目不够用，可以增加明细科目位", 560);
-    Label3 = label(" 数到三位，明细可以最多到999个。可以使用本窗体界面功能增加指定级次的位数，一次只能调整", 880);
-    Label4 = label(" 一个级次的位数。调整后不可撤销。", 1200);
-    Label5 = label("   使用本功能调整后，软件会自动将科目设置表和凭证表中已经存在的对应级次的科目代码调整为", 1520);
-    Label6 = label(" 三位，用户只需要在新录入科目时按新科目结构使用即可。", 1840);
-    Label7 = label("", 2300);
+    dbstoreui::labelColumn(this,
+                           {{&Label1, "   功能说明：本软件默认代码结构为：4-2-2-2-2-2。即最大六级，一级四位，二至六级每级两位。"},
+                            {&Label2, " 二至六级每级两位时，最多可以有99个明细科目，如果觉得明细科目不够用，可以增加明细科目位"},
+                            {&Label3, " 数到三位，明细可以最多到999个。可以使用本窗体界面功能增加指定级次的位数，一次只能调整"},
+                            {&Label4, " 一个级次的位数。调整后不可撤销。"},
+                            {&Label5, "   使用本功能调整后，软件会自动将科目设置表和凭证表中已经存在的对应级次的科目代码调整为"},
+                            {&Label6, " 三位，用户只需要在新录入科目时按新科目结构使用即可。"}},
+                           240, 240, 320, 9000);
+    Label7 = lineLabel(this, "", 240, 2300, 9000);
     auto* group = new QButtonGroup(this);
     QRadioButton** options[] = {&Option1, &Option2, &Option3, &Option4, &Option5};
     for (int i = 0; i < 5; ++i) {
-        *options[i] = new QRadioButton(this);
-        ui::placeTwips(*options[i], 480, 2760 + i * 420, 8400, 360);
+        *options[i] = placed<QRadioButton>(this, 480, 2760 + i * 420, 8400, 360);
         group->addButton(*options[i]);
     }
-    Command1 = new QPushButton(QStringLiteral("确 定"), this);
-    ui::placeTwips(Command1, 7200, 5500, 1800, 480);
-    Label8 = new QLabel(QStringLiteral("处理中..."), this);
-    ui::placeTwips(Label8, 480, 5500, 2000, 300);
-    Label9 = new QLabel(QStringLiteral("请等待。"), this);
-    ui::placeTwips(Label9, 480, 5820, 2000, 300);
+    Command1 = placed<QPushButton>(this, 7200, 5500, 1800, 480, QStringLiteral("确 定"));
+    Label8 = lineLabel(this, "处理中...", 480, 5500, 2000);
+    Label9 = lineLabel(this, "请等待。", 480, 5820, 2000);
     Label8->setVisible(false);
     Label9->setVisible(false);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
