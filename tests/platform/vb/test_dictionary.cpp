@@ -2,20 +2,10 @@
 
 #include <gtest/gtest.h>
 #include "platform/vb/dictionary.h"
+#include "vb_test_util.h"
 
 using namespace vb;
-
-namespace {
-template <class F>
-int errorOf(F&& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
+using vbtest::errorOf;
 
 TEST(DictKey, Identity) {
     EXPECT_EQ(DictKey(5), DictKey(5.0));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "platform/vb/vb.h"
 #include "platform/vb/vb_internal.h"
+#include "vb_test_util.h"
 
 #include <random>
 
@@ -10,20 +11,7 @@
 #include <limits>
 
 using namespace vb;
-
-namespace {
-
-template <class F>
-int errorOf(F&& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using vbtest::errorOf;
 
 TEST(VbError, ChineseDescriptions) {
     const struct { int number; const char* text; } cases[] = {

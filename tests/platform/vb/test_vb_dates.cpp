@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 #include "platform/vb/vb.h"
+#include "vb_test_util.h"
 
 using namespace vb;
+using vbtest::errorOf;
 
 namespace {
 QDate ymd(int y, int m, int d) { return QDate(y, m, d); }
-template <class F>
-int errorOf(F&& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 TEST(Dates, SerialsAndRollover) {

@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 #include "platform/vb/vb.h"
+#include "vb_test_util.h"
 
 using namespace vb;
+using vbtest::errorOf;
 
 namespace {
-template <class F>
-int errorOf(F&& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 QString q(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
