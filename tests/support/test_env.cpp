@@ -1,5 +1,7 @@
 #include "test_env.h"
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace zt::test {
 
@@ -9,6 +11,31 @@ QString dataPath(const QString& relative) {
     QString root = qEnvironmentVariable("ZT_TEST_DATA");
     if (root.isEmpty()) root = QStringLiteral(ZT_SOURCE_TESTS_DIR "/data");
     return QDir(root).filePath(relative);
+}
+
+bool haveLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }
+
+bool runLibreOffice(const QString& scratch, const QStringList& args, QString* log, int timeoutMs) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        if (log) *log = QStringLiteral("soffice is not installed");
+        return false;
+    }
+    QProcess p;
+    p.setWorkingDirectory(scratch);
+    QStringList all{QStringLiteral("-env:UserInstallation=file://") + QDir(scratch).filePath(QStringLiteral("lo-profile")),
+                    QStringLiteral("--headless")};
+    all << args;
+    p.start(soffice, all);
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (log) *log = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+        if (log) *log += QStringLiteral("\n(timed out)");
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace zt::test

@@ -17,4 +17,12 @@ private:
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);
 
+// Runs LibreOffice headless with its own profile inside `scratch`, so that runs from tests
+// in parallel (or a LibreOffice the user has open) never meet. Returns false, with the
+// reason in *log, when LibreOffice is absent, fails or times out.
+bool runLibreOffice(const QString& scratch, const QStringList& args, QString* log = nullptr,
+                    int timeoutMs = 180000);
+// Whether LibreOffice (soffice) is installed.
+bool haveLibreOffice();
+
 } // namespace zt::test

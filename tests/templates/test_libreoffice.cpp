@@ -15,18 +15,14 @@ namespace {
 class OpensInLibreOffice : public ::testing::TestWithParam<QString> {};
 
 TEST_P(OpensInLibreOffice, EverySheetConvertsToText) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     zt::test::ScratchDir dir;
     const QString copy = dir.file(QStringLiteral("book.") + QFileInfo(GetParam()).suffix());
     ASSERT_TRUE(QFile::copy(zt::test::generatedFile(GetParam()), copy));
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
     // comma, quote, UTF-8, every sheet into its own file
-    p.start(soffice, {"-env:UserInstallation=file://" + dir.file("profile"), "--headless", "--convert-to",
-                      "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir", dir.path(), copy});
-    ASSERT_TRUE(p.waitForFinished(180000));
-    const QString log = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QString log;
+    zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                                          "--outdir", dir.path(), copy}, &log);
     EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
     QFile voucher(dir.file(QStringLiteral("book-凭证表.csv")));
     ASSERT_TRUE(voucher.open(QIODevice::ReadOnly)) << log.toStdString();

@@ -37,8 +37,7 @@ QStringList parseCsvLine(const QString& line) {
 }
 
 TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
-    const QString lo = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (lo.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     zt::test::ScratchDir dir;
     const QString path = dir.file("compare.xlsx");
     Application app;
@@ -82,9 +81,9 @@ TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
     wb->SaveAs(path);
     wb->Calculate();
 
-    QProcess p;
-    p.start(lo, {"--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
-    ASSERT_TRUE(p.waitForFinished(180000));
+    QString log;
+    ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path}, &log))
+        << log.toStdString();
     QFile csv(dir.file("compare.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "LibreOffice made no CSV";
     const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n');

@@ -329,8 +329,7 @@ TEST(Theme, ReferencesResolveAgainstTheDefaultPaletteWithoutATheme) {
 }
 
 TEST(Theme, LibreOfficeShowsTheThemeFills) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     zt::test::ScratchDir dir;
     Application app;
     Workbook* wb = app.Add();
@@ -346,11 +345,9 @@ TEST(Theme, LibreOfficeShowsTheThemeFills) {
     }
     wb->SaveAs(dir.file("fills.xlsx"));
 
-    QProcess p;
-    p.start(soffice, {"-env:UserInstallation=file://" + dir.file("profile"), "--headless", "--convert-to", "fods",
-                      "--outdir", dir.path(), dir.file("fills.xlsx")});
-    ASSERT_TRUE(p.waitForFinished(180000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QString log;
+    EXPECT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "fods", "--outdir", dir.path(), dir.file("fills.xlsx")}, &log))
+        << log.toStdString();
     QFile out(dir.file("fills.fods"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "LibreOffice wrote nothing";
     const QString fods = QString::fromUtf8(out.readAll());

@@ -445,8 +445,7 @@ TEST(Xlsx, MalformedPackagesAreRefused) {
 }
 
 TEST(Xlsx, OpensWithoutRepairInLibreOffice) {
-    const QString lo = QStandardPaths::findExecutable("libreoffice");
-    if (lo.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
     zt::test::ScratchDir dir;
     const QString out = dir.file("lo.xlsx");
     Application app;
@@ -454,10 +453,10 @@ TEST(Xlsx, OpensWithoutRepairInLibreOffice) {
     wb->Sheets(1)->Cells(1, 1).setValue(CellValue::text("甲"));
     wb->Sheets(1)->Cells(1, 2).setValue(2.5);
     wb->SaveAs(out);
-    QProcess p;
     // field separator, text delimiter, UTF-8
-    p.start(lo, {"--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), out});
-    ASSERT_TRUE(p.waitForFinished(120000));
+    QString log;
+    ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), out}, &log))
+        << log.toStdString();
     QFile csv(dir.file("lo.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(csv.readAll()).startsWith(QStringLiteral("甲,2.5")));
