@@ -15,6 +15,13 @@ namespace zt::test {
 using sheet::CellValue;
 
 CellValue num(double v) { return CellValue::number(v); }
+
+QString blockText(const sheet::Block& rows, int row, int col, const QString& empty) {
+    const CellValue& v = rows(row, col);
+    if (v.isEmpty()) return empty;
+    if (v.isNumber()) return vb::numberToString(v.asNumber());
+    return v.asText();
+}
 CellValue txt(const QString& s) { return CellValue::text(s); }
 
 namespace {

@@ -2,11 +2,14 @@
 // Small account-set workbooks built in the test, in the program's spreadsheet application.
 
 #include "platform/sheet/cellvalue.h"
+#include "platform/ui/dialogs.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <initializer_list>
 
 namespace sheet {
+class Block;
 class Workbook;
 class Worksheet;
 }
@@ -64,5 +67,15 @@ sheet::CellValue txt(const QString& s);
 // A cell of the table as text ("" when empty, numbers in VB's form).
 QString cellText(sheet::Worksheet& ws, int row, int col);
 double cellNumber(sheet::Worksheet& ws, int row, int col);
+// A cell of a computed block as text (numbers in VB's form), `empty` for an empty cell.
+QString blockText(const sheet::Block& rows, int row, int col, const QString& empty);
+
+// Every balance test starts and ends with nothing open, its messages answered by script.
+class BalanceTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetAll(); }
+    void TearDown() override { resetAll(); }
+    ui::ScriptedAnswerer answers;
+};
 
 } // namespace zt::test

@@ -16,12 +16,7 @@ using balances::state;
 
 namespace {
 
-QString cell(int r, int c) {
-    const sheet::CellValue& v = state().g_balanceRows(r, c);
-    if (v.isEmpty()) return QStringLiteral("<empty>");
-    if (v.isNumber()) return vb::numberToString(v.asNumber());
-    return v.asText();
-}
+QString cell(int r, int c) { return blockText(state().g_balanceRows, r, c, QStringLiteral("<empty>")); }
 
 QStringList keys() {
     QStringList out;
@@ -31,12 +26,7 @@ QStringList keys() {
 
 int rowOf(const QString& key) { return int(keys().indexOf(key)) + 1; }
 
-class AuxTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-    ui::ScriptedAnswerer answers;
-};
+class AuxTest : public BalanceTest {};
 
 // 1122 with class 1; items 101 (with sub-items 10101, 10102), 201 of class 2, 301 "是".
 Book auxBook() {

@@ -17,12 +17,7 @@ using balances::state;
 
 namespace {
 
-QString cell(int r, int c) {
-    const sheet::CellValue& v = state().g_balanceRows(r, c);
-    if (v.isEmpty()) return QStringLiteral("<empty>");
-    if (v.isNumber()) return vb::numberToString(v.asNumber());
-    return v.asText();
-}
+QString cell(int r, int c) { return blockText(state().g_balanceRows, r, c, QStringLiteral("<empty>")); }
 
 // The row whose key is `key`, or 0.
 int rowOf(const QString& key) {
@@ -46,12 +41,7 @@ QStringList totals() {
     return out;
 }
 
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-    ui::ScriptedAnswerer answers;
-};
+class EngineTest : public BalanceTest {};
 
 const QString kCash = QStringLiteral(" 1001");
 const QString kBank = QStringLiteral(" 1002");

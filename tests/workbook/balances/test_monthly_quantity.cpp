@@ -18,19 +18,9 @@ using balances::state;
 
 namespace {
 
-QString mcell(int r, int c) {
-    const sheet::CellValue& v = state().g_monthlyBalanceRows(r, c);
-    if (v.isEmpty()) return QStringLiteral("-");
-    if (v.isNumber()) return vb::numberToString(v.asNumber());
-    return v.asText();
-}
+QString mcell(int r, int c) { return blockText(state().g_monthlyBalanceRows, r, c, QStringLiteral("-")); }
 
-QString qcell(int r, int c) {
-    const sheet::CellValue& v = state().g_quantityBalanceRows(r, c);
-    if (v.isEmpty()) return QStringLiteral("-");
-    if (v.isNumber()) return vb::numberToString(v.asNumber());
-    return v.asText();
-}
+QString qcell(int r, int c) { return blockText(state().g_quantityBalanceRows, r, c, QStringLiteral("-")); }
 
 int qrow(const QString& key) {
     for (int r = 1; r < state().g_balanceRowCount; ++r)
@@ -47,12 +37,7 @@ QString qcols(const QString& key, std::initializer_list<int> cols) {
     return out.join(QLatin1Char('/'));
 }
 
-class MonthlyQuantityTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-    ui::ScriptedAnswerer answers;
-};
+class MonthlyQuantityTest : public BalanceTest {};
 
 } // namespace
 

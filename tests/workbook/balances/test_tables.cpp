@@ -18,12 +18,7 @@ using namespace zt::test;
 
 namespace {
 
-class TableTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-    ui::ScriptedAnswerer answers;
-};
+class TableTest : public BalanceTest {};
 
 // A chart of k level-1 accounts, each with one balanced line pair in the report month.
 Book bookWithAccounts(int k) {
