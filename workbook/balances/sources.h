@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 namespace balances::detail {
@@ -47,9 +49,6 @@ QString badOpeningMessage(int row, int column, const sheet::CellValue& v);
 // shows the duplicate-code message and sets *repeated.
 bool chartKey(const SheetColumns& chart, int row, const QHash<QString, int>& known, QString* key,
               bool* repeated = nullptr);
-
-// Where a voucher line falls against the report period.
-enum class LineTime { EarlierYear, InYear, Later };
 
 // The roll-up of voucher codes, cached per distinct code cell.
 class Rollup {
@@ -113,6 +112,7 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
 template <class Wanted, class Use>
 BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::initializer_list<int> amountColumns,
                            Wanted&& wanted, Use&& use) {
+    Q_ASSERT(amountColumns.size() <= std::size(VoucherLine().amounts));
     VoucherLine line;
     for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
         const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
