@@ -385,33 +385,23 @@ struct Connection::Cache {
 Connection::Connection(const QString& path) : path_(path), cache_(std::make_unique<Cache>()) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) throw Error(problem);
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString detail = sqliteMessage(db_);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw Error(QStringLiteral("无法打开账套文件“%1”（%2）。").arg(fileLabel(path), detail));
-    }
-    try {
-        configure();
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+    open(SQLITE_OPEN_READWRITE, QStringLiteral("无法打开账套文件“%1”（%2）。"), false);
 }
 
 Connection::Connection(const QString& path, CreateTag) : path_(path), cache_(std::make_unique<Cache>()) {
     if (QFileInfo::exists(path))
         throw Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(fileLabel(path)));
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("无法新建账套文件“%1”（%2）。"), true);
+}
+
+void Connection::open(int flags, const QString& failure, bool removeOnFailure) {
+    const int rc = sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = sqliteMessage(db_);
         sqlite3_close(db_);
         db_ = nullptr;
-        QFile::remove(path);
-        throw Error(QStringLiteral("无法新建账套文件“%1”（%2）。").arg(fileLabel(path), detail));
+        if (removeOnFailure) QFile::remove(path_);
+        throw Error(failure.arg(fileLabel(path_), detail));
     }
     try {
         configure();

@@ -98,6 +98,9 @@ private:
     struct CreateTag {};
     Connection(const QString& path, CreateTag);
     void configure();
+    // Opens the file with the SQLite flags and configures the connection; on failure closes
+    // it, removes the file when asked, and throws `failure` (with %1 file, %2 reason).
+    void open(int flags, const QString& failure, bool removeOnFailure);
 
     friend class Transaction;
     QString path_;
