@@ -95,11 +95,9 @@ void BM_AutoFillBand(benchmark::State& state) {
 BENCHMARK(BM_AutoFillBand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A block write of 200,000 lines in automatic mode: the dirty cells are collected and the
-// band recalculated once at the end, not once per cell.
-void BM_SetValuesUnderTheBand(benchmark::State& state) {
-    Application app;
-    Worksheet* ws = buildVouchers(app);
-    ws->Parent()->Calculate();
+
+// 200,000 voucher lines of date, number, summary and one amount, as a command writes them.
+Block voucherBlock() {
     Block block(kLines, 7);
     for (int i = 0; i < kLines; ++i) {
         block(i + 1, 1) = CellValue::number(45292 + i / 250);
@@ -107,6 +105,15 @@ void BM_SetValuesUnderTheBand(benchmark::State& state) {
         block(i + 1, 3) = CellValue::text(QStringLiteral("摘要"));
         block(i + 1, i % 2 ? 6 : 7) = CellValue::number(i * 1.25);
     }
+    return block;
+}
+
+// band recalculated once at the end, not once per cell.
+void BM_SetValuesUnderTheBand(benchmark::State& state) {
+    Application app;
+    Worksheet* ws = buildVouchers(app);
+    ws->Parent()->Calculate();
+    const Block block = voucherBlock();
     for (auto _ : state) {
         ws->Cells(kFirst, 1).Resize(kLines, 7).setValues(block);
         benchmark::DoNotOptimize(ws->Cells(kLast, 21).Value2());
@@ -118,13 +125,7 @@ BENCHMARK(BM_SetValuesUnderTheBand)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_SetValuesNoFormulas(benchmark::State& state) {
     Application app;
     Worksheet* ws = app.Add()->Sheets(1);
-    Block block(kLines, 7);
-    for (int i = 0; i < kLines; ++i) {
-        block(i + 1, 1) = CellValue::number(45292 + i / 250);
-        block(i + 1, 2) = CellValue::text(QStringLiteral("记-%1").arg(i / 3));
-        block(i + 1, 3) = CellValue::text(QStringLiteral("摘要"));
-        block(i + 1, i % 2 ? 6 : 7) = CellValue::number(i * 1.25);
-    }
+    const Block block = voucherBlock();
     for (auto _ : state) {
         ws->Cells(kFirst, 1).Resize(kLines, 7).setValues(block);
         benchmark::DoNotOptimize(ws->Cells(kLast, 1).Value2());
