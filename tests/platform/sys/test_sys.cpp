@@ -25,7 +25,7 @@ TEST(Process, FindsOwnProcessIgnoringCaseButNotWithAFolder) {
     EXPECT_EQ(sys::FindProcessId(self), pid);
     EXPECT_EQ(sys::FindProcessId(self.toUpper()), pid);
     EXPECT_EQ(sys::FindProcessId(QStringLiteral("/usr/bin/") + self), 0);
-    EXPECT_EQ(sys::FindProcessId(QStringLiteral("360tray.exe")), 0);
+    EXPECT_EQ(sys::FindProcessId(QStringLiteral("zt-no-such-process.exe")), 0);
     EXPECT_EQ(sys::FindProcessId(QString()), 0);
     EXPECT_TRUE(sys::runningProcessNames().contains(self));
 }
