@@ -89,43 +89,9 @@ private:
 
 class Range;
 class CalcEngine;
-
-class Font {
-public:
-    explicit Font(const Range& r);
-    QString Name() const; void setName(const QString& v);
-    double Size() const; void setSize(double v);
-    bool Bold() const; void setBold(bool v);
-    bool Italic() const; void setItalic(bool v);
-    int Underline() const; void setUnderline(int xlUnderline);
-    std::int64_t Color() const; void setColor(std::int64_t bgr);
-    int ColorIndex() const; void setColorIndex(int idx);
-private:
-    const Range& r_;
-};
-
-class Interior {
-public:
-    explicit Interior(const Range& r);
-    std::int64_t Color() const; void setColor(std::int64_t bgr);
-    int ColorIndex() const; void setColorIndex(int idx);       // xlColorIndexNone clears the fill
-    int ThemeColor() const; void setThemeColor(int xlThemeColor);
-    double TintAndShade() const; void setTintAndShade(double v);
-    int Pattern() const; void setPattern(int xlPattern);
-private:
-    const Range& r_;
-};
-
-class Border {
-public:
-    Border(const Range& r, int index);
-    int LineStyle() const; void setLineStyle(int v);
-    int Weight() const; void setWeight(int v);
-    std::int64_t Color() const; void setColor(std::int64_t bgr);
-private:
-    const Range& r_;
-    int index_;
-};
+class Font;
+class Interior;
+class Border;
 
 struct SortKey;
 
@@ -207,9 +173,9 @@ public:
     // formats
     QString NumberFormat() const; void setNumberFormat(const QString& f) const;
     QString NumberFormatLocal() const; void setNumberFormatLocal(const QString& f) const;
-    sheet::Font Font() const { return sheet::Font(*this); }
-    sheet::Interior Interior() const { return sheet::Interior(*this); }
-    sheet::Border Borders(int index) const { return sheet::Border(*this, index); }
+    sheet::Font Font() const;
+    sheet::Interior Interior() const;
+    sheet::Border Borders(int index) const;
     int HorizontalAlignment() const; void setHorizontalAlignment(int v) const;
     int VerticalAlignment() const; void setVerticalAlignment(int v) const;
     bool WrapText() const; void setWrapText(bool v) const;
@@ -247,6 +213,47 @@ private:
     Area a_;
     std::vector<Area> more_;    // further areas of a multi-area range
 };
+
+class Font {
+public:
+    explicit Font(const Range& r);
+    QString Name() const; void setName(const QString& v);
+    double Size() const; void setSize(double v);
+    bool Bold() const; void setBold(bool v);
+    bool Italic() const; void setItalic(bool v);
+    int Underline() const; void setUnderline(int xlUnderline);
+    std::int64_t Color() const; void setColor(std::int64_t bgr);
+    int ColorIndex() const; void setColorIndex(int idx);
+private:
+    Range r_;    // a copy: the accessor is often called on a temporary range
+};
+
+class Interior {
+public:
+    explicit Interior(const Range& r);
+    std::int64_t Color() const; void setColor(std::int64_t bgr);
+    int ColorIndex() const; void setColorIndex(int idx);       // xlColorIndexNone clears the fill
+    int ThemeColor() const; void setThemeColor(int xlThemeColor);
+    double TintAndShade() const; void setTintAndShade(double v);
+    int Pattern() const; void setPattern(int xlPattern);
+private:
+    Range r_;    // a copy: the accessor is often called on a temporary range
+};
+
+class Border {
+public:
+    Border(const Range& r, int index);
+    int LineStyle() const; void setLineStyle(int v);
+    int Weight() const; void setWeight(int v);
+    std::int64_t Color() const; void setColor(std::int64_t bgr);
+private:
+    Range r_;    // a copy: the accessor is often called on a temporary range
+    int index_;
+};
+
+inline Font Range::Font() const { return sheet::Font(*this); }
+inline Interior Range::Interior() const { return sheet::Interior(*this); }
+inline Border Range::Borders(int index) const { return sheet::Border(*this, index); }
 
 struct SortKey {
     int column = 1;             // sheet column of the key

@@ -219,6 +219,24 @@ TEST_F(ModelTest, NamesWithR1C1AndAfterCopy) {
     EXPECT_EQ(wb->findName(QStringLiteral("g"))->refersTo, QStringLiteral("#REF!$A$1"));
 }
 
+// A format proxy kept in a variable outlives the temporary range it came from.
+TEST_F(ModelTest, FormatProxiesOutliveTheirRange) {
+    Interior in = ws->RangeOf(ws->Cells(2, 1), ws->Cells(2, 3)).Interior();
+    Font f = ws->RangeA1("B5:C5").Font();
+    Border b = ws->RangeA1("A7:B7").Borders(xlEdgeTop);
+    ws->RangeA1("Z100").setValue(1.0);           // the stack slot of the temporaries gets reused
+    in.setThemeColor(9);
+    in.setTintAndShade(0.5);
+    f.setBold(true);
+    b.setLineStyle(xlContinuous);
+    EXPECT_EQ(ws->RangeA1("C2").Interior().ThemeColor(), 9);
+    EXPECT_DOUBLE_EQ(ws->RangeA1("A2").Interior().TintAndShade(), 0.5);
+    EXPECT_EQ(ws->RangeA1("D2").Interior().ThemeColor(), 0);
+    EXPECT_TRUE(ws->RangeA1("C5").Font().Bold());
+    EXPECT_EQ(ws->RangeA1("B7").Borders(xlEdgeTop).LineStyle(), xlContinuous);
+    EXPECT_EQ(in.ThemeColor(), 9);
+}
+
 TEST_F(ModelTest, FormatsThroughProxies) {
     Range r = ws->RangeA1("B2:D4");
     r.Interior().setColor(0x0000FF);                  // red as BGR
