@@ -12,6 +12,7 @@
 #include "app/opening.h"
 #include "app/panelcommands.h"
 #include "app/settingsrows.h"
+#include "app_fixture.h"
 #include "fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/shell.h"
@@ -32,35 +33,21 @@ using namespace zt::test;
 
 namespace {
 
-struct Panel : ::testing::Test {
-    ScratchDir home;
-    QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
-    QByteArray oldTemplates = qgetenv("ZHANGTAO_TEMPLATES");
-    ui::ScriptedAnswerer answers;
+struct Panel : AppWindowTest {
     QString shellTarget;
 
     void SetUp() override {
-        qputenv("ZHANGTAO_HOME", home.path().toUtf8());
-        qputenv("ZHANGTAO_TEMPLATES", (qgetenv("ZT_BIN_DIR") + "/templates"));
-        resetSpreadsheet();
-        app::registerStartupMacros(app::spreadsheetApplication());
-        app::hooks() = app::Hooks{};
+        AppWindowTest::SetUp();
         app::hooks().endProgram = [] {};
         app::hooks().installedPrograms = [] { return QList<sys::InstalledProgram>{}; };
         app::panelHooks() = app::PanelHooks{};
         sys::setShellRecorder(&shellTarget);
     }
     void TearDown() override {
-        ui::unloadAll();
-        QApplication::processEvents();
-        resetSpreadsheet();
-        app::hooks() = app::Hooks{};
+        AppWindowTest::TearDown();
         app::panelHooks() = app::PanelHooks{};
         sys::setShellRecorder(nullptr);
-        qputenv("ZHANGTAO_HOME", oldHome);
-        qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
     }
-    QString templates() const { return QString::fromLocal8Bit(qgetenv("ZHANGTAO_TEMPLATES")); }
 
     // The sample account set opened as the start window opens it, the panel shown.
     sheet::Workbook* openSample() {

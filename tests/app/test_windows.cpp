@@ -12,6 +12,7 @@
 #include "app/macros.h"
 #include "app/opening.h"
 #include "app/settingsrows.h"
+#include "app_fixture.h"
 #include "fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
@@ -32,36 +33,22 @@ using namespace zt::test;
 
 namespace {
 
-struct Windows : ::testing::Test {
-    ScratchDir home;
-    QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
-    QByteArray oldTemplates = qgetenv("ZHANGTAO_TEMPLATES");
-    ui::ScriptedAnswerer answers;
+struct Windows : AppWindowTest {
     int ended = 0;
     std::vector<sheet::Workbook*> shownInSheetWindow;
     QList<sys::InstalledProgram> installed;
 
     void SetUp() override {
-        qputenv("ZHANGTAO_HOME", home.path().toUtf8());
-        qputenv("ZHANGTAO_TEMPLATES", (qgetenv("ZT_BIN_DIR") + "/templates"));
-        resetSpreadsheet();
-        app::registerStartupMacros(app::spreadsheetApplication());
+        AppWindowTest::SetUp();
         auto& h = app::hooks();
-        h = app::Hooks{};
         h.endProgram = [this] { ++ended; };
         h.showWorkbookWindow = [this](sheet::Workbook* wb) { shownInSheetWindow.push_back(wb); };
         h.installedPrograms = [this] { return installed; };
     }
     void TearDown() override {
-        ui::unloadAll();
-        QApplication::processEvents();
-        resetSpreadsheet();
-        app::hooks() = app::Hooks{};
+        AppWindowTest::TearDown();
         Form9003::clock = {};
-        qputenv("ZHANGTAO_HOME", oldHome);
-        qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
     }
-    QString templates() const { return QString::fromLocal8Bit(qgetenv("ZHANGTAO_TEMPLATES")); }
     // Saves a fixture workbook into the program folder and closes it again.
     void saveIntoHome(sheet::Workbook* wb, const QString& name) {
         wb->SaveAs(home.file(name));
