@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <limits>
+#include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -428,10 +434,92 @@ void put64(QByteArray& b, quint64 v) { for (int i = 0; i < 8; ++i) b.append(char
 
 } // namespace
 
+namespace {
+
+// Temporary files of a save are named ".~NAME.PID.RANDOM.tmp" beside the file they replace.
+const QRegularExpression& tempNamePattern() {
+    static const QRegularExpression re(QStringLiteral("^\\.~(.+)\\.(\\d+)\\.([0-9a-z]{12})\\.tmp$"));
+    return re;
+}
+
+// The file a save really replaces: a link is followed (its target is saved, atomically,
+// beside itself, and the link stays), a missing file lands in its folder's real path.
+QString realTarget(const QString& path) {
+    QFileInfo fi(path);
+    for (int hops = 0; fi.isSymLink() && hops < 40; ++hops) {
+        const QString next = fi.symLinkTarget();
+        if (next.isEmpty()) break;
+        fi = QFileInfo(next);
+    }
+    if (fi.exists()) return fi.canonicalFilePath();
+    const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? fi.absoluteFilePath() : dir + '/' + fi.fileName();
+}
+
+bool processAlive(qint64 pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// What a save killed half way left behind: our own temporaries for this file whose process
+// is gone. Anything else in the folder is not ours to touch.
+void removeStaleTemporaries(const QString& dir, const QString& fileName) {
+    const QStringList names = QDir(dir).entryList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& n : names) {
+        const QRegularExpressionMatch m = tempNamePattern().match(n);
+        if (!m.hasMatch() || m.captured(1) != fileName) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(2).toLongLong(&ok);
+        if (!ok || pid == ::getpid() || processAlive(pid)) continue;
+        struct stat st;
+        const QByteArray p = QFile::encodeName(dir + '/' + n);
+        if (::lstat(p.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.constData());
+    }
+}
+
+// The mode a new file gets: what the process's umask leaves of rw-rw-rw-.
+mode_t newFileMode() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(0666 & ~mask);
+        }
+    }
+    return 0644;
+}
+
+// Creates the temporary file exclusively, never through a link, under a name nobody can
+// guess beforehand; readable by the owner only until it gets the target's mode.
+int createTemporary(const QString& dir, const QString& fileName, QString* tmpPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString random;
+        for (int i = 0; i < 12; ++i) random += QChar::fromLatin1("0123456789abcdefghijklmnopqrstuvwxyz"[QRandomGenerator::system()->bounded(36)]);
+        *tmpPath = dir + QStringLiteral("/.~") + fileName + QStringLiteral(".%1.").arg(::getpid()) + random + QStringLiteral(".tmp");
+        const int fd = ::open(QFile::encodeName(*tmpPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
+
 void Package::write(const QString& path) const {
-    const QFileInfo fi(path);
+    const QString target = realTarget(path);
+    const QFileInfo fi(target);
+    const QString shown = QFileInfo(path).fileName();
     const QString dir = fi.absolutePath();
-    if (!QDir(dir).exists()) throw SheetError(QStringLiteral("保存失败：文件夹不存在：%1").arg(dir));
+    if (!QFileInfo(dir).isDir()) throw SheetError(QStringLiteral("保存失败：文件夹不存在：%1").arg(dir));
+    if (fi.isDir()) throw SheetError(QStringLiteral("保存“%1”失败：同名的文件夹已存在").arg(shown));
+    // the saved file keeps the mode of the one it replaces
+    struct stat old;
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
     const int threads = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
     // deflate: big parts one by one with all threads, small ones share a pool
     std::vector<Deflated> done(std::size_t(order_.size()));
@@ -449,15 +537,21 @@ void Package::write(const QString& path) const {
         }
     }
 
+    removeStaleTemporaries(dir, fi.fileName());
     QByteArray central;
-    QString tmpPath = dir + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".%1.tmp").arg(::getpid());
-    QFile out(tmpPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString tmpPath;
+    const int fd = createTemporary(dir, fi.fileName(), &tmpPath);
+    if (fd < 0) throw SheetError(QStringLiteral("保存失败：无法在“%1”中创建临时文件（%2）").arg(dir, errnoText()));
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(tmpPath).constData());
         throw SheetError(QStringLiteral("保存失败：无法在“%1”中创建临时文件（%2）").arg(dir, out.errorString()));
+    }
     auto fail = [&](const QString& why) {
         out.close();
-        QFile::remove(tmpPath);
-        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(fi.fileName(), why));
+        ::unlink(QFile::encodeName(tmpPath).constData());
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(shown, why));
     };
     quint64 offset = 0;
     const quint16 dosTime = 0, dosDate = (1980 - 1980) << 9 | 1 << 5 | 1;
@@ -516,12 +610,19 @@ void Package::write(const QString& path) const {
     put16(tail, 0);
     if (out.write(tail) != tail.size()) fail(out.errorString());
     if (!out.flush()) fail(out.errorString());
-    if (::fsync(out.handle()) != 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fchmod(out.handle(), mode) != 0) fail(errnoText());
+    if (::fsync(out.handle()) != 0) fail(errnoText());
     out.close();
-    if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(tmpPath);
-        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(fi.fileName(), why));
+    if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString why = errnoText();
+        ::unlink(QFile::encodeName(tmpPath).constData());
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(shown, why));
+    }
+    // the rename itself reaches the disk with the folder
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
 }
 

@@ -33,7 +33,10 @@ public:
     bool isPacked(const QString& name) const { return raw_.value(name).packed; }
 
     // Writes every part (deflated) to a temporary file beside path, flushes it to disk and
-    // renames it over path; throws SheetError and leaves path untouched on failure.
+    // renames it over path; throws SheetError and leaves path untouched on failure. The
+    // temporary is made exclusively under an unguessable name and never through a link; a
+    // link at path has its target replaced (the link stays); the file keeps the mode of the
+    // one it replaces; temporaries of earlier saves of path whose process died are removed.
     void write(const QString& path) const;
 
     // Limits against zip bombs.

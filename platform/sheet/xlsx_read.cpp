@@ -229,15 +229,6 @@ double toDouble(std::string_view v) {
 
 bool toBool(std::string_view v) { return v == "1" || v == "true"; }
 
-std::string rawAttr(const Attr& a) {
-    std::string s = " ";
-    s.append(a.name);
-    s += "=\"";
-    s.append(a.value);
-    s += '"';
-    return s;
-}
-
 // Text of every <t> inside [p, end) (an inline string or a rich run list).
 QString collectT(std::string_view body) {
     QString out;
@@ -352,7 +343,7 @@ private:
             else if (nm == "s") row.style = std::uint32_t(toInt(a[i].value));
             else if (nm == "customFormat") row.customFormat = toBool(a[i].value);
             else if (nm == "spans") {}
-            else extra += rawAttr(a[i]);
+            else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
         }
         if (explicitRow) relative_ = false;
         if (r < 1 || r > kMaxRows) fail();
@@ -411,7 +402,7 @@ private:
             if (nm == "r") { int rr; if (!parseRef(a[i].value, &rr, &col)) fail(); }
             else if (nm == "s") cell.style = std::uint32_t(toInt(a[i].value));
             else if (nm == "t") t = a[i].value;
-            else extra += rawAttr(a[i]);
+            else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
         }
         if (col < 1 || col > kMaxCols) fail();
         cell.col = std::uint16_t(col);
@@ -448,7 +439,7 @@ private:
                                    : fa[i].value == "dataTable" ? FormulaRec::DataTable : FormulaRec::Normal;
                         } else if (fa[i].name == "si") f.si = toInt(fa[i].value, -1);
                         else if (fa[i].name == "ref") f.ref = QString::fromUtf8(fa[i].value.data(), qsizetype(fa[i].value.size()));
-                        else f.rawAttrs += rawAttr(fa[i]);
+                        else xml::appendEchoedAttribute(f.rawAttrs, fa[i].name, fa[i].value);
                     }
                     if (!fself) {
                         const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</f>", 4));

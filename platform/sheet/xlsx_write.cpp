@@ -2,6 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
+#include "platform/sheet/sheeterror.h"
 #include "platform/sheet/theme.h"
 #include "platform/sheet/xlsx_internal.h"
 #include "platform/sheet/xmlutil.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -47,7 +49,7 @@ const char* const kSkeletonWbRels =
 // Content types, edited in place.
 class ContentTypes {
 public:
-    explicit ContentTypes(const QByteArray& xml) { parseXml(doc_, xml, QStringLiteral("[Content_Types].xml")); }
+    void load(const QByteArray& xml) { parseXml(doc_, xml, QStringLiteral("[Content_Types].xml")); }
     void setOverride(const QString& part, const char* type) {
         const QByteArray name = ('/' + part).toUtf8();
         pugi::xml_node types = doc_.child("Types");
@@ -89,11 +91,101 @@ template <class T> void setAttrNum(pugi::xml_node n, const char* name, T v) {
     a.set_value(v);
 }
 
+// Numbers echoed from a file or the model are held to what the format allows: a height of
+// 1e300 would be written as "inf", which no reader takes.
+constexpr double kMaxRowHeight = 409.5;
+constexpr double kMaxColWidth = 255;
+constexpr int kMaxOutline = 7;
+double clampNum(double v, double lo, double hi, double otherwise) {
+    if (std::isnan(v)) return otherwise;
+    return std::clamp(v, lo, hi);
+}
+int clampOutline(int level) { return std::clamp(level, 0, kMaxOutline); }
+
+// The r: prefix at n must name the relationships namespace: declared on the document
+// element when nothing above declares it (a file may declare it on each element that used
+// it, and those elements are rebuilt), on n itself when an ancestor binds r to another one.
+void declareRelPrefix(pugi::xml_node n) {
+    for (pugi::xml_node p = n; p && p.type() == pugi::node_element; p = p.parent()) {
+        if (pugi::xml_attribute a = p.attribute("xmlns:r")) {
+            if (std::strcmp(a.value(), kNsRel) != 0) {
+                pugi::xml_attribute own = n.attribute("xmlns:r");
+                if (!own) own = n.append_attribute("xmlns:r");
+                own.set_value(kNsRel);
+            }
+            return;
+        }
+    }
+    pugi::xml_node top = n;
+    while (top.parent() && top.parent().type() == pugi::node_element) top = top.parent();
+    top.append_attribute("xmlns:r") = kNsRel;
+}
+
+void setRelId(pugi::xml_node n, const QString& id) {
+    setAttr(n, "r:id", id);
+    declareRelPrefix(n);
+}
+
+// Children of <workbook> in the order the format wants them; new ones go where they belong.
+const char* const kWorkbookOrder[] = {
+    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", "functionGroups",
+    "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+    "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+
+pugi::xml_node workbookChild(pugi::xml_node wb, const char* name) {
+    if (pugi::xml_node n = wb.child(name)) return n;
+    auto orderOf = [](const char* n) {
+        for (int i = 0; i < int(std::size(kWorkbookOrder)); ++i) if (std::strcmp(kWorkbookOrder[i], n) == 0) return i;
+        return -1;
+    };
+    const int mine = orderOf(name);
+    for (pugi::xml_node c = wb.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && orderOf(c.name()) > mine) return wb.insert_child_before(name, c);
+    return wb.append_child(name);
+}
+
 // ---- sheetData writer --------------------------------------------------------------------
+
+// Attributes echoed onto rows and cells may use a prefix; the rebuilt <sheetData> declares
+// none, so only prefixes declared above it (on the worksheet element) or on the element
+// itself stay, and an attribute under any other prefix is left out rather than written
+// undeclared.
+class PrefixScope {
+public:
+    explicit PrefixScope(pugi::xml_node root) {
+        prefixes_.push_back("xml");
+        prefixes_.push_back("xmlns");
+        for (pugi::xml_attribute a : root.attributes())
+            if (std::strncmp(a.name(), "xmlns:", 6) == 0) prefixes_.push_back(a.name() + 6);
+    }
+    // Appends raw (' name="value"' items, values without '"'), dropping what is undeclared.
+    // `inherited` holds the declarations of the enclosing row.
+    void append(std::string& out, const std::string& raw, std::string_view inherited = {}) const {
+        if (raw.find(':') == std::string::npos) { out += raw; return; }
+        std::size_t at = 0;
+        while (at < raw.size()) {
+            const std::size_t eq = raw.find("=\"", at);
+            const std::size_t close = eq == std::string::npos ? std::string::npos : raw.find('"', eq + 2);
+            if (close == std::string::npos) return;
+            const std::string_view item(raw.data() + at, close + 1 - at);
+            const std::string_view name = std::string_view(raw).substr(at + 1, eq - at - 1);
+            const std::size_t colon = name.find(':');
+            if (colon == std::string_view::npos || declared(name.substr(0, colon), raw, inherited)) out.append(item);
+            at = close + 1;
+        }
+    }
+private:
+    bool declared(std::string_view prefix, std::string_view own, std::string_view inherited) const {
+        for (const std::string& p : prefixes_) if (p == prefix) return true;
+        const std::string decl = " xmlns:" + std::string(prefix) + "=\"";
+        return own.find(decl) != std::string_view::npos || inherited.find(decl) != std::string_view::npos;
+    }
+    std::vector<std::string> prefixes_;
+};
 
 class CellWriter {
 public:
-    CellWriter(const Worksheet& ws, std::size_t& maxString) : ws_(ws), maxString_(maxString) {
+    CellWriter(const Worksheet& ws, const PrefixScope& scope, std::size_t& maxString) : ws_(ws), scope_(scope), maxString_(maxString) {
         // shared groups whose master cell is gone cannot be written as formulas
         ws.cells.forEachRow([&](int, const Row& row) {
             for (const RowFormulas::Entry& e : row.formulas) {
@@ -114,12 +206,13 @@ public:
             o += rowNum_;
             o += '"';
             if (row.customFormat) { o += " s=\""; xml::appendInt(o, row.style); o += "\" customFormat=\"1\""; }
-            if (row.height > 0) { o += " ht=\""; xml::appendDouble(o, double(row.height)); o += '"'; }
+            if (row.height > 0) { o += " ht=\""; xml::appendDouble(o, clampNum(row.height, 0, kMaxRowHeight, 0)); o += '"'; }
             if (row.customHeight) o += " customHeight=\"1\"";
             if (row.hidden) o += " hidden=\"1\"";
-            if (row.outline) { o += " outlineLevel=\""; xml::appendInt(o, row.outline); o += '"'; }
+            if (row.outline) { o += " outlineLevel=\""; xml::appendInt(o, clampOutline(row.outline)); o += '"'; }
             if (row.collapsed) o += " collapsed=\"1\"";
-            if (row.extra) o += ws_.rowExtras[row.extra - 1];
+            rowExtra_ = row.extra ? std::string_view(ws_.rowExtras[row.extra - 1]) : std::string_view();
+            if (row.extra) scope_.append(o, ws_.rowExtras[row.extra - 1]);
             if (row.cells.empty()) { o += "/>"; return; }
             o += '>';
             // cells and formula slots are both sorted by column
@@ -143,13 +236,18 @@ private:
         if (c.style) { o += " s=\""; xml::appendInt(o, c.style); o += '"'; }
         const FormulaRec* f = slot ? &ws_.formulas[slot - 1] : nullptr;
         if (f && f->kind == FormulaRec::Shared && f->text.isEmpty() && !masters_.contains(f->si)) f = nullptr;
+        const bool badNumber = c.type == CellType::Number && !std::isfinite(c.num);
         switch (c.type) {
         case CellType::String: o += f ? " t=\"str\"" : " t=\"s\""; break;
         case CellType::Boolean: o += " t=\"b\""; break;
         case CellType::Error: o += " t=\"e\""; break;
+        case CellType::Number: if (badNumber) o += " t=\"e\""; break;
         default: break;
         }
-        if (c.flags & kCellExtra) o += ws_.cellExtras.value(Worksheet::key(r, c.col));
+        if (c.flags & kCellExtra) {
+            const auto it = ws_.cellExtras.constFind(Worksheet::key(r, c.col));
+            if (it != ws_.cellExtras.constEnd()) scope_.append(o, *it, rowExtra_);
+        }
         if (c.type == CellType::Empty && !f) { o += "/>"; return; }
         o += '>';
         if (f) {
@@ -159,12 +257,16 @@ private:
             else if (f->kind == FormulaRec::DataTable) o += " t=\"dataTable\"";
             if (!f->ref.isEmpty()) { o += " ref=\""; xml::appendEscaped(o, f->ref, true); o += '"'; }
             if (f->kind == FormulaRec::Shared) { o += " si=\""; xml::appendInt(o, f->si); o += '"'; }
-            o += f->rawAttrs;
+            scope_.append(o, f->rawAttrs);
             if (f->text.isEmpty()) o += "/>";
             else { o += '>'; xml::appendEscaped(o, f->text); o += "</f>"; }
         }
         switch (c.type) {
-        case CellType::Number: o += "<v>"; xml::appendDouble(o, c.num); o += "</v>"; break;
+        case CellType::Number:
+            // infinity or NaN has no text in the format: the overflow error it stands for
+            if (badNumber) { o += "<v>#NUM!</v>"; break; }
+            o += "<v>"; xml::appendDouble(o, c.num); o += "</v>";
+            break;
         case CellType::String:
             o += "<v>";
             if (f) xml::appendEscaped(o, ws_.Parent()->string(c.str));
@@ -179,14 +281,16 @@ private:
     }
 
     const Worksheet& ws_;
+    const PrefixScope& scope_;
     std::size_t& maxString_;
+    std::string_view rowExtra_;
     QSet<int> masters_;
     std::string rowNum_;
 };
 
 // ---- modelled elements back into the sheet DOM ------------------------------------------
 
-void syncCols(Worksheet& ws, pugi::xml_node root) {
+void syncCols(const Worksheet& ws, pugi::xml_node root) {
     removeAll(root, "cols");
     if (ws.cols.empty()) return;
     std::string x = "<cols>";
@@ -199,13 +303,13 @@ void syncCols(Worksheet& ws, pugi::xml_node root) {
         const ColProps& p = run->second;
         if (p == ColProps()) continue;
         x += "<col min=\""; xml::appendInt(x, run->first); x += "\" max=\""; xml::appendInt(x, last); x += '"';
-        x += " width=\""; xml::appendDouble(x, p.width >= 0 ? p.width : ws.StandardWidth()); x += '"';
+        x += " width=\""; xml::appendDouble(x, clampNum(p.width >= 0 ? p.width : ws.StandardWidth(), 0, kMaxColWidth, 8.43)); x += '"';
         if (p.style) { x += " style=\""; xml::appendInt(x, p.style); x += '"'; }
         if (p.hidden) x += " hidden=\"1\"";
         if (p.bestFit) x += " bestFit=\"1\"";
         if (p.customWidth || p.width >= 0) x += " customWidth=\"1\"";
         if (p.phonetic) x += " phonetic=\"1\"";
-        if (p.outline) { x += " outlineLevel=\""; xml::appendInt(x, p.outline); x += '"'; }
+        if (p.outline) { x += " outlineLevel=\""; xml::appendInt(x, clampOutline(p.outline)); x += '"'; }
         if (p.collapsed) x += " collapsed=\"1\"";
         x += "/>";
     }
@@ -218,7 +322,7 @@ void syncCols(Worksheet& ws, pugi::xml_node root) {
     root.remove_child(placeholder);
 }
 
-void syncMerges(Worksheet& ws, pugi::xml_node root) {
+void syncMerges(const Worksheet& ws, pugi::xml_node root) {
     removeAll(root, "mergeCells");
     if (ws.merges.empty()) return;
     pugi::xml_node m = worksheetChild(root, "mergeCells");
@@ -226,7 +330,7 @@ void syncMerges(Worksheet& ws, pugi::xml_node root) {
     for (const Area& a : ws.merges) setAttr(m.append_child("mergeCell"), "ref", formatArea(a, false, false));
 }
 
-void syncAutoFilter(Worksheet& ws, pugi::xml_node root) {
+void syncAutoFilter(const Worksheet& ws, pugi::xml_node root) {
     removeAll(root, "autoFilter");
     const AutoFilterState& af = ws.autoFilter_;
     if (!af.on) return;
@@ -251,7 +355,7 @@ void syncAutoFilter(Worksheet& ws, pugi::xml_node root) {
     }
 }
 
-void syncProtection(Worksheet& ws, pugi::xml_node root) {
+void syncProtection(const Worksheet& ws, pugi::xml_node root) {
     removeAll(root, "sheetProtection");
     const Protection& p = ws.protection_;
     if (!p.on) return;
@@ -267,10 +371,20 @@ void syncProtection(Worksheet& ws, pugi::xml_node root) {
     for (const auto& [k, v] : p.options) setAttrNum(n, toUtf8(k).c_str(), v ? 1 : 0);
 }
 
-void syncView(Worksheet& ws, pugi::xml_node root, bool active) {
+// A new child goes before the first of the given later siblings that is there, else last.
+pugi::xml_node insertBefore(pugi::xml_node parent, const char* name, std::initializer_list<const char*> later) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        for (const char* l : later) if (std::strcmp(c.name(), l) == 0) return parent.insert_child_before(name, c);
+    return parent.append_child(name);
+}
+
+// selections follow the pane and come before pivot selections and extensions
+pugi::xml_node addSelection(pugi::xml_node view) { return insertBefore(view, "selection", {"pivotSelection", "extLst"}); }
+
+void syncView(const Worksheet& ws, pugi::xml_node root, bool active) {
     pugi::xml_node views = worksheetChild(root, "sheetViews");
     pugi::xml_node v = views.child("sheetView");
-    if (!v) { v = views.append_child("sheetView"); v.append_attribute("workbookViewId") = 0; }
+    if (!v) { v = insertBefore(views, "sheetView", {"extLst"}); v.append_attribute("workbookViewId") = 0; }
     if (active) setAttrNum(v, "tabSelected", 1); else v.remove_attribute("tabSelected");
     if (ws.panesDirty) {
         // the pane comes first in the view; selections of panes that are gone go with it
@@ -293,23 +407,22 @@ void syncView(Worksheet& ws, pugi::xml_node root, bool active) {
         if (!pane) {
             removeAll(v, "selection");
             if (!(ws.selection_.r1 == 1 && ws.selection_.c1 == 1 && ws.selection_.r2 == 1 && ws.selection_.c2 == 1))
-                v.append_child("selection");
+                addSelection(v);
         } else if (p.on()) {
             removeAll(v, "selection");
-            v.append_child("selection").append_attribute("pane") = activePane;
+            addSelection(v).append_attribute("pane") = activePane;
         }
-        ws.panesDirty = false;
     }
     pugi::xml_node sel;
     for (pugi::xml_node s : v.children("selection")) sel = s;
     const bool trivial = ws.selection_.r1 == 1 && ws.selection_.c1 == 1 && ws.selection_.r2 == 1 && ws.selection_.c2 == 1;
     if (!sel && trivial) return;
-    if (!sel) sel = v.append_child("selection");
+    if (!sel) sel = addSelection(v);
     setAttr(sel, "activeCell", columnName(ws.activeCell_.col) + QString::number(ws.activeCell_.row));
     setAttr(sel, "sqref", formatArea(ws.selection_, false, false));
 }
 
-void syncOutline(Worksheet& ws, pugi::xml_node root) {
+void syncOutline(const Worksheet& ws, pugi::xml_node root) {
     pugi::xml_node pr = worksheetChild(root, "sheetPr");
     pugi::xml_node op = pr.child("outlinePr");
     if (!op) {
@@ -323,31 +436,33 @@ void syncOutline(Worksheet& ws, pugi::xml_node root) {
     int maxColLevel = 0;
     for (const auto& [c, p] : ws.cols) maxColLevel = std::max(maxColLevel, int(p.outline));
     pugi::xml_node fp = worksheetChild(root, "sheetFormatPr");
-    if (!fp.attribute("defaultRowHeight")) setAttrNum(fp, "defaultRowHeight", ws.StandardHeight());
-    if (maxLevel) setAttrNum(fp, "outlineLevelRow", maxLevel); else fp.remove_attribute("outlineLevelRow");
-    if (maxColLevel) setAttrNum(fp, "outlineLevelCol", maxColLevel); else fp.remove_attribute("outlineLevelCol");
+    if (!fp.attribute("defaultRowHeight")) setAttrNum(fp, "defaultRowHeight", clampNum(ws.StandardHeight(), 0, kMaxRowHeight, 14.25));
+    if (maxLevel) setAttrNum(fp, "outlineLevelRow", clampOutline(maxLevel)); else fp.remove_attribute("outlineLevelRow");
+    if (maxColLevel) setAttrNum(fp, "outlineLevelCol", clampOutline(maxColLevel)); else fp.remove_attribute("outlineLevelCol");
 }
 
-void syncPage(Worksheet& ws, pugi::xml_node root) {
+void syncPage(const Worksheet& ws, pugi::xml_node root) {
     const PageSetupData& pg = ws.page_;
     pugi::xml_node m = worksheetChild(root, "pageMargins");
-    setAttrNum(m, "left", pg.left); setAttrNum(m, "right", pg.right);
-    setAttrNum(m, "top", pg.top); setAttrNum(m, "bottom", pg.bottom);
-    setAttrNum(m, "header", pg.header); setAttrNum(m, "footer", pg.footer);
+    // margins are inches; the format has no room for infinity or NaN
+    auto margin = [&](const char* name, double v) { setAttrNum(m, name, clampNum(v, 0, 1e4, 0)); };
+    margin("left", pg.left); margin("right", pg.right);
+    margin("top", pg.top); margin("bottom", pg.bottom);
+    margin("header", pg.header); margin("footer", pg.footer);
     const bool needSetup = pg.orientation || pg.paperSize || pg.fitToWidth >= 0 || pg.fitToHeight >= 0 || pg.zoom || root.child("pageSetup");
     if (needSetup) {
         pugi::xml_node ps = worksheetChild(root, "pageSetup");
         if (pg.paperSize) setAttrNum(ps, "paperSize", pg.paperSize);
-        if (pg.zoom) setAttrNum(ps, "scale", pg.zoom);
-        if (pg.fitToWidth >= 0) setAttrNum(ps, "fitToWidth", pg.fitToWidth);
-        if (pg.fitToHeight >= 0) setAttrNum(ps, "fitToHeight", pg.fitToHeight);
+        if (pg.zoom) setAttrNum(ps, "scale", std::clamp(int(pg.zoom), 10, 400));
+        if (pg.fitToWidth >= 0) setAttrNum(ps, "fitToWidth", std::min(int(pg.fitToWidth), 32767));
+        if (pg.fitToHeight >= 0) setAttrNum(ps, "fitToHeight", std::min(int(pg.fitToHeight), 32767));
         if (pg.orientation) ps.attribute("orientation") ? void(ps.attribute("orientation").set_value(pg.orientation == xlLandscape ? "landscape" : "portrait"))
                                                         : void(ps.append_attribute("orientation").set_value(pg.orientation == xlLandscape ? "landscape" : "portrait"));
     }
     pugi::xml_node pr = worksheetChild(root, "sheetPr");
     pugi::xml_node psp = pr.child("pageSetUpPr");
     if (pg.fitToPage) {
-        if (!psp) psp = pr.append_child("pageSetUpPr");
+        if (!psp) psp = insertBefore(pr, "pageSetUpPr", {"extLst"});
         setAttrNum(psp, "fitToPage", 1);
     } else if (psp) {
         psp.remove_attribute("fitToPage");
@@ -369,7 +484,8 @@ void syncPage(Worksheet& ws, pugi::xml_node root) {
                 text = r >= 0 ? text.left(r) + QStringLiteral("&C") + center + text.mid(r) : text + QStringLiteral("&C") + center;
             }
             if (text.isEmpty()) { if (n) hf.remove_child(n); return; }
-            if (!n) n = std::strcmp(tag, "oddHeader") == 0 ? hf.prepend_child(tag) : hf.insert_child_after(tag, hf.child("oddHeader"));
+            // the footer follows the header; without one it comes first
+            if (!n) n = std::strcmp(tag, "oddHeader") == 0 || !hf.child("oddHeader") ? hf.prepend_child(tag) : hf.insert_child_after(tag, hf.child("oddHeader"));
             n.text().set(toUtf8(text).c_str());
         };
         put("oddHeader", pg.centerHeader);
@@ -389,7 +505,7 @@ void syncPage(Worksheet& ws, pugi::xml_node root) {
     }
 }
 
-void syncLinks(Worksheet& ws, pugi::xml_node root, Rels& rels) {
+void syncLinks(const Worksheet& ws, pugi::xml_node root, Rels& rels) {
     // old hyperlink relationships go; new ones are made for the web addresses
     std::vector<QString> stale;
     for (const Rel& r : rels.list) if (r.type == QLatin1String(kRelHyperlink)) stale.push_back(r.id);
@@ -400,14 +516,14 @@ void syncLinks(Worksheet& ws, pugi::xml_node root, Rels& rels) {
     for (const Hyperlink& h : ws.hyperlinks_) {
         pugi::xml_node n = hs.append_child("hyperlink");
         setAttr(n, "ref", formatArea(h.ref, false, false));
-        if (!h.address.isEmpty()) setAttr(n, "r:id", rels.add(QString::fromLatin1(kRelHyperlink), h.address, true));
+        if (!h.address.isEmpty()) setRelId(n, rels.add(QString::fromLatin1(kRelHyperlink), h.address, true));
         if (!h.location.isEmpty()) setAttr(n, "location", h.location);
         if (!h.tooltip.isEmpty()) setAttr(n, "tooltip", h.tooltip);
         if (!h.display.isEmpty()) setAttr(n, "display", h.display);
     }
 }
 
-void syncCond(Worksheet& ws, pugi::xml_node root) {
+void syncCond(const Worksheet& ws, pugi::xml_node root) {
     removeAll(root, "conditionalFormatting");
     pugi::xml_node anchor;
     for (const CondFormat& c : ws.condFormats_) {
@@ -440,11 +556,11 @@ void dropPart(Package& pkg, ContentTypes& ct, const QString& part) {
     ct.removeOverride(part);
 }
 
-void syncShapes(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
+void syncShapes(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
     if (!ws.shapes_.isEmpty()) return;
     if (pugi::xml_node d = root.child("drawing")) {
         const QString id = QString::fromUtf8(d.attribute("r:id").value());
-        if (const Rel* r = rels.byId(id)) dropPart(pkg, ct, resolvePartName(dirOf(ws.part), r->target));
+        if (const Rel* r = rels.byId(id)) dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r->target));
         rels.remove(id);
         root.remove_child(d);
     }
@@ -481,14 +597,14 @@ QByteArray newTableXml(const TableInfo& t, unsigned id) {
     style.append_attribute("showLastColumn") = 0;
     style.append_attribute("showRowStripes") = t.rowStripes ? 1 : 0;
     style.append_attribute("showColumnStripes") = 0;
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") + serialize(doc);
+    return serialize(doc);      // with its one XML declaration
 }
 
 // Tables added since the last save get a part with a workbook-wide unique id, the sheet's
 // relationship to it, its content type and an entry in the sheet's tableParts.
-void addNewTables(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
-    if (std::none_of(ws.tables_.begin(), ws.tables_.end(), [](const TableInfo& t) { return t.part.isEmpty(); })) return;
-    const QString dir = dirOf(dirOf(ws.part)) + QStringLiteral("/tables/");
+void addNewTables(std::vector<TableInfo>& tables, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
+    if (std::none_of(tables.begin(), tables.end(), [](const TableInfo& t) { return t.part.isEmpty(); })) return;
+    const QString dir = dirOf(dirOf(sheetPart)) + QStringLiteral("/tables/");
     unsigned maxId = 0;
     for (const QString& name : pkg.names()) {
         if (!name.startsWith(dir) || !name.endsWith(QLatin1String(".xml"))) continue;
@@ -497,7 +613,7 @@ void addNewTables(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, 
         if (td.load_buffer(xml.constData(), std::size_t(xml.size())))
             maxId = std::max(maxId, td.child("table").attribute("id").as_uint());
     }
-    for (TableInfo& t : ws.tables_) {
+    for (TableInfo& t : tables) {
         if (!t.part.isEmpty()) continue;
         QString part;
         for (int n = 1;; ++n) { part = dir + QStringLiteral("table%1.xml").arg(n); if (!pkg.has(part)) break; }
@@ -506,9 +622,9 @@ void addNewTables(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, 
         t.dirty = false;
         pkg.put(part, t.xml);
         ct.setOverride(part, kCtTable);
-        const QString id = rels.add(QString::fromLatin1(kRelTable), relativeTarget(dirOf(ws.part), part));
+        const QString id = rels.add(QString::fromLatin1(kRelTable), relativeTarget(dirOf(sheetPart), part));
         pugi::xml_node parts = worksheetChild(root, "tableParts");
-        setAttr(parts.append_child("tablePart"), "r:id", id);
+        setRelId(parts.append_child("tablePart"), id);
         int count = 0;
         for (pugi::xml_node n : parts.children("tablePart")) { (void)n; ++count; }
         parts.remove_attribute("count");
@@ -516,8 +632,8 @@ void addNewTables(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, 
     }
 }
 
-void syncTables(Worksheet& ws, Package& pkg) {
-    for (TableInfo& t : ws.tables_) {
+void syncTables(std::vector<TableInfo>& tables, Package& pkg) {
+    for (TableInfo& t : tables) {
         if (!t.dirty) continue;
         pugi::xml_document td;
         parseXml(td, t.xml, t.part);
@@ -545,15 +661,15 @@ void syncTables(Worksheet& ws, Package& pkg) {
 }
 
 // Comments: the comments part plus the legacy drawing that shows them.
-void syncComments(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct, int sheetNo) {
+void syncComments(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct, int sheetNo) {
     // drop the old comment parts of this sheet
     std::vector<QString> stale;
     for (const Rel& r : rels.list) {
-        if (r.type == QLatin1String(kRelComments)) { dropPart(pkg, ct, resolvePartName(dirOf(ws.part), r.target)); stale.push_back(r.id); }
+        if (r.type == QLatin1String(kRelComments)) { dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r.target)); stale.push_back(r.id); }
     }
     if (pugi::xml_node ld = root.child("legacyDrawing")) {
         const QString id = QString::fromUtf8(ld.attribute("r:id").value());
-        if (const Rel* r = rels.byId(id)) dropPart(pkg, ct, resolvePartName(dirOf(ws.part), r->target));
+        if (const Rel* r = rels.byId(id)) dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r->target));
         stale.push_back(id);
         root.remove_child(ld);
     }
@@ -598,16 +714,43 @@ void syncComments(Worksheet& ws, pugi::xml_node root, Rels& rels, Package& pkg, 
     pkg.put(vpart, QByteArray::fromStdString(vml));
     ct.setOverride(cpart, kCtComments);
     ct.ensureDefault("vml", kCtVml);
-    rels.add(QString::fromLatin1(kRelComments), relativeTarget(dirOf(ws.part), cpart));
-    const QString vid = rels.add(QString::fromLatin1(kRelVml), relativeTarget(dirOf(ws.part), vpart));
-    pugi::xml_node ld = worksheetChild(root, "legacyDrawing");
-    setAttr(ld, "r:id", vid);
+    rels.add(QString::fromLatin1(kRelComments), relativeTarget(dirOf(sheetPart), cpart));
+    const QString vid = rels.add(QString::fromLatin1(kRelVml), relativeTarget(dirOf(sheetPart), vpart));
+    setRelId(worksheetChild(root, "legacyDrawing"), vid);
 }
 
-QByteArray writeSheet(Worksheet& ws, bool active, Package& pkg, ContentTypes& ct, int sheetNo, StyleTable& styles, std::size_t& maxString) {
-    pugi::xml_node root = ws.dom->child("worksheet");
-    if (!root.attribute("xmlns:r")) root.append_attribute("xmlns:r") = kNsRel;
-    Rels rels = parseRels(pkg.get(relsPathOf(ws.part)), relsPathOf(ws.part));
+// ---- the save, built on copies ----------------------------------------------------------
+
+// One worksheet as this save leaves it. A rewritten sheet gets a DOM and tables of its own;
+// the model takes them over only once the file is written.
+struct SheetOut {
+    Worksheet* ws = nullptr;
+    QString part, relId;
+    std::unique_ptr<pugi::xml_document> dom;       // null: the sheet keeps its bytes
+    std::vector<TableInfo> tables;
+};
+
+// Everything a save changes. A failed save throws it away and leaves the model as it was.
+struct SaveState {
+    Package pkg;
+    ContentTypes ct;
+    QString wbPart, wbDir;
+    Rels wrels;
+    pugi::xml_document wdoc;
+    std::vector<SheetOut> sheets;                  // in model order
+    std::size_t sstLoaded = 0;
+    bool anyFormulaChange = false;
+};
+
+QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, StyleTable& styles, std::size_t& maxString) {
+    Worksheet& ws = *so.ws;
+    so.dom = std::make_unique<pugi::xml_document>();
+    so.dom->reset(*ws.dom);
+    so.tables = ws.tables_;
+    pugi::xml_node root = so.dom->child("worksheet");
+    declareRelPrefix(root);
+    Package& pkg = st.pkg;
+    Rels rels = parseRels(pkg.get(relsPathOf(so.part)), relsPathOf(so.part));
     // the used area for <dimension>
     const Range used = ws.UsedRange();
     setAttr(worksheetChild(root, "dimension"), "ref", used.Address(false, false));
@@ -615,28 +758,27 @@ QByteArray writeSheet(Worksheet& ws, bool active, Package& pkg, ContentTypes& ct
     if (ws.colsDirty) syncCols(ws, root);
     if (ws.mergesDirty) syncMerges(ws, root);
     if (ws.protDirty) syncProtection(ws, root);
-    if (ws.filterDirty) { syncAutoFilter(ws, root); ws.filterDirty = false; }
+    if (ws.filterDirty) syncAutoFilter(ws, root);
     if (ws.outlineDirty) syncOutline(ws, root);
     if (ws.pageDirty) syncPage(ws, root);
     if (ws.linksDirty) syncLinks(ws, root, rels);
     if (ws.condDirty) {
+        // a rule's fill joins the style table once; the rule keeps its id even if this save fails
         for (CondFormat& c : ws.condFormats_)
             if (c.rawXml.isEmpty() && c.hasFill && c.dxfId < 0) c.dxfId = styles.addDxfFill(c.fillRgb);
         syncCond(ws, root);
     }
-    if (ws.shapesDirty) syncShapes(ws, root, rels, pkg, ct);
+    if (ws.shapesDirty) syncShapes(ws, so.part, root, rels, pkg, st.ct);
     if (ws.tablesDirty) {
-        addNewTables(ws, root, rels, pkg, ct);
-        syncTables(ws, pkg);
+        addNewTables(so.tables, so.part, root, rels, pkg, st.ct);
+        syncTables(so.tables, pkg);
     }
-    if (ws.commentsDirty) syncComments(ws, root, rels, pkg, ct, sheetNo);
-    ws.colsDirty = ws.mergesDirty = ws.protDirty = ws.outlineDirty = ws.pageDirty = ws.linksDirty = false;
-    ws.condDirty = ws.shapesDirty = ws.tablesDirty = ws.commentsDirty = ws.viewDirty = false;
-    if (rels.list.empty()) pkg.remove(relsPathOf(ws.part));
-    else pkg.put(relsPathOf(ws.part), writeRels(rels));
+    if (ws.commentsDirty) syncComments(ws, so.part, root, rels, pkg, st.ct, sheetNo);
+    if (rels.list.empty()) pkg.remove(relsPathOf(so.part));
+    else pkg.put(relsPathOf(so.part), writeRels(rels));
 
     std::ostringstream os;
-    ws.dom->save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    so.dom->save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     const std::string shell = os.str();
     const std::size_t at = shell.find("<sheetData/>");
     std::string out;
@@ -644,7 +786,8 @@ QByteArray writeSheet(Worksheet& ws, bool active, Package& pkg, ContentTypes& ct
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     if (at == std::string::npos) { out += shell; return QByteArray::fromStdString(out); }
     out.append(shell, 0, at);
-    CellWriter(ws, maxString).write(out);
+    const PrefixScope scope(root);
+    CellWriter(ws, scope, maxString).write(out);
     out.append(shell, at + 12, std::string::npos);
     return QByteArray(out.data(), qsizetype(out.size()));
 }
@@ -672,199 +815,281 @@ QByteArray writeSharedStrings(const Workbook& wb) {
 
 // A workbook without a theme part gets ours, so theme colours in its formats resolve to the
 // palette the model shows; a theme read from a file stays as it was.
-void ensureTheme(Package& pkg, ContentTypes& ct, Rels& wrels, const QString& wbDir) {
-    if (const Rel* r = wrels.byType(kRelTheme)) {
-        const QString part = r->external ? QString() : resolvePartName(wbDir, r->target);
-        if (!part.isEmpty() && pkg.has(part)) return;
+void ensureTheme(SaveState& st) {
+    if (const Rel* r = st.wrels.byType(kRelTheme)) {
+        const QString part = r->external ? QString() : resolvePartName(st.wbDir, r->target);
+        if (!part.isEmpty() && st.pkg.has(part)) return;
         const QString id = r->id;
-        wrels.remove(id);                  // points at nothing: replaced by ours
+        st.wrels.remove(id);                  // points at nothing: replaced by ours
     }
-    const QString dir = wbDir.isEmpty() ? QStringLiteral("theme/") : wbDir + QStringLiteral("/theme/");
+    const QString dir = st.wbDir.isEmpty() ? QStringLiteral("theme/") : st.wbDir + QStringLiteral("/theme/");
     QString part;
-    for (int n = 1;; ++n) { part = dir + QStringLiteral("theme%1.xml").arg(n); if (!pkg.has(part)) break; }
-    pkg.put(part, theme::defaultPart());
-    ct.setOverride(part, theme::kContentType);
-    wrels.add(QString::fromLatin1(kRelTheme), relativeTarget(wbDir, part));
+    for (int n = 1;; ++n) { part = dir + QStringLiteral("theme%1.xml").arg(n); if (!st.pkg.has(part)) break; }
+    st.pkg.put(part, theme::defaultPart());
+    st.ct.setOverride(part, theme::kContentType);
+    st.wrels.add(QString::fromLatin1(kRelTheme), relativeTarget(st.wbDir, part));
 }
 
-void ensurePackage(Workbook& wb) {
-    if (wb.package) return;
-    wb.package = std::make_unique<Package>();
-    wb.package->put(QStringLiteral("[Content_Types].xml"), kSkeletonCt);
-    wb.package->put(QStringLiteral("_rels/.rels"), kSkeletonRels);
-    wb.package->put(QStringLiteral("docProps/app.xml"), kSkeletonApp);
-    wb.package->put(QStringLiteral("xl/_rels/workbook.xml.rels"), kSkeletonWbRels);
-    wb.workbookDom = std::make_unique<pugi::xml_document>();
-    wb.workbookDom->load_string(kSkeletonWorkbook);
-    wb.package->put(QStringLiteral("xl/workbook.xml"), QByteArray());
-    wb.package->put(QStringLiteral("xl/styles.xml"), QByteArray());
+// The package the save starts from: the file's as read (or last saved), or a skeleton for a
+// workbook that never had one.
+void openBaseline(const Workbook& wb, SaveState& st) {
+    if (wb.package && wb.workbookDom) {
+        st.pkg = *wb.package;
+        st.wdoc.reset(*wb.workbookDom);
+    } else {
+        st.pkg.put(QStringLiteral("[Content_Types].xml"), kSkeletonCt);
+        st.pkg.put(QStringLiteral("_rels/.rels"), kSkeletonRels);
+        st.pkg.put(QStringLiteral("docProps/app.xml"), kSkeletonApp);
+        st.pkg.put(QStringLiteral("xl/_rels/workbook.xml.rels"), kSkeletonWbRels);
+        st.pkg.put(QStringLiteral("xl/workbook.xml"), QByteArray());
+        st.pkg.put(QStringLiteral("xl/styles.xml"), QByteArray());
+        st.wdoc.load_string(kSkeletonWorkbook);
+    }
+    const Rels top = parseRels(st.pkg.get(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
+    const Rel* doc = top.byType(kRelOfficeDoc);
+    st.wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
+    if (st.wbPart.isEmpty()) throw SheetError(QStringLiteral("保存失败：工作簿包缺少工作簿部件"));
+    st.wbDir = dirOf(st.wbPart);
+    st.wrels = parseRels(st.pkg.get(relsPathOf(st.wbPart)), relsPathOf(st.wbPart));
+    st.ct.load(st.pkg.get(QStringLiteral("[Content_Types].xml")));
+    st.sstLoaded = wb.sstLoaded;
+    for (const auto& s : wb.sheets_) {
+        SheetOut so;
+        so.ws = s.get();
+        so.part = s->part;
+        so.relId = s->relId;
+        st.sheets.push_back(std::move(so));
+        st.anyFormulaChange = st.anyFormulaChange || s->formulasChanged;
+    }
+}
+
+// Deleted sheets take their parts, their comments and tables, and their relationship along.
+void dropRemovedSheets(const Workbook& wb, SaveState& st) {
+    for (const Worksheet* gone : wb.removedSheets) {
+        if (gone->part.isEmpty()) continue;
+        const Rels srels = parseRels(st.pkg.get(relsPathOf(gone->part)), relsPathOf(gone->part));
+        for (const Rel& r : srels.list) {
+            if (r.external) continue;
+            if (r.type == QLatin1String(kRelComments) || r.type == QLatin1String(kRelVml) || r.type == QLatin1String(kRelTable))
+                dropPart(st.pkg, st.ct, resolvePartName(dirOf(gone->part), r.target));
+        }
+        dropPart(st.pkg, st.ct, gone->part);
+        st.wrels.remove(gone->relId);
+    }
+}
+
+// New sheets get a part, its content type and a relationship.
+void placeNewSheets(SaveState& st) {
+    for (SheetOut& so : st.sheets) {
+        if (!so.part.isEmpty()) continue;
+        QString part;
+        for (int n = 1;; ++n) { part = st.wbDir + QStringLiteral("/worksheets/sheet%1.xml").arg(n); if (!st.pkg.has(part)) break; }
+        so.part = part;
+        st.pkg.put(part, QByteArray());
+        st.ct.setOverride(part, kCtWorksheet);
+        so.relId = st.wrels.add(QString::fromLatin1(kRelWorksheet), relativeTarget(st.wbDir, part));
+    }
+}
+
+// Sheets whose content or view changed are rewritten; the others keep their bytes. Returns
+// how many pool entries the rewritten sheets refer to.
+std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
+    int no = 0;
+    std::size_t maxString = 0;
+    for (SheetOut& so : st.sheets) {
+        ++no;
+        const Worksheet& ws = *so.ws;
+        const bool active = wb.ActiveSheet() == &ws;
+        pugi::xml_node sv = ws.dom->child("worksheet").child("sheetViews").child("sheetView");
+        const bool wasSelected = sv.attribute("tabSelected").as_bool();
+        const bool isNew = so.part != ws.part;
+        if (!isNew && !ws.dirty && !ws.viewDirty && wasSelected == active && !st.pkg.get(so.part).isEmpty()) continue;
+        st.pkg.put(so.part, writeSheet(so, active, st, no, wb.styles(), maxString));
+    }
+    return maxString;
+}
+
+// Shared strings: rewritten only when a rewritten sheet needs entries the part lacks.
+void writeStringTable(const Workbook& wb, SaveState& st, std::size_t maxString) {
+    const Rel* sstRel = st.wrels.byType(kRelSst);
+    QString sstPart = sstRel ? resolvePartName(st.wbDir, sstRel->target) : QString();
+    const bool sstChanged = sstPart.isEmpty() || !st.pkg.has(sstPart) || maxString > wb.sstLoaded;
+    if (maxString == 0 || !sstChanged) return;
+    if (sstPart.isEmpty()) {
+        sstPart = st.wbDir + QStringLiteral("/sharedStrings.xml");
+        st.wrels.add(QString::fromLatin1(kRelSst), relativeTarget(st.wbDir, sstPart));
+        st.ct.setOverride(sstPart, kCtSst);
+    }
+    st.pkg.put(sstPart, writeSharedStrings(wb));
+    st.sstLoaded = wb.strings_.size();
+}
+
+// The style table folds its additions into its own XML when asked for it; whether that XML
+// differs from the package's decides, so a failed save cannot leave the next one writing
+// the old styles under cells that use new ones.
+void writeStyles(Workbook& wb, SaveState& st) {
+    const Rel* stRel = st.wrels.byType(kRelStyles);
+    const QString stPart = stRel ? resolvePartName(st.wbDir, stRel->target) : st.wbDir + QStringLiteral("/styles.xml");
+    const QByteArray bytes = wb.styles().save();
+    if (bytes != st.pkg.get(stPart)) st.pkg.put(stPart, bytes);
+    if (!stRel) {
+        // a file without a style table gets ours, which readers find only through these
+        st.wrels.add(QString::fromLatin1(kRelStyles), relativeTarget(st.wbDir, stPart));
+        st.ct.setOverride(stPart, "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+    }
+}
+
+// The <sheets> list: our worksheets in model order, chart and dialog sheets where they stood
+// (before the worksheet that followed them in the file, else at the end). Returns each
+// worksheet's place in the list, which tab and name indexes count in.
+std::vector<int> rebuildSheetList(SaveState& st) {
+    pugi::xml_node wroot = st.wdoc.child("workbook");
+    pugi::xml_node sheets = workbookChild(wroot, "sheets");
+    QSet<QString> ours;
+    for (const SheetOut& so : st.sheets) ours.insert(so.relId);
+    pugi::xml_document keep;
+    std::vector<std::pair<QString, pugi::xml_node>> foreign;    // worksheet it stood before, entry
+    std::vector<pugi::xml_node> pending;
+    QHash<QString, unsigned> ids;
+    unsigned maxId = 0;
+    for (pugi::xml_node s : sheets.children("sheet")) {
+        const QString rid = QString::fromUtf8(s.attribute("r:id").value());
+        ids.insert(rid, s.attribute("sheetId").as_uint());
+        maxId = std::max(maxId, s.attribute("sheetId").as_uint());
+        const Rel* r = st.wrels.byId(rid);
+        if (r && r->type != QLatin1String(kRelWorksheet)) { pending.push_back(keep.append_copy(s)); continue; }
+        if (!ours.contains(rid)) continue;
+        for (pugi::xml_node f : pending) foreign.emplace_back(rid, f);
+        pending.clear();
+    }
+    for (pugi::xml_node f : pending) foreign.emplace_back(QString(), f);
+    while (sheets.first_child()) sheets.remove_child(sheets.first_child());
+    std::vector<int> place;
+    int at = 0;
+    for (const SheetOut& so : st.sheets) {
+        for (const auto& [anchor, f] : foreign) if (anchor == so.relId) { sheets.append_copy(f); ++at; }
+        const Worksheet& ws = *so.ws;
+        pugi::xml_node n = sheets.append_child("sheet");
+        setAttr(n, "name", ws.Name());
+        n.append_attribute("sheetId") = ids.contains(so.relId) ? ids.value(so.relId) : ++maxId;
+        if (ws.Visible() == xlSheetHidden) n.append_attribute("state") = "hidden";
+        else if (ws.Visible() == xlSheetVeryHidden) n.append_attribute("state") = "veryHidden";
+        setRelId(n, so.relId);
+        place.push_back(at++);
+    }
+    for (const auto& [anchor, f] : foreign) if (anchor.isEmpty()) sheets.append_copy(f);
+    return place;
+}
+
+void writeBookView(const Workbook& wb, SaveState& st, const std::vector<int>& place) {
+    pugi::xml_node view = workbookChild(st.wdoc.child("workbook"), "bookViews").child("workbookView");
+    if (!view) view = st.wdoc.child("workbook").child("bookViews").append_child("workbookView");
+    const int active = wb.indexOf(wb.ActiveSheet());
+    const int activeTab = active >= 0 ? place[std::size_t(active)] : 0;
+    if (activeTab) setAttrNum(view, "activeTab", activeTab); else view.remove_attribute("activeTab");
+    if (view.attribute("firstSheet").as_int() > activeTab) view.remove_attribute("firstSheet");
+}
+
+void writeDefinedNames(Workbook& wb, SaveState& st, const std::vector<int>& place) {
+    pugi::xml_node wroot = st.wdoc.child("workbook");
+    removeAll(wroot, "definedNames");
+    std::string dn = "<definedNames>";
+    // the file wants them sorted by name
+    std::vector<const DefinedName*> order;
+    for (const DefinedName& n : wb.Names()) order.push_back(&n);
+    std::stable_sort(order.begin(), order.end(), [](const DefinedName* a, const DefinedName* b) {
+        return a->name.compare(b->name, Qt::CaseInsensitive) < 0; });
+    int written = 0;
+    for (const DefinedName* n : order) {
+        const int index = n->scope ? wb.indexOf(n->scope) : -1;
+        if (n->scope && index < 0) continue;
+        dn += "<definedName" + xml::attr("name", n->name);
+        if (n->scope) { dn += " localSheetId=\""; xml::appendInt(dn, place[std::size_t(index)]); dn += '"'; }
+        if (n->hidden) dn += " hidden=\"1\"";
+        dn += n->rawAttrs;
+        dn += '>';
+        xml::appendEscaped(dn, n->refersTo);
+        dn += "</definedName>";
+        ++written;
+    }
+    if (!written) return;
+    dn += "</definedNames>";
+    pugi::xml_document frag;
+    frag.load_buffer(dn.data(), dn.size());
+    pugi::xml_node placeholder = workbookChild(wroot, "definedNames");
+    wroot.insert_copy_after(frag.first_child(), placeholder);
+    wroot.remove_child(placeholder);
+}
+
+// Workbook part: sheets, views, names, calculation, date system.
+void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
+    const std::vector<int> place = rebuildSheetList(st);
+    writeBookView(wb, st, place);
+    writeDefinedNames(wb, st, place);
+    pugi::xml_node wroot = st.wdoc.child("workbook");
+    pugi::xml_node calc = workbookChild(wroot, "calcPr");
+    if (st.anyFormulaChange) setAttrNum(calc, "fullCalcOnLoad", 1);
+    if (wb.PrecisionAsDisplayed()) setAttrNum(calc, "fullPrecision", 0); else calc.remove_attribute("fullPrecision");
+    if (wb.Date1904()) setAttrNum(workbookChild(wroot, "workbookPr"), "date1904", 1);
+}
+
+// Macro-enabled or not, by the file name.
+void setMacroKind(SaveState& st, const QString& path) {
+    const bool xlsm = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
+    st.ct.setOverride(st.wbPart, xlsm ? kCtMainXlsm : kCtMainXlsx);
+    if (!xlsm) {
+        if (const Rel* vba = st.wrels.byType(kRelVba)) {
+            const QString vp = resolvePartName(st.wbDir, vba->target);
+            dropPart(st.pkg, st.ct, vp);
+            st.wrels.remove(vba->id);
+        }
+    } else {
+        st.ct.ensureDefault("bin", "application/vnd.ms-office.vbaProject");
+    }
+}
+
+// The written state becomes the model's baseline. Nothing here can fail half way.
+void commit(Workbook& wb, SaveState& st) {
+    if (!wb.package) wb.package = std::make_unique<Package>();
+    *wb.package = std::move(st.pkg);
+    if (!wb.workbookDom) wb.workbookDom = std::make_unique<pugi::xml_document>();
+    wb.workbookDom->reset(st.wdoc);
+    for (SheetOut& so : st.sheets) {
+        Worksheet& ws = *so.ws;
+        ws.part = so.part;
+        ws.relId = so.relId;
+        if (so.dom) {
+            ws.dom = std::move(so.dom);
+            ws.tables_ = std::move(so.tables);
+            ws.colsDirty = ws.mergesDirty = ws.protDirty = ws.outlineDirty = ws.pageDirty = ws.linksDirty = false;
+            ws.condDirty = ws.shapesDirty = ws.tablesDirty = ws.commentsDirty = ws.viewDirty = false;
+            ws.filterDirty = ws.panesDirty = false;
+        }
+        ws.dirty = false;
+        ws.formulasChanged = false;
+    }
+    wb.sstLoaded = st.sstLoaded;
+    wb.removedSheets.clear();
+    wb.structureDirty = false;
 }
 
 } // namespace
 
 void save(Workbook& wb, const QString& path) {
-    ensurePackage(wb);
-    // work on a copy of the package so that a failed save leaves the model as it was
-    Package pkg = *wb.package;
-    const Rels top = parseRels(pkg.get(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
-    const QString wbPart = resolvePartName(QString(), top.byType(kRelOfficeDoc)->target);
-    const QString wbDir = dirOf(wbPart);
-    Rels wrels = parseRels(pkg.get(relsPathOf(wbPart)), relsPathOf(wbPart));
-    ContentTypes ct(pkg.get(QStringLiteral("[Content_Types].xml")));
-    pugi::xml_document& wdoc = *wb.workbookDom;
-    pugi::xml_node wroot = wdoc.child("workbook");
-
-    // removed sheets and their relationships
-    for (Worksheet* gone : wb.removedSheets) {
-        if (gone->part.isEmpty()) continue;
-        const Rels srels = parseRels(pkg.get(relsPathOf(gone->part)), relsPathOf(gone->part));
-        for (const Rel& r : srels.list) {
-            if (r.external) continue;
-            if (r.type == QLatin1String(kRelComments) || r.type == QLatin1String(kRelVml) || r.type == QLatin1String(kRelTable))
-                dropPart(pkg, ct, resolvePartName(dirOf(gone->part), r.target));
-        }
-        dropPart(pkg, ct, gone->part);
-        wrels.remove(gone->relId);
-    }
-
-    // new sheets get parts and relationships
-    bool anyFormulaChange = false;
-    for (const auto& s : wb.sheets_) {
-        if (s->part.isEmpty()) {
-            QString part;
-            for (int n = 1;; ++n) { part = wbDir + QStringLiteral("/worksheets/sheet%1.xml").arg(n); if (!pkg.has(part)) break; }
-            s->part = part;
-            pkg.put(part, QByteArray());
-            ct.setOverride(part, kCtWorksheet);
-            s->relId = wrels.add(QString::fromLatin1(kRelWorksheet), relativeTarget(wbDir, part));
-            s->dirty = true;
-        }
-        anyFormulaChange = anyFormulaChange || s->formulasChanged;
-    }
-
-    // sheets whose content or view changed are rewritten; the others keep their bytes
-    int no = 0;
-    std::size_t maxString = 0;     // pool entries the rewritten sheets refer to
-    for (const auto& s : wb.sheets_) {
-        ++no;
-        const bool active = wb.ActiveSheet() == s.get();
-        pugi::xml_node sv = s->dom->child("worksheet").child("sheetViews").child("sheetView");
-        const bool wasSelected = sv.attribute("tabSelected").as_bool();
-        if (!s->dirty && !s->viewDirty && wasSelected == active && !pkg.get(s->part).isEmpty()) continue;
-        pkg.put(s->part, writeSheet(*s, active, pkg, ct, no, wb.styles(), maxString));
-    }
-
-    // shared strings: rewritten only when a rewritten sheet needs entries the part lacks
-    const Rel* sstRel = wrels.byType(kRelSst);
-    QString sstPart = sstRel ? resolvePartName(wbDir, sstRel->target) : QString();
-    const bool sstChanged = sstPart.isEmpty() || !pkg.has(sstPart) || maxString > wb.sstLoaded;
-    if (maxString > 0 && sstChanged) {
-        if (sstPart.isEmpty()) {
-            sstPart = wbDir + QStringLiteral("/sharedStrings.xml");
-            wrels.add(QString::fromLatin1(kRelSst), relativeTarget(wbDir, sstPart));
-            ct.setOverride(sstPart, kCtSst);
-        }
-        pkg.put(sstPart, writeSharedStrings(wb));
-        wb.sstLoaded = wb.strings_.size();
-    }
-
-    // styles
-    const Rel* stRel = wrels.byType(kRelStyles);
-    const QString stPart = stRel ? resolvePartName(wbDir, stRel->target) : wbDir + QStringLiteral("/styles.xml");
-    if (wb.styles().modified() || pkg.get(stPart).isEmpty()) pkg.put(stPart, wb.styles().save());
-    ensureTheme(pkg, ct, wrels, wbDir);
-
-    // workbook part: sheets, names, views, calculation
-    pugi::xml_node sheets = wroot.child("sheets");
-    if (!sheets) sheets = wroot.insert_child_after("sheets", wroot.child("bookViews") ? wroot.child("bookViews") : wroot.child("workbookPr"));
-    std::vector<pugi::xml_node> foreign;
-    pugi::xml_document keep;
-    for (pugi::xml_node s : sheets.children("sheet")) {
-        const Rel* r = wrels.byId(QString::fromUtf8(s.attribute("r:id").value()));
-        if (r && r->type != QLatin1String(kRelWorksheet)) foreign.push_back(keep.append_copy(s));
-    }
-    QHash<QString, unsigned> ids;
-    unsigned maxId = 0;
-    for (pugi::xml_node s : sheets.children("sheet")) {
-        ids.insert(QString::fromUtf8(s.attribute("r:id").value()), s.attribute("sheetId").as_uint());
-        maxId = std::max(maxId, s.attribute("sheetId").as_uint());
-    }
-    while (sheets.first_child()) sheets.remove_child(sheets.first_child());
-    int activeTab = 0, tab = 0;
-    for (const auto& s : wb.sheets_) {
-        pugi::xml_node n = sheets.append_child("sheet");
-        setAttr(n, "name", s->Name());
-        n.append_attribute("sheetId") = ids.contains(s->relId) ? ids.value(s->relId) : ++maxId;
-        if (s->Visible() == xlSheetHidden) n.append_attribute("state") = "hidden";
-        else if (s->Visible() == xlSheetVeryHidden) n.append_attribute("state") = "veryHidden";
-        setAttr(n, "r:id", s->relId);
-        if (wb.ActiveSheet() == s.get()) activeTab = tab;
-        ++tab;
-    }
-    for (pugi::xml_node f : foreign) sheets.append_copy(f);
-    pugi::xml_node views = wroot.child("bookViews");
-    if (!views) views = wroot.insert_child_before("bookViews", sheets);
-    pugi::xml_node view = views.child("workbookView");
-    if (!view) view = views.append_child("workbookView");
-    if (activeTab) setAttrNum(view, "activeTab", activeTab); else view.remove_attribute("activeTab");
-    if (view.attribute("firstSheet").as_int() > activeTab) view.remove_attribute("firstSheet");
-
-    removeAll(wroot, "definedNames");
-    if (!wb.Names().empty()) {
-        std::string dn = "<definedNames>";
-        // the file wants them sorted by name
-        std::vector<const DefinedName*> order;
-        for (const DefinedName& n : wb.Names()) order.push_back(&n);
-        std::stable_sort(order.begin(), order.end(), [](const DefinedName* a, const DefinedName* b) {
-            return a->name.compare(b->name, Qt::CaseInsensitive) < 0; });
-        for (const DefinedName* n : order) {
-            if (n->scope && wb.indexOf(n->scope) < 0) continue;
-            dn += "<definedName" + xml::attr("name", n->name);
-            if (n->scope) { dn += " localSheetId=\""; xml::appendInt(dn, wb.indexOf(n->scope)); dn += '"'; }
-            if (n->hidden) dn += " hidden=\"1\"";
-            dn += n->rawAttrs;
-            dn += '>';
-            xml::appendEscaped(dn, n->refersTo);
-            dn += "</definedName>";
-        }
-        dn += "</definedNames>";
-        pugi::xml_document frag;
-        frag.load_buffer(dn.data(), dn.size());
-        // definedNames sits after sheets/functionGroups/externalReferences
-        pugi::xml_node after = sheets;
-        for (const char* n : {"functionGroups", "externalReferences"}) if (wroot.child(n)) after = wroot.child(n);
-        wroot.insert_copy_after(frag.first_child(), after);
-    }
-    pugi::xml_node calc = wroot.child("calcPr");
-    if (!calc) {
-        pugi::xml_node after = wroot.child("definedNames") ? wroot.child("definedNames") : sheets;
-        calc = wroot.insert_child_after("calcPr", after);
-    }
-    if (anyFormulaChange) setAttrNum(calc, "fullCalcOnLoad", 1);
-    if (wb.PrecisionAsDisplayed()) setAttrNum(calc, "fullPrecision", 0); else calc.remove_attribute("fullPrecision");
-    if (wb.Date1904()) setAttrNum(worksheetChild(wroot, "workbookPr"), "date1904", 1);
-
-    // macro-enabled or not, by the file name
-    const bool xlsm = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
-    ct.setOverride(wbPart, xlsm ? kCtMainXlsm : kCtMainXlsx);
-    if (!xlsm) {
-        if (const Rel* vba = wrels.byType(kRelVba)) {
-            const QString vp = resolvePartName(wbDir, vba->target);
-            dropPart(pkg, ct, vp);
-            wrels.remove(vba->id);
-        }
-    } else {
-        ct.ensureDefault("bin", "application/vnd.ms-office.vbaProject");
-    }
-    pkg.put(wbPart, serialize(wdoc));
-    pkg.put(relsPathOf(wbPart), writeRels(wrels));
-    pkg.put(QStringLiteral("[Content_Types].xml"), ct.bytes());
-    pkg.write(path);
-    // the written state becomes the package's baseline
-    *wb.package = std::move(pkg);
-    wb.removedSheets.clear();
-    for (const auto& s : wb.sheets_) { s->dirty = false; s->formulasChanged = false; }
-    wb.structureDirty = false;
+    SaveState st;
+    openBaseline(wb, st);
+    dropRemovedSheets(wb, st);
+    placeNewSheets(st);
+    writeStringTable(wb, st, writeChangedSheets(wb, st));
+    writeStyles(wb, st);
+    ensureTheme(st);
+    rebuildWorkbookPart(wb, st);
+    setMacroKind(st, path);
+    st.pkg.put(st.wbPart, serialize(st.wdoc));
+    st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));
+    st.pkg.put(QStringLiteral("[Content_Types].xml"), st.ct.bytes());
+    st.pkg.write(path);
+    commit(wb, st);
 }
 
 } // namespace sheet::xlsx

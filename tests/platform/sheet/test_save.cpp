@@ -1,0 +1,514 @@
+// The workbook writer and the save path: every saved part reads under a strict namespace-aware
+// parser, a failed save leaves the model able to save again, values echoed from a file are
+// escaped and held to what the format allows, new elements land in schema order, and the
+// temporary file of a save can neither be hijacked nor left to corrupt the target.
+#include "fixture.h"
+
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "tests/support/test_env.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sheet;
+using sheettest::Parts;
+
+namespace {
+
+const QByteArray kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const QByteArray kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+QStringList zipNames(const QString& path) {
+    QStringList out;
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!za) return out;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) out << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+    zip_discard(za);
+    return out;
+}
+
+// What a strict reader says about a part: empty when it reads cleanly with namespaces on.
+QString strictError(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(true);
+    while (!r.atEnd()) r.readNext();
+    if (!r.hasError()) return QString();
+    return QStringLiteral("%1 (line %2)").arg(r.errorString()).arg(r.lineNumber());
+}
+
+// Every XML part of a saved package, strictly parsed; returns the parts read.
+int expectStrictPackage(const QString& path) {
+    int parts = 0;
+    for (const QString& name : zipNames(path)) {
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels"))) continue;
+        const QByteArray xml = sheettest::readZipEntry(path, name);
+        EXPECT_EQ(strictError(xml), QString()) << name.toStdString() << ": " << xml.left(300).toStdString();
+        EXPECT_EQ(xml.count("<?xml"), xml.startsWith("<?xml") ? 1 : 0) << name.toStdString();
+        ++parts;
+    }
+    return parts;
+}
+
+// The children of the document element of a part, by local name, and their namespaces.
+QStringList childNames(const QByteArray& xml) {
+    QStringList out;
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && ++depth == 2) out << r.name().toString();
+        if (r.isEndElement()) --depth;
+    }
+    return out;
+}
+
+// The value of attribute `attr` on the first element `element` with attribute r=`ref`
+// (or the first such element at all when ref is empty).
+QString attributeOf(const QByteArray& xml, const QString& element, const QString& ref, const QString& attr) {
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement() || r.name() != element) continue;
+        if (!ref.isEmpty() && r.attributes().value(QStringLiteral("r")) != ref) continue;
+        return r.attributes().value(attr).toString();
+    }
+    return QStringLiteral("<missing>");
+}
+
+// A package the way openpyxl writes it: the workbook element declares no r: prefix, each
+// element that uses it declares it itself.
+Parts openpyxlStyle() {
+    Parts p;
+    p.push_back({"[Content_Types].xml",
+                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                 "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                 "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                 "</Types>"});
+    p.push_back({"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"" + kRelType + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    p.push_back({"xl/workbook.xml",
+                 "<workbook xmlns=\"" + kMainNs + "\"><workbookPr/><workbookProtection/>"
+                 "<bookViews><workbookView visibility=\"visible\" minimized=\"0\" showHorizontalScroll=\"1\" showVerticalScroll=\"1\" showSheetTabs=\"1\" tabRatio=\"600\" firstSheet=\"0\" activeTab=\"0\" autoFilterDateGrouping=\"1\"/></bookViews>"
+                 "<sheets><sheet xmlns:r=\"" + kRelNs + "\" name=\"Sheet\" sheetId=\"1\" state=\"visible\" r:id=\"rId1\"/></sheets>"
+                 "<definedNames/><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>"});
+    p.push_back({"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"" + kRelType + "worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/></Relationships>"});
+    p.push_back({"xl/worksheets/sheet1.xml",
+                 "<worksheet xmlns=\"" + kMainNs + "\"><sheetPr><outlinePr summaryBelow=\"1\" summaryRight=\"1\"/><pageSetUpPr/></sheetPr>"
+                 "<dimension ref=\"A1:B1\"/><sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews>"
+                 "<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/>"
+                 "<sheetData><row r=\"1\"><c r=\"A1\" t=\"n\"><v>1</v></c><c r=\"B1\" t=\"n\"><v>2</v></c></row></sheetData>"
+                 "<hyperlinks><hyperlink xmlns:r=\"" + kRelNs + "\" ref=\"B1\" r:id=\"rId1\"/></hyperlinks>"
+                 "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/></worksheet>"});
+    p.push_back({"xl/worksheets/_rels/sheet1.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"" + kRelType + "hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/></Relationships>"});
+    return p;
+}
+
+class Save : public ::testing::Test {
+protected:
+    zt::test::ScratchDir dir;
+    Application app;
+    Application reader;     // reads saved files back: app would hand out the book it has open
+    QString file(const QString& name) const { return dir.file(name); }
+    QString fixture(const QString& name, const Parts& parts) const {
+        const QString path = file(name);
+        sheettest::writeZip(path, parts);
+        return path;
+    }
+};
+
+// ---- namespaces and declarations ---------------------------------------------------------
+
+TEST_F(Save, PartsOfAnOpenpyxlStyleBookStayNamespaceWellFormedWhateverIsAdded) {
+    struct Case { const char* what; void (*edit)(Workbook*); };
+    const Case cases[] = {
+        {"a value", [](Workbook* wb) { wb->Sheets(1)->RangeA1("C1").setValue(3.0); }},
+        {"a new sheet", [](Workbook* wb) { wb->addSheet(QStringLiteral("新表"))->RangeA1("A1").setValue(1.0); }},
+        {"a hyperlink", [](Workbook* wb) { Worksheet* ws = wb->Sheets(1); ws->addHyperlink(ws->RangeA1("A1"), "http://example.org/", QString()); }},
+        {"a comment", [](Workbook* wb) { wb->Sheets(1)->AddComment(1, 1, QStringLiteral("批注")); }},
+        {"a table", [](Workbook* wb) { Worksheet* ws = wb->Sheets(1); ws->addTable(QStringLiteral("表1"), ws->RangeA1("A1:B2")); }},
+        {"a local name", [](Workbook* wb) { wb->Sheets(1)->addName(QStringLiteral("区域"), QStringLiteral("=Sheet!$A$1")); }},
+    };
+    const QString src = fixture("openpyxl.xlsx", openpyxlStyle());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook* wb = app.Open(src);
+        c.edit(wb);
+        const QString out = file(QStringLiteral("out.xlsx"));
+        wb->SaveAs(out);
+        wb->Close();
+        EXPECT_GE(expectStrictPackage(out), 6);
+        // and again from our own output
+        Workbook* back = reader.Open(out);
+        back->Sheets(1)->RangeA1("D1").setValue(4.0);
+        back->SaveAs(file(QStringLiteral("again.xlsx")));
+        back->Close();
+        expectStrictPackage(file(QStringLiteral("again.xlsx")));
+    }
+}
+
+TEST_F(Save, TablePartsCarryOneXmlDeclaration) {
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->RangeA1("A1").setValue(QStringLiteral("日期"));
+    ws->RangeA1("B1").setValue(QStringLiteral("金额"));
+    ws->addTable(QStringLiteral("凭证"), ws->RangeA1("A1:B3"));
+    const QString out = file("table.xlsx");
+    wb->SaveAs(out);
+    const QByteArray table = sheettest::readZipEntry(out, "xl/tables/table1.xml");
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_EQ(table.count("<?xml"), 1);
+    EXPECT_EQ(strictError(table), QString());
+    expectStrictPackage(out);
+}
+
+// ---- a failed save leaves the model as it was ----------------------------------------------
+
+TEST_F(Save, FailedSaveOfANewBookLeavesTheNextSaveWhole) {
+    QDir(dir.path()).mkdir("folder.xlsx");
+    Workbook* wb = app.Add();
+    wb->Sheets(1)->RangeA1("A1").setValue(7.0);
+    EXPECT_THROW(wb->SaveAs(file("folder.xlsx")), SheetError);
+    const QString ok = file("ok.xlsx");
+    wb->SaveAs(ok);
+    expectStrictPackage(ok);
+    Workbook* back = reader.Open(ok);
+    ASSERT_EQ(back->SheetCount(), 1);
+    EXPECT_EQ(back->Sheets(1)->RangeA1("A1").Value().asNumber(), 7.0);
+}
+
+TEST_F(Save, FailedSaveAfterAddingASheetLeavesTheNextSaveWhole) {
+    QDir(dir.path()).mkdir("folder.xlsx");
+    // a file with a style table of its own (ours), and one without any
+    {
+        Workbook* made = app.Add();
+        made->Sheets(1)->RangeA1("A1").setValue(1.0);
+        made->SaveAs(file("styled.xlsx"));
+        made->Close();
+    }
+    const QString plain = fixture("plain.xlsx", sheettest::basicWorkbook({"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"}));
+    for (const QString& src : {file("styled.xlsx"), plain}) {
+        SCOPED_TRACE(src.toStdString());
+        Workbook* wb = app.Open(src);
+        wb->addSheet(QStringLiteral("新表"))->RangeA1("B2").setValue(5.0);
+        wb->Sheets(1)->RangeA1("A2").setNumberFormat(QStringLiteral("0.000"));
+        wb->Sheets(1)->RangeA1("A2").setValue(2.5);
+        EXPECT_THROW(wb->SaveAs(file("folder.xlsx")), SheetError);
+        EXPECT_THROW(wb->SaveAs(file("folder.xlsx")), SheetError);
+        wb->Save();
+        wb->Close();
+        expectStrictPackage(src);
+        Workbook* back = reader.Open(src);
+        ASSERT_EQ(back->SheetCount(), 2);
+        EXPECT_EQ(back->Sheets(QStringLiteral("新表"))->RangeA1("B2").Value().asNumber(), 5.0);
+        // the number format the failed save folded into the style table reaches the file
+        EXPECT_EQ(back->Sheets(1)->RangeA1("A2").NumberFormat(), QStringLiteral("0.000"));
+        back->Close();
+    }
+}
+
+TEST_F(Save, FailedSaveAfterDeletingASheetLeavesTheNextSaveWhole) {
+    const QString src = fixture("src.xlsx", sheettest::basicWorkbook({"<sheetData/>", "<sheetData/>", "<sheetData/>"}));
+    QDir(dir.path()).mkdir("folder.xlsx");
+    Workbook* wb = app.Open(src);
+    wb->deleteSheet(wb->Sheets(2));
+    wb->addSheet(QStringLiteral("后加"));
+    EXPECT_THROW(wb->SaveAs(file("folder.xlsx")), SheetError);
+    wb->Save();
+    expectStrictPackage(src);
+    Workbook* back = reader.Open(src);
+    ASSERT_EQ(back->SheetCount(), 3);
+    EXPECT_EQ(back->Sheets(1)->Name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(back->Sheets(2)->Name(), QStringLiteral("Sheet3"));
+    EXPECT_NE(back->findSheet(QStringLiteral("后加")), nullptr);
+}
+
+// ---- values echoed from the file ---------------------------------------------------------
+
+TEST_F(Save, EchoedAttributesAreEscapedAndNumbersHeldToTheFormat) {
+    // each attribute the reader does not model is written back; the values below are what
+    // other programs (or hostile files) put there
+    struct Case { const char* what; QByteArray cellAttrs; QByteArray expectName; QString expectValue; };
+    const Case cases[] = {
+        {"double quote in single quotes", "x='a\"b'", "x", QStringLiteral("a\"b")},
+        {"bare ampersand", "x=\"a&b\"", "x", QStringLiteral("a&b")},
+        {"entity kept", "x=\"a&amp;b&#20013;\"", "x", QStringLiteral("a&b中")},
+        {"less-than", "x='a<b'", "x", QStringLiteral("a<b")},
+        {"bad name dropped", "x\"y=\"1\" z=\"2\"", "z", QStringLiteral("2")},
+        {"repeated name once", "x=\"1\" x=\"2\"", "x", QStringLiteral("1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray body = "<sheetData><row r=\"1\" ht=\"1e300\" customHeight=\"1\" outlineLevel=\"300\" y='r\"1' x14ac:dyDescent=\"0.25\" zz:q=\"1\">"
+                                "<c r=\"A1\" " + c.cellAttrs + "><v>1</v></c>"
+                                "<c r=\"B1\"><f ca='1\"'>A1*2</f><v>2</v></c></row></sheetData>";
+        Parts parts = sheettest::basicWorkbook({"<cols><col min=\"1\" max=\"1\" width=\"1e300\" customWidth=\"1\" outlineLevel=\"300\"/></cols>" + body});
+        for (auto& [name, data] : parts)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+                data.replace("xmlns:r=", "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" xmlns:r=");
+        const QString src = fixture("echo.xlsx", parts);
+        Workbook* wb = app.Open(src);
+        Worksheet* ws = wb->Sheets(1);
+        ws->RangeA1("C1").setValue(3.0);
+        ws->Columns(3).setColumnWidth(12);
+        const QString out = file("echo-out.xlsx");
+        wb->SaveAs(out);
+        wb->Close();
+        const QByteArray sheet = sheettest::readZipEntry(out, "xl/worksheets/sheet1.xml");
+        ASSERT_EQ(strictError(sheet), QString()) << sheet.toStdString();
+        EXPECT_EQ(attributeOf(sheet, "c", "A1", QString::fromLatin1(c.expectName)), c.expectValue);
+        EXPECT_EQ(attributeOf(sheet, "row", "1", "y"), QStringLiteral("r\"1"));
+        // a declared prefix stays; one declared nowhere is left out rather than written undeclared
+        EXPECT_TRUE(sheet.contains("x14ac:dyDescent=\"0.25\""));
+        EXPECT_FALSE(sheet.contains("zz:q"));
+        EXPECT_EQ(attributeOf(sheet, "f", QString(), "ca"), QStringLiteral("1\""));
+        bool ok = false;
+        const double ht = attributeOf(sheet, "row", "1", "ht").toDouble(&ok);
+        EXPECT_TRUE(ok);
+        EXPECT_LE(ht, 409.5);
+        const int level = attributeOf(sheet, "row", "1", "outlineLevel").toInt(&ok);
+        EXPECT_TRUE(ok);
+        EXPECT_GE(level, 0);
+        EXPECT_LE(level, 7);
+        const double width = attributeOf(sheet, "col", QString(), "width").toDouble(&ok);
+        EXPECT_TRUE(ok);
+        EXPECT_LE(width, 255);
+        EXPECT_LE(attributeOf(sheet, "col", QString(), "outlineLevel").toInt(), 7);
+        EXPECT_LE(attributeOf(sheet, "sheetFormatPr", QString(), "outlineLevelRow").toInt(), 7);
+        Workbook* back = reader.Open(out);
+        EXPECT_EQ(back->Sheets(1)->RangeA1("A1").Value().asNumber(), 1.0);
+        back->Close();
+    }
+}
+
+// A workbook whose first sheet is a chart sheet, then two worksheets.
+Parts chartFirst() {
+    Parts p = sheettest::basicWorkbook({"<sheetData/>", "<sheetData/>"});
+    for (auto& [name, data] : p) {
+        if (name == QLatin1String("xl/workbook.xml")) {
+            data.replace("<sheet name=\"Sheet1\"", "<sheet name=\"Chart\" sheetId=\"9\" r:id=\"rId9\"/><sheet name=\"Data\"");
+            data.replace("name=\"Sheet2\"", "name=\"Third\"");
+        }
+        if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            data.replace("</Relationships>", "<Relationship Id=\"rId9\" Type=\"" + kRelType + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/></Relationships>");
+        if (name == QLatin1String("[Content_Types].xml"))
+            data.replace("</Types>", "<Override PartName=\"/xl/chartsheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml\"/></Types>");
+    }
+    p.push_back({"xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + kMainNs + "\"><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews></chartsheet>"});
+    return p;
+}
+
+TEST_F(Save, ChartSheetsKeepTheirPlaceAndIndexesCountThem) {
+    const QString src = fixture("chart.xlsx", chartFirst());
+    Workbook* wb = app.Open(src);
+    ASSERT_EQ(wb->SheetCount(), 2);
+    Worksheet* third = wb->Sheets(QStringLiteral("Third"));
+    third->RangeA1("A1").setValue(1.0);
+    third->addName(QStringLiteral("本表"), QStringLiteral("=Third!$A$1"));
+    third->Activate();
+    wb->Save();
+    const QByteArray book = sheettest::readZipEntry(src, "xl/workbook.xml");
+    ASSERT_EQ(strictError(book), QString());
+    QStringList names;
+    QXmlStreamReader r(book);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("sheet")) names << r.attributes().value("name").toString();
+    }
+    EXPECT_EQ(names, QStringList({"Chart", "Data", "Third"}));
+    EXPECT_EQ(attributeOf(book, "workbookView", QString(), "activeTab"), QStringLiteral("2"));
+    EXPECT_EQ(attributeOf(book, "definedName", QString(), "localSheetId"), QStringLiteral("2"));
+    Workbook* back = reader.Open(src);
+    EXPECT_EQ(back->ActiveSheet()->Name(), QStringLiteral("Third"));
+    ASSERT_NE(back->findName(QStringLiteral("本表"), back->Sheets(QStringLiteral("Third"))), nullptr);
+}
+
+// ---- element order -------------------------------------------------------------------------
+
+const QStringList kWorksheetOrder = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup",
+    "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
+    "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts",
+    "extLst"};
+const QStringList kWorkbookOrder = {
+    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", "functionGroups",
+    "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+    "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+
+void expectInOrder(const QStringList& children, const QStringList& order) {
+    int last = -1;
+    for (const QString& c : children) {
+        const int at = int(order.indexOf(c));
+        ASSERT_GE(at, 0) << c.toStdString();
+        EXPECT_GE(at, last) << c.toStdString() << " in " << children.join(' ').toStdString();
+        last = std::max(last, at);
+    }
+}
+
+TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
+    // the file already has a few elements at both ends; the writer adds the rest around them
+    const QByteArray body = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row></sheetData>"
+                            "<phoneticPr fontId=\"1\"/><printOptions gridLines=\"1\"/><ignoredErrors><ignoredError sqref=\"A1\" numberStoredAsText=\"1\"/></ignoredErrors>"
+                            "<extLst><ext uri=\"{00000000-0000-0000-0000-000000000000}\"/></extLst>";
+    Parts parts = sheettest::basicWorkbook({body}, QByteArray(), "<fileVersion appName=\"xl\"/>");
+    for (auto& [name, data] : parts)
+        if (name == QLatin1String("xl/workbook.xml")) data.replace("</workbook>", "<extLst><ext uri=\"{1}\"/></extLst></workbook>");
+    const QString src = fixture("order.xlsx", parts);
+    Workbook* wb = app.Open(src);
+    Worksheet* ws = wb->Sheets(1);
+    ws->Columns(2).setColumnWidth(20);
+    ws->RangeA1("C3:D4").Merge();
+    ws->RangeA1("A1:B5").AutoFilter(1, QStringLiteral("1"));
+    ws->addFormatCondition(ws->RangeA1("A1:A5"), QStringLiteral("A1>0"), 0xFF);
+    ws->addHyperlink(ws->RangeA1("A2"), QStringLiteral("http://example.org/"), QString());
+    ws->PageSetup().setLeftMargin(36);
+    ws->PageSetup().setOrientation(xlLandscape);
+    ws->PageSetup().setCenterFooter(QStringLiteral("页脚文字"));
+    ws->PageSetup().addHPageBreak(3);
+    ws->AddComment(2, 2, QStringLiteral("批注"));
+    ws->addTable(QStringLiteral("表1"), ws->RangeA1("F1:G3"));
+    ws->freezePanes(1, 0);
+    ws->RowsRange(2, 3).Group();
+    ws->Protect();
+    wb->setDate1904(true);
+    wb->addName(QStringLiteral("全局"), QStringLiteral("=Sheet1!$A$1"));
+    wb->Save();
+    expectStrictPackage(src);
+    const QStringList sheetChildren = childNames(sheettest::readZipEntry(src, "xl/worksheets/sheet1.xml"));
+    for (const char* want : {"cols", "mergeCells", "sheetProtection", "autoFilter", "conditionalFormatting", "hyperlinks",
+                             "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "legacyDrawing", "tableParts", "extLst"})
+        EXPECT_TRUE(sheetChildren.contains(QLatin1String(want))) << want;
+    expectInOrder(sheetChildren, kWorksheetOrder);
+    const QStringList bookChildren = childNames(sheettest::readZipEntry(src, "xl/workbook.xml"));
+    for (const char* want : {"fileVersion", "workbookPr", "bookViews", "sheets", "definedNames", "calcPr", "extLst"})
+        EXPECT_TRUE(bookChildren.contains(QLatin1String(want))) << want;
+    expectInOrder(bookChildren, kWorkbookOrder);
+    Workbook* back = reader.Open(src);
+    EXPECT_TRUE(back->Date1904());
+    EXPECT_EQ(back->Sheets(1)->PageSetup().CenterFooter(), QStringLiteral("页脚文字"));
+}
+
+// ---- the temporary file --------------------------------------------------------------------
+
+QStringList temporaries(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+pid_t deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(Save, APlantedLinkAtTheOldTemporaryNameIsNotWrittenThrough) {
+    const QString victim = file("victim.txt");
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("keep me");
+    }
+    const QString target = file("ok.xlsx");
+    ASSERT_TRUE(QFile::link(victim, file(QStringLiteral(".~ok.xlsx.%1.tmp").arg(::getpid()))));
+    Workbook* wb = app.Add();
+    wb->SaveAs(target);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep me"));
+    EXPECT_NE(reader.Open(target), nullptr);
+}
+
+TEST_F(Save, TheSavedFileKeepsItsModeAndALinkKeepsPointingAtIt) {
+    const QString real = file("real.xlsx"), link = file("link.xlsx");
+    Workbook* wb = app.Add();
+    wb->SaveAs(real);
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(real, link));
+    wb->Sheets(1)->RangeA1("A1").setValue(42.0);
+    wb->SaveAs(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    Workbook* back = reader.Open(real);
+    EXPECT_EQ(back->Sheets(1)->RangeA1("A1").Value().asNumber(), 42.0);
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(' ').toStdString();
+}
+
+TEST_F(Save, StaleTemporariesOfDeadSavesGoAndNothingElse) {
+    const QString target = file("ok.xlsx");
+    const pid_t dead = deadPid();
+    auto touch = [&](const QString& name) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        return name;
+    };
+    const QString stale = touch(QStringLiteral(".~ok.xlsx.%1.abcdefghijkl.tmp").arg(dead));
+    const QString living = touch(QStringLiteral(".~ok.xlsx.1.abcdefghijkl.tmp"));              // pid 1 is always there
+    const QString otherFile = touch(QStringLiteral(".~other.xlsx.%1.abcdefghijkl.tmp").arg(dead));
+    const QString notOurs = touch(QStringLiteral(".~ok.xlsx.%1.tmp.keep").arg(dead));
+    Workbook* wb = app.Add();
+    wb->SaveAs(target);
+    EXPECT_FALSE(QFile::exists(file(stale)));
+    EXPECT_TRUE(QFile::exists(file(living)));
+    EXPECT_TRUE(QFile::exists(file(otherFile)));
+    EXPECT_TRUE(QFile::exists(file(notOurs)));
+}
+
+TEST_F(Save, KillingASaveHalfWayLeavesTheTargetWhole) {
+    const QString target = file("big.xlsx");
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    for (int r = 1; r <= 20000; ++r)
+        for (int c = 1; c <= 10; ++c) ws->Cells(r, c).setValue(double(r * 100 + c));
+    ws->RangeA1("A1").setValue(QStringLiteral("第一版"));
+    wb->SaveAs(target);
+    ws->RangeA1("A1").setValue(QStringLiteral("第二版"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try { for (;;) wb->Save(); } catch (...) {}
+        ::_exit(1);
+    }
+    // wait for a temporary to appear, then kill the saver where it stands
+    bool seen = false;
+    for (int i = 0; i < 5000 && !seen; ++i) {
+        seen = !temporaries(dir.path()).isEmpty();
+        if (!seen) ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(seen);
+    Workbook* back = reader.Open(target);
+    const QString a1 = back->Sheets(1)->RangeA1("A1").Value().asText();
+    EXPECT_TRUE(a1 == QStringLiteral("第一版") || a1 == QStringLiteral("第二版")) << a1.toStdString();
+    EXPECT_EQ(back->Sheets(1)->Cells(20000, 10).Value().asNumber(), 2000010.0);
+    back->Close();
+    // the next save clears what the killed one left
+    wb->Save();
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(' ').toStdString();
+}
+
+} // namespace
