@@ -417,6 +417,7 @@ QStringList temporaries(const QString& dir) {
 pid_t deadPid() {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
+    if (child < 0) return 0;
     int status = 0;
     ::waitpid(child, &status, 0);
     return child;
@@ -459,6 +460,7 @@ TEST_F(Save, TheSavedFileKeepsItsModeAndALinkKeepsPointingAtIt) {
 TEST_F(Save, StaleTemporariesOfDeadSavesGoAndNothingElse) {
     const QString target = file("ok.xlsx");
     const pid_t dead = deadPid();
+    ASSERT_GT(dead, 0);
     auto touch = [&](const QString& name) {
         QFile f(file(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -491,6 +493,7 @@ TEST_F(Save, KillingASaveHalfWayLeavesTheTargetWhole) {
         try { for (;;) wb->Save(); } catch (...) {}
         ::_exit(1);
     }
+    ASSERT_GT(child, 0);            // never signal a pid of -1: that reaches every process
     // wait for a temporary to appear, then kill the saver where it stands
     bool seen = false;
     for (int i = 0; i < 5000 && !seen; ++i) {
