@@ -141,6 +141,10 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
             // text runs over the empty cells to its right; they draw their own part
             const Cell* next = c < kMaxCols ? valueCell(row, c + 1) : nullptr;
             overflowRight = next == nullptr;
+        } else if (!lk.wrap && !numeric && (al & Qt::AlignRight) && !merge && tw > tr.width()
+                   && c > 1 && !valueCell(row, c - 1)) {
+            // right-aligned text runs left over the empty cell there, which draws its own part
+            flags |= Qt::TextDontClip;
         }
         p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
         if (overflowRight) tr.setWidth(int(tw) + 4);
@@ -181,7 +185,7 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
         const int tw = int(fm.horizontalAdvance(st)) + 2;
         QRect tr(textRight - tw, rect.top() + 1, tw, rect.height() - 2);
         Qt::Alignment al = effectiveAlignment(sl, ws, r, spillRight);
-        p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
+        p->setClipRect(rect.adjusted(0, 0, 0, -1), Qt::IntersectClip);   // up to the next cell: no grid line between
         p->drawText(tr, int((al & Qt::AlignVertical_Mask) | Qt::AlignRight), st);
         p->setClipping(false);
         overflowRight = true;   // the text crosses this cell's right edge
