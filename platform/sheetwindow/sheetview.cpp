@@ -691,7 +691,12 @@ void SheetView::undoLast() {
 
 void SheetView::structuralEdit(bool rows, bool insert) {
     if (!model_) return;
-    const Area a = selectedArea();
+    Area a = selectedArea();
+    // whole columns selected and rows asked for (or the other way round): the current
+    // cell's row (column) only, never every row of the sheet
+    const QModelIndex cur = currentIndex();
+    if (rows && a.r1 == 1 && a.r2 == kMaxRows && cur.isValid()) a.r1 = a.r2 = cur.row() + 1;
+    if (!rows && a.c1 == 1 && a.c2 == kMaxCols && cur.isValid()) a.c1 = a.c2 = cur.column() + 1;
     const int first = rows ? a.r1 : a.c1;
     const int last = rows ? std::min(a.r2, std::max(a.r1, sheet()->UsedRange().area().r2 + 1))
                           : std::min(a.c2, std::max(a.c1, sheet()->UsedRange().area().c2 + 1));

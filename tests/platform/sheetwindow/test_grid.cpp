@@ -318,6 +318,13 @@ TEST_F(GridTest, RowsAndColumnsInsertedAndDeletedWithUndo) {
     ASSERT_TRUE(m->undo());
     EXPECT_EQ(vouchers->Cells(5, 6).Value2(), CellValue::number(1234.5 * 3));
     EXPECT_EQ(vouchers->Cells(3, 12).Formula(), QStringLiteral("=F5+G5"));
+    // rows asked for while a whole column is selected: the current cell's row only
+    v->selectColumn(2);
+    v->selectionModel()->setCurrentIndex(cell(5, 3), QItemSelectionModel::NoUpdate);
+    action(QStringLiteral("插入行"))->trigger();
+    EXPECT_EQ(vouchers->Cells(6, 3).Text(), QStringLiteral("收到货款"));
+    EXPECT_EQ(vouchers->Cells(7, 3).Text(), QStringLiteral("支付工资"));
+    ASSERT_TRUE(m->undo());
     // a protected sheet refuses with the layer's message and keeps its lines
     vouchers->Protect();
     window->syncFromWorkbook();
