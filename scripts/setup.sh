@@ -15,6 +15,7 @@ PACKAGES=(
   libzip-dev libpugixml-dev libsqlite3-dev libicu-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei
+  qt6-translations-l10n
   "${EXTRA_PACKAGES[@]}"
 )
 

@@ -1,6 +1,7 @@
 #include "app/appstate.h"
 #include "app/form9000.h"
 #include "app/main/wiring.h"
+#include "platform/sheetwindow/translations.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "templates/firstrun.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zhangtao"));
+    sheetwindow::installQtTranslations(&application);   // Qt's own dialogs in Chinese
     app::wireProgram();
     QApplication::setApplicationDisplayName(ui::programTitle());
     // Windows hide and show one another; the program ends when the main window or the start

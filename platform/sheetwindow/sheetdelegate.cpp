@@ -55,6 +55,29 @@ int overflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index, int
     return 0;
 }
 
+// The cell right of (row, c) whose right-aligned text runs left into it, if any: returns its
+// column; *reach is the distance in pixels from this cell's right edge to that cell's right edge.
+int rightOverflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index, int r, int c, const Row* row, int* reach) {
+    if (!row) return 0;
+    auto it = std::upper_bound(row->cells.begin(), row->cells.end(), c,
+                               [](int col, const Cell& x) { return col < x.col; });
+    for (; it != row->cells.end(); ++it) {
+        if (it->col - c > kOverflowReach) return 0;
+        if (it->type == CellType::Empty) continue;
+        if (it->type != CellType::String) return 0;
+        const CellLook& lk = looks.look(it->style);
+        if (lk.wrap || lk.hAlign != xlHAlignRight) return 0;
+        if (mergeOf(ws, index, r, it->col)) return 0;
+        const double w = lk.metrics->horizontalAdvance(ws->textOf(*it)) + 3 + lk.indent * 9;
+        double x = 0;
+        for (int col = c + 1; col <= it->col; ++col) x += columnHidden(ws, col) ? 0 : columnPixels(columnWidthChars(ws, col));
+        if (w <= x) return 0;
+        *reach = int(x);
+        return it->col;
+    }
+    return 0;
+}
+
 void drawBorder(QPainter* p, const BorderPen& b, QPoint a, QPoint z, bool vertical) {
     QPen pen(b.color);
     pen.setWidth(1);
@@ -85,8 +108,9 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     const Row* row = ws->cells.row(r);
     QString text = displayText(ws, r, c);
     bool overflowRight = false;
-    int spillFrom = 0, spillReach = 0;
+    int spillFrom = 0, spillReach = 0, spillRight = 0, rightReach = 0;
     if (text.isEmpty() && !merge) spillFrom = overflowSource(ws, looks, o.index, r, c, row, &spillReach);
+    if (text.isEmpty() && !merge && !spillFrom) spillRight = rightOverflowSource(ws, looks, o.index, r, c, row, &rightReach);
 
     // right and bottom edges: the cell's own border or its neighbour's facing one, else the grid
     const int lastCol = merge ? merge->c2 : c, lastRow = merge ? merge->r2 : r;
@@ -117,6 +141,10 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
             // text runs over the empty cells to its right; they draw their own part
             const Cell* next = c < kMaxCols ? valueCell(row, c + 1) : nullptr;
             overflowRight = next == nullptr;
+        } else if (!lk.wrap && !numeric && (al & Qt::AlignRight) && !merge && tw > tr.width()
+                   && c > 1 && !valueCell(row, c - 1)) {
+            // right-aligned text runs left over the empty cell there, which draws its own part
+            flags |= Qt::TextDontClip;
         }
         p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
         if (overflowRight) tr.setWidth(int(tw) + 4);
@@ -141,6 +169,26 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
         p->drawText(tr, int((al & Qt::AlignVertical_Mask) | Qt::AlignLeft), st);
         p->setClipping(false);
         overflowRight = textRight > rect.right() && (c >= kMaxCols || !valueCell(row, c + 1));
+    } else if (spillRight) {
+        // right-aligned text of a cell to the right runs over this empty one
+        const Cell* src = row->find(spillRight);
+        const CellLook& sl = looks.look(src->style);
+        QFont f = sl.font;
+        if (o.fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * o.fontScale);
+        p->setFont(f);
+        p->setPen(sl.text);
+        const QString st = ws->textOf(*src);
+        const QFontMetricsF fm(f, p->device());
+        const double unit = rect.width() / double(std::max(1, columnPixels(columnWidthChars(ws, c))));
+        const int pad = 2 + sl.indent * 9;
+        const int textRight = rect.right() + int(rightReach * unit) - pad - 1;
+        const int tw = int(fm.horizontalAdvance(st)) + 2;
+        QRect tr(textRight - tw, rect.top() + 1, tw, rect.height() - 2);
+        Qt::Alignment al = effectiveAlignment(sl, ws, r, spillRight);
+        p->setClipRect(rect.adjusted(0, 0, 0, -1), Qt::IntersectClip);   // up to the next cell: no grid line between
+        p->drawText(tr, int((al & Qt::AlignVertical_Mask) | Qt::AlignRight), st);
+        p->setClipping(false);
+        overflowRight = true;   // the text crosses this cell's right edge
     }
 
     if (o.selected) p->fillRect(rect, kSelection);

@@ -81,19 +81,36 @@ bool SheetTableModel::checkEditable(const Area& a, bool showMessage) const {
     }
 }
 
-void SheetTableModel::remember(const Area& a) {
-    if (1LL * (a.r2 - a.r1 + 1) * (a.c2 - a.c1 + 1) > kUndoCellLimit) { undo_.clear(); return; }
-    UndoStep s;
-    s.area = a;
+bool SheetTableModel::snapshot(const Area& a, UndoStep* s) const {
+    if (1LL * (a.r2 - a.r1 + 1) * (a.c2 - a.c1 + 1) > kUndoCellLimit) return false;
+    s->area = a;
     for (int r = a.r1; r <= a.r2; ++r)
         for (int c = a.c1; c <= a.c2; ++c) {
             Range one(ws_, {r, c, r, c});
-            s.formulas.push_back(one.HasFormula() ? one.Formula() : QString());
-            s.values.push_back(one.Value2());
-            s.formats.push_back(one.NumberFormat());
+            s->formulas.push_back(one.HasFormula() ? one.Formula() : QString());
+            s->values.push_back(one.Value2());
+            s->formats.push_back(one.NumberFormat());
         }
+    return true;
+}
+
+void SheetTableModel::remember(const Area& a) {
+    UndoStep s;
+    if (!snapshot(a, &s)) { undo_.clear(); return; }
     undo_.push_back(std::move(s));
     while (undo_.size() > kUndoDepth) undo_.pop_front();
+}
+
+namespace {
+// The table whose range ends just above (row, col), or -1.
+int tableEndingAbove(Worksheet* ws, int row, int col) {
+    const auto& tables = ws->ListObjects();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const Area& t = tables[i].ref;
+        if (t.r2 + 1 == row && col >= t.c1 && col <= t.c2 && t.r2 > t.r1) return int(i);
+    }
+    return -1;
+}
 }
 
 bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
@@ -103,16 +120,109 @@ bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
     // a merged area takes the input in its top-left cell
     Area target = a;
     if (const Area* m = index_->mergeAt(row, col)) target = {m->r1, m->c1, m->r1, m->c1};
-    remember(target);
+    int table = typed.isEmpty() || row > kMaxRows ? -1 : tableEndingAbove(ws_, target.r1, target.c1);
+    Area tableRef{0, 0, 0, 0}, touched = target;
+    if (table >= 0) {
+        tableRef = ws_->ListObjects()[std::size_t(table)].ref;
+        touched = {target.r1, tableRef.c1, target.r1, tableRef.c2};
+        // locked cells of a protected sheet keep the table as it is
+        if (!checkEditable(touched, false)) { table = -1; touched = target; }
+    }
+    remember(touched);
     try {
         Range(ws_, target).setFormula(typed);
+        if (table >= 0) {
+            ws_->resizeTable(table, Range(ws_, {tableRef.r1, tableRef.c1, target.r1, tableRef.c2}));
+            for (int c = tableRef.c1; c <= tableRef.c2; ++c) {
+                Range here(ws_, {target.r1, c, target.r1, c});
+                if (c == target.c1 || here.HasFormula() || !here.Value2().isEmpty()) continue;
+                if (Range(ws_, {target.r1 - 1, c, target.r1 - 1, c}).HasFormula())
+                    Range(ws_, {target.r1 - 1, c, target.r1, c}).FillDown();
+            }
+            if (!undo_.empty()) { undo_.back().table = table; undo_.back().tableRef = tableRef; }
+        }
     } catch (const SheetError& e) {
-        undo_.pop_back();
+        if (!undo_.empty()) {
+            UndoStep s = std::move(undo_.back());
+            undo_.pop_back();
+            restoreCells(s);
+        }
         ui::MsgBox(e.message(), ui::vbExclamation);
         return false;
     }
-    ensureVisibleExtent(target.r1 + 1, target.c1 + 1);
-    refreshEdited(target);
+    ensureVisibleExtent(touched.r1 + 1, touched.c2 + 1);
+    refreshEdited(touched);
+    return true;
+}
+
+bool SheetTableModel::insertLines(bool rows, int first, int last) {
+    if (first < 1 || last < first) return false;
+    refresh();
+    const int n = last - first + 1;
+    try {
+        if (rows) ws_->RowsRange(first, last).Insert(xlShiftDown);
+        else ws_->ColumnsRange(first, last).Insert(xlShiftToRight);
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return false;
+    }
+    UndoStep s;
+    s.kind = UndoStep::Inserted;
+    s.rows = rows;
+    s.first = first;
+    s.count = n;
+    undo_.push_back(std::move(s));
+    while (undo_.size() > kUndoDepth) undo_.pop_front();
+    refresh();
+    return true;
+}
+
+bool SheetTableModel::deleteLines(bool rows, int first, int last) {
+    if (first < 1 || last < first) return false;
+    refresh();
+    const Area used = ws_->UsedRange().area();
+    UndoStep s;
+    s.kind = UndoStep::Deleted;
+    s.rows = rows;
+    s.first = first;
+    s.count = last - first + 1;
+    // the cells of the deleted lines within the used range, their sizes, and the sheet's
+    // formulas (those referring into the lines turn into #REF!)
+    bool keep = true;
+    if (rows && first <= used.r2) keep = snapshot({first, 1, std::min(last, used.r2), std::max(1, used.c2)}, &s);
+    if (!rows && first <= used.c2) keep = snapshot({1, first, std::max(1, used.r2), std::min(last, used.c2)}, &s);
+    long long cells = 0;
+    ws_->cells.forEachRow([&](int, const Row& row) { cells += static_cast<long long>(row.formulas.size()); });
+    keep = keep && cells <= kUndoCellLimit && s.count <= kUndoCellLimit;
+    if (keep) {
+        ws_->cells.forEachRow([&](int r, const Row& row) {
+            for (const RowFormulas::Entry& e : row.formulas)
+                s.sheetFormulas.emplace_back(CellRef{r, int(e.col)}, Range(ws_, {r, int(e.col), r, int(e.col)}).Formula());
+        });
+        for (int i = first; i <= last; ++i) {
+            if (rows) {
+                const Row* row = ws_->cells.row(i);
+                s.sizes.emplace_back(row && row->customHeight ? double(row->height) : 0.0, row && row->hidden);
+            } else {
+                auto it = ws_->cols.find(i);
+                s.sizes.emplace_back(it != ws_->cols.end() ? columnWidthChars(ws_, i) : 0.0, columnHidden(ws_, i));
+            }
+        }
+    }
+    try {
+        if (rows) ws_->RowsRange(first, last).Delete(xlShiftUp);
+        else ws_->ColumnsRange(first, last).Delete(xlShiftToLeft);
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return false;
+    }
+    if (keep) {
+        undo_.push_back(std::move(s));
+        while (undo_.size() > kUndoDepth) undo_.pop_front();
+    } else {
+        undo_.clear();
+    }
+    refresh();
     return true;
 }
 
@@ -161,27 +271,55 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
     return true;
 }
 
+void SheetTableModel::restoreCells(const UndoStep& s) {
+    std::size_t k = 0;
+    for (int r = s.area.r1; r <= s.area.r2 && k < s.formats.size(); ++r)
+        for (int c = s.area.c1; c <= s.area.c2; ++c, ++k) {
+            Range one(ws_, {r, c, r, c});
+            if (one.NumberFormat() != s.formats[k]) one.setNumberFormat(s.formats[k]);
+            // values go back as values, so a text such as "001" stays text
+            if (!s.formulas[k].isEmpty()) one.setFormula(s.formulas[k]);
+            else if (s.values[k].isEmpty()) one.ClearContents();
+            else one.setValue(s.values[k]);
+        }
+    if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size())
+        ws_->resizeTable(s.table, Range(ws_, s.tableRef));
+}
+
 bool SheetTableModel::undo() {
     if (undo_.empty()) return false;
     UndoStep s = std::move(undo_.back());
     undo_.pop_back();
-    if (!checkEditable(s.area)) return false;
+    if (s.kind == UndoStep::Cells && !checkEditable(s.area)) return false;
     refresh();
     try {
-        std::size_t k = 0;
-        for (int r = s.area.r1; r <= s.area.r2; ++r)
-            for (int c = s.area.c1; c <= s.area.c2; ++c, ++k) {
-                Range one(ws_, {r, c, r, c});
-                if (one.NumberFormat() != s.formats[k]) one.setNumberFormat(s.formats[k]);
-                // values go back as values, so a text such as "001" stays text
-                if (!s.formulas[k].isEmpty()) one.setFormula(s.formulas[k]);
-                else if (s.values[k].isEmpty()) one.ClearContents();
-                else one.setValue(s.values[k]);
+        if (s.kind == UndoStep::Inserted) {
+            if (s.rows) ws_->deleteRows(s.first, s.count);
+            else ws_->deleteColumns(s.first, s.count);
+        } else if (s.kind == UndoStep::Deleted) {
+            if (s.rows) ws_->insertRows(s.first, s.count);
+            else ws_->insertColumns(s.first, s.count);
+            for (int i = 0; i < int(s.sizes.size()); ++i) {
+                Range line = s.rows ? ws_->Rows(s.first + i) : ws_->Columns(s.first + i);
+                if (s.sizes[std::size_t(i)].first > 0) {
+                    if (s.rows) line.setRowHeight(s.sizes[std::size_t(i)].first);
+                    else line.setColumnWidth(s.sizes[std::size_t(i)].first);
+                }
+                if (s.sizes[std::size_t(i)].second) line.setHidden(true);
             }
+            restoreCells(s);
+            for (const auto& [at, f] : s.sheetFormulas) {
+                Range one(ws_, {at.row, at.col, at.row, at.col});
+                if (one.Formula() != f) one.setFormula(f);
+            }
+        } else {
+            restoreCells(s);
+        }
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
-    refreshEdited(s.area);
+    if (s.kind == UndoStep::Cells) refreshEdited(s.area);
+    else refresh();
     return true;
 }
 

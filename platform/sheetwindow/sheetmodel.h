@@ -41,7 +41,13 @@ public:
 
     // User edits with undo: typed input into one cell, clearing an area, pasting a block of
     // tab-separated text at a cell. Return false (after a message) when refused.
+    // A value typed into the row just below a table joins that row to the table, and the
+    // table's calculated columns get the formula of the row above, as a spreadsheet does.
     bool typeInto(int row, int col, const QString& typed);
+    // Whole rows (or columns) first..last inserted before first, or deleted, through the
+    // layer's structural edits; undone like the other edits.
+    bool insertLines(bool rows, int first, int last);
+    bool deleteLines(bool rows, int first, int last);
     bool clearArea(const sheet::Area& a);
     bool pasteText(int row, int col, const QString& tsv);
     bool canUndo() const { return !undo_.empty(); }
@@ -75,8 +81,20 @@ private:
         std::vector<QString> formulas;     // "=..." of formula cells, row by row
         std::vector<sheet::CellValue> values;
         std::vector<QString> formats;
+        // a table the edit grew, with its former range
+        int table = -1;
+        sheet::Area tableRef{0, 0, 0, 0};
+        // lines inserted (undo deletes them) or deleted (undo inserts them and puts back
+        // the cells above, their sizes and the sheet's formulas as they were)
+        enum Kind { Cells, Inserted, Deleted } kind = Cells;
+        bool rows = true;
+        int first = 0, count = 0;
+        std::vector<std::pair<double, bool>> sizes;   // custom size (0 = default), hidden
+        std::vector<std::pair<sheet::CellRef, QString>> sheetFormulas;
     };
+    bool snapshot(const sheet::Area& a, UndoStep* s) const;
     void remember(const sheet::Area& a);
+    void restoreCells(const UndoStep& s);
     void extentFromSheet();
 
     sheet::Worksheet* ws_;

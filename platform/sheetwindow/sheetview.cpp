@@ -15,10 +15,67 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace sheetwindow {
 
 using namespace sheet;
+
+// A pane over the grid that shows frozen rows or columns. It shares the grid's model and
+// selection but has a delegate of its own (so that it only hears about its own editors),
+// never scrolls to the current cell, and hands wheel turns to the grid.
+class FrozenPane : public QTableView {
+public:
+    FrozenPane(SheetView* owner, bool pinRows, bool pinCols)
+        : QTableView(owner), owner_(owner), pinRows_(pinRows), pinCols_(pinCols) {
+        delegate_ = new SheetDelegate(this);
+        delegate_->showGridLines = owner->delegate_->showGridLines;
+        setItemDelegate(delegate_);
+        connect(delegate_, &SheetDelegate::moveAfterEdit, owner, [owner](int dr, int dc) {
+            owner->step(dr, dc);
+            owner->setFocus();
+        });
+    }
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+    // Edits here what the grid decided to edit (the cell lies under this pane).
+    bool editHere(const QModelIndex& i, EditTrigger trigger, QEvent* event) {
+        delegate_->setStartEmpty(trigger == AnyKeyPressed);
+        forwarding_ = true;
+        const bool ok = QTableView::edit(i, trigger, event);
+        forwarding_ = false;
+        if (!ok) delegate_->setStartEmpty(false);
+        return ok;
+    }
+    // The pinned direction stays at its start; the other follows the grid.
+    void follow() {
+        if (pinRows_) verticalScrollBar()->setValue(0);
+        else verticalScrollBar()->setValue(owner_->verticalScrollBar()->value());
+        if (pinCols_) horizontalScrollBar()->setValue(0);
+        else horizontalScrollBar()->setValue(owner_->horizontalScrollBar()->value());
+    }
+
+protected:
+    bool edit(const QModelIndex& i, EditTrigger trigger, QEvent* event) override {
+        if (forwarding_) return QTableView::edit(i, trigger, event);
+        // a double click here goes through the grid's checks
+        if (trigger == DoubleClicked) {
+            owner_->setCurrentIndex(i);
+            return owner_->edit(i, trigger, event);
+        }
+        return false;
+    }
+    void wheelEvent(QWheelEvent* e) override { QCoreApplication::sendEvent(owner_->viewport(), e); }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        follow();
+    }
+
+private:
+    SheetView* owner_;
+    SheetDelegate* delegate_ = nullptr;
+    bool pinRows_, pinCols_;
+    bool forwarding_ = false;
+};
 
 SheetView::SheetView(QWidget* parent) : QTableView(parent) {
     delegate_ = new SheetDelegate(this);
@@ -39,7 +96,11 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    connect(verticalHeader(), &QWidget::customContextMenuRequested, this, &SheetView::outlineMenu);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(verticalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { headerMenu(Qt::Vertical, p); });
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { headerMenu(Qt::Horizontal, p); });
     // the delegate shades selected cells itself; the style's solid highlight would hide them
     QPalette pal = palette();
     pal.setColor(QPalette::Highlight, Qt::transparent);
@@ -50,14 +111,16 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent) {
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int i, int, int n) { onSectionResized(Qt::Vertical, i, n); });
     connect(delegate_, &SheetDelegate::moveAfterEdit, this, [this](int dr, int dc) {
-        const QModelIndex cur = currentIndex();
-        if (!cur.isValid()) return;
-        const int r = std::clamp(cur.row() + dr, 0, model()->rowCount() - 1);
-        const int c = std::clamp(cur.column() + dc, 0, model()->columnCount() - 1);
-        setCurrentIndex(model()->index(r, c));
+        step(dr, dc);
         setFocus();
     });
 }
+
+std::array<QTableView*, 4> SheetView::allViews() { return {this, top_, left_, corner_}; }
+
+QTableView* SheetView::frozenRowsPane() const { return top_; }
+QTableView* SheetView::frozenColumnsPane() const { return left_; }
+QTableView* SheetView::frozenCornerPane() const { return corner_; }
 
 SheetView::~SheetView() = default;
 
@@ -74,9 +137,15 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     top_ = left_ = corner_ = nullptr;
     sweepNext_ = 0;
     sweep_->stop();
+    tabStartCol_ = -1;
     if (!m) return;
     connect(m, &SheetTableModel::structureChanged, this, &SheetView::applySheetLayout);
     connect(m, &SheetTableModel::rowsEdited, this, &SheetView::applyRowLayout);
+    connect(m, &SheetTableModel::rowsEdited, this, &SheetView::cellsEdited);
+    connect(m, &SheetTableModel::structureChanged, this, &SheetView::cellsEdited);
+    // another sheet starts from its top-left corner, not where the last one was scrolled to
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     spans_.clear();
     spanRows_ = spanCols_ = 0;
     frozen_ = {};
@@ -116,8 +185,9 @@ void SheetView::layoutRows(int first, int last) {
 void SheetView::setRowShape(int r, int shape) {
     const bool hide = shape < 0;
     // the frozen-row panes show only their rows; the frozen-column pane scrolls with the grid
-    for (QTableView* v : {static_cast<QTableView*>(this), left_, r <= frozen_.rows ? top_ : nullptr,
-                          r <= frozen_.rows ? corner_ : nullptr}) {
+    const std::array<QTableView*, 4> views{this, left_, r <= frozen_.rows ? top_ : nullptr,
+                                           r <= frozen_.rows ? corner_ : nullptr};
+    for (QTableView* v : views) {
         if (!v) continue;
         if (v->isRowHidden(r - 1) != hide) v->setRowHidden(r - 1, hide);
         if (!hide && v->rowHeight(r - 1) != shape) v->setRowHeight(r - 1, shape);
@@ -131,7 +201,7 @@ void SheetView::applySpans(bool force) {
     spans_ = ws->merges;
     spanRows_ = rows;
     spanCols_ = cols;
-    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_}) {
+    for (QTableView* v : allViews()) {
         if (!v) continue;
         v->clearSpans();
         for (const Area& a : spans_)
@@ -145,7 +215,7 @@ void SheetView::applySheetLayout() {
     applying_ = true;
     const int rows = model_->rowCount();
     std::vector<QTableView*> views;
-    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
+    for (QTableView* v : allViews())
         if (v) views.push_back(v);
     // many rows resized at once: the headers repaint once at the end, not per row
     for (QTableView* v : views) { v->verticalHeader()->setUpdatesEnabled(false); applyColumnsTo(v); }
@@ -179,10 +249,10 @@ void SheetView::sweepStep() {
     if (!model_ || sweepNext_ <= 0) { sweepNext_ = 0; return; }
     applying_ = true;
     const int last = std::min(model_->rowCount(), sweepNext_ + kSweepSlice - 1);
-    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
+    for (QTableView* v : allViews())
         if (v) v->verticalHeader()->setUpdatesEnabled(false);
     layoutRows(sweepNext_, last);
-    for (QTableView* v : {static_cast<QTableView*>(this), top_, left_, corner_})
+    for (QTableView* v : allViews())
         if (v) v->verticalHeader()->setUpdatesEnabled(true);
     applying_ = false;
     sweepNext_ = last + 1;
@@ -245,68 +315,94 @@ void SheetView::showPanes(int rows, int cols) {
     delete top_; delete left_; delete corner_;
     top_ = left_ = corner_ = nullptr;
     if (!model_) return;
-    auto make = [this](bool hHeader, bool vHeader) {
-        auto* v = new QTableView(this);
+    auto make = [this](bool pinRows, bool pinCols) {
+        // the rows pane shows row numbers, the columns pane column letters
+        auto* v = new FrozenPane(this, pinRows, pinCols);
         v->setModel(model_);
         v->setSelectionModel(selectionModel());
-        v->setItemDelegate(delegate_);
         v->setShowGrid(false);
-        v->setFocusPolicy(Qt::NoFocus);
+        v->setFocusPolicy(Qt::ClickFocus);
+        v->setFocusProxy(this);
+        v->setAutoScroll(false);
+        v->setWordWrap(false);
         v->setFrameStyle(QFrame::NoFrame);
         v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        v->setEditTriggers(NoEditTriggers);
+        v->setHorizontalScrollMode(horizontalScrollMode());
+        v->setVerticalScrollMode(verticalScrollMode());
+        v->setEditTriggers(editTriggers());
         v->setSelectionMode(selectionMode());
-        v->horizontalHeader()->setVisible(hHeader);
-        v->verticalHeader()->setVisible(vHeader);
+        v->setPalette(palette());
+        v->horizontalHeader()->setVisible(pinCols && !pinRows);
+        v->verticalHeader()->setVisible(pinRows && !pinCols);
         v->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->horizontalHeader()->setMinimumSectionSize(0);
+        v->verticalHeader()->setMinimumSectionSize(0);
+        v->horizontalHeader()->setHighlightSections(true);
         v->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        v->setCornerButtonEnabled(false);
         v->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-        connect(v, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-            setCurrentIndex(i);
-            edit(i, DoubleClicked, nullptr);
-        });
         v->show();
         return v;
     };
-    if (frozen_.rows > 0) {
-        top_ = make(false, true);
-        connect(horizontalScrollBar(), &QScrollBar::valueChanged, top_->horizontalScrollBar(), &QScrollBar::setValue);
+    if (frozen_.rows > 0) top_ = make(true, false);
+    if (frozen_.cols > 0) left_ = make(false, true);
+    if (frozen_.rows > 0 && frozen_.cols > 0) corner_ = make(true, true);
+    for (FrozenPane* p : {top_, left_, corner_}) {
+        if (!p) continue;
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, p, &FrozenPane::follow);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, p, &FrozenPane::follow);
     }
-    if (frozen_.cols > 0) {
-        left_ = make(true, false);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
-    }
-    if (frozen_.rows > 0 && frozen_.cols > 0) corner_ = make(false, false);
     spanRows_ = -1;   // the new panes need the merges too
     applySheetLayout();
 }
 
+int SheetView::frozenHeight() const {
+    int h = 0;
+    for (int r = 0; r < frozen_.rows && model_ && r < model_->rowCount(); ++r) h += isRowHidden(r) ? 0 : rowHeight(r);
+    return h;
+}
+
+int SheetView::frozenWidth() const {
+    int w = 0;
+    for (int c = 0; c < frozen_.cols && model_ && c < model_->columnCount(); ++c) w += isColumnHidden(c) ? 0 : columnWidth(c);
+    return w;
+}
+
 void SheetView::layoutOverlays() {
-    if (!model_) return;
-    const int fw = frameWidth();
-    const int vhw = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
-    const int hhh = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
-    int rowsH = 0, colsW = 0;
-    for (int r = 0; r < frozen_.rows && r < model_->rowCount(); ++r) rowsH += isRowHidden(r) ? 0 : rowHeight(r);
-    for (int c = 0; c < frozen_.cols && c < model_->columnCount(); ++c) colsW += isColumnHidden(c) ? 0 : columnWidth(c);
+    if (!model_ || (!top_ && !left_ && !corner_)) return;
+    // placed from where the headers and the viewport lie, which is right before the first
+    // show too (isVisible() is still false then)
+    const QRect vp = viewport()->geometry();
+    const bool vhOn = !verticalHeader()->isHidden(), hhOn = !horizontalHeader()->isHidden();
+    const int vhw = vhOn ? verticalHeader()->width() : 0;
+    const int hhh = hhOn ? horizontalHeader()->height() : 0;
+    const int rowsH = std::min(frozenHeight(), vp.height()), colsW = std::min(frozenWidth(), vp.width());
     if (top_) {
-        top_->verticalHeader()->setFixedWidth(vhw);
-        top_->setGeometry(fw, fw + hhh, vhw + viewport()->width(), rowsH);
-        top_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        top_->verticalHeader()->setVisible(vhOn);
+        if (vhOn) top_->verticalHeader()->setFixedWidth(vhw);
+        top_->setGeometry(vp.left() - vhw, vp.top(), vhw + vp.width(), rowsH);
+        top_->follow();
         top_->raise();
     }
     if (left_) {
-        left_->horizontalHeader()->setFixedHeight(hhh);
-        left_->setGeometry(fw + vhw, fw, colsW, hhh + viewport()->height());
-        left_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+        left_->horizontalHeader()->setVisible(hhOn);
+        if (hhOn) left_->horizontalHeader()->setFixedHeight(hhh);
+        left_->setGeometry(vp.left(), vp.top() - hhh, colsW, hhh + vp.height());
+        left_->follow();
         left_->raise();
     }
     if (corner_) {
-        corner_->setGeometry(fw + vhw, fw + hhh, colsW, rowsH);
+        corner_->setGeometry(vp.left(), vp.top(), colsW, rowsH);
+        corner_->follow();
         corner_->raise();
     }
+}
+
+void SheetView::updateGeometries() {
+    QTableView::updateGeometries();
+    layoutOverlays();
 }
 
 void SheetView::showEvent(QShowEvent* e) {
@@ -335,16 +431,48 @@ void SheetView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (inFrozenRows) verticalScrollBar()->setValue(vBefore);
     if (inFrozenCols) horizontalScrollBar()->setValue(hBefore);
     // keep the cell out from under the frozen panes
-    int rowsH = 0, colsW = 0;
-    for (int r = 0; r < frozen_.rows; ++r) rowsH += isRowHidden(r) ? 0 : rowHeight(r);
-    for (int c = 0; c < frozen_.cols; ++c) colsW += isColumnHidden(c) ? 0 : columnWidth(c);
+    const int rowsH = frozenHeight(), colsW = frozenWidth();
     for (int guard = 0; !inFrozenRows && rowsH > 0 && visualRect(index).top() < rowsH && verticalScrollBar()->value() > 0 && guard < 1000; ++guard)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     for (int guard = 0; !inFrozenCols && colsW > 0 && visualRect(index).left() < colsW && horizontalScrollBar()->value() > 0 && guard < 1000; ++guard)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - 1);
 }
 
+QModelIndex SheetView::dataEdge(int dr, int dc) const {
+    const QModelIndex cur = currentIndex();
+    if (!model_ || !cur.isValid()) return cur;
+    const XlDirection dir = dr > 0 ? xlDown : dr < 0 ? xlUp : dc > 0 ? xlToRight : xlToLeft;
+    const Range to = Range(sheet(), {cur.row() + 1, cur.column() + 1, cur.row() + 1, cur.column() + 1}).End(dir);
+    model_->ensureVisibleExtent(to.Row() + (dr > 0 ? 1 : 0), to.Column() + (dc > 0 ? 1 : 0));
+    return model_->index(to.Row() - 1, to.Column() - 1);
+}
+
 QModelIndex SheetView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (model_ && (modifiers & Qt::ControlModifier)) {
+        switch (action) {
+        case MoveUp: return dataEdge(-1, 0);
+        case MoveDown: return dataEdge(1, 0);
+        case MoveLeft: return dataEdge(0, -1);
+        case MoveRight: return dataEdge(0, 1);
+        case MoveHome: {
+            // the first cell after the frozen panes, with the grid back at its start
+            verticalScrollBar()->setValue(0);
+            horizontalScrollBar()->setValue(0);
+            return model_->index(std::min(frozen_.rows, model_->rowCount() - 1), std::min(frozen_.cols, model_->columnCount() - 1));
+        }
+        case MoveEnd: {
+            // the last row and column holding a value
+            int lastRow = 1, lastCol = 1;
+            sheet()->cells.forEachRow([&](int r, const Row& row) {
+                for (const Cell& c : row.cells)
+                    if (c.type != CellType::Empty) { lastRow = std::max(lastRow, r); lastCol = std::max(lastCol, int(c.col)); }
+            });
+            model_->ensureVisibleExtent(lastRow + 1, lastCol + 1);
+            return model_->index(lastRow - 1, lastCol - 1);
+        }
+        default: break;
+        }
+    }
     QModelIndex i = QTableView::moveCursor(action, modifiers);
     // grow the grid when the user walks past its end
     if (model_ && i.isValid() && (action == MoveDown || action == MovePageDown) && i.row() >= model_->rowCount() - 2)
@@ -352,6 +480,27 @@ QModelIndex SheetView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     if (model_ && i.isValid() && action == MoveRight && i.column() >= model_->columnCount() - 2)
         model_->ensureVisibleExtent(model_->rowCount(), model_->columnCount() + 10);
     return i;
+}
+
+void SheetView::step(int dr, int dc) {
+    const QModelIndex cur = currentIndex();
+    if (!model_ || !cur.isValid()) return;
+    int r = cur.row() + dr, c = cur.column() + dc;
+    int runStart = tabStartCol_;
+    if (dr == 0) {
+        if (runStart < 0) runStart = cur.column();   // a run of Tabs begins
+    } else {
+        if (dr > 0 && runStart >= 0) c = runStart;   // Enter after Tabs: where the run began
+        runStart = -1;
+    }
+    if (r >= model_->rowCount()) model_->ensureVisibleExtent(r + 100, model_->columnCount());
+    if (c >= model_->columnCount()) model_->ensureVisibleExtent(model_->rowCount(), c + 10);
+    r = std::clamp(r, 0, model_->rowCount() - 1);
+    c = std::clamp(c, 0, model_->columnCount() - 1);
+    stepping_ = true;
+    setCurrentIndex(model_->index(r, c));
+    stepping_ = false;
+    tabStartCol_ = runStart;
 }
 
 Area SheetView::selectedArea() const {
@@ -383,6 +532,7 @@ void SheetView::writeSelectionToSheet() {
 }
 
 void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (!stepping_) tabStartCol_ = -1;   // a click or an arrow ends a run of Tabs
     QTableView::currentChanged(current, previous);
     writeSelectionToSheet();
 }
@@ -432,6 +582,8 @@ bool SheetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         }
         const int r = index.row() + 1, c = index.column() + 1;
         if (!model_->checkEditable({r, c, r, c})) return false;
+        // a frozen cell lies under its pane: the editor opens there
+        if (FrozenPane* pane = paneFor(index)) return pane->editHere(index, trigger, event);
         delegate_->setStartEmpty(trigger == AnyKeyPressed);
         const bool ok = QTableView::edit(index, trigger, event);
         if (!ok) delegate_->setStartEmpty(false);
@@ -440,24 +592,37 @@ bool SheetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     return QTableView::edit(index, trigger, event);
 }
 
+FrozenPane* SheetView::paneFor(const QModelIndex& i) const {
+    if (!i.isValid()) return nullptr;
+    const bool inRows = i.row() < frozen_.rows, inCols = i.column() < frozen_.cols;
+    if (inRows && inCols) return corner_;
+    if (inRows) return top_;
+    if (inCols) return left_;
+    return nullptr;
+}
+
+bool SheetView::event(QEvent* e) {
+    // Tab and Shift+Tab move between cells; the focus never leaves the grid by them
+    if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)
+            && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(ke);
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
 void SheetView::keyPressEvent(QKeyEvent* e) {
     if (!model_) { QTableView::keyPressEvent(e); return; }
-    const QModelIndex cur = currentIndex();
-    auto moveBy = [&](int dr, int dc) {
-        if (!cur.isValid()) return;
-        if (dr > 0 && cur.row() + dr >= model_->rowCount()) model_->ensureVisibleExtent(cur.row() + dr + 100, model_->columnCount());
-        if (dc > 0 && cur.column() + dc >= model_->columnCount()) model_->ensureVisibleExtent(model_->rowCount(), cur.column() + dc + 10);
-        const int r = std::clamp(cur.row() + dr, 0, model_->rowCount() - 1);
-        const int c = std::clamp(cur.column() + dc, 0, model_->columnCount() - 1);
-        setCurrentIndex(model_->index(r, c));
-    };
     if (e->matches(QKeySequence::Copy)) { copySelection(); return; }
     if (e->matches(QKeySequence::Paste)) { pasteAtCurrent(); return; }
     if (e->matches(QKeySequence::Undo)) { undoLast(); return; }
     switch (e->key()) {
-    case Qt::Key_Return: case Qt::Key_Enter: moveBy((e->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); return;
-    case Qt::Key_Tab: moveBy(0, 1); return;
-    case Qt::Key_Backtab: moveBy(0, -1); return;
+    case Qt::Key_Return: case Qt::Key_Enter: step((e->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); e->accept(); return;
+    case Qt::Key_Tab: step(0, (e->modifiers() & Qt::ShiftModifier) ? -1 : 1); e->accept(); return;
+    case Qt::Key_Backtab: step(0, -1); e->accept(); return;
     case Qt::Key_Delete: clearSelection(); return;
     default: break;
     }
@@ -524,12 +689,71 @@ void SheetView::undoLast() {
     if (model_ && !model_->undo()) QApplication::beep();
 }
 
-void SheetView::outlineMenu(const QPoint& pos) {
+void SheetView::structuralEdit(bool rows, bool insert) {
     if (!model_) return;
-    const int row = verticalHeader()->logicalIndexAt(pos) + 1;
-    if (row < 1) return;
-    auto g = groupAt(sheet(), row);
+    Area a = selectedArea();
+    // whole columns selected and rows asked for (or the other way round): the current
+    // cell's row (column) only, never every row of the sheet
+    const QModelIndex cur = currentIndex();
+    if (rows && a.r1 == 1 && a.r2 == kMaxRows && cur.isValid()) a.r1 = a.r2 = cur.row() + 1;
+    if (!rows && a.c1 == 1 && a.c2 == kMaxCols && cur.isValid()) a.c1 = a.c2 = cur.column() + 1;
+    const int first = rows ? a.r1 : a.c1;
+    const int last = rows ? std::min(a.r2, std::max(a.r1, sheet()->UsedRange().area().r2 + 1))
+                          : std::min(a.c2, std::max(a.c1, sheet()->UsedRange().area().c2 + 1));
+    if (insert) model_->insertLines(rows, first, last);
+    else model_->deleteLines(rows, first, last);
+}
+
+void SheetView::insertRows() { structuralEdit(true, true); }
+void SheetView::deleteRows() { structuralEdit(true, false); }
+void SheetView::insertColumns() { structuralEdit(false, true); }
+void SheetView::deleteColumns() { structuralEdit(false, false); }
+
+void SheetView::goTo(const Area& a) {
+    if (!model_) return;
+    model_->ensureVisibleExtent(std::min(kMaxRows, a.r2 + 50), std::min(kMaxCols, a.c2 + 10));
+    const QModelIndex tl = model_->index(a.r1 - 1, a.c1 - 1);
+    const QModelIndex br = model_->index(std::min(a.r2, model_->rowCount()) - 1, std::min(a.c2, model_->columnCount()) - 1);
+    selectionModel()->setCurrentIndex(tl, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(tl, br), QItemSelectionModel::ClearAndSelect);
+    writeSelectionToSheet();
+    scrollTo(tl);
+    setFocus();
+}
+
+void SheetView::headerMenu(Qt::Orientation o, const QPoint& pos) {
+    if (!model_) return;
+    QHeaderView* header = o == Qt::Vertical ? verticalHeader() : horizontalHeader();
+    const int at = header->logicalIndexAt(pos);
+    if (at < 0) return;
+    // a click outside the selected lines selects the line under the mouse first
+    const Area sel = selectedArea();
+    const bool rows = o == Qt::Vertical;
+    const int line = at + 1;
+    if (rows ? (line < sel.r1 || line > sel.r2 || sel.c2 < model_->columnCount())
+             : (line < sel.c1 || line > sel.c2 || sel.r2 < model_->rowCount())) {
+        if (rows) selectRow(at);
+        else selectColumn(at);
+    }
     QMenu menu(this);
+    if (rows) {
+        menu.addAction(QStringLiteral("插入行(&I)"), this, &SheetView::insertRows);
+        menu.addAction(QStringLiteral("删除行(&D)"), this, &SheetView::deleteRows);
+    } else {
+        menu.addAction(QStringLiteral("插入列(&I)"), this, &SheetView::insertColumns);
+        menu.addAction(QStringLiteral("删除列(&D)"), this, &SheetView::deleteColumns);
+    }
+    if (rows) {
+        menu.addSeparator();
+        outlineMenu(&menu, line);
+    }
+    menu.exec(header->mapToGlobal(pos));
+}
+
+void SheetView::outlineMenu(QMenu* into, int row) {
+    if (!model_ || row < 1) return;
+    auto g = groupAt(sheet(), row);
+    QMenu& menu = *into;
     QAction* collapse = nullptr;
     QAction* expand = nullptr;
     if (g) {
@@ -538,11 +762,15 @@ void SheetView::outlineMenu(const QPoint& pos) {
     } else {
         menu.addAction(QStringLiteral("此行不在分组中"))->setEnabled(false);
     }
-    QAction* chosen = menu.exec(verticalHeader()->mapToGlobal(pos));
-    if (!chosen || !g) return;
-    setGroupCollapsed(sheet(), *g, chosen == collapse);
-    Q_UNUSED(expand);
-    model_->refresh();
+    if (!g) return;
+    const Worksheet* ws = sheet();
+    const auto group = *g;
+    for (QAction* a : {collapse, expand})
+        connect(a, &QAction::triggered, this, [this, ws, group, fold = a == collapse] {
+            if (sheet() != ws) return;
+            setGroupCollapsed(sheet(), group, fold);
+            model_->refresh();
+        });
 }
 
 } // namespace sheetwindow

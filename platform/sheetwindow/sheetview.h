@@ -7,13 +7,16 @@
 #include "platform/sheetwindow/celllook.h"
 
 #include <QTableView>
+#include <array>
 
+class QMenu;
 class QTimer;
 
 namespace sheetwindow {
 
 class SheetTableModel;
 class SheetDelegate;
+class FrozenPane;
 
 class SheetView : public QTableView {
     Q_OBJECT
@@ -46,6 +49,11 @@ public:
     // Shows the sheet's frozen panes when they changed (a command froze them).
     void followSheetPanes();
     sheet::FrozenPanes frozen() const { return frozen_; }
+    // The panes over the grid that show the frozen rows, the frozen columns and both;
+    // nullptr when there is no such pane.
+    QTableView* frozenRowsPane() const;
+    QTableView* frozenColumnsPane() const;
+    QTableView* frozenCornerPane() const;
 
     // The selected block (bounding the first selected range), 1-based.
     sheet::Area selectedArea() const;
@@ -56,13 +64,24 @@ public:
     void clearSelection();
     void undoLast();
     void followLinkAt(int row, int col);
+    // Whole rows or columns of the selection inserted or deleted through the layer, with undo.
+    void insertRows();
+    void deleteRows();
+    void insertColumns();
+    void deleteColumns();
+    // Moves to the cell (1-based) and shows it, as a go-to would.
+    void goTo(const sheet::Area& a);
 
 signals:
     void activeCellChanged(int row, int col);
+    // The grid's own edit changed cells (the formula bar reads the active cell again).
+    void cellsEdited();
     void internalLinkRequested(const QString& sheetName, const sheet::Area& target);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void updateGeometries() override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -74,7 +93,19 @@ protected:
     void keyboardSearch(const QString&) override {}   // typed letters edit the cell instead
 
 private:
+    friend class FrozenPane;
     void writeSelectionToSheet();
+    // One step of Enter, Shift+Enter, Tab or Shift+Tab; Enter after Tabs goes back to the
+    // column where the Tabs began.
+    void step(int dRow, int dCol);
+    // Where Ctrl+arrow goes from the current cell: the edge of the data.
+    QModelIndex dataEdge(int dRow, int dCol) const;
+    void headerMenu(Qt::Orientation o, const QPoint& pos);
+    void structuralEdit(bool rows, bool insert);
+    int frozenHeight() const;
+    int frozenWidth() const;
+    FrozenPane* paneFor(const QModelIndex& i) const;
+    std::array<QTableView*, 4> allViews();   // the grid and its panes (null when absent)
     void layoutOverlays();
     void applyColumnsTo(QTableView* v);
     void applySpans(bool force);
@@ -82,18 +113,20 @@ private:
     void setRowShape(int row, int shape);          // pixels, -1 when hidden
     void sweepStep();
     void onSectionResized(Qt::Orientation o, int logical, int newSize);
-    void outlineMenu(const QPoint& pos);
+    void outlineMenu(QMenu* into, int row);
 
     SheetTableModel* model_ = nullptr;
     SheetDelegate* delegate_ = nullptr;
     void showPanes(int rows, int cols);
     sheet::FrozenPanes frozen_;
-    QTableView* top_ = nullptr;     // frozen rows
-    QTableView* left_ = nullptr;    // frozen columns
-    QTableView* corner_ = nullptr;  // both
+    FrozenPane* top_ = nullptr;     // frozen rows
+    FrozenPane* left_ = nullptr;    // frozen columns
+    FrozenPane* corner_ = nullptr;  // both
     bool applying_ = false;
     bool writingSelection_ = false;
     bool pendingScroll_ = false;
+    bool stepping_ = false;          // the current cell moves by Tab or Enter
+    int tabStartCol_ = -1;           // column where a run of Tabs began (0-based), -1 = none
     QTimer* sweep_ = nullptr;
     int sweepNext_ = 0;              // next row the slices read; 0 = none pending
     std::vector<sheet::Area> spans_; // merges as the views show them

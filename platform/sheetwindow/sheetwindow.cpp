@@ -40,8 +40,10 @@ SheetWindow::SheetWindow(Workbook* wb, WorkbookManager* manager, QWidget* parent
     bar->setContentsMargins(2, 2, 2, 2);
     nameBox_ = new QLineEdit(central);
     nameBox_->setFixedWidth(90);
-    nameBox_->setReadOnly(true);
     nameBox_->setAlignment(Qt::AlignCenter);
+    nameBox_->setToolTip(QStringLiteral("名称框：输入单元格地址或名称后按回车即可转到"));
+    // reached by a click; the grid is where the keyboard starts
+    nameBox_->setFocusPolicy(Qt::ClickFocus);
     auto* fx = new QLabel(QStringLiteral(" fx "), central);
     formula_ = new QLineEdit(central);
     bar->addWidget(nameBox_);
@@ -61,7 +63,11 @@ SheetWindow::SheetWindow(Workbook* wb, WorkbookManager* manager, QWidget* parent
     statusBar()->addWidget(status_, 1);
 
     connect(formula_, &QLineEdit::returnPressed, this, &SheetWindow::commitFormulaBar);
+    connect(nameBox_, &QLineEdit::returnPressed, this, [this] { goTo(nameBox_->text()); });
     connect(view_, &SheetView::activeCellChanged, this, &SheetWindow::updateFormulaBar);
+    connect(view_, &SheetView::cellsEdited, this, [this] {
+        if (shown_) updateFormulaBar(shown_->activeCell_.row, shown_->activeCell_.col);
+    });
     connect(view_, &SheetView::internalLinkRequested, this, [this](const QString& name, const Area& a) {
         Worksheet* ws = wb_->findSheet(name);
         if (!ws || ws->Visible() != xlSheetVisible) {
@@ -80,6 +86,7 @@ SheetWindow::SheetWindow(Workbook* wb, WorkbookManager* manager, QWidget* parent
     buildMenus();
     resize(1100, 720);
     syncFromWorkbook(true);
+    view_->setFocus();
 }
 
 SheetWindow::~SheetWindow() {
@@ -112,8 +119,16 @@ void SheetWindow::buildMenus() {
     edit->addAction(QStringLiteral("粘贴(&P)"), QKeySequence::Paste, this, [this] { view_->pasteAtCurrent(); });
     edit->addAction(QStringLiteral("清除内容(&N)"), this, [this] { view_->clearSelection(); });
     edit->addSeparator();
-    edit->addAction(QStringLiteral("查找(&F)..."), QKeySequence::Find, this, [this] { findDialog(); });
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("插入行"), this, [this] { view_->insertRows(); });
+    edit->addAction(QStringLiteral("删除行"), this, [this] { view_->deleteRows(); });
+    edit->addAction(QStringLiteral("插入列"), this, [this] { view_->insertColumns(); });
+    edit->addAction(QStringLiteral("删除列"), this, [this] { view_->deleteColumns(); });
+    edit->addSeparator();
+    // the grid and the line editors handle copy, paste and undo keys themselves
     for (QAction* a : edit->actions()) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // find works from anywhere in the window
+    edit->addAction(QStringLiteral("查找(&F)..."), QKeySequence::Find, this, [this] { findDialog(); });
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     viewMenu->addAction(QStringLiteral("冻结窗格（活动单元格的上方和左侧）"), this, [this] {
@@ -204,6 +219,43 @@ void SheetWindow::updateFormulaBar(int row, int col) {
     nameBox_->setText(columnName(col) + QString::number(row));
     if (!formula_->hasFocus()) formula_->setText(Range(shown_, {row, col, row, col}).Formula());
     status_->setText(QString());
+}
+
+bool SheetWindow::goTo(const QString& reference) {
+    const QString text = reference.trimmed();
+    auto refuse = [&] {
+        ui::MsgBox(QStringLiteral("引用无效：“%1”不是单元格地址（如 A1、A1:C5、'凭证表'!A1）或已定义的名称。").arg(text),
+                   ui::vbExclamation);
+        if (shown_) updateFormulaBar(shown_->activeCell_.row, shown_->activeCell_.col);
+        return false;
+    };
+    if (text.isEmpty() || !shown_) return refuse();
+    // a defined name (of the sheet, else of the workbook) stands for what it refers to
+    QString target = text;
+    if (const DefinedName* n = wb_->findName(text, shown_)) target = n->refersTo;
+    else if (const DefinedName* g = wb_->findName(text)) target = g->refersTo;
+    if (target.startsWith('=')) target = target.mid(1);
+    Worksheet* ws = shown_;
+    const int bang = target.lastIndexOf('!');
+    if (bang >= 0) {
+        QString name = target.left(bang);
+        if (name.size() >= 2 && name.startsWith('\'') && name.endsWith('\''))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        ws = wb_->findSheet(name);
+        if (!ws || ws->Visible() != xlSheetVisible) return refuse();
+    }
+    Area a;
+    if (!parseArea(target.mid(bang + 1).remove('$').toUpper(), &a)) return refuse();
+    try {
+        if (ws != shown_) ws->Activate();
+        Range(ws, a).Select();
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return false;
+    }
+    syncFromWorkbook(true);
+    view_->setFocus();
+    return true;
 }
 
 void SheetWindow::commitFormulaBar() {

@@ -51,6 +51,9 @@ public:
     void printDialog();
     void printPreview();
     void commitFormulaBar();
+    // The name box's go-to: an address (A1, A1:C5, 'sheet'!A1) or a defined name; a bad
+    // reference is refused with a message.
+    bool goTo(const QString& reference);
     // Tab commands.
     void renameSheet(sheet::Worksheet* ws);
     void hideSheet(sheet::Worksheet* ws);

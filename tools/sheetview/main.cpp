@@ -7,6 +7,7 @@
 
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sheetwindow/translations.h"
 #include "platform/sheetwindow/workbookmanager.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    sheetwindow::installQtTranslations(&qapp);
     QStringList args = qapp.arguments().mid(1);
     QString shot, pdf, sheetName;
     bool toEnd = false;

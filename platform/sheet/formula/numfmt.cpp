@@ -584,6 +584,8 @@ bool formatImpl(const CellValue& v, const QString& format, bool date1904, bool c
     bool withSign = true;
     if (num < 0 && sections.size() >= 2) { sec = sections[1]; withSign = false; num = -num; }
     else if (num == 0 && sections.size() >= 3) sec = sections[2];
+    // an empty section of a three- or four-part code hides its numbers (";;;" hides all)
+    if (sec.isEmpty() && sections.size() >= 3) { out->clear(); return true; }
     const std::vector<Item> items = parseSection(sec);
     bool date = false, digits = false, general = items.empty();
     for (const Item& it : items) {
