@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zhangtao"));
     app::wireProgram();
-    QApplication::setApplicationDisplayName(ui::programTitle());
     // Windows hide and show one another; the program ends when the main window or the start
     // window says so, not when the last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
