@@ -13,7 +13,7 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
 
 void LinkLabel::mouseMoveEvent(QMouseEvent* e) {
     QLabel::mouseMoveEvent(e);
-    if (onEnter) onEnter();
+    if (onEnter && isEnabled()) onEnter();
     e->accept();
 }
 
@@ -24,7 +24,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* e) {
 
 void LinkLabel::enterEvent(QEnterEvent* e) {
     QLabel::enterEvent(e);
-    if (onEnter) onEnter();
+    // A disabled link does not light up: it would look live.
+    if (onEnter && isEnabled()) onEnter();
 }
 
 void LinkLabel::leaveEvent(QEvent* e) {
@@ -58,8 +59,11 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 
 void setForeColor(QWidget* w, qint64 vbColor) {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, ui::vbColor(vbColor));
-    p.setColor(QPalette::ButtonText, ui::vbColor(vbColor));
+    // The disabled group keeps the style's grey, so a disabled link looks disabled.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::WindowText, ui::vbColor(vbColor));
+        p.setColor(g, QPalette::ButtonText, ui::vbColor(vbColor));
+    }
     w->setPalette(p);
 }
 
@@ -84,7 +88,7 @@ void setBackColorOnly(QWidget* w, qint64 vbColor) {
     w->setPalette(p);
 }
 
-qint64 foreColor(const QWidget* w) { return ui::toVbColor(w->palette().color(QPalette::WindowText)); }
+qint64 foreColor(const QWidget* w) { return ui::toVbColor(w->palette().color(QPalette::Active, QPalette::WindowText)); }
 
 bool isBold(const QWidget* w) { return w->font().bold(); }
 

@@ -135,7 +135,7 @@ public:
     app::LinkLabel* Label30;
     app::LinkLabel* Label31;
     app::LinkLabel* Label32;
-    app::LinkLabel* Label33;   // 以上信息已保存。
+    app::LinkLabel* Label33;   // the settings are written, to be saved with the workbook
     app::LinkLabel* Label75;   // 首次使用功能导航（新手提示）
     QLineEdit* Text1;
     QLineEdit* Text2;
@@ -226,6 +226,8 @@ private:
     void refreshAvailability();
 
     QList<QWidget*> pages_[PageCount];
+    // The page whose controls are shown; the period labels belong to the report page only.
+    Page page_ = VoucherPage;
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     std::array<app::LinkLabel*, PageCount> tabs_{};
     QList<std::pair<QWidget*, std::function<bool()>>> bound_;

@@ -45,6 +45,8 @@ const QString kGuardedA = QStringLiteral(
     "  提示：发现本机控件不全，请点击本提示框确定按钮后，按后续页面的提示安装控件，才能正常使用本功能。");
 const QString kGuardedB = QStringLiteral("  提示：发现本机控件不全，要使用当前功能前需要先安装两个表格控件，请按后续页面提示处理。");
 const QString kGuardedC = QStringLiteral("  提示：发现本机控件不全，要使用当前功能前需要先安装一个表格控件，请按后续页面提示处理。");
+// The settings go into the workbook; they last once the workbook is saved.
+const QString kSettingsWritten = QStringLiteral("以上信息已写入账套，保存工作簿后生效。");
 const QString kSettingsNote = QStringLiteral(
     "说明：会计科目的设置和期初余额的录入，直接在 Excel 账套文件的“科目设置表”中进行：\n"
     "1、增加一级科目或明细科目时，在科目设置表中插入行后录入；\n"
@@ -395,7 +397,7 @@ void Form9000::buildSettingsPage() {
     Label30 = label(QStringLiteral("Label30"), QStringLiteral("企业负责人："), 720, 1700, 1500, 255);
     Label31 = label(QStringLiteral("Label31"), QStringLiteral("会计机构负责人："), 720, 2175, 1500, 255);
     Label32 = label(QStringLiteral("Label32"), QStringLiteral("制表人："), 720, 2660, 1500, 255);
-    Label33 = label(QStringLiteral("Label33"), QStringLiteral("以上信息已保存。"), 2400, 4200, 2895, 255);
+    Label33 = label(QStringLiteral("Label33"), kSettingsWritten, 2400, 4200, 4800, 255);
     app::setForeColor(Label33, 0xFF);
     Label75 = label(QStringLiteral("Label75"), QStringLiteral("首次使用功能导航（新手提示）"), 2920, 3140, 2775, 195);
     Label75->resize(Label75->width(), ui::twips(255));
@@ -525,6 +527,7 @@ LinkLabel* Form9000::selectedTab() const {
 
 void Form9000::selectTab(Page page) {
     setTwipsSize(9600, 4850);
+    page_ = page;
     LinkLabel* own = tabs_[page];
     app::setBackColorOnly(own, kSelectedColour);
     // Opaque as well: a tab selected by another window (the first-use guide) must look selected.
@@ -678,11 +681,13 @@ void Form9000::layoutReportCommands() {
 }
 
 void Form9000::showPeriodLabels() {
-    auto mirror = [](LinkLabel* l, const app::period::PeriodLabel& p) {
+    // Hover resets run on every page; only the report page may show the labels.
+    const bool onReportPage = page_ == ReportPage;
+    auto mirror = [onReportPage](LinkLabel* l, const app::period::PeriodLabel& p) {
         if (l->text() != p.caption) l->setText(p.caption);
         app::setBackColorOnly(l, p.backColor);
         app::setBackStyle(l, p.opaque ? 1 : 0);
-        l->setVisible(p.visible);
+        l->setVisible(onReportPage && p.visible);
     };
     for (int i = 0; i < 12; ++i) mirror(monthLabels[i], period.months[i]);
     for (int i = 0; i < 4; ++i) mirror(quarterLabels[i], period.quarters[i]);
@@ -690,7 +695,7 @@ void Form9000::showPeriodLabels() {
     mirror(Label65, period.earlier);
     mirror(Label66, period.later);
     Label83->setText(period.hint.caption);
-    Label83->setVisible(period.hint.visible);
+    Label83->setVisible(onReportPage && period.hint.visible);
 }
 
 void Form9000::Label14_Click(int month) {
@@ -848,7 +853,8 @@ void Form9000::Form_MouseMove() {
 
 void Form9000::Label80_Click() {
     setWindowState(windowState() | Qt::WindowMinimized);
-    app::panel::runVoucherSheetOptions();
+    // Nothing came up in its place: the panel stays in view.
+    if (!app::panel::runVoucherSheetOptions()) setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 void Form9000::Label62_Click() {
@@ -858,19 +864,21 @@ void Form9000::Label62_Click() {
 
 void Form9000::Label63_Click() {
     Hide();
-    app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar"));
+    app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar"), Label63->text().trimmed());
     ui::form<Form9001>().Show();
 }
 
-void Form9000::Label67_Click() { app::openSiteLink(app::makerSite(), QStringLiteral("/")); }
+void Form9000::Label67_Click() { app::openSiteLink(app::makerSite(), QStringLiteral("/"), QStringLiteral("墨枢财务官网")); }
 
 void Form9000::Label43_Click() {
-    app::openSiteLink(app::userGroupPage(), QString());
+    app::openSiteLink(app::userGroupPage(), QString(), QStringLiteral("用户交流群加入页面"));
     Hide();
     ui::form<Form9001>().Show();
 }
 
-void Form9000::Label74_Click() { app::openSiteLink(app::downloadServer(), QStringLiteral("/erweimashipin/Rec0207.mp4")); }
+void Form9000::Label74_Click() {
+    app::openSiteLink(app::downloadServer(), QStringLiteral("/erweimashipin/Rec0207.mp4"), QStringLiteral("功能演示视频"));
+}
 
 void Form9000::Image2_Click() {
     Hide();

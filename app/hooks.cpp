@@ -60,11 +60,10 @@ QString helpSite() { return qEnvironmentVariable("ZHANGTAO_HELP_SITE"); }
 QString makerSite() { return qEnvironmentVariable("ZHANGTAO_MAKER_SITE"); }
 QString userGroupPage() { return qEnvironmentVariable("ZHANGTAO_USER_GROUP_PAGE"); }
 
-void openSiteLink(const QString& site, const QString& path) {
+void openSiteLink(const QString& site, const QString& path, const QString& what) {
     if (site.isEmpty()) {
-        ui::MsgBox(path.isEmpty() || path == QLatin1String("/")
-                       ? QStringLiteral("提示：尚未设置网站地址，无法打开。")
-                       : QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(path),
+        ui::MsgBox(what.isEmpty() ? QStringLiteral("提示：尚未设置网站地址，无法打开此链接。")
+                                  : QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(what),
                    ui::vbOKOnly | ui::vbSystemModal);
         return;
     }

@@ -15,6 +15,8 @@ QStringList voucherHeaders() {
             QStringLiteral("结账标志") + later, QStringLiteral("列1") + later, QStringLiteral("格式标识")};
 }
 
+QString voucherUnitFormula() { return QStringLiteral("=\"单位名称：\"&%1!$C$3").arg(kSettingsSheet); }
+
 QString voucherBandFormula(int row) {
     const QString r = QString::number(row), p = QString::number(row - 1);
     return QStringLiteral("=IF(OR(MONTH(A%1)<>MONTH(A%2),B%1<>B%2)=TRUE,U%2*-1,U%2)").arg(r, p);

@@ -50,6 +50,13 @@ enum ChartColumn : int {
     ccColumnCount = ccNote
 };
 
+// 凭证表 row 1: the title stays in A1; the unit line stands in D1 as a formula on
+// 账套基础信息表 C3, so a renamed unit shows at once. Templates and the settings page both
+// write it from here.
+inline const QString kVoucherTitle = QStringLiteral("凭 证 表");
+constexpr int kVoucherUnitColumn = 4;
+QString voucherUnitFormula();
+
 // The 21 headers of 凭证表 row 2, as the header repair writes them.
 QStringList voucherHeaders();
 // The formula of 凭证表 column U for sheet row r (r >= 4): the sign flips at every new voucher.

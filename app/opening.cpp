@@ -4,6 +4,7 @@
 #include "app/appstate.h"
 #include "app/attach.h"
 #include "app/form9000.h"
+#include "app/form9001.h"
 #include "app/form9002.h"
 #include "app/form9006.h"
 #include "app/hooks.h"
@@ -12,12 +13,52 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/errortrap.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 
 namespace app {
 
+namespace {
+
+void startFollowing() {
+    static QTimer* timer = nullptr;
+    if (timer) return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(300);
+    QObject::connect(timer, &QTimer::timeout, [] { followAccountSet(); });
+    timer->start();
+}
+
+} // namespace
+
+FollowResult followAccountSet() {
+    auto& link = state().link;
+    sheet::Application& application = spreadsheetApplication();
+    if (!link.g_workbook || isOpen(application, link.g_workbook)) return FollowResult::Unchanged;
+    // The pointer is stale: the workbook left the application.
+    link.g_workbook = nullptr;
+    link.g_activeSheet = nullptr;
+    if (sheet::Workbook* other = findAccountSetWorkbook(application)) {
+        attachWorkbook(other);
+        if (ui::isLoaded<Form9000>()) ui::form<Form9000>().setCaption(mainCaption(other));
+        return FollowResult::Reattached;
+    }
+    if (ui::isLoaded<Form9001>()) ui::form<Form9001>().Hide();
+    if (ui::isLoaded<Form9000>()) {
+        Form9000& panel = ui::form<Form9000>();
+        panel.Hide();
+        panel.setCaption(defaultMainCaption());
+    }
+    Form9002& start = ui::form<Form9002>();
+    start.Form_Load();   // the list again: the closed file may be new
+    start.Show();
+    return FollowResult::StartWindow;
+}
+
 void showMainPanel() {
+    startFollowing();
     auto& link = state().link;
     if (link.g_workbook && hooks().showWorkbookWindow) hooks().showWorkbookWindow(link.g_workbook);
     Form9000& panel = ui::form<Form9000>();

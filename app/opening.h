@@ -27,7 +27,17 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind);
 // 取消 stop). Returns false when the user cancelled or a save failed.
 bool askToSaveOpenWorkbooks();
 
-// Shows the main panel (and the sheet window with the attached workbook beside it).
+// Shows the main panel (and the sheet window with the attached workbook beside it), and
+// from then on follows the attached workbook (followAccountSet, a few times a second).
 void showMainPanel();
+
+enum class FollowResult {
+    Unchanged,      // no account set was attached, or it is still open
+    Reattached,     // it was closed; another open account-set workbook is attached now
+    StartWindow,    // it was closed and none is left: panel hidden, start window shown
+};
+// What happens when the user closes the account-set workbook in the sheet window: the panel
+// never stays attached to nothing.
+FollowResult followAccountSet();
 
 } // namespace app

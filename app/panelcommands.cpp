@@ -130,7 +130,7 @@ void writeSignatories(sheet::Workbook& wb, const Signatories& s) {
 
 const QList<UnitHeader>& unitHeaders() {
     static const QList<UnitHeader> headers = {
-        {layout::kVoucherSheet, 1, 1, QStringLiteral(" 核算单位： ")},
+        {layout::kVoucherSheet, layout::kTitleRow, layout::kVoucherUnitColumn, QString()},
         {QStringLiteral("科目余额表"), 3, 1, QStringLiteral("核算单位： ")},
         {QStringLiteral("资产负债表"), 3, 1, QStringLiteral("编制单位： ")},
         {QStringLiteral("利润表"), 3, 1, QStringLiteral(" 编制单位： ")},
@@ -146,7 +146,13 @@ QStringList writeUnitHeaders(sheet::Workbook& wb, const QString& unitName) {
         ui::tryStep([&] {
             sheet::Worksheet* ws = wb.findSheet(h.sheet);
             if (!ws) return;
-            ws->Cells(h.row, h.column).setValue(sheet::CellValue::text(h.prefix + unitName));
+            const sheet::Range cell = ws->Cells(h.row, h.column);
+            // 凭证表 keeps its title in A1; its unit line reads the settings sheet.
+            if (h.sheet == layout::kVoucherSheet) {
+                if (cell.Formula() != layout::voucherUnitFormula()) cell.setFormula(layout::voucherUnitFormula());
+            } else {
+                cell.setValue(sheet::CellValue::text(h.prefix + unitName));
+            }
             written << h.sheet;
         });
     }
@@ -236,15 +242,16 @@ void showReportSheet(const QString& name) {
 
 // ---- voucher page ----
 
-void runVoucherSheetOptions() {
+bool runVoucherSheetOptions() {
     sheet::Application& a = application();
     try {
         a.Run(QStringLiteral("gengduoxuanxiang"));
+        return true;
     } catch (...) {
-        const QString text = a.Caption().contains(QLatin1String("WPS"))
-            ? QStringLiteral("  提示：发现当前excel账套文件尚未启用宏，请按提示启用宏，如因wps程序下未安装vba模块造成不能启用宏的，请先安装vba模块。")
-            : QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。");
-        ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+        // Workbook macro code never runs here: only a native procedure of that name could
+        // answer, and without one the option is simply not there yet.
+        runHook({}, QStringLiteral("凭证表选项"));
+        return false;
     }
 }
 

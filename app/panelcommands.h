@@ -43,7 +43,8 @@ struct UnitHeader {
     QString prefix;
 };
 const QList<UnitHeader>& unitHeaders();
-// Writes prefix + unit name into every header cell; a missing or refusing sheet is skipped.
+// Writes prefix + unit name into every header cell (凭证表: the unit formula of its layout, the
+// title untouched); a missing or refusing sheet is skipped.
 // Returns the sheets written.
 QStringList writeUnitHeaders(sheet::Workbook& wb, const QString& unitName);
 
@@ -77,9 +78,9 @@ void showReportSheet(const QString& name);
 
 // ---- voucher page ----
 
-// Runs the workbook macro "gengduoxuanxiang"; when it cannot run, asks the user to enable
-// the workbook's macros (the WPS wording when the spreadsheet's caption says WPS).
-void runVoucherSheetOptions();
+// Runs the voucher-sheet options (the workbook procedure "gengduoxuanxiang"); when the
+// program has no such procedure, says that the option is not available yet. True when it ran.
+bool runVoucherSheetOptions();
 
 // ---- floating button hot keys ----
 

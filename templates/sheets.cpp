@@ -87,9 +87,8 @@ QString systemName(int system) {
 
 
 void pingzhengbiao(Worksheet& ws) {
-    title(ws, QStringLiteral("凭 证 表"), 3);
-    // the unit follows the settings sheet, so a renamed unit shows at once
-    cell(ws, 1, 4).setFormula(QStringLiteral("=\"单位名称：\"&账套基础信息表!$C$3"));
+    title(ws, app::layout::kVoucherTitle, 3);
+    cell(ws, app::layout::kTitleRow, app::layout::kVoucherUnitColumn).setFormula(app::layout::voucherUnitFormula());
     area(ws, 1, 4, 1, 7).Font().setBold(true);
     widths(ws, {13, 9, 36, 12, 30, 14, 14, 11, 11, 11, 11, 10, 12, 10, 10, 8, 8, 9, 10, 10, 6});
     landscape(ws, QStringLiteral("$1:$2"));

@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("zhangtao"));
     sheetwindow::installQtTranslations(&application);   // Qt's own dialogs in Chinese
     app::wireProgram();
-    QApplication::setApplicationDisplayName(ui::programTitle());
     // Windows hide and show one another; the program ends when the main window or the start
     // window says so, not when the last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);

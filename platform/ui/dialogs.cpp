@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -16,6 +17,7 @@ class QtAnswerer : public Answerer {
 public:
     int message(const QString& text, int flags, const QString& title) override {
         QMessageBox box;
+        prepareDialog(&box);
         box.setWindowTitle(title);
         box.setText(text);
         switch (flags & 0x70) {
@@ -25,7 +27,7 @@ public:
         case vbInformation: box.setIcon(QMessageBox::Information); break;
         default: box.setIcon(QMessageBox::NoIcon); break;
         }
-        // System-modal boxes stay above the always-on-top panel.
+        // System-modal boxes stay above every window, also when no window is topmost.
         if (flags & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         struct Btn { QString caption; int result; QMessageBox::ButtonRole role; };
         std::vector<Btn> buttons;
@@ -63,19 +65,44 @@ public:
         return buttons.front().result;
     }
     bool input(const QString& prompt, const QString& title, const QString& defaultText, QString* out) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
-        if (ok && out) *out = text;
+        QInputDialog box;
+        prepareDialog(&box);
+        box.setWindowTitle(title);
+        box.setLabelText(prompt);
+        box.setTextValue(defaultText);
+        box.setOkButtonText(QStringLiteral("确定"));
+        box.setCancelButtonText(QStringLiteral("取消"));
+        const bool ok = box.exec() == QDialog::Accepted;
+        if (ok && out) *out = box.textValue();
         return ok;
     }
     QString openFile(const QString& title, const QString& dir, const QString& filter) override {
-        return QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+        return runFileDialog(title, dir, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     }
     QString saveFile(const QString& title, const QString& path, const QString& filter) override {
-        return QFileDialog::getSaveFileName(nullptr, title, path, filter);
+        return runFileDialog(title, path, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     }
     QString folder(const QString& title, const QString& dir) override {
-        return QFileDialog::getExistingDirectory(nullptr, title, dir);
+        return runFileDialog(title, dir, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory);
+    }
+
+private:
+    static QString runFileDialog(const QString& title, const QString& start, const QString& filter,
+                                 QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
+        QFileDialog box(nullptr, title, start, filter);
+        prepareDialog(&box);
+        box.setAcceptMode(accept);
+        box.setFileMode(mode);
+        if (mode == QFileDialog::Directory) box.setOption(QFileDialog::ShowDirsOnly, true);
+        if (accept == QFileDialog::AcceptSave) {
+            const QFileInfo info(start);
+            if (!info.isDir()) {
+                box.setDirectory(info.absolutePath());
+                box.selectFile(info.fileName());
+            }
+        }
+        if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return QString();
+        return box.selectedFiles().constFirst();
     }
 };
 
@@ -91,6 +118,32 @@ Answerer& current() { return g_answerer ? *g_answerer : qtAnswerer(); }
 QString titleOr(const QString& title) { return title.isEmpty() ? g_title : title; }
 
 } // namespace
+
+QWidget* dialogOwner() {
+    auto usable = [](QWidget* w) { return w && w->isWindow() && w->isVisible() && !w->isMinimized(); };
+    QWidget* active = QApplication::activeWindow();
+    QWidget* onTop = nullptr;
+    QWidget* any = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!usable(w)) continue;
+        if (!onTop && (w->windowFlags() & Qt::WindowStaysOnTopHint)) onTop = w;
+        if (!any) any = w;
+    }
+    // The active window is where the user looks, unless a topmost window would cover it.
+    if (usable(active) && (!onTop || (active->windowFlags() & Qt::WindowStaysOnTopHint))) return active;
+    return onTop ? onTop : any;
+}
+
+void prepareDialog(QWidget* dialog) {
+    if (!dialog) return;
+    QWidget* owner = dialogOwner();
+    if (owner && owner != dialog) dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);
+    bool topmostShown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != dialog && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) topmostShown = true;
+    if (topmostShown) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // QDialog places itself over its parent within the screen's available area.
+}
 
 QString programTitle() { return g_title; }
 void setProgramTitle(const QString& title) { g_title = title; }

@@ -57,6 +57,14 @@ QString GetOpenFileName(const QString& title, const QString& dir, const QString&
 QString GetSaveFileName(const QString& title, const QString& path, const QString& filter);
 QString BrowseForFolder(const QString& title, const QString& dir);
 
+// The window a real dialog comes above: the active window when it is shown, else a shown
+// always-on-top window, else any shown window; nullptr when the program shows none.
+QWidget* dialogOwner();
+// Readies a real dialog before it is shown: a separate window over dialogOwner(), in the
+// always-on-top band while any shown window of the program is there (else it would open
+// beneath the panel and the program would look frozen), and within the screen.
+void prepareDialog(QWidget* dialog);
+
 // Installs an answerer (not owned); nullptr restores the real dialogs.
 void setAnswerer(Answerer* answerer);
 

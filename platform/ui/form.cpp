@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -59,6 +60,8 @@ void Form::load() {
 
 void Form::Show(int mode) {
     load();
+    // A window placed beside another (the panel at a screen edge) still opens fully in view.
+    if (isWindow()) keepOnScreen(this);
     if (mode == vbModal) {
         setWindowModality(Qt::ApplicationModal);
         show();

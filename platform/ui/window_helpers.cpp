@@ -2,6 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -21,6 +24,28 @@ int SetTopmost(QWidget* window, int on) {
         window->show();
     }
     return top ? 1 : 0;
+}
+
+void keepOnScreen(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    QRect frame = window->frameGeometry();
+    // Before the window manager framed it, allow for a title bar above the client area.
+    if (frame == window->geometry() && !(window->windowFlags() & Qt::FramelessWindowHint)) frame.adjust(0, 0, 8, 32);
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) {
+        qint64 best = -1;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QPoint d = s->availableGeometry().center() - frame.center();
+            const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+            if (best < 0 || dist < best) { best = dist; screen = s; }
+        }
+    }
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QPoint to = frame.topLeft();
+    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
+    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft()) window->move(to);
 }
 
 namespace {

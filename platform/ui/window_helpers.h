@@ -11,6 +11,11 @@ namespace ui {
 // out (returns 0). Position, size and visibility stay as they were.
 int SetTopmost(QWidget* window, int on);
 
+// Moves a top-level window so that it lies fully within the available area of its screen
+// (the screen under its centre, else the nearest one); a window larger than that area keeps
+// its top-left corner on the screen.
+void keepOnScreen(QWidget* window);
+
 // While a grid of a window has the focus, one notch of the mouse wheel pages the grid: a
 // notch towards the user sends Page Down to the focused widget, away sends Page Up. Only an
 // exact notch (delta ±120) with no key or button held counts; anything else passes unchanged.

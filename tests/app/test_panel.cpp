@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,38 @@ TEST_F(Panel, TabSelectedByAnotherWindowLooksSelected) {
     EXPECT_EQ(app::backStyle(p.Label2), 0);
 }
 
+// The pointer leaving the panel (the sheet window becoming active) or moving over its bare
+// background resets the hover states; the period labels must not come back on other pages.
+TEST_F(Panel, PeriodLabelsStayOnTheReportPage) {
+    sheet::Workbook* wb = newAccountSet();
+    putVoucher(wb, 3, 2024, 3, 9, QStringLiteral("1001"));
+    Form9000& p = panelWith(wb);
+    p.Label6_Click();
+    ASSERT_TRUE(shown(p.monthLabels[0]));
+    using Handler = void (Form9000::*)();
+    const std::pair<const char*, Handler> others[] = {{"设置", &Form9000::Label8_Click}, {"凭证", &Form9000::Label2_Click},
+                                                      {"固资", &Form9000::Label54_Click}, {"帮助", &Form9000::Label3_Click},
+                                                      {"账簿", &Form9000::Label7_Click}};
+    for (const auto& [tab, click] : others) {
+        SCOPED_TRACE(tab);
+        p.Label6_Click();
+        (p.*click)();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&p, &leave);
+        p.Form_MouseMove();
+        std::vector<QWidget*> period{p.Label65, p.Label66, p.Label83};
+        period.insert(period.end(), p.monthLabels.begin(), p.monthLabels.end());
+        period.insert(period.end(), p.quarterLabels.begin(), p.quarterLabels.end());
+        period.insert(period.end(), p.yearLabels.begin(), p.yearLabels.end());
+        for (QWidget* w : period) EXPECT_FALSE(shown(w)) << w->objectName().toStdString();
+    }
+    // Back on the report page the labels show again, as the period has them.
+    p.Label6_Click();
+    p.Form_MouseMove();
+    EXPECT_TRUE(shown(p.monthLabels[2]));
+    EXPECT_TRUE(shown(p.quarterLabels[0]));
+}
+
 TEST_F(Panel, VoucherTabWithoutWorkbookSaysSoOnce) {
     Form9000& p = ui::form<Form9000>();
     app::state().flags.g_showAuxDetail = 1;
@@ -211,7 +244,10 @@ TEST_F(Panel, SettingsPageSavesUnitNameIntoHeaders) {
     EXPECT_TRUE(shown(p.Label33));
     EXPECT_EQ(app::settings::settingText(*wb, app::settings::UnitName), QStringLiteral("新单位有限公司"));
     EXPECT_EQ(app::settings::settingText(*wb, app::settings::Head), QStringLiteral("张三"));
-    EXPECT_EQ(wb->Sheets(app::layout::kVoucherSheet)->Cells(1, 1).Value().asText(), QStringLiteral(" 核算单位： 新单位有限公司"));
+    EXPECT_EQ(wb->Sheets(app::layout::kVoucherSheet)->Cells(1, app::layout::kVoucherUnitColumn).Formula(),
+              app::layout::voucherUnitFormula());
+    EXPECT_EQ(p.Label33->text(), QStringLiteral("以上信息已写入账套，保存工作簿后生效。"));
+    EXPECT_FALSE(wb->Saved()) << "written, not saved: the message says so";
     EXPECT_EQ(wb->Sheets(QStringLiteral("资产负债表"))->Cells(3, 1).Value().asText(), QStringLiteral("编制单位： 新单位有限公司"));
     EXPECT_EQ(app::state().params.g_unitName, QStringLiteral("新单位有限公司"));
 
@@ -220,6 +256,41 @@ TEST_F(Panel, SettingsPageSavesUnitNameIntoHeaders) {
     p.Label8_Click();
     EXPECT_EQ(p.Text1->text(), QStringLiteral("新单位有限公司"));
     EXPECT_FALSE(shown(p.Label33));
+}
+
+// Workbooks made from each template keep the voucher title in A1 and one unit line (D1)
+// after 保存修改; the unit line shows the new name.
+TEST_F(Panel, SettingsSaveKeepsTheVoucherTitleOfEveryTemplate) {
+    const char* files[] = {"01reruzirizedudo2010.xlsm", "11moshushujubiao2010.xlsm", "21moshushujubiao2010.xlsm",
+                           "31moshushujubiao2010.xlsm", "示例账套.xlsx"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        resetSpreadsheet();
+        // a copy: closing the panel offers to save what changed
+        const QString copy = home.file(QString::fromUtf8(file));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(templates() + QLatin1Char('/') + QString::fromUtf8(file), copy));
+        sheet::Workbook* wb = app::spreadsheetApplication().Open(copy);
+        ASSERT_NE(wb, nullptr);
+        Form9000& p = panelWith(wb);
+        p.Label8_Click();
+        p.Text1->setText(QStringLiteral("新单位有限公司"));
+        p.Command3_Click();
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+        sheet::Worksheet* v = wb->Sheets(app::layout::kVoucherSheet);
+        app::spreadsheetApplication().Calculate();
+        EXPECT_EQ(v->Cells(1, 1).Value().asText(), app::layout::kVoucherTitle);
+        EXPECT_EQ(v->Cells(1, app::layout::kVoucherUnitColumn).Value().asText(), QStringLiteral("单位名称：新单位有限公司"));
+        int unitLines = 0;
+        for (int c = 1; c <= app::layout::vcColumnCount; ++c) {
+            const sheet::CellValue cell = v->Cells(1, c).Value();
+            if (cell.isText() && cell.asText().contains(QStringLiteral("单位"))) ++unitLines;
+        }
+        EXPECT_EQ(unitLines, 1);
+        resetSpreadsheet();
+        ui::unloadAll();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(Panel, SettingsSaveRefusedBySheetSaysWhere) {
@@ -481,9 +552,49 @@ TEST_F(Panel, LinksWithoutAddressesSaySo) {
 
 TEST_F(Panel, VoucherSheetOptionsMinimisesThePanel) {
     Form9000& p = panelWith(newAccountSet());
+    // Not part of the program: said plainly, and the panel stays in view.
     p.Label80_Click();
+    EXPECT_FALSE(p.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("提示：“凭证表选项”在当前版本中暂未提供。")});
+    int ran = 0;
+    app::spreadsheetApplication().registerProcedure(QStringLiteral("gengduoxuanxiang"),
+                                                    [&ran](sheet::Application&, const std::vector<sheet::CellValue>&) {
+                                                        ++ran;
+                                                        return sheet::CellValue();
+                                                    });
+    answers.clear();
+    p.Label80_Click();
+    EXPECT_EQ(ran, 1);
     EXPECT_TRUE(p.windowState() & Qt::WindowMinimized);
-    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages().isEmpty());
+}
+
+// Disabled links look disabled: drawn in the disabled colour, never highlighted on hover; a
+// link without an address names what it leads to, never a file of the server.
+TEST_F(Panel, DisabledLinksLookDisabledAndLinkMessagesNameNoFiles) {
+    Form9000& p = panelWith(newAccountSet());
+    p.Label8_Click();
+    ASSERT_FALSE(p.Label75->isEnabled()) << "the first-use guide is not part of the program";
+    const QColor drawn = p.Label75->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_NE(drawn, p.Label75->palette().color(QPalette::Active, QPalette::WindowText));
+    EXPECT_EQ(drawn, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(p.Label75, &enter);
+    EXPECT_FALSE(app::isBold(p.Label75));
+    p.Label2_Click();
+    ASSERT_FALSE(p.Label5->isEnabled());
+    QApplication::sendEvent(p.Label5, &enter);
+    EXPECT_FALSE(app::isBold(p.Label5));
+
+    answers.clear();
+    p.Label63_Click();
+    p.Label74_Click();
+    p.Label67_Click();
+    ASSERT_EQ(answers.messages().size(), 3);
+    for (const QString& m : answers.messages()) {
+        EXPECT_FALSE(m.contains(QLatin1Char('/')) || m.contains(QLatin1Char('.'))) << m.toStdString();
+        EXPECT_TRUE(m.startsWith(QStringLiteral("提示：尚未设置网站地址"))) << m.toStdString();
+    }
 }
 
 TEST_F(Panel, FoldUpAndRestoreThroughTheFloatingButton) {

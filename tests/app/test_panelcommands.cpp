@@ -68,7 +68,11 @@ TEST_F(PanelCore, UnitHeadersSkipMissingSheets) {
     const QStringList written = panel::writeUnitHeaders(*wb, QStringLiteral("乙单位"));
     EXPECT_EQ(written, (QStringList{QStringLiteral("凭证表"), QStringLiteral("科目余额表"), QStringLiteral("资产负债表"),
                                     QStringLiteral("利润表")}));
-    EXPECT_EQ(text(wb, QStringLiteral("凭证表"), 1, 1), QStringLiteral(" 核算单位： 乙单位"));
+    // 凭证表 keeps its title; its unit line is the layout's formula on the settings sheet
+    const QString title = text(wb, QStringLiteral("凭证表"), 1, 1);
+    EXPECT_FALSE(title.contains(QStringLiteral("单位"))) << title.toStdString();
+    EXPECT_EQ(wb->Sheets(QStringLiteral("凭证表"))->Cells(1, app::layout::kVoucherUnitColumn).Formula(),
+              app::layout::voucherUnitFormula());
     EXPECT_EQ(text(wb, QStringLiteral("科目余额表"), 3, 1), QStringLiteral("核算单位： 乙单位"));
     EXPECT_EQ(text(wb, QStringLiteral("资产负债表"), 3, 1), QStringLiteral("编制单位： 乙单位"));
     EXPECT_EQ(text(wb, QStringLiteral("利润表"), 3, 1), QStringLiteral(" 编制单位： 乙单位"));
@@ -76,7 +80,7 @@ TEST_F(PanelCore, UnitHeadersSkipMissingSheets) {
     // An empty name leaves the prefixes alone; a protected sheet is skipped silently.
     wb->Sheets(QStringLiteral("利润表"))->Protect(QStringLiteral("x"));
     panel::writeUnitHeaders(*wb, QString());
-    EXPECT_EQ(text(wb, QStringLiteral("凭证表"), 1, 1), QStringLiteral(" 核算单位： "));
+    EXPECT_EQ(text(wb, QStringLiteral("凭证表"), 1, 1), title);
     EXPECT_EQ(text(wb, QStringLiteral("利润表"), 3, 1), QStringLiteral(" 编制单位： 乙单位"));
 }
 
@@ -107,15 +111,16 @@ TEST_F(PanelCore, VoucherSheetOptionsMacro) {
     const QString caption = a.Caption();
     // Our spreadsheet never calls itself WPS, so the short wording is the one shown.
     a.setCaption(QStringLiteral("WPS 表格"));
-    panel::runVoucherSheetOptions();
-    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。")});
+    // Macro code never runs here: no advice to enable macros, just the plain truth.
+    EXPECT_FALSE(panel::runVoucherSheetOptions());
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("提示：“凭证表选项”在当前版本中暂未提供。")});
     int ran = 0;
     a.registerProcedure(QStringLiteral("gengduoxuanxiang"), [&ran](sheet::Application&, const std::vector<sheet::CellValue>&) {
         ++ran;
         return sheet::CellValue();
     });
     answers.clear();
-    panel::runVoucherSheetOptions();
+    EXPECT_TRUE(panel::runVoucherSheetOptions());
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(answers.messages().isEmpty());
     a.setCaption(caption);

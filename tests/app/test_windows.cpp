@@ -130,6 +130,45 @@ TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
     }
 }
 
+// Closing the account-set workbook in the sheet window (文件 › 关闭) leaves no panel attached
+// to nothing: another open account set is taken, else the start window comes back.
+TEST_F(Windows, ClosingTheAccountSetReturnsToTheStartWindow) {
+    ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), home.file(QStringLiteral("示例账套.xlsx"))));
+    Form9000::Form_Initialize();
+    Form9002& start = ui::form<Form9002>();
+    ASSERT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
+    start.Command1_Click();
+    auto& link = app::state().link;
+    ASSERT_NE(link.g_workbook, nullptr);
+    ASSERT_TRUE(ui::form<Form9000>().isVisible());
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::Unchanged);
+
+    // A second account set open: closing the first attaches the second.
+    sheet::Workbook* second = newAccountSet();
+    sheet::Workbook* first = link.g_workbook;
+    first->Close(false);
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::Reattached);
+    EXPECT_EQ(link.g_workbook, second);
+    EXPECT_TRUE(ui::form<Form9000>().isVisible());
+
+    // The last one closed: back to the start window, as at program start.
+    ui::form<Form9001>().Show();
+    second->Close(false);
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::StartWindow);
+    EXPECT_EQ(link.g_workbook, nullptr);
+    EXPECT_FALSE(ui::form<Form9000>().isVisible());
+    EXPECT_FALSE(ui::form<Form9001>().isVisible());
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::Unchanged);
+
+    // And the start window opens an account set again.
+    start.Command1_Click();
+    ASSERT_NE(link.g_workbook, nullptr);
+    EXPECT_TRUE(ui::form<Form9000>().isVisible());
+    EXPECT_FALSE(start.isVisible());
+}
+
 TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
     {
         QFile f(home.file(QStringLiteral("坏文件.xlsx")));

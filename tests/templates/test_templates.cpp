@@ -53,6 +53,13 @@ int levelOf(const QString& code) {
 
 class EachSystem : public ::testing::TestWithParam<int> {};
 
+// 凭证表 row 1: the title in A1 and the one unit line where the settings page writes it.
+TEST_P(EachSystem, VoucherTitleAndUnitLineWhereTheSettingsWriteThem) {
+    Worksheet* v = opened(GetParam()).wb->Sheets(app::layout::kVoucherSheet);
+    EXPECT_EQ(text(v, 1, 1), app::layout::kVoucherTitle);
+    EXPECT_EQ(v->Cells(1, app::layout::kVoucherUnitColumn).Formula(), app::layout::voucherUnitFormula());
+}
+
 TEST_P(EachSystem, SheetsInOrderWithTheirVisibility) {
     Workbook* wb = opened(GetParam()).wb;
     const auto specs = tpl::accountSetSheets();

@@ -63,11 +63,6 @@ public:
         app_.ScreenUpdating = true;
         app_.DisplayAlerts = true;
     }
-    // One repaint, so that the new sheet with its waiting text shows.
-    void repaint() {
-        app_.ScreenUpdating = true;
-        app_.ScreenUpdating = false;
-    }
     sheet::Application& app() { return app_; }
 private:
     sheet::Application& app_;
@@ -208,6 +203,8 @@ bool askUpgrade(const QString& first, const QString& last) {
     return ui::MsgBox(text, ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("      Excel数据文件需要升级提示：")) == ui::vbYes;
 }
 
+bool upgradeWindowAvailable() { return bool(hooks().showUpgradeWindow) || bool(app::hooks().showUpgradeWindow); }
+
 void showUpgradeWindow() {
     if (hooks().showUpgradeWindow)
         hooks().showUpgradeWindow();
@@ -227,13 +224,19 @@ void runAccountBalanceTable() {
         minimisePanel();
         Switches sw;
         sw.off();
+        // Everything is read and checked before the old table goes: a data error leaves it
+        // as it was.
+        if (!ComputeAccountBalances()) {
+            clearLookupTablesAfterTable();
+            clearBalanceRows();
+            app::state().flags.g_crossYearTotals = 0;
+            app::state().flags.g_keepEmptyRows = 0;
+            return;
+        }
+        g_times.engine = timer.restart();
         sheet::Workbook* before = attachedWorkbook();
         if (before) app::layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
-        sw.repaint();
         g_times.copy = timer.restart();
-
-        const bool ok = ComputeAccountBalances();
-        g_times.engine = timer.restart();
         BalanceState& st = state();
         app::AppState& as = app::state();
         sheet::Block& rows = st.g_balanceRows;
@@ -245,7 +248,7 @@ void runAccountBalanceTable() {
                 ui::tryStep([&] { ws->RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
             writeTableRows(*ws, rows, k, 10, QStringLiteral("E3"), 5000);
             sw.backOn();
-            if (ok) ui::tryStep([&] { ws->Cells(4, 1).Select(); });
+            ui::tryStep([&] { ws->Cells(4, 1).Select(); });
             ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
             rowHeights(*ws, k + 7);
         }
@@ -277,7 +280,8 @@ void runMonthlyBalanceTable() {
         if (!hasTemplate) {
             if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能。"),
                            QStringLiteral("      是否转到升级面进行excel数据文件升级？"))) {
-                if (hooks().hidePanel) ui::tryStep(hooks().hidePanel);
+                // The panel goes only for a window that takes its place.
+                if (upgradeWindowAvailable() && hooks().hidePanel) ui::tryStep(hooks().hidePanel);
                 showUpgradeWindow();
             }
             return;
@@ -285,19 +289,15 @@ void runMonthlyBalanceTable() {
         minimisePanel();
         Switches sw;
         sw.off();
-        app::layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
-        sw.repaint();
-
         app::AppState& as = app::state();
-        const bool ok = ComputeMonthlyBalances();
-        sheet::Block& rows = state().g_monthlyBalanceRows;
-        Worksheet* ws = outputSheet(kMonthlySheet);
-        if (!ok) {
-            // stopped on a data error: the new sheet keeps only its headings
-            if (ws) clearWaitingText(*ws, 0);
+        // stopped on a data error: the old table stays as it was
+        if (!ComputeMonthlyBalances()) {
             clearMonthlyRows();
             return;
         }
+        app::layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
+        sheet::Block& rows = state().g_monthlyBalanceRows;
+        Worksheet* ws = outputSheet(kMonthlySheet);
         const int k = countAndClean(rows, 3, kMonthlyColumns);
         if (ws) {
             writeTableRows(*ws, rows, k, kMonthlyColumns, QStringLiteral("E3"), 5000);
@@ -318,7 +318,7 @@ void runQuantityBalanceTable() {
         if (!before || !before->findSheet(kQuantityTemplate)) {
             if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能(注意是升级当前excel模板文件，不是升级office或wps程序，原有的账套数据也不会丢失，如有担心也可以提前备份后操作）。"),
                            QStringLiteral("      是否转到升级面进行excel数据文件升级？（升级点击是，不升级点击否结束。）"))) {
-                minimisePanel();
+                if (upgradeWindowAvailable()) minimisePanel();
                 showUpgradeWindow();
             }
             return;
@@ -326,18 +326,14 @@ void runQuantityBalanceTable() {
         minimisePanel();
         Switches sw;
         sw.off();
-        app::layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
-        sw.repaint();
-
         app::AppState& as = app::state();
-        const bool ok = ComputeQuantityBalances();
-        sheet::Block& rows = state().g_quantityBalanceRows;
-        Worksheet* ws = outputSheet(kQuantitySheet);
-        if (!ok) {
-            if (ws) clearWaitingText(*ws, 0);
+        if (!ComputeQuantityBalances()) {
             clearQuantityRows();
             return;
         }
+        app::layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
+        sheet::Block& rows = state().g_quantityBalanceRows;
+        Worksheet* ws = outputSheet(kQuantitySheet);
         // column 3 holds the unit: a unit text stays as it is
         const int k = countAndClean(rows, 4, kQuantityColumns);
         if (ws) {
@@ -382,7 +378,12 @@ void runAccountSummaryTable() {
         detail::Rollup rollup(as.params.g_dicLevelDigits);
         const int year = as.period.g_reportYear, month = as.period.g_reportEndMonth;
         auto inMonth = [&](int y, int m) { return y == year && m == month; };
+        int unknownRow = 0;
         const detail::BadCell bad = detail::forEachVoucherLine(vouchers, rollup, {6, 7}, inMonth, [&](const detail::VoucherLine& line) {
+            if (!detail::lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
+                unknownRow = line.row;
+                return 4;
+            }
             for (const QString& key : line.code->levels) {
                 const int at = index.value(key, -1);
                 Sum& s = at >= 0 ? sums[std::size_t(at)] : others[key];
@@ -391,7 +392,8 @@ void runAccountSummaryTable() {
             }
             return 0;
         });
-        if (bad) throw ui::CommandStop(voucherCellMessage(bad.row, bad.column));
+        if (unknownRow) throw ui::CommandStop(detail::unknownAccountMessage(vouchers, unknownRow));
+        if (bad) throw ui::CommandStop(detail::badCellMessage(vouchers, bad));
 
         sheet::Block table(kSummaryRows, 4);
         int n = 1;

@@ -235,7 +235,14 @@ bool ComputeAccountBalances() {
     const SheetColumns vouchers(voucherSheet, auxAccounts.isEmpty() ? std::vector<int>{1, 4, 6, 7}
                                                                      : std::vector<int>{1, 4, 6, 7, 13});
     Rollup rollup(as.params.g_dicLevelDigits);
+    // Keys added from here on are codes met in 凭证表 only.
+    const int chartKeys = int(accs.list.size());
+    int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        if (!lineAccountKnown(line, 2, [&](const QString& own) { const int k = accs.find(own); return k >= 0 && k < chartKeys; })) {
+            unknownRow = line.row;
+            return 4;
+        }
         const double f = vb::RoundAmount(line.amounts[0]);
         const double g = vb::RoundAmount(line.amounts[1]);
         const bool early = line.year < reportYear;
@@ -262,8 +269,8 @@ bool ComputeAccountBalances() {
         }
         return 0;
     });
-    // every failure of a line names the line only
-    if (bad) return stopWith(voucherLineMessage(bad.row));
+    if (unknownRow) return stopWith(unknownAccountMessage(vouchers, unknownRow));
+    if (bad) return stopWith(badCellMessage(vouchers, bad));
 
     // Rows.
     app::LoadCodeStructure(wb);

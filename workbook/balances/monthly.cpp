@@ -87,7 +87,12 @@ bool ComputeMonthlyBalances() {
 
     // Voucher pass; prefixes that are no chart code are summed nowhere, as they never show.
     Rollup rollup(as.params.g_dicLevelDigits);
+    int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        if (!lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
+            unknownRow = line.row;
+            return 4;
+        }
         const double f = vb::RoundAmount(line.amounts[0]);
         const double g = vb::RoundAmount(line.amounts[1]);
         for (int k : line.code->indices([&](const QString& key) { return index.value(key, -1); })) {
@@ -103,7 +108,8 @@ bool ComputeMonthlyBalances() {
         }
         return 0;
     });
-    if (bad) return stopWith(voucherCellMessage(bad.row, bad.column));
+    if (unknownRow) return stopWith(unknownAccountMessage(vouchers, unknownRow));
+    if (bad) return stopWith(badCellMessage(vouchers, bad));
 
     // Output pass.
     ensureRows(st.g_monthlyBalanceRows, kMonthlyColumns);

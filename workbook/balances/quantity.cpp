@@ -153,7 +153,7 @@ bool ComputeQuantityBalances() {
         }
         return 0;
     });
-    if (bad) return stopWith(voucherCellMessage(bad.row, bad.column));
+    if (bad) return stopWith(badCellMessage(vouchers, bad));
 
     // Output pass.
     struct Fields { qint64 v[12]; };   // open q/a dr, open q/a cr, period q/a dr/cr, year q/a dr/cr

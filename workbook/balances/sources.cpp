@@ -117,6 +117,41 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
     return LineDate::Read;
 }
 
+QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
+    const sheet::CellValue& v = vouchers.at(bad.row, bad.column);
+    const QString cell = sheet::columnName(bad.column) + QString::number(bad.row);
+    const QStringList headers = app::layout::voucherHeaders();
+    const QString header = bad.column >= 1 && bad.column <= headers.size() ? headers[bad.column - 1] : QString();
+    QString what;
+    double d = 0;
+    if (bad.column == 1)
+        what = QStringLiteral("不是有效的日期（例如 2 月没有 30 日）");
+    else if (bad.column == 4)
+        what = QStringLiteral("不是有效的科目代码");
+    else if (bad.column == 13)
+        what = QStringLiteral("不是有效的核算项目代码");
+    else if (cellNumber(v, &d))
+        what = QStringLiteral("超出可计算的范围（绝对值须小于 1 万亿）");
+    else
+        what = QStringLiteral("不是有效的数字");
+    const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : app::cellText(v, vouchers.isDate(bad.row, bad.column));
+    return QStringLiteral("提示：凭证表第 %1 行 %2 单元格（%3）的内容“%4”%5，计算已停止，原有的表格保持不变。请改正后重新计算。")
+        .arg(bad.row)
+        .arg(cell, header, content, what);
+}
+
+QString unknownAccountMessage(const SheetColumns& vouchers, int row) {
+    const QString code = codeText(vouchers.at(row, 4));
+    if (code.trimmed().isEmpty())
+        return QStringLiteral("提示：凭证表第 %1 行有金额，但 D%1 单元格没有填写科目代码，计算已停止，原有的表格保持不变。"
+                              "请补填科目代码后重新计算。")
+            .arg(row);
+    return QStringLiteral("提示：凭证表第 %1 行的科目代码“%2”（D%1 单元格）在科目设置表中不存在，计算已停止，原有的表格保持不变。"
+                          "请先在科目设置表中增加该科目，或改正此行的科目代码后重新计算。")
+        .arg(row)
+        .arg(code);
+}
+
 bool itemTaken(const SheetColumns& items, int row, QChar cls) {
     if (items.at(row, 4).isText() && items.at(row, 4).asText() == QStringLiteral("是")) return true;
     const QString text = codeText(items.at(row, 1));

@@ -7,6 +7,7 @@
 #include "workbook/balances/keys.h"
 
 #include <QHash>
+#include <cmath>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,28 @@ struct BadCell {
     explicit operator bool() const { return row > 0; }
 };
 
+// The largest amount or quantity a voucher cell may hold: sums of many lines stay exact in
+// cents, far beyond what a small organisation books.
+constexpr double kMaxVoucherAmount = 1e12;
+
+// The failure of a voucher cell: the row, the cell and its content, and what is wrong with it.
+QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad);
+
+// Whether a line's account is one of 科目设置表 (`isChartKey(key)`): the deepest level its code
+// rolls up to (a code of a length outside the structure counts to the next shorter level). A
+// line without a code passes only when its amounts are all zero.
+template <class IsChartKey>
+bool lineAccountKnown(const VoucherLine& line, int amountCount, IsChartKey&& isChartKey) {
+    if (line.code->own.isEmpty()) {
+        for (int i = 0; i < amountCount; ++i)
+            if (line.amounts[i] != 0) return false;
+        return true;
+    }
+    return !line.code->levels.isEmpty() && isChartKey(line.code->levels.constFirst());
+}
+// The line whose account is not in 科目设置表, by row and code as the cell holds it.
+QString unknownAccountMessage(const SheetColumns& vouchers, int row);
+
 // Lines up to the end of a report month: the earlier years' and the report year's.
 struct UpToMonth {
     int year, month;
@@ -123,8 +146,10 @@ BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::in
         line.code = &rollup.of(vouchers.at(i, 4));
         if (!line.code->ok) return {i, 4};
         double* amount = line.amounts;
-        for (int column : amountColumns)
-            if (!cellNumber(vouchers.at(i, column), amount++)) return {i, column};
+        for (int column : amountColumns) {
+            if (!cellNumber(vouchers.at(i, column), amount) || !(std::fabs(*amount) < kMaxVoucherAmount)) return {i, column};
+            ++amount;
+        }
         if (const int column = use(line)) return {i, column};
     }
     return {};

@@ -2,8 +2,13 @@
 #include "platform/ui/errortrap.h"
 #include "platform/ui/form.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +109,60 @@ TEST(ErrorTrap, FailuresBecomeOneMessage) {
 
     EXPECT_FALSE(ui::tryStep([] { throw std::runtime_error("ignored"); }));
     EXPECT_TRUE(ui::tryStep([] {}));
+}
+
+namespace {
+
+// What a real modal dialog looked like while it was open: its owner and whether it was in
+// the always-on-top band. The dialog is answered with Escape.
+struct SeenDialog {
+    QWidget* parent = nullptr;
+    bool onTop = false;
+    bool seen = false;
+};
+
+} // namespace
+
+// The question on closing with unsaved changes and every other real dialog come above the
+// program's topmost window; with no topmost window shown they are ordinary dialogs.
+TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
+    ui::setAnswerer(nullptr);
+    QWidget plain;
+    plain.setWindowTitle(QStringLiteral("sheet"));
+    plain.show();
+    QWidget topmost;
+    topmost.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    topmost.setWindowTitle(QStringLiteral("panel"));
+
+    struct Case {
+        const char* what;
+        bool panelShown;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"question, panel shown", true, [] { ui::MsgBox(QStringLiteral("是否保存？"), ui::vbYesNoCancel | ui::vbQuestion); }},
+        {"failure, panel shown", true, [] { ui::MsgBox(QStringLiteral("保存失败"), ui::vbOKOnly | ui::vbExclamation); }},
+        {"input, panel shown", true, [] { ui::InputBox(QStringLiteral("年份")); }},
+        {"save file, panel shown", true, [] { ui::GetSaveFileName(QStringLiteral("保存"), QDir::tempPath() + "/a.xlsx", "*.xlsx"); }},
+        {"question, no panel", false, [] { ui::MsgBox(QStringLiteral("是否保存？"), ui::vbYesNoCancel | ui::vbQuestion); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        topmost.setVisible(c.panelShown);
+        plain.activateWindow();
+        auto seen = std::make_shared<SeenDialog>();
+        QTimer::singleShot(0, [seen] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            seen->seen = true;
+            seen->parent = d->window() == d ? d->parentWidget() : nullptr;
+            seen->onTop = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+            else d->close();
+        });
+        c.open();
+        ASSERT_TRUE(seen->seen);
+        EXPECT_EQ(seen->parent, c.panelShown ? &topmost : &plain);
+        EXPECT_EQ(seen->onTop, c.panelShown);
+    }
 }

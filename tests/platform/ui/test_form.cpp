@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,4 +95,19 @@ TEST(Form, TwipsAndColours) {
     EXPECT_EQ(ui::vbColor(15130800), QColor(176, 224, 230));
     EXPECT_EQ(ui::toVbColor(QColor(255, 222, 173)), 0xADDEFF);
     EXPECT_TRUE(ui::vbColor(0x8000000F).isValid());
+}
+
+// A window placed partly off the screen (beside a panel at the screen edge) opens fully on it.
+TEST(Form, ShowKeepsTheWindowOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case { QPoint at; } cases[] = {{{area.right() - 20, area.bottom() - 20}}, {{area.left() - 300, area.top() - 300}},
+                                         {{area.right() + 500, area.top() + 5}}};
+    for (const Case& c : cases) {
+        CountingForm f;
+        f.resize(300, 200);
+        f.move(c.at);
+        f.Show();
+        EXPECT_TRUE(area.contains(f.frameGeometry())) << c.at.x() << "," << c.at.y() << " -> " << f.x() << "," << f.y();
+        f.hide();
+    }
 }

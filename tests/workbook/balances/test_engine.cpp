@@ -191,7 +191,8 @@ TEST_F(EngineTest, UnreadableVoucherLinesStopTheEngineNamingTheRow) {
         b.voucher(2024, 3, 1, "1001", 10, 0).voucher(2024, 3, 1, "1002", 10, 0).voucher(2024, 3, 1, "1002", 1, 0);
         b.voucherCell(4, c.column, c.value);
         EXPECT_FALSE(balances::ComputeAccountBalances()) << c.column;
-        EXPECT_EQ(local.lastMessage(), QStringLiteral("提示： 在运算过程中发生了一个错误，错误位置为： 凭证表第 4行，请再次确认下此行的 科目或金额是否有不对的地方，比如金额输入了连续两个小数点等类似错误。"));
+        EXPECT_TRUE(local.lastMessage().contains(QStringLiteral("凭证表第 4 行"))) << local.lastMessage().toStdString();
+        EXPECT_TRUE(local.lastMessage().contains(sheet::columnName(c.column) + QStringLiteral("4"))) << c.column;
         EXPECT_EQ(state().g_balanceRowCount, 0);
         EXPECT_TRUE(state().g_balanceRows(1, 1).isEmpty());
     }

@@ -2,6 +2,8 @@
 
 #include "book.h"
 
+#include "app/hooks.h"
+
 #include "app/appstate.h"
 #include "app/attach.h"
 #include "platform/sheet/model.h"
@@ -118,6 +120,27 @@ TEST_F(MonthlyQuantityTest, MissingTemplatesOfferTheUpgrade) {
     }
 }
 
+// Without an upgrade window in the program, a Yes leaves the panel where it is and says plainly
+// that the upgrade is not available.
+TEST_F(MonthlyQuantityTest, UpgradeYesWithoutTheUpgradeWindowKeepsThePanel) {
+    for (bool monthly : {true, false}) {
+        resetAll();
+        ui::ScriptedAnswerer local;
+        Book b(QStringLiteral("422222"), 0, false);
+        int hidden = 0, minimised = 0;
+        balances::hooks().hidePanel = [&] { ++hidden; };
+        balances::hooks().minimisePanel = [&] { ++minimised; };
+        balances::hooks().showUpgradeWindow = {};
+        app::hooks().showUpgradeWindow = {};
+        local.pushMessage(ui::vbYes);
+        monthly ? balances::runMonthlyBalanceTable() : balances::runQuantityBalanceTable();
+        EXPECT_EQ(hidden, 0) << monthly;
+        EXPECT_EQ(minimised, 0) << monthly;
+        ASSERT_EQ(local.messages().size(), 2);
+        EXPECT_TRUE(local.lastMessage().contains(QStringLiteral("暂未提供"))) << local.lastMessage().toStdString();
+    }
+}
+
 // A bad cell of 凭证表 stops the month-by-month and quantity tables with its row and column.
 TEST_F(MonthlyQuantityTest, BadVoucherCellsStopTheCommandCleanly) {
     struct Case { bool monthly; int column; QString where; };
@@ -131,11 +154,10 @@ TEST_F(MonthlyQuantityTest, BadVoucherCellsStopTheCommandCleanly) {
         b.voucher(2024, 3, 1, "1122", 10, 0).voucher(2024, 3, 2, "1122", 5, 0).voucher(2024, 3, 3, "1122", 1, 0);
         b.voucherCell(4, c.column, txt(QStringLiteral("1..2")));
         c.monthly ? balances::runMonthlyBalanceTable() : balances::runQuantityBalanceTable();
-        EXPECT_TRUE(local.lastMessage().contains(QStringLiteral("凭证表第 4行"))) << c.where.toStdString();
+        EXPECT_TRUE(local.lastMessage().contains(QStringLiteral("凭证表第 4 行"))) << c.where.toStdString();
         EXPECT_TRUE(local.lastMessage().contains(c.where)) << local.lastMessage().toStdString();
-        sheet::Worksheet& ws = *b.wb->findSheet(c.monthly ? balances::kMonthlySheet : balances::kQuantitySheet);
-        EXPECT_EQ(cellText(ws, 6, 1), QString());
-        EXPECT_NE(cellText(ws, 9, 5), balances::waitingText());
+        // no table before, none after: nothing half-made is left behind
+        EXPECT_EQ(b.wb->findSheet(c.monthly ? balances::kMonthlySheet : balances::kQuantitySheet), nullptr);
         EXPECT_TRUE(app::spreadsheetApplication().ScreenUpdating);
         EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts);
     }

@@ -11,7 +11,12 @@
 #include "workbook/balances/form9026.h"
 #include "workbook/balances/state.h"
 
+#include "app/layout.h"
+
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -192,7 +197,7 @@ TEST_F(TableTest, SummaryStopsOnAnUnreadableLine) {
     b.voucher(2024, 3, 1, "1001", 5, 0);
     b.voucherCell(3, 7, txt(QStringLiteral("5..0")));
     balances::runAccountSummaryTable();
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表第 3行")));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表第 3 行")));
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("G3")));
     EXPECT_EQ(b.wb->findSheet(balances::kSummarySheet), nullptr);
     EXPECT_TRUE(app::spreadsheetApplication().ScreenUpdating);
@@ -225,4 +230,95 @@ TEST_F(TableTest, OptionsWindowShowsAndSetsTheFlags) {
     EXPECT_TRUE(ui::form<balances::Form9026>().Check2->isChecked());
     ui::form<balances::Form9026>().Command1_Click();
     EXPECT_FALSE(ui::isLoaded<balances::Form9026>());
+}
+
+// A failed run leaves the existing table as it was and names the first bad cell, whatever is
+// wrong with it; a line whose account is not in 科目设置表 is named with its code.
+TEST_F(TableTest, FailedRunsKeepTheOldTableAndNameTheFirstBadCell) {
+    using Cmd = void (*)();
+    struct Case {
+        const char* what;
+        std::function<void(Book&)> spoil;
+        QStringList said;   // all in the one message
+        Cmd run = balances::runAccountBalanceTable;
+        QString sheet = balances::kBalanceSheet;
+    };
+    const auto typed = [](int row, int col, const QString& s) {
+        return [=](Book& b) { b.sheet(app::layout::kVoucherSheet).Cells(row, col).setValue(s); };
+    };
+    const Case cases[] = {
+        {"text amount", typed(4, 6, QStringLiteral("一百元")), {QStringLiteral("第 4 行"), QStringLiteral("F4"), QStringLiteral("一百元")}},
+        {"impossible date twice", [typed](Book& b) { typed(4, 1, QStringLiteral("2024-02-30"))(b); typed(5, 1, QStringLiteral("2024-02-30"))(b); },
+         {QStringLiteral("第 4 行"), QStringLiteral("A4"), QStringLiteral("日期")}},
+        {"overflowing amount", [](Book& b) { b.voucherCell(4, 7, num(999999999999999999.0)); },
+         {QStringLiteral("第 4 行"), QStringLiteral("G4"), QStringLiteral("范围")}},
+        {"bad code", typed(5, 4, QStringLiteral("10x2")), {QStringLiteral("第 5 行"), QStringLiteral("D5"), QStringLiteral("10x2")}},
+        {"code not in the chart", [](Book& b) { b.voucherCell(5, 4, num(1009)); },
+         {QStringLiteral("第 5 行"), QStringLiteral("“1009”"), QStringLiteral("科目设置表中不存在")}},
+        {"amount without a code", [](Book& b) { b.voucherCell(5, 4, sheet::CellValue()); },
+         {QStringLiteral("第 5 行"), QStringLiteral("没有填写科目代码")}},
+        {"bad opening", [](Book& b) { b.chartCell(3, 16, txt(QStringLiteral("十元"))); }, {QStringLiteral("第 3 行"), QStringLiteral("十元")}},
+        {"monthly: code not in the chart", [](Book& b) { b.voucherCell(5, 4, num(1009)); },
+         {QStringLiteral("第 5 行"), QStringLiteral("“1009”")}, balances::runMonthlyBalanceTable, balances::kMonthlySheet},
+        {"monthly: text amount", typed(4, 6, QStringLiteral("一百元")), {QStringLiteral("F4")}, balances::runMonthlyBalanceTable,
+         balances::kMonthlySheet},
+        {"quantity: overflowing amount", [](Book& b) { b.voucherCell(4, 7, num(1e18)); }, {QStringLiteral("G4")},
+         balances::runQuantityBalanceTable, balances::kQuantitySheet},
+        {"summary: code not in the chart", [](Book& b) { b.voucherCell(5, 4, num(1009)); }, {QStringLiteral("“1009”")},
+         balances::runAccountSummaryTable, balances::kSummarySheet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        ui::ScriptedAnswerer local;
+        Book b;
+        b.accounts({{QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("借"), 100},
+                    {QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 100}});
+        b.profitAccount();
+        b.voucher(2024, 3, 1, "1001", 5, 0).voucher(2024, 3, 1, "2202", 0, 5);
+        b.voucher(2024, 3, 2, "1001", 7, 0).voucher(2024, 3, 2, "2202", 0, 7);
+        c.run();
+        ASSERT_TRUE(local.messages().isEmpty()) << local.lastMessage().toStdString();
+        sheet::Worksheet* table = b.wb->findSheet(c.sheet);
+        ASSERT_NE(table, nullptr);
+        const sheet::Block before = table->UsedRange().Values();
+        const int sheets = b.wb->SheetCount();
+
+        c.spoil(b);
+        c.run();
+        ASSERT_EQ(local.messages().size(), 1) << local.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(local.lastMessage().contains(part)) << part.toStdString() << " in " << local.lastMessage().toStdString();
+        EXPECT_FALSE(local.lastMessage().contains(QStringLiteral("溢出")));
+        EXPECT_EQ(b.wb->findSheet(c.sheet), table) << "the old table stays";
+        EXPECT_EQ(b.wb->SheetCount(), sheets);
+        const sheet::Block after = table->UsedRange().Values();
+        ASSERT_EQ(after.rows(), before.rows());
+        for (int r = 1; r <= before.rows(); ++r)
+            for (int col = 1; col <= before.cols(); ++col) EXPECT_TRUE(after(r, col) == before(r, col)) << r << "," << col;
+        EXPECT_NE(cellText(*table, 9, 5), balances::waitingText());
+        EXPECT_TRUE(app::spreadsheetApplication().ScreenUpdating);
+        EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts);
+    }
+}
+
+// The options window opens beside the panel; with the panel at a screen edge it still lies
+// fully within the screen's available area.
+TEST_F(TableTest, OptionsWindowOpensOnScreenBesideAPanelAtTheEdge) {
+    Book b;
+    ui::Form panel(QStringLiteral("FormPanel"));
+    panel.resize(640, 320);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corners[] = {{area.right() - 100, area.bottom() - 100}, {area.left(), area.top()},
+                              {area.right() - 639, area.top() + 10}};
+    for (const QPoint& at : corners) {
+        panel.move(at);
+        balances::Form9026::setMainWindow(&panel);
+        balances::toggleOptionsWindow();
+        balances::Form9026& w = ui::form<balances::Form9026>();
+        ASSERT_TRUE(w.isVisible());
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << at.x() << "," << at.y() << " -> " << w.x() << "," << w.y();
+        w.Command1_Click();
+    }
+    balances::Form9026::setMainWindow(nullptr);
 }
