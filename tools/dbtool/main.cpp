@@ -38,7 +38,7 @@ int runNew(const QString& path, const QString& systemText) {
         return 2;
     }
     store::createAccountSet(path, system);
-    db::Connection conn(path);
+    db::Connection conn(path, store::accountSetRequirements());
     for (const db::TableDef& t : store::accountSetTables()) {
         const auto n = conn.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdentifier(t.name));
         out() << t.name << '\t' << static_cast<qint64>(n.number()) << '\n';
