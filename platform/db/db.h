@@ -94,7 +94,8 @@ public:
     // only.
     static QString check(const QString& path, const Requirements& required = {});
 
-    // Creates a new, empty database file; refuses when the path already exists.
+    // Creates a new, empty database file (through build()) and opens it; refuses when the path
+    // already exists.
     static std::unique_ptr<Connection> create(const QString& path);
 
     // Builds a new database file all or nothing: `fill` works on a file under a temporary
