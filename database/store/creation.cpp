@@ -6,8 +6,6 @@
 #include "platform/db/db.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace store {
 
@@ -20,6 +18,16 @@ QString checkAccountSetName(const QString& name) {
     if (bad)
         return QStringLiteral("账套名称“%1”不能用作文件名：名称中不能有 \\ / : * ? \" < > | 等字符，也不能有“..”。请修改名称后再新建。")
             .arg(name);
+    // A replaced or half character would give the file another name than the one typed.
+    bool unreadable = false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == QChar::ReplacementCharacter) unreadable = true;
+        else if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) ++i;
+        else if (c.isSurrogate()) unreadable = true;
+    }
+    if (unreadable)
+        return QStringLiteral("账套名称中有无法识别的字符（不是有效的文字编码），不能用作文件名。请重新输入名称后再新建。");
     if ((name + QStringLiteral(".mdb-wal")).toUtf8().size() > 255)
         return QStringLiteral("账套名称太长，不能用作文件名，请缩短后再新建。");
     return QString();
@@ -30,8 +38,7 @@ QString accountSetFilePath(const QString& folder, const QString& name) {
 }
 
 void createAccountSetFile(const QString& path) {
-    auto conn = db::Connection::create(path);
-    conn->createTables(accountSetTables());
+    db::Connection::build(path, [](db::Connection& c) { c.createTables(accountSetTables()); });
 }
 
 namespace {
@@ -190,21 +197,10 @@ void seedTemplates(db::Connection& conn, int system) {
     }
 }
 
-void removeDatabaseFiles(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
-} // namespace
-
-void seedAccountSet(const QString& path, int system, const SeedProgress& progress) {
-    if (!isKnownSystem(system)) chartPreset(system);   // throws the message for an unknown code
+void seedInto(db::Connection& conn, int system, const SeedProgress& progress) {
     auto step = [&](const QString& table) {
         if (progress) progress(table);
     };
-    db::Connection conn(path);
     db::Transaction tx(conn);
     seedChart(conn, system);
     step(kAccountTable);
@@ -219,22 +215,21 @@ void seedAccountSet(const QString& path, int system, const SeedProgress& progres
     tx.commit();
 }
 
+} // namespace
+
+void seedAccountSet(const QString& path, int system, const SeedProgress& progress) {
+    if (!isKnownSystem(system)) chartPreset(system);   // throws the message for an unknown code
+    db::Connection conn(path, accountSetRequirements());
+    seedInto(conn, system, progress);
+}
+
 void createAccountSet(const QString& path, int system, const SeedProgress& progress) {
-    if (QFileInfo::exists(path))
-        throw db::Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(QFileInfo(path).fileName()));
     if (!isKnownSystem(system)) chartPreset(system);
-    // Refuses an existing file before anything is created, so the clean-up below only ever
-    // removes the file made here.
-    auto created = db::Connection::create(path);
-    try {
-        created->createTables(accountSetTables());
-        created.reset();
-        seedAccountSet(path, system, progress);
-    } catch (...) {
-        created.reset();
-        removeDatabaseFiles(path);
-        throw;
-    }
+    // The file gets its name only when tables and data are complete.
+    db::Connection::build(path, [&](db::Connection& c) {
+        c.createTables(accountSetTables());
+        seedInto(c, system, progress);
+    });
 }
 
 } // namespace store

@@ -1,7 +1,7 @@
 #pragma once
 // Creating a new database account set: the file with its seven empty tables, then the
-// starting data of the chosen accounting system. Each step is one transaction, and the whole
-// creation removes the new file again when any step fails.
+// starting data of the chosen accounting system. The file is built under a temporary name and
+// gets its own name only when complete, so a failure or a crash leaves no file behind.
 
 #include <QString>
 #include <functional>
@@ -10,13 +10,15 @@ namespace store {
 
 // Empty when the typed account-set name can be a file name, else a Chinese message. Refused:
 // the empty or blank name, path separators, "..", characters that file names cannot hold
-// on the systems the files travel to (\ / : * ? " < > | and control characters), and names
-// too long for a file name.
+// on the systems the files travel to (\ / : * ? " < > | and control characters), characters
+// that did not decode (a replacement character, half a surrogate pair), and names too long for
+// a file name.
 QString checkAccountSetName(const QString& name);
 // The folder, the name exactly as typed and ".mdb".
 QString accountSetFilePath(const QString& folder, const QString& name);
 
-// Creates the file and its tables (xinjianac28). Refuses an existing file without touching it.
+// Creates the file and its tables (xinjianac28). Refuses an existing file or a symbolic link
+// without touching it.
 void createAccountSetFile(const QString& path);
 
 // Called after each table is filled, with the table's name (the wizard shows progress; tests
@@ -27,7 +29,7 @@ using SeedProgress = std::function<void(const QString& table)>;
 // a failure leaves the tables empty.
 void seedAccountSet(const QString& path, int system, const SeedProgress& progress = {});
 
-// Both steps; any failure deletes the new file (never an existing one) and rethrows.
+// Both steps, all or nothing: the name appears only with tables and data complete.
 void createAccountSet(const QString& path, int system, const SeedProgress& progress = {});
 
 } // namespace store

@@ -1,5 +1,7 @@
 #include "database/store/schema.h"
 
+#include <QFileInfo>
+
 namespace store {
 namespace {
 
@@ -91,6 +93,23 @@ std::vector<db::TableDef> build() {
 const std::vector<db::TableDef>& accountSetTables() {
     static const std::vector<db::TableDef> tables = build();
     return tables;
+}
+
+const db::Requirements& accountSetRequirements() {
+    static const db::Requirements required = [] {
+        db::Requirements r;
+        r.tables = accountSetTables();
+        // The settings are found by their number: a row numbered by text is not ours.
+        r.check = [](db::Connection& c) {
+            const db::Variant bad = c.scalar(QStringLiteral("SELECT substr(CAST(序号 AS TEXT), 1, 20) FROM 账套基础信息表 "
+                                                            "WHERE typeof(序号) IN ('text', 'blob') LIMIT 1"));
+            if (!bad.isNull())
+                throw db::Error(QStringLiteral("文件“%1”的账套基础信息表中有序号“%2”，不是数字；它不是本程序的账套文件或已损坏。")
+                                    .arg(QFileInfo(c.path()).fileName(), bad.isString() ? bad.string() : QString()));
+        };
+        return r;
+    }();
+    return required;
 }
 
 const db::TableDef& accountSetTable(const QString& name) {

@@ -22,6 +22,11 @@ inline const QString kSummaryTable = QStringLiteral("常用摘要表");
 const std::vector<db::TableDef>& accountSetTables();
 const db::TableDef& accountSetTable(const QString& name);
 
+// What a file must hold to be opened as an account set: the seven tables as plain tables with
+// their columns and types, and numbers as the 序号 of 账套基础信息表. Checked read-only before
+// anything is written to the file.
+const db::Requirements& accountSetRequirements();
+
 // The canonical order of voucher lines and of accounts / items.
 inline const QString kVoucherOrder =
     QStringLiteral(" ORDER BY Val([年]) ASC,Val([月]) ASC,[凭证字] ASC,Val([凭证号码]) ASC,Val([凭证行号]) ASC");

@@ -35,7 +35,7 @@ qint16 settingNumber(const QString& text, int rowNumber) {
 }
 
 void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const QDate& today) {
-    db::Connection conn(mdbPath);
+    db::Connection conn(mdbPath, accountSetRequirements());
 
     // Settings rows by their number; when a number repeats, the first stored row counts.
     {
@@ -97,7 +97,7 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
 
 QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem) {
     const QString path = QDir(programFolder).filePath(fileName);
-    const QString why = db::checkDatabaseFile(path);
+    const QString why = db::Connection::check(path, accountSetRequirements());
     if (problem) *problem = why;
     return why.isEmpty() ? path : QString();
 }

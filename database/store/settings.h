@@ -55,7 +55,8 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& settings
                             const QDate& today = QDate::currentDate());
 
 // The path of an account-set file chosen in the start window, after checking that it can be
-// opened (a Jet or foreign file is refused with a message; nothing is written). Returns the
+// opened as an account set (a Jet or foreign file is refused with a message; nothing is
+// written). Returns the
 // path, or an empty text and the message in *problem.
 QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem);
 

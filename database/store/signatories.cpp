@@ -1,6 +1,7 @@
 #include "database/store/signatories.h"
 
 #include "database/store/settings.h"
+#include "database/store/schema.h"
 #include "platform/db/db.h"
 
 namespace store {
@@ -20,7 +21,7 @@ int saveSignatories(const QString& mdbPath, const SignatoryValues& v) {
         {4, db::Variant(v.reportSigners[2])},  {9, db::Variant(v.signatories[0])},   {10, db::Variant(v.signatories[1])},
         {11, db::Variant(v.signatories[2])},   {12, db::Variant(v.signatories[3])},  {13, db::Variant(v.signatories[4])},
         {15, db::Variant(v.hideBrandMark)}};
-    db::Connection conn(mdbPath);
+    db::Connection conn(mdbPath, accountSetRequirements());
     db::Transaction tx(conn);
     int written = 0;
     for (const auto& [number, value] : rows) {

@@ -35,7 +35,7 @@ QString codeWithFullName(const QString& code, const QString& fullName) {
 }
 
 void LoadAuxCategoryList(const QString& mdbPath, AuxCategoryList& categories) {
-    db::Connection conn(mdbPath);
+    db::Connection conn(mdbPath, accountSetRequirements());
     db::Recordset rs(conn, QStringLiteral("SELECT 项目代码, 项目名称 FROM 项目核算表 WHERE Val([项目代码]) < 10 ORDER BY _rowid_"));
     for (QString& s : categories) s.clear();
     int i = 0;
@@ -77,7 +77,7 @@ void RebuildAccountFullNames(db::Connection& conn) {
 }
 
 void RebuildAccountFullNames(const QString& mdbPath) {
-    db::Connection conn(mdbPath);
+    db::Connection conn(mdbPath, accountSetRequirements());
     RebuildAccountFullNames(conn);
 }
 

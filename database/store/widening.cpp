@@ -65,7 +65,7 @@ WideningResult widenAccountCodeLevel(const QString& mdbPath, const QString& stru
     WideningResult result;
     result.newStructure = widenedStructure(structure, level);
 
-    db::Connection conn(mdbPath);
+    db::Connection conn(mdbPath, accountSetRequirements());
     db::Transaction tx(conn);
 
     {

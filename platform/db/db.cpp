@@ -1,14 +1,26 @@
 #include "platform/db/db.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -25,23 +37,39 @@ QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
 }
 
-// Turns an engine failure into a Chinese message; the engine's own text stays at the end
-// for whoever has to diagnose it.
+// The Chinese text for an engine result code.
+QString reasonText(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("账套文件正被其他操作占用，请稍后再试。");
+    case SQLITE_READONLY: return QStringLiteral("账套文件是只读的，无法写入。");
+    case SQLITE_FULL: return QStringLiteral("磁盘空间已满，无法写入账套文件。");
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开账套文件。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("没有访问账套文件的权限。");
+    case SQLITE_IOERR: return QStringLiteral("读写账套文件时出错。");
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return QStringLiteral("账套文件已损坏或不是数据库文件。");
+    case SQLITE_CONSTRAINT: return QStringLiteral("数据不符合表的要求。");
+    case SQLITE_INTERRUPT: return QStringLiteral("查询超过了时限，已中止。");
+    default: return QStringLiteral("数据库操作失败。");
+    }
+}
+
+// The engine's own English text goes to the log, for whoever has to diagnose a failure; the
+// user sees the Chinese message only.
+void logEngineText(sqlite3* db, int rc, const QString& context) {
+    const QString detail = sqliteMessage(db);
+    qWarning().noquote() << (context.isEmpty() ? QStringLiteral("SQLite (%1): %2").arg(rc).arg(detail)
+                                               : QStringLiteral("SQLite, %1 (%2): %3").arg(context).arg(rc).arg(detail));
+}
+
+// Turns an engine failure into a Chinese message.
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& what = QString()) {
     const int primary = rc & 0xff;
-    QString text;
-    switch (primary) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: text = QStringLiteral("账套文件正被其他操作占用，请稍后再试。"); break;
-    case SQLITE_READONLY: text = QStringLiteral("账套文件是只读的，无法写入。"); break;
-    case SQLITE_FULL: text = QStringLiteral("磁盘空间已满，无法写入账套文件。"); break;
-    case SQLITE_CANTOPEN: text = QStringLiteral("无法打开账套文件。"); break;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: text = QStringLiteral("账套文件已损坏或不是数据库文件。"); break;
-    case SQLITE_CONSTRAINT: text = QStringLiteral("数据不符合表的要求。"); break;
-    default: text = QStringLiteral("数据库操作失败。"); break;
-    }
+    QString text = reasonText(rc);
     const QString detail = sqliteMessage(db);
+    logEngineText(db, rc, what);
     // A file that is SQLite but not an account set misses tables or columns: name them.
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): (?:main\\.)?(.+)$"));
     const auto m = missing.match(detail);
@@ -51,7 +79,6 @@ QString sqliteMessage(sqlite3* db) {
                         : QStringLiteral("账套文件的数据表中缺少列“%1”。").arg(m.captured(2)));
     }
     if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
-    if (!detail.isEmpty()) text += QStringLiteral("（") + detail + QStringLiteral("）");
     throw Error(text);
 }
 
@@ -380,28 +407,149 @@ QString checkDatabaseFile(const QString& path) {
 struct Connection::Cache {
     QHash<QString, std::vector<ColumnDef>> columns;
     int savepoints = 0;
+    // Bound on the statements of a read-only check (0: none).
+    QElapsedTimer clock;
+    int limitMs = 0;
+    bool timedOut = false;
 };
 
-Connection::Connection(const QString& path) : path_(path), cache_(std::make_unique<Cache>()) {
-    const QString problem = checkDatabaseFile(path);
+namespace {
+
+// A file name for SQLite's URI form: every byte outside the plain set percent-encoded.
+QByteArray uriOf(const QString& path, const char* query) {
+    QByteArray uri = "file:";
+    for (const char ch : QFile::encodeName(QFileInfo(path).absoluteFilePath())) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '.' || c == '_' || c == '~')
+            uri += static_cast<char>(c);
+        else
+            uri += '%' + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+    }
+    return uri + query;
+}
+
+// Whether the header says WAL (write and read versions 2).
+bool walHeader(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head[18] == 2 && head[19] == 2;
+}
+
+QString timeLimitText(int ms) {
+    return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
+}
+
+} // namespace
+
+Connection::Connection(const QString& path, const Requirements& required)
+    : path_(path), cache_(std::make_unique<Cache>()) {
+    const QString problem = check(path, required);
     if (!problem.isEmpty()) throw Error(problem);
-    open(SQLITE_OPEN_READWRITE, QStringLiteral("无法打开账套文件“%1”（%2）。"), false);
+    open(SQLITE_OPEN_READWRITE, QStringLiteral("无法打开账套文件“%1”：%2"));
+}
+
+QString Connection::check(const QString& path, const Requirements& required) {
+    const QString problem = checkDatabaseFile(path);
+    if (!problem.isEmpty()) return problem;
+    try {
+        Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
+        probe.checkRequirements(required);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
+    : path_(path), readOnly_(true), cache_(std::make_unique<Cache>()) {
+    // A WAL file without its -wal file holds everything in the main file: it is read as
+    // immutable, so that not even the -wal and -shm companions appear beside a file that may
+    // be refused. Otherwise the companions exist already and are read with the file.
+    const bool immutable = walHeader(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    const QByteArray uri = uriOf(path, immutable ? "?immutable=1" : "?mode=ro");
+    const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        logEngineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)));
+    }
+    cache_->limitMs = timeLimitMs;
+    cache_->clock.start();
+    if (timeLimitMs > 0) {
+        sqlite3_busy_timeout(db_, std::min(timeLimitMs, kBusyTimeoutMs));
+        sqlite3_progress_handler(db_, 1000, &Connection::onProgress, this);
+    } else {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    }
+    registerJetFunctions(db_);
+}
+
+int Connection::onProgress(void* self) {
+    Cache& c = *static_cast<Connection*>(self)->cache_;
+    if (c.limitMs > 0 && c.clock.hasExpired(c.limitMs)) {
+        c.timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void Connection::checkRequirements(const Requirements& required) {
+    const QString label = fileLabel(path_);
+    try {
+        // Reading the schema parses every definition in it.
+        {
+            Stmt st(db_, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            st.require(QStringLiteral("读取账套文件“%1”").arg(label));
+            st.step(QStringLiteral("读取账套文件“%1”").arg(label));
+        }
+        for (const TableDef& t : required.tables) {
+            const Variant type = scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name=? COLLATE NOCASE "
+                                                       "AND type IN ('table','view') ORDER BY type LIMIT 1"),
+                                        {Variant(t.name)});
+            if (type.isNull())
+                throw Error(QStringLiteral("文件“%1”中缺少数据表“%2”，它不是本程序的账套文件。").arg(label, t.name));
+            const Variant sql =
+                scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=? COLLATE NOCASE AND type=?"), {Variant(t.name), type});
+            const bool isVirtual = sql.isString() && sql.string().simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+            if (type.string() != QLatin1String("table") || isVirtual)
+                throw Error(QStringLiteral("文件“%1”中的“%2”不是普通的数据表（而是视图或虚拟表），它不是本程序的账套文件。")
+                                .arg(label, t.name));
+            const auto& have = tableColumns(t.name);
+            for (const ColumnDef& want : t.columns) {
+                const ColumnDef* found = nullptr;
+                for (const ColumnDef& c : have)
+                    if (c.name.compare(want.name, Qt::CaseInsensitive) == 0) found = &c;
+                if (!found)
+                    throw Error(QStringLiteral("文件“%1”的数据表“%2”中缺少列“%3”，它不是本程序的账套文件。").arg(label, t.name, want.name));
+                if (found->type != want.type)
+                    throw Error(QStringLiteral("文件“%1”的数据表“%2”中列“%3”的类型是%4，应为%5，它不是本程序的账套文件。")
+                                    .arg(label, t.name, want.name, typeName(found->type), typeName(want.type)));
+            }
+        }
+        if (required.check) required.check(*this);
+    } catch (const Error& e) {
+        if (cache_->timedOut)
+            throw Error(QStringLiteral("检查文件“%1”超过 %2 秒仍未完成，已停止；它可能已损坏或不是本程序的账套文件。")
+                            .arg(label, timeLimitText(cache_->limitMs)));
+        throw;
+    }
+    cache_->columns.clear();
 }
 
 Connection::Connection(const QString& path, CreateTag) : path_(path), cache_(std::make_unique<Cache>()) {
-    if (QFileInfo::exists(path))
-        throw Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(fileLabel(path)));
-    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("无法新建账套文件“%1”（%2）。"), true);
+    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, QStringLiteral("无法新建账套文件“%1”：%2"));
 }
 
-void Connection::open(int flags, const QString& failure, bool removeOnFailure) {
+void Connection::open(int flags, const QString& failure) {
     const int rc = sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString detail = sqliteMessage(db_);
+        logEngineText(db_, rc, QStringLiteral("open %1").arg(path_));
         sqlite3_close(db_);
         db_ = nullptr;
-        if (removeOnFailure) QFile::remove(path_);
-        throw Error(failure.arg(fileLabel(path_), detail));
+        throw Error(failure.arg(fileLabel(path_), reasonText(rc)));
     }
     try {
         configure();
@@ -412,8 +560,134 @@ void Connection::open(int flags, const QString& failure, bool removeOnFailure) {
     }
 }
 
+namespace {
+
+// Temporaries of build(): hidden, never ending in .mdb, carrying the builder's process id.
+const QRegularExpression& temporaryPattern() {
+    static const QRegularExpression re(QStringLiteral("^\\.zt-new-(\\d+)-[0-9a-f]{16}\\.tmp(-wal|-shm|-journal)?$"));
+    return re;
+}
+
+void removeFileAndCompanions(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink(QFile::encodeName(path + QLatin1String(suffix)).constData());
+}
+
+// Temporaries whose process is gone were left by a crash.
+void removeStaleTemporaries(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const auto m = temporaryPattern().match(name);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
+}
+
+// Refuses a name that exists in any form, a symbolic link above all (dangling or not: the
+// engine would follow it out of the folder), and a name the file system would not store as
+// typed.
+void checkNewName(const QString& path) {
+    const QString label = fileLabel(path);
+    const QByteArray native = QFile::encodeName(path);
+    if (path.contains(QChar::ReplacementCharacter) || QFile::decodeName(native) != path || native.contains('\0'))
+        throw Error(QStringLiteral("文件名“%1”中有无法识别的字符（不是有效的 UTF-8 文字），不能用这个名称新建账套。").arg(label));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw Error(QStringLiteral("“%1”是一个符号链接，不能通过它新建账套：新建的账套文件只写在选定的文件夹中。").arg(label));
+        throw Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(label));
+    }
+}
+
+// Makes an empty file under a fresh temporary name in the folder, never through a link.
+QString makeTemporary(const QString& folder, const QString& label) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QStringLiteral(".zt-new-%1-%2.tmp")
+                                 .arg(::getpid())
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString path = QDir(folder).filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;
+    }
+    qWarning().noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
+}
+
+[[noreturn]] void existsFailure(const QString& label) {
+    throw Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(label));
+}
+
+// Gives the finished temporary its name without ever replacing a file: a hard link fails on an
+// existing name (a link too), and so does a rename with RENAME_NOREPLACE where hard links are
+// not supported; where neither is, the name is checked and the file renamed under a lock that
+// every builder in the folder takes.
+void publish(const QString& temporary, const QString& path) {
+    const QString label = fileLabel(path);
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(path);
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return;
+    }
+    if (errno == EEXIST) existsFailure(label);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
+    if (errno == EEXIST) existsFailure(label);
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        const QByteArray lockPath = QFile::encodeName(QFileInfo(path).dir().filePath(QStringLiteral(".zt-new.lock")));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+            struct stat st {};
+            const bool taken = ::lstat(to.constData(), &st) == 0 || errno != ENOENT;
+            const bool moved = !taken && ::rename(from.constData(), to.constData()) == 0;
+            ::close(fd);
+            if (taken) existsFailure(label);
+            if (moved) return;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    qWarning().noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    throw Error(QStringLiteral("无法把新建的账套文件保存为“%1”。").arg(label));
+}
+
+} // namespace
+
+bool Connection::isBuildTemporary(const QString& fileName) { return temporaryPattern().match(fileName).hasMatch(); }
+
+void Connection::build(const QString& path, const std::function<void(Connection&)>& fill) {
+    const QString label = fileLabel(path);
+    checkNewName(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    removeStaleTemporaries(folder);
+    const QString temporary = makeTemporary(folder, label);
+    try {
+        {
+            Connection c(temporary, CreateTag{});
+            if (fill) fill(c);
+        }
+        // Closing the last connection moves the WAL into the file; what stays in a -wal file
+        // would not travel with the new name.
+        if (QFileInfo(temporary + QStringLiteral("-wal")).size() > 0)
+            throw Error(QStringLiteral("新建账套文件“%1”时未能写完数据，请检查磁盘空间后再试。").arg(label));
+        publish(temporary, path);
+    } catch (...) {
+        removeFileAndCompanions(temporary);
+        throw;
+    }
+    removeFileAndCompanions(temporary);
+}
+
 std::unique_ptr<Connection> Connection::create(const QString& path) {
-    return std::unique_ptr<Connection>(new Connection(path, CreateTag{}));
+    build(path, {});
+    return std::make_unique<Connection>(path);
 }
 
 Connection::~Connection() {

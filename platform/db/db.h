@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -64,20 +65,53 @@ FileKind fileKind(const QString& path);
 QString checkDatabaseFile(const QString& path);
 
 // ---- Connection ---------------------------------------------------------------------------
+class Connection;
+
+// What a file must hold before a connection may write to it. The checks run on a read-only
+// connection whose statements are bounded in time, so a refused file is never written to.
+struct Requirements {
+    // Tables that must exist as plain tables (not views) holding at least these columns, each
+    // of its type (Date, Text, Double, Long as read from the declared type).
+    std::vector<TableDef> tables;
+    // Further checks by the owner of the schema; throws Error to refuse the file.
+    std::function<void(Connection& readOnly)> check;
+    // How long the whole check may take before the file is refused as unreadable.
+    int timeLimitMs = 5000;
+};
+
 class Connection {
 public:
     // Opens an existing database file; refuses a missing file, a Jet file or any other file
-    // with a clear message, writing nothing to it.
-    explicit Connection(const QString& path);
+    // with a clear message, writing nothing to it. The file is first read on a read-only
+    // connection (its schema, then `required`); only a file that passes is opened for writing
+    // and switched to WAL.
+    explicit Connection(const QString& path, const Requirements& required = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Creates a new, empty database file; refuses when the path already exists.
+    // Empty when the file passes the checks of the constructor, else the Chinese reason. Reads
+    // only.
+    static QString check(const QString& path, const Requirements& required = {});
+
+    // Creates a new, empty database file (through build()) and opens it; refuses when the path
+    // already exists.
     static std::unique_ptr<Connection> create(const QString& path);
+
+    // Builds a new database file all or nothing: `fill` works on a file under a temporary
+    // name in the same folder, which gets its name only after fill has returned and the
+    // connection is closed. A failure, or a crash at any point, leaves nothing under the
+    // name. Refuses a name that exists (a symbolic link too, dangling or not) and a name the
+    // file system would not hold as typed. Temporaries left by dead processes in that folder
+    // are removed first.
+    static void build(const QString& path, const std::function<void(Connection&)>& fill);
+
+    // Whether `fileName` is the temporary name build() gives a file while filling it.
+    static bool isBuildTemporary(const QString& fileName);
 
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
+    bool readOnly() const { return readOnly_; }
 
     // Runs one statement with bound parameters (? placeholders); returns the changed rows.
     int execute(const QString& sql, const Params& params = {});
@@ -96,15 +130,20 @@ public:
 
 private:
     struct CreateTag {};
+    struct ReadOnlyTag {};
     Connection(const QString& path, CreateTag);
+    Connection(const QString& path, ReadOnlyTag, int timeLimitMs);
     void configure();
     // Opens the file with the SQLite flags and configures the connection; on failure closes
-    // it, removes the file when asked, and throws `failure` (with %1 file, %2 reason).
-    void open(int flags, const QString& failure, bool removeOnFailure);
+    // it and throws `failure` (with %1 file).
+    void open(int flags, const QString& failure);
+    void checkRequirements(const Requirements& required);
+    static int onProgress(void* self);
 
     friend class Transaction;
     QString path_;
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -38,7 +39,7 @@ int runNew(const QString& path, const QString& systemText) {
         return 2;
     }
     store::createAccountSet(path, system);
-    db::Connection conn(path);
+    db::Connection conn(path, store::accountSetRequirements());
     for (const db::TableDef& t : store::accountSetTables()) {
         const auto n = conn.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdentifier(t.name));
         out() << t.name << '\t' << static_cast<qint64>(n.number()) << '\n';
@@ -87,6 +88,11 @@ int runSettings(const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    // A path that is not valid UTF-8 would be read with replacement characters: another name.
+    if (argc >= 3 && QFile::encodeName(QFile::decodeName(argv[2])) != QByteArray(argv[2])) {
+        err() << "路径“" << QFile::decodeName(argv[2]) << "”不是有效的 UTF-8 文字，不能按原样使用这个文件名。\n";
+        return 1;
+    }
     try {
         if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);

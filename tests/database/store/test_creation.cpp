@@ -224,6 +224,9 @@ TEST(AccountSetCreation, NameChecks) {
         {"a\\b", false},            {"a:b", false},           {"a*b", false},          {"a?b", false},
         {"a\"b", false},            {"a<b>", false},          {"a|b", false},          {"a..b", false},
         {"..", false},              {QString("a\tb"), false}, {QString(200, QChar(0x8d26)), false},
+        // Characters that did not decode, and a pair of surrogates that did.
+        {QString("坏") + QChar::ReplacementCharacter, false}, {QString("半") + QChar(0xD800), false},
+        {QString(QChar(0xDC00)) + "账", false},              {QString::fromUcs4(U"\U00020000账"), true},
     };
     for (const Case& c : cases) {
         const QString problem = checkAccountSetName(c.name);

@@ -1,11 +1,15 @@
 #include "platform/db/db.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 using db::ColumnDef;
 using db::ColumnType;
@@ -51,6 +55,56 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file with the engine directly, the way another program would.
+void rawSql(const QString& path, const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
+
+const char* const kSampleTableSql =
+    "CREATE TABLE 样表 (日期 DATETIME NOT NULL, 代码 TEXT(10) NOT NULL, 名称 TEXT, 金额 DOUBLE, 年 LONG);";
+
+db::Requirements sampleRequirements() {
+    db::Requirements r;
+    r.tables = sampleSchema();
+    return r;
+}
+
+// SQLite's own English text never reaches the user.
+bool hasEngineText(const QString& message) {
+    static const QRegularExpression english(QStringLiteral("[a-z]{3,}"));
+    return english.match(message).hasMatch();
+}
+
+// Files in a folder, hidden ones included.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Collects what the layer logs while alive.
+struct LogCapture {
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous;
+    LogCapture() {
+        lines().clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines() << m; });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+};
 
 } // namespace
 
@@ -159,6 +213,194 @@ TEST(DbFiles, RefusesJetAndForeignFilesWithoutWriting) {
         }
         EXPECT_FALSE(QFileInfo::exists(c.path + "-wal"));
     }
+}
+
+// Foreign and damaged SQLite files: each is refused with a Chinese message naming the file,
+// and nothing is written (bytes the same, no companion files).
+TEST(DbFiles, RefusesForeignSqliteFilesWithoutWriting) {
+    zt::test::ScratchDir dir;
+    struct Case {
+        const char* name;
+        const char* sql;            // run on a fresh file; empty: bytes given below
+        QByteArray bytes;
+        QString needle;
+    };
+    QByteArray damaged("SQLite format 3\0", 16);
+    damaged.append(QByteArray(4080, '\x5a'));
+    const Case cases[] = {
+        {"他表.mdb", "CREATE TABLE x(a, b); INSERT INTO x VALUES (1, 'q');", {}, QStringLiteral("缺少数据表“样表”")},
+        {"他表wal.mdb", "PRAGMA journal_mode=WAL; CREATE TABLE x(a); INSERT INTO x VALUES (1);", {}, QStringLiteral("缺少数据表“样表”")},
+        {"视图.mdb",
+         "CREATE VIEW 样表 AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) "
+         "SELECT x AS 日期, x AS 代码, x AS 名称, x AS 金额, x AS 年 FROM r;",
+         {}, QStringLiteral("视图")},
+        {"缺列.mdb", "CREATE TABLE 样表 (日期 DATETIME, 代码 TEXT(10), 名称 TEXT, 金额 DOUBLE);", {}, QStringLiteral("缺少列“年”")},
+        {"类型.mdb", "CREATE TABLE 样表 (日期 DATETIME, 代码 TEXT(10), 名称 TEXT, 金额 DOUBLE, 年 TEXT);", {},
+         QStringLiteral("列“年”的类型是文本，应为整数")},
+        {"损坏.mdb", "", damaged, QStringLiteral("损坏")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromUtf8(c.name));
+        if (*c.sql) rawSql(path, c.sql);
+        else writeBytes(path, c.bytes);
+        const QStringList filesBefore = filesIn(dir.path());
+        const QByteArray before = readBytes(path);
+        try {
+            Connection conn(path, sampleRequirements());
+            ADD_FAILURE() << "opened";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+            EXPECT_FALSE(hasEngineText(QString(e.message()).remove(QFileInfo(path).fileName()))) << e.message().toStdString();
+        }
+        EXPECT_EQ(db::Connection::check(path, sampleRequirements()).isEmpty(), false);
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(filesIn(dir.path()), filesBefore);
+    }
+    // A file with what is required, even one in rollback mode, is opened and made WAL.
+    const QString ours = dir.file("合格.mdb");
+    rawSql(ours, kSampleTableSql);
+    EXPECT_TRUE(db::Connection::check(ours, sampleRequirements()).isEmpty());
+    {
+        Connection conn(ours, sampleRequirements());
+        EXPECT_EQ(conn.scalar("PRAGMA journal_mode"), Variant("wal"));
+    }
+}
+
+// A check that never ends is stopped at the time limit and the file refused.
+TEST(DbFiles, ChecksAreBoundedInTime) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("无尽.mdb");
+    rawSql(path, kSampleTableSql);
+    const QByteArray before = readBytes(path);
+    db::Requirements r = sampleRequirements();
+    r.timeLimitMs = 200;
+    r.check = [](Connection& c) {
+        c.scalar("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT count(*) FROM r");
+    };
+    try {
+        Connection conn(path, r);
+        ADD_FAILURE() << "opened";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("超过 0.2 秒"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("无尽.mdb")));
+    }
+    EXPECT_EQ(readBytes(path), before);
+    // The check runs read-only: a check that writes is refused by the engine.
+    r.timeLimitMs = 5000;
+    r.check = [](Connection& c) {
+        EXPECT_TRUE(c.readOnly());
+        c.execute("DELETE FROM 样表");
+    };
+    EXPECT_THROW(Connection(path, r), db::Error);
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(DbFixture, EngineTextGoesToTheLogOnly) {
+    Connection c(path);
+    LogCapture log;
+    try {
+        c.execute("INSERT INTO 样表 (名称) VALUES ('x')");
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据不符合表的要求。"));
+    }
+    ASSERT_FALSE(LogCapture::lines().isEmpty());
+    EXPECT_TRUE(LogCapture::lines().last().contains(QStringLiteral("NOT NULL constraint failed"))) << LogCapture::lines().last().toStdString();
+}
+
+// Building a file: the name appears only when the file is complete; a name that exists in
+// any form, or that the file system would not store as typed, is refused without a trace.
+TEST(DbBuild, AllOrNothingUnderItsOwnName) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("新.mdb");
+    db::Connection::build(path, [&](Connection& c) {
+        EXPECT_FALSE(QFileInfo::exists(path));
+        const QStringList files = filesIn(dir.path());
+        ASSERT_FALSE(files.isEmpty());
+        EXPECT_TRUE(db::Connection::isBuildTemporary(files.first())) << files.first().toStdString();
+        EXPECT_FALSE(files.first().endsWith(QStringLiteral(".mdb")));
+        c.createTables(sampleSchema());
+        c.execute("INSERT INTO 样表 (日期, 代码) VALUES ('2024-01-01', 'a')");
+    });
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
+    {
+        Connection c(path, sampleRequirements());
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM 样表").number(), 1);
+        EXPECT_EQ(c.scalar("PRAGMA journal_mode"), Variant("wal"));
+    }
+
+    const QString failed = dir.file("失败.mdb");
+    EXPECT_THROW(db::Connection::build(failed,
+                                       [](Connection& c) {
+                                           c.createTables(sampleSchema());
+                                           throw db::Error("中断");
+                                       }),
+                 db::Error);
+    EXPECT_FALSE(QFileInfo::exists(failed));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
+}
+
+TEST(DbBuild, RefusedNames) {
+    zt::test::ScratchDir dir;
+    zt::test::ScratchDir outside;
+    const QString existing = dir.file("有.mdb");
+    writeBytes(existing, "keep");
+    const QString dangling = dir.file("悬空.mdb");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.file("外.mdb")).constData(), QFile::encodeName(dangling).constData()), 0);
+    const QString linked = dir.file("链接.mdb");
+    ASSERT_TRUE(QFile::link(existing, linked));
+    struct Case {
+        QString path;
+        QString needle;
+    };
+    const Case cases[] = {
+        {existing, QStringLiteral("已经存在")},
+        {dangling, QStringLiteral("符号链接")},
+        {linked, QStringLiteral("符号链接")},
+        {dir.file(QStringLiteral("坏") + QChar::ReplacementCharacter + QStringLiteral(".mdb")), QStringLiteral("无法识别的字符")},
+        {dir.file(QStringLiteral("半") + QChar(0xD800) + QStringLiteral(".mdb")), QStringLiteral("无法识别的字符")},
+        {dir.file("没有的文件夹/新.mdb"), QStringLiteral("不能写入")},
+    };
+    const QStringList before = filesIn(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            db::Connection::build(c.path, [](Connection& conn) { conn.createTables(sampleSchema()); });
+            ADD_FAILURE() << "built";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
+        }
+        EXPECT_THROW(Connection::create(c.path), db::Error);
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
+    EXPECT_TRUE(filesIn(outside.path()).isEmpty());
+    EXPECT_EQ(readBytes(existing), QByteArray("keep"));
+}
+
+// Temporaries whose builder died are removed by the next build in the folder; those of
+// living processes and other hidden files stay.
+TEST(DbBuild, RemovesTemporariesOfDeadProcesses) {
+    zt::test::ScratchDir dir;
+    // The id of a process that has ended (taken while it runs: it reads 0 afterwards).
+    QProcess briefly;
+    briefly.start("sleep", {"0.01"});
+    ASSERT_TRUE(briefly.waitForStarted());
+    const qint64 dead = briefly.processId();
+    ASSERT_TRUE(briefly.waitForFinished());
+    const QString deadName = QStringLiteral(".zt-new-%1-0123456789abcdef.tmp").arg(dead);
+    const QString liveName = QStringLiteral(".zt-new-%1-0123456789abcdef.tmp").arg(::getppid());
+    const QStringList kept = {liveName, QStringLiteral(".zt-new-x.tmp"), QStringLiteral(".其他")};
+    for (const QString& n : QStringList{deadName, deadName + "-wal", deadName + "-shm"} + kept) writeBytes(dir.file(n), "x");
+    EXPECT_TRUE(db::Connection::isBuildTemporary(deadName + "-wal"));
+    db::Connection::build(dir.file("新.mdb"), {});
+    QStringList expected = kept;
+    expected << QStringLiteral("新.mdb");
+    expected.sort();
+    QStringList files = filesIn(dir.path());
+    files.sort();
+    EXPECT_EQ(files, expected);
 }
 
 TEST_F(DbFixture, CreateRefusesExistingFile) {

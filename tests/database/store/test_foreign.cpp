@@ -1,0 +1,212 @@
+// Files that are not whole account sets of ours: foreign and damaged files are refused by
+// every operation without a byte written, and a creation killed at any moment leaves either
+// nothing or a whole account set under the name.
+
+#include "database/store/creation.h"
+#include "database/store/settings.h"
+#include "database/store/signatories.h"
+#include "database/store/utilities.h"
+#include "database/store/widening.h"
+#include "dbstore_test_util.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
+
+using namespace store;
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Changes a file with the engine directly, the way another program would; the file is left in
+// rollback-journal mode, so a switch to WAL would show in its header.
+void rawSql(const QString& path, const QString& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    char* error = nullptr;
+    const QByteArray text = ("PRAGMA journal_mode=DELETE;" + sql).toUtf8();
+    EXPECT_EQ(sqlite3_exec(h, text.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
+
+QString dbtool() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool")); }
+
+} // namespace
+
+TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
+    zt::test::ScratchDir dir;
+    const QString whole = accountSetFilePath(dir.path(), QStringLiteral("原样"));
+    createAccountSet(whole, 1);
+
+    struct Case {
+        const char* name;
+        QString sql;                 // applied to a copy of a whole account set
+        QByteArray bytes;            // or the whole file
+        QString needle;
+    };
+    QByteArray damaged("SQLite format 3\0", 16);
+    damaged.append(QByteArray(8176, '\x33'));
+    const Case cases[] = {
+        {"他库", {}, {}, QStringLiteral("缺少数据表")},
+        {"文本序号", QStringLiteral("UPDATE 账套基础信息表 SET 序号='第'||序号 WHERE 序号<5;"), {}, QStringLiteral("序号“第1”")},
+        {"递归视图",
+         QStringLiteral("DROP TABLE 凭证表; CREATE VIEW 凭证表 AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) "
+                        "SELECT x AS 日期, x AS 年, x AS 月 FROM r;"),
+         {}, QStringLiteral("视图")},
+        {"缺表", QStringLiteral("DROP TABLE 常用摘要表;"), {}, QStringLiteral("缺少数据表“常用摘要表”")},
+        {"缺列", QStringLiteral("ALTER TABLE 账套基础信息表 DROP COLUMN 备注;"), {}, QStringLiteral("缺少列“备注”")},
+        {"损坏", {}, damaged, QStringLiteral("损坏")},
+    };
+    using Operation = std::function<void(const QString&)>;
+    const std::pair<const char*, Operation> operations[] = {
+        {"settings", [](const QString& p) { AccountSetSettings s; LoadAccountSetSettings(p, s); }},
+        {"signatories", [](const QString& p) { saveSignatories(p, SignatoryValues{}); }},
+        {"full names", [](const QString& p) { RebuildAccountFullNames(p); }},
+        {"widening", [](const QString& p) { widenAccountCodeLevel(p, QStringLiteral("422222"), 2); }},
+        {"seeding", [](const QString& p) { seedAccountSet(p, 1); }},
+        {"categories", [](const QString& p) { AuxCategoryList l; LoadAuxCategoryList(p, l); }},
+        {"open", [](const QString& p) {
+             QString problem;
+             if (OpenAccountSetDatabase(QFileInfo(p).path(), QFileInfo(p).fileName(), &problem).isEmpty())
+                 throw db::Error(problem);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
+        if (QString::fromUtf8(c.name) == QStringLiteral("他库")) {
+            rawSql(path, QStringLiteral("CREATE TABLE x(a, b); INSERT INTO x VALUES (1, 'q');"));
+        } else if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        } else {
+            ASSERT_TRUE(QFile::copy(whole, path));
+            rawSql(path, c.sql);
+        }
+        const QByteArray before = readBytes(path);
+        const QStringList filesBefore = filesIn(dir.path());
+        for (const auto& [what, operation] : operations) {
+            SCOPED_TRACE(what);
+            try {
+                operation(path);
+                ADD_FAILURE() << "accepted";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+            }
+            EXPECT_EQ(readBytes(path), before);
+            EXPECT_EQ(filesIn(dir.path()), filesBefore);
+        }
+    }
+
+    // The same account set written by another program in rollback mode is ours: read, and
+    // switched to WAL.
+    const QString rollback = dir.file(QStringLiteral("回滚.mdb"));
+    ASSERT_TRUE(QFile::copy(whole, rollback));
+    rawSql(rollback, QStringLiteral("UPDATE 账套基础信息表 SET 参数='回滚公司' WHERE 序号=1;"));
+    AccountSetSettings s;
+    LoadAccountSetSettings(rollback, s);
+    EXPECT_EQ(s.unitName, QStringLiteral("回滚公司"));
+    EXPECT_EQ(storetest::scalar(rollback, QStringLiteral("PRAGMA journal_mode")), db::Variant("wal"));
+}
+
+TEST(AccountSetCreation, NeverThroughASymbolicLink) {
+    zt::test::ScratchDir dir;
+    zt::test::ScratchDir outside;
+    const QString path = accountSetFilePath(dir.path(), QStringLiteral("链接"));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.file("外面.mdb")).constData(), QFile::encodeName(path).constData()), 0);
+    for (const auto& create : {std::function<void()>([&] { createAccountSet(path, 1); }),
+                               std::function<void()>([&] { createAccountSetFile(path); })}) {
+        try {
+            create();
+            ADD_FAILURE() << "created";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("符号链接"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(filesIn(outside.path()).isEmpty());
+        EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("链接.mdb")});
+    }
+}
+
+// `dbtool new` killed at random moments: under the name there is either nothing or a whole
+// account set that `dbtool settings` reads with its settings. ZT_KILL_RUNS sets the number of
+// kills (20 by default).
+TEST(AccountSetCreation, KilledCreationLeavesNothingOrAWholeSet) {
+    if (!QFileInfo(dbtool()).isExecutable()) GTEST_SKIP() << "dbtool is not built";
+    const int runs = qEnvironmentVariableIsSet("ZT_KILL_RUNS") ? qEnvironmentVariableIntValue("ZT_KILL_RUNS") : 20;
+    zt::test::ScratchDir dir;
+
+    // One run to the end sets the span of the kill moments.
+    QElapsedTimer clock;
+    clock.start();
+    QProcess first;
+    first.start(dbtool(), {QStringLiteral("new"), dir.file(QStringLiteral("完整.mdb")), QStringLiteral("1")});
+    ASSERT_TRUE(first.waitForFinished());
+    ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    const int span = static_cast<int>(std::max<qint64>(clock.elapsed(), 20) * 5 / 4);
+
+    auto settingsOf = [](const QString& path) {
+        QProcess p;
+        p.start(dbtool(), {QStringLiteral("settings"), path});
+        p.waitForFinished();
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+    };
+    int absent = 0;
+    int complete = 0;
+    int midway = 0;   // killed while its temporary was being filled
+    for (int i = 0; i < runs; ++i) {
+        const QString path = dir.file(QStringLiteral("中断%1.mdb").arg(i));
+        QProcess p;
+        p.start(dbtool(), {QStringLiteral("new"), path, QStringLiteral("1")});
+        ASSERT_TRUE(p.waitForStarted());
+        const QString pid = QStringLiteral("-%1-").arg(p.processId());
+        QThread::msleep(QRandomGenerator::global()->bounded(span));
+        p.kill();
+        p.waitForFinished();
+        for (const QString& name : filesIn(dir.path()))
+            if (db::Connection::isBuildTemporary(name) && name.contains(pid) && name.endsWith(QStringLiteral(".tmp"))) ++midway;
+        if (!QFileInfo::exists(path)) {
+            ++absent;
+            continue;
+        }
+        ++complete;
+        const auto [code, text] = settingsOf(path);
+        EXPECT_EQ(code, 0) << path.toStdString() << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("会计制度\t1\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("科目代码结构\t422222\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("凭证字\t记-\n"))) << text.toStdString();
+    }
+    std::cout << "killed " << runs << " creations: " << absent << " left nothing (" << midway
+              << " of them killed while filling), " << complete << " a whole account set\n";
+
+    // Apart from whole sets only temporaries of the killed runs remain, and the next creation in
+    // the folder removes them.
+    createAccountSet(accountSetFilePath(dir.path(), QStringLiteral("之后")), 1);
+    for (const QString& name : filesIn(dir.path())) {
+        EXPECT_FALSE(db::Connection::isBuildTemporary(name)) << name.toStdString();
+        static const QRegularExpression allowed(QStringLiteral("^(完整|之后|中断\\d+)\\.mdb(-wal|-shm)?$"));
+        EXPECT_TRUE(allowed.match(name).hasMatch()) << name.toStdString();
+    }
+}
