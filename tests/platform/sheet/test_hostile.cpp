@@ -27,11 +27,11 @@ void setPart(Parts& parts, const QString& name, const QByteArray& bytes) {
     parts.push_back({name, bytes});
 }
 
-QByteArray rels(const std::vector<std::pair<QByteArray, QByteArray>>& typeAndTarget) {
+QByteArray rels(const std::vector<std::pair<QByteArray, QByteArray>>& typeAndTarget, const QByteArray& more = QByteArray()) {
     QByteArray x = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     int id = 1;
     for (const auto& [type, target] : typeAndTarget)
-        x += "<Relationship Id=\"rId" + QByteArray::number(id++) + "\" Type=\"" + kRelBase + type + "\" Target=\"" + target + "\"/>";
+        x += "<Relationship Id=\"rId" + QByteArray::number(id++) + "\" Type=\"" + kRelBase + type + "\" Target=\"" + target + "\"" + more + "/>";
     return x + "</Relationships>";
 }
 
@@ -236,9 +236,7 @@ const Case kCases[] = {
              r.push_back({"hyperlink", "https://example.com/" + QByteArray::number(i)});
          }
          Parts p = oneSheet(s + "</hyperlinks>");
-         QByteArray x = rels(r);
-         x.replace("/>", " TargetMode=\"External\"/>");
-         setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), x);
+         setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels(r, " TargetMode=\"External\""));
          return p; }, nullptr,
      [](Workbook& wb) {
          const auto& h = wb.Sheets(1)->Hyperlinks();
