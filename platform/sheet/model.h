@@ -519,6 +519,9 @@ public:
     bool filterDirty = false;                   // the automatic filter changed
     bool panesDirty = false;                    // frozen panes set or removed here
     int maxCol = 0;                             // widest column with a value or format
+    // Shared formula masters by si for formulaText, rebuilt when the table changes size.
+    mutable QHash<int, std::uint32_t> sharedMasters;
+    mutable std::size_t sharedMastersFor = std::size_t(-1);
     static quint64 key(int r, int c) { return (quint64(r) << 16) | quint64(c); }
     // Counts every change of cells or formats, so that a view can tell it must repaint.
     std::uint64_t changeCount = 0;

@@ -206,15 +206,27 @@ QString Worksheet::formulaText(int r, int c) const {
     if (!slot || slot > formulas.size()) return QString();
     const FormulaRec& f = formulas[slot - 1];
     if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return f.text;
-    // a shared child: its master's text moved by the child's offset
-    for (const FormulaRec& m : formulas) {
-        if (m.kind == FormulaRec::Shared && m.si == f.si && !m.text.isEmpty()) {
-            Area ref;
-            if (!parseArea(m.ref, &ref)) return QString();
-            return formula::translateFormula(m.text, formula::Notation::A1, ref.r1, ref.c1, r - ref.r1, c - ref.c1);
+    // a shared child: its master's text moved by the child's offset. The masters are indexed
+    // by si: a scan per child is quadratic when many children have no master.
+    auto isMaster = [&](std::uint32_t i) {
+        return i < formulas.size() && formulas[i].kind == FormulaRec::Shared && formulas[i].si == f.si && !formulas[i].text.isEmpty();
+    };
+    auto rebuild = [&]() {
+        sharedMasters.clear();
+        for (std::uint32_t i = 0; i < formulas.size(); ++i) {
+            const FormulaRec& m = formulas[i];
+            if (m.kind == FormulaRec::Shared && !m.text.isEmpty() && !sharedMasters.contains(m.si)) sharedMasters.insert(m.si, i);
         }
-    }
-    return QString();
+        sharedMastersFor = formulas.size();
+    };
+    if (sharedMastersFor != formulas.size()) rebuild();
+    auto it = sharedMasters.constFind(f.si);
+    if (it != sharedMasters.constEnd() && !isMaster(*it)) { rebuild(); it = sharedMasters.constFind(f.si); }
+    if (it == sharedMasters.constEnd()) return QString();
+    const FormulaRec& m = formulas[*it];
+    Area ref;
+    if (!parseArea(m.ref, &ref)) return QString();
+    return formula::translateFormula(m.text, formula::Notation::A1, ref.r1, ref.c1, r - ref.r1, c - ref.c1);
 }
 
 Cell& Worksheet::obtainCellWithLook(int r, int c) {

@@ -30,6 +30,8 @@ namespace sheet {
 
 namespace {
 
+QString clipName(const QString& n) { return n.size() <= 60 ? n : n.left(60) + QStringLiteral("…"); }
+
 bool unsafeName(const QString& n) {
     if (n.isEmpty() || n.startsWith('/') || n.startsWith('\\') || n.contains('\\') || n.contains(':')) return true;
     for (const QString& seg : n.split('/')) if (seg == QLatin1String("..")) return true;
@@ -191,7 +193,7 @@ struct Entry {
 
 } // namespace
 
-std::unique_ptr<Package> Package::read(const QString& path) {
+std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
     QFile f(path);
     if (!f.exists()) throw SheetError(QStringLiteral("文件不存在：%1").arg(path));
     if (!f.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, f.errorString()));
@@ -224,11 +226,13 @@ std::unique_ptr<Package> Package::read(const QString& path) {
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith('/')) continue;                       // folder entries carry nothing
         if (unsafeName(name))
-            throw SheetError(QStringLiteral("工作簿文件含有指向包外的部件“%1”，已拒绝打开").arg(name));
+            throw SheetError(QStringLiteral("工作簿文件含有指向包外的部件“%1”，已拒绝打开").arg(clipName(name)));
         const qint64 size = qint64(st.size), comp = qint64(st.comp_size);
         total += size;
-        if (size > kMaxEntry || total > kMaxTotal || (size > (1 << 20) && comp > 0 && size / comp > kMaxRatio) || (size > 0 && comp == 0 && st.comp_method != ZIP_CM_STORE))
-            throw SheetError(QStringLiteral("工作簿文件的部件“%1”解压后过大（%2 字节），疑似压缩炸弹，已拒绝打开").arg(name).arg(size));
+        if (size < 0 || size > kMaxEntry || (size > (1 << 20) && comp > 0 && size / comp > kMaxRatio) || (size > 0 && comp == 0 && st.comp_method != ZIP_CM_STORE))
+            throw SheetError(QStringLiteral("工作簿文件的部件“%1”解压后过大（%2 字节），疑似压缩炸弹，已拒绝打开").arg(clipName(name)).arg(size));
+        if (total > maxTotal)
+            throw SheetError(QStringLiteral("工作簿文件解压后共超过 %1 MB（到部件“%2”为止），超出本程序能打开的大小，已拒绝打开").arg(maxTotal >> 20).arg(clipName(name)));
         if (pkg->data_.contains(name))
             throw SheetError(QStringLiteral("工作簿文件含有重复的部件“%1”").arg(name));
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)

@@ -18,7 +18,8 @@ public:
     // package, an entry too large or too strongly compressed (a zip bomb), a damaged entry.
     // Parts are inflated on several threads; a large part written in independently
     // compressed blocks (as write() does) is itself inflated block by block in parallel.
-    static std::unique_ptr<Package> read(const QString& path);
+    // maxTotal bounds the inflated size of all parts together.
+    static std::unique_ptr<Package> read(const QString& path, qint64 maxTotal = kMaxTotal);
 
     bool has(const QString& name) const { return data_.contains(name); }
     // A packed part is inflated again on each call (it was checked when read).
@@ -41,7 +42,7 @@ public:
 
     // Limits against zip bombs.
     static constexpr qint64 kMaxEntry = 1LL << 30;          // 1 GiB inflated
-    static constexpr qint64 kMaxTotal = 3LL << 30;          // 3 GiB inflated in all
+    static constexpr qint64 kMaxTotal = 1LL << 30;          // 1 GiB inflated in all
     static constexpr qint64 kMaxRatio = 1000;               // inflated / compressed
 
     // The bytes of a part as stored in the file it came from, kept while the part is

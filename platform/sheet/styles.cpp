@@ -3,6 +3,7 @@
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/theme.h"
+#include "platform/sheet/xlsx_internal.h"
 #include "platform/sheet/xmlutil.h"
 
 #include <pugixml.hpp>
@@ -260,6 +261,7 @@ void StyleTable::load(const QByteArray& xmlIn) {
     doc_ = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result res = doc_->load_buffer(xml.constData(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!res) throw SheetError(QStringLiteral("样式部件 xl/styles.xml 的 XML 格式错误（位置 %1）：%2").arg(res.offset).arg(QString::fromUtf8(res.description())));
+    xlsx::checkXmlDepth(*doc_, QStringLiteral("xl/styles.xml"));
     original_ = xmlIn;
     fonts_.clear(); fills_.clear(); borders_.clear(); xfs_.clear(); styleXfs_.clear(); numFmts_.clear();
     fontIdx_.clear(); fillIdx_.clear(); borderIdx_.clear(); xfIdx_.clear(); numFmtIdx_.clear();

@@ -2,6 +2,7 @@
 // Reading and writing .xlsx/.xlsm packages into the workbook model.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace sheet {
 class Workbook;
@@ -11,6 +12,14 @@ namespace xlsx {
 // Fills an empty workbook from the file; throws SheetError with a Chinese message when the
 // file is not a readable package.
 void load(Workbook& wb, const QString& path);
+// What reading one file may take, so that a small file cannot claim memory or time out of
+// proportion to what it holds. The defaults hold the largest account sets with room to spare.
+struct ReadLimits {
+    qint64 maxInflated = 1LL << 30;         // all parts together, inflated
+    long long maxCells = 50'000'000;        // cells of all sheets
+    long long maxStrings = 16'000'000;      // entries of the shared string table
+};
+void load(Workbook& wb, const QString& path, const ReadLimits& limits);
 // Writes the workbook to path atomically (temporary file beside it, flush, rename). The new
 // state is built on copies and becomes the model's only once the file is written: a failed
 // save throws SheetError and leaves the model as it was.

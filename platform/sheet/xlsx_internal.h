@@ -63,7 +63,15 @@ QByteArray writeRels(const Rels& rels);
 QString relsPathOf(const QString& part);            // xl/workbook.xml -> xl/_rels/workbook.xml.rels
 QString dirOf(const QString& part);                  // xl/worksheets/sheet1.xml -> xl/worksheets
 QString relativeTarget(const QString& fromDir, const QString& part);
+// Parses a part into a DOM and refuses elements nested deeper than kMaxXmlDepth.
 void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName);
+inline constexpr int kMaxXmlDepth = 256;
+void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
+// A part whose root binds a prefix to the main namespace ("<x:worksheet xmlns:x=...>") with
+// the prefix taken off its elements and the namespace made the default; else the part as is.
+QByteArray unprefixMain(const QByteArray& xml);
+// Text from a file cut to a length that fits in a message.
+QString clip(const QString& s, int max = 40);
 QByteArray serialize(const pugi::xml_document& doc);
 // Position-aware child lookup for CT_Worksheet: returns the existing element or inserts an
 // empty one where the schema puts it.

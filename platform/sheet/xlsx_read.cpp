@@ -8,6 +8,8 @@
 #include "platform/sheet/xmlutil.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <map>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <QFileInfo>
@@ -26,9 +28,91 @@ namespace sheet::xlsx {
 
 // ---- shared helpers ----------------------------------------------------------------------
 
+QString clip(const QString& s, int max) {
+    return s.size() <= max ? s : s.left(max) + QStringLiteral("…");
+}
+
+void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
+    // freeing or copying a subtree recurses once per level: a deeper tree could overflow the
+    // stack in any later edit, so it is refused here, without recursion
+    int depth = 1;
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (pugi::xml_node c = n.first_child()) {
+            if (++depth > kMaxXmlDepth)
+                throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
+                                     .arg(clip(partName)).arg(kMaxXmlDepth));
+            n = c;
+            continue;
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (--depth == 0) return;
+        }
+        n = n.next_sibling();
+    }
+}
+
 void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName) {
     const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_auto);
-    if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(partName).arg(r.offset).arg(QString::fromUtf8(r.description())));
+    if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(clip(partName)).arg(r.offset).arg(QString::fromUtf8(r.description())));
+    checkXmlDepth(doc, partName);
+}
+
+QByteArray unprefixMain(const QByteArray& xml) {
+    // find the root's start tag behind the declaration, comments and white space
+    const char* p = xml.constData();
+    const char* end = p + xml.size();
+    for (;;) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p || end - p < 2) return xml;
+        if (p[1] == '?' || p[1] == '!') { ++p; continue; }
+        break;
+    }
+    const char* name = p + 1;
+    const char* ne = name;
+    while (ne < end && *ne != '>' && *ne != '/' && *ne != ' ' && *ne != '\t' && *ne != '\r' && *ne != '\n') ++ne;
+    const char* colon = static_cast<const char*>(std::memchr(name, ':', std::size_t(ne - name)));
+    if (!colon) return xml;
+    const std::string prefix(name, std::size_t(colon - name));
+    const char* gt = static_cast<const char*>(std::memchr(ne, '>', std::size_t(end - ne)));
+    if (!gt) return xml;
+    const std::string_view tag(ne, std::size_t(gt - ne));
+    // the prefix must name the main namespace, and no other namespace may be the default
+    const std::string decl = "xmlns:" + prefix + "=";
+    const std::size_t at = tag.find(decl);
+    if (at == std::string_view::npos || at + decl.size() >= tag.size()) return xml;
+    const char q = tag[at + decl.size()];
+    const std::size_t vend = tag.find(q, at + decl.size() + 1);
+    if (vend == std::string_view::npos || tag.substr(at + decl.size() + 1, vend - at - decl.size() - 1) != kNsMain) return xml;
+    bool hasDefault = false;
+    for (std::size_t d = tag.find("xmlns="); d != std::string_view::npos; d = tag.find("xmlns=", d + 1)) {
+        if (d > 0 && tag[d - 1] != ' ' && tag[d - 1] != '\t' && tag[d - 1] != '\r' && tag[d - 1] != '\n') continue;
+        if (d + 7 > tag.size()) return xml;
+        if (tag.substr(d + 7, std::strlen(kNsMain)) != kNsMain) return xml;
+        hasDefault = true;
+    }
+    // "<x:" and "</x:" lose the prefix; "<" cannot stand inside attribute values or text
+    const std::size_t pn = prefix.size();
+    QByteArray out;
+    out.reserve(xml.size() + 80);
+    const char* from = xml.constData();
+    for (const char* c = from; (c = static_cast<const char*>(std::memchr(c, '<', std::size_t(end - c))));) {
+        const char* nameAt = c + 1 < end && c[1] == '/' ? c + 2 : c + 1;
+        if (std::size_t(end - nameAt) <= pn || std::memcmp(nameAt, prefix.data(), pn) != 0 || nameAt[pn] != ':') { ++c; continue; }
+        out.append(from, qsizetype(nameAt - from));
+        from = c = nameAt + pn + 1;
+        if (!hasDefault && nameAt == name) {
+            // the root now needs the main namespace as its default
+            out.append(from, qsizetype(ne - from));
+            out.append(" xmlns=\"");
+            out.append(kNsMain);
+            out.append('"');
+            from = c = ne;
+        }
+    }
+    out.append(from, qsizetype(end - from));
+    return out;
 }
 
 QByteArray serialize(const pugi::xml_document& doc) {
@@ -198,9 +282,11 @@ QString decodeText(std::string_view v) {
 bool parseRef(std::string_view r, int* row, int* col) {
     int c = 0, i = 0;
     const int n = int(r.size());
-    while (i < n && r[i] >= 'A' && r[i] <= 'Z') { c = c * 26 + (r[i] - 'A' + 1); ++i; }
+    // at most three letters and seven digits: longer ones would overflow before the bounds check
+    while (i < n && i < 4 && r[i] >= 'A' && r[i] <= 'Z') { c = c * 26 + (r[i] - 'A' + 1); ++i; }
+    const int digits = i;
     int rw = 0;
-    while (i < n && r[i] >= '0' && r[i] <= '9') { rw = rw * 10 + (r[i] - '0'); ++i; }
+    while (i < n && i - digits < 8 && r[i] >= '0' && r[i] <= '9') { rw = rw * 10 + (r[i] - '0'); ++i; }
     if (i != n || c == 0 || rw == 0 || c > kMaxCols || rw > kMaxRows) return false;
     *row = rw; *col = c;
     return true;
@@ -275,6 +361,15 @@ struct ParsedRow {
     Row row;                                // attributes; cells come when joined
 };
 
+// A cell whose reference names another row than the row element it sits in: it goes where
+// its reference says, as other spreadsheet programs place it.
+struct StrayCell {
+    int row = 0;
+    std::uint32_t formula = 0;
+    std::uint32_t within = 0;       // index of the row element it sits in, for file order
+    Cell cell;
+};
+
 struct Piece {
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -285,6 +380,7 @@ struct Piece {
     std::vector<bool> extraRelative;
     std::vector<std::string> rowExtras;
     std::vector<QString> texts;
+    std::vector<StrayCell> strays;
     long long maxSst = -1;
     int maxCol = 0;
     bool needsFix = false;                  // cells refer to piece-local formulas or texts
@@ -292,7 +388,9 @@ struct Piece {
 
 class SheetDataParser {
 public:
-    SheetDataParser(Piece& piece, bool date1904, const QString& part) : pc_(piece), date1904_(date1904), part_(part) {}
+    // The first piece starts at the top, so its rows without a number count from row 1.
+    SheetDataParser(Piece& piece, bool date1904, const QString& part, bool first)
+        : pc_(piece), date1904_(date1904), part_(part), relative_(!first) {}
 
     void parse() {
         const char* p = pc_.begin;
@@ -307,7 +405,9 @@ public:
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p) break;
-            if (isRowTag(p, end)) {
+            if (isComment(p, end)) {
+                p = skipComment(p, end);
+            } else if (isRowTag(p, end)) {
                 p = readAttrs(p + 4, end, attrs, n, 16, self);
                 if (!p) fail();
                 beginRow(attrs, n);
@@ -322,9 +422,17 @@ public:
     static bool isRowTag(const char* p, const char* end) {
         return end - p > 4 && std::memcmp(p, "<row", 4) == 0 && (isSpace(p[4]) || p[4] == '>' || p[4] == '/');
     }
+    static bool isComment(const char* p, const char* end) { return end - p >= 4 && std::memcmp(p, "<!--", 4) == 0; }
 
 private:
-    [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(part_)); }
+    [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(part_))); }
+
+    // XML comments are no data, whatever they hold
+    const char* skipComment(const char* p, const char* end) {
+        const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
+        if (!e) fail();
+        return e + 3;
+    }
 
     void beginRow(const Attr* a, int n) {
         int r = lastRow_ + 1;
@@ -354,9 +462,14 @@ private:
         lastRow_ = r;
         lastCol_ = 0;
         scratch_.clear();
+        slots_.clear();
+        unsorted_ = false;
     }
 
     void finishRow() {
+        if (unsorted_) sortScratch();
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i]) row_.row.formulas.set(scratch_[i].col, slots_[i]);
         row_.first = std::uint32_t(pc_.cells.size());
         row_.count = std::uint32_t(scratch_.size());
         pc_.cells.insert(pc_.cells.end(), scratch_.begin(), scratch_.end());
@@ -371,6 +484,7 @@ private:
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p) fail();
+            if (isComment(p, end)) { p = skipComment(p, end); continue; }
             if (end - p >= 6 && std::memcmp(p, "</row>", 6) == 0) return p + 6;
             if (end - p > 2 && p[1] == 'c' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
                 p = readAttrs(p + 2, end, attrs, n, 16, self);
@@ -395,11 +509,12 @@ private:
         Cell cell;
         std::uint32_t formula = 0;      // slot in the piece's formula list
         int col = lastCol_ + 1;
+        int ownRow = 0;                 // the row its reference names
         std::string_view t;
         std::string extra;
         for (int i = 0; i < n; ++i) {
             const auto& nm = a[i].name;
-            if (nm == "r") { int rr; if (!parseRef(a[i].value, &rr, &col)) fail(); }
+            if (nm == "r") { if (!parseRef(a[i].value, &ownRow, &col)) fail(); }
             else if (nm == "s") cell.style = std::uint32_t(toInt(a[i].value));
             else if (nm == "t") t = a[i].value;
             else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
@@ -417,6 +532,7 @@ private:
                 p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
                 if (!p) fail();
                 const std::size_t left = std::size_t(end - p);
+                if (isComment(p, end)) { p = skipComment(p, end); continue; }
                 if (left >= 4 && std::memcmp(p, "</c>", 4) == 0) { close = p + 4; break; }
                 if (left >= 3 && std::memcmp(p, "<v>", 3) == 0) {
                     const char* e = static_cast<const char*>(memmem(p + 3, size_t(end - p - 3), "</v>", 4));
@@ -470,7 +586,7 @@ private:
         } else if (t == "s") {
             if (haveV) {
                 const long long idx = toLong(v, -1);
-                if (idx < 0) throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(part_, QString::fromUtf8(v.data(), qsizetype(v.size()))));
+                if (idx < 0) throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(part_), clip(QString::fromUtf8(v.data(), qsizetype(std::min<std::size_t>(v.size(), 200))))));
                 pc_.maxSst = std::max(pc_.maxSst, idx);
                 cell.type = CellType::String;
                 cell.str = std::uint32_t(std::min<long long>(idx, 0xFFFFFFFFLL));
@@ -497,23 +613,42 @@ private:
                 }
             }
         }
+        const bool stray = ownRow != 0 && (row_.relative || ownRow != row_.number);
         if (!extra.empty()) {
-            pc_.cellExtras.emplace_back(Worksheet::key(row_.number, col), std::move(extra));
-            pc_.extraRelative.push_back(row_.relative);
+            pc_.cellExtras.emplace_back(Worksheet::key(stray ? ownRow : row_.number, col), std::move(extra));
+            pc_.extraRelative.push_back(!stray && row_.relative);
             cell.flags |= kCellExtra;
         }
         if (cell.type != CellType::Empty || cell.style || formula || cell.flags) {
-            if (!scratch_.empty() && scratch_.back().col >= col) {
-                // out of order within the row: keep the row sorted
-                auto it = std::lower_bound(scratch_.begin(), scratch_.end(), col, [](const Cell& c, int k) { return c.col < k; });
-                if (it != scratch_.end() && it->col == col) *it = cell; else scratch_.insert(it, cell);
-                row_.row.setFormulaOf(col, formula);
-            } else {
-                scratch_.push_back(cell);
-                if (formula) row_.row.formulas.set(col, formula);
+            if (stray) {
+                pc_.strays.push_back({ownRow, formula, std::uint32_t(pc_.rows.size()), cell});
+                pc_.maxCol = std::max(pc_.maxCol, col);
+                return p;
             }
+            // out of order within the row: sorted once the row ends
+            if (!scratch_.empty() && scratch_.back().col >= col) unsorted_ = true;
+            scratch_.push_back(cell);
+            slots_.push_back(formula);
         }
         return p;
+    }
+
+    // Sorts the row's cells by column; of two cells in one column the later one stays.
+    void sortScratch() {
+        std::vector<std::uint32_t> order(scratch_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return scratch_[a].col < scratch_[b].col; });
+        std::vector<Cell> cells;
+        std::vector<std::uint32_t> slotList;
+        cells.reserve(order.size());
+        slotList.reserve(order.size());
+        for (std::uint32_t i : order) {
+            if (!cells.empty() && cells.back().col == scratch_[i].col) { cells.back() = scratch_[i]; slotList.back() = slots_[i]; continue; }
+            cells.push_back(scratch_[i]);
+            slotList.push_back(slots_[i]);
+        }
+        scratch_.swap(cells);
+        slots_.swap(slotList);
     }
 
     Piece& pc_;
@@ -521,6 +656,8 @@ private:
     QString part_;
     ParsedRow row_;
     std::vector<Cell> scratch_;
+    std::vector<std::uint32_t> slots_;      // formula slot of each scratch cell
+    bool unsorted_ = false;
     int lastRow_ = 0, lastCol_ = 0;
     bool relative_ = true;
 };
@@ -552,13 +689,60 @@ std::vector<Piece> cutIntoPieces(const char* begin, const char* end, int count) 
     return pieces;
 }
 
+// Cells that land in a row already filled: merged in one pass per row once all pieces are in.
+struct LateCell {
+    int row = 0;
+    std::uint32_t formula = 0;      // slot in the sheet's formula table
+    std::uint64_t seq = 0;          // place in the file: piece, then row element
+    Cell cell;
+};
+
+// Merges cells sorted by column into a row whose cells came at place dstSeq of the file;
+// of two cells in one column the one later in the file stays.
+void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateCell* e) {
+    std::vector<Cell> cells;
+    std::vector<std::uint32_t> slotList;
+    cells.reserve(dst.cells.size() + std::size_t(e - b));
+    slotList.reserve(cells.capacity());
+    const Cell* it = dst.cells.begin();
+    const Cell* itEnd = dst.cells.end();
+    while (it != itEnd || b != e) {
+        if (b == e || (it != itEnd && it->col < b->cell.col)) {
+            cells.push_back(*it);
+            slotList.push_back(dst.formulaOf(it->col));
+            ++it;
+            continue;
+        }
+        const LateCell* last = b;
+        while (last + 1 != e && last[1].cell.col == b->cell.col) ++last;
+        b = last + 1;
+        if (it != itEnd && it->col == last->cell.col) {
+            if (last->seq < dstSeq) continue;          // the row's own cell is later: it stays
+            ++it;
+        }
+        cells.push_back(last->cell);
+        slotList.push_back(last->formula);
+    }
+    dst.cells.assign(cells.data(), cells.data() + cells.size());
+    dst.formulas.clear();
+    for (std::size_t i = 0; i < cells.size(); ++i) if (slotList[i]) dst.formulas.set(cells[i].col, slotList[i]);
+}
+
 // Joins the parsed pieces into the sheet, in file order. The shared strings must be loaded.
-void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
+// cellBudget counts down the cells the workbook may still take.
+void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long long& cellBudget) {
     int lastRow = 0;
     CellSlabs slabs;
+    std::vector<LateCell> late;
+    std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
+    std::uint64_t pieceIndex = 0;
     for (Piece& pc : pieces) {
+        const std::uint64_t seqBase = pieceIndex++ << 32;
+        cellBudget -= (long long)(pc.cells.size() + pc.strays.size());
+        if (cellBudget < 0)
+            throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(ws.part)));
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= wb.sstLoaded)
-            throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(ws.part).arg(pc.maxSst));
+            throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(ws.part)).arg(pc.maxSst));
         const int base = lastRow;
         const auto formulaBase = std::uint32_t(ws.formulas.size());
         const auto extraBase = std::uint32_t(ws.rowExtras.size());
@@ -567,28 +751,34 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
             texts.reserve(pc.texts.size());
             for (const QString& s : pc.texts) texts.push_back(wb.intern(s));
         }
-        for (ParsedRow& pr : pc.rows) {
+        auto fixText = [&](Cell& c) {
+            if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
+        };
+        for (std::size_t ri = 0; ri < pc.rows.size(); ++ri) {
+            ParsedRow& pr = pc.rows[ri];
+            const std::uint64_t seq = seqBase | ri;
             const int r = pr.relative ? base + pr.number : pr.number;
-            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(ws.part));
+            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(ws.part)));
             lastRow = r;
             if (pr.row.extra) pr.row.extra += extraBase;
             Cell* cells = pc.cells.data() + pr.first;
             if (pc.needsFix) {
                 for (RowFormulas::Entry& e : pr.row.formulas) e.slot += formulaBase;
-                for (Cell& c : std::span<Cell>(cells, pr.count))
-                    if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
+                for (Cell& c : std::span<Cell>(cells, pr.count)) fixText(c);
             }
             Row& dst = ws.cells.obtainRow(r);
             if (dst.cells.empty()) {
                 dst = std::move(pr.row);
                 slabs.assign(dst.cells, cells, pr.count);
+                placed.push_back({r, seq});
             } else {
-                // a row that appears twice: merge its cells
-                for (const Cell& c : std::span<const Cell>(cells, pr.count)) {
-                    dst.obtain(c.col) = c;
-                    dst.setFormulaOf(c.col, pr.row.formulaOf(c.col));
-                }
+                // a row that appears twice: its cells are merged with the row's when all are in
+                for (const Cell& c : std::span<const Cell>(cells, pr.count)) late.push_back({r, pr.row.formulaOf(c.col), seq, c});
             }
+        }
+        for (StrayCell& sc : pc.strays) {
+            if (pc.needsFix) fixText(sc.cell);
+            late.push_back({sc.row, sc.formula ? sc.formula + formulaBase : 0, seqBase | sc.within, sc.cell});
         }
         for (std::size_t i = 0; i < pc.cellExtras.size(); ++i) {
             auto& [key, raw] = pc.cellExtras[i];
@@ -600,37 +790,122 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
         ws.maxCol = std::max(ws.maxCol, pc.maxCol);
         pc = Piece();
     }
+    if (late.empty()) return;
+    std::sort(late.begin(), late.end(), [](const LateCell& a, const LateCell& b) {
+        return a.row != b.row ? a.row < b.row : a.cell.col != b.cell.col ? a.cell.col < b.cell.col : a.seq < b.seq;
+    });
+    std::sort(placed.begin(), placed.end());
+    for (std::size_t i = 0; i < late.size();) {
+        std::size_t j = i;
+        while (j < late.size() && late[j].row == late[i].row) ++j;
+        const auto at = std::lower_bound(placed.begin(), placed.end(), std::pair<int, std::uint64_t>(late[i].row, 0));
+        const std::uint64_t dstSeq = at != placed.end() && at->first == late[i].row ? at->second : 0;
+        mergeIntoRow(ws.cells.obtainRow(late[i].row), dstSeq, late.data() + i, late.data() + j);
+        i = j;
+    }
 }
 
 // ---- parts -------------------------------------------------------------------------------
 
-void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part) {
+// One <si> entry through a DOM of its own: rich runs, phonetic runs and anything unusual.
+void readRichString(Workbook& wb, std::string_view body, const QString& part) {
+    QByteArray x("<si>");
+    x.append(body.data(), qsizetype(body.size()));
+    x.append("</si>");
     pugi::xml_document doc;
-    parseXml(doc, xml, part);
-    pugi::xml_node sst = doc.child("sst");
-    if (!sst) throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(part));
-    const auto expected = std::min<unsigned long long>(sst.attribute("uniqueCount").as_ullong(), std::size_t(xml.size()) / 8);
+    parseXml(doc, x, part);
+    const pugi::xml_node si = doc.child("si");
+    QString text;
+    bool rich = false;
+    for (pugi::xml_node c : si.children()) {
+        if (std::strcmp(c.name(), "t") == 0) text += QString::fromUtf8(c.child_value());
+        else if (std::strcmp(c.name(), "r") == 0) { rich = true; text += QString::fromUtf8(c.child("t").child_value()); }
+        else rich = true;                         // phonetic runs and the like
+    }
+    text = decodeXmlEscapes(text);
+    text.squeeze();
+    const auto idx = std::uint32_t(wb.strings_.size());
+    wb.strings_.push_back(text);
+    if (rich) {
+        std::ostringstream os;
+        for (pugi::xml_node c : si.children()) c.print(os, "", pugi::format_raw);
+        wb.richXml_.insert(idx, QByteArray::fromStdString(os.str()));
+    } else if (!wb.stringIndex_.contains(text)) {
+        wb.stringIndex_.insert(text, idx);
+    }
+}
+
+// The plain text of an entry that is one <t> element and nothing else, else false.
+bool plainString(std::string_view body, QString* out) {
+    while (!body.empty() && isSpace(body.front())) body.remove_prefix(1);
+    while (!body.empty() && isSpace(body.back())) body.remove_suffix(1);
+    if (body.empty() || body == "<t/>") { out->clear(); return true; }
+    std::string_view inner;
+    if (body.starts_with("<t>")) inner = body.substr(3);
+    else if (body.starts_with("<t xml:space=\"preserve\">")) inner = body.substr(24);
+    else return false;
+    if (!inner.ends_with("</t>")) return false;
+    inner.remove_suffix(4);
+    // markup, CDATA or line ends the XML parser would normalise go the long way
+    if (inner.find('<') != std::string_view::npos || inner.find('\r') != std::string_view::npos) return false;
+    *out = decodeText(inner);
+    return true;
+}
+
+// Reads the shared string table entry by entry: a DOM of the whole table would cost many
+// times the part's size.
+void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& part, long long maxStrings) {
+    const QByteArray xml = unprefixMain(xmlIn);
+    const char* p = xml.constData();
+    const char* end = p + xml.size();
+    auto bad = [&]() { return SheetError(QStringLiteral("共享字符串部件“%1”的 XML 格式错误").arg(clip(part))); };
+    for (;;) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p || end - p < 2) throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(clip(part)));
+        if (p[1] == '?' || p[1] == '!') { ++p; continue; }
+        break;
+    }
+    if (end - p < 5 || std::memcmp(p, "<sst", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/'))
+        throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(clip(part)));
+    Attr attrs[16];
+    int n;
+    bool self;
+    p = readAttrs(p + 4, end, attrs, n, 16, self);
+    if (!p) throw bad();
+    unsigned long long expected = 0;
+    for (int i = 0; i < n; ++i) if (attrs[i].name == "uniqueCount") expected = (unsigned long long)std::max(0LL, toLong(attrs[i].value, 0));
+    expected = std::min<unsigned long long>({expected, std::size_t(xml.size()) / 8, (unsigned long long)maxStrings});
     wb.strings_.reserve(wb.strings_.size() + expected);
     wb.stringIndex_.reserve(qsizetype(wb.stringIndex_.size() + expected));
-    for (pugi::xml_node si : sst.children("si")) {
-        QString text;
-        bool rich = false;
-        for (pugi::xml_node c : si.children()) {
-            if (std::strcmp(c.name(), "t") == 0) text += QString::fromUtf8(c.child_value());
-            else if (std::strcmp(c.name(), "r") == 0) { rich = true; text += QString::fromUtf8(c.child("t").child_value()); }
-            else rich = true;                         // phonetic runs and the like
+    while (!self && p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p) throw bad();
+        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+            const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
+            if (!e) throw bad();
+            p = e + 3;
+            continue;
         }
-        text = decodeXmlEscapes(text);
-        text.squeeze();                           // UTF-8 length was reserved; Chinese needs a third
+        if (end - p >= 6 && std::memcmp(p, "</sst>", 6) == 0) break;
+        if (!(end - p > 3 && std::memcmp(p, "<si", 3) == 0 && (isSpace(p[3]) || p[3] == '>' || p[3] == '/'))) { ++p; continue; }
+        if (static_cast<long long>(wb.strings_.size()) >= maxStrings)
+            throw SheetError(QStringLiteral("共享字符串部件“%1”的字符串超过 %2 个，本程序不能打开").arg(clip(part)).arg(maxStrings));
+        bool siSelf;
+        p = readAttrs(p + 3, end, attrs, n, 16, siSelf);
+        if (!p) throw bad();
+        std::string_view body;
+        if (!siSelf) {
+            const char* e = static_cast<const char*>(memmem(p, std::size_t(end - p), "</si>", 5));
+            if (!e) throw bad();
+            body = std::string_view(p, std::size_t(e - p));
+            p = e + 5;
+        }
+        QString text;
+        if (!plainString(body, &text)) { readRichString(wb, body, part); continue; }
+        text.squeeze();
         const auto idx = std::uint32_t(wb.strings_.size());
         wb.strings_.push_back(text);
-        if (rich) {
-            std::ostringstream os;
-            for (pugi::xml_node c : si.children()) c.print(os, "", pugi::format_raw);
-            wb.richXml_.insert(idx, QByteArray::fromStdString(os.str()));
-        } else if (!wb.stringIndex_.contains(text)) {
-            wb.stringIndex_.insert(text, idx);
-        }
+        if (!wb.stringIndex_.contains(text)) wb.stringIndex_.insert(text, idx);
     }
     wb.sstLoaded = wb.strings_.size();
 }
@@ -655,7 +930,20 @@ QString hfSection(const QString& text, QChar code) {
     return text.mid(at + 2, end - at - 2);
 }
 
-void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels) {
+// What reading one workbook has taken so far: each part is read once, however often it is
+// referred to, and the model stays within its bounds.
+struct ReadState {
+    QSet<QString> parts;            // sheet, comment and table parts already read
+    long long cellBudget = 0;
+    // True the first time a part is claimed.
+    bool claim(const QString& part) {
+        if (parts.contains(part)) return false;
+        parts.insert(part);
+        return true;
+    }
+};
+
+void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels, ReadState& state) {
     pugi::xml_node root = ws.dom->child("worksheet");
     if (pugi::xml_node op = root.child("sheetPr").child("outlinePr")) ws.summaryBelow_ = op.attribute("summaryBelow").as_bool(true);
     if (pugi::xml_node fp = root.child("sheetFormatPr")) {
@@ -689,7 +977,14 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
             else ws.selection_ = {ws.activeCell_.row, ws.activeCell_.col, ws.activeCell_.row, ws.activeCell_.col};
         }
     }
-    for (pugi::xml_node c : root.child("cols").children("col")) {
+    // A later col element wins over an earlier one where they overlap. Walking them from the
+    // last and filling only the columns still free sets each column once, however many
+    // elements span the whole sheet.
+    std::vector<pugi::xml_node> colNodes;
+    for (pugi::xml_node c : root.child("cols").children("col")) colNodes.push_back(c);
+    std::map<int, int> freeCols{{1, kMaxCols}};       // first -> last of each free run
+    for (auto ci = colNodes.rbegin(); ci != colNodes.rend() && !freeCols.empty(); ++ci) {
+        const pugi::xml_node c = *ci;
         const int mn = c.attribute("min").as_int(), mx = std::min(c.attribute("max").as_int(), kMaxCols);
         if (mn < 1 || mx < mn) continue;
         ColProps p;
@@ -701,7 +996,17 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
         p.collapsed = c.attribute("collapsed").as_bool();
         p.phonetic = c.attribute("phonetic").as_bool();
         p.outline = std::uint8_t(c.attribute("outlineLevel").as_int());
-        for (int k = mn; k <= mx; ++k) ws.cols[k] = p;
+        auto run = freeCols.upper_bound(mn);
+        if (run != freeCols.begin()) --run;
+        while (run != freeCols.end() && run->first <= mx) {
+            const int a = run->first, b = run->second;
+            if (b < mn) { ++run; continue; }
+            const int lo = std::max(a, mn), hi = std::min(b, mx);
+            for (int k = lo; k <= hi; ++k) ws.cols[k] = p;
+            run = freeCols.erase(run);
+            if (a < lo) freeCols.emplace(a, lo - 1);
+            if (hi < b) run = freeCols.emplace(hi + 1, b).first;
+        }
     }
     if (pugi::xml_node sp = root.child("sheetProtection")) {
         Protection& pr = ws.protection_;
@@ -721,13 +1026,17 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
         Area a;
         if (parseArea(QString::fromUtf8(m.attribute("ref").value()), &a)) ws.merges.push_back(a);
     }
+    QHash<QString, const Rel*> relById;
+    relById.reserve(qsizetype(rels.list.size()));
+    for (const Rel& r : rels.list) if (!relById.contains(r.id)) relById.insert(r.id, &r);   // the first of an id, as byId finds it
+    auto byId = [&](const char* id) { return relById.value(QString::fromUtf8(id), nullptr); };
     for (pugi::xml_node h : root.child("hyperlinks").children("hyperlink")) {
         Hyperlink l;
         l.ref = areaOf(h.attribute("ref").value());
         l.location = QString::fromUtf8(h.attribute("location").value());
         l.display = QString::fromUtf8(h.attribute("display").value());
         l.tooltip = QString::fromUtf8(h.attribute("tooltip").value());
-        if (const Rel* r = rels.byId(QString::fromUtf8(h.attribute("r:id").value()))) l.address = r->target;
+        if (const Rel* r = byId(h.attribute("r:id").value())) l.address = r->target;
         ws.hyperlinks_.push_back(l);
     }
     for (pugi::xml_node cf : root.children("conditionalFormatting")) {
@@ -782,7 +1091,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
     for (const Rel& r : rels.list) {
         if (r.type != QLatin1String(kRelComments)) continue;
         const QString cp = resolvePartName(dir, r.target);
-        if (!pkg.has(cp)) continue;
+        if (!pkg.has(cp) || !state.claim(cp)) continue;
         pugi::xml_document cd;
         parseXml(cd, pkg.get(cp), cp);
         QStringList authors;
@@ -794,17 +1103,19 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
                 if (std::strcmp(t.name(), "t") == 0) text += QString::fromUtf8(t.child_value());
                 else if (std::strcmp(t.name(), "r") == 0) text += QString::fromUtf8(t.child("t").child_value());
             }
-            const int ai = c.attribute("authorId").as_int();
-            ws.comments_.push_back({a.r1, a.c1, text, ai < authors.size() ? authors[ai] : QString()});
+            // an index outside the author list (negative, too large, not a number) names nobody
+            const long long ai = toLong(c.attribute("authorId").value(), -1);
+            ws.comments_.push_back({a.r1, a.c1, text, ai >= 0 && ai < authors.size() ? authors[qsizetype(ai)] : QString()});
         }
     }
     // tables
     for (pugi::xml_node tp : root.child("tableParts").children("tablePart")) {
-        const Rel* r = rels.byId(QString::fromUtf8(tp.attribute("r:id").value()));
+        const Rel* r = byId(tp.attribute("r:id").value());
         if (!r) continue;
         TableInfo t;
         t.part = resolvePartName(dir, r->target);
-        if (!pkg.has(t.part)) continue;
+        // a table belongs to one sheet: a second reference to its part is not read again
+        if (!pkg.has(t.part) || !state.claim(t.part)) continue;
         t.xml = pkg.get(t.part);
         pugi::xml_document td;
         parseXml(td, t.xml, t.part);
@@ -824,9 +1135,9 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels)
     (void)wb;
 }
 
-void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings) {
-    QByteArray xml = pkg.get(ws.part);
-    if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(ws.part));
+void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
+    QByteArray xml = unprefixMain(pkg.get(ws.part));
+    if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(ws.part)));
     const char* data = xml.constData();
     const char* end = data + xml.size();
     // cut the cells out; the rest goes to a small DOM
@@ -864,17 +1175,19 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
     if (cellsBegin) {
         const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-        const int count = int(std::clamp<qint64>((cellsEnd - cellsBegin) / (512 << 10), 1, threads * 3));
+        int count = int(std::clamp<qint64>((cellsEnd - cellsBegin) / (512 << 10), 1, threads * 3));
+        // a cut must not fall inside an XML comment: with comments the cells are read in one piece
+        if (count > 1 && memmem(cellsBegin, std::size_t(cellsEnd - cellsBegin), "<!--", 4)) count = 1;
         std::vector<Piece> pieces = cutIntoPieces(cellsBegin, cellsEnd, count);
         const bool date1904 = wb.Date1904();
-        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, ws.part).parse(); }, threads);
+        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, ws.part, i == 0).parse(); }, threads);
         waitForStrings();
-        joinPieces(ws, wb, pieces);
+        joinPieces(ws, wb, pieces, state.cellBudget);
     } else {
         waitForStrings();
     }
     const Rels rels = parseRels(pkg.get(relsPathOf(ws.part)), relsPathOf(ws.part));
-    readSheetModel(ws, wb, pkg, rels);
+    readSheetModel(ws, wb, pkg, rels, state);
 }
 
 } // namespace
@@ -893,8 +1206,12 @@ void initSheetDom(Worksheet& ws) {
     ws.dirty = true;
 }
 
-void load(Workbook& wb, const QString& path) {
-    std::unique_ptr<Package> pkg = Package::read(path);
+void load(Workbook& wb, const QString& path) { load(wb, path, ReadLimits()); }
+
+void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
+    std::unique_ptr<Package> pkg = Package::read(path, limits.maxInflated);
+    ReadState taken;
+    taken.cellBudget = limits.maxCells;
     const QString file = QFileInfo(path).fileName();
     if (!pkg->has(QStringLiteral("[Content_Types].xml")))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少 [Content_Types].xml").arg(file));
@@ -908,7 +1225,7 @@ void load(Workbook& wb, const QString& path) {
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));
     wb.workbookDom = std::make_unique<pugi::xml_document>();
-    parseXml(*wb.workbookDom, pkg->get(wbPart), wbPart);
+    parseXml(*wb.workbookDom, unprefixMain(pkg->get(wbPart)), wbPart);
     pugi::xml_node wroot = wb.workbookDom->child("workbook");
     if (!wroot) throw SheetError(QStringLiteral("“%1”的工作簿部件缺少 workbook 元素").arg(file));
     const QString wbDir = dirOf(wbPart);
@@ -925,8 +1242,8 @@ void load(Workbook& wb, const QString& path) {
         const QString p = resolvePartName(wbDir, r->target);
         if (pkg->has(p)) {
             sstPart = p;
-            stringsThread = std::thread([&wb, &stringsError, xml = pkg->get(p), p]() {
-                try { readSharedStrings(wb, xml, p); } catch (...) { stringsError = std::current_exception(); }
+            stringsThread = std::thread([&wb, &stringsError, xml = pkg->get(p), p, maxStrings = limits.maxStrings]() {
+                try { readSharedStrings(wb, xml, p, maxStrings); } catch (...) { stringsError = std::current_exception(); }
             });
         }
     }
@@ -937,7 +1254,7 @@ void load(Workbook& wb, const QString& path) {
     struct Joiner { std::thread& t; ~Joiner() { if (t.joinable()) t.join(); } } joiner{stringsThread};
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) wb.styles().load(pkg->get(p));
+        if (pkg->has(p)) wb.styles().load(unprefixMain(pkg->get(p)));
     }
     if (const Rel* r = wrels.byType(kRelTheme)) {
         const QString p = resolvePartName(wbDir, r->target);
@@ -949,9 +1266,9 @@ void load(Workbook& wb, const QString& path) {
         const QString name = QString::fromUtf8(s.attribute("name").value());
         const QString rid = QString::fromUtf8(s.attribute("r:id").value());
         const Rel* r = wrels.byId(rid);
-        if (!r) throw SheetError(QStringLiteral("“%1”的工作表“%2”缺少关系 %3").arg(file, name, rid));
+        if (!r) throw SheetError(QStringLiteral("“%1”的工作表“%2”缺少关系 %3").arg(file, clip(name), clip(rid)));
         const QString part = resolvePartName(wbDir, r->target);
-        if (part.isEmpty()) throw SheetError(QStringLiteral("“%1”的工作表“%2”指向包外的部件").arg(file, name));
+        if (part.isEmpty()) throw SheetError(QStringLiteral("“%1”的工作表“%2”指向包外的部件").arg(file, clip(name)));
         auto ws = std::make_unique<Worksheet>(&wb, name);
         ws->part = part;
         ws->relId = rid;
@@ -962,7 +1279,10 @@ void load(Workbook& wb, const QString& path) {
             wb.graveyard_.push_back(std::move(ws));
             continue;
         }
-        readSheet(*ws, wb, *pkg, waitForStrings);
+        // two sheets cannot be one part: reading it twice would double its cost with each copy
+        if (!taken.claim(part))
+            throw SheetError(QStringLiteral("“%1”已损坏：工作表“%2”与另一个工作表指向同一个部件“%3”").arg(file, clip(name), clip(part)));
+        readSheet(*ws, wb, *pkg, waitForStrings, taken);
         // big sheet parts are not kept twice: the model writes them again on save
         if (pkg->get(ws->part).size() > (1 << 20)) pkg->put(ws->part, QByteArray());
         ws->dirty = false;
@@ -986,17 +1306,16 @@ void load(Workbook& wb, const QString& path) {
         if (!active) active = wb.sheets_.front().get();
     }
     wb.setActiveSheet(active);
+    std::vector<QString> sheetNames;           // localSheetId indexes the <sheets> list in file order
+    for (pugi::xml_node s : wroot.child("sheets").children("sheet")) sheetNames.push_back(QString::fromUtf8(s.attribute("name").value()));
     for (pugi::xml_node dn : wroot.child("definedNames").children("definedName")) {
         DefinedName n;
         n.name = QString::fromUtf8(dn.attribute("name").value());
         n.refersTo = QString::fromUtf8(dn.child_value());
         n.hidden = dn.attribute("hidden").as_bool();
         if (pugi::xml_attribute ls = dn.attribute("localSheetId")) {
-            // localSheetId indexes the <sheets> list in file order
-            int i = 0;
-            for (pugi::xml_node s : wroot.child("sheets").children("sheet")) {
-                if (i++ == ls.as_int()) { n.scope = wb.findSheet(QString::fromUtf8(s.attribute("name").value())); break; }
-            }
+            const long long i = toLong(ls.value(), -1);
+            if (i >= 0 && i < (long long)sheetNames.size()) n.scope = wb.findSheet(sheetNames[std::size_t(i)]);
             if (!n.scope) continue;
         }
         for (pugi::xml_attribute a : dn.attributes()) {

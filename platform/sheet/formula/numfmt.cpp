@@ -218,7 +218,8 @@ bool parseNumberText(const QString& text, double* out, bool date1904) {
 }
 
 bool serialToDate(double serial, bool date1904, int* y, int* m, int* d) {
-    if (!std::isfinite(serial) || serial < 0) return false;
+    // checked before the cast: a huge serial does not fit a long long
+    if (!std::isfinite(serial) || serial < 0 || serial >= kMaxSerial1900 + 1) return false;
     const long long day = static_cast<long long>(std::floor(serial));
     if (date1904) {
         if (day > kMaxSerial1900 - 1462) return false;

@@ -1,0 +1,391 @@
+// Hostile packages: damaged, malicious or merely unusual workbooks, each built here part by
+// part. Each must open as other spreadsheet programs read it, or be refused with a clear
+// message, and never crash, overflow or cost memory and time out of proportion to its size.
+#include "fixture.h"
+
+#include "platform/sheet/model.h"
+#include "platform/sheet/numfmt.h"
+#include "platform/sheet/xlsx.h"
+#include "tests/support/test_env.h"
+
+#include <QElapsedTimer>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+
+using namespace sheet;
+using sheettest::Parts;
+
+namespace {
+
+const QByteArray kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+void setPart(Parts& parts, const QString& name, const QByteArray& bytes) {
+    for (auto& [n, b] : parts) if (n == name) { b = bytes; return; }
+    parts.push_back({name, bytes});
+}
+
+QByteArray rels(const std::vector<std::pair<QByteArray, QByteArray>>& typeAndTarget, const QByteArray& more = QByteArray()) {
+    QByteArray x = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    int id = 1;
+    for (const auto& [type, target] : typeAndTarget)
+        x += "<Relationship Id=\"rId" + QByteArray::number(id++) + "\" Type=\"" + kRelBase + type + "\" Target=\"" + target + "\"" + more + "/>";
+    return x + "</Relationships>";
+}
+
+Parts oneSheet(const QByteArray& body, const QByteArray& sst = QByteArray()) {
+    return sheettest::basicWorkbook({body}, sst);
+}
+
+QByteArray nested(int depth) {
+    std::string x;
+    x.reserve(std::size_t(depth) * 7);
+    for (int i = 0; i < depth; ++i) x += "<a>";
+    for (int i = 0; i < depth; ++i) x += "</a>";
+    return QByteArray::fromStdString(x);
+}
+
+// Text that does not compress, so that the bounds on size speak, not the one on the ratio.
+QByteArray noise(int n) {
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& ch : b) { x = x * 1103515245u + 12345u; ch = char('a' + (x >> 16) % 26); }
+    return b;
+}
+
+QByteArray cells(const std::vector<std::pair<const char*, const char*>>& refAndValue) {
+    QByteArray x;
+    for (const auto& [r, v] : refAndValue) x += QByteArray("<c r=\"") + r + "\"><v>" + v + "</v></c>";
+    return x;
+}
+
+// A styles part whose xf 1 shows dates and xf 2 elapsed hours.
+QByteArray dateStyles() {
+    return "<styleSheet xmlns=\"" + kMain + "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/></font></fonts>"
+           "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+           "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+           "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+           "<xf numFmtId=\"46\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+}
+
+Parts withStyles(Parts p, const QByteArray& styles) {
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/_rels/workbook.xml.rels"))
+            b.replace("</Relationships>", "<Relationship Id=\"rId98\" Type=\"" + kRelBase + "styles\" Target=\"styles.xml\"/></Relationships>");
+    setPart(p, QStringLiteral("xl/styles.xml"), styles);
+    return p;
+}
+
+// A comments part for Sheet1 with one comment per author index given.
+Parts commentsBook(const std::vector<QByteArray>& authorIds) {
+    Parts p = oneSheet("<sheetData/>");
+    QByteArray c = "<comments xmlns=\"" + kMain + "\"><authors><author>张三</author><author>李四</author></authors><commentList>";
+    int row = 1;
+    for (const QByteArray& id : authorIds)
+        c += "<comment ref=\"A" + QByteArray::number(row++) + "\" authorId=\"" + id + "\"><text><t>备注</t></text></comment>";
+    c += "</commentList></comments>";
+    setPart(p, QStringLiteral("xl/comments1.xml"), c);
+    setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels({{"comments", "../comments1.xml"}}));
+    return p;
+}
+
+// Sheet1 with `refs` table parts that all point at one table of `columns` columns.
+Parts sharedTableBook(int refs, int columns) {
+    QByteArray body = "<sheetData/><tableParts count=\"" + QByteArray::number(refs) + "\">";
+    std::vector<std::pair<QByteArray, QByteArray>> r;
+    for (int i = 1; i <= refs; ++i) {
+        body += "<tablePart r:id=\"rId" + QByteArray::number(i) + "\"/>";
+        r.push_back({"table", "../tables/table1.xml"});
+    }
+    body += "</tableParts>";
+    Parts p = oneSheet(body);
+    QByteArray t = "<table xmlns=\"" + kMain + "\" id=\"1\" name=\"表1\" displayName=\"表1\" ref=\"A1:B2\"><tableColumns count=\"" +
+                   QByteArray::number(columns) + "\">";
+    for (int c = 1; c <= columns; ++c) t += "<tableColumn id=\"" + QByteArray::number(c) + "\" name=\"列" + QByteArray::number(c) + "\"/>";
+    t += "</tableColumns></table>";
+    setPart(p, QStringLiteral("xl/tables/table1.xml"), t);
+    setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels(r));
+    return p;
+}
+
+// `sheets` sheet entries whose relationships all name one part.
+Parts sharedSheetBook(int sheets) {
+    Parts p = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+    QByteArray wb = "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelBase.chopped(1) + "\"><sheets>";
+    std::vector<std::pair<QByteArray, QByteArray>> r;
+    for (int i = 1; i <= sheets; ++i) {
+        wb += "<sheet name=\"表" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i) + "\" r:id=\"rId" + QByteArray::number(i) + "\"/>";
+        r.push_back({"worksheet", "worksheets/sheet1.xml"});
+    }
+    wb += "</sheets></workbook>";
+    setPart(p, QStringLiteral("xl/workbook.xml"), wb);
+    setPart(p, QStringLiteral("xl/_rels/workbook.xml.rels"), rels(r));
+    return p;
+}
+
+// Every SpreadsheetML element under the prefix x, as some generators write them.
+Parts prefixedBook() {
+    const QByteArray ns = "xmlns:x=\"" + kMain + "\" xmlns:r=\"" + kRelBase.chopped(1) + "\"";
+    Parts p = oneSheet("<sheetData/>", "<si><t>x</t></si>");
+    setPart(p, QStringLiteral("xl/workbook.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><x:workbook " + ns + "><x:workbookPr/><x:sheets>"
+            "<x:sheet name=\"凭证\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets>"
+            "<x:definedNames><x:definedName name=\"区域\">凭证!$A$1:$B$2</x:definedName></x:definedNames></x:workbook>");
+    setPart(p, QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><x:worksheet " + ns + "><x:cols><x:col min=\"2\" max=\"2\" width=\"20\" customWidth=\"1\"/></x:cols>"
+            "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" s=\"1\"><x:v>45000</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>0</x:v></x:c></x:row>"
+            "<x:row r=\"2\"><x:c r=\"A2\"><x:f>A1+1</x:f><x:v>45001</x:v></x:c><x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t>内联</x:t></x:is></x:c></x:row>"
+            "</x:sheetData><x:mergeCells count=\"1\"><x:mergeCell ref=\"C1:D1\"/></x:mergeCells></x:worksheet>");
+    setPart(p, QStringLiteral("xl/sharedStrings.xml"),
+            "<x:sst " + ns + " count=\"2\" uniqueCount=\"2\"><x:si><x:t>银行存款</x:t></x:si>"
+            "<x:si><x:r><x:t>富</x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t>文本</x:t></x:r></x:si></x:sst>");
+    QByteArray styles = dateStyles();
+    styles.replace("<", "<x:").replace("<x:/", "</x:").replace("<x:styleSheet xmlns=", "<x:styleSheet xmlns:x=");
+    return withStyles(p, styles);
+}
+
+struct Case {
+    const char* name;
+    std::function<Parts()> build;
+    const char* refused = nullptr;                      // part of the message when it must be refused
+    std::function<void(Workbook&)> check = {};          // what must hold when it opens
+    xlsx::ReadLimits limits = {};
+};
+
+const Case kCases[] = {
+    // comments: author indexes outside the author list name nobody
+    {"comment author index out of range", [] { return commentsBook({"1", "-1", "2", "-1e308", "99999999999", "甲", ""}); }, nullptr,
+     [](Workbook& wb) {
+         const auto& c = wb.Sheets(1)->Comments();
+         ASSERT_EQ(c.size(), 7u);
+         EXPECT_EQ(c[0].author, QStringLiteral("李四"));
+         for (std::size_t i = 1; i < c.size(); ++i) EXPECT_TRUE(c[i].author.isEmpty()) << i;
+         EXPECT_EQ(c[1].text, QStringLiteral("备注"));
+     }},
+
+    // elements nested so deep that freeing them later would overflow the stack
+    {"deep nesting in sheets", [] { Parts p = oneSheet("<sheetData/>");
+         for (auto& [n, b] : p) if (n == QLatin1String("xl/workbook.xml")) b.replace("</sheets>", nested(300000) + "</sheets>");
+         return p; }, "嵌套超过"},
+    {"deep nesting in definedNames", [] { return sheettest::basicWorkbook({"<sheetData/>"}, {}, "<definedNames>" + nested(300000) + "</definedNames>"); },
+     "xl/workbook.xml"},
+    {"deep nesting in a sheet", [] { return oneSheet("<sheetData/><extLst>" + nested(5000) + "</extLst>"); }, "xl/worksheets/sheet1.xml"},
+    {"deep nesting in styles", [] { QByteArray s = dateStyles(); s.replace("</styleSheet>", nested(5000) + "</styleSheet>");
+         return withStyles(oneSheet("<sheetData/>"), s); }, "xl/styles.xml"},
+    {"deep nesting in comments", [] { Parts p = commentsBook({"0"});
+         for (auto& [n, b] : p) if (n == QLatin1String("xl/comments1.xml")) b.replace("</comments>", nested(5000) + "</comments>");
+         return p; }, "xl/comments1.xml"},
+    {"nesting real files use is kept", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData><extLst>" + nested(200) + "</extLst>"); },
+     nullptr, [](Workbook& wb) { EXPECT_EQ(wb.Sheets(1)->Cells(1, 1).Value2(), CellValue::number(3)); }},
+
+    // one part referred to many times is read once or refused, never multiplied
+    {"many table references to one part", [] { return sharedTableBook(5000, 20000); }, nullptr,
+     [](Workbook& wb) {
+         ASSERT_EQ(wb.Sheets(1)->ListObjects().size(), 1u);
+         EXPECT_EQ(wb.Sheets(1)->ListObjects()[0].columns.size(), 20000);
+     }},
+    {"many sheets sharing one part", [] { return sharedSheetBook(2000); }, "指向同一个部件"},
+    {"more shared strings than allowed", [] {
+         QByteArray s;
+         for (int i = 0; i < 3000; ++i) s += "<si><t>" + QByteArray::number(i) + "</t></si>";
+         return oneSheet("<sheetData/>", s); }, "字符串超过", {}, {1LL << 30, 1000000, 2000}},
+    {"more cells than allowed", [] {
+         QByteArray s = "<sheetData>";
+         for (int r = 1; r <= 300; ++r) s += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>";
+         return sheettest::basicWorkbook({s + "</sheetData>", s + "</sheetData>"}); }, "单元格太多", {}, {1LL << 30, 1000, 1000000}},
+    {"more inflated bytes than allowed", [] {
+         return oneSheet("<sheetData/><extLst><ext uri=\"" + noise(3 << 20) + "\"/></extLst>"); }, "超出本程序能打开的大小", {},
+     {2 << 20, 1000000, 1000000}},
+
+    // work proportional to the content, not to its span or to the square of its count
+    {"many full-width columns", [] {
+         QByteArray s = "<cols>";
+         for (int i = 1; i <= 20000; ++i) s += "<col min=\"1\" max=\"16384\" width=\"" + QByteArray::number(i % 50 + 1) + "\" customWidth=\"1\"/>";
+         return oneSheet(s + "<col min=\"3\" max=\"3\" width=\"99\" customWidth=\"1\"/></cols><sheetData/>"); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         EXPECT_EQ(ws->cols.size(), std::size_t(kMaxCols));
+         EXPECT_EQ(ws->cols.at(1).width, 20000 % 50 + 1);
+         EXPECT_EQ(ws->cols.at(3).width, 99);
+         EXPECT_EQ(ws->cols.at(kMaxCols).width, 20000 % 50 + 1);
+     }},
+    {"shared formula children without and far from their master", [] {
+         QByteArray s = "<sheetData>";
+         for (int r = 1; r <= 30000; ++r)
+             s += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\"><f t=\"shared\" si=\"" + QByteArray::number(r + 5) + "\"/><v>1</v></c></row>";
+         // masters come last, one per si; the last one's children sit far above it
+         for (int r = 30001; r <= 60000; ++r)
+             s += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"C" + QByteArray::number(r) + "\"><f t=\"shared\" ref=\"C" + QByteArray::number(r) + ":C" +
+                  QByteArray::number(r + 1) + "\" si=\"" + QByteArray::number(r + 100000) + "\">A" + QByteArray::number(r) + "*2</f><v>0</v></c></row>";
+         s += "<row r=\"60002\"><c r=\"C60002\"><f t=\"shared\" si=\"160000\"/><v>0</v></c></row>";
+         return oneSheet(s + "</sheetData>"); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         for (int r = 1; r <= 30000; ++r) (void)ws->formulaText(r, 2);
+         EXPECT_EQ(ws->Cells(60002, 3).Formula(), QStringLiteral("=A60002*2"));
+         EXPECT_EQ(ws->Cells(30001, 3).Formula(), QStringLiteral("=A30001*2"));
+     }},
+    {"many hyperlinks", [] {
+         QByteArray s = "<sheetData/><hyperlinks>";
+         std::vector<std::pair<QByteArray, QByteArray>> r;
+         for (int i = 1; i <= 40000; ++i) {
+             s += "<hyperlink ref=\"A" + QByteArray::number(i) + "\" r:id=\"rId" + QByteArray::number(i) + "\"/>";
+             r.push_back({"hyperlink", "https://example.com/" + QByteArray::number(i)});
+         }
+         Parts p = oneSheet(s + "</hyperlinks>");
+         setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels(r, " TargetMode=\"External\""));
+         return p; }, nullptr,
+     [](Workbook& wb) {
+         const auto& h = wb.Sheets(1)->Hyperlinks();
+         ASSERT_EQ(h.size(), 40000u);
+         EXPECT_EQ(h.back().address, QStringLiteral("https://example.com/40000"));
+         EXPECT_EQ(h.back().ref.r1, 40000);
+     }},
+    {"cells of a row in reverse order", [] {
+         QByteArray s = "<sheetData>";
+         for (int r = 1; r <= 20; ++r) {
+             s += "<row r=\"" + QByteArray::number(r) + "\">";
+             for (int c = kMaxCols; c >= 1; --c) s += "<c r=\"" + columnName(c).toLatin1() + QByteArray::number(r) + "\"><v>" + QByteArray::number(c) + "</v></c>";
+             s += "</row>";
+         }
+         return oneSheet(s + "</sheetData>"); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         EXPECT_EQ(ws->cells.row(20)->cells.size(), std::size_t(kMaxCols));
+         EXPECT_EQ(ws->Cells(20, 1).Value2(), CellValue::number(1));
+         EXPECT_EQ(ws->Cells(7, kMaxCols).Value2(), CellValue::number(kMaxCols));
+     }},
+
+    // read as other programs read
+    {"a cell's own reference wins over its row", [] {
+         return oneSheet("<sheetData><row r=\"1\">" + cells({{"A5", "7"}, {"B1", "1"}}) +
+                         "<c r=\"C9\"><f>1+1</f><v>2</v></c><c r=\"B3\" t=\"s\"><v>0</v></c></row>"
+                         "<row r=\"5\">" + cells({{"B5", "8"}}) + "</row><row r=\"3\">" + cells({{"A3", "4"}}) + "</row>"
+                         "<row r=\"9\"><c r=\"C9\" foo=\"1\"><v>6</v></c></row></sheetData>", "<si><t>移来</t></si>"); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         EXPECT_TRUE(ws->Cells(1, 1).Value2().isEmpty());
+         EXPECT_EQ(ws->Cells(5, 1).Value2(), CellValue::number(7));
+         EXPECT_EQ(ws->Cells(5, 2).Value2(), CellValue::number(8));
+         EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::number(1));
+         EXPECT_EQ(ws->Cells(3, 1).Value2(), CellValue::number(4));
+         EXPECT_EQ(ws->Cells(3, 2).Value2().asText(), QStringLiteral("移来"));
+         // the later C9 of the file wins, as in a row given twice
+         EXPECT_EQ(ws->Cells(9, 3).Value2(), CellValue::number(6));
+         EXPECT_TRUE(ws->cellExtras.contains(Worksheet::key(9, 3)));
+     }},
+    {"a stray cell keeps its formula", [] {
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B4\"><f>A1*3</f><v>6</v></c></row></sheetData>"); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         EXPECT_EQ(ws->Cells(4, 2).Formula(), QStringLiteral("=A1*3"));
+         EXPECT_FALSE(ws->Cells(1, 2).HasFormula());
+     }},
+    {"XML comments in the cells are no cells", [] {
+         return oneSheet("<sheetData><!-- <row r=\"3\"><c r=\"A3\"><v>5</v></c></row> --><row r=\"1\"><!-- <c r=\"B1\"><v>9</v></c> -->" +
+                         cells({{"A1", "1"}}) + "<c r=\"C1\"><!-- <v>4</v> --><v>3</v></c></row><!-- <row r=\"2\"> --></sheetData>"); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         EXPECT_EQ(ws->cells.maxRow(), 1);
+         EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::number(1));
+         EXPECT_TRUE(ws->Cells(1, 2).Value2().isEmpty());
+         EXPECT_EQ(ws->Cells(1, 3).Value2(), CellValue::number(3));
+         EXPECT_TRUE(ws->Cells(3, 1).Value2().isEmpty());
+     }},
+    {"elements under a prefix of the main namespace", prefixedBook, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         EXPECT_EQ(ws->Name(), QStringLiteral("凭证"));
+         EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::number(45000));
+         EXPECT_TRUE(ws->Cells(1, 1).IsDate());
+         EXPECT_EQ(ws->Cells(1, 2).Value2().asText(), QStringLiteral("银行存款"));
+         EXPECT_EQ(ws->Cells(2, 1).Formula(), QStringLiteral("=A1+1"));
+         EXPECT_EQ(ws->Cells(2, 2).Value2().asText(), QStringLiteral("内联"));
+         EXPECT_EQ(wb.string(1), QStringLiteral("富文本"));
+         EXPECT_EQ(ws->Cells(1, 2).ColumnWidth(), 20);
+         EXPECT_EQ(ws->merges.size(), 1u);
+         ASSERT_EQ(wb.Names().size(), 1u);
+         EXPECT_EQ(wb.Names()[0].refersTo, QStringLiteral("凭证!$A$1:$B$2"));
+     }},
+
+    // numbers out of range
+    {"column letters past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"VDYRVNESJ1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
+    {"column XFE", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
+    {"row digits past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A99999999999999991\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
+    {"the last cell of the sheet", [] { return oneSheet("<sheetData><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row></sheetData>"); }, nullptr,
+     [](Workbook& wb) { EXPECT_EQ(wb.Sheets(1)->Cells(kMaxRows, kMaxCols).Value2(), CellValue::number(1)); }},
+    {"dates outside the calendar", [] {
+         return withStyles(oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1e300</v></c><c r=\"B1\" s=\"2\"><v>1e300</v></c>"
+                                    "<c r=\"C1\" s=\"1\"><v>2958466</v></c><c r=\"D1\" s=\"1\"><v>2958465</v></c><c r=\"E1\" s=\"2\"><v>-1</v></c>"
+                                    "</row></sheetData>"), dateStyles()); }, nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         for (int c : {1, 2, 3, 5}) {
+             const QString t = ws->Cells(1, c).Text();
+             EXPECT_FALSE(t.isEmpty()) << c;
+             EXPECT_EQ(t.count(u'#'), t.size()) << c << ' ' << t.toStdString();
+         }
+         EXPECT_EQ(ws->Cells(1, 4).Text(), QStringLiteral("9999/12/31"));
+     }},
+    {"a huge value quoted in a message", [] {
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + noise(8 << 20) + "</v></c></row></sheetData>", "<si><t>a</t></si>"); },
+     "共享字符串"},
+};
+
+class Hostile : public ::testing::TestWithParam<Case> {
+protected:
+    zt::test::ScratchDir dir;
+};
+
+TEST_P(Hostile, OpensAsOthersReadItOrIsRefusedClearly) {
+    const Case& c = GetParam();
+    const QString path = dir.file(QStringLiteral("hostile.xlsx"));
+    sheettest::writeZip(path, c.build());
+    Application app;
+    Workbook wb(&app);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        xlsx::load(wb, path, c.limits);
+        if (c.refused) { ADD_FAILURE() << "opened; expected a refusal with " << c.refused; return; }
+    } catch (const SheetError& e) {
+        const QString m = e.message();
+        if (!c.refused) { ADD_FAILURE() << "refused: " << m.toStdString(); return; }
+        EXPECT_TRUE(m.contains(QString::fromUtf8(c.refused))) << m.toStdString();
+        // whatever the file holds, the message stays readable
+        EXPECT_LT(m.size(), 300) << m.left(300).toStdString();
+        return;
+    }
+    if (c.check) c.check(wb);
+    // a bound far above the milliseconds these take, far below the seconds they took
+    // when work grew with a part's references, a span or the square of a count
+    EXPECT_LT(clock.elapsed(), 60000);
+    // what was read can be written and read again
+    wb.SaveAs(dir.file(QStringLiteral("again.xlsx")));
+    Application app2;
+    EXPECT_NO_THROW(app2.Open(dir.file(QStringLiteral("again.xlsx"))));
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, Hostile, ::testing::ValuesIn(kCases), caseName);
+
+TEST(HostileDates, OutOfRangeSerialsShowHashes) {
+    struct { double v; const char* fmt; } const cases[] = {
+        {1e300, "yyyy/m/d"}, {1e300, "[h]:mm:ss"}, {1e19, "yyyy/m/d h:mm"}, {2958466, "yyyy/m/d"}, {-0.5, "h:mm"},
+    };
+    for (const auto& c : cases) {
+        const QString t = formatValue(CellValue::number(c.v), QString::fromUtf8(c.fmt), false);
+        EXPECT_TRUE(!t.isEmpty() && t.count(u'#') == t.size()) << c.v << ' ' << c.fmt << " -> " << t.toStdString();
+    }
+    EXPECT_EQ(formatValue(CellValue::number(2958465), QStringLiteral("yyyy/m/d"), false), QStringLiteral("9999/12/31"));
+}
+
+} // namespace
