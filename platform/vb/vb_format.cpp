@@ -256,13 +256,13 @@ QString renderNumber(const NumFormat& nf, double x, bool* zero) {
         const int intDigits = std::max(1, nf.intPlaceholders);
         exponent = d.point - intDigits;
         d.point = intDigits;
-        roundDecimal(d, nf.fracPlaceholders, false);
+        roundDecimal(d, nf.fracPlaceholders, Rounding::HalfAwayFromZero);
         if (d.point > intDigits) {
             ++exponent;
             d.point = intDigits;
         }
     } else {
-        roundDecimal(d, nf.fracPlaceholders, false);
+        roundDecimal(d, nf.fracPlaceholders, Rounding::HalfAwayFromZero);
     }
     *zero = d.isZero();
 

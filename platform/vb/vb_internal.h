@@ -1,24 +1,12 @@
 #pragma once
 // Helpers shared by the vb sources; not part of the public interface.
 
+#include "platform/vb/decimal.h"
 #include "platform/vb/vb.h"
 #include <string>
 
 namespace vb::detail {
 
-// A double in its 15-significant-digit decimal form: value = 0.digits x 10^point.
-// digits carries no leading or trailing zeros; empty digits means zero.
-struct Decimal {
-    bool negative = false;
-    std::string digits;
-    int point = 0;
-    bool isZero() const { return digits.empty(); }
-};
-
-Decimal toDecimal(double x);
-// Rounds to `decimals` places after the point; half to even or half away from zero.
-void roundDecimal(Decimal& d, int decimals, bool halfEven);
-double toDouble(const Decimal& d);
 // Round's rule taken the long way, through the decimal form (the fast path is checked against it).
 double roundByDecimal(double x, int digits);
 

@@ -1,4 +1,4 @@
-// Numbers: the decimal form behind rounding and printing, Val, numeric text, amounts.
+// Numbers: rounding and printing (on the decimal form of decimal.h), Val, numeric text, amounts.
 
 #include "platform/vb/vb_internal.h"
 
@@ -9,88 +9,6 @@
 
 namespace vb {
 namespace detail {
-
-Decimal toDecimal(double x) {
-    Decimal d;
-    if (x == 0 || !std::isfinite(x))
-        return d;
-    d.negative = x < 0;
-    // 15 significant digits: d.dddddddddddddde±x
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
-    const char* p = buf;
-    d.digits.reserve(15);
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            d.digits.push_back(*p);
-    int exp = 0;
-    if (p < r.ptr) {
-        const char* q = p + 1;
-        if (q < r.ptr && *q == '+')
-            ++q;
-        std::from_chars(q, r.ptr, exp);
-    }
-    size_t end = d.digits.size();
-    while (end > 0 && d.digits[end - 1] == '0')
-        --end;
-    d.digits.resize(end);
-    d.point = exp + 1;
-    return d;
-}
-
-void roundDecimal(Decimal& d, int decimals, bool halfEven) {
-    if (d.isZero())
-        return;
-    const long keep = static_cast<long>(d.point) + decimals;
-    if (keep >= static_cast<long>(d.digits.size()))
-        return;
-    if (keep < 0) {
-        d.digits.clear();
-        return;
-    }
-    const char next = d.digits[keep];
-    bool up;
-    if (next > '5') {
-        up = true;
-    } else if (next < '5') {
-        up = false;
-    } else {
-        const bool exactHalf = d.digits.size() == static_cast<size_t>(keep) + 1;
-        if (!exactHalf || !halfEven) {
-            up = true;
-        } else {
-            const int prev = keep > 0 ? d.digits[keep - 1] - '0' : 0;
-            up = (prev % 2) != 0;
-        }
-    }
-    d.digits.resize(keep);
-    if (up) {
-        long i = keep - 1;
-        while (i >= 0 && d.digits[i] == '9') {
-            d.digits[i] = '0';
-            --i;
-        }
-        if (i >= 0) {
-            ++d.digits[i];
-        } else {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.point;
-        }
-    }
-    size_t end = d.digits.size();
-    while (end > 0 && d.digits[end - 1] == '0')
-        --end;
-    d.digits.resize(end);
-}
-
-double toDouble(const Decimal& d) {
-    if (d.isZero())
-        return 0.0;
-    std::string s = "0." + d.digits + "e" + std::to_string(d.point);
-    double v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return d.negative ? -v : v;
-}
 
 void raise(int number) {
     throw VbError(number);
@@ -218,15 +136,14 @@ bool convert(const std::string& buf, double* out, bool* overflow) {
 } // namespace
 
 double roundByDecimal(double x, int digits) {
-    Decimal d = toDecimal(x);
+    const Decimal d = toDecimal(x);
     if (d.isZero())
         return 0.0;
     // Beyond 15 significant digits there is nothing to round; otherwise the result is the
     // double nearest the rounded decimal, so Round(0.1 + 0.2, 2) is exactly 0.3.
     if (static_cast<long>(d.point) + digits >= 15)
         return x;
-    roundDecimal(d, digits, true);
-    return toDouble(d);
+    return roundToDigits(x, digits, Rounding::HalfEven);
 }
 
 } // namespace detail

@@ -1,52 +1,14 @@
 // Numbers, dates and text as spreadsheets show and read them.
 
 #include "platform/sheet/formula/program.h"
+#include "platform/vb/decimal.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace sheet::formula {
 
 namespace {
-
-// 15 significant decimal digits of |v| and the decimal exponent of the first digit.
-struct Decimal15 {
-    char digits[16] = {};
-    int exp = 0;
-    bool negative = false;
-};
-
-Decimal15 decimal15(double v) {
-    Decimal15 d;
-    d.negative = std::signbit(v);
-    char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
-    *res.ptr = 0;
-    // d.dddddddddddddde±XX
-    int k = 0;
-    for (char* p = buf; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits[k++] = *p;
-    d.digits[15] = 0;
-    const char* e = std::strchr(buf, 'e');
-    d.exp = e ? std::atoi(e + 1) : 0;
-    return d;
-}
-
-double fromDecimal(const char* digits, int n, int exp, bool negative) {
-    // 0.DIGITS x 10^(exp+1)
-    char buf[64];
-    int k = 0;
-    if (negative) buf[k++] = '-';
-    buf[k++] = '0';
-    buf[k++] = '.';
-    for (int i = 0; i < n; ++i) buf[k++] = digits[i];
-    buf[k++] = 'e';
-    auto r = std::to_chars(buf + k, buf + sizeof buf, exp + 1);
-    double v = 0;
-    std::from_chars(buf, r.ptr, v);
-    return v;
-}
 
 long long daysFromCivil(long long y, int m, int d) {
     y -= m <= 2;
@@ -129,53 +91,31 @@ bool parseDateText(const QString& in, bool date1904, double* out) {
 
 } // namespace
 
-double roundHalfAway(double v, int digits) {
-    if (!std::isfinite(v) || v == 0) return v;
-    const Decimal15 d = decimal15(v);
-    const int keep = d.exp + 1 + digits; // significant digits kept
-    if (keep >= 15) return fromDecimal(d.digits, 15, d.exp, d.negative);
-    if (keep < 0) return 0;
-    char buf[17] = {};
-    std::memcpy(buf + 1, d.digits, static_cast<size_t>(keep));
-    buf[0] = '0';
-    int exp = d.exp;
-    if (d.digits[keep] >= '5') {
-        for (int i = keep; i >= 0; --i) {
-            if (buf[i] != '9') { ++buf[i]; break; }
-            buf[i] = '0';
-        }
-    }
-    // buf[0] is a carry digit; it shifts the exponent up by one when used.
-    if (buf[0] != '0') {
-        exp += 1;
-        return fromDecimal(buf, keep + 1, exp, d.negative);
-    }
-    if (keep == 0) return 0;
-    return fromDecimal(buf + 1, keep, exp, d.negative);
-}
+double roundHalfAway(double v, int digits) { return vb::roundToDigits(v, digits, vb::Rounding::HalfAwayFromZero); }
 
 QString formatGeneral(double v) {
     if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
-    Decimal15 d = decimal15(v);
-    int n = 15;
-    while (n > 1 && d.digits[n - 1] == '0') --n;
+    const vb::Decimal d = vb::toDecimal(v);
+    const int n = int(d.digits.size());
+    const int exp = d.exponent();
+    const char* digits = d.digits.data();
     QString s = d.negative ? QStringLiteral("-") : QString();
-    if (d.exp >= 15 || d.exp < -9) {
-        s += QLatin1Char(d.digits[0]);
-        if (n > 1) s += u'.' + QString::fromLatin1(d.digits + 1, n - 1);
-        s += d.exp < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
-        const int e = std::abs(d.exp);
+    if (exp >= 15 || exp < -9) {
+        s += QLatin1Char(digits[0]);
+        if (n > 1) s += u'.' + QString::fromLatin1(digits + 1, n - 1);
+        s += exp < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
+        const int e = std::abs(exp);
         if (e < 10) s += u'0';
         s += QString::number(e);
         return s;
     }
-    if (d.exp >= 0) {
-        for (int i = 0; i <= d.exp; ++i) s += QLatin1Char(i < n ? d.digits[i] : '0');
-        if (n > d.exp + 1) s += u'.' + QString::fromLatin1(d.digits + d.exp + 1, n - d.exp - 1);
+    if (exp >= 0) {
+        for (int i = 0; i <= exp; ++i) s += QLatin1Char(d.digit(i));
+        if (n > exp + 1) s += u'.' + QString::fromLatin1(digits + exp + 1, n - exp - 1);
     } else {
         s += QStringLiteral("0.");
-        s += QString(-d.exp - 1, u'0');
-        s += QString::fromLatin1(d.digits, n);
+        s += QString(-exp - 1, u'0');
+        s += QString::fromLatin1(digits, n);
     }
     return s;
 }
@@ -495,12 +435,9 @@ bool formatNumber(double v, const std::vector<Item>& items, bool withSign, QStri
     // Spreadsheets show 15 significant digits; the places after them read 0.
     QString intStr, fracStr;
     if (r != 0) {
-        const Decimal15 d = decimal15(r);
-        for (int i = 0; i <= d.exp; ++i) intStr += QLatin1Char(i < 15 ? d.digits[i] : '0');
-        for (int i = 0; i < fracPlaces; ++i) {
-            const int k = d.exp + 1 + i; // index into the digits
-            fracStr += QLatin1Char(k >= 0 && k < 15 ? d.digits[k] : '0');
-        }
+        const vb::Decimal d = vb::toDecimal(r);
+        for (int i = 0; i <= d.exponent(); ++i) intStr += QLatin1Char(d.digit(i));
+        for (int i = 0; i < fracPlaces; ++i) fracStr += QLatin1Char(d.digit(d.point + i));
     } else {
         fracStr = QString(fracPlaces, u'0');
     }
