@@ -1,5 +1,6 @@
 #include "templates/charts.h"
 
+#include "common/accountingsystem.h"
 #include "database/store/presets.h"
 #include "platform/vb/vb.h"
 
@@ -8,8 +9,11 @@
 namespace tpl {
 
 namespace {
-// The database keeps the small-enterprise system as 1.
-int storeSystem(int system) { return system == 0 ? 1 : system; }
+// The presets are kept under the database's coding; other codes pass as they are, to be refused.
+int storeSystem(int system) {
+    const std::optional<common::AccountingSystem> s = common::systemOfWorkbookCode(system);
+    return s ? common::storeCode(*s) : system;
+}
 }
 
 std::vector<ChartRow> presetChart(int system) {

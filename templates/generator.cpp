@@ -6,6 +6,7 @@
 #include "templates/sheets.h"
 #include "templates/tablepart.h"
 
+#include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 
 #include <QDir>
@@ -16,13 +17,16 @@ namespace tpl {
 using namespace sheet;
 
 QString templateFileName(int system) {
-    switch (system) {
-    case 0: return QStringLiteral("01reruzirizedudo2010.xlsm");
-    case 10: return QStringLiteral("11moshushujubiao2010.xlsm");
-    case 20: return QStringLiteral("21moshushujubiao2010.xlsm");
-    case 30: return QStringLiteral("31moshushujubiao2010.xlsm");
-    default: return QString();
+    // the template files are named by the workbook's own codes only (no file for 1)
+    const std::optional<common::AccountingSystem> s = common::systemOfWorkbookCode(system);
+    if (!s || common::workbookCode(*s) != system) return QString();
+    switch (*s) {
+    case common::AccountingSystem::SmallEnterprise: return QStringLiteral("01reruzirizedudo2010.xlsm");
+    case common::AccountingSystem::NonProfit: return QStringLiteral("11moshushujubiao2010.xlsm");
+    case common::AccountingSystem::Government: return QStringLiteral("21moshushujubiao2010.xlsm");
+    case common::AccountingSystem::VillageCollective: return QStringLiteral("31moshushujubiao2010.xlsm");
     }
+    return QString();
 }
 
 std::vector<SheetSpec> accountSetSheets() {

@@ -1,5 +1,7 @@
 #include "database/store/creation.h"
 
+#include "common/accountingsystem.h"
+
 #include "database/store/presets.h"
 #include "database/store/schema.h"
 #include "database/store/utilities.h"
@@ -163,10 +165,11 @@ void seedSummaries(db::Connection& conn) {
 void seedTemplates(db::Connection& conn, int system) {
     const TemplateDef* begin = nullptr;
     const TemplateDef* end = nullptr;
-    if (system == 1) {
+    const std::optional<common::AccountingSystem> s = common::systemOfStoreCode(system);
+    if (s == common::AccountingSystem::SmallEnterprise) {
         begin = std::begin(kTemplatesSmallEnterprise);
         end = std::end(kTemplatesSmallEnterprise);
-    } else if (system == 10) {
+    } else if (s == common::AccountingSystem::NonProfit) {
         begin = std::begin(kTemplatesNonProfit);
         end = std::end(kTemplatesNonProfit);
     } else {

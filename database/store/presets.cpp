@@ -1,5 +1,6 @@
 #include "database/store/presets.h"
 
+#include "common/accountingsystem.h"
 #include "platform/db/db.h"
 
 #include <QFile>
@@ -56,28 +57,33 @@ QString jichuxinxibiao() {
     return t;
 }
 
-bool isKnownSystem(int system) { return system == 1 || system == 10 || system == 20 || system == 30; }
+bool isKnownSystem(int system) { return common::systemOfStoreCode(system).has_value(); }
+
+namespace {
+common::AccountingSystem presetSystem(int system) {
+    if (const std::optional<common::AccountingSystem> s = common::systemOfStoreCode(system)) return *s;
+    throw db::Error(QStringLiteral("会计制度代码 %1 没有预置科目表（只能是 1、10、20 或 30）。").arg(system));
+}
+} // namespace
 
 QString chartPreset(int system) {
-    switch (system) {
-    case 1: return kemubiao01();
-    case 10: return kemubiao02();
-    case 20: return kemubiao03();
-    case 30: return kemubiao04();
-    default: break;
+    switch (presetSystem(system)) {
+    case common::AccountingSystem::SmallEnterprise: return kemubiao01();
+    case common::AccountingSystem::NonProfit: return kemubiao02();
+    case common::AccountingSystem::Government: return kemubiao03();
+    case common::AccountingSystem::VillageCollective: return kemubiao04();
     }
-    throw db::Error(QStringLiteral("会计制度代码 %1 没有预置科目表（只能是 1、10、20 或 30）。").arg(system));
+    return QString();
 }
 
 int chartRowCount(int system) {
-    switch (system) {
-    case 1: return 177;
-    case 10: return 102;
-    case 20: return 107;
-    case 30: return 251;
-    default: break;
+    switch (presetSystem(system)) {
+    case common::AccountingSystem::SmallEnterprise: return 177;
+    case common::AccountingSystem::NonProfit: return 102;
+    case common::AccountingSystem::Government: return 107;
+    case common::AccountingSystem::VillageCollective: return 251;
     }
-    throw db::Error(QStringLiteral("会计制度代码 %1 没有预置科目表（只能是 1、10、20 或 30）。").arg(system));
+    return 0;
 }
 
 std::vector<QStringList> parsePreset(const QString& text, int rows, int fields, const QString& presetName) {

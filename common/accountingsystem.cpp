@@ -1,0 +1,48 @@
+#include "common/accountingsystem.h"
+
+namespace common {
+
+namespace {
+// The codes both stores share for the systems other than small enterprise.
+std::optional<AccountingSystem> sharedCode(int code) {
+    switch (code) {
+    case 10: return AccountingSystem::NonProfit;
+    case 20: return AccountingSystem::Government;
+    case 30: return AccountingSystem::VillageCollective;
+    default: return std::nullopt;
+    }
+}
+int sharedCodeOf(AccountingSystem system) {
+    switch (system) {
+    case AccountingSystem::NonProfit: return 10;
+    case AccountingSystem::Government: return 20;
+    case AccountingSystem::VillageCollective: return 30;
+    case AccountingSystem::SmallEnterprise: break;
+    }
+    return 0;
+}
+} // namespace
+
+std::optional<AccountingSystem> systemOfWorkbookCode(int code) {
+    if (code == 0 || code == 1) return AccountingSystem::SmallEnterprise;
+    return sharedCode(code);
+}
+
+AccountingSystem workbookSystemOrSmallEnterprise(int code) {
+    return systemOfWorkbookCode(code).value_or(AccountingSystem::SmallEnterprise);
+}
+
+int workbookCode(AccountingSystem system) {
+    return system == AccountingSystem::SmallEnterprise ? 0 : sharedCodeOf(system);
+}
+
+std::optional<AccountingSystem> systemOfStoreCode(int code) {
+    if (code == 1) return AccountingSystem::SmallEnterprise;
+    return sharedCode(code);
+}
+
+int storeCode(AccountingSystem system) {
+    return system == AccountingSystem::SmallEnterprise ? 1 : sharedCodeOf(system);
+}
+
+} // namespace common

@@ -1,0 +1,56 @@
+#include "common/amount.h"
+
+#include "platform/vb/vb.h"
+
+#include <cmath>
+
+namespace common {
+
+AmountOverflow::AmountOverflow() : std::overflow_error("amount out of range") {}
+
+QString AmountOverflow::message() const {
+    return QStringLiteral("金额超出可计算的范围（绝对值须小于 9 千万亿）。");
+}
+
+std::optional<Amount> Amount::fromDouble(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    // Round on the decimal form first: 100 * 2.675 is no tie in binary, 2.675 is one in 15 digits.
+    const double scaled = vb::RoundAmount(value) * 100.0;
+    if (!(std::fabs(scaled) <= double(kMaxCents))) return std::nullopt;
+    return Amount(std::llround(scaled));
+}
+
+Amount Amount::of(double value) {
+    const std::optional<Amount> a = fromDouble(value);
+    if (!a) throw AmountOverflow();
+    return *a;
+}
+
+std::optional<Amount> Amount::parse(const QString& text) {
+    if (text.trimmed().isEmpty()) return Amount();
+    double d = 0;
+    if (!vb::parseNumber(text, &d)) return std::nullopt;
+    return fromDouble(d);
+}
+
+bool Amount::isZero(double value) {
+    const std::optional<Amount> a = fromDouble(value);
+    return a && a->isZero();
+}
+
+std::optional<Amount> Amount::sum(Amount a, Amount b) {
+    qint64 c = 0;
+    if (__builtin_add_overflow(a.cents_, b.cents_, &c) || c > kMaxCents || c < -kMaxCents) return std::nullopt;
+    return Amount(c);
+}
+
+Amount& Amount::operator+=(Amount other) {
+    const std::optional<Amount> s = sum(*this, other);
+    if (!s) throw AmountOverflow();
+    cents_ = s->cents_;
+    return *this;
+}
+
+Amount& Amount::operator-=(Amount other) { return *this += -other; }
+
+} // namespace common
