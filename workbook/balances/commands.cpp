@@ -6,6 +6,7 @@
 #include "app/codestructure.h"
 #include "app/hooks.h"
 #include "app/layout.h"
+#include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/errortrap.h"
@@ -191,7 +192,7 @@ bool equalAtTwo(const CellValue& a, const CellValue& b) {
     double x = 0, y = 0;
     cellNumber(a, &x);
     cellNumber(b, &y);
-    return toCents(x) == toCents(y);
+    return common::Amount::of(x) == common::Amount::of(y);
 }
 
 // The upgrade question of a workbook whose template is missing; true when the user agreed.
@@ -357,73 +358,74 @@ void runAccountSummaryTable() {
         sheet::Workbook& wb = detail::attachWithCodeStructure();
         app::AppState& as = app::state();
         BalanceState& st = state();
-        const detail::SheetColumns chart(detail::requireSheet(wb, app::layout::kChartSheet), {1, 3});
-        const detail::SheetColumns vouchers(detail::requireSheet(wb, app::layout::kVoucherSheet), {1, 4, 6, 7});
+        namespace L = app::layout;
+        const readers::SheetColumns chart(detail::requireSheet(wb, L::kChartSheet), readers::chartColumns(readers::ChartOpenings::None));
+        const readers::SheetColumns vouchers(detail::requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
         st.g_dicAccountName = Lookup();
         st.g_dicPeriodDebit = Lookup();
         st.g_dicPeriodCredit = Lookup();
 
         // Accounts, then the report month's lines rolled up to every level.
-        struct Sum { vb::AmountSum dr, cr; };
+        struct Sum { common::Amount dr, cr; };
         std::vector<std::pair<QString, QString>> accounts;   // key, name
         QHash<QString, int> index;
-        for (int i = app::layout::kFirstDataRow; i <= chart.rows(); ++i) {
-            QString key;
-            if (!detail::chartKey(chart, i, index, &key)) break;
-            index.insert(key, int(accounts.size()));
-            accounts.push_back({key, app::cellText(chart.at(i, 3))});
-        }
+        const readers::ChartResult read = readers::forEachChartAccount(chart, readers::ChartOpenings::None, [&](const readers::ChartAccount& a) {
+            index.insert(a.key, int(accounts.size()));
+            accounts.push_back({a.key, a.name});
+            return true;
+        });
+        detail::showRepeatedCode(chart, read);
         std::vector<Sum> sums(accounts.size());
         QHash<QString, Sum> others;   // prefixes that are no chart code
-        detail::Rollup rollup(as.params.g_dicLevelDigits);
+        readers::Rollup rollup(as.params.g_dicLevelDigits);
         const int year = as.period.g_reportYear, month = as.period.g_reportEndMonth;
         auto inMonth = [&](int y, int m) { return y == year && m == month; };
         int unknownRow = 0;
-        const detail::BadCell bad = detail::forEachVoucherLine(vouchers, rollup, {6, 7}, inMonth, [&](const detail::VoucherLine& line) {
-            if (!detail::lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
+        const readers::BadCell bad = readers::forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit}, inMonth, [&](const readers::VoucherLine& line) {
+            if (!readers::lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
                 unknownRow = line.row;
-                return 4;
+                return int(L::vcCode);
             }
             for (const QString& key : line.code->levels) {
                 const int at = index.value(key, -1);
                 Sum& s = at >= 0 ? sums[std::size_t(at)] : others[key];
-                s.dr.add(line.amounts[0]);
-                s.cr.add(line.amounts[1]);
+                s.dr += common::Amount::of(line.amounts[0]);
+                s.cr += common::Amount::of(line.amounts[1]);
             }
             return 0;
         });
-        if (unknownRow) throw ui::CommandStop(detail::unknownAccountMessage(vouchers, unknownRow));
-        if (bad) throw ui::CommandStop(detail::badCellMessage(vouchers, bad));
+        if (unknownRow) throw ui::CommandStop(readers::unknownAccountMessage(vouchers, unknownRow));
+        if (bad) throw ui::CommandStop(readers::badCellMessage(vouchers, bad));
 
         sheet::Block table(kSummaryRows, 4);
         int n = 1;
-        vb::AmountSum totalDr, totalCr;
+        common::Amount totalDr, totalCr;
         for (std::size_t a = 0; a < accounts.size(); ++a) {
             const auto& [key, name] = accounts[a];
             const Sum& s = sums[a];
             st.g_dicAccountName.Add(key, vb::Variant(name));
-            st.g_dicPeriodDebit.Add(key, s.dr.cents() ? vb::Variant(s.dr.value()) : vb::Variant(QString()));
-            st.g_dicPeriodCredit.Add(key, s.cr.cents() ? vb::Variant(s.cr.value()) : vb::Variant(QString()));
-            if (s.dr.cents() == 0 && s.cr.cents() == 0) continue;
+            st.g_dicPeriodDebit.Add(key, !s.dr.isZero() ? vb::Variant(s.dr.toDouble()) : vb::Variant(QString()));
+            st.g_dicPeriodCredit.Add(key, !s.cr.isZero() ? vb::Variant(s.cr.toDouble()) : vb::Variant(QString()));
+            if (s.dr.isZero() && s.cr.isZero()) continue;
             if (n > kSummaryRows - 2)
                 throw ui::CommandStop(QStringLiteral("提示：科目汇总表最多能容纳 %1 个科目，本月发生额涉及的科目超过此数，计算已停止。").arg(kSummaryRows - 2));
             table(n, 1) = CellValue::text(key);
             table(n, 2) = CellValue::text(fullWidthSpaces(lengthIndent(key)) + name);
-            table(n, 3) = CellValue::number(s.dr.value());
-            table(n, 4) = CellValue::number(s.cr.value());
+            table(n, 3) = CellValue::number(s.dr.toDouble());
+            table(n, 4) = CellValue::number(s.cr.toDouble());
             if (key.size() == 5) {
-                totalDr.add(s.dr.value());
-                totalCr.add(s.cr.value());
+                totalDr += s.dr;
+                totalCr += s.cr;
             }
             ++n;
         }
         for (auto it = others.cbegin(); it != others.cend(); ++it) {
-            st.g_dicPeriodDebit.Add(it.key(), vb::Variant(it->dr.value()));
-            st.g_dicPeriodCredit.Add(it.key(), vb::Variant(it->cr.value()));
+            st.g_dicPeriodDebit.Add(it.key(), vb::Variant(it->dr.toDouble()));
+            st.g_dicPeriodCredit.Add(it.key(), vb::Variant(it->cr.toDouble()));
         }
         table(n + 1, 2) = CellValue::text(totalLabel());
-        table(n + 1, 3) = CellValue::number(totalDr.value());
-        table(n + 1, 4) = CellValue::number(totalCr.value());
+        table(n + 1, 3) = CellValue::number(totalDr.toDouble());
+        table(n + 1, 4) = CellValue::number(totalCr.toDouble());
         st.g_balanceRowCount = std::int16_t(n);
         const int k = n - 1;
 

@@ -6,19 +6,26 @@
 #include "app/codestructure.h"
 #include "app/layout.h"
 #include "app/settingsrows.h"
+#include "common/accountingsystem.h"
+#include "common/amount.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
 #include "workbook/balances/state.h"
+#include "workbook/readers/chart.h"
+#include "workbook/readers/vouchers.h"
 
 namespace balances {
 
 namespace {
 
+using common::AccountingSystem;
+using common::Amount;
 using sheet::CellValue;
 using namespace detail;
+using namespace readers;
 namespace L = app::layout;
 
 // One key of the run: an account, an auxiliary item, an unclassified row, or a code (prefix)
@@ -29,15 +36,14 @@ struct Acc {
     CellValue category, line1, direction, line2, line3;
     bool debitSide = false;
     double openDr = 0, openCr = 0;           // as loaded
-    vb::AmountSum earlyDr, earlyCr;          // lines of the years before the report year
-    vb::AmountSum periodDr, periodCr;        // lines of the report month
-    vb::AmountSum yearDr, yearCr;            // lines of the report year up to the month
+    Amount earlyDr, earlyCr;                 // lines of the years before the report year
+    Amount periodDr, periodCr;               // lines of the report month
+    Amount yearDr, yearCr;                   // lines of the report year up to the month
 };
 
 class Accounts {
 public:
     int find(const QString& key) const { return index_.value(key, -1); }
-    const QHash<QString, int>& index() const { return index_; }
     int add(const QString& key) {
         const int i = int(list.size());
         list.push_back(Acc());
@@ -51,8 +57,16 @@ public:
     }
     std::vector<Acc> list;
     std::vector<int> named;                  // keys of g_dicAccountName, in order
+    QHash<QString, bool> auxAccounts;        // account key -> treated as auxiliary
 private:
     QHash<QString, int> index_;
+};
+
+// What a run reads from the settings, once.
+struct Run {
+    int reportYear, reportMonth;
+    bool showAux, crossYear, keepEmpty;
+    AccountingSystem system;
 };
 
 vb::Variant variantOf(const CellValue& v) { return app::toVariant(v); }
@@ -67,100 +81,105 @@ std::int32_t lineNumber(const CellValue& v) {
     }
 }
 
-// An opening amount of 科目设置表: a number, or a failure naming the cell.
-double openingAmount(const CellValue& v, int row, int column) {
-    double d = 0;
-    if (!cellNumber(v, &d))
-        throw ui::CommandStop(QStringLiteral("科目设置表第 %1 行 %2 列的年初余额“%3”不是有效的金额，请改正后重新计算。")
-                                  .arg(row)
-                                  .arg(sheet::columnName(column))
-                                  .arg(codeText(v)));
-    return d;
+// This engine stops on a bad opening with its own wording (年初余额 ... 金额) through the
+// error trap; the month-by-month and quantity engines show readers::badOpeningMessage.
+[[noreturn]] void badOpening(const SheetColumns& chart, int row, int column) {
+    throw ui::CommandStop(QStringLiteral("科目设置表第 %1 行 %2 列的年初余额“%3”不是有效的金额，请改正后重新计算。")
+                              .arg(row)
+                              .arg(sheet::columnName(column))
+                              .arg(codeText(chart.at(row, column))));
 }
 
-QString resultMessage(int system) {
+QString resultMessage(AccountingSystem system) {
     switch (system) {
-    case 10:
+    case AccountingSystem::NonProfit:
         return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
-    case 20:
+    case AccountingSystem::Government:
         return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case 30:
+    case AccountingSystem::VillageCollective:
         return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    default:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+    case AccountingSystem::SmallEnterprise: break;
     }
+    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
 }
 
-int systemCode(sheet::Workbook& wb) {
+AccountingSystem accountingSystem(sheet::Workbook& wb) {
     int code = 0;
     ui::tryStep([&] {
         const vb::Variant v = app::settings::settingVariant(wb, app::settings::ChartSystem);
         if (v.isEmpty() || (v.isString() && v.string().trimmed().isEmpty())) return;
         code = vb::CInt(v);
     });
-    return code;
+    return common::workbookSystemOrSmallEnterprise(code);
 }
 
-bool zeroAtTwo(double v) { return std::fabs(v) < 0.005; }
-
-} // namespace
-
-bool ComputeAccountBalances() {
+// The result account of the accounting system, when row `a` is it: its report lines and code.
+void noteResultAccount(const SheetColumns& chart, const ChartAccount& a, AccountingSystem system) {
+    const int i = a.row;
+    if (a.key.size() != 5 || !chart.at(i, L::ccName).isText()) return;
     BalanceState& st = state();
-    app::AppState& as = app::state();
-    st.g_profitAccountHasChildren = 0;
-    st.g_balanceEngineFailed = 0;
-
-    sheet::Workbook& wb = attachWithCodeStructure();
-    const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 4, 5, 7, 16, 17, 22, 24, 26});
-    sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet);
-    const SheetColumns items = optionalColumns(wb, L::kItemSheet, {1, 2, 3, 4});
-    const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, {1, 6, 8, 9});
-
-    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicOpeningDebit, &st.g_dicOpeningCredit, &st.g_dicOpeningDebitCopy,
-                      &st.g_dicPeriodDebit, &st.g_dicPeriodCredit, &st.g_dicYearDebit, &st.g_dicYearCredit,
-                      &st.g_dicCategory, &st.g_dicReportLine1, &st.g_dicDirection, &st.g_dicReportLine2,
-                      &st.g_dicSpare1, &st.g_dicSpare2})
-        *t = Lookup();
-    const int system = systemCode(wb);
-    st.g_unrestrictedNetAssetLines = {0, 0, 0, 0};
-
-    const int reportYear = as.period.g_reportYear;
-    const int reportMonth = as.period.g_reportEndMonth;
-    const bool showAux = as.flags.g_showAuxDetail != 0;
-    const bool crossYear = as.flags.g_crossYearTotals == -1;
-    const bool keepEmpty = as.flags.g_keepEmptyRows != 0;
-
-    Accounts accs;
-    QHash<QString, bool> auxAccounts;   // account key -> treated as auxiliary
-
-    // Chart pass.
-    bool chartFailed = false;
-    for (int i = L::kFirstDataRow; i <= chart.rows(); ++i) {
-        QString key;
-        if (!chartKey(chart, i, accs.index(), &key, &chartFailed)) break;
-        const CellValue& code = chart.at(i, 1);
-        const int idx = accs.add(key);
-        accs.named.push_back(idx);
-        {
-            Acc& a = accs.list[std::size_t(idx)];
-            a.name = app::cellText(chart.at(i, 3));
-            a.openDr = openingAmount(chart.at(i, 16), i, 16);
-            a.openCr = openingAmount(chart.at(i, 17), i, 17);
-            a.category = chart.at(i, 4);
-            a.direction = chart.at(i, 5);
-            a.debitSide = chart.at(i, 5).isText() && chart.at(i, 5).asText() == QStringLiteral("借");
-            a.line1 = chart.at(i, 22);
-            a.line2 = chart.at(i, 24);
-            a.line3 = chart.at(i, 26);
+    const QString name = chart.at(i, L::ccName).asText();
+    const QString trimmed = vb::Trim(codeText(chart.at(i, L::ccCode)));
+    auto setLines = [&] {
+        st.g_unrestrictedNetAssetLines[0] = lineNumber(chart.at(i, L::ccReportLine1));
+        st.g_unrestrictedNetAssetLines[1] = lineNumber(chart.at(i, L::ccReportLine2));
+        st.g_unrestrictedNetAssetLines[2] = lineNumber(chart.at(i, L::ccReportLine3));
+        st.g_profitAccountCode = trimmed;
+    };
+    switch (system) {
+    case AccountingSystem::NonProfit:
+        if (name == QStringLiteral("非限定性净资产")) {
+            setLines();
+        } else if (name == QStringLiteral("限定性净资产")) {
+            st.g_restrictedNetAssetLine = lineNumber(chart.at(i, L::ccReportLine1));
+            st.g_restrictedNetAssetCode = trimmed;
+            QString nextKey;
+            if (i + 1 <= chart.rows() && !app::isBlank(chart.at(i + 1, L::ccCode)) &&
+                keyText(chart.at(i + 1, L::ccCode), &nextKey) && nextKey.size() > a.key.size())
+                st.g_profitAccountHasChildren = -1;
         }
+        break;
+    case AccountingSystem::Government:
+        if (name == QStringLiteral("本期盈余")) {
+            st.g_unrestrictedNetAssetLines[3] = lineNumber(chart.at(i, L::ccReportLine1));
+            st.g_surplusAccountCode = trimmed;
+        }
+        break;
+    case AccountingSystem::VillageCollective:
+        if (name == QStringLiteral("本年收益")) setLines();
+        break;
+    case AccountingSystem::SmallEnterprise:
+        if (name == QStringLiteral("本年利润")) setLines();
+        break;
+    }
+}
 
-        // Auxiliary items of the account.
-        const QString auxClass = app::cellText(chart.at(i, 7));
-        if (showAux && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
-            auxAccounts.insert(key, true);
-            const QChar c = auxClass.at(0);
-            const Acc parent = accs.list[std::size_t(idx)];
+// Chart pass: the accounts of 科目设置表 with their auxiliary items and the result account.
+// False on a repeated item (shown and pointed at); a bad opening stops through the trap.
+bool readChartPass(sheet::Workbook& wb, const SheetColumns& chart, const Run& run, Accounts& accs) {
+    BalanceState& st = state();
+    const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
+    const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
+    bool duplicateItem = false;
+    const ChartResult result = forEachChartAccount(chart, ChartOpenings::Amounts, [&](const ChartAccount& row) {
+        const int i = row.row;
+        const int idx = accs.add(row.key);
+        accs.named.push_back(idx);
+        Acc& account = accs.list[std::size_t(idx)];
+        account.name = row.name;
+        account.openDr = row.openDebit;
+        account.openCr = row.openCredit;
+        account.category = chart.at(i, L::ccCategory);
+        account.direction = chart.at(i, L::ccDirection);
+        account.debitSide = row.debitSide;
+        account.line1 = chart.at(i, L::ccReportLine1);
+        account.line2 = chart.at(i, L::ccReportLine2);
+        account.line3 = chart.at(i, L::ccReportLine3);
+
+        const QString auxClass = app::cellText(chart.at(i, L::ccAuxClass));
+        if (run.showAux && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
+            accs.auxAccounts.insert(row.key, true);
+            const Acc parent = account;
             auto inherit = [&](Acc& a) {
                 a.category = parent.category;
                 a.line1 = parent.line1;
@@ -169,148 +188,129 @@ bool ComputeAccountBalances() {
                 a.line2 = parent.line2;
                 a.line3 = parent.line3;
             };
-            bool auxFailed = false;
-            for (int j = L::kFirstDataRow; j <= items.rows() && !auxFailed; ++j) {
-                const CellValue& itemCode = items.at(j, 1);
-                if (app::isBlank(itemCode)) break;
-                if (!itemTaken(items, j, c)) continue;
-                QString itemKey;
-                if (!keyText(itemCode, &itemKey)) { auxFailed = true; break; }
-                const QString ki = key + itemKey;
-                if (accs.find(ki) >= 0) {
-                    ui::MsgBox(duplicateItemMessage(j), ui::vbOKOnly, QStringLiteral("录入的数据 的错误提示："));
-                    pointAtItemRow(wb, j);
-                    st.g_balanceEngineFailed = -1;
-                    return false;
-                }
-                const int k = accs.add(ki);
+            const ItemExpansion expansion = expandItems(items, itemOpenings, row.key, chart.at(i, L::ccCode), auxClass.at(0),
+                                                        BadItemCode::DropUnclassified);
+            if (expansion.duplicateRow) {
+                ui::MsgBox(duplicateItemMessage(expansion.duplicateRow), ui::vbOKOnly, QStringLiteral("录入的数据 的错误提示："));
+                pointAtItemRow(wb, expansion.duplicateRow);
+                duplicateItem = true;
+                return false;
+            }
+            for (const AccountItem& it : expansion.items) {
+                const int k = accs.add(it.key);
                 accs.named.push_back(k);
                 Acc& item = accs.list[std::size_t(k)];
-                item.name = app::cellText(items.at(j, 3));
-                if (!itemOpening(itemOpenings, code, itemCode, &item.openDr, &item.openCr)) auxFailed = true;
+                item.name = it.name;
+                item.openDr = it.openDebit;
+                item.openCr = it.openCredit;
                 inherit(item);
             }
-            if (!auxFailed) {
-                const int u = accs.add(key + QStringLiteral(" xxxx"));
+            if (expansion.unclassified) {
+                const int u = accs.add(row.key + QStringLiteral(" xxxx"));
                 accs.named.push_back(u);
                 accs.list[std::size_t(u)].name = unclassifiedName();
                 inherit(accs.list[std::size_t(u)]);
             }
         }
-
-        // Result account of the accounting system.
-        if (key.size() == 5 && chart.at(i, 3).isText()) {
-            const QString name = chart.at(i, 3).asText();
-            const QString trimmed = vb::Trim(codeText(code));
-            auto setLines = [&] {
-                st.g_unrestrictedNetAssetLines[0] = lineNumber(chart.at(i, 22));
-                st.g_unrestrictedNetAssetLines[1] = lineNumber(chart.at(i, 24));
-                st.g_unrestrictedNetAssetLines[2] = lineNumber(chart.at(i, 26));
-                st.g_profitAccountCode = trimmed;
-            };
-            if (system == 10 && name == QStringLiteral("非限定性净资产")) {
-                setLines();
-            } else if (system == 10 && name == QStringLiteral("限定性净资产")) {
-                st.g_restrictedNetAssetLine = lineNumber(chart.at(i, 22));
-                st.g_restrictedNetAssetCode = trimmed;
-                QString nextKey;
-                if (i + 1 <= chart.rows() && !app::isBlank(chart.at(i + 1, 1)) && keyText(chart.at(i + 1, 1), &nextKey) &&
-                    nextKey.size() > key.size())
-                    st.g_profitAccountHasChildren = -1;
-            } else if (system == 20 && name == QStringLiteral("本期盈余")) {
-                st.g_unrestrictedNetAssetLines[3] = lineNumber(chart.at(i, 22));
-                st.g_surplusAccountCode = trimmed;
-            } else if (system == 30 && name == QStringLiteral("本年收益")) {
-                setLines();
-            } else if (system != 10 && system != 20 && system != 30 && name == QStringLiteral("本年利润")) {
-                setLines();
-            }
-        }
+        noteResultAccount(chart, row, run.system);
+        return true;
+    });
+    if (duplicateItem) {
+        st.g_balanceEngineFailed = -1;
+        return false;
     }
-    if (!chartFailed && st.g_unrestrictedNetAssetLines[system == 20 ? 3 : 0] == 0)
-        ui::MsgBox(resultMessage(system), ui::vbOKOnly | ui::vbSystemModal);
+    if (result.end == ChartEnd::BadOpening) badOpening(chart, result.row, result.column);
+    showRepeatedCode(chart, result);
+    if (result.end != ChartEnd::RepeatedCode &&
+        st.g_unrestrictedNetAssetLines[run.system == AccountingSystem::Government ? 3 : 0] == 0)
+        ui::MsgBox(resultMessage(run.system), ui::vbOKOnly | ui::vbSystemModal);
+    return true;
+}
 
-    // Voucher pass: every line up to the end of the report period, wherever it stands. The
-    // item column is fetched only when an account has items.
-    const SheetColumns vouchers(voucherSheet, auxAccounts.isEmpty() ? std::vector<int>{1, 4, 6, 7}
-                                                                     : std::vector<int>{1, 4, 6, 7, 13});
-    Rollup rollup(as.params.g_dicLevelDigits);
+// Voucher pass: every line up to the end of the report period, wherever it stands, added to
+// every level of its code and to its item. The item column is fetched only when an account
+// has items.
+bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& accs) {
+    const SheetColumns vouchers(voucherSheet, accs.auxAccounts.isEmpty()
+                                                  ? std::vector<int>{L::vcDate, L::vcCode, L::vcDebit, L::vcCredit}
+                                                  : std::vector<int>{L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcItem});
+    Rollup rollup(app::state().params.g_dicLevelDigits);
     // Keys added from here on are codes met in 凭证表 only.
     const int chartKeys = int(accs.list.size());
     int unknownRow = 0;
-    const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
-        if (!lineAccountKnown(line, 2, [&](const QString& own) { const int k = accs.find(own); return k >= 0 && k < chartKeys; })) {
-            unknownRow = line.row;
-            return 4;
-        }
-        const double f = vb::RoundAmount(line.amounts[0]);
-        const double g = vb::RoundAmount(line.amounts[1]);
-        const bool early = line.year < reportYear;
-        const bool period = !early && line.month == reportMonth;
-        auto addTo = [&](Acc& a) {
-            if (early) {
-                a.earlyDr.add(f);
-                a.earlyCr.add(g);
-                return;
+    const BadCell bad = forEachVoucherLine(
+        vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{run.reportYear, run.reportMonth}, [&](const VoucherLine& line) {
+            if (!lineAccountKnown(line, 2, [&](const QString& own) { const int k = accs.find(own); return k >= 0 && k < chartKeys; })) {
+                unknownRow = line.row;
+                return int(L::vcCode);
             }
-            a.yearDr.add(f);
-            a.yearCr.add(g);
-            if (period) {
-                a.periodDr.add(f);
-                a.periodCr.add(g);
+            const Amount f = Amount::of(line.amounts[0]);
+            const Amount g = Amount::of(line.amounts[1]);
+            const bool early = line.year < run.reportYear;
+            const bool period = !early && line.month == run.reportMonth;
+            auto addTo = [&](Acc& a) {
+                if (early) {
+                    a.earlyDr += f;
+                    a.earlyCr += g;
+                    return;
+                }
+                a.yearDr += f;
+                a.yearCr += g;
+                if (period) {
+                    a.periodDr += f;
+                    a.periodCr += g;
+                }
+            };
+            Rollup::Entry& e = *line.code;
+            for (int k : e.indices([&](const QString& key) { return accs.obtain(key); })) addTo(accs.list[std::size_t(k)]);
+            if (run.showAux && accs.auxAccounts.contains(e.own)) {
+                QString itemKey;
+                if (!voucherItemKey(vouchers.at(line.row, L::vcItem), QStringLiteral(" xxxx"), &itemKey)) return int(L::vcItem);
+                addTo(accs.list[std::size_t(accs.obtain(e.own + itemKey))]);
             }
-        };
-        Rollup::Entry& e = *line.code;
-        for (int k : e.indices([&](const QString& key) { return accs.obtain(key); })) addTo(accs.list[std::size_t(k)]);
-        if (showAux && auxAccounts.contains(e.own)) {
-            QString itemKey;
-            if (!voucherItemKey(vouchers.at(line.row, 13), QStringLiteral(" xxxx"), &itemKey)) return 13;
-            addTo(accs.list[std::size_t(accs.obtain(e.own + itemKey))]);
-        }
-        return 0;
-    });
+            return 0;
+        });
     if (unknownRow) return stopWith(unknownAccountMessage(vouchers, unknownRow));
     if (bad) return stopWith(badCellMessage(vouchers, bad));
+    return true;
+}
 
-    // Rows.
-    app::LoadCodeStructure(wb);
-    const QMap<int, int>& levelNumber = as.params.g_dicLevelNumber;
-    struct Values { qint64 openDr, openCr, pDr, pCr, yDr, yCr; double carriedDr, carriedCr; bool row; };
-    std::vector<Values> values(accs.list.size());
-    int rowCount = 0;
-    for (int idx : accs.named) {
-        const Acc& a = accs.list[std::size_t(idx)];
-        Values& v = values[std::size_t(idx)];
-        // the opening balance at 1 January of the report year
-        v.carriedDr = a.openDr;
-        v.carriedCr = a.openCr;
-        if (a.debitSide)
-            v.carriedDr = a.openDr + fromCents(a.earlyDr.cents() - a.earlyCr.cents());
-        else
-            v.carriedCr = a.openCr - fromCents(a.earlyDr.cents() - a.earlyCr.cents());
-        v.pDr = a.periodDr.cents();
-        v.pCr = a.periodCr.cents();
-        v.yDr = a.yearDr.cents() + (crossYear ? a.earlyDr.cents() : 0);
-        v.yCr = a.yearCr.cents() + (crossYear ? a.earlyCr.cents() : 0);
-        const bool empty = zeroAtTwo(v.carriedDr) && zeroAtTwo(v.carriedCr) && v.pDr == 0 && v.pCr == 0 && v.yDr == 0 &&
-                           v.yCr == 0;
-        if (zeroAtTwo(v.carriedDr)) v.carriedDr = 0;
-        if (zeroAtTwo(v.carriedCr)) v.carriedCr = 0;
-        v.row = keepEmpty || !empty;
-        if (v.row) ++rowCount;
-    }
-    if (rowCount > kMaxAccountRows) {
-        ui::MsgBox(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
-                                  "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
-                       .arg(kMaxAccountRows)
-                       .arg(rowCount),
-                   ui::vbOKOnly | ui::vbSystemModal);
-        return false;
-    }
+// The figures of one named key: the opening carried to 1 January of the report year (the
+// opening as loaded, with the earlier years' lines), and the month's and the year's sums.
+struct Values {
+    Amount pDr, pCr, yDr, yCr;
+    double carriedDr = 0, carriedCr = 0;
+    bool row = false;
+};
 
+Values valuesOf(const Acc& a, const Run& run) {
+    Values v;
+    v.carriedDr = a.openDr;
+    v.carriedCr = a.openCr;
+    if (a.debitSide)
+        v.carriedDr = a.openDr + (a.earlyDr - a.earlyCr).toDouble();
+    else
+        v.carriedCr = a.openCr - (a.earlyDr - a.earlyCr).toDouble();
+    v.pDr = a.periodDr;
+    v.pCr = a.periodCr;
+    v.yDr = a.yearDr + (run.crossYear ? a.earlyDr : Amount());
+    v.yCr = a.yearCr + (run.crossYear ? a.earlyCr : Amount());
+    // An opening that rounds to 0.00 counts as none and is kept as 0.
+    if (Amount::isZero(v.carriedDr)) v.carriedDr = 0;
+    if (Amount::isZero(v.carriedCr)) v.carriedCr = 0;
+    const bool empty = v.carriedDr == 0 && v.carriedCr == 0 && v.pDr.isZero() && v.pCr.isZero() && v.yDr.isZero() &&
+                       v.yCr.isZero();
+    v.row = run.keepEmpty || !empty;
+    return v;
+}
+
+// Rows pass: the balance rows of the named keys that have a row, and the total row.
+void writeRows(const Accounts& accs, const std::vector<Values>& values, const Run& run) {
+    BalanceState& st = state();
+    const QMap<int, int>& levelNumber = app::state().params.g_dicLevelNumber;
     sheet::Block& rows = st.g_balanceRows;
     st.g_balanceRowCount = 1;
-    vb::AmountSum totals[8];
+    Amount totals[8];
     const QString tenBlanks(10, QLatin1Char(' '));
     for (int idx : accs.named) {
         const Acc& a = accs.list[std::size_t(idx)];
@@ -320,33 +320,37 @@ bool ComputeAccountBalances() {
         rows(n, 1) = CellValue::text(a.key);
         rows(n, 2) = CellValue::text(fullWidthSpaces(levelIndent(a.key, levelNumber)) + a.name);
         rows(n, 11) = CellValue::text(a.key + tenBlanks + a.name);
-        const qint64 oDr = toCents(v.carriedDr), oCr = toCents(v.carriedCr);
-        const qint64 opening3 = a.debitSide ? oDr - oCr : 0;
-        const qint64 opening4 = a.debitSide ? 0 : oCr - oDr;
-        const qint64 cols[6] = {opening3, opening4, v.pDr, v.pCr, v.yDr, v.yCr};
-        for (int c = 0; c < 6; ++c) rows(n, 3 + c) = CellValue::number(fromCents(cols[c]));
-        const double d = crossYear ? a.openDr : v.carriedDr;
-        const double cr = crossYear ? a.openCr : v.carriedCr;
-        const double movement = fromCents(v.yDr - v.yCr);
+        const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
+        const Amount opening3 = a.debitSide ? oDr - oCr : Amount();
+        const Amount opening4 = a.debitSide ? Amount() : oCr - oDr;
+        const Amount cols[6] = {opening3, opening4, v.pDr, v.pCr, v.yDr, v.yCr};
+        for (int c = 0; c < 6; ++c) rows(n, 3 + c) = CellValue::number(cols[c].toDouble());
+        // The closing from the openings as loaded (across years) or as carried, rounded once.
+        const double d = run.crossYear ? a.openDr : v.carriedDr;
+        const double cr = run.crossYear ? a.openCr : v.carriedCr;
+        const double movement = (v.yDr - v.yCr).toDouble();
         const int closingColumn = a.debitSide ? 9 : 10;
-        const double closing = a.debitSide ? vb::RoundAmount(d - cr + movement) : vb::RoundAmount(cr - d - movement);
-        rows(n, closingColumn) = CellValue::number(closing);
+        const Amount closing = Amount::of(a.debitSide ? d - cr + movement : cr - d - movement);
+        rows(n, closingColumn) = CellValue::number(closing.toDouble());
         if (a.key.size() == 5) {
-            for (int c = 0; c < 6; ++c) totals[c].add(fromCents(cols[c]));
-            totals[closingColumn - 3].add(closing);
+            for (int c = 0; c < 6; ++c) totals[c] += cols[c];
+            totals[closingColumn - 3] += closing;
         }
-        rows(n, 12) = (a.category);
-        rows(n, 13) = (a.line1);
-        rows(n, 14) = (a.direction);
-        rows(n, 15) = (a.line2);
-        rows(n, 16) = (a.line3);
+        rows(n, 12) = a.category;
+        rows(n, 13) = a.line1;
+        rows(n, 14) = a.direction;
+        rows(n, 15) = a.line2;
+        rows(n, 16) = a.line3;
         st.g_balanceRowCount = std::int16_t(n + 1);
     }
     const int total = st.g_balanceRowCount + 1;
     rows(total, 2) = CellValue::text(totalLabel());
-    for (int c = 0; c < 8; ++c) rows(total, 3 + c) = CellValue::number(totals[c].value());
+    for (int c = 0; c < 8; ++c) rows(total, 3 + c) = CellValue::number(totals[c].toDouble());
+}
 
-    // Lookup tables: the names in row order, the amounts of every key met.
+// Lookups pass: the names in row order, the amounts of every key met.
+void fillLookups(const Accounts& accs, const std::vector<Values>& values, const Run& run) {
+    BalanceState& st = state();
     for (int idx : accs.named) {
         const Acc& a = accs.list[std::size_t(idx)];
         const Values& v = values[std::size_t(idx)];
@@ -359,18 +363,64 @@ bool ComputeAccountBalances() {
         const vb::Variant none{QString()};
         st.g_dicOpeningDebit.Add(a.key, v.row ? vb::Variant(v.carriedDr) : none);
         st.g_dicOpeningCredit.Add(a.key, v.row ? vb::Variant(v.carriedCr) : none);
-        st.g_dicPeriodDebit.Add(a.key, v.row ? vb::Variant(fromCents(v.pDr)) : none);
-        st.g_dicPeriodCredit.Add(a.key, v.row ? vb::Variant(fromCents(v.pCr)) : none);
-        st.g_dicYearDebit.Add(a.key, v.row ? vb::Variant(fromCents(v.yDr)) : none);
-        st.g_dicYearCredit.Add(a.key, v.row ? vb::Variant(fromCents(v.yCr)) : none);
+        st.g_dicPeriodDebit.Add(a.key, v.row ? vb::Variant(v.pDr.toDouble()) : none);
+        st.g_dicPeriodCredit.Add(a.key, v.row ? vb::Variant(v.pCr.toDouble()) : none);
+        st.g_dicYearDebit.Add(a.key, v.row ? vb::Variant(v.yDr.toDouble()) : none);
+        st.g_dicYearCredit.Add(a.key, v.row ? vb::Variant(v.yCr.toDouble()) : none);
     }
     for (const Acc& a : accs.list) {
         if (st.g_dicPeriodDebit.Exists(a.key)) continue;
-        st.g_dicPeriodDebit.Add(a.key, vb::Variant(a.periodDr.value()));
-        st.g_dicPeriodCredit.Add(a.key, vb::Variant(a.periodCr.value()));
-        st.g_dicYearDebit.Add(a.key, vb::Variant(fromCents(a.yearDr.cents() + (crossYear ? a.earlyDr.cents() : 0))));
-        st.g_dicYearCredit.Add(a.key, vb::Variant(fromCents(a.yearCr.cents() + (crossYear ? a.earlyCr.cents() : 0))));
+        st.g_dicPeriodDebit.Add(a.key, vb::Variant(a.periodDr.toDouble()));
+        st.g_dicPeriodCredit.Add(a.key, vb::Variant(a.periodCr.toDouble()));
+        st.g_dicYearDebit.Add(a.key, vb::Variant((a.yearDr + (run.crossYear ? a.earlyDr : Amount())).toDouble()));
+        st.g_dicYearCredit.Add(a.key, vb::Variant((a.yearCr + (run.crossYear ? a.earlyCr : Amount())).toDouble()));
     }
+}
+
+} // namespace
+
+bool ComputeAccountBalances() {
+    BalanceState& st = state();
+    app::AppState& as = app::state();
+    st.g_profitAccountHasChildren = 0;
+    st.g_balanceEngineFailed = 0;
+
+    sheet::Workbook& wb = attachWithCodeStructure();
+    const SheetColumns chart(requireSheet(wb, L::kChartSheet),
+                             chartColumns(ChartOpenings::Amounts, {L::ccCategory, L::ccAuxClass, L::ccReportLine1,
+                                                                   L::ccReportLine2, L::ccReportLine3}));
+    sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet);
+
+    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicOpeningDebit, &st.g_dicOpeningCredit, &st.g_dicOpeningDebitCopy,
+                      &st.g_dicPeriodDebit, &st.g_dicPeriodCredit, &st.g_dicYearDebit, &st.g_dicYearCredit,
+                      &st.g_dicCategory, &st.g_dicReportLine1, &st.g_dicDirection, &st.g_dicReportLine2,
+                      &st.g_dicSpare1, &st.g_dicSpare2})
+        *t = Lookup();
+    const Run run{as.period.g_reportYear, as.period.g_reportEndMonth, as.flags.g_showAuxDetail != 0,
+                  as.flags.g_crossYearTotals == -1, as.flags.g_keepEmptyRows != 0, accountingSystem(wb)};
+    st.g_unrestrictedNetAssetLines = {0, 0, 0, 0};
+
+    Accounts accs;
+    if (!readChartPass(wb, chart, run, accs)) return false;
+    if (!readVoucherPass(voucherSheet, run, accs)) return false;
+
+    app::LoadCodeStructure(wb);
+    std::vector<Values> values(accs.list.size());
+    int rowCount = 0;
+    for (int idx : accs.named) {
+        values[std::size_t(idx)] = valuesOf(accs.list[std::size_t(idx)], run);
+        if (values[std::size_t(idx)].row) ++rowCount;
+    }
+    if (rowCount > kMaxAccountRows) {
+        ui::MsgBox(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
+                                  "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
+                       .arg(kMaxAccountRows)
+                       .arg(rowCount),
+                   ui::vbOKOnly | ui::vbSystemModal);
+        return false;
+    }
+    writeRows(accs, values, run);
+    fillLookups(accs, values, run);
     return true;
 }
 

@@ -8,47 +8,6 @@
 
 namespace balances {
 
-bool keyText(const QString& digits, QString* out) {
-    double v = 0;
-    if (!vb::parseNumber(digits, &v)) {
-        if (!digits.trimmed().isEmpty()) return false;
-        v = 0;
-    }
-    *out = vb::Str(v);
-    return true;
-}
-
-bool keyText(const sheet::CellValue& v, QString* out) {
-    switch (v.type()) {
-    case sheet::CellValue::Type::Empty: *out = vb::Str(0); return true;
-    case sheet::CellValue::Type::Number: *out = vb::Str(v.asNumber()); return true;
-    case sheet::CellValue::Type::Boolean: *out = vb::Str(v.asBoolean() ? -1 : 0); return true;
-    case sheet::CellValue::Type::Text: return keyText(v.asText(), out);
-    case sheet::CellValue::Type::Error: return false;
-    }
-    return false;
-}
-
-QString codeText(const sheet::CellValue& v) {
-    if (v.isNumber()) return vb::numberToString(v.asNumber());
-    if (v.isText()) return v.asText();
-    if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    return QString();
-}
-
-bool cellNumber(const sheet::CellValue& v, double* out) {
-    switch (v.type()) {
-    case sheet::CellValue::Type::Empty: *out = 0; return true;
-    case sheet::CellValue::Type::Number: *out = v.asNumber(); return std::isfinite(*out);
-    case sheet::CellValue::Type::Boolean: *out = v.asBoolean() ? -1 : 0; return true;
-    case sheet::CellValue::Type::Text:
-        if (v.asText().trimmed().isEmpty()) { *out = 0; return true; }
-        return vb::parseNumber(v.asText(), out) && std::isfinite(*out);
-    case sheet::CellValue::Type::Error: return false;
-    }
-    return false;
-}
-
 bool isAuxKey(const QString& key) { return key.trimmed().contains(QLatin1Char(' ')); }
 
 QString keyAccountCode(const QString& key) {
@@ -79,25 +38,7 @@ int quantityIndent(const QString& key) {
     return r >= 1 && r <= 6 ? r : 0;
 }
 
-qint64 toCents(double amount) { return std::llround(vb::RoundAmount(amount) * 100.0); }
 qint64 toUnits(double quantity) { return std::llround(vb::RoundQuantity(quantity) * 10000.0); }
-
-bool rollupKeys(const QString& code, const QMap<int, int>& levelDigits, QStringList* keys) {
-    keys->clear();
-    int j = int(code.size());
-    while (j >= 4) {
-        if (!levelDigits.contains(j)) --j;
-        QString key;
-        if (!keyText(code.left(j), &key)) return false;
-        keys->append(key);
-        j -= 2;
-    }
-    return true;
-}
-
-QString duplicateCodeMessage(const sheet::CellValue& code) {
-    return QStringLiteral("提示，计算过程遇到错误，可能以下科目代码 在科目设置表中的第一列 有重复：    ") + codeText(code);
-}
 
 QString voucherLineMessage(int row) {
     return QStringLiteral("提示： 在运算过程中发生了一个错误，错误位置为： 凭证表第 ") + QString::number(row) +

@@ -10,6 +10,7 @@
 #include "app/codestructure.h"
 #include "app/layout.h"
 #include "platform/ui/dialogs.h"
+#include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
@@ -21,8 +22,10 @@ namespace balances {
 
 namespace {
 
+using common::Amount;
 using sheet::CellValue;
 using namespace detail;
+using namespace readers;
 namespace L = app::layout;
 
 struct MonthAcc {
@@ -30,8 +33,8 @@ struct MonthAcc {
     QString name;
     bool debitSide = false;
     double openDr = 0, openCr = 0;
-    vb::AmountSum earlyDr, earlyCr;
-    std::array<vb::AmountSum, 12> dr, cr;
+    Amount earlyDr, earlyCr;
+    std::array<Amount, 12> dr, cr;
 };
 
 void emptySharedTables() {
@@ -55,8 +58,8 @@ bool ComputeMonthlyBalances() {
     app::AppState& as = app::state();
     st.g_balanceEngineFailed = 0;
     sheet::Workbook& wb = attachWithCodeStructure();
-    const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 5, 16, 17});
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {1, 4, 6, 7});
+    const SheetColumns chart(requireSheet(wb, L::kChartSheet), chartColumns(ChartOpenings::Amounts));
+    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
     emptySharedTables();
 
     const int reportYear = as.period.g_reportYear;
@@ -64,46 +67,41 @@ bool ComputeMonthlyBalances() {
 
     std::vector<MonthAcc> accs;
     QHash<QString, int> index;
-    const int chartAccounts = [&] {
-        for (int i = L::kFirstDataRow; i <= chart.rows(); ++i) {
-            QString key;
-            if (!chartKey(chart, i, index, &key)) break;
-            MonthAcc a;
-            a.key = key;
-            a.name = app::cellText(chart.at(i, 3));
-            a.debitSide = chart.at(i, 5).isText() && chart.at(i, 5).asText() == QStringLiteral("借");
-            if (!cellNumber(chart.at(i, 16), &a.openDr)) return -i * 100 - 16;
-            if (!cellNumber(chart.at(i, 17), &a.openCr)) return -i * 100 - 17;
-            index.insert(key, int(accs.size()));
-            accs.push_back(std::move(a));
-        }
-        return int(accs.size());
-    }();
-    if (chartAccounts < 0) {
-        const int row = -chartAccounts / 100, column = -chartAccounts % 100;
-        return stopWith(badOpeningMessage(row, column, chart.at(row, column)));
-    }
-    if (chartAccounts > kMaxAccountRows) return stopWith(tooManyRowsMessage(chartAccounts));
+    const ChartResult read = forEachChartAccount(chart, ChartOpenings::Amounts, [&](const ChartAccount& row) {
+        MonthAcc a;
+        a.key = row.key;
+        a.name = row.name;
+        a.debitSide = row.debitSide;
+        a.openDr = row.openDebit;
+        a.openCr = row.openCredit;
+        index.insert(a.key, int(accs.size()));
+        accs.push_back(std::move(a));
+        return true;
+    });
+    if (read.end == ChartEnd::BadOpening)
+        return stopWith(badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
+    showRepeatedCode(chart, read);
+    if (int(accs.size()) > kMaxAccountRows) return stopWith(tooManyRowsMessage(int(accs.size())));
 
     // Voucher pass; prefixes that are no chart code are summed nowhere, as they never show.
     Rollup rollup(as.params.g_dicLevelDigits);
     int unknownRow = 0;
-    const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
         if (!lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
             unknownRow = line.row;
-            return 4;
+            return int(L::vcCode);
         }
-        const double f = vb::RoundAmount(line.amounts[0]);
-        const double g = vb::RoundAmount(line.amounts[1]);
+        const Amount f = Amount::of(line.amounts[0]);
+        const Amount g = Amount::of(line.amounts[1]);
         for (int k : line.code->indices([&](const QString& key) { return index.value(key, -1); })) {
             if (k < 0) continue;
             MonthAcc& a = accs[std::size_t(k)];
             if (line.year < reportYear) {
-                a.earlyDr.add(f);
-                a.earlyCr.add(g);
+                a.earlyDr += f;
+                a.earlyCr += g;
             } else {
-                a.dr[std::size_t(line.month - 1)].add(f);
-                a.cr[std::size_t(line.month - 1)].add(g);
+                a.dr[std::size_t(line.month - 1)] += f;
+                a.cr[std::size_t(line.month - 1)] += g;
             }
         }
         return 0;
@@ -115,34 +113,35 @@ bool ComputeMonthlyBalances() {
     ensureRows(st.g_monthlyBalanceRows, kMonthlyColumns);
     sheet::Block& rows = st.g_monthlyBalanceRows;
     st.g_balanceRowCount = 1;
-    std::array<vb::AmountSum, kMonthlyColumns + 1> totals;
+    std::array<Amount, kMonthlyColumns + 1> totals;
     for (const MonthAcc& a : accs) {
         const int n = st.g_balanceRowCount;
+        // the opening as read with the earlier years' lines, rounded once to cents
         double openDr = a.openDr, openCr = a.openCr;
-        const qint64 early = a.earlyDr.cents() - a.earlyCr.cents();
+        const double early = (a.earlyDr - a.earlyCr).toDouble();
         if (a.debitSide)
-            openDr += fromCents(early);
+            openDr += early;
         else
-            openCr -= fromCents(early);
+            openCr -= early;
         rows(n, 1) = CellValue::text(a.key);
         rows(n, 2) = CellValue::text(fullWidthSpaces(lengthIndent(a.key)) + a.name);
-        std::array<qint64, kMonthlyColumns + 1> c{};
-        auto put = [&](int column, qint64 cents) {
-            c[std::size_t(column)] = cents;
-            rows(n, column) = CellValue::number(fromCents(cents));
-            if (a.key.size() == 5) totals[std::size_t(column)].add(fromCents(cents));
+        std::array<Amount, kMonthlyColumns + 1> c{};
+        auto put = [&](int column, Amount amount) {
+            c[std::size_t(column)] = amount;
+            rows(n, column) = CellValue::number(amount.toDouble());
+            if (a.key.size() == 5) totals[std::size_t(column)] += amount;
         };
-        put(3, toCents(openDr));
-        put(4, toCents(openCr));
+        put(3, Amount::of(openDr));
+        put(4, Amount::of(openCr));
         for (int month = 1; month <= 12 && (month == 1 || month <= reportMonth); ++month) {
             const int b = 5 + 4 * (month - 1);
-            put(b, a.dr[std::size_t(month - 1)].cents());
-            put(b + 1, a.cr[std::size_t(month - 1)].cents());
+            put(b, a.dr[std::size_t(month - 1)]);
+            put(b + 1, a.cr[std::size_t(month - 1)]);
             if (a.debitSide) {
-                const qint64 before = month == 1 ? c[3] - c[4] : c[std::size_t(b - 2)];
+                const Amount before = month == 1 ? c[3] - c[4] : c[std::size_t(b - 2)];
                 put(b + 2, before + c[std::size_t(b)] - c[std::size_t(b + 1)]);
             } else {
-                const qint64 before = month == 1 ? c[4] - c[3] : c[std::size_t(b - 1)];
+                const Amount before = month == 1 ? c[4] - c[3] : c[std::size_t(b - 1)];
                 put(b + 3, before + c[std::size_t(b + 1)] - c[std::size_t(b)]);
             }
         }
@@ -151,7 +150,7 @@ bool ComputeMonthlyBalances() {
     const int total = st.g_balanceRowCount + 1;
     rows(total, 2) = CellValue::text(totalLabel());
     for (int column = 3; column <= kMonthlyColumns; ++column)
-        rows(total, column) = CellValue::number(totals[std::size_t(column)].value());
+        rows(total, column) = CellValue::number(totals[std::size_t(column)].toDouble());
     emptySharedTables();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "app/layout.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/errortrap.h"
+#include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
@@ -19,14 +20,17 @@ namespace balances {
 
 namespace {
 
+using common::Amount;
 using sheet::CellValue;
 using namespace detail;
+using namespace readers;
 namespace L = app::layout;
 
-// Sums of one side: amount in cents, quantity in ten-thousandths.
+// Sums of one side: the amount, the quantity in ten-thousandths.
 struct Side {
-    qint64 amount = 0, quantity = 0;
-    void add(qint64 a, qint64 q) { amount += a; quantity += q; }
+    Amount amount;
+    qint64 quantity = 0;
+    void add(Amount a, qint64 q) { amount += a; quantity += q; }
 };
 
 struct QtyAcc {
@@ -45,10 +49,12 @@ bool ComputeQuantityBalances() {
     app::AppState& as = app::state();
     st.g_balanceEngineFailed = 0;
     sheet::Workbook& wb = attachWithCodeStructure();
-    const SheetColumns chart(requireSheet(wb, L::kChartSheet), {1, 3, 5, 7, 12, 16, 17, 20, 21});
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {1, 4, 6, 7, 10, 11, 13});
-    const SheetColumns items = optionalColumns(wb, L::kItemSheet, {1, 2, 3, 4});
-    const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, {1, 6, 8, 9});
+    const SheetColumns chart(requireSheet(wb, L::kChartSheet),
+                             chartColumns(ChartOpenings::AmountsAndQuantities, {L::ccAuxClass, L::ccUnit}));
+    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit,
+                                                                     L::vcQuantityDebit, L::vcQuantityCredit, L::vcItem});
+    const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
+    const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
     for (Lookup* t : {&st.g_dicAccountName, &st.g_dicCategory, &st.g_dicDirection, &st.g_dicReportLine2,
                       &st.g_dicOpeningDebitCopy})
         *t = Lookup();
@@ -72,59 +78,64 @@ bool ComputeQuantityBalances() {
     };
 
     // Chart pass.
-    for (int i = L::kFirstDataRow; i <= chart.rows(); ++i) {
-        QString key;
-        if (!chartKey(chart, i, index, &key)) break;
-        const CellValue& code = chart.at(i, 1);
+    bool duplicateItem = false;
+    const ChartResult read = forEachChartAccount(chart, ChartOpenings::AmountsAndQuantities, [&](const ChartAccount& row) {
+        const int i = row.row;
         QtyAcc a;
-        a.key = key;
-        a.name = app::cellText(chart.at(i, 3));
-        a.unit = chart.at(i, 12);
-        a.debitSide = chart.at(i, 5).isText() && chart.at(i, 5).asText() == QStringLiteral("借");
-        for (auto [column, field] : {std::pair{16, &a.openAmtDr}, {17, &a.openAmtCr}, {20, &a.openQtyDr}, {21, &a.openQtyCr}}) {
-            if (!cellNumber(chart.at(i, column), field)) return stopWith(badOpeningMessage(i, column, chart.at(i, column)));
-        }
-        const int idx = add(key, true);
+        a.key = row.key;
+        a.name = row.name;
+        a.unit = chart.at(i, L::ccUnit);
+        a.debitSide = row.debitSide;
+        a.openAmtDr = row.openDebit;
+        a.openAmtCr = row.openCredit;
+        a.openQtyDr = row.openQuantityDebit;
+        a.openQtyCr = row.openQuantityCredit;
+        const int idx = add(row.key, true);
         accs[std::size_t(idx)] = a;
 
-        const QString auxClass = app::cellText(chart.at(i, 7));
-        if (!showAux || auxClass.isEmpty() || !auxClass.at(0).isDigit()) continue;
-        auxAccounts.insert(key, true);
-        const QChar c = auxClass.at(0);
+        const QString auxClass = app::cellText(chart.at(i, L::ccAuxClass));
+        if (!showAux || auxClass.isEmpty() || !auxClass.at(0).isDigit()) return true;
+        auxAccounts.insert(row.key, true);
         const bool debitSide = a.debitSide;
-        bool auxFailed = false;
-        for (int j = L::kFirstDataRow; j <= items.rows() && !auxFailed; ++j) {
-            const CellValue& itemCode = items.at(j, 1);
-            if (app::isBlank(itemCode)) break;
-            if (!itemTaken(items, j, c)) continue;
-            QString itemKey;
-            if (!keyText(itemCode, &itemKey)) break;
-            const QString ki = key + itemKey;
-            if (index.contains(ki)) {
-                ui::MsgBox(duplicateItemMessage(j), ui::vbOKOnly | ui::vbSystemModal, QStringLiteral("录入的数据 的错误提示："));
-                pointAtItemRow(wb, j);
-                st.g_balanceEngineFailed = -1;
-                return false;
-            }
-            const int k = add(ki, true);
-            QtyAcc& item = accs[std::size_t(k)];
-            item.name = app::cellText(items.at(j, 3));
-            if (itemOpening(itemOpenings, code, itemCode, &item.openAmtDr, &item.openAmtCr))
-                item.debitSide = debitSide;
-            else
-                auxFailed = true;   // the item keeps what it has, without its balance side
+        // An item code that is no number ends this engine's items with the unclassified row
+        // still added, unlike the account balance engine; each keeps its own table.
+        const ItemExpansion expansion = expandItems(items, itemOpenings, row.key, chart.at(i, L::ccCode), auxClass.at(0),
+                                                    BadItemCode::KeepUnclassified);
+        if (expansion.duplicateRow) {
+            ui::MsgBox(duplicateItemMessage(expansion.duplicateRow), ui::vbOKOnly | ui::vbSystemModal,
+                       QStringLiteral("录入的数据 的错误提示："));
+            pointAtItemRow(wb, expansion.duplicateRow);
+            duplicateItem = true;
+            return false;
         }
-        if (!auxFailed) {
-            const int u = add(key + QStringLiteral(" 0"), true);
+        for (const AccountItem& it : expansion.items) {
+            QtyAcc& item = accs[std::size_t(add(it.key, true))];
+            item.name = it.name;
+            item.openAmtDr = it.openDebit;
+            item.openAmtCr = it.openCredit;
+            // an item whose opening does not read keeps what it has, without its balance side
+            if (it.openingRead) item.debitSide = debitSide;
+        }
+        if (expansion.unclassified) {
+            const int u = add(row.key + QStringLiteral(" 0"), true);
             accs[std::size_t(u)].name = QStringLiteral("未分类");
             accs[std::size_t(u)].debitSide = debitSide;
         }
+        return true;
+    });
+    if (duplicateItem) {
+        st.g_balanceEngineFailed = -1;
+        return false;
     }
+    if (read.end == ChartEnd::BadOpening)
+        return stopWith(badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
+    showRepeatedCode(chart, read);
     // Voucher pass.
     Rollup rollup(as.params.g_dicLevelDigits);
-    const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7, 10, 11}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit, L::vcQuantityDebit, L::vcQuantityCredit}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
         const double* v = line.amounts;
-        const qint64 f = toCents(v[0]), g = toCents(v[1]), j = toUnits(v[2]), k = toUnits(v[3]);
+        const Amount f = Amount::of(v[0]), g = Amount::of(v[1]);
+        const qint64 j = toUnits(v[2]), k = toUnits(v[3]);
         const bool early = line.year < reportYear;
         const bool period = !early && line.month == reportMonth;
         auto addTo = [&](QtyAcc& a) {
@@ -148,7 +159,7 @@ bool ComputeQuantityBalances() {
         for (int at : e.indices(obtain)) addTo(accs[std::size_t(at)]);
         if (showAux && auxAccounts.contains(e.own)) {
             QString itemKey;
-            if (!voucherItemKey(vouchers.at(line.row, 13), QStringLiteral(" 0"), &itemKey)) return 13;
+            if (!voucherItemKey(vouchers.at(line.row, L::vcItem), QStringLiteral(" 0"), &itemKey)) return int(L::vcItem);
             addTo(accs[std::size_t(obtain(e.own + itemKey))]);
         }
         return 0;
@@ -156,23 +167,25 @@ bool ComputeQuantityBalances() {
     if (bad) return stopWith(badCellMessage(vouchers, bad));
 
     // Output pass.
-    struct Fields { qint64 v[12]; };   // open q/a dr, open q/a cr, period q/a dr/cr, year q/a dr/cr
+    // open q/a dr, open q/a cr, period q/a dr/cr, year q/a dr/cr: quantities in
+    // ten-thousandths, amounts in cents
+    struct Fields { qint64 v[12]; };
     std::vector<std::pair<int, Fields>> out;
     for (int idx : order) {
         const QtyAcc& a = accs[std::size_t(idx)];
         double openQtyDr = a.openQtyDr, openQtyCr = a.openQtyCr, openAmtDr = a.openAmtDr, openAmtCr = a.openAmtCr;
         if (a.debitSide) {
-            openAmtDr += fromCents(a.earlyDr.amount - a.earlyCr.amount);
+            openAmtDr += (a.earlyDr.amount - a.earlyCr.amount).toDouble();
             openQtyDr += fromUnits(a.earlyDr.quantity - a.earlyCr.quantity);
         } else {
-            openAmtCr += fromCents(a.earlyCr.amount - a.earlyDr.amount);
+            openAmtCr += (a.earlyCr.amount - a.earlyDr.amount).toDouble();
             openQtyCr += fromUnits(a.earlyCr.quantity - a.earlyDr.quantity);
         }
         const Side yDr = crossYear ? Side{a.yearDr.amount + a.earlyDr.amount, a.yearDr.quantity + a.earlyDr.quantity} : a.yearDr;
         const Side yCr = crossYear ? Side{a.yearCr.amount + a.earlyCr.amount, a.yearCr.quantity + a.earlyCr.quantity} : a.yearCr;
-        Fields fl{{toUnits(openQtyDr), toCents(openAmtDr), toUnits(openQtyCr), toCents(openAmtCr), a.periodDr.quantity,
-                   a.periodDr.amount, a.periodCr.quantity, a.periodCr.amount, yDr.quantity, yDr.amount, yCr.quantity,
-                   yCr.amount}};
+        Fields fl{{toUnits(openQtyDr), Amount::of(openAmtDr).cents(), toUnits(openQtyCr), Amount::of(openAmtCr).cents(),
+                   a.periodDr.quantity, a.periodDr.amount.cents(), a.periodCr.quantity, a.periodCr.amount.cents(),
+                   yDr.quantity, yDr.amount.cents(), yCr.quantity, yCr.amount.cents()}};
         bool any = openQtyDr != 0 || openQtyCr != 0 || openAmtDr != 0 || openAmtCr != 0;
         for (int c = 4; c < 12; ++c) any = any || fl.v[c] != 0;
         if (any) out.push_back({idx, fl});
@@ -186,7 +199,7 @@ bool ComputeQuantityBalances() {
     ensureRows(st.g_quantityBalanceRows, kQuantityColumns);
     sheet::Block& rows = st.g_quantityBalanceRows;
     st.g_balanceRowCount = 1;
-    vb::AmountSum totals[kQuantityColumns + 1];
+    Amount totals[kQuantityColumns + 1];
     for (const auto& [idx, fl] : out) {
         const QtyAcc& a = accs[std::size_t(idx)];
         const int n = st.g_balanceRowCount;
@@ -195,16 +208,17 @@ bool ComputeQuantityBalances() {
         rows(n, 2) = CellValue::text(fullWidthSpaces(quantityIndent(a.key)) + a.name);
         rows(n, 3) = a.unit;
         auto group = [&](int column, qint64 units, qint64 cents) {
+            const Amount amount = Amount::fromCents(cents);
             rows(n, column) = CellValue::number(fromUnits(units));
-            if (units != 0 && cents != 0)
-                rows(n, column + 1) = CellValue::number(vb::RoundAmount(fromCents(cents) / fromUnits(units)));
-            rows(n, column + 2) = CellValue::number(fromCents(cents));
-            if (level1) totals[column + 2].add(fromCents(cents));
+            if (units != 0 && !amount.isZero())
+                rows(n, column + 1) = CellValue::number(vb::RoundAmount(amount.toDouble() / fromUnits(units)));
+            rows(n, column + 2) = CellValue::number(amount.toDouble());
+            if (level1) totals[column + 2] += amount;
         };
         for (int g = 0; g < 6; ++g) group(4 + 3 * g, fl.v[2 * g], fl.v[2 * g + 1]);
         // Closing: the opening at the start of the report year with the report year's lines
         // (the same figure as the openings as read with every line since the first).
-        const qint64 amount = fl.v[1] - fl.v[3] + a.yearDr.amount - a.yearCr.amount;
+        const qint64 amount = fl.v[1] - fl.v[3] + (a.yearDr.amount - a.yearCr.amount).cents();
         const qint64 quantity = fl.v[0] - fl.v[2] + a.yearDr.quantity - a.yearCr.quantity;
         if (a.debitSide)
             group(22, quantity, amount);
@@ -214,7 +228,7 @@ bool ComputeQuantityBalances() {
     }
     const int total = st.g_balanceRowCount + 1;
     rows(total, 2) = CellValue::text(totalLabel());
-    for (int column : {6, 9, 12, 15, 18, 21, 24, 27}) rows(total, column) = CellValue::number(totals[column].value());
+    for (int column : {6, 9, 12, 15, 18, 21, 24, 27}) rows(total, column) = CellValue::number(totals[column].toDouble());
     for (Lookup* t : {&st.g_dicAccountName, &st.g_dicCategory, &st.g_dicDirection, &st.g_dicReportLine2,
                       &st.g_dicOpeningDebitCopy})
         *t = Lookup();

@@ -6,12 +6,12 @@
 #include "app/appstate.h"
 #include "app/layout.h"
 #include "platform/sheet/model.h"
-#include "workbook/balances/sources.h"
+#include "workbook/readers/vouchers.h"
 
 #include <gtest/gtest.h>
 
 using namespace zt::test;
-using namespace balances::detail;
+using namespace readers;
 
 namespace {
 

@@ -1,0 +1,128 @@
+// The one chart reader and the one item expansion the balance engines share: where each
+// stops, and the explicit choice at an item code that is no number.
+
+#include "book.h"
+
+#include "app/layout.h"
+#include "platform/sheet/model.h"
+#include "workbook/readers/chart.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+using namespace readers;
+namespace L = app::layout;
+
+namespace {
+class ChartReaderTest : public BalanceTest {};
+
+QStringList keysOf(const SheetColumns& chart, ChartOpenings openings, ChartResult* result) {
+    QStringList keys;
+    *result = forEachChartAccount(chart, openings, [&](const ChartAccount& a) {
+        keys << QStringLiteral("%1 %2/%3").arg(a.key).arg(a.openDebit).arg(a.openCredit);
+        return true;
+    });
+    return keys;
+}
+} // namespace
+
+TEST_F(ChartReaderTest, ReadsAccountsUntilABlankRepeatedOrBadCell) {
+    struct Case {
+        const char* what;
+        int row, column;
+        sheet::CellValue value;
+        ChartOpenings openings;
+        ChartEnd end;
+        int endRow, endColumn;
+        int accounts;
+    };
+    const Case cases[] = {
+        {"every account", 0, 0, {}, ChartOpenings::Amounts, ChartEnd::Read, 0, 0, 3},
+        {"a blank code ends the rows", 4, L::ccCode, sheet::CellValue(), ChartOpenings::Amounts, ChartEnd::Read, 0, 0, 1},
+        {"a repeated code", 5, L::ccCode, txt(QStringLiteral("1001")), ChartOpenings::Amounts, ChartEnd::RepeatedCode, 5, 1, 2},
+        {"a code that is no number", 4, L::ccCode, txt(QStringLiteral("10a1")), ChartOpenings::Amounts, ChartEnd::RepeatedCode, 4, 1, 1},
+        {"a bad credit opening", 4, L::ccOpenCredit, txt(QStringLiteral("1..2")), ChartOpenings::Amounts, ChartEnd::BadOpening, 4,
+         L::ccOpenCredit, 1},
+        {"a bad quantity opening", 5, L::ccOpenQuantityDebit, txt(QStringLiteral("x")), ChartOpenings::AmountsAndQuantities,
+         ChartEnd::BadOpening, 5, L::ccOpenQuantityDebit, 2},
+        // the quantity columns are not read for amounts, nor any opening for the summary
+        {"quantities not asked for", 5, L::ccOpenQuantityDebit, txt(QStringLiteral("x")), ChartOpenings::Amounts, ChartEnd::Read, 0, 0,
+         3},
+        {"openings not asked for", 4, L::ccOpenDebit, txt(QStringLiteral("x")), ChartOpenings::None, ChartEnd::Read, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        Book b;
+        b.accounts({{"1001", QStringLiteral("库存现金"), QStringLiteral("借"), 10, 0},
+                    {"1002", QStringLiteral("银行存款"), QStringLiteral("借"), 0, 5},
+                    {"100201", QStringLiteral("工行"), QStringLiteral("借")}});
+        if (c.row) b.chartCell(c.row, c.column, c.value);
+        const SheetColumns chart(b.sheet(L::kChartSheet), chartColumns(c.openings));
+        ChartResult r;
+        const QStringList keys = keysOf(chart, c.openings, &r);
+        EXPECT_EQ(r.end, c.end) << c.what;
+        EXPECT_EQ(r.row, c.endRow) << c.what;
+        EXPECT_EQ(r.column, c.endColumn) << c.what;
+        EXPECT_EQ(keys.size(), c.accounts) << c.what;
+        if (c.openings != ChartOpenings::None && !keys.isEmpty()) {
+            EXPECT_EQ(keys.first(), QStringLiteral(" 1001 10/0")) << c.what;
+        }
+    }
+}
+
+TEST_F(ChartReaderTest, ItemExpansionEndsAtBadCodesAsEachEngineAsks) {
+    struct Case {
+        const char* what;
+        int row;                   // 项目核算表 row written over in column A (0: none)
+        sheet::CellValue code;
+        BadItemCode rule;
+        QStringList keys;
+        bool unclassified;
+        int duplicateRow;
+    };
+    const QString k1 = QStringLiteral(" 1122 101"), k2 = QStringLiteral(" 1122 102"), k3 = QStringLiteral(" 1122 103");
+    const Case cases[] = {
+        {"every item", 0, {}, BadItemCode::DropUnclassified, {k1, k2, k3}, true, 0},
+        {"same for the other rule", 0, {}, BadItemCode::KeepUnclassified, {k1, k2, k3}, true, 0},
+        // the drift kept: the account engine drops the unclassified row, the quantity one keeps it
+        {"bad code, account engine", 4, txt(QStringLiteral("1x")), BadItemCode::DropUnclassified, {k1}, false, 0},
+        {"bad code, quantity engine", 4, txt(QStringLiteral("1x")), BadItemCode::KeepUnclassified, {k1}, true, 0},
+        {"a repeated item", 5, txt(QStringLiteral("101")), BadItemCode::KeepUnclassified, {k1, k2}, false, 5},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        Book b;
+        b.item(QStringLiteral("101"), 1, QStringLiteral("甲")).item(QStringLiteral("102"), 1, QStringLiteral("乙"));
+        b.item(QStringLiteral("103"), 1, QStringLiteral("丙"));
+        b.itemOpening(QStringLiteral("1122"), QStringLiteral("102"), 7, 0);
+        if (c.row) {
+            sheet::Worksheet& ws = b.sheet(L::kItemSheet);
+            ws.Cells(c.row, icCode).setValue(c.code);
+        }
+        const SheetColumns items(b.sheet(L::kItemSheet), itemColumns());
+        const SheetColumns openings(b.sheet(L::kItemOpeningSheet), itemOpeningColumns());
+        const ItemExpansion e = expandItems(items, openings, QStringLiteral(" 1122"), sheet::CellValue::number(1122), QChar(u'1'), c.rule);
+        QStringList keys;
+        for (const AccountItem& it : e.items) keys << it.key;
+        EXPECT_EQ(keys, c.keys) << c.what;
+        EXPECT_EQ(e.unclassified, c.unclassified) << c.what;
+        EXPECT_EQ(e.duplicateRow, c.duplicateRow) << c.what;
+        if (e.items.size() >= 2) {
+            EXPECT_EQ(e.items[1].openDebit, 7) << c.what;
+        }
+    }
+}
+
+TEST_F(ChartReaderTest, ItemExpansionStopsAfterAnItemWhoseOpeningStandsTwice) {
+    Book b;
+    b.item(QStringLiteral("101"), 1, QStringLiteral("甲")).item(QStringLiteral("102"), 1, QStringLiteral("乙"));
+    b.itemOpening(QStringLiteral("1122"), QStringLiteral("101"), 3, 0).itemOpening(QStringLiteral("1122"), QStringLiteral("101"), 4, 0);
+    const SheetColumns items(b.sheet(L::kItemSheet), itemColumns());
+    const SheetColumns openings(b.sheet(L::kItemOpeningSheet), itemOpeningColumns());
+    const ItemExpansion e = expandItems(items, openings, QStringLiteral(" 1122"), sheet::CellValue::number(1122), QChar(u'1'),
+                                        BadItemCode::KeepUnclassified);
+    ASSERT_EQ(e.items.size(), 1u);
+    EXPECT_FALSE(e.items[0].openingRead);
+    EXPECT_EQ(e.items[0].openDebit, 3);   // the first row's amounts are kept
+    EXPECT_FALSE(e.unclassified);
+}

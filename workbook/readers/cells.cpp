@@ -1,0 +1,63 @@
+#include "workbook/readers/cells.h"
+
+#include "platform/vb/vb.h"
+
+#include <cmath>
+
+namespace readers {
+
+bool keyText(const QString& digits, QString* out) {
+    double v = 0;
+    if (!vb::parseNumber(digits, &v)) {
+        if (!digits.trimmed().isEmpty()) return false;
+        v = 0;
+    }
+    *out = vb::Str(v);
+    return true;
+}
+
+bool keyText(const sheet::CellValue& v, QString* out) {
+    switch (v.type()) {
+    case sheet::CellValue::Type::Empty: *out = vb::Str(0); return true;
+    case sheet::CellValue::Type::Number: *out = vb::Str(v.asNumber()); return true;
+    case sheet::CellValue::Type::Boolean: *out = vb::Str(v.asBoolean() ? -1 : 0); return true;
+    case sheet::CellValue::Type::Text: return keyText(v.asText(), out);
+    case sheet::CellValue::Type::Error: return false;
+    }
+    return false;
+}
+
+QString codeText(const sheet::CellValue& v) {
+    if (v.isNumber()) return vb::numberToString(v.asNumber());
+    if (v.isText()) return v.asText();
+    if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    return QString();
+}
+
+bool cellNumber(const sheet::CellValue& v, double* out) {
+    switch (v.type()) {
+    case sheet::CellValue::Type::Empty: *out = 0; return true;
+    case sheet::CellValue::Type::Number: *out = v.asNumber(); return std::isfinite(*out);
+    case sheet::CellValue::Type::Boolean: *out = v.asBoolean() ? -1 : 0; return true;
+    case sheet::CellValue::Type::Text:
+        if (v.asText().trimmed().isEmpty()) { *out = 0; return true; }
+        return vb::parseNumber(v.asText(), out) && std::isfinite(*out);
+    case sheet::CellValue::Type::Error: return false;
+    }
+    return false;
+}
+
+bool rollupKeys(const QString& code, const QMap<int, int>& levelDigits, QStringList* keys) {
+    keys->clear();
+    int j = int(code.size());
+    while (j >= 4) {
+        if (!levelDigits.contains(j)) --j;
+        QString key;
+        if (!keyText(code.left(j), &key)) return false;
+        keys->append(key);
+        j -= 2;
+    }
+    return true;
+}
+
+} // namespace readers

@@ -1,0 +1,31 @@
+#pragma once
+// Cell readings every workbook report shares: the account key of a code cell, the code as
+// the cell holds it, numbers of amount and quantity cells, and the roll-up of a code to
+// every level of the account-code structure.
+
+#include "platform/sheet/model.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace readers {
+
+// The account key of a code cell: the code read as a number and printed with one leading
+// blank (a minus sign for a negative number), "1001" -> " 1001". An empty cell reads as 0.
+// False when the cell holds something that is no number.
+bool keyText(const sheet::CellValue& v, QString* out);
+bool keyText(const QString& digits, QString* out);
+// The code as text: a number cell gives its digits, a text cell itself.
+QString codeText(const sheet::CellValue& v);
+
+// A number from an amount or quantity cell: empty and blank text read as 0, numeric text
+// (also "1,000.00") as its number. False for any other text and for error values.
+bool cellNumber(const sheet::CellValue& v, double* out);
+
+// The keys of every level a voucher code adds to: j runs from the code's length down in
+// steps of 2 while j >= 4; a j that is no cumulative code length is lowered by 1 first.
+// False when a prefix is no number.
+bool rollupKeys(const QString& code, const QMap<int, int>& levelDigits, QStringList* keys);
+
+} // namespace readers

@@ -1,0 +1,92 @@
+#include "workbook/readers/vouchers.h"
+
+#include "app/cells.h"
+#include "app/layout.h"
+#include "platform/sheet/address.h"
+#include "platform/vb/vb.h"
+
+namespace readers {
+
+namespace L = app::layout;
+
+Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
+    auto build = [&](const QString& text) {
+        Entry e;
+        e.ok = rollupKeys(text, digits_, &e.levels) && keyText(code, &e.own);
+        return e;
+    };
+    if (code.isNumber()) {
+        auto it = numbers_.find(code.asNumber());
+        if (it == numbers_.end()) it = numbers_.insert(code.asNumber(), build(codeText(code)));
+        return *it;
+    }
+    if (code.isText()) {
+        auto it = texts_.find(code.asText());
+        if (it == texts_.end()) it = texts_.insert(code.asText(), build(code.asText()));
+        return *it;
+    }
+    if (code.isEmpty()) {
+        empty_.ok = true;   // an empty code adds nowhere
+        return empty_;
+    }
+    bad_ = build(codeText(code));
+    return bad_;
+}
+
+LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month) {
+    const sheet::CellValue& cell = vouchers.at(row, L::vcDate);
+    if (app::isBlank(cell)) return LineDate::End;
+    try {
+        const vb::DateValue d = app::cellDate(cell, vouchers.isDate(row, L::vcDate), QString());
+        *year = vb::Year(d);
+        *month = vb::Month(d);
+    } catch (const std::exception&) {
+        return LineDate::Bad;
+    }
+    return LineDate::Read;
+}
+
+QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
+    const sheet::CellValue& v = vouchers.at(bad.row, bad.column);
+    const QString cell = sheet::columnName(bad.column) + QString::number(bad.row);
+    const QStringList headers = L::voucherHeaders();
+    const QString header = bad.column >= 1 && bad.column <= headers.size() ? headers[bad.column - 1] : QString();
+    QString what;
+    double d = 0;
+    if (bad.column == L::vcDate)
+        what = QStringLiteral("不是有效的日期（例如 2 月没有 30 日）");
+    else if (bad.column == L::vcCode)
+        what = QStringLiteral("不是有效的科目代码");
+    else if (bad.column == L::vcItem)
+        what = QStringLiteral("不是有效的核算项目代码");
+    else if (cellNumber(v, &d))
+        what = QStringLiteral("超出可计算的范围（绝对值须小于 1 万亿）");
+    else
+        what = QStringLiteral("不是有效的数字");
+    const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : app::cellText(v, vouchers.isDate(bad.row, bad.column));
+    return QStringLiteral("提示：凭证表第 %1 行 %2 单元格（%3）的内容“%4”%5，计算已停止，原有的表格保持不变。请改正后重新计算。")
+        .arg(bad.row)
+        .arg(cell, header, content, what);
+}
+
+QString unknownAccountMessage(const SheetColumns& vouchers, int row) {
+    const QString code = codeText(vouchers.at(row, L::vcCode));
+    if (code.trimmed().isEmpty())
+        return QStringLiteral("提示：凭证表第 %1 行有金额，但 D%1 单元格没有填写科目代码，计算已停止，原有的表格保持不变。"
+                              "请补填科目代码后重新计算。")
+            .arg(row);
+    return QStringLiteral("提示：凭证表第 %1 行的科目代码“%2”（D%1 单元格）在科目设置表中不存在，计算已停止，原有的表格保持不变。"
+                          "请先在科目设置表中增加该科目，或改正此行的科目代码后重新计算。")
+        .arg(row)
+        .arg(code);
+}
+
+bool voucherItemKey(const sheet::CellValue& item, const QString& unclassified, QString* key) {
+    if (item.isEmpty() || (item.isText() && (item.asText().isEmpty() || item.asText() == QStringLiteral(" ")))) {
+        *key = unclassified;
+        return true;
+    }
+    return keyText(item, key);
+}
+
+} // namespace readers

@@ -1,0 +1,129 @@
+#pragma once
+// The lines of 凭证表 as every report reads them: dates taken apart, codes rolled up to
+// every level, amounts checked, and the messages that name the cell a reading stopped at.
+
+#include "app/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
+namespace readers {
+
+// The roll-up of voucher codes, cached per distinct code cell.
+class Rollup {
+public:
+    explicit Rollup(const QMap<int, int>& levelDigits) : digits_(levelDigits) {}
+    // Level keys of the code, its own account key. False when the code does not convert.
+    struct Entry {
+        QStringList levels;
+        QString own;
+        bool ok = false;
+        // Filled by the engine on first use: its table indices of the levels and of own.
+        std::vector<int> levelIndex;
+        int ownIndex = -2;
+        // The engine's indices of the levels, `resolve(levelKey)` asked once per distinct code.
+        template <class Resolve>
+        const std::vector<int>& indices(Resolve&& resolve) {
+            if (levelIndex.size() != std::size_t(levels.size())) {
+                levelIndex.clear();
+                for (const QString& k : levels) levelIndex.push_back(resolve(k));
+            }
+            return levelIndex;
+        }
+    };
+    Entry& of(const sheet::CellValue& code);
+private:
+    const QMap<int, int>& digits_;
+    QHash<double, Entry> numbers_;
+    QHash<QString, Entry> texts_;
+    Entry empty_;
+    Entry bad_;
+};
+
+// One line of 凭证表 as the balance passes take it.
+struct VoucherLine {
+    int row = 0;
+    int year = 0, month = 0;
+    Rollup::Entry* code = nullptr;   // the code (column D) rolled up
+    double amounts[4] = {};          // the amount columns asked for, in their order, as read
+};
+
+// The cell a voucher pass stopped at; none when it read every line.
+struct BadCell {
+    int row = 0, column = 0;
+    explicit operator bool() const { return row > 0; }
+};
+
+// The largest amount or quantity a voucher cell may hold: sums of many lines stay exact in
+// cents, far beyond what a small organisation books.
+constexpr double kMaxVoucherAmount = 1e12;
+
+// The failure of a voucher cell: the row, the cell and its content, and what is wrong with it.
+QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad);
+
+// Whether a line's account is one of 科目设置表 (`isChartKey(key)`): the deepest level its code
+// rolls up to (a code of a length outside the structure counts to the next shorter level). A
+// line without a code passes only when its amounts are all zero.
+template <class IsChartKey>
+bool lineAccountKnown(const VoucherLine& line, int amountCount, IsChartKey&& isChartKey) {
+    if (line.code->own.isEmpty()) {
+        for (int i = 0; i < amountCount; ++i)
+            if (line.amounts[i] != 0) return false;
+        return true;
+    }
+    return !line.code->levels.isEmpty() && isChartKey(line.code->levels.constFirst());
+}
+// The line whose account is not in 科目设置表, by row and code as the cell holds it.
+QString unknownAccountMessage(const SheetColumns& vouchers, int row);
+
+// Lines up to the end of a report month: the earlier years' and the report year's.
+struct UpToMonth {
+    int year, month;
+    bool operator()(int y, int m) const { return y < year || (y == year && m <= month); }
+};
+
+enum class LineDate { End, Bad, Read };
+// The date of row `row` of 凭证表 (column A): End at a blank cell, which ends the lines.
+LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month);
+
+// Runs the lines of 凭证表 from the first data row to the first one without a date, wherever
+// they stand. `wanted(year, month)` picks the lines; of those the code and `amountColumns`
+// (at most four) must read, and `use(line)` returns 0, or the column of a cell of its own that
+// does not read. Returns the first cell that did not read.
+template <class Wanted, class Use>
+BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::initializer_list<int> amountColumns,
+                           Wanted&& wanted, Use&& use) {
+    Q_ASSERT(amountColumns.size() <= std::size(VoucherLine().amounts));
+    VoucherLine line;
+    for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
+        const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
+        if (date == LineDate::End) break;
+        if (date == LineDate::Bad) return {i, app::layout::vcDate};
+        if (!wanted(line.year, line.month)) continue;
+        line.row = i;
+        line.code = &rollup.of(vouchers.at(i, app::layout::vcCode));
+        if (!line.code->ok) return {i, app::layout::vcCode};
+        double* amount = line.amounts;
+        for (int column : amountColumns) {
+            if (!cellNumber(vouchers.at(i, column), amount) || !(std::fabs(*amount) < kMaxVoucherAmount)) return {i, column};
+            ++amount;
+        }
+        if (const int column = use(line)) return {i, column};
+    }
+    return {};
+}
+
+
+// The item key of a voucher line's item cell (column M): `unclassified` for no item. False
+// when the cell holds something that is no item code.
+bool voucherItemKey(const sheet::CellValue& item, const QString& unclassified, QString* key);
+
+} // namespace readers
