@@ -1,14 +1,14 @@
 #include "workbook/balances/commands.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/cells.h"
-#include "app/codestructure.h"
-#include "app/hooks.h"
-#include "app/layout.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "app/core/hooks.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/errortrap.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/keys.h"
@@ -235,7 +235,7 @@ void runAccountBalanceTable() {
         }
         g_times.engine = timer.restart();
         sheet::Workbook* before = attachedWorkbook();
-        if (before) app::layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
+        if (before) layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
         g_times.copy = timer.restart();
         BalanceState& st = state();
         app::AppState& as = app::state();
@@ -295,7 +295,7 @@ void runMonthlyBalanceTable() {
             clearMonthlyRows();
             return;
         }
-        app::layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
+        layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
         sheet::Block& rows = state().g_monthlyBalanceRows;
         Worksheet* ws = outputSheet(kMonthlySheet);
         const int k = countAndClean(rows, 3, kMonthlyColumns);
@@ -331,7 +331,7 @@ void runQuantityBalanceTable() {
             clearQuantityRows();
             return;
         }
-        app::layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
+        layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
         sheet::Block& rows = state().g_quantityBalanceRows;
         Worksheet* ws = outputSheet(kQuantitySheet);
         // column 3 holds the unit: a unit text stays as it is
@@ -357,8 +357,8 @@ void runAccountSummaryTable() {
         sheet::Workbook& wb = detail::attachWithCodeStructure();
         app::AppState& as = app::state();
         BalanceState& st = state();
-        const detail::SheetColumns chart(detail::requireSheet(wb, app::layout::kChartSheet), {1, 3});
-        const detail::SheetColumns vouchers(detail::requireSheet(wb, app::layout::kVoucherSheet), {1, 4, 6, 7});
+        const detail::SheetColumns chart(detail::requireSheet(wb, layout::kChartSheet), {1, 3});
+        const detail::SheetColumns vouchers(detail::requireSheet(wb, layout::kVoucherSheet), {1, 4, 6, 7});
         st.g_dicAccountName = Lookup();
         st.g_dicPeriodDebit = Lookup();
         st.g_dicPeriodCredit = Lookup();
@@ -367,7 +367,7 @@ void runAccountSummaryTable() {
         struct Sum { vb::AmountSum dr, cr; };
         std::vector<std::pair<QString, QString>> accounts;   // key, name
         QHash<QString, int> index;
-        for (int i = app::layout::kFirstDataRow; i <= chart.rows(); ++i) {
+        for (int i = layout::kFirstDataRow; i <= chart.rows(); ++i) {
             QString key;
             if (!detail::chartKey(chart, i, index, &key)) break;
             index.insert(key, int(accounts.size()));
@@ -434,7 +434,7 @@ void runAccountSummaryTable() {
         ui::tryStep([&] {
             if (Worksheet* old = wb.findSheet(kSummarySheet)) old->setName(parked);
         });
-        ui::tryStep([&] { app::layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
+        ui::tryStep([&] { layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
         if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
             ui::tryStep([&] { ws->Cells(6, 1).Resize(n + 2, 4).setValues(table); });
             rowHeights(*ws, n + 7);

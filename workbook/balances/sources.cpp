@@ -2,13 +2,13 @@
 
 #include "workbook/balances/keys.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/cells.h"
-#include "app/codestructure.h"
-#include "app/layout.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/errortrap.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 
 namespace balances::detail {
@@ -120,7 +120,7 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
 QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     const sheet::CellValue& v = vouchers.at(bad.row, bad.column);
     const QString cell = sheet::columnName(bad.column) + QString::number(bad.row);
-    const QStringList headers = app::layout::voucherHeaders();
+    const QStringList headers = layout::voucherHeaders();
     const QString header = bad.column >= 1 && bad.column <= headers.size() ? headers[bad.column - 1] : QString();
     QString what;
     double d = 0;
@@ -166,7 +166,7 @@ bool itemTaken(const SheetColumns& items, int row, QChar cls) {
 bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item, double* dr,
                  double* cr) {
     int matches = 0;
-    for (int r = app::layout::kFirstDataRow; r <= openings.rows(); ++r) {
+    for (int r = layout::kFirstDataRow; r <= openings.rows(); ++r) {
         if (app::isBlank(openings.at(r, 1))) break;
         if (openings.at(r, 1) != code || openings.at(r, 6) != item) continue;
         double d = 0, c = 0;
@@ -193,7 +193,7 @@ QString duplicateItemMessage(int row) {
 
 void pointAtItemRow(sheet::Workbook& wb, int row) {
     ui::tryStep([&] {
-        sheet::Worksheet* ws = wb.findSheet(app::layout::kItemSheet);
+        sheet::Worksheet* ws = wb.findSheet(layout::kItemSheet);
         if (!ws) return;
         if (ws->Visible() != sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetVisible);
         ws->Activate();

@@ -2,7 +2,7 @@
 // The sheets the balance engines read, each fetched once as blocks of values, and the
 // voucher lines with their dates taken apart. Internal to the engines and the summary table.
 
-#include "app/layout.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/model.h"
 #include "workbook/balances/keys.h"
 
@@ -137,7 +137,7 @@ BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::in
                            Wanted&& wanted, Use&& use) {
     Q_ASSERT(amountColumns.size() <= std::size(VoucherLine().amounts));
     VoucherLine line;
-    for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
+    for (int i = layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
         const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
         if (date == LineDate::End) break;
         if (date == LineDate::Bad) return {i, 1};
