@@ -167,14 +167,52 @@ def link_problems(path):
     return problems
 
 
+def self_test():
+    """The checker finds each kind of fault in a small made-up tree."""
+    import tempfile
+    files = {
+        "platform/a/a.h": '#include "app/core/c.h"\n',
+        "app/core/c.h": '#include "workbook/x/x.h"\n',
+        "app/ui/w.cpp": '#include "database/store/ui/s.h"\n',
+        "workbook/x/x.h": '#include "workbook/y/y.h"\n',
+        "workbook/y/y.h": '#include "workbook/x/x.h"\n',
+        "database/store/ui/s.h": "",
+    }
+    links = ("zt_calc\tworkbook/x\tzt_helper\n"
+             "zt_helper\tplatform/a\t$<LINK_ONLY:Qt6::PrintSupport>\n"
+             "Qt6::PrintSupport\t\tQt6::Widgets\n"
+             "zt_win\tworkbook/x/ui\tQt6::Widgets\n")
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "w") as f:
+                f.write(text)
+        with open(os.path.join(root, "links.txt"), "w") as f:
+            f.write(links)
+        found = include_problems(root) + link_problems(os.path.join(root, "links.txt"))
+    expected = ["platform/a/a.h: platform/ includes", "app/core/c.h: the core includes",
+                "app/ui/w.cpp: a panel window includes", "folder cycle: workbook/x -> workbook/y",
+                "computing library zt_calc", "computing library zt_helper"]
+    missing = [e for e in expected if not any(p.startswith(e) for p in found)]
+    extra = [p for p in found if not any(p.startswith(e) for e in expected)]
+    for m in missing:
+        print(f"self-test: not found: {m}")
+    for x in extra:
+        print(f"self-test: unexpected: {x}")
+    return not missing and not extra
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
     ap.add_argument("--links", help="the link graph written by CMake (build/zt_link_graph.txt)")
     ap.add_argument("--graph", action="store_true")
     ap.add_argument("--widgets", action="store_true")
+    ap.add_argument("--self-test", action="store_true", help="check the checker on a made-up tree first")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
+    if args.self_test and not self_test():
+        return 1
 
     if args.graph:
         graph = folder_graph(root)

@@ -73,6 +73,11 @@ bool isOpen(const sheet::Application& app, const sheet::Workbook* wb) {
     return false;
 }
 
+sheet::Workbook* attachedWorkbook() {
+    sheet::Workbook* wb = state().link.g_workbook;
+    return isOpen(spreadsheetApplication(), wb) ? wb : nullptr;
+}
+
 StartupResult startupAttach() {
     auto& link = state().link;
     sheet::Application& app = spreadsheetApplication();

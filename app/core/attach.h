@@ -23,6 +23,9 @@ bool isAccountSetWorkbook(const sheet::Workbook* wb);
 sheet::Workbook* findAccountSetWorkbook(sheet::Application& app);
 // Whether the workbook is still open in the application.
 bool isOpen(const sheet::Application& app, const sheet::Workbook* wb);
+// The attached account-set workbook while it is still open in the program's spreadsheet
+// application; nullptr when none is attached or the user closed it.
+sheet::Workbook* attachedWorkbook();
 
 enum class StartupResult { Attached, NoWorkbook };
 

@@ -43,7 +43,7 @@ Hooks& hooks();
 // program's wiring. The panel hides or minimises itself as each launcher should before it
 // calls the hook.
 struct PanelHooks {
-    // Report page, balance tables (subsystem 2).
+    // Report page, balance tables.
     std::function<void()> balanceTable;                   // Command2 科目余额表
     std::function<void()> summaryTable;                   // Command8 科目汇总表
     std::function<void()> monthlyBalanceTable;            // Command19 逐月余额表 (科目余额表02)
@@ -76,7 +76,7 @@ struct PanelHooks {
     std::function<void(const QString&)> searchVoucherTable; // Label78, Enter in Text6
     std::function<void()> serviceWindow;                  // Label60: Form9912
     std::function<void()> controlDownload;                // Label70 and failed guarded launches: Form9030
-    // Ledger page (subsystem 5): the page itself and the ledger builder List1_Click.
+    // Ledger page: the page itself and the ledger builder List1_Click.
     std::function<void()> ledgerPage;
     std::function<void()> buildLedger;
     std::function<void()> switchLedgerView;               // Label1: Form9100
@@ -110,8 +110,8 @@ void bringSpreadsheetToFront();
 // Ends the program at once.
 void endProgram();
 
-// Addresses of the maker's sites (the design leaves them open; empty means none is set,
-// and the links then say so).
+// Addresses of the maker's sites (none is fixed yet; empty means none is set, and the links
+// then say so).
 QString downloadServer();
 QString helpSite();
 QString makerSite();         // the maker's home page

@@ -164,9 +164,9 @@ QStringList writeUnitHeaders(sheet::Workbook& wb, const QString& unitName) {
 QString fixedAssetUnitLine(const QString& unitName) { return QStringLiteral(" 核算单位： ") + unitName; }
 
 void showFixedAssetSheet() {
-    sheet::Workbook* wb = state().link.g_workbook;
+    sheet::Workbook* wb = attachedWorkbook();
     const SwitchesOff off;
-    if (!wb || !isOpen(spreadsheetApplication(), wb)) return;
+    if (!wb) return;
     ui::tryStep([&] { wb->Sheets(QStringLiteral("科目余额表"))->setVisible(sheet::xlSheetVisible); });
     ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->setVisible(sheet::xlSheetVisible); });
     if (ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->Activate(); })) bringSpreadsheetToFront();
@@ -228,8 +228,8 @@ bool deleteAssetRows(sheet::Workbook& wb) {
 
 void showReportSheet(const QString& name) {
     ui::tryStep([&] {
-        sheet::Workbook* wb = state().link.g_workbook;
-        if (!wb || !isOpen(spreadsheetApplication(), wb)) return;
+        sheet::Workbook* wb = attachedWorkbook();
+        if (!wb) return;
         sheet::Worksheet* ws = wb->findSheet(name);
         if (!ws) return;
         if (ws->Visible() == sheet::xlSheetHidden) ws->setVisible(sheet::xlSheetVisible);
@@ -267,8 +267,8 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
     if (!active || !active->Name().contains(QStringLiteral("科目余额表"))) return HotkeyResult::NotBalanceSheet;
 
     auto& st = state();
-    sheet::Workbook* wb = st.link.g_workbook;
-    if (!wb || !isOpen(spreadsheetApplication(), wb))
+    sheet::Workbook* wb = attachedWorkbook();
+    if (!wb)
         throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
     sheet::Worksheet* sheet = wb->ActiveSheet();
     if (!sheet) throw sheet::SheetError(QStringLiteral("账套文件中没有活动的工作表。"));

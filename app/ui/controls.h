@@ -9,8 +9,8 @@
 namespace app {
 
 // A label used as a link: a click runs onClick; the pointer over it runs onEnter, and
-// leaving it runs onLeave (the design resets highlights when the pointer reaches the bare
-// window, which comes to the same).
+// leaving it runs onLeave (resetting highlights when the pointer reaches the bare window
+// would come to the same).
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ void setBackColor(QWidget* w, qint64 vbColor);
 void setBold(QWidget* w, bool bold);
 
 // A label's BackStyle (0 transparent, 1 opaque) and BackColor, each set on its own as the
-// design's labels have them.
+// window definitions give them.
 int backStyle(const QWidget* w);
 void setBackStyle(QWidget* w, int style);
 qint64 backColor(const QWidget* w);

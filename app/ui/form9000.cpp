@@ -54,7 +54,7 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     Label54 = tab(this, QStringLiteral("Label54"), QStringLiteral(" 固资"), 6120);
     Label3 = tab(this, QStringLiteral("Label3"), QStringLiteral(" 帮助"), 7470);
     tabs_ = {Label2, Label7, Label6, Label8, Label54, Label3};
-    // The voucher tab is the selected one in the design.
+    // The voucher tab is selected when the panel opens.
     app::setBackColor(Label2, 0x80C0FF);
     for (LinkLabel* t : tabs_) {
         // Over a transparent tab: the hover colour; a selected or highlighted tab keeps its look.
@@ -167,7 +167,7 @@ void Form9000::Form_QueryUnload(int& cancel, int unloadMode) {
     // The floating button's position stays with the account set. When nothing else changed
     // the workbook, those two cells are saved at once; otherwise they go with the user's
     // answer below.
-    if (wb && app::isOpen(app::spreadsheetApplication(), wb) && ui::isLoaded<Form9001>()) {
+    if (wb && wb == app::attachedWorkbook() && ui::isLoaded<Form9001>()) {
         const bool wasSaved = wb->Saved();
         const Form9001& button = ui::form<Form9001>();
         if (ui::tryStep([&] { app::saveFloatingPosition(*wb, qRound(button.Top()), qRound(button.Left())); }) && wasSaved

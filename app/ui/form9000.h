@@ -223,6 +223,11 @@ private:
     void showPeriodLabels();
     // Enables a command when its hook is wired, else disables it with the not-available tip.
     void bindCommand(QWidget* control, const std::function<bool()>& available, const std::function<void()>& run);
+    // Runs a launcher whose window needs table controls the machine may lack: a failure says
+    // so with `missingText`, hides the panel and leads to the control download. With
+    // hideAfter the panel also hides once the window is up.
+    void guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
+                       bool hideAfter);
     void refreshAvailability();
 
     QList<QWidget*> pages_[PageCount];

@@ -33,7 +33,7 @@ constexpr qint64 kHoverColour = 0xFFC0C0;
 constexpr qint64 kWindowColour = 0xE0E0E0;
 constexpr qint64 kBlue = 0xFF0000;
 
-// Texts the design leaves to us.
+// Texts of our own where no wording is fixed elsewhere.
 const QString kPublicAccountName = QStringLiteral("   墨枢财务公众号");
 const QString kWebAddressText = QStringLiteral("墨枢财务官网（点击打开）");
 const QString kUserGroupText = QStringLiteral("   加入软件用户交流群（点击打开加入页面）");
@@ -55,7 +55,7 @@ const QString kSettingsNote = QStringLiteral(
     "4、新增一级科目后，需设置该科目的报表公式（归属报表项目）；\n"
     "5、科目设置表中不能插入列或删除列。");
 
-// A picture button drawn in two states (the design swaps two hidden pictures).
+// A picture button drawn in two states (in place of swapping two hidden pictures).
 QPixmap optionsPicture(bool hot, const QSize& size, bool enabled = true) {
     QPixmap pm(size);
     pm.fill(Qt::transparent);
@@ -143,16 +143,7 @@ void Form9000::buildVoucherPage() {
     auto& h = app::panelHooks();
     bindCommand(Label5, [&h] { return bool(h.optionsWindow); }, [this, &h] { app::runHook(h.optionsWindow, Label5->text()); Hide(); });
     bindCommand(Label41, [&h] { return bool(h.printPreviewVouchers); }, [&h, this] { app::runHook(h.printPreviewVouchers, Label41->text()); });
-    bindCommand(Label42, [&h] { return bool(h.accountTree); }, [this, &h] {
-        try {
-            app::runHook(h.accountTree, Label42->text());
-            Hide();
-        } catch (...) {
-            ui::MsgBox(kGuardedB, ui::vbOKOnly | ui::vbSystemModal);
-            Hide();
-            app::runHook(h.controlDownload, QStringLiteral("控件下载"));
-        }
-    });
+    bindCommand(Label42, [&h] { return bool(h.accountTree); }, [this, &h] { guardedLaunch(h.accountTree, Label42->text(), kGuardedB, true); });
     bindCommand(Label53, [&h] { return bool(h.periodEndClosing); }, [this, &h] { app::runHook(h.periodEndClosing, Label53->text()); Hide(); });
     bindCommand(Label58, [&h] { return bool(h.dataCheck); }, [this, &h] { Hide(); app::runHook(h.dataCheck, Label58->text()); });
     bindCommand(Label71, [&h] { return bool(h.printVouchers); }, [&h, this] { app::runHook(h.printVouchers, Label71->text()); });
@@ -160,25 +151,8 @@ void Form9000::buildVoucherPage() {
     Label80->onClick = [this] { Label80_Click(); };
     bindCommand(Label81, [&h] { return bool(h.cloudAccountingPage); }, [this, &h] { Hide(); app::runHook(h.cloudAccountingPage, Label81->text()); });
     bindCommand(Image6, [&h] { return bool(h.cloudAccountingPage2); }, [this, &h] { Hide(); app::runHook(h.cloudAccountingPage2, Image6->toolTip()); });
-    bindCommand(Label82, [&h] { return bool(h.voucherList); }, [this, &h] {
-        try {
-            app::runHook(h.voucherList, Label82->text());
-        } catch (...) {
-            ui::MsgBox(kGuardedB, ui::vbOKOnly | ui::vbSystemModal);
-            Hide();
-            app::runHook(h.controlDownload, QStringLiteral("控件下载"));
-        }
-    });
-    bindCommand(Label60, [&h] { return bool(h.serviceWindow); }, [this, &h] {
-        try {
-            app::runHook(h.serviceWindow, QStringLiteral("软件问题处理流程"));
-            Hide();
-        } catch (...) {
-            ui::MsgBox(kGuardedC, ui::vbOKOnly | ui::vbSystemModal);
-            Hide();
-            app::runHook(h.controlDownload, QStringLiteral("控件下载"));
-        }
-    });
+    bindCommand(Label82, [&h] { return bool(h.voucherList); }, [this, &h] { guardedLaunch(h.voucherList, Label82->text(), kGuardedB, false); });
+    bindCommand(Label60, [&h] { return bool(h.serviceWindow); }, [this, &h] { guardedLaunch(h.serviceWindow, QStringLiteral("软件问题处理流程"), kGuardedC, true); });
     Label62->onClick = [this] { Label62_Click(); };
     Label63->onClick = [this] { Label63_Click(); };
     Label67->onClick = [this] { Label67_Click(); };
@@ -242,16 +216,7 @@ void Form9000::buildLedgerPage() {
     Label70->onEnter = [this] { if (Label1->isVisible()) Label70->setText(QStringLiteral("帮 助")); };
 
     auto& h = app::panelHooks();
-    bindCommand(Label1, [&h] { return bool(h.switchLedgerView); }, [this, &h] {
-        try {
-            app::runHook(h.switchLedgerView, Label1->text());
-            Hide();
-        } catch (...) {
-            ui::MsgBox(kGuardedB, ui::vbOKOnly | ui::vbSystemModal);
-            Hide();
-            app::runHook(h.controlDownload, QStringLiteral("控件下载"));
-        }
-    });
+    bindCommand(Label1, [&h] { return bool(h.switchLedgerView); }, [this, &h] { guardedLaunch(h.switchLedgerView, Label1->text(), kGuardedB, true); });
     bindCommand(Label70, [&h] { return bool(h.controlDownload); }, [this, &h] { Hide(); app::runHook(h.controlDownload, QStringLiteral("帮助")); });
     Label74->onClick = [this] { Label74_Click(); };
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
@@ -372,16 +337,7 @@ void Form9000::buildReportPage() {
     });
     bindCommand(Command1, [&h] { return bool(h.cashFlowStatement); }, [&h] { app::runHook(h.cashFlowStatement, QStringLiteral("现金流量表")); });
     bindCommand(Command12, [&h] { return bool(h.nonProfitCashFlowStatement); }, [&h] { app::runHook(h.nonProfitCashFlowStatement, QStringLiteral("现金流量表")); });
-    bindCommand(Command15, [&h] { return bool(h.reportExport); }, [this, &h] {
-        try {
-            app::runHook(h.reportExport, QStringLiteral("报表导出"));
-            Hide();
-        } catch (...) {
-            ui::MsgBox(kGuardedA, ui::vbOKOnly | ui::vbSystemModal);
-            Hide();
-            app::runHook(h.controlDownload, QStringLiteral("控件下载"));
-        }
-    });
+    bindCommand(Command15, [&h] { return bool(h.reportExport); }, [this, &h] { guardedLaunch(h.reportExport, QStringLiteral("报表导出"), kGuardedA, true); });
     bindCommand(Command17, [&h] { return bool(h.financialIndicators); }, [this, &h] { Hide(); app::runHook(h.financialIndicators, QStringLiteral("财务指标表")); });
 }
 
@@ -498,18 +454,30 @@ void Form9000::buildDevelopmentCommands() {
 }
 
 void Form9000::bindCommand(QWidget* control, const std::function<bool()>& available, const std::function<void()>& run) {
-    control->setProperty("designTip", control->toolTip());
+    control->setProperty("ownTip", control->toolTip());
     if (auto* b = qobject_cast<QPushButton*>(control)) connect(b, &QPushButton::clicked, this, run);
     else if (auto* l = qobject_cast<LinkLabel*>(control)) l->onClick = run;
     bound_.append({control, available});
 }
 
+void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
+                             bool hideAfter) {
+    try {
+        app::runHook(hook, what);
+        if (hideAfter) Hide();
+    } catch (...) {
+        ui::MsgBox(missingText, ui::vbOKOnly | ui::vbSystemModal);
+        Hide();
+        app::runHook(app::panelHooks().controlDownload, QStringLiteral("控件下载"));
+    }
+}
+
 void Form9000::refreshAvailability() {
     for (const auto& [control, available] : bound_) {
         const bool on = available();
-        const QString design = control->property("designTip").toString();
+        const QString own = control->property("ownTip").toString();
         control->setEnabled(on);
-        control->setToolTip(on ? design : design.isEmpty() ? app::kNotAvailableTip : design + QLatin1Char('\n') + app::kNotAvailableTip);
+        control->setToolTip(on ? own : own.isEmpty() ? app::kNotAvailableTip : own + QLatin1Char('\n') + app::kNotAvailableTip);
     }
     Image3->setPixmap(optionsPicture(image3Hot, Image3->size(), Image3->isEnabled()));
 }
@@ -569,8 +537,8 @@ void Form9000::Label2_Click() {
         ui::tryStep([] { app::AttachSpreadsheet(); });
     }
     // Bring 凭证表 to the front.
-    sheet::Workbook* wb = st.link.g_workbook;
-    sheet::Worksheet* v = wb && app::isOpen(app::spreadsheetApplication(), wb) ? wb->findSheet(layout::kVoucherSheet) : nullptr;
+    sheet::Workbook* wb = app::attachedWorkbook();
+    sheet::Worksheet* v = wb ? wb->findSheet(layout::kVoucherSheet) : nullptr;
     if (!v || !ui::tryStep([v] { v->Activate(); })) {
         ui::MsgBox(kNotAttachedMessage, ui::vbOKOnly | ui::vbSystemModal);
         return;
@@ -598,8 +566,8 @@ void Form9000::Label6_Click() {
     st.flags.g_showAuxDetail = 1;
     st.period.g_reportQuarter = 0;
     ui::tryStep([&] {
-        sheet::Workbook* wb = st.link.g_workbook;
-        if (!wb || !app::isOpen(app::spreadsheetApplication(), wb)) throw sheet::SheetError(QStringLiteral("no workbook"));
+        sheet::Workbook* wb = app::attachedWorkbook();
+        if (!wb) throw sheet::SheetError(QStringLiteral("no workbook"));
         app::readVoucherSpan(*wb);
     });
     Label84->setText(QStringLiteral("辅助核算利润表"));
@@ -728,8 +696,8 @@ void Form9000::Label8_Click() {
     for (QWidget* w : {Label29, Label30, Label31, Label32, Label75}) w->show();
     Label33->hide();
     for (QWidget* w : {Command3, Command5, Command7}) w->show();
-    sheet::Workbook* wb = app::state().link.g_workbook;
-    const bool attached = wb && app::isOpen(app::spreadsheetApplication(), wb);
+    sheet::Workbook* wb = app::attachedWorkbook();
+    const bool attached = wb != nullptr;
     if (attached) {
         ui::tryStep([&] {
             const app::panel::Signatories s = app::panel::readSignatories(*wb);
@@ -754,8 +722,8 @@ void Form9000::Label8_Click() {
 
 void Form9000::Command3_Click() {
     ui::runCommand([this] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
-        if (!wb || !app::isOpen(app::spreadsheetApplication(), wb))
+        sheet::Workbook* wb = app::attachedWorkbook();
+        if (!wb)
             throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，单位名称等信息无法保存。"));
         app::panel::writeSignatories(*wb, {Text1->text(), Text2->text(), Text3->text(), Text4->text()});
         Label33->show();
@@ -766,8 +734,8 @@ void Form9000::Command3_Click() {
 
 void Form9000::Command7_Click() {
     const bool saved = ui::runCommand([this] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
-        if (!wb || !app::isOpen(app::spreadsheetApplication(), wb))
+        sheet::Workbook* wb = app::attachedWorkbook();
+        if (!wb)
             throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，单位名称等信息无法保存。"));
         app::panel::writeSignatories(*wb, {Text1->text(), Text2->text(), Text3->text(), Text4->text()});
     });
@@ -784,16 +752,16 @@ void Form9000::Label54_Click() {
 
 void Form9000::Label55_Click() {
     ui::runCommand([] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
-        if (!wb || !app::isOpen(app::spreadsheetApplication(), wb)) throw ui::CommandStop(kNotAttachedMessage);
+        sheet::Workbook* wb = app::attachedWorkbook();
+        if (!wb) throw ui::CommandStop(kNotAttachedMessage);
         app::panel::insertAssetRows(*wb);
     });
 }
 
 void Form9000::Label56_Click() {
     ui::runCommand([] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
-        if (!wb || !app::isOpen(app::spreadsheetApplication(), wb)) throw ui::CommandStop(kNotAttachedMessage);
+        sheet::Workbook* wb = app::attachedWorkbook();
+        if (!wb) throw ui::CommandStop(kNotAttachedMessage);
         app::panel::deleteAssetRows(*wb);
     });
 }

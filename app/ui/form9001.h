@@ -15,7 +15,7 @@ public:
     // The ledger hot keys: F10 (121), F7 (118) and M (77) on the balance-table sheet build
     // the ledger of the account picked there (K1:M1).
     void Form_KeyDown(int keyCode);
-    // The design's key code of a Qt key (0 for keys the hot keys never use).
+    // The VB key code of a Qt key (0 for keys the hot keys never use).
     static int vbKeyCode(int qtKey);
     // Places the button from C101/C102 of the attached workbook (fallback: right edge, 3000).
     void placeFromSettings();

@@ -63,7 +63,7 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     Command5 = button(QStringLiteral("Command5"), QStringLiteral("示例账套下载"), 4875, 4560, 1360, 400);
     Label1 = app::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("绿色版 免安装  单文件 打开即用"), 1000, 5865, 2895, 255);
     app::setForeColor(Label1, 0x0080FF);
-    // Beyond the client area: reachable with the keyboard only, as designed.
+    // Beyond the client area on purpose: reachable with the keyboard only.
     Command4 = app::makeButton(this, QStringLiteral("Command4"), QStringLiteral("打开卸载程序窗口"), 10320, 3720, 1695, 495);
     Command3 = app::makeButton(this, QStringLiteral("Command3"), QString(), 10440, 2640, 1575, 615);
 

@@ -27,8 +27,8 @@ private:
 // `failureText` (or a generic text naming the fault). Returns true when the body finished.
 bool runCommand(const std::function<void()>& body, const QString& failureText = QString());
 
-// Runs an optional step whose failure is ignored, as the design's "on error resume next"
-// stretches do. Returns true when the step finished.
+// Runs an optional step whose failure is ignored, as VB's "on error resume next" stretches
+// do. Returns true when the step finished.
 bool tryStep(const std::function<void()>& step);
 
 // The text shown for an unexpected failure.
