@@ -87,8 +87,8 @@ QString systemName(int system) {
 
 
 void pingzhengbiao(Worksheet& ws) {
-    title(ws, app::layout::kVoucherTitle, 3);
-    cell(ws, app::layout::kTitleRow, app::layout::kVoucherUnitColumn).setFormula(app::layout::voucherUnitFormula());
+    title(ws, layout::kVoucherTitle, 3);
+    cell(ws, layout::kTitleRow, layout::kVoucherUnitColumn).setFormula(layout::voucherUnitFormula());
     area(ws, 1, 4, 1, 7).Font().setBold(true);
     widths(ws, {13, 9, 36, 12, 30, 14, 14, 11, 11, 11, 11, 10, 12, 10, 10, 8, 8, 9, 10, 10, 6});
     landscape(ws, QStringLiteral("$1:$2"));
@@ -122,7 +122,7 @@ QStringList chartHeaders(int system) {
                      QStringLiteral("年初余额(数量借方）"), QStringLiteral("年初余额(数量贷方）"), QStringLiteral("归属报表项目1"),
                      QStringLiteral("负值重分类到的报表项目1"), QStringLiteral("归属报表项目2"),
                      QStringLiteral("负值重分类到的报表项目2"), QStringLiteral("归属报表项目3")};
-    h << app::layout::chartLateHeaders();
+    h << layout::chartLateHeaders();
     // a non-profit set keeps one report format, named by its line numbers
     if (system == 10) h[21] = QStringLiteral("归属报表项目行次");
     return h;

@@ -4,8 +4,8 @@
 // headers, formats, column widths and the starting content. Visibility and sheet order are
 // the generator's business (generator.cpp).
 
-#include "app/layout.h"
 #include "templates/charts.h"
+#include "workbook/layout/layout.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,14 +17,14 @@ namespace tpl {
 using sheet::Worksheet;
 
 // Header texts of the data sheets, row 2.
-using app::layout::voucherHeaders;   // 凭证表 A-U
+using layout::voucherHeaders;   // 凭证表 A-U
 QStringList chartHeaders(int system);// 科目设置表 A-AC
 QStringList itemHeaders();           // 项目核算表 A-D
 QStringList itemOpeningHeaders();    // 项目核算科目期初余额表 A-I
 
 // 凭证表 and 凭证表模板: title with the unit, headers, formats, U3 = 1 and the band formula.
 void pingzhengbiao(Worksheet& ws);
-using app::layout::voucherBandFormula;
+using layout::voucherBandFormula;
 // 科目设置表 and its templates 科目设置表模板01/10/20/30/51: headers and a chart.
 void kemushezhibiao(Worksheet& ws, int system, const std::vector<ChartRow>& chart);
 // 账套基础信息表: the 100 settings rows with the values a fresh account set of the system has.

@@ -2,11 +2,11 @@
 // 200,000 voucher lines (goal: under 0.3 s for engine and sheet writing together), and the
 // engine alone. "Smoke" runs the same on a small book for the CI smoke run.
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/codestructure.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Where the program keeps its files. On Windows the design used the program folder and a
+// Where the program keeps its files. On Windows they were the program folder and a
 // "work drive"; here both live under one visible folder in the user's home, which the
 // environment variable ZHANGTAO_HOME overrides (tests always set it).
 
@@ -10,7 +10,7 @@ namespace sys {
 // The program folder: account-set files (workbooks and .mdb files) live here.
 // Default ~/zhangtao; created on first use.
 QString programFolder();
-// Root of the design's work drive (the print template and audit paper folders sit below it).
+// Root of the work drive (the print template and audit paper folders sit below it).
 QString workDrive();
 // Installed template workbooks: ZHANGTAO_TEMPLATES, else <program dir>/templates,
 // else <program dir>/../share/zhangtao/templates.

@@ -3,8 +3,8 @@
 
 namespace sys {
 
-// Opens a web address, document or folder in the desktop's default program (the design's
-// shell Run). Returns false when nothing could take it. Tests install a recorder instead.
+// Opens a web address, document or folder in the desktop's default program (the shell's
+// Run). Returns false when nothing could take it. Tests install a recorder instead.
 bool openInDefaultProgram(const QString& target);
 
 // Tests: when set, openInDefaultProgram only records the target here.

@@ -10,8 +10,6 @@
 namespace ui {
 namespace {
 
-QString g_title = QStringLiteral("账套管理");
-
 // Shows real Qt dialogs with the VB button sets and Chinese captions.
 class QtAnswerer : public Answerer {
 public:
@@ -111,12 +109,6 @@ QtAnswerer& qtAnswerer() {
     return a;
 }
 
-Answerer* g_answerer = nullptr;
-
-Answerer& current() { return g_answerer ? *g_answerer : qtAnswerer(); }
-
-QString titleOr(const QString& title) { return title.isEmpty() ? g_title : title; }
-
 } // namespace
 
 QWidget* dialogOwner() {
@@ -145,103 +137,9 @@ void prepareDialog(QWidget* dialog) {
     // QDialog places itself over its parent within the screen's available area.
 }
 
-QString programTitle() { return g_title; }
-void setProgramTitle(const QString& title) { g_title = title; }
-
-int MsgBox(const QString& text, int flags, const QString& title) {
-    return current().message(text, flags, titleOr(title));
-}
-
-QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    QString out;
-    if (!InputBoxEx(prompt, title, defaultText, &out)) return QString();
-    return out;
-}
-
-bool InputBoxEx(const QString& prompt, const QString& title, const QString& defaultText, QString* out) {
-    return current().input(prompt, titleOr(title), defaultText, out);
-}
-
-QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) {
-    return current().openFile(title, dir, filter);
-}
-QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) {
-    return current().saveFile(title, path, filter);
-}
-QString BrowseForFolder(const QString& title, const QString& dir) { return current().folder(title, dir); }
-
-void setAnswerer(Answerer* answerer) { g_answerer = answerer; }
-
-// ---- ScriptedAnswerer ----------------------------------------------------------------------
-
-ScriptedAnswerer::ScriptedAnswerer() : previous_(g_answerer) { g_answerer = this; }
-ScriptedAnswerer::~ScriptedAnswerer() { g_answerer = previous_; }
-
-QStringList ScriptedAnswerer::messages() const {
-    QStringList out;
-    for (const auto& d : shown_)
-        if (d.kind == ShownDialog::Message) out << d.text;
-    return out;
-}
-
-QString ScriptedAnswerer::lastMessage() const {
-    const QStringList all = messages();
-    return all.isEmpty() ? QString() : all.last();
-}
-
-int ScriptedAnswerer::message(const QString& text, int flags, const QString& title) {
-    int result;
-    if (!messages_.empty()) {
-        result = messages_.front();
-        messages_.pop_front();
-    } else {
-        switch (flags & 0x7) {
-        case vbAbortRetryIgnore: result = vbAbort; break;
-        case vbYesNoCancel:
-        case vbYesNo: result = vbYes; break;
-        case vbRetryCancel: result = vbRetry; break;
-        default: result = vbOK; break;
-        }
-    }
-    shown_.push_back({ShownDialog::Message, text, title, flags, QString::number(result)});
-    return result;
-}
-
-bool ScriptedAnswerer::input(const QString& prompt, const QString& title, const QString& defaultText, QString* out) {
-    bool ok = false;
-    QString text;
-    if (!inputs_.empty()) {
-        ok = inputs_.front().first;
-        text = inputs_.front().second;
-        inputs_.pop_front();
-    }
-    Q_UNUSED(defaultText);
-    shown_.push_back({ShownDialog::Input, prompt, title, 0, ok ? text : QString()});
-    if (ok && out) *out = text;
-    return ok;
-}
-
-QString ScriptedAnswerer::openFile(const QString& title, const QString& dir, const QString& filter) {
-    QString path;
-    if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
-    shown_.push_back({ShownDialog::OpenFile, filter, title, 0, path});
-    Q_UNUSED(dir);
-    return path;
-}
-
-QString ScriptedAnswerer::saveFile(const QString& title, const QString& suggested, const QString& filter) {
-    QString path;
-    if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
-    shown_.push_back({ShownDialog::SaveFile, suggested, title, 0, path});
-    Q_UNUSED(filter);
-    return path;
-}
-
-QString ScriptedAnswerer::folder(const QString& title, const QString& dir) {
-    QString path;
-    if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
-    shown_.push_back({ShownDialog::Folder, dir, title, 0, path});
-    return path;
+bool registerWidgetDialogs() {
+    setDefaultAnswerer(&qtAnswerer());
+    return true;
 }
 
 } // namespace ui

@@ -1,61 +1,13 @@
 #pragma once
-// Every message box, input box and file dialog of the system goes through here, so that
-// tests can answer them without a real modal window.
+// The real dialogs behind the facade of platform/ui/core/dialogs.h: Qt message, input and
+// file dialogs with the VB button sets and Chinese captions. Including this header makes them
+// the default answerer (the window base does, so every program with windows has them).
 
-#include <QString>
-#include <QStringList>
-#include <functional>
-#include <deque>
-#include <vector>
+#include "platform/ui/core/dialogs.h"
 
 class QWidget;
 
 namespace ui {
-
-// VB MsgBox flags (combine with |).
-enum MsgFlags : int {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
-    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
-    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
-    vbApplicationModal = 0, vbSystemModal = 4096,
-};
-// VB MsgBox results.
-enum MsgResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
-
-// One shown dialog, as recorded for tests.
-struct ShownDialog {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder } kind = Message;
-    QString text;        // prompt or message
-    QString title;
-    int flags = 0;
-    QString answer;      // what the answerer returned (result number as text for messages)
-};
-
-// The answerer behind the facade. The real one shows Qt dialogs; tests install a scripted one.
-class Answerer {
-public:
-    virtual ~Answerer() = default;
-    virtual int message(const QString& text, int flags, const QString& title) = 0;
-    // Returns false when cancelled (VB then sees an empty string).
-    virtual bool input(const QString& prompt, const QString& title, const QString& defaultText, QString* out) = 0;
-    virtual QString openFile(const QString& title, const QString& dir, const QString& filter) = 0;
-    virtual QString saveFile(const QString& title, const QString& path, const QString& filter) = 0;
-    virtual QString folder(const QString& title, const QString& dir) = 0;
-};
-
-// The program's default title for message boxes.
-QString programTitle();
-void setProgramTitle(const QString& title);
-
-// VB MsgBox: returns vbOK, vbYes, vbNo ...; an empty title means the program's title.
-int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = QString());
-// VB InputBox: the typed text, or an empty string when cancelled.
-QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
-// InputBox that tells a cancel apart from an empty answer.
-bool InputBoxEx(const QString& prompt, const QString& title, const QString& defaultText, QString* out);
-QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter);
-QString GetSaveFileName(const QString& title, const QString& path, const QString& filter);
-QString BrowseForFolder(const QString& title, const QString& dir);
 
 // The window a real dialog comes above: the active window when it is shown, else a shown
 // always-on-top window, else any shown window; nullptr when the program shows none.
@@ -65,38 +17,10 @@ QWidget* dialogOwner();
 // beneath the panel and the program would look frozen), and within the screen.
 void prepareDialog(QWidget* dialog);
 
-// Installs an answerer (not owned); nullptr restores the real dialogs.
-void setAnswerer(Answerer* answerer);
-
-// A scripted answerer for tests: queued answers are taken in order; when the queue is empty
-// a message gets its first button (OK/Yes/Abort/Retry), an input is cancelled and file
-// dialogs return an empty path. Everything shown is recorded.
-class ScriptedAnswerer : public Answerer {
-public:
-    ScriptedAnswerer();                   // installs itself
-    ~ScriptedAnswerer() override;         // uninstalls itself
-    void pushMessage(int result) { messages_.push_back(result); }
-    void pushInput(const QString& text) { inputs_.push_back({true, text}); }
-    void pushInputCancel() { inputs_.push_back({false, QString()}); }
-    void pushFile(const QString& path) { files_.push_back(path); }
-
-    const std::vector<ShownDialog>& shown() const { return shown_; }
-    QStringList messages() const;        // texts of the message boxes shown, in order
-    QString lastMessage() const;
-    void clear() { shown_.clear(); }
-
-    int message(const QString& text, int flags, const QString& title) override;
-    bool input(const QString& prompt, const QString& title, const QString& defaultText, QString* out) override;
-    QString openFile(const QString& title, const QString& dir, const QString& filter) override;
-    QString saveFile(const QString& title, const QString& path, const QString& filter) override;
-    QString folder(const QString& title, const QString& dir) override;
-
-private:
-    std::deque<int> messages_;
-    std::deque<std::pair<bool, QString>> inputs_;
-    std::deque<QString> files_;
-    std::vector<ShownDialog> shown_;
-    Answerer* previous_ = nullptr;
-};
+// Makes the real dialogs the default answerer; returns true.
+bool registerWidgetDialogs();
+namespace detail {
+inline const bool widgetDialogsRegistered = registerWidgetDialogs();
+}
 
 } // namespace ui

@@ -1,4 +1,5 @@
 #include "platform/ui/form.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 

@@ -49,7 +49,7 @@ void keepOnScreen(QWidget* window) {
 }
 
 namespace {
-// The one slot the hook keeps, like the single saved window procedure of the design.
+// The one slot the hook keeps, like a single saved window procedure.
 QPointer<QWidget> g_hookedForm;
 GridWheelHook* g_hook = nullptr;
 

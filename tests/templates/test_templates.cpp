@@ -55,9 +55,9 @@ class EachSystem : public ::testing::TestWithParam<int> {};
 
 // 凭证表 row 1: the title in A1 and the one unit line where the settings page writes it.
 TEST_P(EachSystem, VoucherTitleAndUnitLineWhereTheSettingsWriteThem) {
-    Worksheet* v = opened(GetParam()).wb->Sheets(app::layout::kVoucherSheet);
-    EXPECT_EQ(text(v, 1, 1), app::layout::kVoucherTitle);
-    EXPECT_EQ(v->Cells(1, app::layout::kVoucherUnitColumn).Formula(), app::layout::voucherUnitFormula());
+    Worksheet* v = opened(GetParam()).wb->Sheets(layout::kVoucherSheet);
+    EXPECT_EQ(text(v, 1, 1), layout::kVoucherTitle);
+    EXPECT_EQ(v->Cells(1, layout::kVoucherUnitColumn).Formula(), layout::voucherUnitFormula());
 }
 
 TEST_P(EachSystem, SheetsInOrderWithTheirVisibility) {

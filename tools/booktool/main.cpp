@@ -6,11 +6,11 @@
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
 //   booktool generate OUT ACCOUNTS LINES   a generated account set for timing
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/codestructure.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"

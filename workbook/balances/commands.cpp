@@ -1,15 +1,15 @@
 #include "workbook/balances/commands.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/cells.h"
-#include "app/codestructure.h"
-#include "app/hooks.h"
-#include "app/layout.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "app/core/hooks.h"
+#include "workbook/layout/layout.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/errortrap.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/keys.h"
@@ -236,7 +236,7 @@ void runAccountBalanceTable() {
         }
         g_times.engine = timer.restart();
         sheet::Workbook* before = attachedWorkbook();
-        if (before) app::layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
+        if (before) layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
         g_times.copy = timer.restart();
         BalanceState& st = state();
         app::AppState& as = app::state();
@@ -296,7 +296,7 @@ void runMonthlyBalanceTable() {
             clearMonthlyRows();
             return;
         }
-        app::layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
+        layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
         sheet::Block& rows = state().g_monthlyBalanceRows;
         Worksheet* ws = outputSheet(kMonthlySheet);
         const int k = countAndClean(rows, 3, kMonthlyColumns);
@@ -332,7 +332,7 @@ void runQuantityBalanceTable() {
             clearQuantityRows();
             return;
         }
-        app::layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
+        layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
         sheet::Block& rows = state().g_quantityBalanceRows;
         Worksheet* ws = outputSheet(kQuantitySheet);
         // column 3 holds the unit: a unit text stays as it is
@@ -358,7 +358,7 @@ void runAccountSummaryTable() {
         sheet::Workbook& wb = detail::attachWithCodeStructure();
         app::AppState& as = app::state();
         BalanceState& st = state();
-        namespace L = app::layout;
+        namespace L = ::layout;
         const readers::SheetColumns chart(detail::requireSheet(wb, L::kChartSheet), readers::chartColumns(readers::ChartOpenings::None));
         const readers::SheetColumns vouchers(detail::requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
         st.g_dicAccountName = Lookup();
@@ -436,7 +436,7 @@ void runAccountSummaryTable() {
         ui::tryStep([&] {
             if (Worksheet* old = wb.findSheet(kSummarySheet)) old->setName(parked);
         });
-        ui::tryStep([&] { app::layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
+        ui::tryStep([&] { layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
         if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
             ui::tryStep([&] { ws->Cells(6, 1).Resize(n + 2, 4).setValues(table); });
             rowHeights(*ws, n + 7);

@@ -1,15 +1,15 @@
 #include "workbook/balances/engine.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/cells.h"
-#include "app/codestructure.h"
-#include "app/layout.h"
-#include "app/settingsrows.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "app/core/settingsrows.h"
 #include "common/accountingsystem.h"
 #include "common/amount.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/errortrap.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
@@ -26,7 +26,7 @@ using common::Amount;
 using sheet::CellValue;
 using namespace detail;
 using namespace readers;
-namespace L = app::layout;
+namespace L = ::layout;
 
 // One key of the run: an account, an auxiliary item, an unclassified row, or a code (prefix)
 // met only in 凭证表.

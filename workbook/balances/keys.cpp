@@ -1,6 +1,6 @@
 #include "workbook/balances/keys.h"
 
-#include "app/layout.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 
@@ -47,7 +47,7 @@ QString voucherLineMessage(int row) {
 }
 
 QString voucherCellMessage(int row, int column) {
-    const QStringList headers = app::layout::voucherHeaders();
+    const QStringList headers = layout::voucherHeaders();
     const QString header = column >= 1 && column <= headers.size() ? headers[column - 1] : QString();
     return voucherLineMessage(row) + QStringLiteral("（出错的单元格：%1%2 %3）")
                                          .arg(sheet::columnName(column))

@@ -4,12 +4,12 @@
 
 #include "workbook/balances/engine.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/cells.h"
-#include "app/codestructure.h"
-#include "app/layout.h"
-#include "platform/ui/dialogs.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "platform/ui/core/dialogs.h"
 #include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
@@ -26,7 +26,7 @@ using common::Amount;
 using sheet::CellValue;
 using namespace detail;
 using namespace readers;
-namespace L = app::layout;
+namespace L = ::layout;
 
 struct MonthAcc {
     QString key;

@@ -1,12 +1,12 @@
 #include "workbook/balances/sources.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/cells.h"
-#include "app/codestructure.h"
-#include "app/layout.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/errortrap.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 
 namespace balances::detail {
@@ -40,7 +40,7 @@ bool stopWith(const QString& text) {
 
 void showRepeatedCode(const SheetColumns& chart, const readers::ChartResult& result) {
     if (result.end != readers::ChartEnd::RepeatedCode) return;
-    ui::MsgBox(readers::duplicateCodeMessage(chart.at(result.row, app::layout::ccCode)), ui::vbOKOnly | ui::vbSystemModal);
+    ui::MsgBox(readers::duplicateCodeMessage(chart.at(result.row, layout::ccCode)), ui::vbOKOnly | ui::vbSystemModal);
 }
 
 QString duplicateItemMessage(int row) {
@@ -51,7 +51,7 @@ QString duplicateItemMessage(int row) {
 
 void pointAtItemRow(sheet::Workbook& wb, int row) {
     ui::tryStep([&] {
-        sheet::Worksheet* ws = wb.findSheet(app::layout::kItemSheet);
+        sheet::Worksheet* ws = wb.findSheet(layout::kItemSheet);
         if (!ws) return;
         if (ws->Visible() != sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetVisible);
         ws->Activate();

@@ -2,7 +2,7 @@
 // What the balance engines and the summary table add to the shared readers
 // (workbook/readers): the attached workbook and its sheets, and the messages they show.
 
-#include "app/layout.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/model.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/sheets.h"

@@ -30,8 +30,8 @@ QString unclassifiedName();            // 辅助核算未分类 (account balance
 
 using Lookup = vb::Dictionary<vb::Variant>;
 
-// Fields that the main panel's AppState would carry for subsystem 2. They live here until
-// the lead hangs them into AppState.
+// The balance tables' program-wide fields. They stay with the balance code: AppState holds
+// only what the core itself shares, and knows no area.
 struct BalanceState {
     // Rows 1..8000 x columns 1..16; a cell is empty, a text or a number.
     sheet::Block g_balanceRows{kMaxRows, kBalanceColumns};

@@ -1,7 +1,7 @@
 #include "workbook/readers/chart.h"
 
-#include "app/cells.h"
-#include "app/layout.h"
+#include "app/core/cells.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/address.h"
 #include "workbook/readers/cells.h"
 
@@ -10,7 +10,7 @@
 
 namespace readers {
 
-namespace L = app::layout;
+namespace L = ::layout;
 
 static_assert(L::kFirstDataRow == 3, "forEachChartAccount starts at the first data row");
 

@@ -57,7 +57,7 @@ ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QStrin
 template <class Use>
 ChartResult forEachChartAccount(const SheetColumns& chart, ChartOpenings openings, Use&& use) {
     QHash<QString, int> known;
-    for (int i = 3; i <= chart.rows(); ++i) {   // app::layout::kFirstDataRow
+    for (int i = 3; i <= chart.rows(); ++i) {   // layout::kFirstDataRow
         ChartAccount a;
         int column = 0;
         switch (readChartRow(chart, i, known, openings, &a, &column)) {

@@ -1,13 +1,13 @@
 #include "workbook/readers/vouchers.h"
 
-#include "app/cells.h"
-#include "app/layout.h"
+#include "app/core/cells.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 
 namespace readers {
 
-namespace L = app::layout;
+namespace L = ::layout;
 
 Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
     auto build = [&](const QString& text) {

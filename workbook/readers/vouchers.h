@@ -2,7 +2,7 @@
 // The lines of 凭证表 as every report reads them: dates taken apart, codes rolled up to
 // every level, amounts checked, and the messages that name the cell a reading stopped at.
 
-#include "app/layout.h"
+#include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 
@@ -103,14 +103,14 @@ BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::in
                            Wanted&& wanted, Use&& use) {
     Q_ASSERT(amountColumns.size() <= std::size(VoucherLine().amounts));
     VoucherLine line;
-    for (int i = app::layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
+    for (int i = layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
         const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
         if (date == LineDate::End) break;
-        if (date == LineDate::Bad) return {i, app::layout::vcDate};
+        if (date == LineDate::Bad) return {i, layout::vcDate};
         if (!wanted(line.year, line.month)) continue;
         line.row = i;
-        line.code = &rollup.of(vouchers.at(i, app::layout::vcCode));
-        if (!line.code->ok) return {i, app::layout::vcCode};
+        line.code = &rollup.of(vouchers.at(i, layout::vcCode));
+        if (!line.code->ok) return {i, layout::vcCode};
         double* amount = line.amounts;
         for (int column : amountColumns) {
             if (!cellNumber(vouchers.at(i, column), amount) || !(std::fabs(*amount) < kMaxVoucherAmount)) return {i, column};

@@ -1,6 +1,6 @@
 #include "database/store/ui/form8054.h"
 
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 #include "database/store/signatories.h"
 #include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"

@@ -1,6 +1,6 @@
 #include "database/store/ui/form8056.h"
 
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 #include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/widening.h"

@@ -1,6 +1,6 @@
 #include "database/store/ui/hooks.h"
 
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 
 namespace dbstoreui {
 

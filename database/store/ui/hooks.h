@@ -1,7 +1,8 @@
 #pragma once
 // What the account-set windows need from windows of other areas, which hang themselves in
 // here when they exist: the start window, the workbook wizard, the chart-of-accounts grid of
-// the database working window, and the program-wide settings record.
+// the database working window. The program-wide settings record of the open database account
+// set lives here too, so the program state needs no storage type.
 
 #include "database/store/settings.h"
 
@@ -18,8 +19,8 @@ struct Hooks {
     std::function<bool()> workbookWizardLoaded;
     // kuaijikemu of Form8001: rebuilds the chart-of-accounts grid.
     std::function<void()> rebuildChartGrid;
-    // The program-wide settings record the loader fills; a private one until the program
-    // points this at its own.
+    // The settings record the loader fills; the one kept here unless a caller (a test) points
+    // this at its own.
     store::AccountSetSettings* settings = nullptr;
 };
 

@@ -47,7 +47,7 @@
 // Ranges are read through EvalContext::usedExtent, so A:A or R2C1:R5000C15 costs only the used
 // part of the sheet.
 
-#include "platform/sheet/cellvalue.h"
+#include "platform/sheet/formula/cellvalue.h"
 
 #include <QHash>
 #include <QString>

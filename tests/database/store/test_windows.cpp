@@ -1,4 +1,4 @@
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 #include "database/store/ui/form8026.h"
 #include "database/store/ui/form8028.h"
 #include "database/store/ui/form8054.h"

@@ -1,5 +1,5 @@
+#include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/errortrap.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "book.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
-#include "app/codestructure.h"
-#include "app/layout.h"
-#include "app/settingsrows.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
 #include "templates/balance_templates.h"
 #include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
 
 namespace zt::test {
 
@@ -44,12 +44,12 @@ void resetAll() {
 Book::Book(const QString& structure, int system, bool templates) {
     wb = app::spreadsheetApplication().Add();
     sheet::Worksheet* v = wb->Sheets(1);
-    v->setName(app::layout::kVoucherSheet);
+    v->setName(layout::kVoucherSheet);
     v->Cells(1, 1).setValue(txt(QStringLiteral("凭证表")));
     v->Cells(2, 1).setValue(txt(QStringLiteral("年-月-日")));
     v->Columns(1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
-    for (const QString& name : {app::layout::kChartSheet, app::layout::kSettingsSheet, app::layout::kItemSheet,
-                                app::layout::kItemOpeningSheet}) {
+    for (const QString& name : {layout::kChartSheet, layout::kSettingsSheet, layout::kItemSheet,
+                                layout::kItemOpeningSheet}) {
         sheet::Worksheet* ws = wb->addSheet(name, nullptr, wb->Sheets(wb->SheetCount()));
         ws->Cells(1, 1).setValue(txt(name));
         ws->Cells(2, 1).setValue(txt(QStringLiteral("代码")));
@@ -83,7 +83,7 @@ Book::Book(const QString& structure, int system, bool templates) {
 sheet::Worksheet& Book::sheet(const QString& name) { return *wb->Sheets(name); }
 
 Book& Book::account(const Account& a) {
-    sheet::Worksheet& c = sheet(app::layout::kChartSheet);
+    sheet::Worksheet& c = sheet(layout::kChartSheet);
     const int r = accountRow_++;
     c.Cells(r, 1).setValue(codeCell(a.code));
     c.Cells(r, 3).setValue(txt(a.name));
@@ -105,11 +105,11 @@ Book& Book::accounts(std::initializer_list<Account> list) {
 
 Book& Book::profitAccount() { return account({QStringLiteral("3103"), QStringLiteral("本年利润"), QStringLiteral("贷"), 0, 0, QString(), 30}); }
 
-void Book::chartCell(int row, int col, const CellValue& v) { sheet(app::layout::kChartSheet).Cells(row, col).setValue(v); }
+void Book::chartCell(int row, int col, const CellValue& v) { sheet(layout::kChartSheet).Cells(row, col).setValue(v); }
 
 Book& Book::voucher(int y, int m, int d, const QString& code, double dr, double cr, const QString& item, double qDr,
                     double qCr) {
-    sheet::Worksheet& v = sheet(app::layout::kVoucherSheet);
+    sheet::Worksheet& v = sheet(layout::kVoucherSheet);
     const int r = voucherRow_++;
     v.Cells(r, 1).setDate(vb::DateSerial(y, m, d));
     v.Cells(r, 2).setValue(txt(QStringLiteral("记-1")));
@@ -122,10 +122,10 @@ Book& Book::voucher(int y, int m, int d, const QString& code, double dr, double 
     return *this;
 }
 
-void Book::voucherCell(int row, int col, const CellValue& v) { sheet(app::layout::kVoucherSheet).Cells(row, col).setValue(v); }
+void Book::voucherCell(int row, int col, const CellValue& v) { sheet(layout::kVoucherSheet).Cells(row, col).setValue(v); }
 
 Book& Book::item(const QString& code, int level, const QString& name, bool both) {
-    sheet::Worksheet& s = sheet(app::layout::kItemSheet);
+    sheet::Worksheet& s = sheet(layout::kItemSheet);
     const int r = itemRow_++;
     s.Cells(r, 1).setValue(codeCell(code));
     s.Cells(r, 2).setValue(double(level));
@@ -135,7 +135,7 @@ Book& Book::item(const QString& code, int level, const QString& name, bool both)
 }
 
 Book& Book::itemOpening(const QString& account, const QString& item, double dr, double cr) {
-    sheet::Worksheet& s = sheet(app::layout::kItemOpeningSheet);
+    sheet::Worksheet& s = sheet(layout::kItemOpeningSheet);
     const int r = itemOpeningRow_++;
     s.Cells(r, 1).setValue(codeCell(account));
     s.Cells(r, 6).setValue(codeCell(item));

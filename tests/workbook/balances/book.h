@@ -1,8 +1,8 @@
 #pragma once
 // Small account-set workbooks built in the test, in the program's spreadsheet application.
 
-#include "platform/sheet/cellvalue.h"
-#include "platform/ui/dialogs.h"
+#include "platform/sheet/formula/cellvalue.h"
+#include "platform/ui/core/dialogs.h"
 
 #include <QString>
 #include <gtest/gtest.h>

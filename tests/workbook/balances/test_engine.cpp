@@ -3,9 +3,9 @@
 
 #include "book.h"
 
-#include "app/appstate.h"
+#include "app/core/appstate.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"

@@ -2,12 +2,12 @@
 
 #include "book.h"
 
-#include "app/hooks.h"
+#include "app/core/hooks.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"

@@ -2,16 +2,16 @@
 
 #include "book.h"
 
-#include "app/appstate.h"
-#include "app/attach.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/commands.h"
-#include "workbook/balances/form9026.h"
 #include "workbook/balances/state.h"
+#include "workbook/balances/ui/form9026.h"
 
-#include "app/layout.h"
+#include "workbook/layout/layout.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -244,7 +244,7 @@ TEST_F(TableTest, FailedRunsKeepTheOldTableAndNameTheFirstBadCell) {
         QString sheet = balances::kBalanceSheet;
     };
     const auto typed = [](int row, int col, const QString& s) {
-        return [=](Book& b) { b.sheet(app::layout::kVoucherSheet).Cells(row, col).setValue(s); };
+        return [=](Book& b) { b.sheet(layout::kVoucherSheet).Cells(row, col).setValue(s); };
     };
     const Case cases[] = {
         {"text amount", typed(4, 6, QStringLiteral("一百元")), {QStringLiteral("第 4 行"), QStringLiteral("F4"), QStringLiteral("一百元")}},

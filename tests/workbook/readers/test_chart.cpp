@@ -3,7 +3,7 @@
 
 #include "book.h"
 
-#include "app/layout.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/model.h"
 #include "workbook/readers/chart.h"
 
@@ -11,7 +11,7 @@
 
 using namespace zt::test;
 using namespace readers;
-namespace L = app::layout;
+namespace L = ::layout;
 
 namespace {
 class ChartReaderTest : public BalanceTest {};

@@ -3,8 +3,8 @@
 
 #include "book.h"
 
-#include "app/appstate.h"
-#include "app/layout.h"
+#include "app/core/appstate.h"
+#include "workbook/layout/layout.h"
 #include "platform/sheet/model.h"
 #include "workbook/readers/vouchers.h"
 
@@ -47,7 +47,7 @@ TEST_F(VoucherReaderTest, ReadsWantedLinesAndStopsAtTheFirstBadCell) {
         b.voucher(2024, 3, 1, "1001", 10, 0).voucher(2023, 12, 1, "100201", 0, 5);
         b.voucher(2024, 4, 1, "1001", 1, 0).voucher(2024, 1, 9, "1002", 2, 3);
         if (c.row) b.voucherCell(c.row, c.column, c.value);
-        const SheetColumns vouchers(b.sheet(app::layout::kVoucherSheet), {1, 4, 6, 7});
+        const SheetColumns vouchers(b.sheet(layout::kVoucherSheet), {1, 4, 6, 7});
         Rollup rollup(app::state().params.g_dicLevelDigits);
         QList<int> used;
         QStringList seen;

@@ -1,0 +1,101 @@
+#include "app/core/accountsets.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/macros.h"
+#include "app/core/settingsrows.h"
+#include "database/store/settings.h"
+#include "platform/sheet/model.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+
+namespace app {
+
+QStringList listAccountSetFiles(const QString& folder) {
+    const QDir dir(folder);
+    const QDir::Filters filters = QDir::Files | QDir::Readable;
+    QStringList out = dir.entryList({QStringLiteral("*.x*")}, filters, QDir::Name);
+    // Temporary files of an interrupted save are not account sets.
+    out.erase(std::remove_if(out.begin(), out.end(), [](const QString& n) { return n.endsWith(QLatin1String(".part")); }),
+              out.end());
+    out += dir.entryList({QStringLiteral("*.mdb")}, filters, QDir::Name);
+    return out;
+}
+
+bool isDatabaseChoice(const QString& fileName) { return fileName.contains(QStringLiteral(".mdb")); }
+
+QString checkedDatabasePath(const QString& fileName, QString* problem) {
+    return store::OpenAccountSetDatabase(sys::programFolder(), fileName, problem);
+}
+
+sheet::Workbook* openWorkbookFile(const QString& path, QString* problem) {
+    sheet::Application& app = spreadsheetApplication();
+    state().link.g_spreadsheetApp = &app;
+    if (!QFileInfo(path).isFile()) {
+        if (problem) *problem = QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    sheet::Workbook* wb = nullptr;
+    try {
+        wb = app.Open(path);
+    } catch (const sheet::SheetError& e) {
+        if (problem) *problem = e.message();
+        return nullptr;
+    } catch (const std::exception& e) {
+        if (problem) *problem = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    {
+        const QuietChanges quiet(wb);
+        ui::tryStep([&] { runWorkbookOpen(app); });
+    }
+    return wb;
+}
+
+void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings) {
+    auto& st = state();
+    const QuietChanges quiet(wb);
+    attachWorkbook(wb);
+    if (!wb) return;
+    ui::tryStep([&] {
+        st.link.g_voucherUsedRows = wb->Sheets(layout::kVoucherSheet)->UsedRange().RowsCount();
+    });
+    if (!readSettings) return;
+    ui::tryStep([&] { st.params.g_unitName = settings::settingText(*wb, settings::UnitName); });
+    st.params.g_accountingSystem = 0;
+    ui::tryStep([&] {
+        const vb::Variant v = settings::settingVariant(*wb, settings::AccountingSystem);
+        if (v.isEmpty() || (v.isString() && v.string().isEmpty())) return;
+        st.params.g_accountingSystem = vb::CInt(v);
+    });
+}
+
+MacroCheck checkWorkbookMacros(const sheet::Application& app, const sheet::Worksheet* activeSheet) {
+    if (workbookMacroLineCount(app) < 1) return MacroCheck::CodeMissing;
+    if (activeSheet && activeSheet->Name() == layout::kHomeSheet) return MacroCheck::NotRun;
+    return MacroCheck::Healthy;
+}
+
+bool isWpsSpreadsheet(const sheet::Application& app) { return app.Caption().contains(QStringLiteral("WPS")); }
+
+NewSetTemplate newSetTemplate(NewSetFormat format, NewSetSystem system, const QDateTime& now) {
+    static const char* const xlsm[] = {"01reruzirizedudo2010.xlsm", "11moshushujubiao2010.xlsm",
+                                       "21moshushujubiao2010.xlsm", "31moshushujubiao2010.xlsm"};
+    static const char* const xls[] = {"02moshushujubiao2003.xls", "12moshushujubiao2003.xls",
+                                      "22moshushujubiao2003.xls", "32moshushujubiao2003.xls"};
+    const int s = static_cast<int>(system);
+    const bool isXlsm = format == NewSetFormat::Xlsm;
+    const QString server = QLatin1Char('/') + QLatin1String(isXlsm ? xlsm[s] : xls[s]);
+    const QString prefix = QString::number(s) + (isXlsm ? QLatin1Char('1') : QLatin1Char('2'));
+    const QString stamp = now.toString(QStringLiteral("yyyyMMddhhmmss"));
+    return {server, prefix + QStringLiteral("墨枢财务基础数据表") + stamp + (isXlsm ? QStringLiteral(".xlsm") : QStringLiteral(".xls"))};
+}
+
+int accountingSystemCode(NewSetSystem system) { return static_cast<int>(system) * 10; }
+
+} // namespace app

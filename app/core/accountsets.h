@@ -1,0 +1,62 @@
+#pragma once
+// Account-set files of the program folder: the start window's list, the opening of a
+// workbook account set into the spreadsheet application, and the template files from which
+// new workbook account sets are made.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace sheet {
+class Application;
+class Workbook;
+class Worksheet;
+}
+
+namespace app {
+
+// Files of the folder matching "*.x*" (workbooks), then "*.mdb", names only, each group in
+// name order.
+QStringList listAccountSetFiles(const QString& folder);
+// The start window takes a name holding ".mdb" anywhere as a database account set.
+bool isDatabaseChoice(const QString& fileName);
+// The path of a database account set of the program folder chosen in the start window, after
+// the storage has checked that it opens as an account set (nothing is written). Returns the
+// path, or an empty text and the message in *problem.
+QString checkedDatabasePath(const QString& fileName, QString* problem);
+
+// The sample account set and where the download server keeps it.
+inline const QString kSampleFileName = QStringLiteral("示例账套.mdb");
+inline const QString kSampleServerPath = QStringLiteral("/shilizhangtao.mdb");
+// The sample also comes as a workbook account set, fetched with the database one.
+inline const QString kSampleWorkbookName = QStringLiteral("示例账套.xlsx");
+inline const QString kSampleWorkbookServerPath = QStringLiteral("/示例账套.xlsx");
+
+// Opens a workbook file into the program's spreadsheet application and runs its opening
+// macro. Returns the workbook, or nullptr with the reason in *problem.
+sheet::Workbook* openWorkbookFile(const QString& path, QString* problem);
+
+// Steps after opening: g_workbook, its precision, the active sheet, the used rows of 凭证表
+// and, with readSettings, the unit name and the accounting system (0 when C53 is empty or
+// unreadable). Failures of single steps are skipped.
+void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings);
+
+enum class MacroCheck { Healthy, CodeMissing, NotRun };
+// The two macro tests: the macro project has code, and the opening macro moved the
+// workbook off 首页 (activeSheet is the sheet taken after opening).
+MacroCheck checkWorkbookMacros(const sheet::Application& app, const sheet::Worksheet* activeSheet);
+// Whether the application is the WPS spreadsheet (its caption says so).
+bool isWpsSpreadsheet(const sheet::Application& app);
+
+// Templates of new workbook account sets, one per accounting system and file format.
+enum class NewSetFormat { Xlsm, Xls };
+enum class NewSetSystem { SmallEnterprise = 0, NonProfit = 1, Government = 2, VillageCollective = 3 };
+struct NewSetTemplate {
+    QString serverPath;    // "/01reruzirizedudo2010.xlsm"
+    QString localName;     // "01墨枢财务基础数据表" + time stamp + extension
+};
+NewSetTemplate newSetTemplate(NewSetFormat format, NewSetSystem system, const QDateTime& now);
+// The accounting-system code of a system (0, 10, 20, 30).
+int accountingSystemCode(NewSetSystem system);
+
+} // namespace app

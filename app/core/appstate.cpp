@@ -1,0 +1,12 @@
+#include "app/core/appstate.h"
+
+namespace app {
+
+AppState& state() {
+    static AppState s;
+    return s;
+}
+
+void resetState() { state() = AppState{}; }
+
+} // namespace app

@@ -1,0 +1,100 @@
+#pragma once
+// The one program-wide state record. Fields are grouped by what they carry from one
+// procedure to the next; scratch values stay local to the procedures that use them.
+// It includes no area's header: records of one storage (the database account set's
+// settings) stay with that storage's code.
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace sheet {
+class Application;
+class Workbook;
+class Worksheet;
+}
+
+namespace app {
+
+// The link to the spreadsheet application and the attached account-set workbook.
+struct SpreadsheetLink {
+    sheet::Application* g_spreadsheetApp = nullptr;
+    QString g_appCaption;
+    sheet::Workbook* g_workbook = nullptr;
+    sheet::Worksheet* g_activeSheet = nullptr;
+    std::int32_t g_selFirstRow = 0;
+    std::int32_t g_selLastRow = 0;
+    std::int32_t g_selColumn = 0;
+    std::int32_t g_voucherUsedRows = 0;
+    std::int32_t g_lastVoucherRow = 0;
+    std::int32_t g_firstVoucherYear = 0;
+    std::int32_t g_firstVoucherMonth = 0;
+    std::int32_t g_lastVoucherYear = 0;
+    std::int32_t g_lastVoucherMonth = 0;
+};
+
+// Parameters of the open account set.
+struct AccountSetParams {
+    QString g_unitName;
+    std::int32_t g_accountingSystem = 0;   // workbook 0/10/20/30, database 1/10/20/30
+    QString g_codeStructure = QStringLiteral("422222");
+    QString g_voucherWord = QStringLiteral("记-");
+    QString g_mdbPath;                     // the database account set in use
+    QString g_workDrive;
+    QString g_openFilePath;                // the workbook account set just created
+    // The account-code structure as tables keyed by cumulative code length.
+    QMap<int, int> g_dicLevelDigits;       // digits of the level ending at that length
+    QMap<int, int> g_dicNextLevelDigits;   // digits of the next level, 0 after the last
+    QMap<int, int> g_dicLevelNumber;       // level number 1, 2, 3 ...
+    // Account code text -> name, alive only while the category refresh runs.
+    QHash<QString, QString> g_dicAccountName;
+};
+
+// The report period chosen on the main panel.
+struct ReportPeriod {
+    std::int32_t g_reportYear = 0;
+    std::int32_t g_reportStartMonth = 1;
+    std::int32_t g_reportEndMonth = 1;
+    std::int16_t g_reportQuarter = 0;      // 0 month mode, 1-4 quarter
+};
+
+// Ledger range, format and the request another window hands to the ledger builder.
+struct LedgerRequest {
+    std::int32_t g_ledgerStartYear = 0;
+    std::int32_t g_ledgerEndYear = 0;
+    std::int32_t g_ledgerFormat = 1;       // 1 三栏式, 2 数量金额式, 3 外币金额式, 4 多栏式
+    std::int32_t g_auxMode = 0;            // 1 none, 2 one item, 3 comprehensive
+    std::int32_t g_auxCategory = 0;
+    double g_auxItemCode = 0;
+    QString g_auxItemName;
+    std::int32_t g_ledgerRequested = 0;    // -1 while a caller asks for one account's ledger
+    QString g_ledgerRequestAccount;        // code, ten blanks, name
+};
+
+// Run-mode flags shared between commands.
+struct RunFlags {
+    std::int32_t g_batchCheck = 0;         // -1 while checks run one after another
+    std::int32_t g_importRunning = 0;
+    std::int32_t g_exportingLedgers = 0;
+    std::int32_t g_refreshingGrid = 0;
+    std::int32_t g_showAuxDetail = 0;     // 0 at start; the report tab sets 1
+    std::int32_t g_crossYearTotals = 0;
+    std::int32_t g_keepEmptyRows = 0;
+};
+
+struct AppState {
+    SpreadsheetLink link;
+    AccountSetParams params;
+    ReportPeriod period;
+    LedgerRequest ledger;
+    RunFlags flags;
+};
+
+// The program's one instance.
+AppState& state();
+// Back to a fresh record (tests, and closing an account set).
+void resetState();
+
+} // namespace app

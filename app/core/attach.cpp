@@ -1,0 +1,248 @@
+#include "app/core/attach.h"
+
+#include "app/core/appstate.h"
+#include "app/core/cells.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
+
+#include <QDate>
+
+namespace app {
+
+namespace {
+
+// A setting read as a whole number (rounded as VB's CLng); false when it does not convert.
+bool settingLong(sheet::Workbook& wb, int n, std::int32_t* out) {
+    try {
+        *out = vb::CLng(settings::settingVariant(wb, n));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool isOne(const sheet::CellValue& v) {
+    if (v.isNumber()) return v.asNumber() == 1;
+    if (v.isText()) {
+        double d = 0;
+        return vb::parseNumber(v.asText(), &d) && d == 1;
+    }
+    return false;
+}
+
+sheet::Worksheet& voucherSheet(sheet::Workbook& wb) {
+    sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
+    if (!ws)
+        throw sheet::SheetError(QStringLiteral("工作簿“%1”中找不到工作表“%2”，请检查账套文件是否完整。")
+                                    .arg(wb.Name(), layout::kVoucherSheet));
+    return *ws;
+}
+
+} // namespace
+
+sheet::Application& spreadsheetApplication() {
+    static sheet::Application application;
+    return application;
+}
+
+bool isAccountSetWorkbook(const sheet::Workbook* wb) {
+    if (!wb) return false;
+    for (int i = 1; i <= wb->SheetCount(); ++i)
+        if (wb->Sheets(i)->Name() == layout::kVoucherSheet) return true;
+    return false;
+}
+
+sheet::Workbook* findAccountSetWorkbook(sheet::Application& app) {
+    if (isAccountSetWorkbook(app.ActiveWorkbook())) return app.ActiveWorkbook();
+    for (int i = 1; i <= app.WorkbooksCount(); ++i) {
+        sheet::Workbook* wb = app.Workbooks(i);
+        if (isAccountSetWorkbook(wb)) {
+            wb->Activate();
+            return wb;
+        }
+    }
+    return nullptr;
+}
+
+bool isOpen(const sheet::Application& app, const sheet::Workbook* wb) {
+    if (!wb) return false;
+    for (int i = 1; i <= app.WorkbooksCount(); ++i)
+        if (app.Workbooks(i) == wb) return true;
+    return false;
+}
+
+sheet::Workbook* attachedWorkbook() {
+    sheet::Workbook* wb = state().link.g_workbook;
+    return isOpen(spreadsheetApplication(), wb) ? wb : nullptr;
+}
+
+StartupResult startupAttach() {
+    auto& link = state().link;
+    sheet::Application& app = spreadsheetApplication();
+    link.g_spreadsheetApp = &app;
+
+    sheet::Workbook* found = nullptr;
+    if (!ui::tryStep([&] { found = app.WorkbooksCount() > 0 ? findAccountSetWorkbook(app) : nullptr; }) || !found)
+        return StartupResult::NoWorkbook;
+
+    ui::tryStep([&] { link.g_workbook = app.ActiveWorkbook(); });
+    sheet::Workbook* wb = link.g_workbook;
+    if (!wb) return StartupResult::Attached;
+    const QuietChanges quiet(wb);
+    // Only a change marks the workbook modified, so set it when it differs.
+    ui::tryStep([&] { if (wb->PrecisionAsDisplayed()) wb->setPrecisionAsDisplayed(false); });
+    ui::tryStep([&] { link.g_activeSheet = app.ActiveSheet(); });
+    ui::tryStep([&] { link.g_voucherUsedRows = voucherSheet(*wb).UsedRange().RowsCount(); });
+
+    // Ledger years: C33/C34 when set; otherwise the voucher span, which is not read yet.
+    auto& ledger = state().ledger;
+    ui::tryStep([&] {
+        if (!settings::settingEmpty(*wb, settings::LedgerStartYear)) {
+            settingLong(*wb, settings::LedgerStartYear, &ledger.g_ledgerStartYear);
+            settingLong(*wb, settings::LedgerEndYear, &ledger.g_ledgerEndYear);
+        } else {
+            ledger.g_ledgerStartYear = link.g_firstVoucherYear;
+            ledger.g_ledgerEndYear = link.g_lastVoucherYear;
+        }
+    });
+
+    // Once 凭证表 holds data, the account set counts as in use.
+    ui::tryStep([&] {
+        const bool hasData = !isBlank(voucherSheet(*wb).Cells(4, 3).Value());
+        if (hasData && !isOne(settings::setting(*wb, settings::VoucherTableUsed)))
+            settings::setSetting(*wb, settings::VoucherTableUsed, 1.0);
+    });
+    return StartupResult::Attached;
+}
+
+void attachWorkbook(sheet::Workbook* wb) {
+    auto& link = state().link;
+    link.g_spreadsheetApp = &spreadsheetApplication();
+    link.g_workbook = wb;
+    if (!wb) return;
+    ui::tryStep([&] { if (wb->PrecisionAsDisplayed()) wb->setPrecisionAsDisplayed(false); });
+    link.g_activeSheet = wb->ActiveSheet();
+}
+
+void readVoucherSpan(sheet::Workbook& wb) {
+    auto& link = state().link;
+    sheet::Worksheet& ws = voucherSheet(wb);
+    const std::optional<sheet::Range> last = ws.AllCells().Find(QStringLiteral("*"), std::nullopt, sheet::xlFormulas,
+                                                                sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
+    if (!last) throw sheet::SheetError(QStringLiteral("工作表“凭证表”是空的，缺少标题行和表头，请检查账套文件。"));
+    const int r = last->Row();
+    const sheet::Block block = ws.Cells(1, 1).Resize(r, 2).Values();
+    link.g_voucherUsedRows = r;
+
+    int i = r;
+    while (i >= layout::kFirstDataRow && isBlank(block(i, 1))) --i;
+    const bool hasVouchers = r >= layout::kFirstDataRow && !isBlank(block(layout::kFirstDataRow, 1));
+    if (hasVouchers) {
+        const vb::DateValue lastDate =
+            cellDate(block(i, 1), block.isDate(i, 1), QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
+        link.g_lastVoucherYear = vb::Year(lastDate);
+        link.g_lastVoucherMonth = vb::Month(lastDate);
+        link.g_lastVoucherRow = i;
+        const vb::DateValue firstDate =
+            cellDate(block(3, 1), block.isDate(3, 1), QStringLiteral("凭证表第 3 行 A 列（日期）"));
+        link.g_firstVoucherYear = vb::Year(firstDate);
+    } else {
+        const QDate today = QDate::currentDate();
+        link.g_lastVoucherYear = today.year();
+        link.g_lastVoucherMonth = today.month();
+        link.g_lastVoucherRow = 0;
+        link.g_firstVoucherYear = today.year();
+    }
+}
+
+void AttachSpreadsheet() {
+    auto& link = state().link;
+    sheet::Application& app = spreadsheetApplication();
+    link.g_spreadsheetApp = &app;
+    ui::tryStep([&] { link.g_appCaption = app.Caption(); });
+
+    // A personal macro workbook first in the list is closed without saving.
+    ui::tryStep([&] {
+        if (app.WorkbooksCount() == 0) return;
+        sheet::Workbook* first = app.Workbooks(1);
+        const QString name = first->Name();
+        if ((name == QLatin1String("PERSONAL.XLSB") || name == QLatin1String("PERSONAL.XLS")) && first != link.g_workbook)
+            first->Close(false);
+    });
+
+    ui::tryStep([&] {
+        sheet::Workbook* active = app.ActiveWorkbook();
+        sheet::Workbook* target = nullptr;
+        if (isAccountSetWorkbook(active)) {
+            target = active;                       // the account set in use, or one the user switched to
+        } else if (isOpen(app, link.g_workbook)) {
+            target = link.g_workbook;              // a workbook the system opened is in front
+        } else {
+            for (int i = 1; i <= app.WorkbooksCount() && !target; ++i)
+                if (isAccountSetWorkbook(app.Workbooks(i))) target = app.Workbooks(i);
+            if (!target) target = active;
+        }
+        link.g_workbook = target;
+        if (!target) return;
+        if (target->PrecisionAsDisplayed()) target->setPrecisionAsDisplayed(false);
+        link.g_activeSheet = target->ActiveSheet();
+    });
+
+    ui::tryStep([&] {
+        if (!link.g_activeSheet) return;
+        const sheet::Range sel = link.g_activeSheet->Selection();
+        link.g_selFirstRow = sel.Row();
+        link.g_selLastRow = sel.area().r2;
+        link.g_selColumn = sel.Column();
+    });
+
+    if (!link.g_workbook) throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
+    sheet::Workbook& wb = *link.g_workbook;
+    readVoucherSpan(wb);
+    state().params.g_unitName = settings::settingText(wb, settings::UnitName);
+    const vb::Variant system = settings::settingVariant(wb, settings::AccountingSystem);
+    if (system.isEmpty() || (system.isString() && system.string().isEmpty())) {
+        state().params.g_accountingSystem = 0;
+    } else {
+        try {
+            state().params.g_accountingSystem = vb::CInt(system);
+        } catch (const vb::VbError&) {
+            throw sheet::SheetError(QStringLiteral("账套基础信息表 C53（会计制度代码）的内容“%1”不是有效的数字，请检查修改。")
+                                        .arg(vb::CStr(system)));
+        }
+    }
+}
+
+QString defaultMainCaption() { return QStringLiteral("墨枢小灵雀财务软件/2024.01"); }
+
+QString mainCaption(sheet::Workbook* wb) {
+    QString caption = defaultMainCaption();
+    if (wb) ui::tryStep([&] {
+        if (!settings::settingEmpty(*wb, settings::CustomCaption)) caption = settings::settingText(*wb, settings::CustomCaption);
+    });
+    return caption;
+}
+
+void hideSettingsSheets(sheet::Workbook& wb) {
+    for (const QString& name : {layout::kSettingsSheet, layout::kChartTemplate01, layout::kChartTemplate10}) {
+        ui::tryStep([&] {
+            sheet::Worksheet* ws = wb.findSheet(name);
+            if (ws && ws->Visible() == sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetHidden);
+        });
+    }
+}
+
+QuietChanges::QuietChanges(sheet::Workbook* wb) : wb_(wb), wasSaved_(wb && wb->Saved()) {}
+
+QuietChanges::~QuietChanges() {
+    if (wb_ && wasSaved_ && isOpen(spreadsheetApplication(), wb_)) wb_->setSaved(true);
+}
+
+void saveFloatingPosition(sheet::Workbook& wb, double top, double left) {
+    settings::setSetting(wb, settings::FloatingTop, top);
+    settings::setSetting(wb, settings::FloatingLeft, left);
+}
+
+} // namespace app

@@ -1,0 +1,169 @@
+#include "app/core/categories.h"
+
+#include "app/core/appstate.h"
+#include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
+
+namespace app {
+
+namespace {
+
+// Switches alerts and events off and on again, also when the refresh ends early.
+struct AlertsOff {
+    sheet::Application* app;
+    explicit AlertsOff(sheet::Application* a) : app(a) {
+        if (app) app->DisplayAlerts = app->EnableEvents = false;
+    }
+    ~AlertsOff() {
+        if (app) app->DisplayAlerts = app->EnableEvents = true;
+    }
+};
+
+bool containsAny(const QString& text, std::initializer_list<const char16_t*> words) {
+    for (const char16_t* w : words)
+        if (text.contains(QString::fromUtf16(w))) return true;
+    return false;
+}
+
+// Category and direction of a first-level account by the first digit of its code.
+std::pair<QString, QString> firstLevelCategory(QChar firstDigit, const QString& nameText) {
+    switch (firstDigit.unicode()) {
+    case '1':
+        return {QStringLiteral("资产类"), containsAny(nameText, {u"准备", u"摊销", u"折旧"}) ? QStringLiteral("贷")
+                                                                                              : QStringLiteral("借")};
+    case '2': return {QStringLiteral("负债类"), QStringLiteral("贷")};
+    case '3': return {QStringLiteral("权益类"), QStringLiteral("贷")};
+    default: break;
+    }
+    if (containsAny(nameText, {u"实收资本", u"股本", u"资本公积", u"盈余公积", u"本年利润", u"利润分配"}))
+        return {QStringLiteral("权益类"), QStringLiteral("贷")};
+    if (containsAny(nameText, {u"生产成本", u"制造费用", u"劳务成本", u"研发支出", u"工程施工", u"工程结算", u"开发成本",
+                               u"开发间接费", u"间接费用"}))
+        return {QStringLiteral("成本类"), QStringLiteral("借")};
+    return {QStringLiteral("损益类"),
+            containsAny(nameText, {u"收入", u"收益", u"损益"}) ? QStringLiteral("贷") : QStringLiteral("借")};
+}
+
+QString cellString(sheet::Worksheet& ws, int r, int c) {
+    const sheet::Range cell = ws.Cells(r, c);
+    return cellText(cell.Value(), cell.IsDate());
+}
+
+} // namespace
+
+void RefreshAccountCategories() {
+    auto& st = state();
+    sheet::Workbook* wb = st.link.g_workbook;
+    if (!wb) throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
+    const AlertsOff off(wb->Parent());
+
+    auto sheetOf = [&](const QString& name) -> sheet::Worksheet& {
+        sheet::Worksheet* ws = wb->findSheet(name);
+        if (!ws)
+            throw sheet::SheetError(QStringLiteral("工作簿“%1”中找不到工作表“%2”，请检查账套文件是否完整。").arg(wb->Name(), name));
+        return *ws;
+    };
+    sheet::Worksheet& chart = sheetOf(layout::kChartSheet);
+    sheet::Worksheet& vouchers = sheetOf(layout::kVoucherSheet);
+    const sheet::Block chartBlock = chart.UsedRange().Values();
+    const sheet::Block voucherBlock = vouchers.UsedRange().Values();
+
+    // Phase 1: the names of the chart.
+    auto& names = st.params.g_dicAccountName;
+    names.clear();
+    for (int r = layout::kFirstDataRow; r <= chartBlock.rows(); ++r) {
+        if (isBlank(chartBlock(r, layout::ccCode))) break;
+        const QString code = cellText(chartBlock(r, layout::ccCode));
+        if (names.contains(code)) {
+            names.clear();
+            ui::MsgBox(QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  ") + QString::number(r)
+                           + QStringLiteral("  行，科目代码 ") + code + QStringLiteral("有重复，请检查修改。"),
+                       ui::vbOKOnly | ui::vbSystemModal);
+            return;
+        }
+        names.insert(code, chartBlock.cols() >= layout::ccName ? cellText(chartBlock(r, layout::ccName)) : QString());
+    }
+
+    // Phase 2: the codes of the vouchers.
+    struct ClearNames {
+        QHash<QString, QString>& n;
+        ~ClearNames() { n.clear(); }
+    } clearNames{names};
+    LoadCodeStructure(*wb);
+    const auto& levelDigits = st.params.g_dicLevelDigits;
+    const auto& levelNumber = st.params.g_dicLevelNumber;
+    const int firstLevelLength = levelDigits.isEmpty() ? 4 : levelDigits.firstKey();
+    const int cols = voucherBlock.cols();
+    for (int b = layout::kFirstDataRow; b <= voucherBlock.rows(); ++b) {
+        if (isBlank(voucherBlock(b, layout::vcDate))) break;
+        const QString code = cols >= layout::vcCode ? cellText(voucherBlock(b, layout::vcCode)) : QString();
+        const QString nameText = cols >= layout::vcName ? cellText(voucherBlock(b, layout::vcName)) : QString();
+        if (names.contains(code)) continue;
+        for (int n = 4; n <= code.size(); n += 2) {
+            if (!levelDigits.contains(n)) ++n;
+            const QString prefix = code.left(n);
+            if (names.contains(prefix)) continue;
+
+            const int level = levelNumber.value(n, 0);
+            QString name = nameText;
+            for (const QChar sep : {QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('\\')}) {
+                if (!nameText.contains(sep)) continue;
+                const QStringList parts = nameText.split(sep);
+                if (level < 1 || level > parts.size())
+                    throw sheet::SheetError(QStringLiteral("凭证表第 %1 行的科目名称“%2”中没有第 %3 级科目（%4）的名称，"
+                                                           "请按“一级科目-二级科目-…”的形式填写科目名称。")
+                                                .arg(b)
+                                                .arg(nameText)
+                                                .arg(level)
+                                                .arg(prefix));
+                name = parts[level - 1];
+                break;
+            }
+            names.insert(prefix, name);
+
+            // The place of the new account in code order.
+            const double prefixValue = vb::Val(prefix);
+            int j = layout::kFirstDataRow;
+            bool placed = false;
+            for (; j <= 10000; ++j) {
+                const QString a = cellString(chart, j, layout::ccCode);
+                if (a.isEmpty()) { placed = true; break; }
+                const double aValue = vb::Val(a);
+                if (a.size() == prefix.size() && prefixValue < aValue) { placed = true; break; }
+                if (a.size() < prefix.size() && vb::Val(prefix.left(a.size())) < aValue) { placed = true; break; }
+            }
+            if (!placed) continue;
+
+            chart.Rows(j).Insert(sheet::xlShiftDown, sheet::xlFormatFromLeftOrAbove);
+            chart.Cells(j, layout::ccCode).setValue(prefixValue);
+            chart.Cells(j, layout::ccLevel).setValue(double(level));
+            chart.Cells(j, layout::ccName).setValue(sheet::CellValue::text(name));
+
+            // Category and direction. A first-level account follows the rules of its first
+            // digit; a lower level takes them from the row above when that row belongs to
+            // the same first-level account, else from its first-level account's rules.
+            QString category, direction;
+            const QString groupCode = prefix.left(firstLevelLength);
+            const QString above = j - 1 >= layout::kFirstDataRow ? cellString(chart, j - 1, layout::ccCode) : QString();
+            if (prefix.size() <= firstLevelLength) {
+                const QString rulesText = prefix == code ? nameText : name;
+                std::tie(category, direction) = firstLevelCategory(prefix.isEmpty() ? QChar() : prefix[0], rulesText);
+            } else if (!above.isEmpty() && above.startsWith(groupCode)) {
+                category = cellString(chart, j - 1, layout::ccCategory);
+                direction = cellString(chart, j - 1, layout::ccDirection);
+            } else {
+                std::tie(category, direction) = firstLevelCategory(prefix[0], names.value(groupCode, name));
+            }
+            if (prefix.size() > firstLevelLength && name.contains(QStringLiteral("利息收入"))) direction = QStringLiteral("贷");
+            chart.Cells(j, layout::ccCategory).setValue(sheet::CellValue::text(category));
+            chart.Cells(j, layout::ccDirection).setValue(sheet::CellValue::text(direction));
+        }
+    }
+    names.clear();
+    if (!st.flags.g_importRunning) ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
+}
+
+} // namespace app

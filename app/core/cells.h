@@ -1,0 +1,30 @@
+#pragma once
+// Cell values as the system's procedures read them: as VB variants, as text, as numbers
+// and as dates, with a Chinese message naming the cell when a value does not convert.
+
+#include "platform/sheet/formula/cellvalue.h"
+#include "platform/vb/vb.h"
+
+#include <QString>
+
+namespace sheet {
+class Range;
+}
+
+namespace app {
+
+// The value of a cell as a VB variant; numbers under a date format become dates.
+vb::Variant toVariant(const sheet::CellValue& v, bool isDate = false);
+// The value as text, as VB's CStr prints it ("" for an empty cell).
+QString cellText(const sheet::CellValue& v, bool isDate = false);
+// The value of one cell.
+vb::Variant cellVariant(const sheet::Range& cell);
+
+// A date from a cell: a date value, a number taken as a serial, or a text that reads as a
+// date. Throws sheet::SheetError naming `where` otherwise.
+vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& where);
+
+// Whether two cell values are both empty or the same text/number (no conversion).
+bool isBlank(const sheet::CellValue& v);
+
+} // namespace app

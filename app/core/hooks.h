@@ -1,0 +1,123 @@
+#pragma once
+// Windows and services of other areas that start-up reaches, hung in here by the program
+// when they exist (the sheet window, the database main window, the upgrade window ...).
+// An empty hook means the piece is not part of this build; callers then say so plainly.
+
+#include "platform/sys/installed.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace app {
+
+struct Hooks {
+    // Shows a workbook of the running spreadsheet application in the sheet window.
+    std::function<void(sheet::Workbook*)> showWorkbookWindow;
+    // Raises the sheet window of the attached workbook (a sheet just activated comes into view).
+    std::function<void()> bringSpreadsheetToFront;
+    // The new-account-set format choice (Form8026).
+    std::function<void()> showFormatChoice;
+    // The main window of a database account set (MDIForm7000) for g_mdbPath.
+    std::function<void()> showDatabaseWindow;
+    // The data-file upgrade window (Form9911).
+    std::function<void()> showUpgradeWindow;
+    // The first-use guide (Form9007), the help downloads page (Form9005), the e-mail tool (Form9908).
+    std::function<void()> showFirstUseGuide;
+    std::function<void()> showHelpDownloads;
+    std::function<void()> showEmailTool;
+    // The installed programs (tests give their own list).
+    std::function<QList<sys::InstalledProgram>()> installedPrograms;
+    // Ends the program (tests record the call instead).
+    std::function<void()> endProgram;
+};
+
+Hooks& hooks();
+
+// The main panel's commands that other areas supply. A control whose hook is empty stays
+// on its page, disabled, with the tooltip kNotAvailableTip; wiring one in is one line in the
+// program's wiring. The panel hides or minimises itself as each launcher should before it
+// calls the hook.
+struct PanelHooks {
+    // Report page, balance tables.
+    std::function<void()> balanceTable;                   // Command2 科目余额表
+    std::function<void()> summaryTable;                   // Command8 科目汇总表
+    std::function<void()> monthlyBalanceTable;            // Command19 逐月余额表 (科目余额表02)
+    std::function<void()> quantityBalanceTable;           // Command25 数量余额表 (科目余额表03)
+    std::function<void()> balanceTableOptions;            // Image3: the options window Form9026
+    // Report page, statements.
+    std::function<void()> balanceSheet;                   // Command4
+    std::function<void()> balanceSheetOldFormat;          // Command9 原制度格式
+    std::function<void()> balanceSheetSmallEnterprise;    // Command13 小企业准则
+    std::function<void()> incomeStatement;                // Command6
+    std::function<void()> incomeStatementSecondFormat;    // Command10 原制度格式 / 民非格式2
+    std::function<void()> incomeStatementSmallEnterprise; // Command14 小企业准则
+    std::function<void()> incomeStatement04;              // Command22 利润表04
+    std::function<void()> auxiliaryItemChoice;            // Label84: Form9420
+    std::function<void()> cashFlowStatement;              // Command1
+    std::function<void()> nonProfitCashFlowStatement;     // Command12
+    std::function<void()> reportExport;                   // Command15: Form9080
+    std::function<void()> financialIndicators;            // Command17: Form9082
+    // Voucher page.
+    std::function<void()> optionsWindow;                  // Label5, Command5: Form9900
+    std::function<void()> printPreviewVouchers;           // Label41
+    std::function<void()> accountTree;                    // Label42: Form9098
+    std::function<void()> periodEndClosing;               // Label53: Form9902
+    std::function<void()> dataCheck;                      // Label58: Form9200
+    std::function<void()> printVouchers;                  // Label71
+    std::function<void()> importFromOtherSoftware;        // Label77: Form9032
+    std::function<void()> cloudAccountingPage;            // Label81: Form9016
+    std::function<void()> cloudAccountingPage2;           // Image6: Form9010
+    std::function<void()> voucherList;                    // Label82: Form9090
+    std::function<void(const QString&)> searchVoucherTable; // Label78, Enter in Text6
+    std::function<void()> serviceWindow;                  // Label60: Form9912
+    std::function<void()> controlDownload;                // Label70 and failed guarded launches: Form9030
+    // Ledger page: the page itself and the ledger builder List1_Click.
+    std::function<void()> ledgerPage;
+    std::function<void()> buildLedger;
+    std::function<void()> switchLedgerView;               // Label1: Form9100
+    // Settings, fixed-asset and help pages.
+    std::function<void()> newAccountSetConfirmation;      // Command7: Form9500
+    std::function<void()> depreciationVoucher;            // Label57: Form9028
+    std::function<void()> auditPapers;                    // Command27: Form6000
+    std::function<void()> convertToDatabase;              // Command29: Form8018
+    // Development commands beyond the panel's width.
+    std::function<void()> databaseTestBench;              // Command23: Form8000
+    std::function<void()> diagnostics;                    // Command26: Form9050
+    std::function<void()> printerTest;                    // Command30: Form5000
+};
+
+PanelHooks& panelHooks();
+
+inline const QString kNotAvailableTip = QStringLiteral("该功能尚未提供");
+
+// Runs a hook, or tells the user that this part of the program is not available yet.
+void runHook(const std::function<void()>& hook, const QString& what);
+
+// The download of a server file into localPath (the installed template folder first, then
+// the download server). True when the file arrived.
+bool fetchFile(const QString& serverPath, const QString& localPath);
+
+QList<sys::InstalledProgram> installedPrograms();
+
+// Raises the sheet window when the program has one.
+void bringSpreadsheetToFront();
+
+// Ends the program at once.
+void endProgram();
+
+// Addresses of the maker's sites (none is fixed yet; empty means none is set, and the links
+// then say so).
+QString downloadServer();
+QString helpSite();
+QString makerSite();         // the maker's home page
+QString userGroupPage();     // the join page of the user group
+// Opens a path of one of the sites in the default browser. Without an address the user is
+// told so, naming `what` the link leads to (never the path: a file name says nothing to him).
+void openSiteLink(const QString& site, const QString& path, const QString& what = QString());
+
+} // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+// Small controls the start-up windows share: a label that acts as a link or command (click
+// and hover), and placing a control by twips.
+
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+
+namespace app {
+
+// A label used as a link: a click runs onClick; the pointer over it runs onEnter, and
+// leaving it runs onLeave (resetting highlights when the pointer reaches the bare window
+// would come to the same).
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
+    std::function<void()> onClick, onEnter, onLeave;
+    void click() { if (onClick) onClick(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    // A move over the label is the label's own: it must not reach the window, whose own
+    // move handler takes the highlights back.
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+};
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, double left, double top,
+                  double width, double height);
+LinkLabel* makeLink(QWidget* parent, const QString& name, const QString& caption, double left, double top,
+                    double width, double height);
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, double left, double top,
+                        double width, double height);
+
+// Text and background colours of a label or button as VB colour values (&HBBGGRR).
+void setForeColor(QWidget* w, qint64 vbColor);
+void setBackColor(QWidget* w, qint64 vbColor);
+void setBold(QWidget* w, bool bold);
+
+// A label's BackStyle (0 transparent, 1 opaque) and BackColor, each set on its own as the
+// window definitions give them.
+int backStyle(const QWidget* w);
+void setBackStyle(QWidget* w, int style);
+qint64 backColor(const QWidget* w);
+void setBackColorOnly(QWidget* w, qint64 vbColor);
+qint64 foreColor(const QWidget* w);
+bool isBold(const QWidget* w);
+
+} // namespace app

@@ -1,0 +1,239 @@
+#pragma once
+// 墨枢小灵雀财务软件: the main panel of the workbook format, a small always-on-top window
+// beside the spreadsheet. One window whose content changes with the selected tab of the
+// strip at its top: 凭证, 账簿, 报表, 设置, 固资, 帮助.
+
+#include "app/core/reportperiod.h"
+#include "platform/ui/form.h"
+
+#include <QList>
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace app {
+class LinkLabel;
+}
+
+class Form9000 : public ui::Form {
+    Q_OBJECT
+public:
+    Form9000();
+
+    // Start-up (runs once when the program starts): attaches to the account-set workbook
+    // when one is open and shows the panel, else shows the start window and loads the
+    // panel hidden.
+    static void Form_Initialize();
+
+    // ---- tab strip, left to right: 凭证, 账簿, 报表, 设置, 固资, 帮助 ----
+    app::LinkLabel* Label2;
+    app::LinkLabel* Label7;
+    app::LinkLabel* Label6;
+    app::LinkLabel* Label8;
+    app::LinkLabel* Label54;
+    app::LinkLabel* Label3;
+    QFrame* Line1;
+    app::LinkLabel* Image2;   // 点击收起界面
+
+    void Label2_Click();      // 凭证
+    void Label7_Click();      // 账簿
+    void Label6_Click();      // 报表
+    void Label8_Click();      // 设置
+    void Label54_Click();     // 固资
+    void Label3_Click();      // 帮助
+
+    // ---- 凭证 page ----
+    app::LinkLabel* Label5;
+    app::LinkLabel* Label41;
+    app::LinkLabel* Label42;
+    app::LinkLabel* Label53;
+    app::LinkLabel* Label58;
+    app::LinkLabel* Label71;
+    app::LinkLabel* Label77;
+    app::LinkLabel* Label80;
+    app::LinkLabel* Label81;
+    app::LinkLabel* Label82;
+    app::LinkLabel* Label60;
+    app::LinkLabel* Label62;
+    app::LinkLabel* Label63;
+    app::LinkLabel* Label67;
+    app::LinkLabel* Label78;
+    app::LinkLabel* Image6;
+    QLineEdit* Text6;
+    QLineEdit* Text9;
+
+    // ---- 账簿 page (its own commands belong to the ledgers) ----
+    QListWidget* List1;
+    app::LinkLabel* Label1;    // 切换视图
+    app::LinkLabel* Label39;
+    app::LinkLabel* Label49;
+    app::LinkLabel* Label50;
+    app::LinkLabel* Label52;
+    app::LinkLabel* Label59;
+    app::LinkLabel* Label64;
+    app::LinkLabel* Label69;
+    app::LinkLabel* Label70;   // 帮 助
+    app::LinkLabel* Label74;   // 功能演示
+    app::LinkLabel* Label79;
+    app::LinkLabel* Label34;
+    app::LinkLabel* Label35;
+    QLineEdit* Text7;
+    QLineEdit* Text8;
+    std::array<QFrame*, 4> ledgerLines{};   // Line10-Line13
+
+    // ---- 报表 page ----
+    app::LinkLabel* Label4;    // row headings, links to their sheets
+    app::LinkLabel* Label9;
+    app::LinkLabel* Label10;
+    app::LinkLabel* Label11;
+    app::LinkLabel* Label12;   // 选择  年度
+    app::LinkLabel* Label13;   // 月份 /季度
+    app::LinkLabel* Label36;   // status labels of the statements, never shown here
+    app::LinkLabel* Label37;
+    app::LinkLabel* Label84;   // 辅助核算利润表
+    app::LinkLabel* Image3;    // balance-table options
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command4;
+    QPushButton* Command6;
+    QPushButton* Command8;
+    QPushButton* Command9;
+    QPushButton* Command10;
+    QPushButton* Command12;
+    QPushButton* Command13;
+    QPushButton* Command14;
+    QPushButton* Command15;
+    QPushButton* Command17;
+    QPushButton* Command19;
+    QPushButton* Command22;
+    QPushButton* Command25;
+    // Period labels (Label14-Label25 months, Label44-Label47 quarters, Label26-Label28 and
+    // Label48 years, Label65/Label66 arrows, Label83 hint) mirror the selector.
+    std::array<app::LinkLabel*, 12> monthLabels{};
+    std::array<app::LinkLabel*, 4> quarterLabels{};
+    std::array<app::LinkLabel*, 4> yearLabels{};
+    app::LinkLabel* Label65;
+    app::LinkLabel* Label66;
+    app::LinkLabel* Label83;
+    app::period::PeriodSelector period;
+    bool image3Hot = false;    // Image3 shows its highlighted picture
+
+    void Label14_Click(int month);   // the month handlers, month 1-12
+    void Label44_Click(int quarter); // the quarter handlers, 1-4
+    void Label26_Click(int slot);    // the year handlers, slot 1-4
+    void Label65_Click();
+    void Label66_Click();
+
+    // ---- 设置 page ----
+    app::LinkLabel* Label29;
+    app::LinkLabel* Label30;
+    app::LinkLabel* Label31;
+    app::LinkLabel* Label32;
+    app::LinkLabel* Label33;   // the settings are written, to be saved with the workbook
+    app::LinkLabel* Label75;   // 首次使用功能导航（新手提示）
+    QLineEdit* Text1;
+    QLineEdit* Text2;
+    QLineEdit* Text3;
+    QLineEdit* Text4;
+    QPlainTextEdit* Text5;
+    QPushButton* Command3;     // 保存修改
+    QPushButton* Command5;     // 软件设置
+    QPushButton* Command7;     // 新建账套
+
+    void Command3_Click();
+    void Command7_Click();
+
+    // ---- 固资 page ----
+    app::LinkLabel* Label55;
+    app::LinkLabel* Label56;
+    app::LinkLabel* Label57;
+
+    void Label55_Click();
+    void Label56_Click();
+
+    // ---- 帮助 page ----
+    app::LinkLabel* Label43;
+    app::LinkLabel* Label40;
+    QPushButton* Command27;
+    QPushButton* Command29;
+
+    // ---- launchers and small commands ----
+    void Label80_Click();
+    void Label62_Click();
+    void Label63_Click();
+    void Label67_Click();
+    void Label43_Click();
+    void Label74_Click();
+    void Image2_Click();
+    void sheetLink_Click(const QString& sheetName);   // Label4, Label9, Label10, Label11
+    // The ledger builder (the floating button's hot keys call it).
+    void List1_Click();
+
+    // Development commands beyond the panel's visible width.
+    QPushButton* Command21;   // 版本信息
+    QPushButton* Command24;   // 判断宏行数
+    QPushButton* Command23;   // access测试
+    QPushButton* Command26;
+    QPushButton* Command28;   // MDIForm7000
+    QPushButton* Command30;   // 打印测试
+
+    void Command21_Click();
+    void Command24_Click();
+
+    // The pointer over the bare window: every highlight but the selected tab's goes back.
+    void Form_MouseMove();
+
+    // The panel's top when it loaded (twips).
+    qint16 savedPanelTop = 0;
+    // The warnings the load step showed (installed-programs scan).
+    QStringList loadWarnings;
+
+    // A numbered control by its name ("Label14").
+    QWidget* control(const QString& name) const;
+    // The label of the selected tab (BackColor &H80C0FF and opaque), nullptr when none.
+    app::LinkLabel* selectedTab() const;
+
+protected:
+    void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+    void Form_Unload(int& cancel) override;
+    void changeEvent(QEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum Page { VoucherPage, LedgerPage, ReportPage, SettingsPage, FixedAssetPage, HelpPage, PageCount };
+    void buildVoucherPage();
+    void buildLedgerPage();
+    void buildReportPage();
+    void buildSettingsPage();
+    void buildFixedAssetAndHelpPages();
+    void buildDevelopmentCommands();
+    // The tab rule: size, strip colours, the other pages' controls hidden.
+    void selectTab(Page page);
+    void placeVoucherPage();
+    void layoutReportCommands();
+    void showPeriodLabels();
+    // Enables a command when its hook is wired, else disables it with the not-available tip.
+    void bindCommand(QWidget* control, const std::function<bool()>& available, const std::function<void()>& run);
+    // Runs a launcher whose window needs table controls the machine may lack: a failure says
+    // so with `missingText`, hides the panel and leads to the control download. With
+    // hideAfter the panel also hides once the window is up.
+    void guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
+                       bool hideAfter);
+    void refreshAvailability();
+
+    QList<QWidget*> pages_[PageCount];
+    // The page whose controls are shown; the period labels belong to the report page only.
+    Page page_ = VoucherPage;
+    QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
+    std::array<app::LinkLabel*, PageCount> tabs_{};
+    QList<std::pair<QWidget*, std::function<bool()>>> bound_;
+};

@@ -1,0 +1,108 @@
+#include "app/ui/form9004.h"
+
+#include "app/core/appstate.h"
+#include "app/core/hooks.h"
+#include "app/ui/controls.h"
+#include "app/ui/form9002.h"
+#include "app/ui/opening.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+Form9004::Form9004() : ui::Form(QStringLiteral("Form9004")) {
+    setCaption(QStringLiteral("打开新建的账套文件："));
+    setTwipsSize(9600, 8400);
+    double top = 240;
+    auto line = [this, &top](const QString& name, const QString& caption, double left = 360) {
+        QLabel* l = app::makeLabel(this, name, caption, left, top, 9000 - left, 300);
+        top += 330;
+        return l;
+    };
+    auto link = [this, &top](const QString& name, const QString& caption) {
+        app::LinkLabel* l = app::makeLink(this, name, caption, 1200, top, 7800, 300);
+        app::setForeColor(l, 0xFF0000);
+        l->onEnter = [l] { app::setBold(l, true); };
+        l->onLeave = [l] { app::setBold(l, false); };
+        top += 390;
+        return l;
+    };
+    Label16 = line(QStringLiteral("Label16"), QStringLiteral("3、新建Excel账套文件已完成。"));
+    Label17 = line(QStringLiteral("Label17"), QStringLiteral("   文件名称为："));
+    Label18 = line(QStringLiteral("Label18"), QStringLiteral("   保存位置为当前文件夹。"));
+    top += 120;
+    Label1 = line(QStringLiteral("Label1"), QStringLiteral("4、新建的账套文件为带宏程序的excel文件，微软Excel环境下可以直接启用并运行宏，金山"));
+    Label2 = line(QStringLiteral("Label2"), QStringLiteral("   wps环境下，需要安装专门的vba模块才能正常运行宏，wps程序用户未安装过vba模块的请"));
+    Label3 = line(QStringLiteral("Label3"), QStringLiteral("   先执行下面的下载安装过程。"));
+    Label4 = link(QStringLiteral("Label4"), QStringLiteral("wps环境用户点击下载vba模块（下载完成后请手动安装，安装前请关闭所有文档）"));
+    Label5 = line(QStringLiteral("Label5"), QStringLiteral("5、个别电脑在首次打开新建的excel账套文件时，会遇到有“受保护的视图”的提示，直接点"));
+    Label6 = line(QStringLiteral("Label6"), QStringLiteral("   击提示位置和选择仍然编辑即可，或者参考以下操作指导。"));
+    Label7 = link(QStringLiteral("Label7"), QStringLiteral("受保护的视图处理指导"));
+    Label8 = line(QStringLiteral("Label8"), QStringLiteral("6、打开excel账套文件后需要按提示启用宏，如果不会启用宏或没有提示可以参考以下指导："));
+    Label9 = link(QStringLiteral("Label9"), QStringLiteral("Excel或Wps下启用宏指导"));
+    Label10 = line(QStringLiteral("Label10"), QStringLiteral("4、打开新建的excel账套文件后，录入财务数据和修改会计科目直接在文件的凭证表和科目"));
+    Label11 = line(QStringLiteral("Label11"), QStringLiteral("   设置表中录入和编辑即可，查看报表和明细账使用本软件提供的界面操作，计算结果会显"));
+    Label12 = line(QStringLiteral("Label12"), QStringLiteral("   示在账套文件的相应表页中。"));
+    Label13 = line(QStringLiteral("Label13"), QStringLiteral("5、如需详细软件使用教程，可能下载软件使用教程手册，或查看软件官方网站。"));
+    Label14 = link(QStringLiteral("Label14"), QStringLiteral("点击下载word版软件使用教程"));
+    Label15 = link(QStringLiteral("Label15"), QStringLiteral("打开软件网站查看更多介绍或视频演示"));
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    ui::placeTwips(Check1, 360, top, 300, 300);
+    Label19 = app::makeLabel(this, QStringLiteral("Label19"), QStringLiteral("6、打开文件后保留此页面"), 700, top, 5000, 300);
+    top += 480;
+    Command1 = app::makeButton(this, QStringLiteral("Command1"), QStringLiteral("打开新建账套文件"), 1800, top, 2400, 480);
+    Command2 = app::makeButton(this, QStringLiteral("Command2"), QStringLiteral("暂不打开  关闭退出"), 5200, top, 2400, 480);
+    setTwipsSize(9600, top + 800);
+
+    Label4->onClick = [] { app::openSiteLink(app::downloadServer(), QStringLiteral("/wpsvba.exe")); };
+    Label7->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/protectedview.htm")); };
+    Label9->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/enablemacro.htm")); };
+    Label14->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar")); };
+    Label15->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/9000052.htm")); };
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void Form9004::Form_Load() {
+    const QString path = app::state().params.g_openFilePath;
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    Label17->setText(Label17->text() + name.section(QLatin1Char('/'), -1));
+    centreOnScreen();
+}
+
+void Form9004::showEvent(QShowEvent* e) {
+    ui::Form::showEvent(e);
+    Check1->setFocus();
+}
+
+void Form9004::Command1_Click() {
+    if (Command1->text() == QLatin1String("文件已打开")) return;
+    Command1->setText(QStringLiteral("打开中，请等待......"));
+    Hide();
+    const QString path = app::state().params.g_openFilePath;
+    // The file opens and its opening macro runs at once: there is nothing to wait for.
+    Command1->setText(QStringLiteral("文件已打开"));
+    const bool keepPage = Check1->isChecked();
+    const app::OpeningOutcome outcome = app::openWorkbookAccountSet(path, app::OpeningKind::NewSet);
+    if (outcome == app::OpeningOutcome::NotOpened || outcome == app::OpeningOutcome::NotAccountSet) {
+        Command1->setText(QStringLiteral("打开新建账套文件"));
+        return;
+    }
+    if (keepPage) Show();
+}
+
+void Form9004::Command2_Click() {
+    if (!app::askToSaveOpenWorkbooks()) return;
+    app::endProgram();
+}
+
+void Form9004::Form_QueryUnload(int& cancel, int unloadMode) {
+    Q_UNUSED(cancel);
+    Q_UNUSED(unloadMode);
+    // The start window loads afresh, so that its list holds the new file.
+    if (ui::isLoaded<Form9002>()) ui::form<Form9002>().Unload();
+    ui::form<Form9002>().Show();
+}

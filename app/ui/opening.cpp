@@ -1,0 +1,155 @@
+#include "app/ui/opening.h"
+
+#include "app/core/accountsets.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/ui/form9000.h"
+#include "app/ui/form9001.h"
+#include "app/ui/form9002.h"
+#include "app/ui/form9006.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/ui/dialogs.h"
+#include "workbook/layout/layout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+void startFollowing() {
+    static QTimer* timer = nullptr;
+    if (timer) return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(300);
+    QObject::connect(timer, &QTimer::timeout, [] { followAccountSet(); });
+    timer->start();
+}
+
+} // namespace
+
+FollowResult followAccountSet() {
+    auto& link = state().link;
+    sheet::Application& application = spreadsheetApplication();
+    if (!link.g_workbook || isOpen(application, link.g_workbook)) return FollowResult::Unchanged;
+    // The pointer is stale: the workbook left the application.
+    link.g_workbook = nullptr;
+    link.g_activeSheet = nullptr;
+    if (sheet::Workbook* other = findAccountSetWorkbook(application)) {
+        attachWorkbook(other);
+        if (ui::isLoaded<Form9000>()) ui::form<Form9000>().setCaption(mainCaption(other));
+        return FollowResult::Reattached;
+    }
+    if (ui::isLoaded<Form9001>()) ui::form<Form9001>().Hide();
+    if (ui::isLoaded<Form9000>()) {
+        Form9000& panel = ui::form<Form9000>();
+        panel.Hide();
+        panel.setCaption(defaultMainCaption());
+    }
+    Form9002& start = ui::form<Form9002>();
+    start.Form_Load();   // the list again: the closed file may be new
+    start.Show();
+    return FollowResult::StartWindow;
+}
+
+void showMainPanel() {
+    startFollowing();
+    auto& link = state().link;
+    if (link.g_workbook && hooks().showWorkbookWindow) hooks().showWorkbookWindow(link.g_workbook);
+    Form9000& panel = ui::form<Form9000>();
+    panel.setWindowState(panel.windowState() & ~Qt::WindowMinimized);
+    panel.Show();
+}
+
+OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
+    QString problem;
+    sheet::Workbook* wb = openWorkbookFile(path, &problem);
+    if (!wb) {
+        ui::MsgBox(QStringLiteral("文件未能正确打开，请检查文件后再试。\n文件：%1\n原因：%2")
+                       .arg(QFileInfo(path).fileName(), problem),
+                   ui::vbOKOnly | ui::vbSystemModal);
+        ui::form<Form9002>().Show();
+        return OpeningOutcome::NotOpened;
+    }
+    if (!isAccountSetWorkbook(wb)) {
+        // Attaching to a workbook without vouchers would make every command fail.
+        const QString name = wb->Name();
+        if (wb->Saved()) ui::tryStep([&] { wb->Close(false); });
+        ui::MsgBox(QStringLiteral("文件“%1”中没有工作表“凭证表”，不是本软件的账套文件，请选择其他账套文件。").arg(name),
+                   ui::vbOKOnly | ui::vbSystemModal);
+        ui::form<Form9002>().Show();
+        return OpeningOutcome::NotAccountSet;
+    }
+
+    recordOpenedWorkbook(wb, kind == OpeningKind::StartWindow);
+    sheet::Application& application = spreadsheetApplication();
+    switch (checkWorkbookMacros(application, state().link.g_activeSheet)) {
+    case MacroCheck::CodeMissing:
+        if (kind == OpeningKind::StartWindow) {
+            ui::MsgBox(QStringLiteral("提示，发现当前excel文件中的宏代码已经被破坏，无法正常运行。需要立即重新升级excel数据文件到最新的版本以恢复正常使用。")
+                           + QStringLiteral("请点击后续自动打开的窗口中的升级方案一，完成数据表升级过程，完成后请使用升级后的数据文件。"),
+                       ui::vbOKOnly | ui::vbSystemModal);
+            runHook(hooks().showUpgradeWindow, QStringLiteral("Excel数据文件升级"));
+        } else {
+            ui::MsgBox(QStringLiteral("提示，发现当前excel文件中的宏代码已经被破坏，无法正常运行宏。建议卸载或关闭360、电脑管家等杀毒软件后重新执行新建账套过程。"),
+                       ui::vbOKOnly | ui::vbSystemModal);
+        }
+        return OpeningOutcome::CodeMissing;
+    case MacroCheck::NotRun:
+        if (isWpsSpreadsheet(application)) {
+            ui::MsgBox(QStringLiteral("  提示：发现当前电脑wps程序尚未安装过vba模块，需要先安装vba模块才能正常运行excel账套文件中的宏程序，请点击确定关闭本提示，请按接下来的窗口中的操作步骤安装vba模块。"),
+                       ui::vbOKOnly | ui::vbSystemModal);
+            ui::form<Form9006>().Show();
+        } else {
+            ui::MsgBox(QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"), ui::vbOKOnly | ui::vbSystemModal);
+        }
+        if (hooks().showWorkbookWindow) hooks().showWorkbookWindow(wb);
+        return OpeningOutcome::MacrosNotRun;
+    case MacroCheck::Healthy:
+        break;
+    }
+    showMainPanel();
+    return OpeningOutcome::Opened;
+}
+
+bool askToSaveOpenWorkbooks() {
+    sheet::Application& application = spreadsheetApplication();
+    for (int i = 1; i <= application.WorkbooksCount(); ++i) {
+        sheet::Workbook* wb = application.Workbooks(i);
+        if (wb->Saved()) continue;
+        const int answer = ui::MsgBox(
+            QStringLiteral("工作簿“%1”已经修改，是否保存？\n选择“是”保存，“否”不保存，“取消”返回不退出。").arg(wb->Name()),
+            ui::vbYesNoCancel | ui::vbQuestion);
+        if (answer == ui::vbCancel) return false;
+        if (answer != ui::vbYes) continue;
+        QString failure;
+        try {
+            if (wb->FullName().isEmpty()) {
+                const QString target = ui::GetSaveFileName(QStringLiteral("保存工作簿"),
+                                                           QDir(QDir::homePath()).filePath(wb->Name() + QStringLiteral(".xlsx")),
+                                                           QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm)"));
+                if (target.isEmpty()) return false;
+                wb->SaveAs(target);
+            } else {
+                wb->Save();
+            }
+        } catch (const sheet::SheetError& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) {
+            ui::MsgBox(QStringLiteral("工作簿“%1”保存失败，程序不退出，原文件保持不变。\n原因：%2").arg(wb->Name(), failure),
+                       ui::vbOKOnly | ui::vbExclamation);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,70 @@
+#include "main/wiring.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/macros.h"
+#include "app/ui/form9000.h"
+#include "app/ui/form9001.h"
+#include "app/ui/form9002.h"
+#include "app/ui/form9003.h"
+#include "platform/ui/dialogs.h"
+#include "workbook/balances/commands.h"
+#include "workbook/balances/state.h"
+#include "workbook/balances/ui/form9026.h"
+
+#ifdef ZT_HAVE_SHEETWINDOW
+#include "platform/sheetwindow/workbookmanager.h"
+#include <QCoreApplication>
+#endif
+#ifdef ZT_HAVE_DBSTORE_UI
+#include "database/store/ui/form8026.h"
+#include "database/store/ui/hooks.h"
+#endif
+
+namespace app {
+
+void wireProgram() {
+    ui::setProgramTitle(QStringLiteral("墨枢小灵雀财务软件"));
+    registerStartupMacros(spreadsheetApplication());
+
+#ifdef ZT_HAVE_SHEETWINDOW
+    // The sheet window shows the workbooks of the program's spreadsheet application.
+    auto* manager = new sheetwindow::WorkbookManager(&spreadsheetApplication(), QCoreApplication::instance());
+    manager->start();
+    hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
+    hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
+#endif
+
+    // The balance tables of the report tab.
+    auto& panel = panelHooks();
+    panel.balanceTable = [] { balances::runAccountBalanceTable(); };
+    panel.monthlyBalanceTable = [] { balances::runMonthlyBalanceTable(); };
+    panel.quantityBalanceTable = [] { balances::runQuantityBalanceTable(); };
+    panel.summaryTable = [] { balances::runAccountSummaryTable(); };
+    panel.balanceTableOptions = [] {
+        balances::Form9026::setMainWindow(&ui::form<Form9000>());
+        balances::toggleOptionsWindow();
+    };
+    auto& bal = balances::hooks();
+    bal.minimisePanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.setWindowState(main.windowState() | Qt::WindowMinimized);
+        ui::form<Form9001>().Show();
+    };
+    bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+
+#ifdef ZT_HAVE_DBSTORE_UI
+    auto& db = dbstoreui::hooks();
+    db.showStartWindow = [] {
+        Form9002& start = ui::form<Form9002>();
+        start.Form_Load();
+        start.Show();
+    };
+    db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
+    db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
+    hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
+#endif
+}
+
+} // namespace app

@@ -1,0 +1,107 @@
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/categories.h"
+#include "app/fixtures.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+struct Categories : ::testing::Test {
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* wb = nullptr;
+    void SetUp() override {
+        resetSpreadsheet();
+        wb = newAccountSet();
+        app::state().link.g_workbook = wb;
+    }
+    void TearDown() override { resetSpreadsheet(); }
+    // The chart rows from row 3 as "code name category direction".
+    QStringList chart() {
+        QStringList out;
+        sheet::Worksheet* c = sheetOf(wb, layout::kChartSheet);
+        for (int r = 3; !c->Cells(r, 1).Value().isEmpty(); ++r)
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(c->Cells(r, 1).Text(), c->Cells(r, 2).Text(), c->Cells(r, 3).Text(), c->Cells(r, 4).Text(),
+                            c->Cells(r, 5).Text());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
+    putAccount(wb, 3, QStringLiteral("1001"), 1, QStringLiteral("库存现金"), QStringLiteral("资产类"), QStringLiteral("借"));
+    putAccount(wb, 4, QStringLiteral("1122"), 1, QStringLiteral("应收账款"), QStringLiteral("资产类"), QStringLiteral("借"));
+    putAccount(wb, 5, QStringLiteral("112201"), 2, QStringLiteral("甲公司"), QStringLiteral("资产类"), QStringLiteral("借"));
+    putAccount(wb, 6, QStringLiteral("5602"), 1, QStringLiteral("管理费用"), QStringLiteral("损益类"), QStringLiteral("借"));
+    putAccount(wb, 7, QStringLiteral("5603"), 1, QStringLiteral("财务费用"), QStringLiteral("损益类"), QStringLiteral("借"));
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("100201"), QStringLiteral("银行存款-工商银行"));
+    putVoucher(wb, 4, 2024, 1, 2, QStringLiteral("560301"), QStringLiteral("财务费用-利息收入"));
+    putVoucher(wb, 5, 2024, 1, 2, QStringLiteral("6051"), QStringLiteral("其他业务收入"));
+    putVoucher(wb, 6, 2024, 1, 2, QStringLiteral("1602"), QStringLiteral("累计折旧"));
+    putVoucher(wb, 7, 2024, 1, 2, QStringLiteral("4001"), QStringLiteral("生产成本"));
+    putVoucher(wb, 8, 2024, 1, 2, QStringLiteral("5601"), QStringLiteral("销售费用"));
+    putVoucher(wb, 9, 2024, 1, 2, QStringLiteral("1001"), QStringLiteral("库存现金"));
+    // A row without a date ends the vouchers, even with lines below it.
+    putVoucher(wb, 11, 2024, 1, 2, QStringLiteral("2241"), QStringLiteral("其他应付款"));
+
+    app::RefreshAccountCategories();
+    EXPECT_EQ(chart(), (QStringList{
+                           QStringLiteral("1001 1 库存现金 资产类 借"),
+                           QStringLiteral("1002 1 银行存款 资产类 借"),
+                           QStringLiteral("100201 2 工商银行 资产类 借"),
+                           QStringLiteral("1122 1 应收账款 资产类 借"),
+                           QStringLiteral("112201 2 甲公司 资产类 借"),
+                           QStringLiteral("1602 1 累计折旧 资产类 贷"),
+                           QStringLiteral("4001 1 生产成本 成本类 借"),
+                           QStringLiteral("5601 1 销售费用 损益类 借"),
+                           QStringLiteral("5602 1 管理费用 损益类 借"),
+                           QStringLiteral("5603 1 财务费用 损益类 借"),
+                           QStringLiteral("560301 2 利息收入 损益类 贷"),
+                           QStringLiteral("6051 1 其他业务收入 损益类 贷"),
+                       }));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成!"));
+    EXPECT_TRUE(app::state().params.g_dicAccountName.isEmpty());
+    EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts);
+    EXPECT_TRUE(app::spreadsheetApplication().EnableEvents);
+}
+
+TEST_F(Categories, AncestorAddedBelowTheHeaderTakesItsOwnCategory) {
+    // Into an empty chart the first account lands right below the header row.
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("220201"), QStringLiteral("应付账款/乙公司"));
+    putVoucher(wb, 4, 2024, 1, 2, QStringLiteral("10010101"), QStringLiteral("库存现金\\人民币\\总部"));
+    app::state().flags.g_importRunning = -1;
+    app::RefreshAccountCategories();
+    EXPECT_EQ(chart(), (QStringList{
+                           QStringLiteral("1001 1 库存现金 资产类 借"),
+                           QStringLiteral("100101 2 人民币 资产类 借"),
+                           QStringLiteral("10010101 3 总部 资产类 借"),
+                           QStringLiteral("2202 1 应付账款 负债类 贷"),
+                           QStringLiteral("220201 2 乙公司 负债类 贷"),
+                       }));
+    EXPECT_TRUE(answers.messages().isEmpty()) << "the import reports itself";
+}
+
+TEST_F(Categories, DuplicateChartCodeStopsBeforeAnyWrite) {
+    putAccount(wb, 3, QStringLiteral("1001"), 1, QStringLiteral("库存现金"));
+    putAccount(wb, 4, QStringLiteral("1002"), 1, QStringLiteral("银行存款"));
+    putAccount(wb, 5, QStringLiteral("1001"), 1, QStringLiteral("现金"));
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("1122"), QStringLiteral("应收账款"));
+    app::RefreshAccountCategories();
+    EXPECT_EQ(answers.lastMessage(),
+              QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  5  行，科目代码 1001有重复，请检查修改。"));
+    EXPECT_EQ(chart().size(), 3);
+    EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts);
+}
+
+TEST_F(Categories, NameTextWithTooFewLevelsIsAnError) {
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("10020101"), QStringLiteral("银行存款-工商银行"));
+    EXPECT_THROW(app::RefreshAccountCategories(), sheet::SheetError);
+    EXPECT_EQ(chart().size(), 2) << "rows added before the failure stay";
+}

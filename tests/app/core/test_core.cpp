@@ -1,0 +1,275 @@
+#include "app/core/accountsets.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/settingsrows.h"
+#include "app/fixtures.h"
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+#include "workbook/layout/layout.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+namespace st = app::settings;
+
+namespace {
+
+struct Core : ::testing::Test {
+    void SetUp() override { resetSpreadsheet(); }
+    void TearDown() override { resetSpreadsheet(); }
+    app::SpreadsheetLink& link() { return app::state().link; }
+};
+
+} // namespace
+
+TEST_F(Core, SettingRowNLivesInColumnCRowNPlusTwo) {
+    sheet::Workbook* wb = newAccountSet();
+    st::setSetting(*wb, st::UnitName, QStringLiteral("甲公司"));
+    EXPECT_EQ(sheetOf(wb, layout::kSettingsSheet)->Cells(3, 3).Value().asText(), QStringLiteral("甲公司"));
+    sheetOf(wb, layout::kSettingsSheet)->Cells(102, 3).setValue(4321.0);
+    EXPECT_EQ(st::settingText(*wb, st::FloatingLeft), QStringLiteral("4321"));
+    EXPECT_TRUE(st::settingEmpty(*wb, st::CustomCaption));
+    sheetOf(wb, layout::kSettingsSheet)->Delete();
+    EXPECT_THROW(st::setting(*wb, st::UnitName), sheet::SheetError);
+}
+
+TEST_F(Core, StartupWithoutAccountSetShowsStartWindow) {
+    EXPECT_EQ(app::startupAttach(), app::StartupResult::NoWorkbook);
+    app::spreadsheetApplication().Add();   // a workbook without 凭证表
+    EXPECT_EQ(app::startupAttach(), app::StartupResult::NoWorkbook);
+    EXPECT_EQ(link().g_workbook, nullptr);
+}
+
+TEST_F(Core, StartupTakesActiveAccountSetElseFirstAndActivatesIt) {
+    sheet::Workbook* first = newAccountSet();
+    sheet::Workbook* second = newAccountSet();
+    sheet::Workbook* other = app::spreadsheetApplication().Add();
+    ASSERT_EQ(app::spreadsheetApplication().ActiveWorkbook(), other);
+    EXPECT_EQ(app::startupAttach(), app::StartupResult::Attached);
+    EXPECT_EQ(link().g_workbook, first);
+    EXPECT_EQ(app::spreadsheetApplication().ActiveWorkbook(), first);
+
+    second->Activate();
+    EXPECT_EQ(app::startupAttach(), app::StartupResult::Attached);
+    EXPECT_EQ(link().g_workbook, second);
+}
+
+TEST_F(Core, StartupLedgerYearsAndVoucherTableFlag) {
+    sheet::Workbook* wb = newAccountSet();
+    app::startupAttach();
+    EXPECT_EQ(app::state().ledger.g_ledgerStartYear, 0);   // C33 empty: the span is not read yet
+    EXPECT_EQ(app::state().ledger.g_ledgerEndYear, 0);
+    EXPECT_TRUE(st::settingEmpty(*wb, st::VoucherTableUsed));
+
+    st::setSetting(*wb, st::LedgerStartYear, 2022.6);
+    st::setSetting(*wb, st::LedgerEndYear, QStringLiteral("2024"));
+    putVoucher(wb, 3, 2024, 1, 5, QStringLiteral("1001"));
+    putVoucher(wb, 4, 2024, 1, 5, QStringLiteral("1002"));
+    sheetOf(wb, layout::kVoucherSheet)->Cells(4, 3).setValue(sheet::CellValue::text(QStringLiteral("提现")));
+    wb->setSaved(true);
+    app::startupAttach();
+    EXPECT_EQ(app::state().ledger.g_ledgerStartYear, 2023);
+    EXPECT_EQ(app::state().ledger.g_ledgerEndYear, 2024);
+    EXPECT_EQ(st::setting(*wb, st::VoucherTableUsed).asNumber(), 1);
+    EXPECT_TRUE(wb->Saved()) << "start-up housekeeping alone does not mark the user's workbook modified";
+}
+
+TEST_F(Core, AttachReadsVoucherSpanUnitAndSystem) {
+    sheet::Workbook* wb = newAccountSet();
+    sheet::Worksheet* v = sheetOf(wb, layout::kVoucherSheet);
+    const QDate today = QDate::currentDate();
+
+    // Titles and headers only.
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_workbook, wb);
+    EXPECT_EQ(link().g_lastVoucherRow, 0);
+    EXPECT_EQ(link().g_firstVoucherYear, today.year());
+    EXPECT_EQ(link().g_lastVoucherYear, today.year());
+    EXPECT_EQ(link().g_lastVoucherMonth, today.month());
+    EXPECT_EQ(link().g_voucherUsedRows, 2);
+    EXPECT_EQ(app::state().params.g_accountingSystem, 0);
+
+    // Vouchers in rows 3-5, then formatted rows with formulas further down.
+    putVoucher(wb, 3, 2023, 12, 1, QStringLiteral("1001"));
+    putVoucher(wb, 4, 2024, 2, 3, QStringLiteral("1001"));
+    putVoucher(wb, 5, 2024, 3, 31, QStringLiteral("1002"));
+    for (int r = 6; r <= 20; ++r) v->Cells(r, 21).setFormula(QStringLiteral("=1"));
+    st::setSetting(*wb, st::UnitName, QStringLiteral("墨枢测试单位"));
+    st::setSetting(*wb, st::AccountingSystem, 10.0);
+    v->Cells(4, 2).Select();
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_voucherUsedRows, 20);
+    EXPECT_EQ(link().g_lastVoucherRow, 5);
+    EXPECT_EQ(link().g_lastVoucherYear, 2024);
+    EXPECT_EQ(link().g_lastVoucherMonth, 3);
+    EXPECT_EQ(link().g_firstVoucherYear, 2023);
+    EXPECT_EQ(link().g_selFirstRow, 4);
+    EXPECT_EQ(link().g_selColumn, 2);
+    EXPECT_EQ(app::state().params.g_unitName, QStringLiteral("墨枢测试单位"));
+    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+
+    // A system code that is not a number is the caller's error; what came before stays.
+    st::setSetting(*wb, st::AccountingSystem, QStringLiteral("小企业"));
+    EXPECT_THROW(app::AttachSpreadsheet(), sheet::SheetError);
+    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+    // So is a voucher date that is not a date.
+    st::setSetting(*wb, st::AccountingSystem, sheet::CellValue());
+    v->Cells(5, 1).setValue(sheet::CellValue::text(QStringLiteral("三月底")));
+    EXPECT_THROW(app::AttachSpreadsheet(), sheet::SheetError);
+}
+
+TEST_F(Core, AttachKeepsTheAccountSetWhenAnotherWorkbookIsInFront) {
+    sheet::Workbook* books = newAccountSet();
+    app::AttachSpreadsheet();
+    sheet::Workbook* exported = app::spreadsheetApplication().Add();   // an export the system made
+    ASSERT_EQ(app::spreadsheetApplication().ActiveWorkbook(), exported);
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_workbook, books);
+    EXPECT_EQ(link().g_activeSheet, books->ActiveSheet());
+
+    sheet::Workbook* otherSet = newAccountSet();   // the user switched account sets
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_workbook, otherSet);
+
+    otherSet->Close(false);
+    books->Close(false);
+    exported->Activate();
+    EXPECT_THROW(app::AttachSpreadsheet(), sheet::SheetError);
+}
+
+TEST_F(Core, AttachClosesPersonalMacroWorkbookOnlyWhenFirst) {
+    sheet::Workbook* personal = app::spreadsheetApplication().Add();
+    personal->setFullName(QStringLiteral("/tmp/PERSONAL.XLSB"));
+    newAccountSet();
+    app::AttachSpreadsheet();
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
+
+    newAccountSet();
+    sheet::Workbook* second = app::spreadsheetApplication().Add();
+    second->setFullName(QStringLiteral("/tmp/PERSONAL.XLS"));
+    newAccountSet();
+    app::AttachSpreadsheet();
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 4);
+}
+
+TEST_F(Core, CaptionFromSettings) {
+    sheet::Workbook* wb = newAccountSet();
+    EXPECT_EQ(app::mainCaption(wb), QStringLiteral("墨枢小灵雀财务软件/2024.01"));
+    st::setSetting(*wb, st::CustomCaption, QStringLiteral("甲乙丙有限公司"));
+    EXPECT_EQ(app::mainCaption(wb), QStringLiteral("甲乙丙有限公司"));
+    EXPECT_EQ(app::mainCaption(nullptr), QStringLiteral("墨枢小灵雀财务软件/2024.01"));
+}
+
+TEST_F(Core, HidesSettingsSheetsOnlyWhenVisible) {
+    sheet::Workbook* wb = newAccountSet({layout::kChartTemplate01, layout::kChartTemplate10});
+    sheetOf(wb, layout::kChartTemplate10)->setVisible(sheet::xlSheetVeryHidden);
+    app::hideSettingsSheets(*wb);
+    EXPECT_EQ(sheetOf(wb, layout::kSettingsSheet)->Visible(), sheet::xlSheetHidden);
+    EXPECT_EQ(sheetOf(wb, layout::kChartTemplate01)->Visible(), sheet::xlSheetHidden);
+    EXPECT_EQ(sheetOf(wb, layout::kChartTemplate10)->Visible(), sheet::xlSheetVeryHidden);
+}
+
+TEST_F(Core, CodeStructureTables) {
+    struct Case {
+        const char* c65;
+        QMap<int, int> digits, next, number;
+        const char* header;   // A2 afterwards; nullptr = unchanged
+        bool fails;
+    };
+    const Case cases[] = {
+        {"", {{4, 4}, {6, 2}, {8, 2}, {10, 2}, {12, 2}, {14, 2}}, {{4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}, {14, 0}},
+         {{4, 1}, {6, 2}, {8, 3}, {10, 4}, {12, 5}, {14, 6}}, nullptr, false},
+        {"432222", {{4, 4}, {7, 3}, {9, 2}, {11, 2}, {13, 2}, {15, 2}}, {{4, 3}, {7, 2}, {9, 2}, {11, 2}, {13, 2}, {15, 0}},
+         {{4, 1}, {7, 2}, {9, 3}, {11, 4}, {13, 5}, {15, 6}}, "科目编码\n4-3-2-2", false},
+        {"422333", {{4, 4}, {6, 2}, {8, 2}, {11, 3}, {14, 3}, {17, 3}}, {{4, 2}, {6, 2}, {8, 3}, {11, 3}, {14, 3}, {17, 0}},
+         {{4, 1}, {6, 2}, {8, 3}, {11, 4}, {14, 5}, {17, 6}}, "科目编码\n4-2-2-3-3-3", false},
+        {"4222", {{4, 4}, {6, 2}, {8, 2}, {10, 2}}, {{4, 2}, {6, 2}, {8, 2}, {10, 0}}, {{4, 1}, {6, 2}, {8, 3}, {10, 4}},
+         nullptr, false},
+        // A level of no digits ends the structure; the levels before it stay loaded.
+        {"420222", {{4, 4}, {6, 2}}, {{4, 2}, {6, 0}}, {{4, 1}, {6, 2}}, nullptr, true},
+        {"42a222", {{4, 4}, {6, 2}}, {{4, 2}, {6, 0}}, {{4, 1}, {6, 2}}, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c65);
+        resetSpreadsheet();
+        sheet::Workbook* wb = newAccountSet();
+        if (*c.c65) st::setSetting(*wb, st::CodeStructure, QString::fromUtf8(c.c65));
+        app::state().link.g_workbook = wb;
+        if (c.fails) EXPECT_THROW(app::LoadCodeStructure(), sheet::SheetError);
+        else EXPECT_NO_THROW(app::LoadCodeStructure());
+        const auto& p = app::state().params;
+        EXPECT_EQ(p.g_codeStructure, *c.c65 ? QString::fromUtf8(c.c65) : QStringLiteral("422222"));
+        EXPECT_EQ(p.g_dicLevelDigits, c.digits);
+        EXPECT_EQ(p.g_dicNextLevelDigits, c.next);
+        EXPECT_EQ(p.g_dicLevelNumber, c.number);
+        EXPECT_EQ(sheetOf(wb, layout::kChartSheet)->Cells(2, 1).Value().asText(),
+                  c.header ? QString::fromUtf8(c.header) : QStringLiteral("科目编码"));
+    }
+    // A structure stored as a number reads the same as its digits.
+    resetSpreadsheet();
+    sheet::Workbook* wb = newAccountSet();
+    st::setSetting(*wb, st::CodeStructure, 432222.0);
+    app::LoadCodeStructure(*wb);
+    EXPECT_EQ(app::state().params.g_codeStructure, QStringLiteral("432222"));
+    EXPECT_EQ(app::parentCode(QStringLiteral("1002001")), QStringLiteral("1002"));
+    EXPECT_EQ(app::codeLevel(QStringLiteral("100200101")), 3);
+    EXPECT_EQ(app::childCodeLength(QStringLiteral("1002")), 7);
+}
+
+TEST_F(Core, CopyTemplateSheet) {
+    sheet::Workbook* wb = newAccountSet({QStringLiteral("科目余额表模板"), QStringLiteral("科目余额表")});
+    sheet::Worksheet* tmpl = sheetOf(wb, QStringLiteral("科目余额表模板"));
+    tmpl->Cells(1, 1).setValue(sheet::CellValue::text(QStringLiteral("科目余额表")));
+    tmpl->setVisible(sheet::xlSheetHidden);
+    sheetOf(wb, QStringLiteral("科目余额表"))->Cells(9, 9).setValue(1.0);   // an old output
+    sheetOf(wb, layout::kChartSheet)->Activate();
+
+    sheet::Worksheet* out = layout::CopyTemplateSheet(*wb, QStringLiteral("科目余额表模板"), QStringLiteral("科目余额表"));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->Name(), QStringLiteral("科目余额表"));
+    EXPECT_EQ(wb->ActiveSheet(), out);
+    EXPECT_EQ(out->Index(), sheetOf(wb, layout::kChartSheet)->Index() + 1);
+    EXPECT_EQ(out->Cells(1, 1).Value().asText(), QStringLiteral("科目余额表"));
+    EXPECT_TRUE(out->Cells(9, 9).Value().isEmpty());
+    EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
+    EXPECT_FALSE(app::spreadsheetApplication().ScreenUpdating);   // the command switches it on at its end
+
+    EXPECT_EQ(layout::CopyTemplateSheet(*wb, QStringLiteral("利润表模板01"), QStringLiteral("利润表")), nullptr);
+}
+
+TEST_F(Core, AccountSetFileList) {
+    ScratchDir dir;
+    for (const char* n : {"b账套.xlsm", "a账套.xlsx", "老账套.xls", "示例账套.mdb", "说明.txt", "x.mdb.xlsx", "半成品.xlsm.part"}) {
+        QFile f(dir.file(QString::fromUtf8(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList files = app::listAccountSetFiles(dir.path());
+    EXPECT_EQ(files, (QStringList{QStringLiteral("a账套.xlsx"), QStringLiteral("b账套.xlsm"), QStringLiteral("x.mdb.xlsx"),
+                                  QStringLiteral("老账套.xls"), QStringLiteral("示例账套.mdb")}));
+    EXPECT_TRUE(app::isDatabaseChoice(QStringLiteral("x.mdb.xlsx")));
+    EXPECT_FALSE(app::isDatabaseChoice(QStringLiteral("a账套.xlsx")));
+    ScratchDir empty;
+    EXPECT_TRUE(app::listAccountSetFiles(empty.path()).isEmpty());
+}
+
+TEST_F(Core, NewSetTemplates) {
+    const QDateTime now(QDate(2024, 3, 5), QTime(9, 8, 7));
+    struct Case { app::NewSetFormat f; app::NewSetSystem s; const char* server; const char* local; };
+    const Case cases[] = {
+        {app::NewSetFormat::Xlsm, app::NewSetSystem::SmallEnterprise, "/01reruzirizedudo2010.xlsm", "01墨枢财务基础数据表20240305090807.xlsm"},
+        {app::NewSetFormat::Xlsm, app::NewSetSystem::NonProfit, "/11moshushujubiao2010.xlsm", "11墨枢财务基础数据表20240305090807.xlsm"},
+        {app::NewSetFormat::Xlsm, app::NewSetSystem::Government, "/21moshushujubiao2010.xlsm", "21墨枢财务基础数据表20240305090807.xlsm"},
+        {app::NewSetFormat::Xlsm, app::NewSetSystem::VillageCollective, "/31moshushujubiao2010.xlsm", "31墨枢财务基础数据表20240305090807.xlsm"},
+        {app::NewSetFormat::Xls, app::NewSetSystem::SmallEnterprise, "/02moshushujubiao2003.xls", "02墨枢财务基础数据表20240305090807.xls"},
+        {app::NewSetFormat::Xls, app::NewSetSystem::VillageCollective, "/32moshushujubiao2003.xls", "32墨枢财务基础数据表20240305090807.xls"},
+    };
+    for (const Case& c : cases) {
+        const app::NewSetTemplate t = app::newSetTemplate(c.f, c.s, now);
+        EXPECT_EQ(t.serverPath, QString::fromUtf8(c.server));
+        EXPECT_EQ(t.localName, QString::fromUtf8(c.local));
+    }
+    EXPECT_EQ(app::accountingSystemCode(app::NewSetSystem::Government), 20);
+}

@@ -1,0 +1,333 @@
+#include "app/core/accountsets.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/macros.h"
+#include "app/core/settingsrows.h"
+#include "app/fixtures.h"
+#include "app/ui/form9000.h"
+#include "app/ui/form9001.h"
+#include "app/ui/form9002.h"
+#include "app/ui/form9003.h"
+#include "app/ui/form9004.h"
+#include "app/ui/form9006.h"
+#include "app/ui/opening.h"
+#include "app_fixture.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/dialogs.h"
+#include "support/test_env.h"
+#include "workbook/layout/layout.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+struct Windows : AppWindowTest {
+    int ended = 0;
+    std::vector<sheet::Workbook*> shownInSheetWindow;
+    QList<sys::InstalledProgram> installed;
+
+    void SetUp() override {
+        AppWindowTest::SetUp();
+        auto& h = app::hooks();
+        h.endProgram = [this] { ++ended; };
+        h.showWorkbookWindow = [this](sheet::Workbook* wb) { shownInSheetWindow.push_back(wb); };
+        h.installedPrograms = [this] { return installed; };
+    }
+    void TearDown() override {
+        AppWindowTest::TearDown();
+        Form9003::clock = {};
+    }
+    // Saves a fixture workbook into the program folder and closes it again.
+    void saveIntoHome(sheet::Workbook* wb, const QString& name) {
+        wb->SaveAs(home.file(name));
+        wb->Close(false);
+        app::resetState();
+    }
+};
+
+} // namespace
+
+TEST_F(Windows, StartupWithoutWorkbookShowsStartWindowAndLoadsPanelHidden) {
+    Form9000::Form_Initialize();
+    EXPECT_TRUE(ui::form<Form9002>().isVisible());
+    ASSERT_TRUE(ui::isLoaded<Form9000>());
+    EXPECT_FALSE(ui::form<Form9000>().isVisible());
+    EXPECT_EQ(ui::form<Form9000>().Caption(), QStringLiteral("墨枢小灵雀财务软件/2024.01"));
+}
+
+TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
+    sheet::Workbook* wb = newAccountSet({layout::kChartTemplate01});
+    app::settings::setSetting(*wb, app::settings::CustomCaption, QStringLiteral("甲乙丙有限公司"));
+    app::settings::setSetting(*wb, app::settings::CodeStructure, QStringLiteral("432222"));
+    Form9000::Form_Initialize();
+    Form9000& panel = ui::form<Form9000>();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(ui::form<Form9001>().isVisible());
+    EXPECT_EQ(panel.Caption(), QStringLiteral("甲乙丙有限公司"));
+    EXPECT_EQ(app::state().params.g_dicLevelDigits.value(7), 3);
+    EXPECT_EQ(sheetOf(wb, layout::kSettingsSheet)->Visible(), sheet::xlSheetHidden);
+    EXPECT_EQ(sheetOf(wb, layout::kChartTemplate01)->Visible(), sheet::xlSheetHidden);
+    EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
+    for (const char* n : {"甲.xlsm", "乙.mdb"}) {
+        QFile f(home.file(QString::fromUtf8(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Form9002& start = ui::form<Form9002>();
+    EXPECT_EQ(start.List1->count(), 2);
+    start.Command1_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示，请先选择要打开的账套文件。"));
+
+    start.Command5_Click();
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("  示例账套下载完成。")));
+    EXPECT_EQ(start.List1->count(), 4);
+    EXPECT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
+    EXPECT_TRUE(start.selectFile(QStringLiteral("示例账套.mdb")));
+    EXPECT_EQ(start.Command5->text(), QStringLiteral("示例账套下载"));
+    start.Command5_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示，当前文件夹中已有示例账套，不需要再下载，本过程将结束。"));
+}
+
+TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
+    ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), home.file(QStringLiteral("示例账套.xlsx"))));
+    Form9000::Form_Initialize();
+    Form9002& start = ui::form<Form9002>();
+    ASSERT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
+    start.Command1_Click();
+    const auto& link = app::state().link;
+    ASSERT_NE(link.g_workbook, nullptr);
+    EXPECT_EQ(link.g_workbook->Name(), QStringLiteral("示例账套.xlsx"));
+    EXPECT_EQ(link.g_activeSheet->Name(), layout::kVoucherSheet);
+    EXPECT_GT(link.g_voucherUsedRows, 3);
+    EXPECT_FALSE(app::state().params.g_unitName.isEmpty());
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_TRUE(ui::form<Form9000>().isVisible());
+    ASSERT_EQ(shownInSheetWindow.size(), 1u);
+    EXPECT_EQ(shownInSheetWindow[0], link.g_workbook);
+    EXPECT_TRUE(link.g_workbook->Saved()) << "opening alone changes nothing the user must save";
+    // Pictures of the windows for a look by eye (set ZT_SCREENSHOT_DIR).
+    const QString shots = qEnvironmentVariable("ZT_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        ui::form<Form9000>().grab().save(shots + QStringLiteral("/form9000.png"));
+        ui::form<Form9003>().grab().save(shots + QStringLiteral("/form9003.png"));
+        app::state().params.g_openFilePath = home.file(QStringLiteral("01墨枢财务基础数据表20240506070800.xlsm"));
+        ui::form<Form9004>().grab().save(shots + QStringLiteral("/form9004.png"));
+        ui::form<Form9006>().grab().save(shots + QStringLiteral("/form9006.png"));
+    }
+}
+
+// Closing the account-set workbook in the sheet window (文件 › 关闭) leaves no panel attached
+// to nothing: another open account set is taken, else the start window comes back.
+TEST_F(Windows, ClosingTheAccountSetReturnsToTheStartWindow) {
+    ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), home.file(QStringLiteral("示例账套.xlsx"))));
+    Form9000::Form_Initialize();
+    Form9002& start = ui::form<Form9002>();
+    ASSERT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
+    start.Command1_Click();
+    auto& link = app::state().link;
+    ASSERT_NE(link.g_workbook, nullptr);
+    ASSERT_TRUE(ui::form<Form9000>().isVisible());
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::Unchanged);
+
+    // A second account set open: closing the first attaches the second.
+    sheet::Workbook* second = newAccountSet();
+    sheet::Workbook* first = link.g_workbook;
+    first->Close(false);
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::Reattached);
+    EXPECT_EQ(link.g_workbook, second);
+    EXPECT_TRUE(ui::form<Form9000>().isVisible());
+
+    // The last one closed: back to the start window, as at program start.
+    ui::form<Form9001>().Show();
+    second->Close(false);
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::StartWindow);
+    EXPECT_EQ(link.g_workbook, nullptr);
+    EXPECT_FALSE(ui::form<Form9000>().isVisible());
+    EXPECT_FALSE(ui::form<Form9001>().isVisible());
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::Unchanged);
+
+    // And the start window opens an account set again.
+    start.Command1_Click();
+    ASSERT_NE(link.g_workbook, nullptr);
+    EXPECT_TRUE(ui::form<Form9000>().isVisible());
+    EXPECT_FALSE(start.isVisible());
+}
+
+TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
+    {
+        QFile f(home.file(QStringLiteral("坏文件.xlsx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    saveIntoHome(app::spreadsheetApplication().Add(), QStringLiteral("别的表.xlsx"));
+    Form9002& start = ui::form<Form9002>();
+    start.Form_Load();
+
+    ASSERT_TRUE(start.selectFile(QStringLiteral("坏文件.xlsx")));
+    start.Command1_Click();
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("文件未能正确打开")));
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_EQ(ended, 0);
+
+    ASSERT_TRUE(start.selectFile(QStringLiteral("别的表.xlsx")));
+    start.Command1_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有工作表“凭证表”")));
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
+    EXPECT_TRUE(start.isVisible());
+}
+
+TEST_F(Windows, WorkbookLeftOnHomeSheetAsksToEnableMacros) {
+    sheet::Workbook* wb = newAccountSet({layout::kHomeSheet});
+    sheetOf(wb, layout::kHomeSheet)->Activate();
+    sheetOf(wb, layout::kVoucherSheet)->setVisible(sheet::xlSheetHidden);   // the opening macro cannot leave 首页
+    saveIntoHome(wb, QStringLiteral("停在首页.xlsx"));
+    EXPECT_EQ(app::openWorkbookAccountSet(home.file(QStringLiteral("停在首页.xlsx")), app::OpeningKind::StartWindow),
+              app::OpeningOutcome::MacrosNotRun);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
+    EXPECT_FALSE(ui::isLoaded<Form9000>() && ui::form<Form9000>().isVisible());
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1) << "the workbook stays open for the user";
+}
+
+TEST_F(Windows, NewAccountSetForEachSystem) {
+    QRadioButton* Form9003::*options[] = {&Form9003::Option3, &Form9003::Option4, &Form9003::Option5, &Form9003::Option6};
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(s);
+        Form9003::clock = [s] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, s)); };
+        Form9003& wizard = ui::form<Form9003>();
+        EXPECT_TRUE(wizard.Option1->isChecked());
+        EXPECT_TRUE(wizard.Option3->isChecked());
+        (wizard.*options[s])->setChecked(true);
+        wizard.Command1_Click();
+        QApplication::processEvents();
+        const QString name = QStringLiteral("%1墨枢财务基础数据表2024050607080%2.xlsm").arg(s * 10 + 1, 2, 10, QLatin1Char('0')).arg(s);
+        EXPECT_EQ(app::state().params.g_openFilePath, home.file(name));
+        ASSERT_TRUE(QFileInfo::exists(home.file(name)));
+
+        Form9004& open = ui::form<Form9004>();
+        EXPECT_TRUE(open.isVisible());
+        EXPECT_EQ(open.Label17->text(), QStringLiteral("   文件名称为：") + name);
+        open.Command1_Click();
+        EXPECT_EQ(open.Command1->text(), QStringLiteral("文件已打开"));
+        EXPECT_FALSE(open.isVisible());
+        ASSERT_NE(app::state().link.g_workbook, nullptr);
+        EXPECT_EQ(app::state().link.g_workbook->Name(), name);
+        EXPECT_EQ(app::state().link.g_activeSheet->Name(), layout::kVoucherSheet);
+        EXPECT_EQ(app::settings::settingText(*app::state().link.g_workbook, app::settings::AccountingSystem),
+                  s == 0 ? QString() : QString::number(s * 10));
+        EXPECT_TRUE(ui::form<Form9000>().isVisible());
+        open.Command1_Click();   // a second click does nothing
+        EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), s + 1);
+        open.Unload();
+        QApplication::processEvents();
+        EXPECT_TRUE(ui::form<Form9002>().selectFile(name)) << "the start window lists the new file";
+        ui::form<Form9002>().Hide();
+    }
+}
+
+TEST_F(Windows, NewAccountSetXlsIsRefusedPlainly) {
+    Form9003& wizard = ui::form<Form9003>();
+    wizard.Option2->setChecked(true);
+    wizard.Option6->setChecked(true);
+    wizard.Command1_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral(".xlsm")));
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(wizard.closingFlag, 0);
+    wizard.close();   // the close box goes back to the start window
+    QApplication::processEvents();
+    EXPECT_TRUE(ui::form<Form9002>().isVisible());
+}
+
+TEST_F(Windows, ClosingThePanelAsksToSaveModifiedWorkbooks) {
+    sheet::Workbook* wb = newAccountSet();
+    saveIntoHome(wb, QStringLiteral("账套.xlsx"));
+    app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
+    ui::form<Form9001>().move(100, 200);
+    sheet::Workbook* books = app::state().link.g_workbook;
+    ASSERT_NE(books, nullptr);
+    Form9000& panel = ui::form<Form9000>();
+
+    // Unchanged: the button's position is saved with the file, no question, the program ends.
+    EXPECT_TRUE(panel.close());
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(books->Saved());
+    EXPECT_FALSE(app::settings::settingEmpty(*books, app::settings::FloatingTop));
+}
+
+TEST_F(Windows, ClosingThePanelWithUnsavedVouchers) {
+    sheet::Workbook* wb = newAccountSet();
+    saveIntoHome(wb, QStringLiteral("账套.xlsx"));
+    app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
+    sheet::Workbook* books = app::state().link.g_workbook;
+    putVoucher(books, 3, 2024, 1, 2, QStringLiteral("1001"));
+    Form9000& panel = ui::form<Form9000>();
+
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_FALSE(panel.close());
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(books->Saved());
+
+    answers.pushMessage(ui::vbYes);
+    EXPECT_TRUE(panel.close());
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(books->Saved());
+    sheet::Application check;
+    sheet::Workbook* reread = check.Open(home.file(QStringLiteral("账套.xlsx")));
+    EXPECT_FALSE(reread->Sheets(layout::kVoucherSheet)->Cells(3, 1).Value().isEmpty());
+}
+
+TEST_F(Windows, EnvironmentCheck) {
+    Form9002& start = ui::form<Form9002>();
+    installed = {{QStringLiteral("wps"), QStringLiteral("WPS Office")},
+                 {QStringLiteral("office"), QStringLiteral("Microsoft Office Professional Plus 2010")}};
+    start.Label7_Click();
+    EXPECT_TRUE(ui::isLoaded<Form9006>());
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("建议平时操作时使用office程序")));
+    EXPECT_EQ(answers.messages()[1], QStringLiteral("环境检测完成，如果有提示请铵提示处理。"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("WPS Office/\r\nMicrosoft Office Professional Plus 2010/\r\n"));
+
+    // Closing the hint shows the floating button.
+    ui::form<Form9006>().Command1_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui::form<Form9001>().isVisible());
+
+    answers.clear();
+    installed = {{QStringLiteral("wps"), QStringLiteral("WPS Office")},
+                 {QStringLiteral("vba"), QStringLiteral("Microsoft Visual Basic for Applications")}};
+    start.Label7_Click();
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("环境检测完成，未发现问题，本墨枢财务软件可以在当前电脑正常运行。")});
+
+    answers.clear();
+    installed = {{QStringLiteral("s"), QStringLiteral("360安全卫士")}};
+    app::state().flags.g_batchCheck = -1;
+    start.Label7_Click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].startsWith(QStringLiteral(" 提示：检测到当前电脑安装有360安全卫士")));
+}
+
+TEST_F(Windows, MacroLineCountCommand) {
+    Form9000& panel = ui::form<Form9000>();
+    panel.Command24_Click();
+    EXPECT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("文件中有宏程序"));
+    EXPECT_EQ(ended, 1);
+    panel.Command21_Click();
+    EXPECT_EQ(answers.lastMessage(), app::spreadsheetApplication().Version());
+}

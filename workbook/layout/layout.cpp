@@ -1,0 +1,78 @@
+#include "workbook/layout/layout.h"
+
+#include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
+
+namespace layout {
+
+QStringList voucherHeaders() {
+    const QString later = QStringLiteral("\r\n（暂不用）");
+    return {QStringLiteral("年-月-日"), QStringLiteral("凭证号"), QStringLiteral("摘 要"), QStringLiteral("科目代码"),
+            QStringLiteral("科目名称"), QStringLiteral("本币借方"), QStringLiteral("本币贷方"), QStringLiteral("外币借方"),
+            QStringLiteral("外币贷方"), QStringLiteral("数量借方"), QStringLiteral("数量贷方"), QStringLiteral("单价"),
+            QStringLiteral("核算项目"), QStringLiteral("核算项目2") + later, QStringLiteral("核算项目3") + later,
+            QStringLiteral("附件张数"), QStringLiteral("现金流量"), QStringLiteral("附件图片"),
+            QStringLiteral("结账标志") + later, QStringLiteral("列1") + later, QStringLiteral("格式标识")};
+}
+
+QString voucherUnitFormula() { return QStringLiteral("=\"单位名称：\"&%1!$C$3").arg(kSettingsSheet); }
+
+QString voucherBandFormula(int row) {
+    const QString r = QString::number(row), p = QString::number(row - 1);
+    return QStringLiteral("=IF(OR(MONTH(A%1)<>MONTH(A%2),B%1<>B%2)=TRUE,U%2*-1,U%2)").arg(r, p);
+}
+
+QStringList chartLateHeaders() {
+    return {QStringLiteral("科目说明（是否已使用）"), QStringLiteral("归属报表项目4（对应利润表04）"),
+            QStringLiteral("科目说明2")};
+}
+
+QStringList requiredSheets(int system) {
+    QStringList s{kLookupSheet, kHomeSheet, kSettingsSheet, QStringLiteral("科目汇总表模板")};
+    for (const char* n : {"01", "02", "03", "06"}) s << QStringLiteral("凭证封面模板") + QLatin1String(n);
+    s << QStringLiteral("凭证打印模板");
+    for (int i = 2; i <= 6; ++i) s << QStringLiteral("凭证打印模板%1").arg(i, 2, 10, QLatin1Char('0'));
+    s << QStringLiteral("明细账模板") << QStringLiteral("数量金额明细账模板") << QStringLiteral("科目余额表模板")
+      << QStringLiteral("科目余额表模板02") << QStringLiteral("科目余额表模板03") << QStringLiteral("图表数据");
+    switch (system) {
+    case 10:
+        s << QStringLiteral("资产负债表模板10") << QStringLiteral("科目设置表模板10") << QStringLiteral("利润表模板10")
+          << QStringLiteral("利润表模板11") << QStringLiteral("现金流量表模板10");
+        break;
+    case 20:
+        s << QStringLiteral("资产负债表模板20") << QStringLiteral("科目设置表模板20") << QStringLiteral("利润表模板20");
+        break;
+    case 30:
+        s << QStringLiteral("资产负债表模板30") << QStringLiteral("科目设置表模板30") << QStringLiteral("利润表模板30")
+          << QStringLiteral("收支明细表模板30");
+        break;
+    default:
+        s << QStringLiteral("科目设置表模板51") << QStringLiteral("科目设置表模板01");
+        for (const char* n : {"01", "02", "03"}) s << QStringLiteral("资产负债表模板") + QLatin1String(n);
+        for (const char* n : {"01", "02", "03", "04"}) s << QStringLiteral("利润表模板") + QLatin1String(n);
+        s << QStringLiteral("现金流量表模板01");
+        break;
+    }
+    return s;
+}
+
+sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& wb, const QString& templateName, const QString& outputName) {
+    if (sheet::Application* app = wb.Parent()) {
+        app->DisplayAlerts = false;
+        app->ScreenUpdating = false;
+    }
+    ui::tryStep([&] {
+        if (sheet::Worksheet* old = wb.findSheet(outputName)) old->Delete();
+    });
+    sheet::Worksheet* tmpl = wb.findSheet(templateName);
+    if (!tmpl) return nullptr;
+    ui::tryStep([&] { tmpl->setVisible(sheet::xlSheetVisible); });
+    sheet::Worksheet* copy = nullptr;
+    ui::tryStep([&] { copy = tmpl->Copy(nullptr, wb.ActiveSheet() ? wb.ActiveSheet() : tmpl); });
+    if (copy) ui::tryStep([&] { copy->setName(outputName); });
+    ui::tryStep([&] { tmpl->setVisible(sheet::xlSheetHidden); });
+    if (!copy || copy->Name() != outputName) return wb.findSheet(outputName);
+    return copy;
+}
+
+} // namespace layout

@@ -1,0 +1,77 @@
+#pragma once
+// The account-set workbook: sheet names, the fixed rows and columns every reader uses, and
+// the copy of a hidden template sheet that every report and ledger starts with.
+
+#include <QString>
+#include <QStringList>
+
+namespace sheet {
+class Workbook;
+class Worksheet;
+}
+
+namespace layout {
+
+// Sheets of an account-set workbook.
+inline const QString kVoucherSheet = QStringLiteral("凭证表");
+inline const QString kChartSheet = QStringLiteral("科目设置表");
+inline const QString kSettingsSheet = QStringLiteral("账套基础信息表");
+inline const QString kItemSheet = QStringLiteral("项目核算表");
+inline const QString kItemOpeningSheet = QStringLiteral("项目核算科目期初余额表");
+inline const QString kFixedAssetSheet = QStringLiteral("固定资产表");
+inline const QString kMemoSheet = QStringLiteral("备忘录");
+inline const QString kAllocationSheet = QStringLiteral("费用分摊表");
+inline const QString kHomeSheet = QStringLiteral("首页");
+inline const QString kLookupSheet = QStringLiteral("kemushaixuan");
+inline const QString kChartTemplate01 = QStringLiteral("科目设置表模板01");
+inline const QString kChartTemplate10 = QStringLiteral("科目设置表模板10");
+inline const QString kFixedAssetPassword = QStringLiteral("plivorad");
+inline const QString kChartName = QStringLiteral("kemushezhibiao");
+
+// Every data sheet: title in row 1, headers in row 2, data from row 3.
+constexpr int kTitleRow = 1;
+constexpr int kHeaderRow = 2;
+constexpr int kFirstDataRow = 3;
+
+// Columns of 凭证表.
+enum VoucherColumn : int {
+    vcDate = 1, vcNumber, vcSummary, vcCode, vcName, vcDebit, vcCredit, vcForeignDebit, vcForeignCredit,
+    vcQuantityDebit, vcQuantityCredit, vcUnitPrice, vcItem, vcItem2, vcItem3, vcAttachments, vcCashFlow,
+    vcPictures, vcClosed, vcReserved, vcFormatFlag,
+    vcColumnCount = vcFormatFlag
+};
+
+// Columns of 科目设置表.
+enum ChartColumn : int {
+    ccCode = 1, ccLevel, ccName, ccCategory, ccDirection, ccAuxFlag, ccAuxClass, ccAuxClass2, ccCurrency, ccRate,
+    ccQuantityFlag, ccUnit, ccPageFormat, ccLeaf, ccUsed, ccOpenDebit, ccOpenCredit, ccOpenForeignDebit,
+    ccOpenForeignCredit, ccOpenQuantityDebit, ccOpenQuantityCredit, ccReportLine1, ccReclass1, ccReportLine2,
+    ccReclass2, ccReportLine3, ccUsedNote, ccReportLine4, ccNote,
+    ccColumnCount = ccNote
+};
+
+// 凭证表 row 1: the title stays in A1; the unit line stands in D1 as a formula on
+// 账套基础信息表 C3, so a renamed unit shows at once. Templates and the settings page both
+// write it from here.
+inline const QString kVoucherTitle = QStringLiteral("凭 证 表");
+constexpr int kVoucherUnitColumn = 4;
+QString voucherUnitFormula();
+
+// The 21 headers of 凭证表 row 2, as the header repair writes them.
+QStringList voucherHeaders();
+// The formula of 凭证表 column U for sheet row r (r >= 4): the sign flips at every new voucher.
+QString voucherBandFormula(int row);
+// The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
+QStringList chartLateHeaders();
+
+// Sheets a workbook of that accounting system (0, 10, 20, 30) must hold.
+QStringList requiredSheets(int accountingSystem);
+
+// Makes a fresh output sheet from a hidden template sheet: alerts and screen updating off
+// (the caller switches them on at its end), the old output deleted, the template copied
+// after the active sheet, renamed and hidden again. Single failing steps are skipped; the
+// result is the output sheet, or nullptr when no copy came about (missing template).
+sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& workbook, const QString& templateName,
+                                    const QString& outputName);
+
+} // namespace layout
