@@ -12,6 +12,7 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
+#include "workbook/statements/balancesheet.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/workbookmanager.h"
@@ -42,6 +43,10 @@ void wireProgram() {
     panel.monthlyBalanceTable = [] { balances::runMonthlyBalanceTable(); };
     panel.quantityBalanceTable = [] { balances::runQuantityBalanceTable(); };
     panel.summaryTable = [] { balances::runAccountSummaryTable(); };
+    // The balance sheets of the report tab.
+    panel.balanceSheet = [] { statements::runBalanceSheet(); };
+    panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(); };
+    panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

@@ -4,6 +4,7 @@
 #include "templates/charts.h"
 #include "templates/sample.h"
 #include "templates/sheets.h"
+#include "templates/statement_templates.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -29,7 +30,7 @@ QString templateFileName(int system) {
     return QString();
 }
 
-std::vector<SheetSpec> accountSetSheets() {
+std::vector<SheetSpec> accountSetSheets(int system) {
     std::vector<SheetSpec> s = {
         {QStringLiteral("首页"), true},
         {QStringLiteral("凭证表"), true},
@@ -51,12 +52,13 @@ std::vector<SheetSpec> accountSetSheets() {
         s.push_back({QString::fromUtf8(t), false});
     for (const char* t : {"科目余额表模板", "科目余额表模板02", "科目余额表模板03", "科目汇总表模板"})
         s.push_back({QString::fromUtf8(t), false});
+    for (const QString& suffix : statementSuffixes(system)) s.push_back({QStringLiteral("资产负债表模板") + suffix, false});
     return s;
 }
 
 Workbook* buildAccountSet(Application& app, int system) {
     Workbook* wb = app.Add();
-    const std::vector<SheetSpec> specs = accountSetSheets();
+    const std::vector<SheetSpec> specs = accountSetSheets(system);
     wb->Sheets(1)->setName(specs[0].name);
     for (std::size_t i = 1; i < specs.size(); ++i) wb->addSheet(specs[i].name, nullptr, wb->Sheets(int(i)));
     auto ws = [&](const QString& name) -> Worksheet& { return *wb->Sheets(name); };
@@ -85,6 +87,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     kemuyuebiaomuban02(ws(QStringLiteral("科目余额表模板02")));
     kemuyuebiaomuban03(ws(QStringLiteral("科目余额表模板03")));
     kemuhuizongbiaomuban(ws(QStringLiteral("科目汇总表模板")));
+    for (const QString& suffix : statementSuffixes(system)) statementTemplate(ws(QStringLiteral("资产负债表模板") + suffix), suffix);
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

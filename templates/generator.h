@@ -21,7 +21,8 @@ struct SheetSpec {
     QString name;
     bool visible;
 };
-std::vector<SheetSpec> accountSetSheets();
+// The balance-sheet templates differ by system (0, 10, 20, 30).
+std::vector<SheetSpec> accountSetSheets(int system);
 
 // Builds the account-set workbook of a system in memory (all sheets, names, formats).
 sheet::Workbook* buildAccountSet(sheet::Application& app, int system);

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The system of a generated file: the template files by their names, the sample is a small enterprise.
+int systemOf(const QString& file) {
+    for (int s : {10, 20, 30})
+        if (file == tpl::templateFileName(s)) return s;
+    return 0;
+}
+
 class OpensInLibreOffice : public ::testing::TestWithParam<QString> {};
 
 TEST_P(OpensInLibreOffice, EverySheetConvertsToText) {
@@ -28,7 +35,7 @@ TEST_P(OpensInLibreOffice, EverySheetConvertsToText) {
     ASSERT_TRUE(voucher.open(QIODevice::ReadOnly)) << log.toStdString();
     const QString csv = QString::fromUtf8(voucher.readAll());
     EXPECT_TRUE(csv.contains(QStringLiteral("年-月-日,凭证号,摘 要,科目代码,科目名称,本币借方,本币贷方")));
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), int(tpl::accountSetSheets().size()));
+    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), int(tpl::accountSetSheets(systemOf(GetParam())).size()));
     QFile assets(dir.file(QStringLiteral("book-固定资产表.csv")));
     ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
     const QString a = QString::fromUtf8(assets.readAll());

@@ -62,7 +62,7 @@ TEST_P(EachSystem, VoucherTitleAndUnitLineWhereTheSettingsWriteThem) {
 
 TEST_P(EachSystem, SheetsInOrderWithTheirVisibility) {
     Workbook* wb = opened(GetParam()).wb;
-    const auto specs = tpl::accountSetSheets();
+    const auto specs = tpl::accountSetSheets(GetParam());
     ASSERT_EQ(wb->SheetCount(), int(specs.size()));
     for (int i = 0; i < wb->SheetCount(); ++i) {
         EXPECT_EQ(wb->Sheets(i + 1)->Name(), specs[std::size_t(i)].name);

@@ -5,6 +5,11 @@
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
 //   booktool generate OUT ACCOUNTS LINES   a generated account set for timing
+//   booktool statement FILE YEAR PERIOD KIND OUT
+//                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
+//                                          原制度格式, 小企业准则) for a month 1-12 or a quarter
+//                                          Q1-Q4, questions answered No; a stopped command
+//                                          writes nothing and exits 1
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -15,6 +20,7 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
+#include "workbook/statements/balancesheet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,7 +53,8 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数\n");
+                 "  booktool generate 输出文件 科目数 凭证行数\n"
+                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3) 输出文件\n");
     return 2;
 }
 
@@ -101,6 +108,43 @@ int main(int argc, char** argv) {
             }
             wb->SaveAs(args[5]);
             std::printf("已保存：%s\n", qPrintable(args[5]));
+            return 0;
+        }
+        if (cmd == QLatin1String("statement") && args.size() == 7) {
+            // a quarter reads as its months, the balance sheet of its last month
+            const QString period = args[4].toUpper();
+            int quarter = 0, first = 0, last = 0;
+            if (period.startsWith(QLatin1Char('Q'))) {
+                bool ok = false;
+                quarter = period.mid(1).toInt(&ok);
+                if (!ok || quarter < 1 || quarter > 4) {
+                    std::fprintf(stderr, "期间“%s”无效：季度为 Q1 到 Q4。\n", qPrintable(args[4]));
+                    return 2;
+                }
+                first = 3 * quarter - 2;
+                last = 3 * quarter;
+            }
+            int year = 0, month = 0;
+            if (!readPeriod(args[3], quarter ? QString::number(last) : args[4], &year, &month)) return 2;
+            const QString kind = args[5];
+            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3")) {
+                std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则。\n", qPrintable(kind));
+                return 2;
+            }
+            sheet::Workbook* wb = openBook(args[2], year, month);
+            if (quarter) {
+                app::state().period.g_reportStartMonth = first;
+                app::state().period.g_reportQuarter = quarter;
+            }
+            const statements::Result r = kind == QLatin1String("bs1")   ? statements::runBalanceSheet()
+                                         : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat()
+                                                                        : statements::runBalanceSheetSmallEnterprise();
+            if (r != statements::Result::Completed) {
+                std::fprintf(stderr, "资产负债表没有生成，未写出 %s。\n", qPrintable(args[6]));
+                return 1;
+            }
+            wb->SaveAs(args[6]);
+            std::printf("已保存：%s\n", qPrintable(args[6]));
             return 0;
         }
         if (cmd == QLatin1String("time") && args.size() == 5) {

@@ -399,6 +399,10 @@ bool ComputeAccountBalances() {
     const Run run{as.period.g_reportYear, as.period.g_reportEndMonth, as.flags.g_showAuxDetail != 0,
                   as.flags.g_crossYearTotals == -1, as.flags.g_keepEmptyRows != 0, accountingSystem(wb)};
     st.g_unrestrictedNetAssetLines = {0, 0, 0, 0};
+    // set again only when this run finds 限定性净资产 (system 10): a line left from an earlier
+    // account set would otherwise receive a transfer
+    st.g_restrictedNetAssetLine = 0;
+    st.g_restrictedNetAssetCode.clear();
 
     Accounts accs;
     if (!readChartPass(wb, chart, run, accs)) return false;

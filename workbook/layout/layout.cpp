@@ -56,22 +56,29 @@ QStringList requiredSheets(int system) {
     return s;
 }
 
-sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& wb, const QString& templateName, const QString& outputName) {
+sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& wb, const QString& templateName, const QString& outputName,
+                                    Placement placement) {
     if (sheet::Application* app = wb.Parent()) {
         app->DisplayAlerts = false;
         app->ScreenUpdating = false;
     }
+    sheet::Worksheet* tmpl = wb.findSheet(templateName);
+    if (!tmpl) return nullptr;
     ui::tryStep([&] {
         if (sheet::Worksheet* old = wb.findSheet(outputName)) old->Delete();
     });
-    sheet::Worksheet* tmpl = wb.findSheet(templateName);
-    if (!tmpl) return nullptr;
     ui::tryStep([&] { tmpl->setVisible(sheet::xlSheetVisible); });
     sheet::Worksheet* copy = nullptr;
-    ui::tryStep([&] { copy = tmpl->Copy(nullptr, wb.ActiveSheet() ? wb.ActiveSheet() : tmpl); });
+    sheet::Worksheet* active = wb.ActiveSheet() ? wb.ActiveSheet() : tmpl;
+    ui::tryStep([&] {
+        copy = placement == Placement::BeforeActive ? tmpl->Copy(active, nullptr) : tmpl->Copy(nullptr, active);
+    });
     if (copy) ui::tryStep([&] { copy->setName(outputName); });
     ui::tryStep([&] { tmpl->setVisible(sheet::xlSheetHidden); });
-    if (!copy || copy->Name() != outputName) return wb.findSheet(outputName);
+    if (copy && copy->Name() != outputName) {
+        ui::tryStep([&] { copy->Delete(); });
+        return nullptr;
+    }
     return copy;
 }
 

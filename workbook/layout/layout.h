@@ -68,10 +68,13 @@ QStringList chartLateHeaders();
 QStringList requiredSheets(int accountingSystem);
 
 // Makes a fresh output sheet from a hidden template sheet: alerts and screen updating off
-// (the caller switches them on at its end), the old output deleted, the template copied
-// after the active sheet, renamed and hidden again. Single failing steps are skipped; the
-// result is the output sheet, or nullptr when no copy came about (missing template).
+// (the caller switches them on at its end), the template looked up first (when it is missing
+// nothing is deleted), the old output deleted, the template copied after (or before) the
+// active sheet, renamed and hidden again. Single failing steps are skipped; the result is the
+// renamed copy, or nullptr when no copy came about (missing template, a copy that could not
+// take the output name, which is then removed), so a leftover "… (2)" is never filled.
+enum class Placement { AfterActive, BeforeActive };
 sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& workbook, const QString& templateName,
-                                    const QString& outputName);
+                                    const QString& outputName, Placement placement = Placement::AfterActive);
 
 } // namespace layout

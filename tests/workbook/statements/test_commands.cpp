@@ -1,0 +1,218 @@
+// The balance-sheet commands end to end on the sample account set: balanced sheets in every
+// format, lines equal to the balance rows, the same sheet twice, and every stop keeping the
+// previous 资产负债表.
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "app/core/settingsrows.h"
+#include "common/amount.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/state.h"
+#include "workbook/readers/cells.h"
+#include "workbook/statements/balancesheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace statements;
+using sheet::CellValue;
+using sheet::Worksheet;
+
+namespace {
+
+qint64 cents(const CellValue& v) {
+    double d = 0;
+    readers::cellNumber(v, &d);
+    return common::Amount::of(d).cents();
+}
+
+class SampleBalanceSheets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        close();
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        wb = app::spreadsheetApplication().Open(path);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        period(3);
+    }
+    void TearDown() override { close(); }
+    static void close() {
+        sheet::Application& a = app::spreadsheetApplication();
+        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
+        app::resetState();
+        balances::resetState();
+        balances::hooks() = balances::Hooks();
+    }
+    void period(int month) {
+        app::state().period.g_reportYear = 2025;
+        app::state().period.g_reportStartMonth = month;
+        app::state().period.g_reportEndMonth = month;
+        app::state().flags.g_showAuxDetail = 1;
+    }
+    Worksheet* output() { return wb->findSheet(kBalanceSheet); }
+    // the row of 科目设置表 holding a code
+    int chartRow(const QString& code) {
+        Worksheet* c = wb->findSheet(layout::kChartSheet);
+        for (int r = 3; r < 400; ++r)
+            if (readers::codeText(c->Cells(r, 1).Value()) == code) return r;
+        return 0;
+    }
+    // Every value and formula of the sheet's form area, to compare two runs.
+    QStringList snapshot(Worksheet* ws) {
+        QStringList out;
+        for (int r = 1; r <= 46; ++r)
+            for (int c = 1; c <= 10; ++c) out << ws->Cells(r, c).Formula();
+        return out;
+    }
+    sheet::Workbook* wb = nullptr;
+    ui::ScriptedAnswerer answers;
+};
+
+struct Kind {
+    Result (*run)();
+    int totalRow;
+    bool closingFirst;
+};
+const Kind kKinds[] = {{runBalanceSheet, 38, false}, {runBalanceSheetOldFormat, 44, false}, {runBalanceSheetSmallEnterprise, 36, true}};
+
+TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts) {
+    for (int month = 1; month <= 3; ++month) {
+        for (const Kind& k : kKinds) {
+            period(month);
+            answers.clear();
+            ASSERT_EQ(k.run(), Result::Completed);
+            EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+            Worksheet* ws = output();
+            ASSERT_NE(ws, nullptr);
+            ws->Calculate();
+            for (int c : {3, 4}) {
+                EXPECT_EQ(cents(ws->Cells(k.totalRow, c).Value()), cents(ws->Cells(k.totalRow, c + 4).Value()))
+                    << "month " << month << " row " << k.totalRow << " col " << c;
+                EXPECT_GT(cents(ws->Cells(k.totalRow, c).Value()), 0);
+            }
+            EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
+            // 货币资金 (line 1, row 6) against the engine's 1001 + 1002 + 1012
+            app::state().flags.g_showAuxDetail = 0;
+            ASSERT_TRUE(balances::ComputeAccountBalances());
+            const sheet::Block& rows = balances::state().g_balanceRows;
+            qint64 cash = 0;
+            for (int r = 1; !rows(r, 1).isEmpty(); ++r)
+                for (const char* key : {" 1001", " 1002", " 1012"})
+                    if (rows(r, 1).asText() == QLatin1String(key)) cash += cents(rows(r, 9)) - cents(rows(r, 10));
+            EXPECT_EQ(ws->Cells(6, 2).Value().asNumber(), 1);
+            EXPECT_EQ(cents(ws->Cells(6, k.closingFirst ? 3 : 4).Value()), cash) << month;
+            balances::clearBalanceRows();
+        }
+    }
+}
+
+TEST_F(SampleBalanceSheets, ASecondRunGivesTheSameSheetAndHeaderTexts) {
+    for (const Kind& k : kKinds) {
+        k.run();
+        const QStringList first = snapshot(output());
+        k.run();
+        EXPECT_EQ(snapshot(output()), first);
+        EXPECT_EQ(wb->findSheet(QStringLiteral("资产负债表 (2)")), nullptr);
+        EXPECT_EQ(output()->Cells(3, 4).Value().asText(), QStringLiteral("        2025 年 3 月 31 日"));
+    }
+    EXPECT_TRUE(output()->Cells(3, 1).Value().asText().startsWith(QStringLiteral(" 编制单位： ")));
+}
+
+TEST_F(SampleBalanceSheets, SignersAndTaxpayerOfTheSmallEnterpriseForm) {
+    for (int n : {2, 3, 4, 5, 6}) app::settings::setSetting(*wb, n, CellValue());
+    runBalanceSheetSmallEnterprise();
+    const QString e(11, QLatin1Char(' '));
+    EXPECT_EQ(output()->Cells(37, 1).Value().asText(),
+              QString(6, ' ') + QStringLiteral("单位负责人：") + e + QString(29, ' ') + QStringLiteral("财会负责人：") + e +
+                  QString(27, ' ') + QStringLiteral("复核： ") + e + QString(32, ' ') + QStringLiteral("制表：") + e);
+    EXPECT_TRUE(output()->Cells(2, 1).Value().asText().isEmpty());   // as the template has it
+    app::settings::setSetting(*wb, 5, QStringLiteral("91420100X"));
+    app::settings::setSetting(*wb, 2, QStringLiteral("张三"));
+    runBalanceSheetSmallEnterprise();
+    EXPECT_EQ(output()->Cells(2, 1).Value().asText(), QStringLiteral(" 纳税人识别号： 91420100X"));
+    EXPECT_TRUE(output()->Cells(37, 1).Value().asText().contains(QStringLiteral("单位负责人：张三") + QString(29, ' ')));
+    runBalanceSheet();
+    EXPECT_EQ(output()->Cells(39, 1).Value().asText(), QStringLiteral("    企业负责人：张三"));
+    runBalanceSheetOldFormat();
+    EXPECT_EQ(output()->Cells(45, 1).Value().asText(), QStringLiteral("    企业负责人：张三"));
+}
+
+// Each stop leaves the previous 资产负债表 as it was and the auxiliary detail on.
+TEST_F(SampleBalanceSheets, EveryStopKeepsThePreviousSheet) {
+    struct Stop {
+        const char* name;
+        std::function<void(sheet::Workbook*)> spoil;
+        const char* says;
+    };
+    const int cashRow = chartRow(QStringLiteral("1001"));
+    ASSERT_GT(cashRow, 0);
+    const Stop stops[] = {
+        {"empty line", [&](sheet::Workbook* w) { w->findSheet(layout::kChartSheet)->Cells(cashRow, 22).setValue(CellValue()); },
+         "V 列 归属的报表项目行次 未填"},
+        {"junk line", [&](sheet::Workbook* w) { w->findSheet(layout::kChartSheet)->Cells(cashRow, 22).setValue(CellValue::text(QStringLiteral("一"))); },
+         "不是数字"},
+        {"template", [](sheet::Workbook* w) { w->findSheet(QStringLiteral("资产负债表模板01"))->Delete(); }, "升级"},
+        {"voucher sheet", [](sheet::Workbook* w) { w->findSheet(layout::kVoucherSheet)->setName(QStringLiteral("凭证")); }, "凭证表"},
+        {"bad voucher", [](sheet::Workbook* w) { w->findSheet(layout::kVoucherSheet)->Cells(5, 6).setValue(CellValue::text(QStringLiteral("abc"))); }, "凭证表"},
+    };
+    for (const Stop& s : stops) {
+        SetUp();
+        ASSERT_EQ(runBalanceSheet(), Result::Completed);
+        output()->Cells(10, 10).setValue(CellValue::text(QStringLiteral("previous")));
+        const QStringList before = snapshot(output());
+        s.spoil(wb);
+        answers.clear();
+        EXPECT_EQ(runBalanceSheet(), Result::Stopped) << s.name;
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(s.says))) << s.name << ": " << answers.lastMessage().toStdString();
+        ASSERT_NE(output(), nullptr) << s.name;
+        EXPECT_EQ(snapshot(output()), before) << s.name;
+        EXPECT_EQ(app::state().flags.g_showAuxDetail, 1) << s.name;
+    }
+}
+
+TEST_F(SampleBalanceSheets, AStaleRestrictedLineOfAnotherAccountSetWritesNothing) {
+    balances::state().g_restrictedNetAssetLine = 5;   // 预付款项 of the 2006 form, no account on it
+    balances::state().g_restrictedNetAssetCode = QStringLiteral("3102");
+    runBalanceSheet();
+    EXPECT_TRUE(output()->Cells(10, 3).Value().isEmpty());
+    EXPECT_TRUE(output()->Cells(10, 4).Value().isEmpty());
+}
+
+TEST_F(SampleBalanceSheets, AnUnbalancedSmallEnterpriseSheetOffersTheDataChecks) {
+    int checks = 0, batch = 0;
+    balances::hooks().runDataChecks = [&] {
+        ++checks;
+        batch = app::state().flags.g_batchCheck;
+    };
+    // an error value in the totals row counts as unbalanced
+    wb->findSheet(kSmallEnterpriseTemplate)->Cells(36, 8).setFormula(QStringLiteral("=1/0"));
+    answers.pushMessage(ui::vbNo);
+    EXPECT_EQ(runBalanceSheetSmallEnterprise(), Result::Completed);
+    EXPECT_EQ(answers.lastMessage(), unbalancedQuestion());
+    EXPECT_EQ(checks, 0);
+    answers.pushMessage(ui::vbYes);
+    runBalanceSheetSmallEnterprise();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(batch, -1);
+    EXPECT_EQ(app::state().flags.g_batchCheck, 0);
+}
+
+TEST_F(SampleBalanceSheets, ClearingLeavesNumberedLinesWithoutAccountsBlank) {
+    // the template's own figure on 短期投资 (no account) goes; the totals keep their formulas
+    Worksheet* t = wb->findSheet(kSmallEnterpriseTemplate);
+    t->Cells(7, 3).setValue(123.0);
+    runBalanceSheetSmallEnterprise();
+    EXPECT_TRUE(output()->Cells(7, 3).Value().isEmpty());
+    EXPECT_TRUE(output()->Cells(26, 3).HasFormula());   // 固定资产账面价值
+    EXPECT_TRUE(output()->Cells(36, 3).HasFormula());
+}
+
+} // namespace

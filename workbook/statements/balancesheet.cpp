@@ -1,0 +1,264 @@
+#include "workbook/statements/balancesheet.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/hooks.h"
+#include "workbook/layout/layout.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/sources.h"
+#include "workbook/balances/state.h"
+#include "workbook/readers/cells.h"
+#include "workbook/statements/lines.h"
+
+#include <QStringList>
+
+namespace statements {
+
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = ::layout;
+namespace S = app::settings;
+
+QString unbalancedTitle() { return blanks(6) + QStringLiteral("警告提示："); }
+
+QString unbalancedQuestion() {
+    const QString br = vb::vbCrLf();
+    return blanks(6) + QStringLiteral("异常提示：") + br + br + blanks(4) +
+           QStringLiteral("发现当前生成的资产负债表存在问题：借贷合计不平。    建议自动运行软件的 数据检查功能，在数据检查过程中如果有数据错误提示，请按提示处理后重新生成报表。  ") +
+           br + br + blanks(4) + QStringLiteral("是否需要执行数据检查功能？");
+}
+
+QStringList dataCheckCaptions() {
+    return {QStringLiteral("  正在进行科目设置表格式修复..."), QStringLiteral("  正在进科目设置表数据检查..."),
+            QStringLiteral("  正在进行凭证表格式修复..."), QStringLiteral("  正在进行凭证表数据检查..."),
+            QStringLiteral("  正在进行凭证表平衡检查...")};
+}
+
+namespace {
+
+// How the three commands differ.
+struct Kind {
+    Format format;
+    QString templateName;
+    int lastRow;                 // rows 5 to lastRow are filled
+    bool closingFirst;           // C, G closing; D, H opening
+    QStringList keepLeft, keepRight;   // clearing: captions that keep their formulas
+    bool clearing;
+};
+
+// One template row's captions and line numbers, read before anything is replaced.
+struct TemplateRow {
+    QString leftCaption, rightCaption;
+    std::optional<double> leftLine, rightLine;
+};
+
+// The screen switches and the auxiliary-detail flag come back however the command ends.
+class Guard {
+public:
+    Guard() {
+        app::state().flags.g_showAuxDetail = 0;
+    }
+    ~Guard() {
+        sheet::Application& a = app::spreadsheetApplication();
+        a.CutCopyMode = 0;
+        a.ScreenUpdating = true;
+        a.DisplayAlerts = true;
+        app::state().flags.g_showAuxDetail = 1;
+    }
+};
+
+QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellText(v); }
+
+Result stop(const QString& text, const QString& title = QString()) {
+    ui::MsgBox(text, ui::vbOKOnly, title.isEmpty() ? runTitle() : title);
+    return Result::Stopped;
+}
+
+void releaseBalances() {
+    balances::clearLookupTablesAfterTable();
+    balances::state().g_dicOpeningDebitCopy.RemoveAll();
+    balances::clearBalanceRows();
+}
+
+QString missingSheetMessage(const QString& name, bool isTemplate) {
+    if (isTemplate)
+        return QStringLiteral("    提示：当前账套文件中没有资产负债表的模板工作表【%1】，无法生成资产负债表。") .arg(name) + vb::vbCrLf() +
+               QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成资产负债表。");
+    return QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成资产负债表，请检查账套文件。").arg(name);
+}
+
+// Both sides' words of the clearing: rows whose caption has none of them start blank.
+bool keeps(const QString& caption, const QStringList& words) {
+    for (const QString& w : words)
+        if (caption.contains(w)) return true;
+    return false;
+}
+
+Result runKind(const Kind& k) {
+    Result result = Result::Stopped;
+    ui::runCommand([&] {
+        Guard guard;
+        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
+        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
+        app::AppState& as = app::state();
+        const int system = as.params.g_accountingSystem;
+        const QString templateName = k.templateName.isEmpty() ? balanceSheetTemplate(system) : k.templateName;
+
+        // Sheets first: without them nothing is computed and nothing replaced.
+        Worksheet* tmpl = wb.findSheet(templateName);
+        if (!tmpl) {
+            result = stop(missingSheetMessage(templateName, true));
+            return;
+        }
+        for (const QString& name : {L::kVoucherSheet, L::kChartSheet, L::kSettingsSheet})
+            if (!wb.findSheet(name)) {
+                result = stop(missingSheetMessage(name, false));
+                return;
+            }
+
+        balances::BalanceState& st = balances::state();
+        st.g_balanceEngineFailed = 0;
+        if (!balances::ComputeAccountBalances()) return;   // the engine showed its message
+
+        LineOptions options;
+        options.format = k.format;
+        options.resultLines = st.g_unrestrictedNetAssetLines;
+        // the restricted transfer only when this run's engine found 限定性净资产
+        if (k.format == Format::New && !st.g_restrictedNetAssetCode.isEmpty()) options.restrictedLine = st.g_restrictedNetAssetLine;
+        options.inventorySubLines = k.format == Format::SmallEnterprise && system == 0;
+        const LineSums sums = sumLines(st.g_balanceRows, options);
+        if (sums.stopped) {
+            releaseBalances();
+            result = stop(sums.message);
+            return;
+        }
+
+        std::vector<TemplateRow> rows(std::size_t(k.lastRow + 1));
+        for (int r = 5; r <= k.lastRow; ++r) {
+            TemplateRow& t = rows[std::size_t(r)];
+            t.leftCaption = textOf(tmpl->Cells(r, 1).Value());
+            t.rightCaption = textOf(tmpl->Cells(r, 5).Value());
+            t.leftLine = templateLine(tmpl->Cells(r, 2).Value());
+            t.rightLine = templateLine(tmpl->Cells(r, 6).Value());
+        }
+        auto signer = [&](int n) { return S::settingText(wb, n); };
+        const QString head = signer(S::Head), accountant = signer(S::AccountingHead), preparer = signer(S::Preparer);
+        const QString taxpayer = signer(S::TaxpayerNumber), reviewer = signer(6);
+
+        // Everything is known: the old sheet goes now.
+        Worksheet* ws = L::CopyTemplateSheet(wb, templateName, kBalanceSheet);
+        app::spreadsheetApplication().DisplayAlerts = true;
+        app::spreadsheetApplication().ScreenUpdating = true;
+        if (!ws) {
+            releaseBalances();
+            result = stop(QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。"));
+            return;
+        }
+        const bool closingFirst = k.closingFirst || (k.format == Format::New && system == 20);
+        auto put = [&](int r, int c, const LineAmounts& a, int sign) {
+            const common::Amount first = closingFirst ? a.closing : a.opening;
+            const common::Amount second = closingFirst ? a.opening : a.closing;
+            ui::tryStep([&] { ws->Cells(r, c).setValue((sign < 0 ? -first : first).toDouble()); });
+            ui::tryStep([&] { ws->Cells(r, c + 1).setValue((sign < 0 ? -second : second).toDouble()); });
+        };
+        for (int r = 5; r <= k.lastRow; ++r) {
+            const TemplateRow& t = rows[std::size_t(r)];
+            if (k.clearing) {
+                if (t.leftLine && !keeps(t.leftCaption, k.keepLeft))
+                    ui::tryStep([&] { ws->RangeOf(ws->Cells(r, 3), ws->Cells(r, 4)).ClearContents(); });
+                if (t.rightLine && !keeps(t.rightCaption, k.keepRight))
+                    ui::tryStep([&] { ws->RangeOf(ws->Cells(r, 7), ws->Cells(r, 8)).setValue(CellValue::text(QString())); });
+            }
+            if (t.leftLine) {
+                const auto it = sums.lines.find(*t.leftLine);
+                if (it != sums.lines.end()) put(r, 3, it->second, t.leftCaption.contains(QStringLiteral("累计折旧")) ? -1 : 1);
+            }
+            if (t.rightLine) {
+                const auto it = sums.lines.find(*t.rightLine);
+                if (it != sums.lines.end()) put(r, 7, it->second, -1);
+            }
+        }
+        const QString unit = as.params.g_unitName;
+        ui::tryStep([&] {
+            const QString prefix = k.format == Format::SmallEnterprise ? QStringLiteral(" 编制单位： ") : QStringLiteral("编制单位： ");
+            ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(prefix + unit));
+        });
+        ui::tryStep([&] {
+            ws->RangeA1(QStringLiteral("D3")).setValue(CellValue::text(reportDateText(as.period.g_reportYear, as.period.g_reportEndMonth)));
+        });
+        if (k.format == Format::SmallEnterprise) {
+            if (!taxpayer.isEmpty())
+                ui::tryStep([&] {
+                    ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer));
+                    ws->RangeA1(QStringLiteral("A2:E2")).setWrapText(false);
+                });
+            auto or11 = [](const QString& s) { return s.isEmpty() ? blanks(11) : s; };
+            const QString footer = blanks(6) + QStringLiteral("单位负责人：") + or11(head) + blanks(29) + QStringLiteral("财会负责人：") +
+                                   or11(accountant) + blanks(27) + QStringLiteral("复核： ") + or11(reviewer) + blanks(32) +
+                                   QStringLiteral("制表：") + or11(preparer);
+            ui::tryStep([&] { ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer)); });
+        } else if (!(k.format == Format::New && system == 30)) {
+            const int f = k.format == Format::Old ? 45 : 39;
+            ui::tryStep([&] {
+                ws->Cells(f, 1).setValue(CellValue::text(blanks(4) + QStringLiteral("企业负责人：") + head));
+                ws->Cells(f, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
+                ws->Cells(f, 7).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
+            });
+        }
+        ui::tryStep([&] {
+            ws->Activate();
+            ws->RangeA1(k.format == Format::New && system == 30 ? QStringLiteral("I5") : QStringLiteral("J3")).Select();
+        });
+
+        bool unbalanced = false;
+        if (k.format == Format::SmallEnterprise) {
+            // the totals of row 36 are formulas: recalculated before they are compared
+            ui::tryStep([&] { ws->Calculate(); });
+            auto at2 = [&](const char* a1, common::Amount* out) {
+                double d = 0;
+                if (!readers::cellNumber(ws->RangeA1(QString::fromLatin1(a1)).Value(), &d)) return false;
+                const std::optional<common::Amount> a = common::Amount::fromDouble(d);
+                if (!a) return false;
+                *out = *a;
+                return true;
+            };
+            common::Amount c, d, g, h;
+            unbalanced = !(at2("C36", &c) && at2("D36", &d) && at2("G36", &g) && at2("H36", &h)) || c != g || d != h;
+        }
+        releaseBalances();
+        if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo | ui::vbDefaultButton2, unbalancedTitle()) == ui::vbYes) {
+            as.flags.g_batchCheck = -1;
+            if (balances::hooks().runDataChecks) ui::tryStep(balances::hooks().runDataChecks);
+            as.flags.g_batchCheck = 0;
+        }
+        result = Result::Completed;
+        app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
+        if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+    });
+    return result;
+}
+
+} // namespace
+
+Result runBalanceSheet() {
+    return runKind({Format::New, QString(), 50, false, {}, {}, false});
+}
+
+Result runBalanceSheetOldFormat() {
+    const QStringList words = {QStringLiteral("合计"), QStringLiteral("总计"), QStringLiteral("净值"), QStringLiteral("净额")};
+    return runKind({Format::Old, kOldFormatTemplate, 50, false, words, words, true});
+}
+
+Result runBalanceSheetSmallEnterprise() {
+    return runKind({Format::SmallEnterprise, kSmallEnterpriseTemplate, 36, true,
+                    {QStringLiteral("合计"), QStringLiteral("总计"), QStringLiteral("账面价值")},
+                    {QStringLiteral("合计"), QStringLiteral("总计")}, true});
+}
+
+} // namespace statements

@@ -1,0 +1,52 @@
+#pragma once
+// What every statement of the workbook format shares: the report formats with the
+// report-line column each reads, the routing of profit-and-loss categories to the result
+// line, the template of each statement, the missing-line messages, the date and blank-run
+// texts, and the result of a statement procedure.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace statements {
+
+// The report formats: 新准则格式 (column V), 原制度格式 (X), 小企业准则 (Z, the tax-filing form).
+enum class Format { New = 1, Old = 2, SmallEnterprise = 3 };
+
+// The column of the balance rows holding the format's line number (13, 15, 16).
+int balanceRowColumn(Format f);
+// The 科目设置表 column letter of the format (V, X, Z).
+QString chartColumn(Format f);
+
+// Where a level-1 row's amounts go by its 科目类别.
+enum class Route {
+    OwnLine,            // its own line number
+    ResultLine,         // the format's slot of the result-account lines
+    SurplusToResult,    // slot 4 (本期盈余) copied into slot 1 first, then slot 1
+};
+Route routeOf(Format f, const QString& category);
+// Index of the format's slot in the four result-account lines (0, 1, 2).
+int resultSlot(Format f);
+
+// Every procedure ends either completed or stopped (a message was shown, nothing replaced).
+enum class Result { Completed, Stopped };
+
+// Title of the missing-line message, and the message naming the account's code text.
+QString runTitle();
+QString missingLineMessage(Format f, const QString& codeText);
+// A line-number cell that holds something other than a number.
+QString badLineMessage(Format f, const QString& codeText, const QString& content);
+
+// "        2024 年 12 月 31 日": eight blanks, then the last day of the month.
+QString reportDateText(int year, int month);
+// n half-width blanks.
+QString blanks(int n);
+
+// Sheet names.
+inline const QString kBalanceSheet = QStringLiteral("资产负债表");
+// 资产负债表模板01, 10, 20, 30 by accounting system (format 1).
+QString balanceSheetTemplate(int system);
+inline const QString kOldFormatTemplate = QStringLiteral("资产负债表模板02");
+inline const QString kSmallEnterpriseTemplate = QStringLiteral("资产负债表模板03");
+
+} // namespace statements

@@ -1,0 +1,45 @@
+#pragma once
+// The line sums of a balance sheet: the level-1 balance rows added into the statement lines
+// of one format, and the line-number cells of a template read as numbers.
+
+#include "common/amount.h"
+#include "platform/sheet/model.h"
+#include "workbook/statements/formats.h"
+
+#include <QString>
+#include <array>
+#include <map>
+#include <optional>
+
+namespace statements {
+
+struct LineAmounts {
+    common::Amount opening, closing;   // net debit: debit minus credit
+};
+using LineMap = std::map<double, LineAmounts>;
+
+struct LineOptions {
+    Format format = Format::New;
+    std::array<std::int32_t, 4> resultLines{0, 0, 0, 0};
+    // The restricted net-asset line when this run's engine set it (format 1 only).
+    std::optional<std::int32_t> restrictedLine;
+    // Inventory sub-lines of 会小企01表 (system 0 only).
+    bool inventorySubLines = false;
+};
+
+struct LineSums {
+    LineMap lines;
+    bool stopped = false;
+    QString message;        // the stop's message, shown with runTitle()
+};
+
+// Walks the balance rows (from row 1 to the first empty code) as the balance sheets do.
+LineSums sumLines(const sheet::Block& rows, const LineOptions& options);
+
+// The sub-line of 存货 (10 原材料, 11 在产品, 12 库存商品, 13 周转材料) for an account name.
+int inventorySubLine(const QString& name);
+
+// A template's line-number cell as a line: a number, or text that reads as one.
+std::optional<double> templateLine(const sheet::CellValue& v);
+
+} // namespace statements
