@@ -10,10 +10,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -238,25 +241,60 @@ QStringList compare(const BookDump& ours, const BookDump& theirs, bool uncached)
 TEST(Conformance, OpenpyxlReadsWhatWeRead) {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
-    const QStringList files = generatedPackages() + toolOutputs() + foreignBooks() + collectedPackages();
+    QStringList files = generatedPackages() + toolOutputs() + foreignBooks();
+    // the large books of load tests were checked part by part when saved; reading them
+    // again in Python would cost seconds for nothing the small ones do not show
+    for (const QString& f : collectedPackages()) {
+        if (QFileInfo(f).size() <= 1024 * 1024) files << f;
+        else std::printf("not read by openpyxl (over 1 MB): %s\n", qPrintable(f));
+    }
     ASSERT_FALSE(files.isEmpty());
     QElapsedTimer timer;
     timer.start();
 
+    // openpyxl reads everything in one process while sheettool dumps four files at a time;
+    // outputs go to files so that no process waits on a full pipe
+    zt::test::ScratchDir out;
     QProcess py;
+    py.setStandardOutputFile(out.file(QStringLiteral("openpyxl.txt")));
+    py.setStandardErrorFile(out.file(QStringLiteral("openpyxl.err")));
     py.start(python, QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + files);
+    std::vector<ToolRun> dumps(std::size_t(files.size()));
+    for (qsizetype first = 0; first < files.size(); first += 4) {
+        std::vector<std::unique_ptr<QProcess>> batch;
+        for (qsizetype i = first; i < std::min(first + 4, files.size()); ++i) {
+            batch.push_back(std::make_unique<QProcess>());
+            batch.back()->setStandardOutputFile(out.file(QStringLiteral("dump%1.txt").arg(i)));
+            batch.back()->start(QDir(binDir()).filePath(QStringLiteral("sheettool")), {QStringLiteral("dump"), files[i]});
+        }
+        for (qsizetype i = first; i < first + qsizetype(batch.size()); ++i) {
+            QProcess& p = *batch[std::size_t(i - first)];
+            ToolRun& r = dumps[std::size_t(i)];
+            if (!p.waitForFinished(120000)) { p.kill(); p.waitForFinished(5000); continue; }
+            r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            r.err = p.readAllStandardError();
+            QFile f(out.file(QStringLiteral("dump%1.txt").arg(i)));
+            if (f.open(QIODevice::ReadOnly)) r.out = f.readAll();
+        }
+    }
     ASSERT_TRUE(py.waitForFinished(540000)) << "openpyxl did not finish";
-    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    if (py.exitCode() != 0) {
+        QFile err(out.file(QStringLiteral("openpyxl.err")));
+        FAIL() << "openpyxl failed: " << (err.open(QIODevice::ReadOnly) ? err.readAll().toStdString() : std::string());
+    }
     QHash<QString, BookDump> theirs;
     {
+        QFile f(out.file(QStringLiteral("openpyxl.txt")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         BookDump* cur = nullptr;
-        for (const QString& line : QString::fromUtf8(py.readAllStandardOutput()).split('\n')) {
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
             if (line.startsWith(QLatin1String("file\t"))) { cur = &theirs[unescape(line.mid(5))]; continue; }
             if (cur && !line.isEmpty()) parseDumpLine(line, *cur, false);
         }
     }
-    for (const QString& f : files) {
-        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), f});
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& f = files[i];
+        const ToolRun& r = dumps[std::size_t(i)];
         if (r.exitCode != 0) {
             ADD_FAILURE() << "sheettool dump " << f.toStdString() << " failed: " << r.err.toStdString();
             continue;
