@@ -21,6 +21,11 @@ except ImportError:
     sys.exit(3)
 
 
+# openpyxl puts a link's target into an empty linked cell; we compare values only
+from openpyxl.worksheet._reader import WorksheetReader
+WorksheetReader.bind_hyperlinks = lambda self: None
+
+
 def esc(s):
     return s.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 

@@ -404,8 +404,8 @@ const QList<KnownFault>& knownFaults() {
          "workbook.xml keeps r:id on <sheet> but drops xmlns:r when the input declared it on each <sheet> (as openpyxl writes)"},
         {"xml", "xl/worksheets/", "Namespace prefix 'x14ac' not declared",
          "row attributes are echoed with a prefix the input never declared (ReadBig's input does so)"},
-        {"content-types", "xl/sharedStrings.xml", "sharedStrings part has content type \"application/xml\"",
-         "the input's content types are kept although they give the shared strings no type of their own (ReadBig's input)"},
+        {"content-types", "xl/", "part has content type \"application/xml\"",
+         "the input's content types are kept although they give a part no type of its own (inputs of ReadBig and of the hostile-package tests)"},
     };
     return list;
 }
