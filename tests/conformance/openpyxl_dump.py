@@ -6,8 +6,7 @@ With --write OUT, writes a small workbook the way openpyxl writes them instead.
     sheet<TAB>NAME<TAB>STATE
     ADDRESS<TAB>KIND<TAB>VALUE     KIND is number, text, boolean or error
 
-Dates and times come back from openpyxl as date objects and are turned back into serial
-numbers; _xHHHH_ escapes in text are decoded. Fields escape backslash, tab and line breaks as sheettool does.
+Numbers are read as stored (no date conversion); _xHHHH_ escapes in text are decoded. Fields escape backslash, tab and line breaks as sheettool does.
 """
 import datetime
 import sys
@@ -21,9 +20,33 @@ except ImportError:
     sys.exit(3)
 
 
-# openpyxl puts a link's target into an empty linked cell; we compare values only
-from openpyxl.worksheet._reader import WorksheetReader
+# Values as stored, without this openpyxl's extras: it puts a link's target into an empty
+# linked cell, turns date-formatted numbers into dates (an error beyond year 9999), and
+# stops at a chart sheet without relationships after it has added the sheet.
+from openpyxl.reader.excel import ExcelReader
+from openpyxl.worksheet._reader import WorksheetReader, WorkSheetParser
+
 WorksheetReader.bind_hyperlinks = lambda self: None
+_parser_init = WorkSheetParser.__init__
+
+
+def _parser_without_dates(self, *args, **kwargs):
+    _parser_init(self, *args, **kwargs)
+    self.date_formats = set()
+
+
+WorkSheetParser.__init__ = _parser_without_dates
+_read_chartsheet = ExcelReader.read_chartsheet
+
+
+def _chartsheet_without_rels(self, sheet, rel):
+    try:
+        _read_chartsheet(self, sheet, rel)
+    except AttributeError:
+        pass
+
+
+ExcelReader.read_chartsheet = _chartsheet_without_rels
 
 
 def esc(s):
@@ -54,8 +77,7 @@ def dump(path, out):
         out.write("error\t%s\n" % esc("%s: %s" % (type(e).__name__, e)))
         return
     epoch = wb.epoch
-    for name in wb.sheetnames:
-        ws = wb[name]
+    for ws in wb.worksheets:   # in order; chart sheets are not in sheettool's dump either
         state = {"visible": "visible", "hidden": "hidden", "veryHidden": "veryhidden"}.get(ws.sheet_state, ws.sheet_state)
         out.write("sheet\t%s\t%s\n" % (esc(ws.title), state))
         cells = getattr(ws, "_cells", {})
