@@ -13,7 +13,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libsqlite3-dev libicu-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev python3-openpyxl
   fonts-dejavu-core fonts-wqy-microhei
   qt6-translations-l10n
   "${EXTRA_PACKAGES[@]}"

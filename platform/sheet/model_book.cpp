@@ -3,6 +3,7 @@
 #include "platform/sheet/calc.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/package.h"
+#include "platform/sheet/savedhook.h"
 #include "platform/sheet/xlsx.h"
 
 #include <pugixml.hpp>
@@ -249,6 +250,7 @@ void Workbook::SaveAs(const QString& path) {
     xlsx::save(*this, path);
     fullName_ = QFileInfo(path).absoluteFilePath();
     saved_ = true;
+    notifySaved(fullName_);
 }
 
 void Workbook::Close(bool saveChanges) {

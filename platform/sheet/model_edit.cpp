@@ -364,26 +364,33 @@ void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, i
     const std::vector<Snap> snap = snapshot(src, from);
     StyleTable& st = dst->styles();
     Workbook* wb = dst->Parent();
+    // styles of another workbook are added to this one's table, so formats travel with the cells
+    QHash<std::uint32_t, std::uint32_t> memo;
+    auto style = [&](std::uint32_t s) { return sameBook ? s : st.importXf(src->styles(), s, memo); };
     wb->calc().markDirty(dst, to);
 
     // cells of the destination that the source leaves blank
     if (!skipBlanks && !operate) {
         if (content) Range(dst, to).ClearContents();
-        if (styles && sameBook) {
+        if (styles) {
             for (int r = to.r1; r <= std::min(to.r2, dst->cells.maxRow()); ++r) {
                 Row* row = dst->cells.row(r);
                 if (!row) continue;
                 for (Cell& c : row->cells) {
                     if (c.col < to.c1 || c.col > to.c2) continue;
                     const int dr = (r - to.r1) % pr, dc = (c.col - to.c1) % pc;
-                    c.style = src->styleAt(from.r1 + (transpose ? dc : dr), from.c1 + (transpose ? dr : dc));
+                    c.style = style(src->styleAt(from.r1 + (transpose ? dc : dr), from.c1 + (transpose ? dr : dc)));
                 }
             }
             if (wholeColumns(from) && wholeColumns(to) && !transpose) {
                 for (int k = 0; k <= to.c2 - to.c1; ++k) {
                     auto it = src->cols.find(from.c1 + k % pc);
-                    if (it != src->cols.end()) dst->cols[to.c1 + k] = it->second;
-                    else dst->cols.erase(to.c1 + k);
+                    if (it != src->cols.end()) {
+                        dst->cols[to.c1 + k] = it->second;
+                        dst->cols[to.c1 + k].style = style(it->second.style);
+                    } else {
+                        dst->cols.erase(to.c1 + k);
+                    }
                 }
                 dst->colsDirty = true;
             }
@@ -396,9 +403,10 @@ void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, i
                 const int r = to.r1 + ti * pr + (transpose ? s.dc : s.dr);
                 const int c = to.c1 + tj * pc + (transpose ? s.dr : s.dc);
                 if (r > kMaxRows || c > kMaxCols) continue;
-                if (styles && sameBook) dst->cells.obtainCell(r, c).style = s.style;
-                if (numFmts && sameBook) {
-                    const int id = st.xf(s.style).numFmtId;
+                if (styles) dst->cells.obtainCell(r, c).style = style(s.style);
+                if (numFmts) {
+                    const StyleTable& srcStyles = src->styles();
+                    const int id = sameBook ? st.xf(s.style).numFmtId : st.addNumFmt(srcStyles.numFmtCode(srcStyles.xf(s.style).numFmtId));
                     Range(dst, {r, c, r, c}).editXf([&](XfSpec& x) { x.numFmtId = id; }, false);
                 }
                 if (!content) continue;

@@ -898,13 +898,22 @@ const BorderLine& lineOf(const Range& r, int index) {
     StyleTable& st = ws->styles();
     const BorderLine* found = &none;
     forBorderIndex(a, index, [&](const Area& sub, int side) {
-        const BorderSpec& b = st.border(Range(ws, {sub.r1, sub.c1, sub.r1, sub.c1}).firstXf().borderId);
+        const int r = sub.r1, c = sub.c1;
+        const BorderSpec& b = st.border(Range(ws, {r, c, r, c}).firstXf().borderId);
         if (side == kDiagonal) {
             const bool want = index == xlDiagonalUp ? b.diagUp : b.diagDown;
             if (want) found = &b.sides[kDiagonal];
             return;
         }
         found = &b.sides[side];
+        if (!found->style.isEmpty()) return;
+        // the facing side of the cell across the line
+        const int nr = side == kTop ? r - 1 : side == kBottom ? r + 1 : r;
+        const int nc = side == kLeft ? c - 1 : side == kRight ? c + 1 : c;
+        if (nr < 1 || nc < 1 || nr > kMaxRows || nc > kMaxCols) return;
+        const int opposite = side == kLeft ? kRight : side == kRight ? kLeft : side == kTop ? kBottom : kTop;
+        const BorderLine& across = st.border(Range(ws, {nr, nc, nr, nc}).firstXf().borderId).sides[opposite];
+        if (!across.style.isEmpty()) found = &across;
     });
     return *found;
 }

@@ -538,30 +538,12 @@ void Worksheet::addName(const QString& name, const QString& refersTo, bool r1c1)
 
 // ---- copy --------------------------------------------------------------------------------
 
-namespace {
-
-// Copies a style from one workbook's table to another's.
-std::uint32_t remapStyle(const StyleTable& from, StyleTable& to, std::uint32_t xfIndex, QHash<std::uint32_t, std::uint32_t>& memo) {
-    auto it = memo.constFind(xfIndex);
-    if (it != memo.constEnd()) return *it;
-    XfSpec x = from.xf(xfIndex);
-    x.fontId = to.addFont(from.font(x.fontId));
-    x.fillId = from.fill(x.fillId).gradient ? 0 : to.addFill(from.fill(x.fillId));
-    x.borderId = to.addBorder(from.border(x.borderId));
-    const QString code = from.numFmtCode(x.numFmtId);
-    x.numFmtId = to.addNumFmt(code);
-    x.xfId = 0;
-    return memo[xfIndex] = to.addXf(x);
-}
-
-} // namespace
-
 static void copyContent(const Worksheet& src, Worksheet& dst) {
     Workbook* sb = src.Parent();
     Workbook* db = dst.Parent();
     const bool same = sb == db;
     QHash<std::uint32_t, std::uint32_t> memo;
-    auto style = [&](std::uint32_t s) { return same || s == 0 ? s : remapStyle(sb->styles(), db->styles(), s, memo); };
+    auto style = [&](std::uint32_t s) { return same ? s : db->styles().importXf(sb->styles(), s, memo); };
     src.cells.forEachRow([&](int r, const Row& row) {
         Row& nr = dst.cells.obtainRow(r);
         nr = row;

@@ -356,6 +356,19 @@ std::uint32_t StyleTable::addXf(const XfSpec& x) {
     return xfIdx_[k] = std::uint32_t(xfs_.size() - 1);
 }
 
+std::uint32_t StyleTable::importXf(const StyleTable& from, std::uint32_t xfIndex, QHash<std::uint32_t, std::uint32_t>& memo) {
+    if (xfIndex == 0) return 0;
+    auto it = memo.constFind(xfIndex);
+    if (it != memo.constEnd()) return *it;
+    XfSpec x = from.xf(xfIndex);
+    x.fontId = addFont(from.font(x.fontId));
+    x.fillId = from.fill(x.fillId).gradient ? 0 : addFill(from.fill(x.fillId));
+    x.borderId = addBorder(from.border(x.borderId));
+    x.numFmtId = addNumFmt(from.numFmtCode(x.numFmtId));
+    x.xfId = 0;
+    return memo[xfIndex] = addXf(x);
+}
+
 int StyleTable::namedStyle(const QString& name) {
     const pugi::xml_node root = doc_->child("styleSheet");
     int builtin = -1;

@@ -95,6 +95,10 @@ public:
     int addBorder(const BorderSpec& b);
     int addNumFmt(const QString& code);
     std::uint32_t addXf(const XfSpec& x);
+    // This table's index for style `xf` of another workbook's table, adding the font, fill,
+    // border, number format and cell format it lacks; `memo` holds the answers of one copy.
+    // The default style 0 stays 0.
+    std::uint32_t importXf(const StyleTable& from, std::uint32_t xf, QHash<std::uint32_t, std::uint32_t>& memo);
     // The cell-style index (cellStyleXfs) of a built-in style such as "Comma", added if missing.
     int namedStyle(const QString& name);
     const XfSpec& styleXf(int i) const;

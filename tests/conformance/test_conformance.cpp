@@ -1,0 +1,321 @@
+// The last pass over the packages we write: those every test saved (collected by the saved
+// check), the generated templates and sample, and what booktool and sheettool write. Each is
+// checked part by part, then read by an independent reader (openpyxl) whose sheet names
+// and cell values must match our own reader's dump.
+#include "support/package_check.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString binDir() { return qEnvironmentVariable("ZT_BIN_DIR"); }
+QString samplePath() { return QDir(binDir()).filePath(QStringLiteral("templates/示例账套.xlsx")); }
+
+QStringList packagesUnder(const QString& folder) {
+    QStringList out;
+    if (folder.isEmpty()) return out;
+    QDirIterator it(folder, {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    out.sort();
+    return out;
+}
+
+QStringList generatedPackages() { return packagesUnder(QDir(binDir()).filePath(QStringLiteral("templates"))); }
+QStringList collectedPackages() { return packagesUnder(qEnvironmentVariable("ZT_SAVED_PACKAGES")); }
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+ToolRun runTool(const QString& tool, const QStringList& args, int timeoutMs = 120000) {
+    QProcess p;
+    p.start(QDir(binDir()).filePath(tool), args);
+    ToolRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = "timed out";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// booktool's and sheettool's outputs on the sample, written once per run.
+const QStringList& toolOutputs() {
+    static zt::test::ScratchDir dir;
+    static const QStringList files = [] {
+        struct Job { const char* tool; QStringList args; QString out; };
+        const QString sample = samplePath();
+        const std::vector<Job> jobs = {
+            {"booktool", {"balance", sample, "2025", "3", dir.file("balance.xlsx")}, dir.file("balance.xlsx")},
+            {"booktool", {"tables", sample, "2025", "3", dir.file("tables.xlsx")}, dir.file("tables.xlsx")},
+            {"booktool", {"generate", dir.file("generated.xlsx"), "21", "40"}, dir.file("generated.xlsx")},
+            {"sheettool", {"roundtrip", sample, dir.file("roundtrip.xlsx")}, dir.file("roundtrip.xlsx")},
+        };
+        QStringList out;
+        for (const Job& j : jobs) {
+            const ToolRun r = runTool(QString::fromLatin1(j.tool), j.args);
+            EXPECT_EQ(r.exitCode, 0) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(j.out)) << j.out.toStdString();
+            if (QFileInfo::exists(j.out)) out << j.out;
+        }
+        return out;
+    }();
+    return files;
+}
+
+bool haveOpenpyxl() {
+    static const bool have = [] {
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return false;
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    return have;
+}
+
+// A book openpyxl writes (its own habits: namespace declarations on the elements that use
+// them, no XML declaration, a table) and what sheettool roundtrip makes of it.
+const QStringList& foreignBooks() {
+    static zt::test::ScratchDir dir;
+    static const QStringList files = [] {
+        QStringList out;
+        if (!haveOpenpyxl()) return out;
+        const QString in = dir.file(QStringLiteral("openpyxl.xlsx")), back = dir.file(QStringLiteral("openpyxl-roundtrip.xlsx"));
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZT_OPENPYXL_DUMP), QStringLiteral("--write"), in});
+        EXPECT_TRUE(py.waitForFinished(60000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
+        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("roundtrip"), in, back});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString& f : {in, back})
+            if (QFileInfo::exists(f)) out << f;
+        return out;
+    }();
+    return files;
+}
+
+// Checks each package; known writer faults are printed, the others fail.
+void expectValid(const QStringList& files) {
+    for (const QString& f : files) {
+        const zt::test::CheckedFaults faults = zt::test::sortFaults(zt::test::checkPackage(f));
+        for (const QString& k : faults.known) std::printf("[known package fault] %s: %s\n", qPrintable(f), qPrintable(k));
+        EXPECT_TRUE(faults.failing.isEmpty()) << f.toStdString() << ":\n  " << faults.failing.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
+    const QStringList files = generatedPackages();
+    ASSERT_GE(files.size(), 5) << "templategen output missing under " << binDir().toStdString();
+    expectValid(files);
+}
+
+TEST(Conformance, ToolOutputsAreValid) {
+    ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
+    const QStringList files = toolOutputs();
+    ASSERT_EQ(files.size(), 4);
+    expectValid(files);
+    // the balance commands did write their table
+    for (int i : {0, 1}) {
+        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
+        const QString dump = QString::fromUtf8(r.out);
+        const qsizetype at = dump.indexOf(QStringLiteral("sheet\t科目余额表\t"));
+        ASSERT_GE(at, 0) << files[i].toStdString();
+        EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20) << "科目余额表 is nearly empty";
+    }
+}
+
+TEST(Conformance, AnotherWritersBookStaysValidThroughOurRoundTrip) {
+    if (!haveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    const QStringList files = foreignBooks();
+    ASSERT_EQ(files.size(), 2);
+    expectValid({files[1]});
+}
+
+// ---- the independent reader -------------------------------------------------------------
+
+// Undoes the dump's escapes; with `stopAtFormula`, ends at the escaped tab before "=" that
+// our dump puts between a formula cell's value and its formula.
+QString unescape(const QString& s, bool stopAtFormula = false, bool* stopped = nullptr) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) { out += s[i]; continue; }
+        const QChar n = s[++i];
+        if (stopAtFormula && n == 't' && i + 1 < s.size() && s[i + 1] == '=') {
+            if (stopped) *stopped = true;
+            break;
+        }
+        out += n == 't' ? QChar('\t') : n == 'n' ? QChar('\n') : n == 'r' ? QChar('\r') : n;
+    }
+    return out;
+}
+
+struct CellText {
+    QString kind, value;
+    bool formula = false;
+};
+struct SheetDump {
+    QString name, state;
+    QHash<QString, CellText> cells;
+};
+struct BookDump {
+    QString error;
+    QList<SheetDump> sheets;
+};
+
+// Parses lines of "sheet\tNAME\tSTATE" and "ADDR\tKIND\tVALUE[\tFORMAT]" after a file's line.
+void parseDumpLine(const QString& line, BookDump& book, bool ours) {
+    const QStringList f = line.split('\t');
+    if (f.size() >= 3 && f[0] == QLatin1String("sheet")) {
+        book.sheets.append({unescape(f[1]), f[2], {}});
+        return;
+    }
+    if (f.size() >= 2 && f[0] == QLatin1String("error")) {
+        book.error = unescape(f[1]);
+        return;
+    }
+    if (f.size() < 3 || book.sheets.isEmpty()) return;
+    // openpyxl gives a formula cell's cached value only
+    CellText cell{f[1], QString(), false};
+    cell.value = unescape(f[2], ours, &cell.formula);
+    book.sheets.last().cells.insert(f[0], cell);
+}
+
+bool sameCell(const CellText& a, const CellText& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind != QLatin1String("number")) return a.value == b.value;
+    bool okA = false, okB = false;
+    const double x = a.value.toDouble(&okA), y = b.value.toDouble(&okB);
+    return okA && okB && std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+// Differences between the two readings of one file, at most a few per file.
+// `uncached`: the file's formulas carry no cached values (openpyxl writes them so), and
+// such a cell has no value to openpyxl.
+QStringList compare(const BookDump& ours, const BookDump& theirs, bool uncached) {
+    QStringList diffs;
+    QStringList a, b;
+    for (const SheetDump& s : ours.sheets) a << s.name + '/' + s.state;
+    for (const SheetDump& s : theirs.sheets) b << s.name + '/' + s.state;
+    if (a != b) return {QStringLiteral("sheets: ours %1, openpyxl %2").arg(a.join(','), b.join(','))};
+    for (qsizetype i = 0; i < ours.sheets.size() && diffs.size() < 10; ++i) {
+        const SheetDump& o = ours.sheets[i];
+        const SheetDump& t = theirs.sheets[i];
+        QStringList keys = o.cells.keys() + t.cells.keys();
+        keys.removeDuplicates();
+        keys.sort();
+        for (const QString& k : keys) {
+            const CellText mine = o.cells.value(k), other = t.cells.value(k);
+            // an empty text cell is no value to openpyxl
+            if (other.kind.isEmpty() && mine.kind == QLatin1String("text") && mine.value.isEmpty()) continue;
+            // a formula without a cached value is empty to both
+            if (other.kind.isEmpty() && mine.kind == QLatin1String("empty")) continue;
+            if (other.kind.isEmpty() && mine.formula && uncached) continue;
+            if (mine.kind.isEmpty() && other.kind == QLatin1String("text") && other.value.isEmpty()) continue;
+            if (sameCell(mine, other)) continue;
+            diffs << QStringLiteral("%1!%2: ours %3 \"%4\", openpyxl %5 \"%6\"")
+                         .arg(o.name, k, mine.kind.isEmpty() ? QStringLiteral("empty") : mine.kind, mine.value,
+                              other.kind.isEmpty() ? QStringLiteral("empty") : other.kind, other.value);
+            if (diffs.size() >= 10) break;
+        }
+    }
+    return diffs;
+}
+
+TEST(Conformance, OpenpyxlReadsWhatWeRead) {
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
+    QStringList files = generatedPackages() + toolOutputs() + foreignBooks();
+    // the large books of load tests were checked part by part when saved; reading them
+    // again in Python would cost seconds for nothing the small ones do not show
+    for (const QString& f : collectedPackages()) {
+        if (QFileInfo(f).size() <= 1024 * 1024) files << f;
+        else std::printf("not read by openpyxl (over 1 MB): %s\n", qPrintable(f));
+    }
+    ASSERT_FALSE(files.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+
+    // openpyxl reads everything in one process while sheettool dumps four files at a time;
+    // outputs go to files so that no process waits on a full pipe
+    zt::test::ScratchDir out;
+    QProcess py;
+    py.setStandardOutputFile(out.file(QStringLiteral("openpyxl.txt")));
+    py.setStandardErrorFile(out.file(QStringLiteral("openpyxl.err")));
+    py.start(python, QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + files);
+    std::vector<ToolRun> dumps(std::size_t(files.size()));
+    for (qsizetype first = 0; first < files.size(); first += 4) {
+        std::vector<std::unique_ptr<QProcess>> batch;
+        for (qsizetype i = first; i < std::min(first + 4, files.size()); ++i) {
+            batch.push_back(std::make_unique<QProcess>());
+            batch.back()->setStandardOutputFile(out.file(QStringLiteral("dump%1.txt").arg(i)));
+            batch.back()->start(QDir(binDir()).filePath(QStringLiteral("sheettool")), {QStringLiteral("dump"), files[i]});
+        }
+        for (qsizetype i = first; i < first + qsizetype(batch.size()); ++i) {
+            QProcess& p = *batch[std::size_t(i - first)];
+            ToolRun& r = dumps[std::size_t(i)];
+            if (!p.waitForFinished(120000)) { p.kill(); p.waitForFinished(5000); continue; }
+            r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            r.err = p.readAllStandardError();
+            QFile f(out.file(QStringLiteral("dump%1.txt").arg(i)));
+            if (f.open(QIODevice::ReadOnly)) r.out = f.readAll();
+        }
+    }
+    ASSERT_TRUE(py.waitForFinished(540000)) << "openpyxl did not finish";
+    if (py.exitCode() != 0) {
+        QFile err(out.file(QStringLiteral("openpyxl.err")));
+        FAIL() << "openpyxl failed: " << (err.open(QIODevice::ReadOnly) ? err.readAll().toStdString() : std::string());
+    }
+    QHash<QString, BookDump> theirs;
+    {
+        QFile f(out.file(QStringLiteral("openpyxl.txt")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        BookDump* cur = nullptr;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+            if (line.startsWith(QLatin1String("file\t"))) { cur = &theirs[unescape(line.mid(5))]; continue; }
+            if (cur && !line.isEmpty()) parseDumpLine(line, *cur, false);
+        }
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& f = files[i];
+        const ToolRun& r = dumps[std::size_t(i)];
+        if (r.exitCode != 0) {
+            ADD_FAILURE() << "sheettool dump " << f.toStdString() << " failed: " << r.err.toStdString();
+            continue;
+        }
+        BookDump ours;
+        for (const QString& line : QString::fromUtf8(r.out).split('\n'))
+            if (!line.isEmpty()) parseDumpLine(line, ours, true);
+        const BookDump& other = theirs[f];
+        if (!other.error.isEmpty()) {
+            const zt::test::CheckedFaults faults = zt::test::sortFaults(zt::test::checkPackage(f));
+            if (faults.failing.isEmpty() && !faults.known.isEmpty())
+                std::printf("[known package fault] openpyxl cannot open %s: %s\n", qPrintable(f), qPrintable(other.error));
+            else
+                ADD_FAILURE() << "openpyxl cannot open " << f.toStdString() << ": " << other.error.toStdString();
+            continue;
+        }
+        const QStringList diffs = compare(ours, other, !foreignBooks().isEmpty() && f == foreignBooks().first());
+        EXPECT_TRUE(diffs.isEmpty()) << f.toStdString() << ":\n  " << diffs.join(QStringLiteral("\n  ")).toStdString();
+    }
+    std::printf("%lld packages read by openpyxl and sheettool in %lld ms\n", static_cast<long long>(files.size()),
+                static_cast<long long>(timer.elapsed()));
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// Formats that travel: cells copied or pasted from one workbook into another keep their
+// fill, number format, font and borders; a border is read from either cell of its line.
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+namespace {
+
+class FormatsTest : public ::testing::Test {
+protected:
+    Application app;
+    Workbook* src = app.Add();
+    Workbook* dst = app.Add();
+    Worksheet* from = src->Sheets(1);
+    Worksheet* to = dst->Sheets(1);
+
+    void SetUp() override {
+        // the destination's style table differs, so copied style indexes would point elsewhere
+        to->RangeA1("Z1").Font().setItalic(true);
+        to->RangeA1("Z2").setNumberFormat(QStringLiteral("0.0%"));
+        from->RangeA1("A1").setValue(1234.5);
+        from->RangeA1("A2").setValue(QStringLiteral("摘要"));
+        Range a = from->RangeA1("A1:A2");
+        a.Interior().setColor(0x00FFFF);
+        a.setNumberFormat(QStringLiteral("#,##0.00_ "));
+        a.Font().setBold(true);
+        for (int index : {xlEdgeBottom, xlInsideHorizontal}) {
+            a.Borders(index).setLineStyle(xlContinuous);
+            a.Borders(index).setColor(0x0000FF);
+        }
+        from->RangeA1("A3").Interior().setColor(0xFF0000);   // a styled blank
+    }
+};
+
+struct Expect {
+    bool fill, font, border, numberFormat, value;
+};
+
+void expectFormats(Worksheet* ws, const char* a1, const Expect& e) {
+    SCOPED_TRACE(a1);
+    Range r = ws->RangeA1(QString::fromLatin1(a1));
+    EXPECT_EQ(r.Interior().Color() == 0x00FFFF, e.fill);
+    EXPECT_EQ(r.Font().Bold(), e.font);
+    EXPECT_EQ(r.Borders(xlEdgeBottom).LineStyle() == xlContinuous && r.Borders(xlEdgeBottom).Color() == 0x0000FF, e.border);
+    EXPECT_EQ(r.NumberFormat() == QStringLiteral("#,##0.00_ "), e.numberFormat);
+    EXPECT_EQ(r.Value2() == CellValue::number(1234.5), e.value);
+}
+
+TEST_F(FormatsTest, CopyAndPasteSpecialFromAnotherWorkbookKeepFormats) {
+    struct Case {
+        const char* what;
+        int paste;     // 0: Range::Copy(destination)
+        Expect e;
+    };
+    const Case cases[] = {
+        {"Copy to a destination", 0, {true, true, true, true, true}},
+        {"paste all", xlPasteAll, {true, true, true, true, true}},
+        {"paste formats", xlPasteFormats, {true, true, true, true, false}},
+        {"paste values and number formats", xlPasteValuesAndNumberFormats, {false, false, false, true, true}},
+        {"paste values", xlPasteValues, {false, false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        to->RangeA1("B1:B3").Clear();
+        to->RangeA1("B3").setValue(5.0);   // a blank source cell over a filled one takes its format
+        if (c.paste == 0) {
+            from->RangeA1("A1:A3").Copy(to->RangeA1("B1"));
+        } else {
+            from->RangeA1("A1:A3").Copy();
+            to->RangeA1("B1").PasteSpecial(c.paste);
+        }
+        expectFormats(to, "B1", c.e);
+        EXPECT_EQ(to->RangeA1("B2").Font().Bold(), c.e.font);
+        const bool stylesTravel = c.paste == 0 || c.paste == xlPasteAll || c.paste == xlPasteFormats;
+        EXPECT_EQ(to->RangeA1("B3").Interior().Color() == 0xFF0000, stylesTravel);
+    }
+    // the destination's own formats are untouched, and everything survives a save
+    EXPECT_TRUE(to->RangeA1("Z1").Font().Italic());
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("pasted.xlsx"));
+    from->RangeA1("A1:A3").Copy(to->RangeA1("C1"));
+    dst->SaveAs(path);
+    Application other;
+    Worksheet* back = other.Open(path)->Sheets(1);
+    expectFormats(back, "C1", {true, true, true, true, true});
+    EXPECT_EQ(back->RangeA1("C2").Value2(), CellValue::text(QStringLiteral("摘要")));
+    EXPECT_EQ(back->RangeA1("C3").Interior().Color(), 0xFF0000);
+    EXPECT_EQ(back->RangeA1("Z2").NumberFormat(), QStringLiteral("0.0%"));
+}
+
+TEST_F(FormatsTest, WholeColumnsPastedFromAnotherWorkbookKeepTheColumnFormat) {
+    from->Columns(4).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    from->Columns(4).Copy();
+    to->Columns(6).PasteSpecial(xlPasteFormats);
+    EXPECT_EQ(to->RangeA1("F100").NumberFormat(), QStringLiteral("yyyy-mm-dd"));
+}
+
+// Inside lines set on a block are stored on one cell of each pair; every cell reads them.
+TEST(BorderRead, LineBetweenTwoCellsReadsFromEitherCell) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    Range block = ws->RangeA1("B5:D9");
+    block.Borders(xlInsideVertical).setLineStyle(xlContinuous);
+    block.Borders(xlInsideHorizontal).setLineStyle(xlDouble);
+    ws->RangeA1("F2").Borders(xlEdgeRight).setLineStyle(xlDash);
+    ws->RangeA1("F2").Borders(xlEdgeRight).setColor(0x0000FF);
+    ws->RangeA1("F4").Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    ws->RangeA1("F4").Borders(xlEdgeBottom).setWeight(xlThick);
+    struct Case {
+        const char* cell;
+        int index;
+        int style;
+    };
+    const Case cases[] = {
+        {"C7", xlEdgeLeft, xlContinuous},     // stored as B7's right
+        {"C7", xlEdgeRight, xlContinuous},
+        {"C7", xlEdgeTop, xlDouble},          // stored as C6's bottom
+        {"C7", xlEdgeBottom, xlDouble},
+        {"D7", xlEdgeLeft, xlContinuous},
+        {"C9", xlEdgeTop, xlDouble},
+        {"B7", xlEdgeLeft, xlLineStyleNone},  // the block's outline was not set
+        {"D7", xlEdgeRight, xlLineStyleNone},
+        {"C5", xlEdgeTop, xlLineStyleNone},
+        {"C9", xlEdgeBottom, xlLineStyleNone},
+        {"A7", xlEdgeRight, xlLineStyleNone},
+        {"E7", xlEdgeLeft, xlLineStyleNone},
+        {"G2", xlEdgeLeft, xlDash},           // a single edge, read from the cell across it
+        {"F5", xlEdgeTop, xlContinuous},
+        {"C6:D8", xlEdgeLeft, xlContinuous},  // a range reads its first cell
+        {"A1", xlEdgeLeft, xlLineStyleNone},  // at the sheet's edge there is no neighbour
+        {"A1", xlEdgeTop, xlLineStyleNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ws->RangeA1(QString::fromLatin1(c.cell)).Borders(c.index).LineStyle(), c.style) << c.cell << " index " << c.index;
+    EXPECT_EQ(ws->RangeA1("G2").Borders(xlEdgeLeft).Color(), 0x0000FF);
+    EXPECT_EQ(ws->RangeA1("F5").Borders(xlEdgeTop).Weight(), xlThick);
+    // removing the line from the other side clears it for both
+    ws->RangeA1("C7").Borders(xlEdgeLeft).setLineStyle(xlLineStyleNone);
+    EXPECT_EQ(ws->RangeA1("B7").Borders(xlEdgeRight).LineStyle(), xlLineStyleNone);
+    EXPECT_EQ(ws->RangeA1("C7").Borders(xlEdgeLeft).LineStyle(), xlLineStyleNone);
+}
+
+} // namespace
