@@ -29,6 +29,7 @@ inline constexpr const char* kCtMainXlsm = "application/vnd.ms-excel.sheet.macro
 inline constexpr const char* kCtComments = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
 inline constexpr const char* kCtVml = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 inline constexpr const char* kCtTable = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
+inline constexpr const char* kCtStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 
 struct Rel {
     QString id, type, target;

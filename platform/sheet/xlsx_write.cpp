@@ -73,6 +73,17 @@ public:
         d.append_attribute("Extension") = ext;
         d.append_attribute("ContentType") = type;
     }
+    // The type a reader sees for the part: its override, else the default of its extension.
+    QString typeOf(const QString& part) const {
+        const QByteArray name = ('/' + part).toUtf8();
+        pugi::xml_node types = doc_.child("Types");
+        for (pugi::xml_node o : types.children("Override"))
+            if (std::strcmp(o.attribute("PartName").value(), name.constData()) == 0) return QString::fromUtf8(o.attribute("ContentType").value());
+        const QString ext = part.section(QLatin1Char('.'), -1);
+        for (pugi::xml_node d : types.children("Default"))
+            if (QString::fromUtf8(d.attribute("Extension").value()).compare(ext, Qt::CaseInsensitive) == 0) return QString::fromUtf8(d.attribute("ContentType").value());
+        return {};
+    }
     QByteArray bytes() const { return serialize(doc_); }
 private:
     pugi::xml_document doc_;
@@ -935,7 +946,7 @@ void writeStyles(Workbook& wb, SaveState& st) {
     if (!stRel) {
         // a file without a style table gets ours, which readers find only through these
         st.wrels.add(QString::fromLatin1(kRelStyles), relativeTarget(st.wbDir, stPart));
-        st.ct.setOverride(stPart, "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+        st.ct.setOverride(stPart, kCtStyles);
     }
 }
 
@@ -1073,6 +1084,32 @@ void commit(Workbook& wb, SaveState& st) {
     wb.structureDirty = false;
 }
 
+// Parts reached through a relationship of a type we know carry that type's content type: a
+// file that gave them a generic one (application/xml through a default) is refused by strict
+// readers. Only parts whose type is wrong get an override, so a sound file keeps its bytes.
+void typeKnownParts(SaveState& st) {
+    const auto fix = [&](const QString& part, const char* type) {
+        if (st.pkg.has(part) && st.ct.typeOf(part) != QLatin1String(type)) st.ct.setOverride(part, type);
+    };
+    static const std::pair<const char*, const char*> bookParts[] = {
+        {kRelWorksheet, kCtWorksheet}, {kRelSst, kCtSst}, {kRelStyles, kCtStyles}, {kRelTheme, theme::kContentType}};
+    for (const Rel& r : st.wrels.list) {
+        if (r.external) continue;
+        for (const auto& [rel, type] : bookParts)
+            if (r.type == QLatin1String(rel)) fix(resolvePartName(st.wbDir, r.target), type);
+    }
+    for (const SheetOut& so : st.sheets) {
+        const QString relsPart = relsPathOf(so.part);
+        if (!st.pkg.has(relsPart)) continue;
+        const Rels srels = parseRels(st.pkg.get(relsPart), relsPart);
+        for (const Rel& r : srels.list) {
+            if (r.external) continue;
+            if (r.type == QLatin1String(kRelTable)) fix(resolvePartName(dirOf(so.part), r.target), kCtTable);
+            else if (r.type == QLatin1String(kRelComments)) fix(resolvePartName(dirOf(so.part), r.target), kCtComments);
+        }
+    }
+}
+
 } // namespace
 
 void save(Workbook& wb, const QString& path) {
@@ -1085,6 +1122,7 @@ void save(Workbook& wb, const QString& path) {
     ensureTheme(st);
     rebuildWorkbookPart(wb, st);
     setMacroKind(st, path);
+    typeKnownParts(st);
     st.pkg.put(st.wbPart, serialize(st.wdoc));
     st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));
     st.pkg.put(QStringLiteral("[Content_Types].xml"), st.ct.bytes());

@@ -398,12 +398,6 @@ QList<PackageFault> checkPackage(const QString& path) { return Checker(path).run
 // The writer's faults still open. Each entry: check, part-name prefix, a piece of the detail.
 const QList<KnownFault>& knownFaults() {
     static const QList<KnownFault> list = {
-        {"xml", "xl/tables/", "XML declaration not at start of document",
-         "table parts are written with a second XML declaration"},
-        {"xml", "xl/workbook.xml", "Namespace prefix 'r' not declared",
-         "workbook.xml keeps r:id on <sheet> but drops xmlns:r when the input declared it on each <sheet> (as openpyxl writes)"},
-        {"xml", "xl/worksheets/", "Namespace prefix 'x14ac' not declared",
-         "row attributes are echoed with a prefix the input never declared (ReadBig's input does so)"},
         {"content-types", "xl/", "part has content type \"application/xml\"",
          "the input's content types are kept although they give a part no type of its own (inputs of ReadBig and of the hostile-package tests)"},
     };

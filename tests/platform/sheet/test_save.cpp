@@ -180,6 +180,34 @@ TEST_F(Save, TablePartsCarryOneXmlDeclaration) {
     expectStrictPackage(out);
 }
 
+// A file that gives its string table and styles only the generic type of its .xml default (as
+// some writers do) comes back with their own types: strict readers go by the content type.
+TEST_F(Save, PartsFoundByRelationshipGetTheirOwnContentType) {
+    Parts p = openpyxlStyle();
+    for (auto& [name, bytes] : p) {
+        if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            bytes.replace("</Relationships>", "<Relationship Id=\"rId2\" Type=\"" + kRelType + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                                              "<Relationship Id=\"rId3\" Type=\"" + kRelType + "styles\" Target=\"styles.xml\"/></Relationships>");
+        if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+            bytes.replace("<c r=\"A1\" t=\"n\"><v>1</v></c>", "<c r=\"A1\" t=\"s\"><v>0</v></c>");
+    }
+    p.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMainNs + "\" count=\"1\" uniqueCount=\"1\"><si><t>摘要</t></si></sst>"});
+    p.push_back({"xl/styles.xml", "<styleSheet xmlns=\"" + kMainNs + "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+                                  "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                                  "<borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf/></cellXfs></styleSheet>"});
+    Workbook* wb = app.Open(fixture("generic.xlsx", p));
+    wb->Sheets(1)->RangeA1("C1").setValue(QStringLiteral("新值"));
+    const QString out = file("typed.xlsx");
+    wb->SaveAs(out);
+    const QByteArray types = sheettest::readZipEntry(out, "[Content_Types].xml");
+    EXPECT_TRUE(types.contains("PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\""))
+        << types.toStdString();
+    EXPECT_TRUE(types.contains("PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\""))
+        << types.toStdString();
+    Workbook* back = reader.Open(out);
+    EXPECT_EQ(back->Sheets(1)->RangeA1("A1").Text(), QStringLiteral("摘要"));
+}
+
 // ---- a failed save leaves the model as it was ----------------------------------------------
 
 TEST_F(Save, FailedSaveOfANewBookLeavesTheNextSaveWhole) {
