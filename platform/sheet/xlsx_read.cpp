@@ -564,7 +564,10 @@ std::vector<Piece> cutIntoPieces(const char* begin, const char* end, int count) 
 // Joins the parsed pieces into the sheet, in file order. The shared strings must be loaded.
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces) {
     int lastRow = 0;
-    CellSlabs slabs;
+    std::size_t cellBytes = 0;
+    for (const Piece& pc : pieces)
+        for (const ParsedRow& pr : pc.rows) cellBytes += CellSlabs::bytesFor(pr.count);
+    CellSlabs slabs(cellBytes);
     for (Piece& pc : pieces) {
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= wb.sstLoaded)
             throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(ws.part).arg(pc.maxSst));
