@@ -622,8 +622,8 @@ void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part)
     pugi::xml_node sst = doc.child("sst");
     if (!sst) throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(part));
     const auto expected = std::min<unsigned long long>(sst.attribute("uniqueCount").as_ullong(), std::size_t(xml.size()) / 8);
-    wb.strings_.reserve(wb.strings_.size() + expected);
-    wb.stringIndex_.reserve(qsizetype(wb.stringIndex_.size() + expected));
+    // each entry's markup takes at least as many bytes as its text has UTF-16 units
+    wb.strings_.reserve(expected, std::size_t(xml.size()) / 2);
     for (pugi::xml_node si : sst.children("si")) {
         QString text;
         bool rich = false;
@@ -633,17 +633,14 @@ void readSharedStrings(Workbook& wb, const QByteArray& xml, const QString& part)
             else rich = true;                         // phonetic runs and the like
         }
         text = decodeXmlEscapes(text);
-        text.squeeze();                           // UTF-8 length was reserved; Chinese needs a third
-        const auto idx = std::uint32_t(wb.strings_.size());
-        wb.strings_.push_back(text);
+        const std::uint32_t idx = wb.strings_.append(text, !rich);
         if (rich) {
             std::ostringstream os;
             for (pugi::xml_node c : si.children()) c.print(os, "", pugi::format_raw);
             wb.richXml_.insert(idx, QByteArray::fromStdString(os.str()));
-        } else if (!wb.stringIndex_.contains(text)) {
-            wb.stringIndex_.insert(text, idx);
         }
     }
+    wb.strings_.squeeze();
     wb.sstLoaded = wb.strings_.size();
 }
 
