@@ -3,6 +3,7 @@
 #include "platform/sheet/sheeterror.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 
 namespace sheet {
@@ -64,45 +65,70 @@ std::uint32_t StringPool::push(QStringView s) {
     return std::uint32_t(ends_.size() - 1);
 }
 
+void StringPool::catchUp() {
+    if (covered_ == ends_.size()) return;
+    const std::size_t pending = ends_.size() - covered_;
+    if (crowded(indexed_ + pending, slots_.size())) rehash(slotsFor(indexed_ + pending));
+    auto skip = std::lower_bound(unfindable_.begin(), unfindable_.end(), std::uint32_t(covered_));
+    for (auto i = std::uint32_t(covered_); i < ends_.size(); ++i) {
+        if (skip != unfindable_.end() && *skip == i) { ++skip; continue; }
+        const QStringView s = view(i);
+        const std::size_t h = hashOf(s);
+        if (find(s, h) == 0) insertIndex(i, h);         // of equal texts the first is found
+    }
+    covered_ = ends_.size();
+}
+
+std::uint32_t StringPool::scan(QStringView s) const {
+    std::uint32_t begin = 0;
+    for (std::uint32_t i = 0; i < ends_.size(); begin = ends_[i++]) {
+        if (ends_[i] - begin != std::size_t(s.size()) || view(i) != s) continue;
+        if (!std::binary_search(unfindable_.begin(), unfindable_.end(), i)) return i + 1;
+    }
+    return 0;
+}
+
 std::uint32_t StringPool::intern(QStringView s) {
+    // a scan costs less than indexing a large table for a handful of lookups
+    constexpr int kScans = 8;
+    if (slots_.empty() && scans_ < kScans) {
+        ++scans_;
+        if (const std::uint32_t found = scan(s)) return found - 1;
+        return push(s);                                  // indexed with the rest later
+    }
+    catchUp();
     const std::size_t h = hashOf(s);
     if (const std::uint32_t slot = find(s, h)) return slot - 1;
     const std::uint32_t entry = push(s);
     insertIndex(entry, h);
+    covered_ = ends_.size();
     return entry;
 }
 
 std::uint32_t StringPool::append(QStringView s, bool findable) {
-    if (!findable) return push(s);
-    const std::size_t h = hashOf(s);
-    const bool known = find(s, h) != 0;
     const std::uint32_t entry = push(s);
-    if (!known) insertIndex(entry, h);
+    if (!findable) unfindable_.push_back(entry);
     return entry;
 }
 
 void StringPool::reserve(std::size_t strings, std::size_t chars) {
     ends_.reserve(ends_.size() + strings);
     chars_.reserve(chars_.size() + chars);
-    if (crowded(indexed_ + strings, slots_.size())) rehash(slotsFor(indexed_ + strings));
 }
 
 void StringPool::squeeze() {
     chars_.shrink_to_fit();
     ends_.shrink_to_fit();
-    if (slots_.size() > 16 && slots_.size() > slotsFor(indexed_)) rehash(slotsFor(indexed_));
+    unfindable_.shrink_to_fit();
 }
 
 void StringPool::clear() {
-    chars_ = {};
-    ends_ = {};
-    slots_ = {};
-    indexed_ = 0;
+    *this = StringPool();
 }
 
 std::size_t StringPool::memoryBytes() const {
     return chars_.capacity() * sizeof(char16_t) + ends_.capacity() * sizeof(std::uint32_t)
-         + slots_.capacity() * sizeof(std::uint32_t);
+         + slots_.capacity() * sizeof(std::uint32_t) + unfindable_.capacity() * sizeof(std::uint32_t);
 }
 
 } // namespace sheet

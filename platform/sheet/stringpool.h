@@ -4,6 +4,8 @@
 // of its own per voucher line, so the pool keeps each entry in 4 bytes beside its UTF-16
 // characters: one contiguous character buffer, the end of every entry in it, and an
 // open-addressing index of entry numbers (no per-text heap block, hash node or QString).
+// The index is built only once a few lookups have been made: a book opened to be read or
+// reported on (its few formula texts looked up by scanning) never needs it.
 
 #include <QString>
 #include <QStringView>
@@ -43,12 +45,17 @@ private:
     std::size_t hashOf(QStringView s) const;
     void insertIndex(std::uint32_t entry, std::size_t hash);
     void rehash(std::size_t buckets);
+    void catchUp();                          // indexes the entries appended since the last lookup
+    std::uint32_t scan(QStringView s) const; // the first findable entry equal to s + 1, 0 when none
     std::uint32_t push(QStringView s);
 
     std::vector<char16_t> chars_;
     std::vector<std::uint32_t> ends_;       // end of entry i in chars_
     std::vector<std::uint32_t> slots_;      // entry + 1; 0 = free; size a power of two
     std::size_t indexed_ = 0;               // entries in slots_
+    std::size_t covered_ = 0;               // entries [0, covered_) have been offered to the index
+    std::vector<std::uint32_t> unfindable_; // entries never to be found, ascending
+    int scans_ = 0;                          // lookups made by scanning, before there is an index
 };
 
 } // namespace sheet

@@ -23,7 +23,14 @@ TEST(StringPool, KeepsFileOrderAndFindsTheFirstPlainEntry) {
     struct Look { const char16_t* text; std::uint32_t index; };
     const Look looks[] = {{u"甲", 0}, {u"乙", 3}, {u"", 4}, {u"𠀀 surrogate", 5}, {u"丙", 6}, {u"丙", 6}, {u"甲乙", 7}};
     for (const Look& l : looks) EXPECT_EQ(pool.intern(QStringView(l.text)), l.index) << QString::fromUtf16(l.text).toStdString();
-    ASSERT_EQ(pool.size(), 8u);
+    // entries added after the first lookup: a repeat stays behind the first, a new text is found
+    EXPECT_EQ(pool.append(u"丙"), 8u);
+    EXPECT_EQ(pool.append(u"丁", false), 9u);
+    EXPECT_EQ(pool.append(u"戊"), 10u);
+    EXPECT_EQ(pool.intern(u"丙"), 6u);
+    EXPECT_EQ(pool.intern(u"丁"), 11u);
+    EXPECT_EQ(pool.intern(u"戊"), 10u);
+    ASSERT_EQ(pool.size(), 12u);
     EXPECT_EQ(pool.at(1), QStringLiteral("乙"));
     EXPECT_EQ(pool.at(2), QStringLiteral("甲"));
     EXPECT_TRUE(pool.at(4).isEmpty());
