@@ -60,7 +60,15 @@ std::uint32_t StringPool::push(QStringView s) {
     const std::size_t end = chars_.size() + std::size_t(s.size());
     if (end > std::numeric_limits<std::uint32_t>::max() || ends_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
         throw SheetError(QStringLiteral("工作簿的文本过多，超出了字符串表的容量"));
-    chars_.insert(chars_.end(), s.utf16(), s.utf16() + s.size());
+    const char16_t* from = s.utf16();
+    if (!chars_.empty() && from >= chars_.data() && from < chars_.data() + chars_.size()) {
+        // a text of this pool: growing the buffer would move it away under the copy
+        const std::size_t at = std::size_t(from - chars_.data());
+        chars_.resize(end);
+        std::copy_n(chars_.begin() + std::ptrdiff_t(at), s.size(), chars_.end() - s.size());
+    } else {
+        chars_.insert(chars_.end(), from, from + s.size());
+    }
     ends_.push_back(std::uint32_t(end));
     return std::uint32_t(ends_.size() - 1);
 }

@@ -48,6 +48,10 @@ TEST(StringPool, ManyEntriesSurviveGrowthAndSqueeze) {
         EXPECT_EQ(pool.view(std::uint32_t(i)), QStringLiteral("摘要%1").arg(i));
     }
     EXPECT_EQ(pool.size(), std::size_t(n));
+    // an entry's own text added again (a rich copy) while the buffer has to grow
+    pool.squeeze();
+    const std::uint32_t copy = pool.append(pool.view(12345), false);
+    EXPECT_EQ(pool.view(copy), QStringLiteral("摘要12345"));
     pool.clear();
     EXPECT_TRUE(pool.empty());
     EXPECT_EQ(pool.intern(u"甲"), 0u);
