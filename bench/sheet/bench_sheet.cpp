@@ -1,9 +1,18 @@
 // Load and save of a voucher workbook: 200,000 lines over 21 columns, about 1.4 million cells.
+// Then the generated account set of booktool with a summary of its own on every voucher, as
+// real books have: plain (凭证表 and the chart) and inside the account-set template, with the
+// process growth per cell holding a value (goal: under 40 bytes, load under 0.5 s, save
+// under 1 s). "Smoke" runs the same on a small book for the CI smoke run.
 #include "platform/sheet/model.h"
+#include "tools/booktool/bigbook.h"
 
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <string>
 
 using namespace sheet;
 
@@ -72,6 +81,79 @@ void BM_SaveVoucherWorkbook(benchmark::State& state) {
     QFile::remove(out);
 }
 BENCHMARK(BM_SaveVoucherWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+long residentKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+QString generatedBook(int lines, bool plain) {
+    static std::map<std::pair<int, bool>, QString> made;
+    QString& path = made[{lines, plain}];
+    if (!path.isEmpty()) return path;
+    path = QDir::tempPath() + QStringLiteral("/zt_bench_distinct_%1_%2.xlsx").arg(lines).arg(plain ? "plain" : "template");
+    Application app;
+    booktool::BigBookOptions options;
+    options.distinctSummaries = true;
+    options.plain = plain;
+    booktool::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
+    return path;
+}
+
+std::size_t valueCells(const Workbook& wb) {
+    std::size_t n = 0;
+    for (int i = 1; i <= wb.SheetCount(); ++i) {
+        wb.Sheets(i)->cells.forEachRow([&](int, const Row& row) {
+            for (const Cell& c : row.cells) n += c.type != CellType::Empty || row.formulaOf(c.col) ? 1 : 0;
+        });
+    }
+    return n;
+}
+
+void loadDistinct(benchmark::State& state, int lines, bool plain) {
+    const QString path = generatedBook(lines, plain);
+    double perValueCell = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        const long before = residentKb();
+        state.ResumeTiming();
+        Application app;
+        Workbook* wb = app.Open(path);
+        state.PauseTiming();
+        const long after = residentKb();
+        const std::size_t values = valueCells(*wb);
+        perValueCell = values ? double(after - before) * 1024.0 / double(values) : 0;
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_bytes_per_value_cell"] = perValueCell;
+}
+
+void saveDistinct(benchmark::State& state, int lines, bool plain) {
+    const QString path = generatedBook(lines, plain);
+    Application app;
+    Workbook* wb = app.Open(path);
+    const QString out = QDir::tempPath() + QStringLiteral("/zt_bench_distinct_out.xlsx");
+    for (auto _ : state) {
+        for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
+        wb->SaveAs(out);
+    }
+    QFile::remove(out);
+}
+
+void BM_LoadDistinctSummaries(benchmark::State& s) { loadDistinct(s, 200000, true); }
+void BM_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 200000, false); }
+void BM_SaveDistinctSummariesInTemplate(benchmark::State& s) { saveDistinct(s, 200000, false); }
+void BM_Smoke_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 2000, false); }
+void BM_Smoke_SaveDistinctSummariesInTemplate(benchmark::State& s) { saveDistinct(s, 2000, false); }
+BENCHMARK(BM_LoadDistinctSummaries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Smoke_LoadDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_SaveDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -22,7 +22,7 @@ struct SlabHeader {
 constexpr std::size_t kSlabHeader = 64;
 static_assert(sizeof(SlabHeader) <= kSlabHeader);
 
-char* newSlab() {
+char* newSlab(bool huge) {
     // map twice the size and keep the aligned middle, so that the page can be found from
     // any block in it and backed by one huge page
     void* raw = ::mmap(nullptr, 2 * kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -31,7 +31,7 @@ char* newSlab() {
     const auto aligned = (base + kSlab - 1) & ~(kSlab - 1);
     if (aligned > base) ::munmap(raw, aligned - base);
     if (base + 2 * kSlab > aligned + kSlab) ::munmap(reinterpret_cast<void*>(aligned + kSlab), base + 2 * kSlab - aligned - kSlab);
-    ::madvise(reinterpret_cast<void*>(aligned), kSlab, MADV_HUGEPAGE);
+    if (huge) ::madvise(reinterpret_cast<void*>(aligned), kSlab, MADV_HUGEPAGE);
     char* page = reinterpret_cast<char*>(aligned);
     new (page) SlabHeader{{1}};
     return page;
@@ -55,16 +55,21 @@ CellSlabs::~CellSlabs() {
     if (page_) releaseSlab(page_);
 }
 
+std::size_t CellSlabs::bytesFor(std::size_t n) {
+    return n ? sizeof(CellVec::Header) + n * sizeof(Cell) : 0;
+}
+
 void CellSlabs::assign(CellVec& v, const Cell* cells, std::size_t n) {
     v.release();
     if (n == 0) return;
-    const std::size_t bytes = sizeof(CellVec::Header) + n * sizeof(Cell);
+    const std::size_t bytes = bytesFor(n);
     if (bytes > kSlab - kSlabHeader) { v.assign(cells, cells + n); return; }
     if (!page_ || used_ + bytes > kSlab) {
         if (page_) releaseSlab(page_);
-        page_ = newSlab();
+        page_ = newSlab(expected_ >= kSlab - kSlabHeader);
         used_ = kSlabHeader;
     }
+    expected_ -= std::min(expected_, bytes);
     auto* h = reinterpret_cast<CellVec::Header*>(page_ + used_);
     used_ += bytes;
     reinterpret_cast<SlabHeader*>(page_)->refs.fetch_add(1, std::memory_order_relaxed);

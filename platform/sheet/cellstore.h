@@ -107,9 +107,14 @@ private:
 // Places the cells of many rows read at once in shared 2 MiB pages (huge pages where the
 // system offers them), which is far cheaper than one heap block per row. A page is given
 // back when the last row in it has let its block go; a row that grows moves to the heap.
+// A huge page is resident as a whole once touched, so a page is backed by one only while
+// the cells still to come (the caller's estimate) fill it; a small sheet, or the tail of a
+// big one, is faulted in 4 KiB at a time.
 class CellSlabs {
 public:
-    CellSlabs() = default;
+    explicit CellSlabs(std::size_t expectedBytes = 0) : expected_(expectedBytes) {}
+    // The bytes that assign() takes for a row of n cells, for the estimate.
+    static std::size_t bytesFor(std::size_t n);
     CellSlabs(const CellSlabs&) = delete;
     CellSlabs& operator=(const CellSlabs&) = delete;
     ~CellSlabs();
@@ -119,6 +124,7 @@ public:
 private:
     char* page_ = nullptr;
     std::size_t used_ = 0;
+    std::size_t expected_ = 0;   // bytes still to come
 };
 
 // The formula slots of one row's cells, sorted by column. A row without formulas pays one

@@ -7,6 +7,7 @@
 #include "platform/sheet/cellstore.h"
 #include "platform/sheet/cellvalue.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/sheet/stringpool.h"
 #include "platform/sheet/styles.h"
 
 #include <QHash>
@@ -599,11 +600,11 @@ public:
 
     StyleTable& styles() { return *styles_; }
     // string pool
-    std::uint32_t intern(const QString& s);
-    const QString& string(std::uint32_t i) const { return strings_[i]; }
+    std::uint32_t intern(QStringView s) { return strings_.intern(s); }
+    QString string(std::uint32_t i) const { return strings_.at(i); }
+    QStringView stringView(std::uint32_t i) const { return strings_.view(i); }   // until the pool grows
     bool isRich(std::uint32_t i) const { return richXml_.contains(i); }
-    std::vector<QString> strings_;
-    QHash<QString, std::uint32_t> stringIndex_;
+    StringPool strings_;
     QHash<std::uint32_t, QByteArray> richXml_;    // <si> inner XML of rich-text entries
     std::size_t sstLoaded = 0;                    // pool entries that came from the file's string table
 

@@ -180,15 +180,6 @@ Workbook* Workbook::MoveSheets(const std::vector<Worksheet*>& list) {
     return target;
 }
 
-std::uint32_t Workbook::intern(const QString& s) {
-    auto it = stringIndex_.constFind(s);
-    if (it != stringIndex_.constEnd()) return *it;
-    strings_.push_back(s);
-    const auto idx = std::uint32_t(strings_.size() - 1);
-    stringIndex_.insert(s, idx);
-    return idx;
-}
-
 void Workbook::addName(const QString& name, const QString& refersToIn, Worksheet* scope, bool r1c1) {
     if (name.isEmpty() || name.contains(' ') || name[0].isDigit())
         throw SheetError(QStringLiteral("名称“%1”无效").arg(name));

@@ -553,12 +553,12 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
             c.style = style(c.style);
             if (c.type == CellType::String && !same) {
                 const std::uint32_t old = c.str;
-                c.str = db->intern(sb->string(old));
                 if (sb->isRich(old)) {
                     // keep the runs: a separate pool entry carrying them
-                    db->strings_.push_back(sb->string(old));
-                    c.str = std::uint32_t(db->strings_.size() - 1);
+                    c.str = db->strings_.append(sb->stringView(old), false);
                     db->richXml_.insert(c.str, sb->richXml_.value(old));
+                } else {
+                    c.str = db->intern(sb->stringView(old));
                 }
             }
         }

@@ -732,7 +732,10 @@ void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateC
 // cellBudget counts down the cells the workbook may still take.
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long long& cellBudget) {
     int lastRow = 0;
-    CellSlabs slabs;
+    std::size_t cellBytes = 0;
+    for (const Piece& pc : pieces)
+        for (const ParsedRow& pr : pc.rows) cellBytes += CellSlabs::bytesFor(pr.count);
+    CellSlabs slabs(cellBytes);
     std::vector<LateCell> late;
     std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
     std::uint64_t pieceIndex = 0;
@@ -823,15 +826,11 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
         else rich = true;                         // phonetic runs and the like
     }
     text = decodeXmlEscapes(text);
-    text.squeeze();
-    const auto idx = std::uint32_t(wb.strings_.size());
-    wb.strings_.push_back(text);
+    const std::uint32_t idx = wb.strings_.append(text, !rich);
     if (rich) {
         std::ostringstream os;
         for (pugi::xml_node c : si.children()) c.print(os, "", pugi::format_raw);
         wb.richXml_.insert(idx, QByteArray::fromStdString(os.str()));
-    } else if (!wb.stringIndex_.contains(text)) {
-        wb.stringIndex_.insert(text, idx);
     }
 }
 
@@ -875,8 +874,8 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
     unsigned long long expected = 0;
     for (int i = 0; i < n; ++i) if (attrs[i].name == "uniqueCount") expected = (unsigned long long)std::max(0LL, toLong(attrs[i].value, 0));
     expected = std::min<unsigned long long>({expected, std::size_t(xml.size()) / 8, (unsigned long long)maxStrings});
-    wb.strings_.reserve(wb.strings_.size() + expected);
-    wb.stringIndex_.reserve(qsizetype(wb.stringIndex_.size() + expected));
+    // each entry's markup takes at least as many bytes as its text has UTF-16 units
+    wb.strings_.reserve(expected, std::size_t(xml.size()) / 2);
     while (!self && p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
         if (!p) throw bad();
@@ -902,11 +901,9 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
         }
         QString text;
         if (!plainString(body, &text)) { readRichString(wb, body, part); continue; }
-        text.squeeze();
-        const auto idx = std::uint32_t(wb.strings_.size());
-        wb.strings_.push_back(text);
-        if (!wb.stringIndex_.contains(text)) wb.stringIndex_.insert(text, idx);
+        wb.strings_.append(text, true);
     }
+    wb.strings_.squeeze();
     wb.sstLoaded = wb.strings_.size();
 }
 
@@ -1103,19 +1100,24 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
                 if (std::strcmp(t.name(), "t") == 0) text += QString::fromUtf8(t.child_value());
                 else if (std::strcmp(t.name(), "r") == 0) text += QString::fromUtf8(t.child("t").child_value());
             }
-            // an index outside the author list (negative, too large, not a number) names nobody
+            // an index outside the author list (negative, too large, not a number) names nobody;
+            // the part is then written anew from what we read, so no reader meets the bad index
             const long long ai = toLong(c.attribute("authorId").value(), -1);
-            ws.comments_.push_back({a.r1, a.c1, text, ai >= 0 && ai < authors.size() ? authors[qsizetype(ai)] : QString()});
+            const bool known = ai >= 0 && ai < authors.size();
+            if (!known) ws.commentsDirty = ws.dirty = true;
+            ws.comments_.push_back({a.r1, a.c1, text, known ? authors[qsizetype(ai)] : QString()});
         }
     }
     // tables
+    std::vector<pugi::xml_node> unread;     // references to no table, or to one read already
+    QSet<QString> unreadIds;
     for (pugi::xml_node tp : root.child("tableParts").children("tablePart")) {
         const Rel* r = byId(tp.attribute("r:id").value());
-        if (!r) continue;
+        if (!r) { unread.push_back(tp); continue; }
         TableInfo t;
         t.part = resolvePartName(dir, r->target);
         // a table belongs to one sheet: a second reference to its part is not read again
-        if (!pkg.has(t.part) || !state.claim(t.part)) continue;
+        if (!pkg.has(t.part) || !state.claim(t.part)) { unread.push_back(tp); unreadIds.insert(r->id); continue; }
         t.xml = pkg.get(t.part);
         pugi::xml_document td;
         parseXml(td, t.xml, t.part);
@@ -1131,6 +1133,18 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
             t.rowStripes = si.attribute("showRowStripes").as_bool();
         }
         ws.tables_.push_back(t);
+    }
+    // what we did not read is not written back either: other readers would load the one
+    // table as many times as it is referenced, or stumble over a reference to nothing
+    if (!unread.empty()) {
+        pugi::xml_node parts = root.child("tableParts");
+        for (pugi::xml_node tp : unread) parts.remove_child(tp);
+        if (!parts.first_child()) root.remove_child(parts);
+        else parts.attribute("count") = std::ptrdiff_t(ws.tables_.size());
+        Rels kept;
+        for (const Rel& r : rels.list) if (!unreadIds.contains(r.id)) kept.list.push_back(r);
+        pkg.put(relsPathOf(ws.part), writeRels(kept));
+        ws.dirty = true;
     }
     (void)wb;
 }

@@ -280,7 +280,7 @@ private:
             break;
         case CellType::String:
             o += "<v>";
-            if (f) xml::appendEscaped(o, ws_.Parent()->string(c.str));
+            if (f) xml::appendEscaped(o, ws_.Parent()->stringView(c.str));
             else { xml::appendInt(o, c.str); maxString_ = std::max(maxString_, std::size_t(c.str) + 1); }
             o += "</v>";
             break;
@@ -814,7 +814,7 @@ QByteArray writeSharedStrings(const Workbook& wb) {
     for (std::size_t i = 0; i < wb.strings_.size(); ++i) {
         auto rich = wb.richXml_.constFind(std::uint32_t(i));
         if (rich != wb.richXml_.constEnd()) { o += "<si>"; o.append(rich->constData(), size_t(rich->size())); o += "</si>"; continue; }
-        const QString& s = wb.strings_[i];
+        const QStringView s = wb.strings_.view(std::uint32_t(i));
         const bool keepSpace = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace() || s.contains('\n'));
         o += keepSpace ? "<si><t xml:space=\"preserve\">" : "<si><t>";
         xml::appendEscaped(o, s);

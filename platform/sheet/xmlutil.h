@@ -44,6 +44,11 @@ inline void appendEscaped(std::string& out, const QString& s, bool attribute = f
     appendEscaped(out, u.constData(), static_cast<std::size_t>(u.size()), attribute);
 }
 
+inline void appendEscaped(std::string& out, QStringView s, bool attribute = false) {
+    const QByteArray u = s.toUtf8();
+    appendEscaped(out, u.constData(), static_cast<std::size_t>(u.size()), attribute);
+}
+
 inline void appendInt(std::string& out, long long v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);

@@ -12,11 +12,36 @@ namespace booktool {
 using sheet::Block;
 using sheet::CellValue;
 
-sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year) {
-    sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
-    sheet::Worksheet* chart = wb->Sheets(QStringLiteral("科目设置表"));
-    sheet::Worksheet* vouchers = wb->Sheets(QStringLiteral("凭证表"));
-    chart->RangeOf(chart->Cells(3, 1), chart->Cells(5000, 29)).ClearContents();
+namespace {
+
+// A summary as bookkeepers write them: what happened, with whom, when and which document,
+// so that nearly every voucher's text is one of its own.
+QString distinctSummary(int voucher, std::mt19937& rng) {
+    static const QString what[] = {QStringLiteral("收到%1货款"), QStringLiteral("支付%1材料款"), QStringLiteral("报销%1差旅费"),
+                                   QStringLiteral("预付%1服务费"), QStringLiteral("收回%1欠款"), QStringLiteral("结算%1运费")};
+    static const QString who[] = {QStringLiteral("华东贸易"), QStringLiteral("恒远机电"), QStringLiteral("新星商行"),
+                                  QStringLiteral("张三"), QStringLiteral("城建物业"), QStringLiteral("顺达物流"),
+                                  QStringLiteral("明华科技"), QStringLiteral("李四")};
+    std::uniform_int_distribution<int> pick(0, 47);
+    const int k = pick(rng);
+    return what[k % 6].arg(who[k / 6]) + QStringLiteral(" %1月 票号%2").arg(1 + voucher % 12).arg(100000 + voucher);
+}
+
+} // namespace
+
+sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year, const BigBookOptions& options) {
+    sheet::Workbook* wb = options.plain ? app.Add() : tpl::buildAccountSet(app, 0);
+    sheet::Worksheet* chart = nullptr;
+    sheet::Worksheet* vouchers = nullptr;
+    if (options.plain) {
+        vouchers = wb->Sheets(1);
+        vouchers->setName(QStringLiteral("凭证表"));
+        chart = wb->addSheet(QStringLiteral("科目设置表"));
+    } else {
+        chart = wb->Sheets(QStringLiteral("科目设置表"));
+        vouchers = wb->Sheets(QStringLiteral("凭证表"));
+        chart->RangeOf(chart->Cells(3, 1), chart->Cells(5000, 29)).ClearContents();
+    }
 
     // 21 accounts under each first-level code: 4 second-level, 16 third-level.
     const int groups = std::max(1, accounts / 21);
@@ -62,11 +87,12 @@ sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, 
         const double date = vb::DateSerial(year - 1, 1, 1) + day;
         const double amount = cents(rng) / 100.0;
         const int voucher = i / 2 + 1;
+        const QString summary = options.distinctSummaries ? distinctSummary(voucher, rng) : QStringLiteral("业务摘要");
         for (int s = 0; s < 2 && i + s < lines; ++s) {
             const int row = i + s + 1;
             v(row, 1) = CellValue::number(date);
             v(row, 2) = CellValue::text(QStringLiteral("记-%1").arg(voucher));
-            v(row, 3) = CellValue::text(QStringLiteral("业务摘要"));
+            v(row, 3) = CellValue::text(summary);
             v(row, 4) = CellValue::number(leaves[std::size_t(leaf(rng))]);
             v(row, s == 0 ? 6 : 7) = CellValue::number(amount);
         }

@@ -10,6 +10,15 @@ class Workbook;
 
 namespace booktool {
 
-sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year);
+struct BigBookOptions {
+    // Every voucher gets a summary of its own, as in a real book; otherwise all lines share
+    // one, which leaves the string table nearly empty.
+    bool distinctSummaries = false;
+    // Only 凭证表 with its lines, no account-set template around it.
+    bool plain = false;
+};
+
+sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year,
+                              const BigBookOptions& options = {});
 
 } // namespace booktool

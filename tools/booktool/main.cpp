@@ -4,7 +4,10 @@
 //   booktool tables FILE YEAR MONTH OUT [SHEET]
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
-//   booktool generate OUT ACCOUNTS LINES   a generated account set for timing
+//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain]
+//                                          a generated account set for timing; --distinct gives
+//                                          every voucher a summary of its own, --plain leaves out
+//                                          the account-set template (凭证表 and the chart only)
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) for a month 1-12 or a quarter
@@ -53,7 +56,7 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数\n"
+                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3) 输出文件\n");
     return 2;
 }
@@ -161,12 +164,18 @@ int main(int argc, char** argv) {
                         open, parts.copy, parts.engine, parts.write, command, open + command);
             return 0;
         }
-        if (cmd == QLatin1String("generate") && args.size() == 5) {
+        if (cmd == QLatin1String("generate") && args.size() >= 5) {
             bool okA = false, okL = false;
             const int accounts = args[3].toInt(&okA), lines = args[4].toInt(&okL);
             if (!okA || !okL || accounts < 21 || lines < 2) return usage();
+            booktool::BigBookOptions options;
+            for (const QString& opt : args.mid(5)) {
+                if (opt == QLatin1String("--distinct")) options.distinctSummaries = true;
+                else if (opt == QLatin1String("--plain")) options.plain = true;
+                else return usage();
+            }
             sheet::Application app;
-            sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025);
+            sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, options);
             wb->SaveAs(args[2]);
             std::printf("已生成：%s\n", qPrintable(args[2]));
             return 0;

@@ -6,7 +6,10 @@
 #include "tests/support/test_env.h"
 
 #include <QFile>
+#include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 using namespace sheet;
@@ -177,6 +180,63 @@ TEST(CellVecTest, RowsFromSharedPagesGrowCopyAndOutliveTheirStore) {
     kept.cells.insert(kept.cells.begin(), kept.cells[2]);
     EXPECT_EQ(kept.cells.front().col, 5);
     EXPECT_EQ(kept.cells.size(), 4u);
+}
+
+// Whether the mapping holding p was asked for huge pages ("hg" among its flags).
+bool hugeAdvised(const void* p) {
+    std::ifstream f("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    while (std::getline(f, line)) {
+        unsigned long long lo = 0, hi = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> lo >> dash >> hi && dash == '-') { inside = at >= lo && at < hi; continue; }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return (line + ' ').find(" hg ") != std::string::npos;
+    }
+    return false;
+}
+
+// A huge page is resident as a whole once touched: the few cells of a small sheet must not
+// cost 2 MiB, while the pages a big sheet fills still get huge pages.
+TEST(CellVecTest, OnlyPagesTheCellsFillAreHugePages) {
+    Cell cells[3];
+    for (int i = 0; i < 3; ++i) { cells[i].col = std::uint16_t(i + 1); cells[i].type = CellType::Number; }
+    Row small, tail, big;
+    {
+        CellSlabs slabs(CellSlabs::bytesFor(3));
+        slabs.assign(small.cells, cells, 3);
+    }
+    {
+        CellSlabs slabs(3u << 20);
+        slabs.assign(big.cells, cells, 3);
+        for (int i = 0; i < 40000; ++i) { Row r; slabs.assign(r.cells, cells, 3); }   // about 2.2 MB: the first page is full
+        slabs.assign(tail.cells, cells, 3);
+    }
+    EXPECT_FALSE(hugeAdvised(small.cells.data()));
+    EXPECT_FALSE(hugeAdvised(tail.cells.data()));
+    if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"))) GTEST_SKIP() << "no huge pages here";
+    EXPECT_TRUE(hugeAdvised(big.cells.data()));
+}
+
+// Every sheet is read into pages of its own: the small sheets of an account set beside its
+// voucher sheet must not each hold a huge page.
+TEST(CellVecTest, SmallSheetOfAWorkbookGetsNoHugePage) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("small.xlsx");
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        wb->Sheets(1)->RangeA1("A1").setValue(1.5);
+        wb->Sheets(1)->RangeA1("B2").setValue(QStringLiteral("摘要"));
+        wb->SaveAs(path);
+    }
+    Application app;
+    const Worksheet* ws = app.Open(path)->Sheets(1);
+    ASSERT_NE(ws->cells.cell(1, 1), nullptr);
+    EXPECT_FALSE(hugeAdvised(ws->cells.cell(1, 1)));
+    EXPECT_FALSE(hugeAdvised(ws->cells.cell(2, 2)));
 }
 
 } // namespace
