@@ -73,7 +73,6 @@ struct PanelHooks {
     std::function<void()> cloudAccountingPage;            // Label81: Form9016
     std::function<void()> cloudAccountingPage2;           // Image6: Form9010
     std::function<void()> voucherList;                    // Label82: Form9090
-    std::function<void()> voucherSheetOptions;            // Label80: more voucher-sheet options
     std::function<void(const QString&)> searchVoucherTable; // Label78, Enter in Text6
     std::function<void()> serviceWindow;                  // Label60: Form9912
     std::function<void()> controlDownload;                // Label70 and failed guarded launches: Form9030

@@ -243,10 +243,6 @@ void showReportSheet(const QString& name) {
 // ---- voucher page ----
 
 bool runVoucherSheetOptions() {
-    if (const auto& hook = panelHooks().voucherSheetOptions) {
-        hook();
-        return true;
-    }
     sheet::Application& a = application();
     try {
         a.Run(QStringLiteral("gengduoxuanxiang"));

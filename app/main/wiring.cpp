@@ -38,11 +38,11 @@ void wireProgram() {
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
     // The account-set workbook's own procedures: 凭证表 while typing, the backup before a
-    // save, the live account hint and the voucher-sheet options.
+    // save, the live account hint and the voucher-sheet options ("gengduoxuanxiang", which
+    // 8、凭证表选项 of the panel runs).
     vouchers::registerProcedures(spreadsheetApplication(),
                                  [] { vouchers::ui::showVoucherOptions(state().link.g_workbook); });
     vouchers::ui::installAccountHint(manager);
-    panelHooks().voucherSheetOptions = [] { vouchers::ui::showVoucherOptions(state().link.g_workbook); };
 #endif
 
     // The balance tables of the report tab.
