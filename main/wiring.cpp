@@ -16,6 +16,9 @@
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/workbookmanager.h"
+#include "workbook/vouchers/entry.h"
+#include "workbook/vouchers/ui/accounthint.h"
+#include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
 #endif
 #ifdef ZT_HAVE_DBSTORE_UI
@@ -35,6 +38,12 @@ void wireProgram() {
     manager->start();
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
+    // The account-set workbook's own procedures: 凭证表 while typing, the backup before a
+    // save, the live account hint and the voucher-sheet options ("gengduoxuanxiang", which
+    // 8、凭证表选项 of the panel runs).
+    vouchers::registerProcedures(spreadsheetApplication(),
+                                 [] { vouchers::ui::showVoucherOptions(state().link.g_workbook); });
+    vouchers::ui::installAccountHint(manager);
 #endif
 
     // The balance tables of the report tab.

@@ -6,6 +6,7 @@
 #include "workbook/layout/layout.h"
 
 #include <QHash>
+#include <map>
 
 namespace app {
 
@@ -47,6 +48,50 @@ int workbookMacroLineCount(const sheet::Application& app) { return int(workbookM
 void runWorkbookOpen(sheet::Application& app) {
     if (!app.EnableEvents) return;
     if (workbookMacroNames(app).contains(kWorkbookOpenMacro)) app.Run(kWorkbookOpenMacro);
+}
+
+namespace {
+
+struct EventProcedures {
+    std::map<std::pair<WorkbookKind, QString>, ChangeProcedure> change;
+    std::map<WorkbookKind, BeforeSaveProcedure> beforeSave;
+};
+
+QHash<const sheet::Application*, EventProcedures>& eventRegistry() {
+    static QHash<const sheet::Application*, EventProcedures> r;
+    return r;
+}
+
+void installDispatch(sheet::Application& app) {
+    if (!app.onSheetChange)
+        app.onSheetChange = [&app](sheet::Worksheet& ws, const sheet::Area& a) {
+            const EventProcedures& procs = eventRegistry()[&app];
+            auto it = procs.change.find({workbookKind(*ws.Parent()), ws.Name()});
+            if (it != procs.change.end()) it->second(ws, a);
+        };
+    if (!app.onBeforeSave)
+        app.onBeforeSave = [&app](sheet::Workbook& wb, const QString& path) {
+            const EventProcedures& procs = eventRegistry()[&app];
+            auto it = procs.beforeSave.find(workbookKind(wb));
+            if (it != procs.beforeSave.end()) it->second(wb, path);
+        };
+}
+
+} // namespace
+
+WorkbookKind workbookKind(const sheet::Workbook& wb) {
+    return wb.findSheet(layout::kVoucherSheet) && wb.findSheet(layout::kSettingsSheet) ? WorkbookKind::AccountSet
+                                                                                      : WorkbookKind::Other;
+}
+
+void registerChangeProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, ChangeProcedure p) {
+    eventRegistry()[&app].change[{kind, sheetName}] = std::move(p);
+    installDispatch(app);
+}
+
+void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, BeforeSaveProcedure p) {
+    eventRegistry()[&app].beforeSave[kind] = std::move(p);
+    installDispatch(app);
 }
 
 } // namespace app

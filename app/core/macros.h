@@ -10,6 +10,8 @@
 namespace sheet {
 class Application;
 class Workbook;
+class Worksheet;
+struct Area;
 }
 
 namespace app {
@@ -29,5 +31,16 @@ int workbookMacroLineCount(const sheet::Application& app);
 
 // Runs the opening macro on a workbook just opened (as the spreadsheet does on opening).
 void runWorkbookOpen(sheet::Application& app);
+
+// The workbook's own event procedures, registered per kind of workbook and sheet name: the
+// application's change event (user edits and code writes while EnableEvents is on) goes
+// to the procedure of the written sheet, the before-save event to the workbook kind's one.
+enum class WorkbookKind { AccountSet, Other };
+// An account-set workbook holds 凭证表 and 账套基础信息表.
+WorkbookKind workbookKind(const sheet::Workbook& wb);
+using ChangeProcedure = std::function<void(sheet::Worksheet&, const sheet::Area&)>;
+using BeforeSaveProcedure = std::function<void(sheet::Workbook&, const QString& path)>;
+void registerChangeProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, ChangeProcedure p);
+void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, BeforeSaveProcedure p);
 
 } // namespace app

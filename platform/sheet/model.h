@@ -695,6 +695,19 @@ public:
 
     std::size_t nextBookNumber() { return ++bookCounter_; }
 
+    // Worksheet change event: raised with the written block once per outermost write to cells
+    // (a code write through Range, or a user action of the sheet window, which wraps itself
+    // in a ChangeScope), and only while EnableEvents is on when the write ends. A handler
+    // that writes cells switches EnableEvents off around its writes, as workbook code does.
+    using ChangeHandler = std::function<void(Worksheet&, const Area&)>;
+    ChangeHandler onSheetChange;
+    // Before a workbook is saved under its own name or another (while EnableEvents is on).
+    std::function<void(Workbook&, const QString& path)> onBeforeSave;
+    // internal: the writes of the open ChangeScope
+    struct PendingChange { Worksheet* ws; Area area; };
+    int changeDepth = 0;
+    std::vector<PendingChange> pendingChanges;
+
     // Lays a sheet out in pages (from row heights and paper) and returns the rows that start a
     // page, automatic breaks and manual ones; installed by the window layer. While it runs,
     // HPageBreaks of the sheet gives the manual breaks, so the provider may call it.
@@ -706,6 +719,19 @@ private:
     QString caption_ = QStringLiteral("电子表格");
     QHash<QString, Procedure> procs_;
     std::size_t bookCounter_ = 0;
+};
+
+// One write to cells: nested scopes join the outermost one, which raises the change event
+// for each written sheet when it ends (not when the write failed with an exception).
+class ChangeScope {
+public:
+    ChangeScope(Worksheet* ws, const Area& area);
+    ~ChangeScope();
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+private:
+    Application* app_ = nullptr;
+    int uncaught_ = 0;
 };
 
 // The pattern of a Find/Replace text: * and ? wildcards, ~ escapes; *anything is set when the

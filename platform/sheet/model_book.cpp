@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <algorithm>
+#include <exception>
 
 namespace sheet {
 
@@ -238,6 +239,7 @@ void Workbook::SaveAs(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm"))
         throw SheetError(QStringLiteral("只能保存为 .xlsx 或 .xlsm 文件：%1").arg(path));
+    if (app_ && app_->EnableEvents && app_->onBeforeSave) app_->onBeforeSave(*this, QFileInfo(path).absoluteFilePath());
     xlsx::save(*this, path);
     fullName_ = QFileInfo(path).absoluteFilePath();
     saved_ = true;
@@ -335,6 +337,41 @@ Range Application::Selection() const {
     Worksheet* ws = ActiveSheet();
     if (!ws) throw SheetError(QStringLiteral("没有活动的工作表"));
     return ws->Selection();
+}
+
+ChangeScope::ChangeScope(Worksheet* ws, const Area& area) {
+    if (!ws) return;
+    Application* app = ws->application();
+    if (!app || !app->onSheetChange) return;
+    app_ = app;
+    uncaught_ = std::uncaught_exceptions();
+    bool joined = false;
+    for (Application::PendingChange& p : app->pendingChanges)
+        if (p.ws == ws) {
+            p.area = {std::min(p.area.r1, area.r1), std::min(p.area.c1, area.c1), std::max(p.area.r2, area.r2),
+                      std::max(p.area.c2, area.c2)};
+            joined = true;
+            break;
+        }
+    if (!joined) app->pendingChanges.push_back({ws, area});
+    ++app->changeDepth;
+}
+
+ChangeScope::~ChangeScope() {
+    if (!app_ || --app_->changeDepth > 0) return;
+    std::vector<Application::PendingChange> done;
+    done.swap(app_->pendingChanges);
+    if (std::uncaught_exceptions() > uncaught_ || !app_->EnableEvents || !app_->onSheetChange) return;
+    for (const Application::PendingChange& p : done) {
+        if (!app_->holdsSheet(p.ws)) continue;
+        try {
+            app_->onSheetChange(*p.ws, p.area);
+        } catch (const std::exception& e) {
+            qWarning("change event of %s: %s", qUtf8Printable(p.ws->Name()), e.what());
+        } catch (...) {
+            qWarning("change event of %s failed", qUtf8Printable(p.ws->Name()));
+        }
+    }
 }
 
 void Application::setCaption(const QString& c) {

@@ -576,6 +576,7 @@ void Range::Copy(const Range& destination) const {
     CalcScope scope(destination.Parent()->Parent());
     Area to = destination.area();
     if (to.r1 == to.r2 && to.c1 == to.c2) { to.r2 = to.r1 + RowsCount() - 1; to.c2 = to.c1 + ColumnsCount() - 1; }
+    ChangeScope change(destination.Parent(), to);
     paste(ws_, a_, destination.Parent(), to, xlPasteAll, xlPasteSpecialOperationNone, false, false);
 }
 
@@ -592,18 +593,21 @@ void Range::PasteSpecial(int pasteType, int operation, bool skipBlanks, bool tra
         to.r2 = std::min(kMaxRows, to.r1 + (transpose ? sc : sr) - 1);
         to.c2 = std::min(kMaxCols, to.c1 + (transpose ? sr : sc) - 1);
     }
+    ChangeScope change(ws_, to);
     paste(app->clipboard.ws, from, ws_, to, pasteType, operation, skipBlanks, transpose);
 }
 
 void Range::FillDown() const {
     if (RowsCount() < 2) return;
     CalcScope scope(ws_->Parent());
+    ChangeScope change(ws_, a_);
     paste(ws_, {a_.r1, a_.c1, a_.r1, a_.c2}, ws_, {a_.r1 + 1, a_.c1, a_.r2, a_.c2}, xlPasteAll, xlPasteSpecialOperationNone, false, false);
 }
 
 void Range::FillRight() const {
     if (ColumnsCount() < 2) return;
     CalcScope scope(ws_->Parent());
+    ChangeScope change(ws_, a_);
     paste(ws_, {a_.r1, a_.c1, a_.r2, a_.c1}, ws_, {a_.r1, a_.c1 + 1, a_.r2, a_.c2}, xlPasteAll, xlPasteSpecialOperationNone, false, false);
 }
 
@@ -618,6 +622,7 @@ void Range::AutoFill(const Range& destination, int type) const {
         throw SheetError(QStringLiteral("自动填充只能从源区域 %1 沿一个方向延伸到 %2").arg(Address(false, false), destination.Address(false, false)));
     CalcScope scope(ws_->Parent());
     ws_->checkWritable(d, false);
+    ChangeScope change(ws_, d);
     const int len = vertical ? s.r2 - s.r1 + 1 : s.c2 - s.c1 + 1;
     const int before = vertical ? s.r1 - d.r1 : s.c1 - d.c1;
     const int after = vertical ? d.r2 - s.r2 : d.c2 - s.c2;

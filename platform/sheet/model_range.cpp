@@ -206,6 +206,7 @@ Block Range::Values() const {
 }
 
 void Range::setValue(const CellValue& v) const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     if (v.isEmpty()) { ClearContents(); return; }
@@ -214,6 +215,7 @@ void Range::setValue(const CellValue& v) const {
 }
 
 void Range::setDate(double vbDate) const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     const double serial = vbDateToSerial(vbDate, ws_->Parent()->Date1904());
@@ -227,6 +229,7 @@ void Range::setDate(double vbDate) const {
 }
 
 void Range::setValue(const QString& typed) const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     if (typed.isEmpty()) { ClearContents(); return; }
@@ -247,6 +250,7 @@ void Range::setValue(const QString& typed) const {
 }
 
 void Range::setValues(const Block& b) const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
     const int rows = std::min(RowsCount(), b.rows()), cols = std::min(ColumnsCount(), b.cols());
@@ -291,6 +295,7 @@ QString Range::FormulaR1C1() const {
 }
 
 void Range::setFormulaR1C1(const QString& f) const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     if (!(f.startsWith('=') && f.size() > 1)) { setValue(f); return; }
     ws_->checkWritable(a_, false);
@@ -315,6 +320,7 @@ bool Range::HasFormula() const {
 }
 
 void Range::setFormula(const QString& f) const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     if (f.startsWith('=') && f.size() > 1) {
         ws_->checkWritable(a_, false);
@@ -558,6 +564,7 @@ void Range::setHidden(bool h) const {
 }
 
 void Range::ClearContents() const {
+    ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     for (const Area& m : more_) Range(ws_, m).ClearContents();
     ws_->checkWritable(a_, false);

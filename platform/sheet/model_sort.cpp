@@ -357,6 +357,10 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     QString after = replacement;
     after.replace('\\', QStringLiteral("\\\\"));
     CalcScope scope(ws_->Parent());
+    Area bounds = areas.front();
+    for (const Area& a : areas)
+        bounds = {std::min(bounds.r1, a.r1), std::min(bounds.c1, a.c1), std::max(bounds.r2, a.r2), std::max(bounds.c2, a.c2)};
+    ChangeScope change(ws_, bounds);
     struct Change { int r, c; QString text; bool formula; };
     std::vector<Change> changes;
     for (const Area& a : areas) {

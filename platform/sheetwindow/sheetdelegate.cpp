@@ -256,6 +256,7 @@ QWidget* SheetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         e->setFont(lk.font);
     }
     e->installEventFilter(const_cast<SheetDelegate*>(this));
+    emit editorCreated(e, index.row() + 1, index.column() + 1);
     return e;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/celllook.h"
 
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 class QPainter;
@@ -44,6 +45,8 @@ public:
 signals:
     // The editor was left with Enter (down), Shift+Enter (up), Tab (right) or Shift+Tab (left).
     void moveAfterEdit(int dRow, int dCol);
+    // A line editor was made for the cell (others may listen to its keys and text).
+    void editorCreated(QLineEdit* editor, int row, int col) const;
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;

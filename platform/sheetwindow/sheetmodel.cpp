@@ -130,6 +130,8 @@ bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
     }
     remember(touched);
     try {
+        // one change event for the whole action, raised when the scope ends
+        ChangeScope change(ws_, touched);
         Range(ws_, target).setFormula(typed);
         if (table >= 0) {
             ws_->resizeTable(table, Range(ws_, {tableRef.r1, tableRef.c1, target.r1, tableRef.c2}));
@@ -237,7 +239,7 @@ bool SheetTableModel::clearArea(const Area& a) {
     refresh();
     remember(a);
     try {
-        Range(ws_, a).ClearContents();
+        Range(ws_, a).ClearContents();   // one write, one change event
     } catch (const SheetError& e) {
         if (!undo_.empty()) undo_.pop_back();
         ui::MsgBox(e.message(), ui::vbExclamation);
@@ -260,6 +262,7 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
     refresh();
     remember(a);
     try {
+        ChangeScope change(ws_, a);
         for (int i = 0; i < int(cells.size()) && row + i <= kMaxRows; ++i)
             for (int j = 0; j < int(cells[i].size()) && col + j <= kMaxCols; ++j)
                 Range(ws_, {row + i, col + j, row + i, col + j}).setFormula(cells[i][j]);
@@ -267,6 +270,22 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
     ensureVisibleExtent(a.r2 + 1, a.c2 + 1);
+    refreshEdited(a);
+    return true;
+}
+
+bool SheetTableModel::fillDown(const Area& a) {
+    if (a.r2 <= a.r1) return false;
+    if (!checkEditable(a)) return false;
+    refresh();
+    remember(a);
+    try {
+        Range(ws_, a).FillDown();   // one write, one change event
+    } catch (const SheetError& e) {
+        if (!undo_.empty()) undo_.pop_back();
+        ui::MsgBox(e.message(), ui::vbExclamation);
+        return false;
+    }
     refreshEdited(a);
     return true;
 }
@@ -293,6 +312,9 @@ bool SheetTableModel::undo() {
     if (s.kind == UndoStep::Cells && !checkEditable(s.area)) return false;
     refresh();
     try {
+        const Area lines = s.rows ? Area{s.first, 1, s.first + s.count - 1, kMaxCols}
+                                  : Area{1, s.first, kMaxRows, s.first + s.count - 1};
+        ChangeScope change(ws_, s.kind == UndoStep::Cells ? s.area : lines);
         if (s.kind == UndoStep::Inserted) {
             if (s.rows) ws_->deleteRows(s.first, s.count);
             else ws_->deleteColumns(s.first, s.count);

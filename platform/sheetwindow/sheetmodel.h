@@ -50,6 +50,8 @@ public:
     bool deleteLines(bool rows, int first, int last);
     bool clearArea(const sheet::Area& a);
     bool pasteText(int row, int col, const QString& tsv);
+    // The top row of the area copied into the rows below it (Ctrl+D).
+    bool fillDown(const sheet::Area& a);
     bool canUndo() const { return !undo_.empty(); }
     bool undo();
 

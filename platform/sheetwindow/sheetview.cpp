@@ -35,6 +35,7 @@ public:
             owner->step(dr, dc);
             owner->setFocus();
         });
+        connect(delegate_, &SheetDelegate::editorCreated, owner, &SheetView::editorStarted);
     }
     void scrollTo(const QModelIndex&, ScrollHint) override {}
     // Edits here what the grid decided to edit (the cell lies under this pane).
@@ -114,6 +115,7 @@ SheetView::SheetView(QWidget* parent) : QTableView(parent) {
         step(dr, dc);
         setFocus();
     });
+    connect(delegate_, &SheetDelegate::editorCreated, this, &SheetView::editorStarted);
 }
 
 std::array<QTableView*, 4> SheetView::allViews() { return {this, top_, left_, corner_}; }
@@ -619,6 +621,7 @@ void SheetView::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Copy)) { copySelection(); return; }
     if (e->matches(QKeySequence::Paste)) { pasteAtCurrent(); return; }
     if (e->matches(QKeySequence::Undo)) { undoLast(); return; }
+    if (e->key() == Qt::Key_D && e->modifiers() == Qt::ControlModifier) { model_->fillDown(selectedArea()); return; }
     switch (e->key()) {
     case Qt::Key_Return: case Qt::Key_Enter: step((e->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); e->accept(); return;
     case Qt::Key_Tab: step(0, (e->modifiers() & Qt::ShiftModifier) ? -1 : 1); e->accept(); return;

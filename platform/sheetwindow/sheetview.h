@@ -6,6 +6,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/celllook.h"
 
+#include <QLineEdit>
 #include <QTableView>
 #include <array>
 
@@ -77,6 +78,9 @@ signals:
     // The grid's own edit changed cells (the formula bar reads the active cell again).
     void cellsEdited();
     void internalLinkRequested(const QString& sheetName, const sheet::Area& target);
+    // A cell editor opened (row and column 1-based); filters installed on it see its keys
+    // before the grid does.
+    void editorStarted(QLineEdit* editor, int row, int col);
 
 protected:
     bool event(QEvent* e) override;

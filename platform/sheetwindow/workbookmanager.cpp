@@ -70,6 +70,7 @@ SheetWindow* WorkbookManager::show(Workbook* wb) {
     if (!w) {
         w = new SheetWindow(wb, this);
         windows_[wb] = w;
+        emit windowCreated(w);
     }
     if (showWindows && !w->isVisible()) w->show();
     return w;

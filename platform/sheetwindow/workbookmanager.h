@@ -47,6 +47,11 @@ public:
     // Called by a window that the user closed: the workbook leaves the application.
     void windowClosed(SheetWindow* w);
 
+signals:
+    // A workbook got its window (others add their helpers to it).
+    void windowCreated(sheetwindow::SheetWindow* window);
+
+public:
     // Windows appear with this flag off (tests keep them hidden).
     bool showWindows = true;
 

@@ -1,0 +1,78 @@
+#include "fixture.h"
+
+#include "workbook/layout/layout.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/dates.h"
+#include "platform/vb/vb.h"
+#include "workbook/vouchers/entry.h"
+
+namespace vouchertest {
+
+using sheet::CellValue;
+
+VoucherBook::VoucherBook() : app(std::make_unique<sheet::Application>()) {
+    wb = app->Add();
+    vouchers = wb->Sheets(1);
+    vouchers->setName(layout::kVoucherSheet);
+    vouchers->Cells(1, 1).setValue(CellValue::text(layout::kVoucherTitle));
+    const QStringList headers = layout::voucherHeaders();
+    for (int c = 1; c <= headers.size(); ++c) vouchers->Cells(2, c).setValue(CellValue::text(headers[c - 1]));
+    vouchers->Columns(1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    vouchers->addTable(QStringLiteral("表1"), vouchers->RangeA1(QStringLiteral("A2:U3")));
+    chart = wb->addSheet(layout::kChartSheet, nullptr, vouchers);
+    struct Row { const char* code; int level; const char* name; };
+    const Row rows[] = {{"1001", 1, "库存现金"}, {"1002", 1, "银行存款"}, {"100201", 2, "工商银行"},
+                        {"2202", 1, "应付账款"}, {"220201", 2, "上海华东机电设备有限公司"}, {"220202", 2, "北京中关村电子"},
+                        {"6602", 1, "管理费用"}, {"660201", 2, "差旅费"}, {"660202", 2, "办公费"}};
+    int r = 3;
+    for (const Row& row : rows) {
+        chart->Cells(r, 1).setValue(CellValue::number(QString::fromUtf8(row.code).toDouble()));
+        chart->Cells(r, 2).setValue(CellValue::number(row.level));
+        chart->Cells(r, 3).setValue(CellValue::text(QString::fromUtf8(row.name)));
+        ++r;
+    }
+    sheet::Worksheet* settings = wb->addSheet(layout::kSettingsSheet, nullptr, chart);
+    settings->Cells(1, 1).setValue(CellValue::text(layout::kSettingsSheet));
+    app::settings::setSetting(*wb, 18, QStringLiteral("记-"));
+    sheet::Worksheet* items = wb->addSheet(layout::kItemSheet, nullptr, settings);
+    const Row itemRows[] = {{"1", 1, "部门"}, {"101", 2, "销售部"}, {"10101", 3, "华东组"}, {"102", 2, "行政部"}};
+    r = 3;
+    for (const Row& row : itemRows) {
+        items->Cells(r, 1).setValue(CellValue::number(QString::fromUtf8(row.code).toDouble()));
+        items->Cells(r, 2).setValue(CellValue::number(row.level));
+        items->Cells(r, 3).setValue(CellValue::text(QString::fromUtf8(row.name)));
+        ++r;
+    }
+    vouchers->Activate();
+    auto& h = vouchers::entryHooks();
+    h.refuse = [this](const QString& m) { refusals << m; };
+    h.scanHint = [this] { ++scanHints; };
+    h.today = [] { return vb::DateSerial(2025, 7, 15); };
+    vouchers::registerProcedures(*app);
+}
+
+VoucherBook::~VoucherBook() { vouchers::entryHooks() = vouchers::EntryHooks(); }
+
+void VoucherBook::type(int row, int col, const QString& text) { vouchers->Cells(row, col).setFormula(text); }
+
+void VoucherBook::setting(int row, const QString& value) {
+    const bool was = app->EnableEvents;
+    app->EnableEvents = false;
+    app::settings::setSetting(*wb, row, value);
+    app->EnableEvents = was;
+}
+
+QString VoucherBook::text(int row, int col) {
+    const CellValue v = vouchers->Cells(row, col).Value2();
+    return v.isNumber() ? vb::numberToString(v.asNumber()) : v.asText();
+}
+
+double VoucherBook::number(int row, int col) { return vouchers->Cells(row, col).Value2().asNumber(); }
+
+QString VoucherBook::date(int row) {
+    const CellValue v = vouchers->Cells(row, 1).Value2();
+    if (!v.isNumber()) return v.asText();
+    return vb::toQDate(sheet::serialToVbDate(v.asNumber(), false)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace vouchertest

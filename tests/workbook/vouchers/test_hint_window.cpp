@@ -1,0 +1,140 @@
+// The live account hint in the sheet window, driven from the keyboard: it opens under a
+// 科目代码 cell being typed, Down enters it, Enter writes the chosen code (and the workbook
+// names it), Esc closes it, row 26 switches it off.
+
+#include "fixture.h"
+
+#include "platform/sheetwindow/sheetmodel.h"
+#include "platform/sheetwindow/sheetview.h"
+#include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sheetwindow/workbookmanager.h"
+#include "workbook/vouchers/ui/accounthint.h"
+#include "workbook/vouchers/ui/optionswindow.h"
+#include "workbook/vouchers/entry.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vouchertest;
+
+namespace {
+
+// Typed characters, Chinese ones included (the test library's key clicks take ASCII only).
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+class HintWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = std::make_unique<sheetwindow::WorkbookManager>(book.app.get());
+        manager->showWindows = false;
+        vouchers::ui::installAccountHint(manager.get());
+        window = manager->show(book.wb);
+        window->resize(1000, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        window->view()->setFocus();
+    }
+    void goTo(int row, int col) {
+        auto* view = window->view();
+        view->setCurrentIndex(view->model()->index(row - 1, col - 1));
+    }
+    // The first key opens the cell's editor; the others go to the editor.
+    QLineEdit* typeInto(const QString& text) {
+        QTest::keyClick(window->view(), text.at(0).toLatin1());
+        auto* editor = window->view()->findChild<QLineEdit*>();
+        if (editor) typeText(editor, text.mid(1));
+        return editor;
+    }
+    vouchers::ui::AccountHint* hint() { return window->findChild<vouchers::ui::AccountHint*>(); }
+    VoucherBook book;
+    std::unique_ptr<sheetwindow::WorkbookManager> manager;
+    sheetwindow::SheetWindow* window = nullptr;
+};
+
+TEST_F(HintWindow, TypingPartOfANameAndChoosingWithTheKeyboard) {
+    goTo(3, 4);
+    auto* editor = typeInto(QStringLiteral("660"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("660"));
+    auto* h = hint();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(h->codes(), (QStringList{QStringLiteral("660201"), QStringLiteral("660202"), QStringLiteral("6602")}));
+    // more typing narrows the list: part of the supplier's name finds it under 应付账款
+    editor->clear();
+    typeText(editor, QStringLiteral("华东"));
+    EXPECT_EQ(h->codes(), QStringList{QStringLiteral("220201")});
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(h->list()->currentRow(), 0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(book.text(3, 4), QStringLiteral("220201"));
+    EXPECT_EQ(book.text(3, 5), QStringLiteral("应付账款-上海华东机电设备有限公司"));
+}
+
+TEST_F(HintWindow, UpDownChooseAndEscClosesTheListOnly) {
+    goTo(3, 4);
+    auto* editor = typeInto(QStringLiteral("6602"));
+    auto* h = hint();
+    ASSERT_NE(h, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(h->list()->currentRow(), 1);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(h->isVisible());
+    EXPECT_TRUE(editor->isVisible());   // still editing what was typed
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(book.text(3, 4), QStringLiteral("6602"));
+    EXPECT_EQ(book.text(3, 5), QStringLiteral("管理费用"));
+}
+
+TEST_F(HintWindow, Row26SwitchesItOffAndOtherColumnsHaveNone) {
+    goTo(3, 3);
+    typeInto(QStringLiteral("66"));
+    EXPECT_EQ(hint(), nullptr);
+    QTest::keyClick(window->view()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    book.setting(26, QStringLiteral("1"));
+    goTo(4, 4);
+    typeInto(QStringLiteral("66"));
+    EXPECT_EQ(hint(), nullptr);
+}
+
+TEST(VoucherOptions, ShowsAndWritesTheRows) {
+    VoucherBook book;
+    book.setting(16, QStringLiteral("1"));
+    book.setting(27, QStringLiteral("55"));
+    vouchers::ui::VoucherOptionsWindow w;
+    w.load(book.wb);
+    EXPECT_TRUE(w.numberOnDateChange->isChecked());
+    EXPECT_FALSE(w.backupOff->isChecked());
+    EXPECT_EQ(w.hintThreshold->value(), 55);
+    w.numberOnDateChange->setChecked(false);
+    w.backupOff->setChecked(true);
+    w.continuousNumbers->setChecked(true);
+    w.hintThreshold->setValue(80);
+    ASSERT_TRUE(w.save());
+    EXPECT_FALSE(vouchers::switchOn(*book.wb, 16));
+    EXPECT_TRUE(vouchers::switchOn(*book.wb, 93));
+    EXPECT_TRUE(vouchers::switchOn(*book.wb, 28));
+    EXPECT_EQ(vouchers::hintThreshold(*book.wb), 80);
+}
+
+} // namespace
