@@ -128,6 +128,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 bool roundTrip(const QString& path, bool saveAsXlsm, bool rewriteAll) {
+    // for looking into a finding: ZT_FUZZ_SAVE=xlsx|xlsm, ZT_FUZZ_REWRITE=0|1 override the input's choice
+    const QString forcedSuffix = qEnvironmentVariable("ZT_FUZZ_SAVE");
+    if (!forcedSuffix.isEmpty()) saveAsXlsm = forcedSuffix == QLatin1String("xlsm");
+    if (qEnvironmentVariableIsSet("ZT_FUZZ_REWRITE")) rewriteAll = qEnvironmentVariableIntValue("ZT_FUZZ_REWRITE") != 0;
     const QString saved = workDir() + (saveAsXlsm ? QStringLiteral("/saved.xlsm") : QStringLiteral("/saved.xlsx"));
     QString first;
     {

@@ -67,7 +67,7 @@ if [ -d "$NORMAL_BUILD/bin/templates" ]; then
   while IFS= read -r -d '' f; do TEMPLATES+=("$f"); done \
     < <(find "$NORMAL_BUILD/bin/templates" -maxdepth 1 \( -name '*.xlsx' -o -name '*.xlsm' \) -print0)
 fi
-ASAN_OPTIONS=detect_leaks=0 "$BUILD/bin/fuzz_seeds" "$SEEDS/workbook" "$SEEDS/parts" "${TEMPLATES[@]}"
+ASAN_OPTIONS=detect_leaks=0 timeout 300 "$BUILD/bin/fuzz_seeds" "$SEEDS/workbook" "$SEEDS/parts" "${TEMPLATES[@]}"
 for f in "${TEMPLATES[@]}"; do cp "$f" "$SEEDS/workbook/"; done
 
 # Scratch files of the targets live here (in memory when possible) and go at the end.
