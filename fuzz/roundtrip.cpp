@@ -17,9 +17,16 @@ namespace fuzz {
 
 namespace {
 
-QString esc(QString s) {
-    s.replace('\\', QStringLiteral("\\\\")).replace('\t', QStringLiteral("\\t")).replace('\n', QStringLiteral("\\n")).replace('\r', QStringLiteral("\\r"));
-    return s;
+// Control characters are shown as \xNN, so that a difference in them can be seen.
+QString esc(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar ch : s) {
+        if (ch == '\\') out += QStringLiteral("\\\\");
+        else if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) out += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
+        else out += ch;
+    }
+    return out;
 }
 
 QString number(double v) { return QString::number(v, 'g', 17); }
