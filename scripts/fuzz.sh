@@ -53,7 +53,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DCMAKE_C_COMPILER="$CLANG" -DCMAKE_CXX_COMPILER="$CLANGXX" "${LAUNCHER[@]}" \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
     -DZT_FUZZ=ON -DZT_TESTS=OFF -DZT_BENCH=OFF -DZT_WERROR=ON \
-    -DZT_ONLY="platform/sheet/formula;platform/sheet" >/dev/null
+    -DZT_ONLY="platform/vb;platform/sheet/formula;platform/sheet" >/dev/null
 fi
 cmake --build "$BUILD" -j "${ZT_FUZZ_BUILD_JOBS:-4}" --target fuzz_workbook fuzz_parts fuzz_seeds
 
