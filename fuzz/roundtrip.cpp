@@ -99,6 +99,8 @@ void rewriteEverything(Workbook& wb) {
     }
 }
 
+bool verbose() { return std::getenv("ZT_FUZZ_VERBOSE") != nullptr; }
+
 [[noreturn]] void fail(const char* what, const QString& first, const QString& second) {
     // the first differing line of each dump, then both whole
     const QStringList a = first.split('\n'), b = second.split('\n');
@@ -107,12 +109,10 @@ void rewriteEverything(Workbook& wb) {
     std::fprintf(stderr, "\n==== round trip: %s\n---- first open, line %lld: %s\n---- after saving: %s\n", what,
                  static_cast<long long>(i + 1), i < a.size() ? a[i].toUtf8().constData() : "(end)",
                  i < b.size() ? b[i].toUtf8().constData() : "(end)");
-    if (std::getenv("ZT_FUZZ_VERBOSE"))
+    if (verbose())
         std::fprintf(stderr, "---- first dump\n%s---- second dump\n%s", first.toUtf8().constData(), second.toUtf8().constData());
     std::abort();
 }
-
-bool verbose() { return std::getenv("ZT_FUZZ_VERBOSE") != nullptr; }
 
 } // namespace
 
@@ -147,6 +147,7 @@ bool roundTrip(const QString& path, bool saveAsXlsm, bool rewriteAll) {
         try {
             wb = app.Open(path);
             first = dump(*wb);
+            if (verbose()) std::fprintf(stderr, "---- opened\n%s", first.toUtf8().constData());
         } catch (const SheetError& e) {
             if (verbose()) std::fprintf(stderr, "refused on open: %s\n", e.message().toUtf8().constData());
             return false;
