@@ -56,7 +56,7 @@ ToolRun runTool(const QString& tool, const QStringList& args, int timeoutMs = 12
     return r;
 }
 
-// booktool's and sheettool's outputs on the sample, written once per run.
+// booktool's and sheettool's outputs on the sample and on a generated book, written once per run.
 const QStringList& toolOutputs() {
     static zt::test::ScratchDir dir;
     static const QStringList files = [] {
@@ -67,6 +67,14 @@ const QStringList& toolOutputs() {
             {"booktool", {"tables", sample, "2025", "3", dir.file("tables.xlsx")}, dir.file("tables.xlsx")},
             {"booktool", {"generate", dir.file("generated.xlsx"), "21", "40"}, dir.file("generated.xlsx")},
             {"sheettool", {"roundtrip", sample, dir.file("roundtrip.xlsx")}, dir.file("roundtrip.xlsx")},
+            // the balance sheets on the sample and on a book generated from a system's template
+            {"booktool", {"statement", sample, "2025", "3", "bs1", dir.file("bs1.xlsx")}, dir.file("bs1.xlsx")},
+            {"booktool", {"statement", sample, "2025", "3", "bs2", dir.file("bs2.xlsx")}, dir.file("bs2.xlsx")},
+            {"booktool", {"statement", sample, "2025", "Q1", "bs3", dir.file("bs3.xlsx")}, dir.file("bs3.xlsx")},
+            {"booktool", {"generate", dir.file("system0.xlsx"), "200", "2000", "--system", "0"}, dir.file("system0.xlsx")},
+            {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs1", dir.file("system0-bs1.xlsx")}, dir.file("system0-bs1.xlsx")},
+            {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs2", dir.file("system0-bs2.xlsx")}, dir.file("system0-bs2.xlsx")},
+            {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs3", dir.file("system0-bs3.xlsx")}, dir.file("system0-bs3.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -128,15 +136,20 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 4);
+    ASSERT_EQ(files.size(), 11);
     expectValid(files);
-    // the balance commands did write their table
-    for (int i : {0, 1}) {
+    // the balance commands did write their table, the statement commands their sheet
+    const std::vector<std::pair<int, QString>> written = {
+        {0, QStringLiteral("科目余额表")}, {1, QStringLiteral("科目余额表")}, {4, QStringLiteral("资产负债表")},
+        {5, QStringLiteral("资产负债表")}, {6, QStringLiteral("资产负债表")}, {8, QStringLiteral("资产负债表")},
+        {9, QStringLiteral("资产负债表")}, {10, QStringLiteral("资产负债表")}};
+    for (const auto& [i, sheet] : written) {
         const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
         const QString dump = QString::fromUtf8(r.out);
-        const qsizetype at = dump.indexOf(QStringLiteral("sheet\t科目余额表\t"));
-        ASSERT_GE(at, 0) << files[i].toStdString();
-        EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20) << "科目余额表 is nearly empty";
+        const qsizetype at = dump.indexOf(QStringLiteral("sheet\t%1\t").arg(sheet));
+        ASSERT_GE(at, 0) << files[i].toStdString() << " has no " << sheet.toStdString();
+        EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20)
+            << files[i].toStdString() << ": " << sheet.toStdString() << " is nearly empty";
     }
 }
 

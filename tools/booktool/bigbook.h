@@ -1,7 +1,11 @@
 #pragma once
-// A generated account set for timing the balance tables: a three-level chart of about
-// `accounts` accounts and `lines` voucher lines (two-line vouchers, in date order, over the
-// two years before `year`'s end).
+// A generated account set for timing the balance tables and statements.
+// Without a system: a three-level chart of about `accounts` accounts and `lines` voucher
+// lines (two-line vouchers, in date order, over the two years before `year`'s end).
+// With a system (0, 10, 20, 30): that system's template with its preset chart and sub-accounts
+// up to `accounts` (a third under income and expense accounts), a balanced opening, about
+// `lines` lines of business vouchers over the twelve months of `year`, and at each month's
+// end a closing voucher into the result account with 结转 in its summary.
 
 namespace sheet {
 class Application;
@@ -16,6 +20,8 @@ struct BigBookOptions {
     bool distinctSummaries = false;
     // Only 凭证表 with its lines, no account-set template around it.
     bool plain = false;
+    // The accounting system whose template the book starts from; -1 for the plain chart.
+    int system = -1;
 };
 
 sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year,

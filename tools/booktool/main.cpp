@@ -4,10 +4,13 @@
 //   booktool tables FILE YEAR MONTH OUT [SHEET]
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
-//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain]
+//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N]
 //                                          a generated account set for timing; --distinct gives
 //                                          every voucher a summary of its own, --plain leaves out
-//                                          the account-set template (凭证表 and the chart only)
+//                                          the account-set template (凭证表 and the chart only),
+//                                          --system N (0, 10, 20, 30) starts from that system's
+//                                          template and preset chart, with a balanced opening,
+//                                          business vouchers in 2025 and monthly closings
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) for a month 1-12 or a quarter
@@ -56,7 +59,7 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain]\n"
+                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3) 输出文件\n");
     return 2;
 }
@@ -169,10 +172,24 @@ int main(int argc, char** argv) {
             const int accounts = args[3].toInt(&okA), lines = args[4].toInt(&okL);
             if (!okA || !okL || accounts < 21 || lines < 2) return usage();
             booktool::BigBookOptions options;
-            for (const QString& opt : args.mid(5)) {
+            const QStringList opts = args.mid(5);
+            for (qsizetype i = 0; i < opts.size(); ++i) {
+                const QString& opt = opts[i];
                 if (opt == QLatin1String("--distinct")) options.distinctSummaries = true;
                 else if (opt == QLatin1String("--plain")) options.plain = true;
-                else return usage();
+                else if (opt == QLatin1String("--system") && i + 1 < opts.size()) {
+                    bool ok = false;
+                    options.system = opts[++i].toInt(&ok);
+                    if (!ok || (options.system != 0 && options.system != 10 && options.system != 20 && options.system != 30)) {
+                        std::fprintf(stderr, "会计制度“%s”无效：可选 0 小企业会计准则，10 民间非营利组织会计制度，"
+                                             "20 政府会计制度，30 村集体经济组织会计制度。\n", qPrintable(opts[i]));
+                        return 2;
+                    }
+                } else return usage();
+            }
+            if (options.plain && options.system >= 0) {
+                std::fprintf(stderr, "--plain 与 --system 不能同时使用：按会计制度生成的账套总带模板。\n");
+                return 2;
             }
             sheet::Application app;
             sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, options);
