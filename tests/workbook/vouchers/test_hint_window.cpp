@@ -138,3 +138,100 @@ TEST(VoucherOptions, ShowsAndWritesTheRows) {
 }
 
 } // namespace
+
+namespace {
+
+// A line typed as a user does: every key goes to the widget holding the focus.
+class HintKeyboardRun : public HintWindow {
+protected:
+    void SetUp() override {
+        HintWindow::SetUp();
+        book.type(3, 1, QStringLiteral("2025-07-01"));
+        book.type(3, 3, QStringLiteral("上月"));
+        book.type(3, 4, QStringLiteral("1001"));
+        book.type(3, 6, QStringLiteral("10"));
+    }
+    void keys(const QString& text) {
+        for (const QChar ch : text) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &press);
+            QApplication::processEvents();
+        }
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, mods);
+        QApplication::processEvents();
+    }
+    QString cursor() {
+        const QModelIndex i = window->view()->currentIndex();
+        return QStringLiteral("R%1C%2").arg(i.row() + 1).arg(i.column() + 1);
+    }
+};
+
+// Enter in the list writes the code and moves on as Enter after typing: back to where the
+// run of Tabs began, one line down; the keyboard stays in the grid, so the next keys start
+// the next line. Tab takes the chosen entry too and moves on to the amounts.
+TEST_F(HintKeyboardRun, ChoosingKeepsTheKeyboardInTheGridAndMovesOn) {
+    goTo(4, 1);
+    keys(QStringLiteral("16"));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    keys(QStringLiteral("pay"));
+    key(Qt::Key_Tab);
+    keys(QStringLiteral("华东"));
+    ASSERT_NE(hint(), nullptr);
+    key(Qt::Key_Down);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(book.text(4, 4), QStringLiteral("220201"));
+    EXPECT_EQ(book.text(4, 5), QStringLiteral("应付账款-上海华东机电设备有限公司"));
+    EXPECT_EQ(cursor(), QStringLiteral("R4C5"));
+    key(Qt::Key_Tab);
+    keys(QStringLiteral("100"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(book.number(4, 6), 100.0);
+    EXPECT_EQ(cursor(), QStringLiteral("R5C1"));
+
+    // the second line: the amount first, back to the code, the list and Enter
+    keys(QStringLiteral("16"));
+    for (int i = 0; i < 6; ++i) key(Qt::Key_Tab);
+    keys(QStringLiteral("100"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cursor(), QStringLiteral("R5C4"));
+    keys(QStringLiteral("差旅"));
+    ASSERT_NE(hint(), nullptr);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(book.text(5, 4), QStringLiteral("660201"));
+    EXPECT_EQ(book.text(5, 5), QStringLiteral("管理费用-差旅费"));
+    EXPECT_EQ(cursor(), QStringLiteral("R6C1"));
+    EXPECT_EQ(QApplication::focusWidget(), window->view());
+    EXPECT_TRUE(hint() == nullptr || !hint()->isVisible());
+    keys(QStringLiteral("7"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(book.date(6), QStringLiteral("2025-07-07"));
+    EXPECT_EQ(book.text(5, 3), QStringLiteral(""));
+    EXPECT_EQ(book.number(5, 7), 100.0);
+}
+
+// Near the foot of the window the list opens above the cell, never over it.
+TEST_F(HintKeyboardRun, TheListNeverCoversTheCellBeingTyped) {
+    auto* view = window->view();
+    int row = 4;
+    while (view->visualRect(view->model()->index(row, 3)).bottom() < view->viewport()->height() - 40) ++row;
+    goTo(row, 4);
+    keys(QStringLiteral("66"));
+    auto* h = hint();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->isVisible());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    const QRect cell(editor->mapTo(window, QPoint(0, 0)), editor->size());
+    EXPECT_FALSE(h->geometry().intersects(cell)) << row;
+    EXPECT_LE(h->geometry().bottom(), cell.top());
+}
+
+} // namespace

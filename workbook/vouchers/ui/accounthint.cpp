@@ -129,11 +129,14 @@ void AccountHint::place() {
         kept = readers::cellNumber(app::settings::setting(wb, HintTop), &top) &&
                readers::cellNumber(app::settings::setting(wb, HintLeft), &left) && (top > 0 || left > 0);
     });
+    const QRect cell(editor_->mapTo(window_, QPoint(0, 0)), editor_->size());
     QPoint at;
     if (kept) at = QPoint(int(left) / kTwipsPerPixel, int(top) / kTwipsPerPixel);
-    else at = editor_->mapTo(window_, QPoint(0, editor_->height()));
+    else at = QPoint(cell.left(), cell.bottom() + 1);
     at.setX(std::clamp(at.x(), 0, std::max(0, window_->width() - width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, window_->height() - height())));
+    // Pushed back into the window, the list would hide the cell being typed: above it then.
+    if (QRect(at, size()).intersects(cell)) at.setY(std::max(0, cell.top() - height()));
     move(at);
 }
 
@@ -186,6 +189,8 @@ bool AccountHint::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        // a chosen entry is taken as with Enter, and the grid moves sideways to the amounts
+        if (inList_ && list_->currentItem()) editor_->setText(list_->currentItem()->data(Qt::UserRole).toString());
         hide();
         return false;
     default:

@@ -1,7 +1,7 @@
 #pragma once
 // The live account hint of 凭证表: while a 科目代码 cell is edited, a list under the cell shows
 // the accounts whose code or full name holds what was typed, best match first. Down enters
-// the list, Up and Down choose, Enter writes the chosen code into the cell, Esc closes the
+// the list, Up and Down choose, Enter (or Tab) writes the chosen code into the cell, Esc closes the
 // list. Off when settings row 26 says so; the list can be dragged by its caption and its
 // place is kept in rows 91 and 92.
 
