@@ -1139,13 +1139,13 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         pugi::xml_document cd;
         parseXml(cd, pkg.get(cp), cp);
         QStringList authors;
-        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << QString::fromUtf8(a.child_value());
+        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << decodeXmlEscapes(QString::fromUtf8(a.child_value()));
         for (pugi::xml_node c : cd.child("comments").child("commentList").children("comment")) {
             Area a = areaOf(c.attribute("ref").value());
             QString text;
             for (pugi::xml_node t : c.child("text").children()) {
-                if (std::strcmp(t.name(), "t") == 0) text += QString::fromUtf8(t.child_value());
-                else if (std::strcmp(t.name(), "r") == 0) text += QString::fromUtf8(t.child("t").child_value());
+                if (std::strcmp(t.name(), "t") == 0) text += decodeXmlEscapes(QString::fromUtf8(t.child_value()));
+                else if (std::strcmp(t.name(), "r") == 0) text += decodeXmlEscapes(QString::fromUtf8(t.child("t").child_value()));
             }
             // an index outside the author list (negative, too large, not a number) names nobody;
             // the part is then written anew from what we read, so no reader meets the bad index
@@ -1372,8 +1372,9 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     for (pugi::xml_node s : wroot.child("sheets").children("sheet")) sheetNames.push_back(QString::fromUtf8(s.attribute("name").value()));
     for (pugi::xml_node dn : wroot.child("definedNames").children("definedName")) {
         DefinedName n;
-        n.name = QString::fromUtf8(dn.attribute("name").value());
-        n.refersTo = QString::fromUtf8(dn.child_value());
+        // both may carry characters XML cannot, in the file's _xHHHH_ escape
+        n.name = decodeXmlEscapes(QString::fromUtf8(dn.attribute("name").value()));
+        n.refersTo = decodeXmlEscapes(QString::fromUtf8(dn.child_value()));
         n.hidden = dn.attribute("hidden").as_bool();
         if (pugi::xml_attribute ls = dn.attribute("localSheetId")) {
             const long long i = toLong(ls.value(), -1);

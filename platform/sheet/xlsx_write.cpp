@@ -1014,7 +1014,7 @@ void writeDefinedNames(Workbook& wb, SaveState& st, const std::vector<int>& plac
     for (const DefinedName* n : order) {
         const int index = n->scope ? wb.indexOf(n->scope) : -1;
         if (n->scope && index < 0) continue;
-        dn += "<definedName" + xml::attr("name", n->name);
+        dn += "<definedName" + xml::attrDecoded("name", n->name);
         if (n->scope) { dn += " localSheetId=\""; xml::appendInt(dn, place[std::size_t(index)]); dn += '"'; }
         if (n->hidden) dn += " hidden=\"1\"";
         dn += n->rawAttrs;

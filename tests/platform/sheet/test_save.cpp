@@ -436,6 +436,38 @@ TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
     EXPECT_EQ(back->Sheets(1)->PageSetup().CenterFooter(), QStringLiteral("页脚文字"));
 }
 
+// ---- texts -----------------------------------------------------------------------------------
+
+// Characters XML cannot carry go out escaped and must come back as they were, as must text
+// that looks like such an escape; in defined names (their names and formulas) and comments.
+TEST_F(Save, TextsWithCharactersXmlCannotCarryReadBackAsWritten) {
+    const QString texts[] = {QStringLiteral("S!$A$1\u000B"), QStringLiteral("c\u0003d"), QStringLiteral("a\u0002b"),
+                             QStringLiteral("x_x0041_y"), QStringLiteral("_x000D_\u0010")};
+    const QString src = file(QStringLiteral("texts.xlsx"));
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    int row = 1;
+    for (const QString& t : texts) {
+        wb->Names().push_back({QStringLiteral("名") + QString::number(row) + t, nullptr, QStringLiteral("'it'\u0007s'!$A$1&\"") + t + u'"', false, {}});
+        ws->AddComment(row++, 1, t, t);
+    }
+    wb->SaveAs(src);
+    expectStrictPackage(src);
+    Workbook* back = reader.Open(src);
+    ASSERT_EQ(back->Names().size(), std::size(texts));
+    ASSERT_EQ(back->Sheets(1)->Comments().size(), std::size(texts));
+    row = 1;
+    for (const QString& t : texts) {
+        const DefinedName* n = back->findName(QStringLiteral("名") + QString::number(row) + t);
+        ASSERT_TRUE(n) << row;
+        EXPECT_EQ(n->refersTo, QStringLiteral("'it'\u0007s'!$A$1&\"") + t + u'"') << row;
+        const Comment& c = back->Sheets(1)->Comments()[std::size_t(row - 1)];
+        EXPECT_EQ(c.text, t) << row;
+        EXPECT_EQ(c.author, t) << row;
+        ++row;
+    }
+}
+
 // ---- the temporary file --------------------------------------------------------------------
 
 QStringList temporaries(const QString& dir) {
