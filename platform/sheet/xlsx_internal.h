@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace sheet::xlsx {
@@ -38,6 +39,7 @@ struct Rel {
 
 struct Rels {
     std::vector<Rel> list;
+    std::vector<QString> reserved;      // ids a part's markup still names: add() never hands them out
     const Rel* byId(const QString& id) const {
         for (const Rel& r : list) if (r.id == id) return &r;
         return nullptr;
@@ -50,7 +52,10 @@ struct Rels {
         int n = int(list.size()) + 1;
         for (;;) {
             const QString id = QStringLiteral("rId%1").arg(n);
-            if (!byId(id)) { list.push_back({id, type, target, external}); return id; }
+            if (!byId(id) && std::find(reserved.begin(), reserved.end(), id) == reserved.end()) {
+                list.push_back({id, type, target, external});
+                return id;
+            }
             ++n;
         }
     }

@@ -427,6 +427,26 @@ public:
 private:
     [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(part_))); }
 
+    // The end of a text-only element: text holds no '<', so the first one must start the end
+    // tag. Searching for the end tag alone would take the markup of a damaged part as text.
+    const char* closingTag(const char* p, const char* end, const char* tag, std::size_t len) {
+        const char* e = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (!e || std::size_t(end - e) < len || std::memcmp(e, tag, len) != 0) fail();
+        return e;
+    }
+
+    // An inline string ends at its own end tag: a cell or row tag before it means that tag
+    // is missing and the search ran on into the cells after it.
+    void checkNoCellTags(const char* p, const char* end) {
+        while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
+            ++p;
+            if (p < end && *p == '/') ++p;
+            const std::size_t left = std::size_t(end - p);
+            const std::size_t name = left >= 3 && std::memcmp(p, "row", 3) == 0 ? 3 : left >= 1 && *p == 'c' ? 1 : 0;
+            if (name && (left == name || isSpace(p[name]) || p[name] == '>' || p[name] == '/')) fail();
+        }
+    }
+
     // XML comments are no data, whatever they hold
     const char* skipComment(const char* p, const char* end) {
         const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
@@ -535,8 +555,7 @@ private:
                 if (isComment(p, end)) { p = skipComment(p, end); continue; }
                 if (left >= 4 && std::memcmp(p, "</c>", 4) == 0) { close = p + 4; break; }
                 if (left >= 3 && std::memcmp(p, "<v>", 3) == 0) {
-                    const char* e = static_cast<const char*>(memmem(p + 3, size_t(end - p - 3), "</v>", 4));
-                    if (!e) fail();
+                    const char* e = closingTag(p + 3, end, "</v>", 4);
                     v = std::string_view(p + 3, size_t(e - p - 3));
                     haveV = true;
                     p = e + 4;
@@ -558,8 +577,7 @@ private:
                         else xml::appendEchoedAttribute(f.rawAttrs, fa[i].name, fa[i].value);
                     }
                     if (!fself) {
-                        const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</f>", 4));
-                        if (!e) fail();
+                        const char* e = closingTag(p, end, "</f>", 4);
                         f.text = decodeText(std::string_view(p, size_t(e - p)));
                         p = e + 4;
                     }
@@ -569,6 +587,7 @@ private:
                 } else if (left >= 4 && std::memcmp(p, "<is>", 4) == 0) {
                     const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
                     if (!e) fail();
+                    checkNoCellTags(p + 4, e);
                     inlineText = collectT(std::string_view(p + 4, size_t(e - p - 4)));
                     haveInline = true;
                     p = e + 5;
@@ -806,6 +825,34 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long lo
         mergeIntoRow(ws.cells.obtainRow(late[i].row), dstSeq, late.data() + i, late.data() + j);
         i = j;
     }
+}
+
+// A shared formula's children take their text from a master cell. Records no cell holds any
+// more (a later cell in the same place won) are no masters; a child whose group has no master
+// in the sheet is the value it caches, so that it reads the same before and after a save.
+void settleSharedFormulas(Worksheet& ws) {
+    bool any = false;
+    for (const FormulaRec& f : ws.formulas) if (f.kind == FormulaRec::Shared) { any = true; break; }
+    if (!any) return;
+    std::vector<bool> held(ws.formulas.size());
+    ws.cells.forEachRow([&](int, const Row& row) {
+        for (const RowFormulas::Entry& e : row.formulas) if (e.slot && e.slot <= held.size()) held[e.slot - 1] = true;
+    });
+    QSet<int> masters;
+    for (std::size_t i = 0; i < ws.formulas.size(); ++i) {
+        FormulaRec& f = ws.formulas[i];
+        if (f.kind != FormulaRec::Shared) continue;
+        if (!held[i]) { f.kind = FormulaRec::Normal; f.text.clear(); f.si = -1; continue; }
+        if (!f.text.isEmpty()) masters.insert(f.si);
+    }
+    ws.cells.forEachRowMutable([&](int, Row& row) {
+        std::vector<int> orphans;
+        for (const RowFormulas::Entry& e : row.formulas) {
+            const FormulaRec& f = ws.formulas[e.slot - 1];
+            if (f.kind == FormulaRec::Shared && f.text.isEmpty() && !masters.contains(f.si)) orphans.push_back(e.col);
+        }
+        for (int c : orphans) row.formulas.set(c, 0);
+    });
 }
 
 // ---- parts -------------------------------------------------------------------------------
@@ -1092,13 +1139,13 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         pugi::xml_document cd;
         parseXml(cd, pkg.get(cp), cp);
         QStringList authors;
-        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << QString::fromUtf8(a.child_value());
+        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << decodeXmlEscapes(QString::fromUtf8(a.child_value()));
         for (pugi::xml_node c : cd.child("comments").child("commentList").children("comment")) {
             Area a = areaOf(c.attribute("ref").value());
             QString text;
             for (pugi::xml_node t : c.child("text").children()) {
-                if (std::strcmp(t.name(), "t") == 0) text += QString::fromUtf8(t.child_value());
-                else if (std::strcmp(t.name(), "r") == 0) text += QString::fromUtf8(t.child("t").child_value());
+                if (std::strcmp(t.name(), "t") == 0) text += decodeXmlEscapes(QString::fromUtf8(t.child_value()));
+                else if (std::strcmp(t.name(), "r") == 0) text += decodeXmlEscapes(QString::fromUtf8(t.child("t").child_value()));
             }
             // an index outside the author list (negative, too large, not a number) names nobody;
             // the part is then written anew from what we read, so no reader meets the bad index
@@ -1197,6 +1244,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, ws.part, i == 0).parse(); }, threads);
         waitForStrings();
         joinPieces(ws, wb, pieces, state.cellBudget);
+        settleSharedFormulas(ws);
     } else {
         waitForStrings();
     }
@@ -1324,8 +1372,9 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     for (pugi::xml_node s : wroot.child("sheets").children("sheet")) sheetNames.push_back(QString::fromUtf8(s.attribute("name").value()));
     for (pugi::xml_node dn : wroot.child("definedNames").children("definedName")) {
         DefinedName n;
-        n.name = QString::fromUtf8(dn.attribute("name").value());
-        n.refersTo = QString::fromUtf8(dn.child_value());
+        // both may carry characters XML cannot, in the file's _xHHHH_ escape
+        n.name = decodeXmlEscapes(QString::fromUtf8(dn.attribute("name").value()));
+        n.refersTo = decodeXmlEscapes(QString::fromUtf8(dn.child_value()));
         n.hidden = dn.attribute("hidden").as_bool();
         if (pugi::xml_attribute ls = dn.attribute("localSheetId")) {
             const long long i = toLong(ls.value(), -1);

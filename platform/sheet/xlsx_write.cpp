@@ -671,6 +671,32 @@ void syncTables(std::vector<TableInfo>& tables, Package& pkg) {
     }
 }
 
+// Ids the sheet's markup names that no relationship (or only a hyperlink's, which the links
+// lose when they are written anew) answers: a relationship made now must not take one, or
+// that element would point at it. Elements written anew in this save do not count.
+void reserveNamedIds(pugi::xml_node root, Rels& rels, bool linksAnew, bool commentsAnew) {
+    struct Walker : pugi::xml_tree_walker {
+        Rels* rels;
+        pugi::xml_node skipLinks, skipDrawing;
+        bool for_each(pugi::xml_node& n) override {
+            for (pugi::xml_node up = n; up; up = up.parent())
+                if (up == skipLinks || up == skipDrawing) return true;
+            for (pugi::xml_attribute a : n.attributes()) {
+                const char* name = a.name();
+                if (!std::strchr(name, ':') || std::strncmp(name, "xmlns", 5) == 0) continue;
+                const QString id = QString::fromUtf8(a.value());
+                const Rel* r = rels->byId(id);
+                if (!r || r->type == QLatin1String(kRelHyperlink)) rels->reserved.push_back(id);
+            }
+            return true;
+        }
+    } w;
+    w.rels = &rels;
+    if (linksAnew) w.skipLinks = root.child("hyperlinks");
+    if (commentsAnew) w.skipDrawing = root.child("legacyDrawing");
+    root.traverse(w);
+}
+
 // Comments: the comments part plus the legacy drawing that shows them.
 void syncComments(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct, int sheetNo) {
     // drop the old comment parts of this sheet
@@ -679,9 +705,12 @@ void syncComments(const Worksheet& ws, const QString& sheetPart, pugi::xml_node 
         if (r.type == QLatin1String(kRelComments)) { dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r.target)); stale.push_back(r.id); }
     }
     if (pugi::xml_node ld = root.child("legacyDrawing")) {
+        // only a drawing's relationship goes with it: a damaged file may name another one there
         const QString id = QString::fromUtf8(ld.attribute("r:id").value());
-        if (const Rel* r = rels.byId(id)) dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r->target));
-        stale.push_back(id);
+        if (const Rel* r = rels.byId(id); r && r->type == QLatin1String(kRelVml)) {
+            dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r->target));
+            stale.push_back(id);
+        }
         root.remove_child(ld);
     }
     for (const QString& id : stale) rels.remove(id);
@@ -762,6 +791,7 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
     declareRelPrefix(root);
     Package& pkg = st.pkg;
     Rels rels = parseRels(pkg.get(relsPathOf(so.part)), relsPathOf(so.part));
+    reserveNamedIds(root, rels, ws.linksDirty, ws.commentsDirty);
     // the used area for <dimension>
     const Range used = ws.UsedRange();
     setAttr(worksheetChild(root, "dimension"), "ref", used.Address(false, false));
@@ -1014,7 +1044,7 @@ void writeDefinedNames(Workbook& wb, SaveState& st, const std::vector<int>& plac
     for (const DefinedName* n : order) {
         const int index = n->scope ? wb.indexOf(n->scope) : -1;
         if (n->scope && index < 0) continue;
-        dn += "<definedName" + xml::attr("name", n->name);
+        dn += "<definedName" + xml::attrDecoded("name", n->name);
         if (n->scope) { dn += " localSheetId=\""; xml::appendInt(dn, place[std::size_t(index)]); dn += '"'; }
         if (n->hidden) dn += " hidden=\"1\"";
         dn += n->rawAttrs;

@@ -10,7 +10,10 @@
 
 namespace sheet::xml {
 
-inline void appendEscaped(std::string& out, const char* s, std::size_t n, bool attribute) {
+// Characters XML cannot carry go out as the file's own _xHHHH_ escape, which readers decode
+// in texts; `underscores` protects a literal "_xHHHH_" so that it reads back as itself (always
+// in texts; in an attribute only where its reader decodes escapes too).
+inline void appendEscaped(std::string& out, const char* s, std::size_t n, bool attribute, bool underscores) {
     for (std::size_t i = 0; i < n; ++i) {
         const char c = s[i];
         switch (c) {
@@ -21,7 +24,7 @@ inline void appendEscaped(std::string& out, const char* s, std::size_t n, bool a
         case '\r': out += attribute ? "&#13;" : "_x000D_"; break;
         case '_':
             // a literal "_xHHHH_" would read back as an escape; protect its underscore
-            if (!attribute && i + 6 < n && s[i + 1] == 'x' && s[i + 6] == '_') out += "_x005F_";
+            if (underscores && i + 6 < n && s[i + 1] == 'x' && s[i + 6] == '_') out += "_x005F_";
             else out += c;
             break;
         case '\n': if (attribute) out += "&#10;"; else out += c; break;
@@ -37,6 +40,10 @@ inline void appendEscaped(std::string& out, const char* s, std::size_t n, bool a
             }
         }
     }
+}
+
+inline void appendEscaped(std::string& out, const char* s, std::size_t n, bool attribute) {
+    appendEscaped(out, s, n, attribute, !attribute);
 }
 
 inline void appendEscaped(std::string& out, const QString& s, bool attribute = false) {
@@ -122,6 +129,17 @@ inline std::string attr(const char* name, const QString& value) {
     s += name;
     s += "=\"";
     appendEscaped(s, value, true);
+    s += '"';
+    return s;
+}
+
+// An attribute whose reader decodes _xHHHH_ escapes, as in a text.
+inline std::string attrDecoded(const char* name, const QString& value) {
+    std::string s = " ";
+    s += name;
+    s += "=\"";
+    const QByteArray u = value.toUtf8();
+    appendEscaped(s, u.constData(), static_cast<std::size_t>(u.size()), true, true);
     s += '"';
     return s;
 }

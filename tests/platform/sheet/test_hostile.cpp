@@ -147,6 +147,20 @@ Parts prefixedBook() {
     return withStyles(p, styles);
 }
 
+// Runs a check on the opened book and again on the book it saves, for what must read the
+// same before and after a save.
+void checkSavedToo(Workbook& wb, const std::function<void(Workbook&)>& check) {
+    check(wb);
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("saved.xlsx"));
+    wb.SaveAs(path);
+    Application app;
+    Workbook* again = app.Open(path);
+    ASSERT_TRUE(again);
+    SCOPED_TRACE("after saving");
+    check(*again);
+}
+
 struct Case {
     const char* name;
     std::function<Parts()> build;
@@ -284,6 +298,28 @@ const Case kCases[] = {
          EXPECT_EQ(ws->Cells(4, 2).Formula(), QStringLiteral("=A1*3"));
          EXPECT_FALSE(ws->Cells(1, 2).HasFormula());
      }},
+    {"shared formula children without a master are their values", [] {
+         // E3's master is overwritten by a later E3 that is a child; E4 is left without a
+         // master; C2 never had one; F6's master sits in another row element
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"E3\"><f t=\"shared\" ref=\"E3:E4\" si=\"1\">B3+1</f><v>5</v></c></row>"
+                         "<row r=\"2\"><c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>1</v></c><c r=\"D2\"><f t=\"shared\" si=\"0\"/></c></row>"
+                         "<row r=\"3\"><c r=\"E3\"><f t=\"shared\" si=\"1\"/><v>0.9</v></c></row>"
+                         "<row r=\"4\"><c r=\"E4\"><f t=\"shared\" si=\"1\"/><v>7</v></c></row>"
+                         "<row r=\"6\"><c r=\"F6\"><f t=\"shared\" si=\"2\"/><v>4</v></c></row>"
+                         "<row r=\"9\"><c r=\"F5\"><f t=\"shared\" ref=\"F5:F6\" si=\"2\">A5*2</f><v>2</v></c></row></sheetData>"); }, nullptr,
+     [](Workbook& wb) {
+         checkSavedToo(wb, [](Workbook& b) {
+             Worksheet* ws = b.Sheets(1);
+             struct { int r, c; double v; } const values[] = {{3, 5, 0.9}, {4, 5, 7}, {2, 3, 1}};
+             for (const auto& v : values) {
+                 EXPECT_FALSE(ws->Cells(v.r, v.c).HasFormula()) << v.r << ',' << v.c;
+                 EXPECT_EQ(ws->Cells(v.r, v.c).Value2(), CellValue::number(v.v)) << v.r << ',' << v.c;
+             }
+             EXPECT_FALSE(ws->Cells(2, 4).HasFormula());
+             EXPECT_EQ(ws->Cells(5, 6).Formula(), QStringLiteral("=A5*2"));
+             EXPECT_EQ(ws->Cells(6, 6).Formula(), QStringLiteral("=A6*2"));
+         });
+     }},
     {"XML comments in the cells are no cells", [] {
          return oneSheet("<sheetData><!-- <row r=\"3\"><c r=\"A3\"><v>5</v></c></row> --><row r=\"1\"><!-- <c r=\"B1\"><v>9</v></c> -->" +
                          cells({{"A1", "1"}}) + "<c r=\"C1\"><!-- <v>4</v> --><v>3</v></c></row><!-- <row r=\"2\"> --></sheetData>"); }, nullptr,
@@ -315,6 +351,24 @@ const Case kCases[] = {
     {"column letters past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"VDYRVNESJ1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
     {"column XFE", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
     {"row digits past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A99999999999999991\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
+    // an end tag missing: the search for it must not run on into the cells after it
+    {"a formula without its end tag", [] {
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><f>1+1</c></row><row r=\"2\"><c r=\"A2\"><f>2</f></c></row></sheetData>"); },
+     "单元格数据格式错误"},
+    {"a value without its end tag", [] {
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row></sheetData>"); },
+     "单元格数据格式错误"},
+    {"an inline string without its end tag", [] {
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></c></row>"
+                         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>b</t></is></c></row></sheetData>"); },
+     "单元格数据格式错误"},
+    {"inline rich text with run properties", [] {
+         return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><charset val=\"134\"/><color rgb=\"FF000000\"/>"
+                         "<rFont val=\"宋体\"/></rPr><t>甲</t></r><r><t>乙</t></r></is></c><c r=\"B1\"><f>A1&amp;\"&lt;c&gt;\"</f><v>1</v></c></row></sheetData>"); }, nullptr,
+     [](Workbook& wb) {
+         EXPECT_EQ(wb.Sheets(1)->Cells(1, 1).Value2().asText(), QStringLiteral("甲乙"));
+         EXPECT_EQ(wb.Sheets(1)->Cells(1, 2).Formula(), QStringLiteral("=A1&\"<c>\""));
+     }},
     {"the last cell of the sheet", [] { return oneSheet("<sheetData><row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row></sheetData>"); }, nullptr,
      [](Workbook& wb) { EXPECT_EQ(wb.Sheets(1)->Cells(kMaxRows, kMaxCols).Value2(), CellValue::number(1)); }},
     {"dates outside the calendar", [] {

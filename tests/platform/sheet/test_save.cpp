@@ -436,6 +436,74 @@ TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
     EXPECT_EQ(back->Sheets(1)->PageSetup().CenterFooter(), QStringLiteral("页脚文字"));
 }
 
+// ---- relationships ---------------------------------------------------------------------------
+
+// A damaged sheet whose legacy drawing names no relationship, or the hyperlink's: when links
+// and comments are written anew in one save, a new relationship must not take the id the
+// drawing names, and the drawing's rewrite must not take the link's relationship with it.
+TEST_F(Save, LinksKeepTheirTargetsWhenTheDrawingNamesAStaleId) {
+    for (const char* drawingId : {"rId4", "rId1", "rId9"}) {
+        SCOPED_TRACE(drawingId);
+        Parts p = sheettest::basicWorkbook({QByteArray("<sheetData/><hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\"/></hyperlinks>"
+                                                       "<legacyDrawing r:id=\"") + drawingId + "\"/>"});
+        p.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"" + kRelType + "hyperlink\" Target=\"https://example.com/a\" TargetMode=\"External\"/>"
+                     "<Relationship Id=\"rId2\" Type=\"" + kRelType + "comments\" Target=\"../comments1.xml\"/>"
+                     "<Relationship Id=\"rId3\" Type=\"" + kRelType + "vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"});
+        p.push_back({"xl/comments1.xml", "<comments xmlns=\"" + kMainNs + "\"><authors><author>甲</author></authors><commentList>"
+                                         "<comment ref=\"B2\" authorId=\"0\"><text><t>旧</t></text></comment></commentList></comments>"});
+        p.push_back({"xl/drawings/vmlDrawing1.vml", "<xml/>"});
+        const QString src = fixture(QStringLiteral("links.xlsx"), p);
+        Application a;
+        Workbook* wb = a.Open(src);
+        Worksheet* ws = wb->Sheets(1);
+        ws->addHyperlink(ws->RangeA1("C3"), QStringLiteral("https://example.com/b"), QString());
+        ws->AddComment(4, 4, QStringLiteral("新"));
+        wb->Save();
+        expectStrictPackage(src);
+        Application again;
+        Workbook* back = again.Open(src);
+        const auto& links = back->Sheets(1)->Hyperlinks();
+        ASSERT_EQ(links.size(), 2u);
+        EXPECT_EQ(links[0].address, QStringLiteral("https://example.com/a"));
+        EXPECT_EQ(links[1].address, QStringLiteral("https://example.com/b"));
+        EXPECT_EQ(back->Sheets(1)->Comments().size(), 2u);
+    }
+}
+
+// ---- texts -----------------------------------------------------------------------------------
+
+// Characters XML cannot carry go out escaped and must come back as they were, as must text
+// that looks like such an escape; in defined names (their names and formulas) and comments.
+TEST_F(Save, TextsWithCharactersXmlCannotCarryReadBackAsWritten) {
+    const QString texts[] = {QStringLiteral("S!$A$1\u000B"), QStringLiteral("c\u0003d"), QStringLiteral("a\u0002b"),
+                             QStringLiteral("x_x0041_y"), QStringLiteral("_x000D_\u0010")};
+    const QString src = file(QStringLiteral("texts.xlsx"));
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    int row = 1;
+    for (const QString& t : texts) {
+        wb->Names().push_back({QStringLiteral("名") + QString::number(row) + t, nullptr, QStringLiteral("'it'\u0007s'!$A$1&\"") + t + u'"', false, {}});
+        ws->AddComment(row++, 1, t, t);
+    }
+    wb->SaveAs(src);
+    expectStrictPackage(src);
+    Workbook* back = reader.Open(src);
+    ASSERT_EQ(back->Names().size(), std::size(texts));
+    ASSERT_EQ(back->Sheets(1)->Comments().size(), std::size(texts));
+    row = 1;
+    for (const QString& t : texts) {
+        const DefinedName* n = back->findName(QStringLiteral("名") + QString::number(row) + t);
+        ASSERT_TRUE(n) << row;
+        EXPECT_EQ(n->refersTo, QStringLiteral("'it'\u0007s'!$A$1&\"") + t + u'"') << row;
+        const Comment& c = back->Sheets(1)->Comments()[std::size_t(row - 1)];
+        EXPECT_EQ(c.text, t) << row;
+        EXPECT_EQ(c.author, t) << row;
+        ++row;
+    }
+}
+
 // ---- the temporary file --------------------------------------------------------------------
 
 QStringList temporaries(const QString& dir) {
