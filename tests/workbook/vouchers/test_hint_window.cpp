@@ -229,9 +229,34 @@ TEST_F(HintKeyboardRun, TheListNeverCoversTheCellBeingTyped) {
     ASSERT_TRUE(h->isVisible());
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
-    const QRect cell(editor->mapTo(window, QPoint(0, 0)), editor->size());
+    const QRect cell(editor->mapToGlobal(QPoint(0, 0)), editor->size());
     EXPECT_FALSE(h->geometry().intersects(cell)) << row;
     EXPECT_LE(h->geometry().bottom(), cell.top());
+}
+
+// The panel floats over the sheet window, kept on top; the list is a window of its own, so it
+// is not buried under the panel, and it still opens right under the cell on the screen.
+TEST_F(HintKeyboardRun, TheListIsAWindowOfItsOwnUnderTheCell) {
+    QWidget panel(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel.setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    panel.show();
+    window->activateWindow();
+    goTo(4, 4);
+    window->view()->setFocus();
+    keys(QStringLiteral("66"));
+    auto* h = hint();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->isVisible());
+    EXPECT_TRUE(h->isWindow());
+    EXPECT_FALSE(h->isActiveWindow());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    const QRect cell(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+    EXPECT_EQ(h->geometry().topLeft(), QPoint(cell.left(), cell.bottom() + 1));
+    // the keyboard stays in the cell: Down and Enter still choose
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(book.text(4, 4), QStringLiteral("660201"));
 }
 
 } // namespace

@@ -67,8 +67,11 @@ void installAccountHint(sheetwindow::WorkbookManager* manager) {
 }
 
 AccountHint::AccountHint(sheetwindow::SheetWindow* window, QLineEdit* editor, int row, int col)
-    : QFrame(window), window_(window), editor_(editor), row_(row), col_(col) {
+    // A window of its own that never takes the focus: a child of the sheet window would sit
+    // under the floating panel (kept on top) wherever the two overlap.
+    : QFrame(window, Qt::ToolTip | Qt::FramelessWindowHint), window_(window), editor_(editor), row_(row), col_(col) {
     setObjectName(QStringLiteral("AccountHint"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     auto* box = new QVBoxLayout(this);
@@ -137,7 +140,7 @@ void AccountHint::place() {
     at.setY(std::clamp(at.y(), 0, std::max(0, window_->height() - height())));
     // Pushed back into the window, the list would hide the cell being typed: above it then.
     if (QRect(at, size()).intersects(cell)) at.setY(std::max(0, cell.top() - height()));
-    move(at);
+    move(window_->mapToGlobal(at));
 }
 
 void AccountHint::keepPlace() {
@@ -146,9 +149,10 @@ void AccountHint::keepPlace() {
     sheet::Application& application = *wb.Parent();
     const bool was = application.EnableEvents;
     application.EnableEvents = false;
+    const QPoint at = window_->mapFromGlobal(pos());
     ::ui::tryStep([&] {
-        app::settings::setSetting(wb, HintTop, double(pos().y() * kTwipsPerPixel));
-        app::settings::setSetting(wb, HintLeft, double(pos().x() * kTwipsPerPixel));
+        app::settings::setSetting(wb, HintTop, double(at.y() * kTwipsPerPixel));
+        app::settings::setSetting(wb, HintLeft, double(at.x() * kTwipsPerPixel));
     });
     application.EnableEvents = was;
 }
