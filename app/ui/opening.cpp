@@ -64,6 +64,8 @@ void showMainPanel() {
     Form9000& panel = ui::form<Form9000>();
     panel.setWindowState(panel.windowState() & ~Qt::WindowMinimized);
     panel.Show();
+    // Vouchers are typed into the sheet: it takes the keyboard, the panel stays on top of it.
+    if (link.g_workbook && hooks().bringSpreadsheetToFront) hooks().bringSpreadsheetToFront();
 }
 
 OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {

@@ -253,6 +253,18 @@ TEST_F(Windows, NewAccountSetXlsIsRefusedPlainly) {
     EXPECT_TRUE(ui::form<Form9002>().isVisible());
 }
 
+TEST_F(Windows, OpeningGivesTheKeyboardToTheSheetBehindThePanel) {
+    sheet::Workbook* wb = newAccountSet();
+    saveIntoHome(wb, QStringLiteral("账套.xlsx"));
+    int raised = 0;
+    bool panelUp = false;
+    app::hooks().bringSpreadsheetToFront = [&] { ++raised; panelUp = ui::form<Form9000>().isVisible(); };
+    app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
+    app::hooks().bringSpreadsheetToFront = nullptr;
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(panelUp);   // raised after the panel, so the sheet window is the active one
+}
+
 TEST_F(Windows, ClosingThePanelAsksToSaveModifiedWorkbooks) {
     sheet::Workbook* wb = newAccountSet();
     saveIntoHome(wb, QStringLiteral("账套.xlsx"));
