@@ -1,5 +1,6 @@
 // The object model: values, blocks, sheets, protection, search, names.
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,7 @@ using namespace sheet;
 
 namespace {
 
-class ModelTest : public ::testing::Test {
-protected:
-    Application app;
-    Workbook* wb = app.Add();
-    Worksheet* ws = wb->Sheets(1);
-};
+using ModelTest = sheettest::SheetTest;
 
 TEST_F(ModelTest, TypedWritesAndDates) {
     ws->RangeA1("A1").setValue(QStringLiteral("2024-3-5"));
