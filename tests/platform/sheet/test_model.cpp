@@ -10,6 +10,13 @@ namespace {
 
 using ModelTest = sheettest::SheetTest;
 
+// The file layer's state (parts, DOMs, string table, what changed) is reached only by the
+// sheet layer itself.
+template <class T> concept ReachesSheetFileState = requires(T& t) { t.part; t.dom; t.dirty; t.outlineDirty; };
+template <class T> concept ReachesBookFileState = requires(T& t) { t.package; t.strings_; t.richXml_; t.structureDirty; };
+static_assert(!ReachesSheetFileState<Worksheet>);
+static_assert(!ReachesBookFileState<Workbook>);
+
 TEST_F(ModelTest, TypedWritesAndDates) {
     ws->RangeA1("A1").setValue(QStringLiteral("2024-3-5"));
     EXPECT_TRUE(ws->RangeA1("A1").IsDate());
