@@ -45,7 +45,8 @@ QStringList fullNames(const std::vector<ChartRow>& chart) {
 }
 
 QString chartTemplateSheet(int system) {
-    return QStringLiteral("科目设置表模板%1").arg(system == 0 ? QStringLiteral("01") : QString::number(system));
+    const bool small = common::systemOfWorkbookCode(system) == common::AccountingSystem::SmallEnterprise;
+    return QStringLiteral("科目设置表模板%1").arg(small ? QStringLiteral("01") : QString::number(system));
 }
 
 } // namespace tpl

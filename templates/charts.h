@@ -8,8 +8,8 @@
 
 namespace tpl {
 
-// Workbook system codes: 0 小企业会计准则, 10 民间非盈利组织会计制度, 20 政府会计制度,
-// 30 村集体经济组织会计制度.
+// The workbook codes (common::workbookCode) of the four accounting systems, in the order the
+// templates list them; the chart template sheets are named by them.
 inline constexpr int kSystems[] = {0, 10, 20, 30};
 
 // One account: the 29 columns A-AC of 科目设置表.

@@ -75,14 +75,14 @@ void landscape(Worksheet& ws, const QString& titleRows) {
 
 } // namespace
 
-QString systemName(int system) {
+QString systemName(common::AccountingSystem system) {
     switch (system) {
-    case 0: return QStringLiteral("小企业会计准则");
-    case 10: return QStringLiteral("民间非盈利组织会计制度");
-    case 20: return QStringLiteral("政府会计制度");
-    case 30: return QStringLiteral("村集体经济组织会计制度");
-    default: return QString();
+    case common::AccountingSystem::SmallEnterprise: return QStringLiteral("小企业会计准则");
+    case common::AccountingSystem::NonProfit: return QStringLiteral("民间非盈利组织会计制度");
+    case common::AccountingSystem::Government: return QStringLiteral("政府会计制度");
+    case common::AccountingSystem::VillageCollective: return QStringLiteral("村集体经济组织会计制度");
     }
+    return QString();
 }
 
 
@@ -124,12 +124,13 @@ QStringList chartHeaders(int system) {
                      QStringLiteral("负值重分类到的报表项目2"), QStringLiteral("归属报表项目3")};
     h << layout::chartLateHeaders();
     // a non-profit set keeps one report format, named by its line numbers
-    if (system == 10) h[21] = QStringLiteral("归属报表项目行次");
+    if (common::systemOfWorkbookCode(system) == common::AccountingSystem::NonProfit) h[21] = QStringLiteral("归属报表项目行次");
     return h;
 }
 
 void kemushezhibiao(Worksheet& ws, int system, const std::vector<ChartRow>& chart) {
-    title(ws, QStringLiteral("科目设置表（%1）").arg(systemName(system == 51 ? 0 : system)), 5);
+    // the chart without report lines (template 51) is the small-enterprise one
+    title(ws, QStringLiteral("科目设置表（%1）").arg(systemName(common::workbookSystemOrSmallEnterprise(system))), 5);
     headerRow(ws, 2, chartHeaders(system), 42);
     widths(ws, {12, 6, 28, 9, 6, 8, 10, 8, 7, 7, 8, 7, 8, 7, 7, 14, 14, 10, 10, 10, 10, 9, 9, 9, 9, 9, 10, 10, 10});
     landscape(ws, QStringLiteral("$1:$2"));
@@ -167,9 +168,10 @@ void zhangtaojichuxinxibiao(Worksheet& ws, int system) {
     // A fresh account set carries only these values in column C.
     b(18, 3) = CellValue::text(QStringLiteral("记-"));
     b(25, 3) = CellValue::number(-1);
-    if (system != 0) {
-        b(51, 3) = CellValue::number(system);
-        b(52, 3) = CellValue::number(system);
+    // a small-enterprise set leaves the system cells empty
+    if (const auto s = common::systemOfWorkbookCode(system); s && s != common::AccountingSystem::SmallEnterprise) {
+        b(51, 3) = CellValue::number(common::workbookCode(*s));
+        b(52, 3) = CellValue::number(common::workbookCode(*s));
     }
     area(ws, 3, 1, 102, 4).setValues(b);
     // row 96 keeps the data-file version as a date in column B
@@ -336,7 +338,8 @@ void feiyongfentanbiao(Worksheet& ws) {
 }
 
 void shouye(Worksheet& ws, int system) {
-    title(ws, QStringLiteral("财务基础数据表（%1）").arg(systemName(system)), 1);
+    const std::optional<common::AccountingSystem> s = common::systemOfWorkbookCode(system);
+    title(ws, QStringLiteral("财务基础数据表（%1）").arg(s ? systemName(*s) : QString()), 1);
     const QStringList lines = {
         QStringLiteral("使用说明："),
         QStringLiteral("1、在【凭证表】中逐行录入凭证：日期、凭证号、摘要、科目代码和借贷金额，一张凭证的各行凭证号相同。"),

@@ -4,6 +4,7 @@
 // headers, formats, column widths and the starting content. Visibility and sheet order are
 // the generator's business (generator.cpp).
 
+#include "common/accountingsystem.h"
 #include "templates/charts.h"
 #include "workbook/layout/layout.h"
 
@@ -55,6 +56,6 @@ void xushizhangdaoruyong(Worksheet& ws);
 void tubiaoshuju(Worksheet& ws);
 
 // The system's name as the initialisation window offers it.
-QString systemName(int system);
+QString systemName(common::AccountingSystem system);
 
 } // namespace tpl

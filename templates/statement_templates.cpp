@@ -1,5 +1,6 @@
 #include "templates/statement_templates.h"
 
+#include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 
 #include <QHash>
@@ -237,12 +238,13 @@ const StatementPlan& statementPlan(const QString& suffix) {
 }
 
 std::vector<QString> statementSuffixes(int system) {
-    switch (system) {
-    case 10: return {QStringLiteral("10"), QStringLiteral("03")};
-    case 20: return {QStringLiteral("20")};
-    case 30: return {QStringLiteral("30"), QStringLiteral("02"), QStringLiteral("03")};
-    default: return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")};
+    switch (common::workbookSystemOrSmallEnterprise(system)) {
+    case common::AccountingSystem::NonProfit: return {QStringLiteral("10"), QStringLiteral("03")};
+    case common::AccountingSystem::Government: return {QStringLiteral("20")};
+    case common::AccountingSystem::VillageCollective: return {QStringLiteral("30"), QStringLiteral("02"), QStringLiteral("03")};
+    case common::AccountingSystem::SmallEnterprise: break;
     }
+    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")};
 }
 
 void statementTemplate(Worksheet& ws, const QString& suffix) {

@@ -4,6 +4,7 @@
 #include "app/core/attach.h"
 #include "app/core/macros.h"
 #include "app/core/settingsrows.h"
+#include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/paths.h"
@@ -67,7 +68,7 @@ void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings) {
     });
     if (!readSettings) return;
     ui::tryStep([&] { st.params.g_unitName = settings::settingText(*wb, settings::UnitName); });
-    st.params.g_accountingSystem = 0;
+    st.params.g_accountingSystem = common::workbookCode(common::AccountingSystem::SmallEnterprise);
     ui::tryStep([&] {
         const vb::Variant v = settings::settingVariant(*wb, settings::AccountingSystem);
         if (v.isEmpty() || (v.isString() && v.string().isEmpty())) return;

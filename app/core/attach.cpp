@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/cells.h"
 #include "app/core/settingsrows.h"
+#include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -204,7 +205,7 @@ void AttachSpreadsheet() {
     state().params.g_unitName = settings::settingText(wb, settings::UnitName);
     const vb::Variant system = settings::settingVariant(wb, settings::AccountingSystem);
     if (system.isEmpty() || (system.isString() && system.string().isEmpty())) {
-        state().params.g_accountingSystem = 0;
+        state().params.g_accountingSystem = common::workbookCode(common::AccountingSystem::SmallEnterprise);
     } else {
         try {
             state().params.g_accountingSystem = vb::CInt(system);

@@ -9,6 +9,7 @@
 #include "app/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
+#include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
@@ -587,8 +588,8 @@ void Form9000::Label6_Click() {
 void Form9000::layoutReportCommands() {
     auto setWidth = [](QWidget* w, double twips) { w->resize(ui::twips(twips), w->height()); };
     auto setLeft = [](QWidget* w, double twips) { w->move(ui::twips(twips), w->y()); };
-    switch (app::state().params.g_accountingSystem) {
-    case 10:
+    switch (common::workbookSystemOrSmallEnterprise(app::state().params.g_accountingSystem)) {
+    case common::AccountingSystem::NonProfit:
         Command4->setText(QStringLiteral("民非格式"));
         Command13->show();
         setLeft(Command13, 3360);
@@ -599,7 +600,7 @@ void Form9000::layoutReportCommands() {
         Command12->show();
         setLeft(Command15, 3360);
         break;
-    case 20:
+    case common::AccountingSystem::Government:
         Command4->setText(QStringLiteral("行政事业单位制度"));
         setWidth(Command4, 2580);
         Command6->setText(QStringLiteral("行政事业单位制度"));
@@ -610,13 +611,13 @@ void Form9000::layoutReportCommands() {
         Label11->setText(QStringLiteral("报表  导出"));
         Command15->setText(QStringLiteral("报    表    导   出"));
         break;
-    case 30:
+    case common::AccountingSystem::VillageCollective:
         Command4->setText(QStringLiteral("村集体制度"));
         Command6->setText(QStringLiteral("村集体制度"));
         for (QWidget* w : {Command9, Command13, Command10, Command14, Command1}) w->show();
         setLeft(Command15, 3360);
         break;
-    default:
+    case common::AccountingSystem::SmallEnterprise:
         Command4->setText(QStringLiteral("新准则格式"));
         Command6->setText(QStringLiteral("新准则格式"));
         for (QWidget* w : {static_cast<QWidget*>(Command9), static_cast<QWidget*>(Command13),

@@ -1,5 +1,6 @@
 #include "database/store/settings.h"
 
+#include "common/accountingsystem.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
@@ -65,7 +66,7 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
                 case 15: s.hideBrandMark = isNull ? 0 : settingNumber(text, n); break;
                 case 18: s.voucherWord = isNull ? QStringLiteral("记-") : text; break;
                 case 20: s.voucherPaperStyle = isNull ? 1 : settingNumber(text, n); break;
-                case 52: s.accountingSystem = isNull ? 1 : settingNumber(text, n); break;
+                case 52: s.accountingSystem = isNull ? common::storeCode(common::AccountingSystem::SmallEnterprise) : settingNumber(text, n); break;
                 case 63: s.codeStructure = isNull ? QStringLiteral("422222") : text; break;
                 default: break;
                 }

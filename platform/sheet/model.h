@@ -90,6 +90,7 @@ private:
 
 class Range;
 class CalcEngine;
+namespace xlsx::detail { struct Access; }
 class Font;
 class Interior;
 class Border;
@@ -391,7 +392,35 @@ struct DefinedName {
     std::string rawAttrs;         // other attributes (comment, function ...)
 };
 
-class Worksheet {
+// What the file layer keeps of a sheet: its part and what changed since the file was read
+// or written. Reached by the model's own classes and, through xlsx::detail::Access, by the
+// reader and writer only.
+struct WorksheetFileState {
+    std::unique_ptr<pugi::xml_document> dom;   // the sheet part without its cells
+    QString part;                               // "xl/worksheets/sheet1.xml"; empty = new
+    QString relId;                              // id in the workbook's relationships
+    bool dirty = true;                          // cells or modelled elements changed
+    bool colsDirty = false, mergesDirty = false, protDirty = false, pageDirty = false, viewDirty = false,
+         linksDirty = false, condDirty = false, outlineDirty = false, tablesDirty = false, commentsDirty = false,
+         shapesDirty = false;
+    bool formulasChanged = false;
+    bool filterDirty = false;                   // the automatic filter changed
+    bool panesDirty = false;                    // frozen panes set or removed here
+};
+
+// The same for the workbook: the package it came from, its part, the string table.
+struct WorkbookFileState {
+    StringPool strings_;
+    QHash<std::uint32_t, QByteArray> richXml_;    // <si> inner XML of rich-text entries
+    std::size_t sstLoaded = 0;                    // pool entries that came from the file's string table
+    std::unique_ptr<Package> package;
+    std::unique_ptr<pugi::xml_document> workbookDom;
+    bool structureDirty = true;
+    std::vector<Worksheet*> removedSheets;       // kept until the next save writes them out
+    std::vector<std::unique_ptr<Worksheet>> graveyard_;
+};
+
+class Worksheet : private WorksheetFileState {
 public:
     Worksheet(Workbook* wb, const QString& name);
     ~Worksheet();
@@ -433,6 +462,8 @@ public:
     bool OutlineSummaryRowBelow() const { return summaryBelow_; }
     void setOutlineSummaryRowBelow(bool below) { summaryBelow_ = below; touch(); outlineDirty = true; }
     void ClearOutline();
+    // Rows' outline state (hidden, collapsed) was changed in the cells directly.
+    void markOutlineChanged() { outlineDirty = true; touch(); }
 
     // hyperlinks, comments, conditional formats, shapes, tables
     void addHyperlink(const Range& anchor, const QString& address, const QString& subAddress,
@@ -508,17 +539,6 @@ public:
     Area selection_{1, 1, 1, 1};
     CellRef activeCell_{1, 1};
     XlSheetVisibility visible_ = xlSheetVisible;
-    // file layer
-    std::unique_ptr<pugi::xml_document> dom;   // the sheet part without its cells
-    QString part;                               // "xl/worksheets/sheet1.xml"; empty = new
-    QString relId;                              // id in the workbook's relationships
-    bool dirty = true;                          // cells or modelled elements changed
-    bool colsDirty = false, mergesDirty = false, protDirty = false, pageDirty = false, viewDirty = false,
-         linksDirty = false, condDirty = false, outlineDirty = false, tablesDirty = false, commentsDirty = false,
-         shapesDirty = false;
-    bool formulasChanged = false;
-    bool filterDirty = false;                   // the automatic filter changed
-    bool panesDirty = false;                    // frozen panes set or removed here
     int maxCol = 0;                             // widest column with a value or format
     // Shared formula masters by si for formulaText, rebuilt when the table changes size.
     mutable QHash<int, std::uint32_t> sharedMasters;
@@ -552,9 +572,13 @@ private:
     Workbook* wb_;
     QString name_;
     friend class Workbook;
+    friend class Range;
+    friend class PageSetup;
+    friend class CalcEngine;
+    friend struct xlsx::detail::Access;
 };
 
-class Workbook {
+class Workbook : private WorkbookFileState {
 public:
     explicit Workbook(Application* app);
     ~Workbook();
@@ -604,17 +628,7 @@ public:
     QString string(std::uint32_t i) const { return strings_.at(i); }
     QStringView stringView(std::uint32_t i) const { return strings_.view(i); }   // until the pool grows
     bool isRich(std::uint32_t i) const { return richXml_.contains(i); }
-    StringPool strings_;
-    QHash<std::uint32_t, QByteArray> richXml_;    // <si> inner XML of rich-text entries
-    std::size_t sstLoaded = 0;                    // pool entries that came from the file's string table
-
-    // file layer state
-    std::unique_ptr<Package> package;
-    std::unique_ptr<pugi::xml_document> workbookDom;
-    bool structureDirty = true;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
-    std::vector<Worksheet*> removedSheets;       // kept until the next save writes them out
-    std::vector<std::unique_ptr<Worksheet>> graveyard_;
     void setFullName(const QString& f) { fullName_ = f; }
     // Counts changes of the workbook and its sheets, so that a view can tell it must repaint.
     std::uint64_t changeCount = 0;
@@ -633,6 +647,9 @@ private:
     std::unique_ptr<StyleTable> styles_;
     std::unique_ptr<CalcEngine> calc_;
     friend class Application;
+    friend class Worksheet;
+    friend class Range;
+    friend struct xlsx::detail::Access;
 };
 
 class Application {

@@ -5,6 +5,7 @@
 #include "platform/sheet/dates.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/filestate.h"
 #include "platform/sheet/typedinput.h"
 
 #include <QRegularExpression>
@@ -108,7 +109,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
                     // moved along with everything it reads: its parsed form is kept
                     if (auto pf = calc.sharedFormulaAt(&s, r, c.col)) calc.seed(&s, c.slot - 1, nr, nc, t, pf);
                 }
-                if (t != f.text) { f.text = t; s.formulasChanged = true; s.dirty = true; }
+                if (t != f.text) { f.text = t; xlsx::fileOf(s).formulasChanged = true; xlsx::fileOf(s).dirty = true; }
                 Area ref;
                 if (same && f.kind == FormulaRec::Array && parseArea(f.ref, &ref) && shiftArea(ref, e))
                     f.ref = formatArea(ref, false, false);
@@ -117,7 +118,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     }
     for (DefinedName& n : wb->Names()) {
         const QString t = formula::adjustFormulaForEdit(n.refersTo, Notation::A1, n.scope ? n.scope->Name() : QString(), 1, 1, fe);
-        if (t != n.refersTo) { n.refersTo = t; wb->structureDirty = true; }
+        if (t != n.refersTo) { n.refersTo = t; xlsx::fileOf(*wb).structureDirty = true; }
     }
     for (CondFormat& cf : ws->condFormats_) {
         Area first;
@@ -144,7 +145,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
             if (shiftSpan(&lo, &hi, e.at, e.n, e.insert, kMaxCols + 1) && lo <= kMaxCols) cols[lo] = p;
         }
         ws->cols.swap(cols);
-        ws->colsDirty = true;
+        xlsx::fileOf(*ws).colsDirty = true;
         ws->maxCol = e.insert ? std::min(ws->maxCol + e.n, kMaxCols) : std::max(0, ws->maxCol - e.n);
     }
     // inserted rows/columns take the look of their neighbour
@@ -194,7 +195,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
         if (a.r1 != t.ref.r1 || a.r2 != t.ref.r2 || a.c1 != t.ref.c1 || a.c2 != t.ref.c2) {
             t.ref = a;
             t.dirty = true;
-            ws->tablesDirty = true;
+            xlsx::fileOf(*ws).tablesDirty = true;
         }
     }
     if (e.rows) {
@@ -227,9 +228,10 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     ws->selection_ = sel;
     ws->activeCell_ = act;
 
-    ws->mergesDirty = ws->linksDirty = ws->condDirty = ws->pageDirty = ws->outlineDirty = ws->commentsDirty = true;
-    ws->viewDirty = true;
-    ws->formulasChanged = true;
+    WorksheetFileState& fs = xlsx::fileOf(*ws);
+    fs.mergesDirty = fs.linksDirty = fs.condDirty = fs.pageDirty = fs.outlineDirty = fs.commentsDirty = true;
+    fs.viewDirty = true;
+    fs.formulasChanged = true;
     wb->calc().invalidate();
     wb->calc().markAll();
     ws->touch();
@@ -278,12 +280,12 @@ void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
             ws->cols[to + k] = it->second;
             ws->cols.erase(from + k);
         }
-        ws->colsDirty = true;
+        xlsx::fileOf(*ws).colsDirty = true;
     }
     for (Area& m : ws->merges)
         if (inBlock(m.r1, m.c1) && inBlock(m.r2, m.c2)) { if (rows) { m.r1 += d; m.r2 += d; } else { m.c1 += d; m.c2 += d; } }
-    ws->mergesDirty = true;
-    ws->formulasChanged = true;
+    xlsx::fileOf(*ws).mergesDirty = true;
+    xlsx::fileOf(*ws).formulasChanged = true;
 }
 
 // ---- copy and paste ---------------------------------------------------------------------
@@ -392,7 +394,7 @@ void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, i
                         dst->cols.erase(to.c1 + k);
                     }
                 }
-                dst->colsDirty = true;
+                xlsx::fileOf(*dst).colsDirty = true;
             }
         }
     }

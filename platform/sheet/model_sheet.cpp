@@ -1,4 +1,5 @@
 #include "platform/sheet/model.h"
+#include "platform/sheet/filestate.h"
 
 #include "platform/sheet/calc.h"
 #include "platform/sheet/dates.h"
@@ -555,8 +556,8 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
                 const std::uint32_t old = c.str;
                 if (sb->isRich(old)) {
                     // keep the runs: a separate pool entry carrying them
-                    c.str = db->strings_.append(sb->stringView(old), false);
-                    db->richXml_.insert(c.str, sb->richXml_.value(old));
+                    c.str = xlsx::fileOf(*db).strings_.append(sb->stringView(old), false);
+                    xlsx::fileOf(*db).richXml_.insert(c.str, xlsx::fileOf(*sb).richXml_.value(old));
                 } else {
                     c.str = db->intern(sb->stringView(old));
                 }
@@ -581,11 +582,12 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     dst.comments_ = src.comments_;
     dst.condFormats_ = src.condFormats_;
     if (!same) for (CondFormat& c : dst.condFormats_) if (c.formula.isEmpty()) c.rawXml.clear();
-    dst.dom = std::make_unique<pugi::xml_document>();
-    if (src.dom) {
-        dst.dom->reset(*src.dom);
+    WorksheetFileState& to = xlsx::fileOf(dst);
+    to.dom = std::make_unique<pugi::xml_document>();
+    if (xlsx::fileOf(src).dom) {
+        to.dom->reset(*xlsx::fileOf(src).dom);
         // parts hanging off the source sheet stay with it
-        pugi::xml_node ws = dst.dom->child("worksheet");
+        pugi::xml_node ws = to.dom->child("worksheet");
         for (const char* tag : {"drawing", "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls", "tableParts"})
             while (pugi::xml_node n = ws.child(tag)) ws.remove_child(n);
         if (pugi::xml_node ps = ws.child("pageSetup")) ps.remove_attribute("r:id");
@@ -594,9 +596,9 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     } else {
         xlsx::initSheetDom(dst);
     }
-    dst.colsDirty = dst.mergesDirty = dst.protDirty = dst.pageDirty = dst.viewDirty = true;
-    dst.linksDirty = dst.condDirty = dst.outlineDirty = dst.commentsDirty = true;
-    dst.formulasChanged = !dst.formulas.empty();
+    to.colsDirty = to.mergesDirty = to.protDirty = to.pageDirty = to.viewDirty = true;
+    to.linksDirty = to.condDirty = to.outlineDirty = to.commentsDirty = true;
+    to.formulasChanged = !dst.formulas.empty();
 }
 
 Worksheet* Worksheet::Copy(Worksheet* before, Worksheet* after) {
@@ -653,7 +655,7 @@ void setLocalName(Worksheet* ws, const char* builtin, const QString& a1) {
     n.scope = ws;
     n.refersTo = parts.join(',');
     wb->Names().push_back(n);
-    wb->structureDirty = true;
+    xlsx::fileOf(*wb).structureDirty = true;
 }
 double toPoints(double inches) { return inches * 72.0; }
 double toInches(double points) { return points / 72.0; }

@@ -3,6 +3,7 @@
 #include "platform/sheet/calc.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/filestate.h"
 #include "platform/sheet/numfmt.h"
 
 #include <pugixml.hpp>
@@ -178,7 +179,7 @@ void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) c
 
 namespace {
 const pugi::xml_node fileFilter(const Worksheet* ws) {
-    return ws->dom ? ws->dom->child("worksheet").child("autoFilter") : pugi::xml_node();
+    return xlsx::fileOf(*ws).dom ? xlsx::fileOf(*ws).dom->child("worksheet").child("autoFilter") : pugi::xml_node();
 }
 
 // The hidden name spreadsheet programs keep for a sheet's filter range.
@@ -194,7 +195,7 @@ void setFilterName(Worksheet* ws, bool on) {
         n.refersTo = quoteSheetName(ws->Name()) + '!' + formatArea(ws->autoFilter_.range);
         names.push_back(n);
     }
-    ws->Parent()->structureDirty = true;
+    xlsx::fileOf(*ws->Parent()).structureDirty = true;
 }
 } // namespace
 

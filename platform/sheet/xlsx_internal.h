@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the package reader and writer.
 
+#include "platform/sheet/filestate.h"
+
 #include <pugixml.hpp>
 
 #include <QByteArray>

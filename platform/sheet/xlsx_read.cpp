@@ -762,9 +762,9 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long lo
         const std::uint64_t seqBase = pieceIndex++ << 32;
         cellBudget -= (long long)(pc.cells.size() + pc.strays.size());
         if (cellBudget < 0)
-            throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(ws.part)));
-        if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= wb.sstLoaded)
-            throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(ws.part)).arg(pc.maxSst));
+            throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(fileOf(ws).part)));
+        if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= fileOf(wb).sstLoaded)
+            throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(fileOf(ws).part)).arg(pc.maxSst));
         const int base = lastRow;
         const auto formulaBase = std::uint32_t(ws.formulas.size());
         const auto extraBase = std::uint32_t(ws.rowExtras.size());
@@ -780,7 +780,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long lo
             ParsedRow& pr = pc.rows[ri];
             const std::uint64_t seq = seqBase | ri;
             const int r = pr.relative ? base + pr.number : pr.number;
-            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(ws.part)));
+            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
             lastRow = r;
             if (pr.row.extra) pr.row.extra += extraBase;
             Cell* cells = pc.cells.data() + pr.first;
@@ -873,11 +873,11 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
         else rich = true;                         // phonetic runs and the like
     }
     text = decodeXmlEscapes(text);
-    const std::uint32_t idx = wb.strings_.append(text, !rich);
+    const std::uint32_t idx = fileOf(wb).strings_.append(text, !rich);
     if (rich) {
         std::ostringstream os;
         for (pugi::xml_node c : si.children()) c.print(os, "", pugi::format_raw);
-        wb.richXml_.insert(idx, QByteArray::fromStdString(os.str()));
+        fileOf(wb).richXml_.insert(idx, QByteArray::fromStdString(os.str()));
     }
 }
 
@@ -922,7 +922,7 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
     for (int i = 0; i < n; ++i) if (attrs[i].name == "uniqueCount") expected = (unsigned long long)std::max(0LL, toLong(attrs[i].value, 0));
     expected = std::min<unsigned long long>({expected, std::size_t(xml.size()) / 8, (unsigned long long)maxStrings});
     // each entry's markup takes at least as many bytes as its text has UTF-16 units
-    wb.strings_.reserve(expected, std::size_t(xml.size()) / 2);
+    fileOf(wb).strings_.reserve(expected, std::size_t(xml.size()) / 2);
     while (!self && p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
         if (!p) throw bad();
@@ -934,7 +934,7 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
         }
         if (end - p >= 6 && std::memcmp(p, "</sst>", 6) == 0) break;
         if (!(end - p > 3 && std::memcmp(p, "<si", 3) == 0 && (isSpace(p[3]) || p[3] == '>' || p[3] == '/'))) { ++p; continue; }
-        if (static_cast<long long>(wb.strings_.size()) >= maxStrings)
+        if (static_cast<long long>(fileOf(wb).strings_.size()) >= maxStrings)
             throw SheetError(QStringLiteral("共享字符串部件“%1”的字符串超过 %2 个，本程序不能打开").arg(clip(part)).arg(maxStrings));
         bool siSelf;
         p = readAttrs(p + 3, end, attrs, n, 16, siSelf);
@@ -948,10 +948,10 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
         }
         QString text;
         if (!plainString(body, &text)) { readRichString(wb, body, part); continue; }
-        wb.strings_.append(text, true);
+        fileOf(wb).strings_.append(text, true);
     }
-    wb.strings_.squeeze();
-    wb.sstLoaded = wb.strings_.size();
+    fileOf(wb).strings_.squeeze();
+    fileOf(wb).sstLoaded = fileOf(wb).strings_.size();
 }
 
 Area areaOf(const char* ref) {
@@ -988,7 +988,7 @@ struct ReadState {
 };
 
 void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels, ReadState& state) {
-    pugi::xml_node root = ws.dom->child("worksheet");
+    pugi::xml_node root = fileOf(ws).dom->child("worksheet");
     if (pugi::xml_node op = root.child("sheetPr").child("outlinePr")) ws.summaryBelow_ = op.attribute("summaryBelow").as_bool(true);
     if (pugi::xml_node fp = root.child("sheetFormatPr")) {
         if (fp.attribute("defaultColWidth")) ws.defaultColWidth_ = fp.attribute("defaultColWidth").as_double();
@@ -1113,7 +1113,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         pg.centerFooter = hfSection(QString::fromUtf8(hf.child_value("oddFooter")), 'C');
     }
     for (pugi::xml_node b : root.child("rowBreaks").children("brk")) pg.rowBreaks.push_back(b.attribute("id").as_int());
-    const QString dir = dirOf(ws.part);
+    const QString dir = dirOf(fileOf(ws).part);
     // shapes from the drawing part
     if (pugi::xml_node d = root.child("drawing")) {
         if (const Rel* r = rels.byId(QString::fromUtf8(d.attribute("r:id").value()))) {
@@ -1151,7 +1151,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
             // the part is then written anew from what we read, so no reader meets the bad index
             const long long ai = toLong(c.attribute("authorId").value(), -1);
             const bool known = ai >= 0 && ai < authors.size();
-            if (!known) ws.commentsDirty = ws.dirty = true;
+            if (!known) fileOf(ws).commentsDirty = fileOf(ws).dirty = true;
             ws.comments_.push_back({a.r1, a.c1, text, known ? authors[qsizetype(ai)] : QString()});
         }
     }
@@ -1190,15 +1190,15 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         else parts.attribute("count") = std::ptrdiff_t(ws.tables_.size());
         Rels kept;
         for (const Rel& r : rels.list) if (!unreadIds.contains(r.id)) kept.list.push_back(r);
-        pkg.put(relsPathOf(ws.part), writeRels(kept));
-        ws.dirty = true;
+        pkg.put(relsPathOf(fileOf(ws).part), writeRels(kept));
+        fileOf(ws).dirty = true;
     }
     (void)wb;
 }
 
 void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
-    QByteArray xml = unprefixMain(pkg.get(ws.part));
-    if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(ws.part)));
+    QByteArray xml = unprefixMain(pkg.get(fileOf(ws).part));
+    if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(fileOf(ws).part)));
     const char* data = xml.constData();
     const char* end = data + xml.size();
     // cut the cells out; the rest goes to a small DOM
@@ -1208,14 +1208,14 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     const char* cellsEnd = nullptr;
     if (sd) {
         const char* gt = static_cast<const char*>(std::memchr(sd, '>', size_t(end - sd)));
-        if (!gt) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误").arg(ws.part));
+        if (!gt) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误").arg(fileOf(ws).part));
         if (gt[-1] == '/') {
             rest = xml;
         } else {
             // the end tag sits near the end of a big part: look for it from there
             const std::size_t at = std::string_view(gt, std::size_t(end - gt)).rfind("</sheetData>");
             const char* close = at == std::string_view::npos ? nullptr : gt + at;
-            if (!close) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误：sheetData 没有结束").arg(ws.part));
+            if (!close) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误：sheetData 没有结束").arg(fileOf(ws).part));
             cellsBegin = gt + 1;
             cellsEnd = close;
             rest.reserve(int((sd - data) + (end - close)) + 16);
@@ -1226,12 +1226,12 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     } else {
         rest = xml;
     }
-    ws.dom = std::make_unique<pugi::xml_document>();
-    parseXml(*ws.dom, rest, ws.part);
-    pugi::xml_node root = ws.dom->child("worksheet");
+    fileOf(ws).dom = std::make_unique<pugi::xml_document>();
+    parseXml(*fileOf(ws).dom, rest, fileOf(ws).part);
+    pugi::xml_node root = fileOf(ws).dom->child("worksheet");
     if (!root) {
-        const QString rootName = QString::fromUtf8(ws.dom->document_element().name());
-        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(ws.part, rootName));
+        const QString rootName = QString::fromUtf8(fileOf(ws).dom->document_element().name());
+        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(fileOf(ws).part, rootName));
     }
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
     if (cellsBegin) {
@@ -1241,31 +1241,31 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         if (count > 1 && memmem(cellsBegin, std::size_t(cellsEnd - cellsBegin), "<!--", 4)) count = 1;
         std::vector<Piece> pieces = cutIntoPieces(cellsBegin, cellsEnd, count);
         const bool date1904 = wb.Date1904();
-        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, ws.part, i == 0).parse(); }, threads);
+        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, fileOf(ws).part, i == 0).parse(); }, threads);
         waitForStrings();
         joinPieces(ws, wb, pieces, state.cellBudget);
         settleSharedFormulas(ws);
     } else {
         waitForStrings();
     }
-    const Rels rels = parseRels(pkg.get(relsPathOf(ws.part)), relsPathOf(ws.part));
+    const Rels rels = parseRels(pkg.get(relsPathOf(fileOf(ws).part)), relsPathOf(fileOf(ws).part));
     readSheetModel(ws, wb, pkg, rels, state);
 }
 
 } // namespace
 
 void initSheetDom(Worksheet& ws) {
-    ws.dom = std::make_unique<pugi::xml_document>();
+    fileOf(ws).dom = std::make_unique<pugi::xml_document>();
     static const char* const kNew =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
         "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
         "<sheetFormatPr defaultRowHeight=\"14.25\"/><sheetData/>"
         "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></worksheet>";
-    ws.dom->load_string(kNew);
-    ws.part.clear();
-    ws.relId.clear();
-    ws.dirty = true;
+    fileOf(ws).dom->load_string(kNew);
+    fileOf(ws).part.clear();
+    fileOf(ws).relId.clear();
+    fileOf(ws).dirty = true;
 }
 
 void load(Workbook& wb, const QString& path) { load(wb, path, ReadLimits()); }
@@ -1286,9 +1286,9 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     const QString wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));
-    wb.workbookDom = std::make_unique<pugi::xml_document>();
-    parseXml(*wb.workbookDom, unprefixMain(pkg->get(wbPart)), wbPart);
-    pugi::xml_node wroot = wb.workbookDom->child("workbook");
+    fileOf(wb).workbookDom = std::make_unique<pugi::xml_document>();
+    parseXml(*fileOf(wb).workbookDom, unprefixMain(pkg->get(wbPart)), wbPart);
+    pugi::xml_node wroot = fileOf(wb).workbookDom->child("workbook");
     if (!wroot) throw SheetError(QStringLiteral("“%1”的工作簿部件缺少 workbook 元素").arg(file));
     const QString wbDir = dirOf(wbPart);
     const Rels wrels = parseRels(pkg->get(relsPathOf(wbPart)), relsPathOf(wbPart));
@@ -1332,13 +1332,13 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         const QString part = resolvePartName(wbDir, r->target);
         if (part.isEmpty()) throw SheetError(QStringLiteral("“%1”的工作表“%2”指向包外的部件").arg(file, clip(name)));
         auto ws = std::make_unique<Worksheet>(&wb, name);
-        ws->part = part;
-        ws->relId = rid;
+        fileOf(*ws).part = part;
+        fileOf(*ws).relId = rid;
         const QString state = QString::fromUtf8(s.attribute("state").value());
         ws->visible_ = state == QLatin1String("hidden") ? xlSheetHidden : state == QLatin1String("veryHidden") ? xlSheetVeryHidden : xlSheetVisible;
         if (r->type != QLatin1String(kRelWorksheet)) {
             // chart sheets and dialog sheets are kept as parts; they are not worksheets
-            wb.graveyard_.push_back(std::move(ws));
+            fileOf(wb).graveyard_.push_back(std::move(ws));
             continue;
         }
         // two sheets cannot be one part: reading it twice would double its cost with each copy
@@ -1346,9 +1346,9 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
             throw SheetError(QStringLiteral("“%1”已损坏：工作表“%2”与另一个工作表指向同一个部件“%3”").arg(file, clip(name), clip(part)));
         readSheet(*ws, wb, *pkg, waitForStrings, taken);
         // big sheet parts are not kept twice: the model writes them again on save
-        if (pkg->get(ws->part).size() > (1 << 20)) pkg->put(ws->part, QByteArray());
-        ws->dirty = false;
-        ws->viewDirty = false;
+        if (pkg->get(fileOf(*ws).part).size() > (1 << 20)) pkg->put(fileOf(*ws).part, QByteArray());
+        fileOf(*ws).dirty = false;
+        fileOf(*ws).viewDirty = false;
         wb.sheets_.push_back(std::move(ws));
         ++index;
     }
@@ -1396,9 +1396,9 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     pkg->pack(256 << 10);
     // the parsing threads' scratch memory goes back to the system, not to idle heaps
     ::malloc_trim(0);
-    wb.package = std::move(pkg);
-    wb.structureDirty = false;
-    for (const auto& s : wb.sheets_) { s->dirty = false; s->viewDirty = false; s->formulasChanged = false; }
+    fileOf(wb).package = std::move(pkg);
+    fileOf(wb).structureDirty = false;
+    for (const auto& s : wb.sheets_) { fileOf(*s).dirty = false; fileOf(*s).viewDirty = false; fileOf(*s).formulasChanged = false; }
 }
 
 } // namespace sheet::xlsx

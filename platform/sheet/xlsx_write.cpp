@@ -397,7 +397,7 @@ void syncView(const Worksheet& ws, pugi::xml_node root, bool active) {
     pugi::xml_node v = views.child("sheetView");
     if (!v) { v = insertBefore(views, "sheetView", {"extLst"}); v.append_attribute("workbookViewId") = 0; }
     if (active) setAttrNum(v, "tabSelected", 1); else v.remove_attribute("tabSelected");
-    if (ws.panesDirty) {
+    if (fileOf(ws).panesDirty) {
         // the pane comes first in the view; selections of panes that are gone go with it
         pugi::xml_node pane = v.child("pane");
         const FrozenPanes& p = ws.panes_;
@@ -785,7 +785,7 @@ struct SaveState {
 QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, StyleTable& styles, std::size_t& maxString) {
     Worksheet& ws = *so.ws;
     so.dom = std::make_unique<pugi::xml_document>();
-    so.dom->reset(*ws.dom);
+    so.dom->reset(*fileOf(ws).dom);
     so.tables = ws.tables_;
     pugi::xml_node root = so.dom->child("worksheet");
     declareRelPrefix(root);
@@ -796,25 +796,25 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
     const Range used = ws.UsedRange();
     setAttr(worksheetChild(root, "dimension"), "ref", used.Address(false, false));
     syncView(ws, root, active);
-    if (ws.colsDirty) syncCols(ws, root);
-    if (ws.mergesDirty) syncMerges(ws, root);
-    if (ws.protDirty) syncProtection(ws, root);
-    if (ws.filterDirty) syncAutoFilter(ws, root);
-    if (ws.outlineDirty) syncOutline(ws, root);
-    if (ws.pageDirty) syncPage(ws, root);
-    if (ws.linksDirty) syncLinks(ws, root, rels);
-    if (ws.condDirty) {
+    if (fileOf(ws).colsDirty) syncCols(ws, root);
+    if (fileOf(ws).mergesDirty) syncMerges(ws, root);
+    if (fileOf(ws).protDirty) syncProtection(ws, root);
+    if (fileOf(ws).filterDirty) syncAutoFilter(ws, root);
+    if (fileOf(ws).outlineDirty) syncOutline(ws, root);
+    if (fileOf(ws).pageDirty) syncPage(ws, root);
+    if (fileOf(ws).linksDirty) syncLinks(ws, root, rels);
+    if (fileOf(ws).condDirty) {
         // a rule's fill joins the style table once; the rule keeps its id even if this save fails
         for (CondFormat& c : ws.condFormats_)
             if (c.rawXml.isEmpty() && c.hasFill && c.dxfId < 0) c.dxfId = styles.addDxfFill(c.fillRgb);
         syncCond(ws, root);
     }
-    if (ws.shapesDirty) syncShapes(ws, so.part, root, rels, pkg, st.ct);
-    if (ws.tablesDirty) {
+    if (fileOf(ws).shapesDirty) syncShapes(ws, so.part, root, rels, pkg, st.ct);
+    if (fileOf(ws).tablesDirty) {
         addNewTables(so.tables, so.part, root, rels, pkg, st.ct);
         syncTables(so.tables, pkg);
     }
-    if (ws.commentsDirty) syncComments(ws, so.part, root, rels, pkg, st.ct, sheetNo);
+    if (fileOf(ws).commentsDirty) syncComments(ws, so.part, root, rels, pkg, st.ct, sheetNo);
     if (rels.list.empty()) pkg.remove(relsPathOf(so.part));
     else pkg.put(relsPathOf(so.part), writeRels(rels));
 
@@ -835,16 +835,16 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
 
 QByteArray writeSharedStrings(const Workbook& wb) {
     std::string o;
-    o.reserve(wb.strings_.size() * 24 + 256);
+    o.reserve(fileOf(wb).strings_.size() * 24 + 256);
     o += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"";
     o += kNsMain;
     o += "\" uniqueCount=\"";
-    xml::appendInt(o, qint64(wb.strings_.size()));
+    xml::appendInt(o, qint64(fileOf(wb).strings_.size()));
     o += "\">";
-    for (std::size_t i = 0; i < wb.strings_.size(); ++i) {
-        auto rich = wb.richXml_.constFind(std::uint32_t(i));
-        if (rich != wb.richXml_.constEnd()) { o += "<si>"; o.append(rich->constData(), size_t(rich->size())); o += "</si>"; continue; }
-        const QStringView s = wb.strings_.view(std::uint32_t(i));
+    for (std::size_t i = 0; i < fileOf(wb).strings_.size(); ++i) {
+        auto rich = fileOf(wb).richXml_.constFind(std::uint32_t(i));
+        if (rich != fileOf(wb).richXml_.constEnd()) { o += "<si>"; o.append(rich->constData(), size_t(rich->size())); o += "</si>"; continue; }
+        const QStringView s = fileOf(wb).strings_.view(std::uint32_t(i));
         const bool keepSpace = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace() || s.contains('\n'));
         o += keepSpace ? "<si><t xml:space=\"preserve\">" : "<si><t>";
         xml::appendEscaped(o, s);
@@ -874,9 +874,9 @@ void ensureTheme(SaveState& st) {
 // The package the save starts from: the file's as read (or last saved), or a skeleton for a
 // workbook that never had one.
 void openBaseline(const Workbook& wb, SaveState& st) {
-    if (wb.package && wb.workbookDom) {
-        st.pkg = *wb.package;
-        st.wdoc.reset(*wb.workbookDom);
+    if (fileOf(wb).package && fileOf(wb).workbookDom) {
+        st.pkg = *fileOf(wb).package;
+        st.wdoc.reset(*fileOf(wb).workbookDom);
     } else {
         st.pkg.put(QStringLiteral("[Content_Types].xml"), kSkeletonCt);
         st.pkg.put(QStringLiteral("_rels/.rels"), kSkeletonRels);
@@ -893,29 +893,29 @@ void openBaseline(const Workbook& wb, SaveState& st) {
     st.wbDir = dirOf(st.wbPart);
     st.wrels = parseRels(st.pkg.get(relsPathOf(st.wbPart)), relsPathOf(st.wbPart));
     st.ct.load(st.pkg.get(QStringLiteral("[Content_Types].xml")));
-    st.sstLoaded = wb.sstLoaded;
+    st.sstLoaded = fileOf(wb).sstLoaded;
     for (const auto& s : wb.sheets_) {
         SheetOut so;
         so.ws = s.get();
-        so.part = s->part;
-        so.relId = s->relId;
+        so.part = fileOf(*s).part;
+        so.relId = fileOf(*s).relId;
         st.sheets.push_back(std::move(so));
-        st.anyFormulaChange = st.anyFormulaChange || s->formulasChanged;
+        st.anyFormulaChange = st.anyFormulaChange || fileOf(*s).formulasChanged;
     }
 }
 
 // Deleted sheets take their parts, their comments and tables, and their relationship along.
 void dropRemovedSheets(const Workbook& wb, SaveState& st) {
-    for (const Worksheet* gone : wb.removedSheets) {
-        if (gone->part.isEmpty()) continue;
-        const Rels srels = parseRels(st.pkg.get(relsPathOf(gone->part)), relsPathOf(gone->part));
+    for (const Worksheet* gone : fileOf(wb).removedSheets) {
+        if (fileOf(*gone).part.isEmpty()) continue;
+        const Rels srels = parseRels(st.pkg.get(relsPathOf(fileOf(*gone).part)), relsPathOf(fileOf(*gone).part));
         for (const Rel& r : srels.list) {
             if (r.external) continue;
             if (r.type == QLatin1String(kRelComments) || r.type == QLatin1String(kRelVml) || r.type == QLatin1String(kRelTable))
-                dropPart(st.pkg, st.ct, resolvePartName(dirOf(gone->part), r.target));
+                dropPart(st.pkg, st.ct, resolvePartName(dirOf(fileOf(*gone).part), r.target));
         }
-        dropPart(st.pkg, st.ct, gone->part);
-        st.wrels.remove(gone->relId);
+        dropPart(st.pkg, st.ct, fileOf(*gone).part);
+        st.wrels.remove(fileOf(*gone).relId);
     }
 }
 
@@ -941,10 +941,10 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         ++no;
         const Worksheet& ws = *so.ws;
         const bool active = wb.ActiveSheet() == &ws;
-        pugi::xml_node sv = ws.dom->child("worksheet").child("sheetViews").child("sheetView");
+        pugi::xml_node sv = fileOf(ws).dom->child("worksheet").child("sheetViews").child("sheetView");
         const bool wasSelected = sv.attribute("tabSelected").as_bool();
-        const bool isNew = so.part != ws.part;
-        if (!isNew && !ws.dirty && !ws.viewDirty && wasSelected == active && !st.pkg.get(so.part).isEmpty()) continue;
+        const bool isNew = so.part != fileOf(ws).part;
+        if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && !st.pkg.get(so.part).isEmpty()) continue;
         st.pkg.put(so.part, writeSheet(so, active, st, no, wb.styles(), maxString));
     }
     return maxString;
@@ -954,7 +954,7 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
 void writeStringTable(const Workbook& wb, SaveState& st, std::size_t maxString) {
     const Rel* sstRel = st.wrels.byType(kRelSst);
     QString sstPart = sstRel ? resolvePartName(st.wbDir, sstRel->target) : QString();
-    const bool sstChanged = sstPart.isEmpty() || !st.pkg.has(sstPart) || maxString > wb.sstLoaded;
+    const bool sstChanged = sstPart.isEmpty() || !st.pkg.has(sstPart) || maxString > fileOf(wb).sstLoaded;
     if (maxString == 0 || !sstChanged) return;
     if (sstPart.isEmpty()) {
         sstPart = st.wbDir + QStringLiteral("/sharedStrings.xml");
@@ -962,7 +962,7 @@ void writeStringTable(const Workbook& wb, SaveState& st, std::size_t maxString) 
         st.ct.setOverride(sstPart, kCtSst);
     }
     st.pkg.put(sstPart, writeSharedStrings(wb));
-    st.sstLoaded = wb.strings_.size();
+    st.sstLoaded = fileOf(wb).strings_.size();
 }
 
 // The style table folds its additions into its own XML when asked for it; whether that XML
@@ -1091,27 +1091,27 @@ void setMacroKind(SaveState& st, const QString& path) {
 
 // The written state becomes the model's baseline. Nothing here can fail half way.
 void commit(Workbook& wb, SaveState& st) {
-    if (!wb.package) wb.package = std::make_unique<Package>();
-    *wb.package = std::move(st.pkg);
-    if (!wb.workbookDom) wb.workbookDom = std::make_unique<pugi::xml_document>();
-    wb.workbookDom->reset(st.wdoc);
+    if (!fileOf(wb).package) fileOf(wb).package = std::make_unique<Package>();
+    *fileOf(wb).package = std::move(st.pkg);
+    if (!fileOf(wb).workbookDom) fileOf(wb).workbookDom = std::make_unique<pugi::xml_document>();
+    fileOf(wb).workbookDom->reset(st.wdoc);
     for (SheetOut& so : st.sheets) {
         Worksheet& ws = *so.ws;
-        ws.part = so.part;
-        ws.relId = so.relId;
+        fileOf(ws).part = so.part;
+        fileOf(ws).relId = so.relId;
         if (so.dom) {
-            ws.dom = std::move(so.dom);
+            fileOf(ws).dom = std::move(so.dom);
             ws.tables_ = std::move(so.tables);
-            ws.colsDirty = ws.mergesDirty = ws.protDirty = ws.outlineDirty = ws.pageDirty = ws.linksDirty = false;
-            ws.condDirty = ws.shapesDirty = ws.tablesDirty = ws.commentsDirty = ws.viewDirty = false;
-            ws.filterDirty = ws.panesDirty = false;
+            fileOf(ws).colsDirty = fileOf(ws).mergesDirty = fileOf(ws).protDirty = fileOf(ws).outlineDirty = fileOf(ws).pageDirty = fileOf(ws).linksDirty = false;
+            fileOf(ws).condDirty = fileOf(ws).shapesDirty = fileOf(ws).tablesDirty = fileOf(ws).commentsDirty = fileOf(ws).viewDirty = false;
+            fileOf(ws).filterDirty = fileOf(ws).panesDirty = false;
         }
-        ws.dirty = false;
-        ws.formulasChanged = false;
+        fileOf(ws).dirty = false;
+        fileOf(ws).formulasChanged = false;
     }
-    wb.sstLoaded = st.sstLoaded;
-    wb.removedSheets.clear();
-    wb.structureDirty = false;
+    fileOf(wb).sstLoaded = st.sstLoaded;
+    fileOf(wb).removedSheets.clear();
+    fileOf(wb).structureDirty = false;
 }
 
 // Parts reached through a relationship of a type we know carry that type's content type: a

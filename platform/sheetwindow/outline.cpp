@@ -54,8 +54,7 @@ void setGroupCollapsed(Worksheet* ws, const OutlineGroup& g, bool collapsed) {
         }
     }
     if (g.summaryRow > 0) ws->cells.obtainRow(g.summaryRow).collapsed = collapsed;
-    ws->outlineDirty = true;
-    ws->touch();
+    ws->markOutlineChanged();
 }
 
 int maxRowOutlineLevel(const Worksheet* ws) {

@@ -1,5 +1,6 @@
 #include "workbook/layout/layout.h"
 
+#include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 
@@ -34,19 +35,19 @@ QStringList requiredSheets(int system) {
     for (int i = 2; i <= 6; ++i) s << QStringLiteral("凭证打印模板%1").arg(i, 2, 10, QLatin1Char('0'));
     s << QStringLiteral("明细账模板") << QStringLiteral("数量金额明细账模板") << QStringLiteral("科目余额表模板")
       << QStringLiteral("科目余额表模板02") << QStringLiteral("科目余额表模板03") << QStringLiteral("图表数据");
-    switch (system) {
-    case 10:
+    switch (common::workbookSystemOrSmallEnterprise(system)) {
+    case common::AccountingSystem::NonProfit:
         s << QStringLiteral("资产负债表模板10") << QStringLiteral("科目设置表模板10") << QStringLiteral("利润表模板10")
           << QStringLiteral("利润表模板11") << QStringLiteral("现金流量表模板10");
         break;
-    case 20:
+    case common::AccountingSystem::Government:
         s << QStringLiteral("资产负债表模板20") << QStringLiteral("科目设置表模板20") << QStringLiteral("利润表模板20");
         break;
-    case 30:
+    case common::AccountingSystem::VillageCollective:
         s << QStringLiteral("资产负债表模板30") << QStringLiteral("科目设置表模板30") << QStringLiteral("利润表模板30")
           << QStringLiteral("收支明细表模板30");
         break;
-    default:
+    case common::AccountingSystem::SmallEnterprise:
         s << QStringLiteral("科目设置表模板51") << QStringLiteral("科目设置表模板01");
         for (const char* n : {"01", "02", "03"}) s << QStringLiteral("资产负债表模板") + QLatin1String(n);
         for (const char* n : {"01", "02", "03", "04"}) s << QStringLiteral("利润表模板") + QLatin1String(n);

@@ -64,7 +64,8 @@ QString voucherBandFormula(int row);
 // The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
 QStringList chartLateHeaders();
 
-// Sheets a workbook of that accounting system (0, 10, 20, 30) must hold.
+// Sheets a workbook of that accounting system must hold, by the workbook's coding (0, 10, 20,
+// 30; another code as small enterprise).
 QStringList requiredSheets(int accountingSystem);
 
 // Makes a fresh output sheet from a hidden template sheet: alerts and screen updating off

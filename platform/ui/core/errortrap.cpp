@@ -1,6 +1,9 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/core/dialogs.h"
 
+#include <QDebug>
+#include <string_view>
+
 namespace ui {
 
 QString failureMessage(const std::exception& e) {
@@ -23,13 +26,41 @@ bool runCommand(const std::function<void()>& body, const QString& failureText) {
     return false;
 }
 
-bool tryStep(const std::function<void()>& step) {
+namespace {
+
+// The caller's file relative to the source root, found from this file's own place in it.
+QString sourcePath(const char* file) {
+    constexpr std::string_view self = __FILE__;
+    constexpr std::string_view tail = "platform/ui/core/errortrap.cpp";
+    std::string_view path = file;
+    if (self.size() >= tail.size() && self.ends_with(tail)) {
+        const std::string_view root = self.substr(0, self.size() - tail.size());
+        if (!root.empty() && path.starts_with(root)) path.remove_prefix(root.size());
+    }
+    return QString::fromUtf8(path.data(), qsizetype(path.size()));
+}
+
+void logSkipped(const std::source_location& where, const QString& detail) {
+    qWarning().noquote() << QStringLiteral("step skipped in %1 (%2:%3): %4")
+                                .arg(QString::fromUtf8(where.function_name()), sourcePath(where.file_name()))
+                                .arg(where.line())
+                                .arg(detail);
+}
+
+} // namespace
+
+bool tryStep(const std::function<void()>& step, std::source_location where) {
     try {
         step();
         return true;
+    } catch (const CommandStop& stop) {
+        logSkipped(where, stop.message().isEmpty() ? QStringLiteral("stopped") : stop.message());
+    } catch (const std::exception& e) {
+        logSkipped(where, QString::fromUtf8(e.what()));
     } catch (...) {
-        return false;
+        logSkipped(where, QStringLiteral("unknown failure"));
     }
+    return false;
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <source_location>
 
 namespace ui {
 
@@ -28,8 +29,10 @@ private:
 bool runCommand(const std::function<void()>& body, const QString& failureText = QString());
 
 // Runs an optional step whose failure is ignored, as VB's "on error resume next" stretches
-// do. Returns true when the step finished.
-bool tryStep(const std::function<void()>& step);
+// do. Returns true when the step finished. The failure is still logged (qWarning) with the
+// calling function, file and line, so a step that keeps failing can be found.
+bool tryStep(const std::function<void()>& step,
+             std::source_location where = std::source_location::current());
 
 // The text shown for an unexpected failure.
 QString failureMessage(const std::exception& e);

@@ -1,10 +1,14 @@
 #pragma once
 // Builds small workbook packages part by part, the way other programs write them.
 
+#include "platform/sheet/model.h"
+
 #include <QByteArray>
 #include <QString>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sheettest {
 
@@ -17,5 +21,15 @@ void writeZip(const QString& path, const Parts& parts);
 Parts basicWorkbook(const std::vector<QByteArray>& sheetBodies, const QByteArray& sharedStrings = QByteArray(),
                     const QByteArray& workbookExtra = QByteArray());
 QByteArray readZipEntry(const QString& path, const QString& name);
+
+// One new workbook with its first sheet, for tests that work on cells in memory.
+class SheetTest : public ::testing::Test {
+public:
+    sheet::Application app;
+    sheet::Workbook* wb = app.Add();
+    sheet::Worksheet* ws = wb->Sheets(1);
+    sheet::Range at(const char* a1) { return ws->RangeA1(QString::fromLatin1(a1)); }
+    sheet::CellValue v(const char* a1) { return at(a1).Value2(); }
+};
 
 } // namespace sheettest

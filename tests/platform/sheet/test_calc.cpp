@@ -1,21 +1,19 @@
 // Formulas in the model: results, automatic and manual recalculation, R1C1 text.
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace sheet;
 
 namespace {
 
-class CalcTest : public ::testing::Test {
+class CalcTest : public sheettest::SheetTest {
 protected:
-    Application app;
-    Workbook* wb = app.Add();
-    Worksheet* ws = wb->Sheets(1);
-    CellValue v(const char* a1) { return ws->RangeA1(QString::fromLatin1(a1)).Value2(); }
     void put(const char* a1, const QString& typed) { ws->RangeA1(QString::fromLatin1(a1)).setValue(typed); }
 };
 
@@ -211,6 +209,56 @@ TEST_F(CalcTest, DeletingAMissingSheetWithoutAlerts) {
     EXPECT_TRUE(wb->deleteSheetIfExists(QStringLiteral("凭证打印")));
     app.DisplayAlerts = true;
     EXPECT_THROW(wb->deleteSheetIfExists(QStringLiteral("凭证打印")), SheetError);
+}
+
+// ---- the calculation switch -------------------------------------------------------------
+
+TEST_F(CalcTest, LeavingManualCalculationCatchesUpWithEverythingChanged) {
+    struct { const char* what; std::function<void(CalcTest&)> edit; const char* cell; double expected; } cases[] = {
+        {"value", [](CalcTest& t) { t.at("A1").setValue(10.0); }, "B1", 20},
+        {"typed", [](CalcTest& t) { t.at("A1").setValue(QStringLiteral("4")); }, "C1", 9},
+        {"new formula", [](CalcTest& t) { t.at("D1").setFormula("=B1+C1"); }, "D1", 5},
+        {"formula changed", [](CalcTest& t) { t.at("B1").setFormula("=A1*100"); }, "C1", 101},
+        {"formula removed", [](CalcTest& t) { t.at("B1").setValue(50.0); }, "C1", 51},
+        {"rows inserted", [](CalcTest& t) { t.ws->insertRows(1, 2); t.at("A3").setValue(3.0); }, "C3", 7},
+        {"cleared", [](CalcTest& t) { t.at("A1").ClearContents(); }, "C1", 1},
+        {"other sheet", [](CalcTest& t) { t.wb->Sheets(2)->RangeA1("A1").setValue(5.0); }, "E1", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wb = app.Add();
+        ws = wb->Sheets(1);
+        wb->addSheet(QStringLiteral("另表"));
+        at("A1").setValue(1.0);
+        at("B1").setFormula("=A1*2");
+        at("C1").setFormula("=B1+1");
+        at("E1").setFormula("=另表!A1+1");
+        app.Calculation = xlCalculationManual;
+        EXPECT_TRUE(app.Calculation == xlCalculationManual);
+        c.edit(*this);
+        app.setCalculation(xlCalculationAutomatic);
+        EXPECT_EQ(v(c.cell), CellValue::number(c.expected));
+        // nothing is left over for the next edit to pick up
+        EXPECT_FALSE(wb->calc().hasDirty());
+        wb->Close();
+    }
+}
+
+TEST_F(CalcTest, SemiAutomaticCalculatesAndBadModesAreRefused) {
+    at("A1").setValue(1.0);
+    at("B1").setFormula("=A1*2");
+    app.Calculation = xlCalculationSemiautomatic;
+    at("A1").setValue(4.0);
+    EXPECT_EQ(v("B1"), CellValue::number(8));
+    EXPECT_THROW(app.setCalculation(7), SheetError);
+    EXPECT_EQ(int(app.Calculation), int(xlCalculationSemiautomatic));
+    // switching between manual and manual changes nothing
+    app.Calculation = xlCalculationManual;
+    at("A1").setValue(5.0);
+    app.Calculation = xlCalculationManual;
+    EXPECT_EQ(v("B1"), CellValue::number(8));
+    app.Calculation = xlCalculationAutomatic;
+    EXPECT_EQ(v("B1"), CellValue::number(10));
 }
 
 } // namespace

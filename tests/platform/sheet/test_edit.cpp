@@ -1,21 +1,28 @@
 // Structural edits, copy and paste, fills, sort, filter, SpecialCells and Replace.
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 using namespace sheet;
 
 namespace {
 
-class EditTest : public ::testing::Test {
+class EditTest : public sheettest::SheetTest {
 protected:
-    Application app;
-    Workbook* wb = app.Add();
-    Worksheet* ws = wb->Sheets(1);
-    Range at(const char* a1) { return ws->RangeA1(QString::fromLatin1(a1)); }
-    CellValue v(const char* a1) { return at(a1).Value2(); }
+    // "F" for a formula cell, "v" for a value, "." for nothing, over a row of cells
+    std::string shape(int row, int lastCol) {
+        std::string s;
+        for (int c = 1; c <= lastCol; ++c) {
+            Range r = ws->Cells(row, c);
+            s += r.HasFormula() ? 'F' : (r.Value2().isEmpty() ? '.' : 'v');
+        }
+        return s;
+    }
 };
 
 TEST_F(EditTest, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
@@ -365,6 +372,92 @@ TEST_F(EditTest, FindNextContinuesTheLastFind) {
     EXPECT_EQ(r->Address(false, false), QStringLiteral("A3"));
     r = ws->UsedRange().FindNext(r);
     EXPECT_EQ(r->Address(false, false), QStringLiteral("A1"));
+}
+
+// ---- formula slots follow their cells --------------------------------------------------
+
+TEST_F(EditTest, FormulasStayWithTheirCellsThroughColumnEdits) {
+    enum Op { InsCols, DelCols, CutInsert };
+    struct { Op op; int at, count; const char* shape; const char* formulaCell; const char* formula; } cases[] = {
+        {InsCols, 2, 1, "v.FvFv", "C2", "=A1*2"},
+        {InsCols, 1, 3, "...vFvFv", "E2", "=D1*2"},
+        {InsCols, 7, 2, "vFvFv", "D2", "=C1+1"},
+        {DelCols, 2, 1, "vvFv", "C2", "=B1+1"},       // the formula column goes, the next one moves left
+        {DelCols, 3, 1, "vFFv", "C2", "=#REF!+1"},    // what D2 read is gone
+        {DelCols, 1, 2, "vFv", "B2", "=A1+1"},
+        {CutInsert, 4, 0, "vFFvv", "C2", "=D1+1"},    // D cut and inserted before C
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        Workbook* book = app.Add();
+        ws = book->Sheets(1);
+        for (int col = 1; col <= 5; ++col) ws->Cells(1, col).setValue(double(col));
+        ws->RangeA1("A2").setValue(7.0);
+        ws->RangeA1("B2").setFormula("=A1*2");
+        ws->RangeA1("C2").setValue(8.0);
+        ws->RangeA1("D2").setFormula("=C1+1");
+        ws->RangeA1("E2").setValue(9.0);
+        switch (c.op) {
+        case InsCols: ws->insertColumns(c.at, c.count); break;
+        case DelCols: ws->deleteColumns(c.at, c.count); break;
+        case CutInsert: ws->Columns(4).Cut(); ws->Columns(3).Insert(); break;
+        }
+        EXPECT_EQ(shape(2, 8), (std::string(c.shape) + "........").substr(0, 8));
+        EXPECT_EQ(ws->RangeA1(c.formulaCell).Formula().toStdString(), c.formula);
+        book->Close();
+    }
+}
+
+TEST_F(EditTest, SortMovesFormulasWithTheirRows) {
+    const double keys[] = {3, 1, 2};
+    for (int r = 1; r <= 3; ++r) {
+        ws->Cells(r, 1).setValue(keys[r - 1]);
+        if (r != 2) ws->Cells(r, 2).setFormula(QStringLiteral("=A%1*10").arg(r));
+        else ws->Cells(r, 2).setValue(QStringLiteral("常量"));
+    }
+    at("A1:B3").Sort({SortKey(1)});
+    EXPECT_EQ(shape(1, 2), "vv");
+    EXPECT_EQ(shape(2, 2), "vF");
+    EXPECT_EQ(shape(3, 2), "vF");
+    EXPECT_EQ(at("B2").Formula(), "=A2*10");
+    EXPECT_EQ(v("B2"), CellValue::number(20));
+    EXPECT_EQ(v("B3"), CellValue::number(30));
+    EXPECT_EQ(v("B1"), CellValue::text("常量"));
+}
+
+TEST_F(EditTest, ClearingAndMergingDropFormulasButKeepFormats) {
+    at("A1").setValue(2.0);
+    at("B1:D1").setFormula("=$A$1*3");
+    at("B1:D1").setNumberFormat("0.0");
+    at("C1").ClearContents();
+    EXPECT_EQ(shape(1, 4), "vF.F");
+    EXPECT_EQ(at("C1").NumberFormat(), "0.0");
+    at("A1:B1").Merge();
+    EXPECT_FALSE(at("B1").HasFormula());
+    at("A1").setValue(5.0);
+    EXPECT_EQ(v("D1"), CellValue::number(15));
+    // a value typed over a formula removes it
+    at("D1").setValue(1.0);
+    EXPECT_FALSE(at("D1").HasFormula());
+}
+
+TEST_F(EditTest, TextResultsOfFormulasSurviveSaveAndLoad) {
+    zt::test::ScratchDir dir;
+    at("A1").setValue(5.0);
+    at("B1").setFormula("=\"第\"&A1&\"期\"");
+    at("C1").setFormula("=A1>3");
+    at("D1").setFormula("=1/0");
+    EXPECT_EQ(v("B1"), CellValue::text("第5期"));
+    const QString path = dir.path() + "/t.xlsx";
+    wb->SaveAs(path);
+    Application other;
+    Worksheet* back = other.Open(path)->Sheets(1);
+    EXPECT_EQ(back->RangeA1("B1").Value2(), CellValue::text("第5期"));
+    EXPECT_EQ(back->RangeA1("B1").Formula(), "=\"第\"&A1&\"期\"");
+    EXPECT_EQ(back->RangeA1("C1").Value2(), CellValue::boolean(true));
+    EXPECT_EQ(back->RangeA1("D1").Value2(), CellValue::error(ErrorCode::Div0));
+    ws = back;
+    EXPECT_EQ(shape(1, 4), "vFFF");
 }
 
 } // namespace

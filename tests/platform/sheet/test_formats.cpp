@@ -1,6 +1,7 @@
 // Formats that travel: cells copied or pasted from one workbook into another keep their
 // fill, number format, font and borders; a border is read from either cell of its line.
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 using namespace sheet;
 
 namespace {
+
+using NewCellFormatTest = sheettest::SheetTest;
 
 class FormatsTest : public ::testing::Test {
 protected:
@@ -141,6 +144,39 @@ TEST(BorderRead, LineBetweenTwoCellsReadsFromEitherCell) {
     ws->RangeA1("C7").Borders(xlEdgeLeft).setLineStyle(xlLineStyleNone);
     EXPECT_EQ(ws->RangeA1("B7").Borders(xlEdgeRight).LineStyle(), xlLineStyleNone);
     EXPECT_EQ(ws->RangeA1("C7").Borders(xlEdgeLeft).LineStyle(), xlLineStyleNone);
+}
+
+// ---- new cells take their row's or column's format --------------------------------------
+
+TEST_F(NewCellFormatTest, NewCellsShowTheFormatOfTheirRowOrColumn) {
+    enum How { Typed, Number, Formula };
+    struct { const char* cell; How how; const char* input; const char* text; const char* format; } cases[] = {
+        {"B5", Typed, "1234.5", "1,234.50", "#,##0.00"},      // column B formatted
+        {"B6", Number, "1234.5", "1,234.50", "#,##0.00"},
+        {"B7", Formula, "=1000+234.5", "1,234.50", "#,##0.00"},
+        {"B3", Typed, "0.25", "25.0%", "0.0%"},               // row 3 formatted: the row wins
+        {"D3", Number, "0.5", "50.0%", "0.0%"},
+        {"D5", Typed, "1234.5", "1234.5", "General"},         // neither
+        {"B8", Typed, "2024-3-5", "45,356.00", "#,##0.00"},    // the column's format stays
+        {"D8", Typed, "2024-3-5", "2024/3/5", "yyyy/m/d"},    // General: the typed date suggests one
+        {"B9", Typed, "1234.5", "1234.5", "General"},         // an existing General cell keeps its format
+    };
+    ws->Columns(2).setNumberFormat("#,##0.00");
+    ws->Rows(3).setNumberFormat("0.0%");
+    at("B9").setValue(1.0);
+    at("B9").ClearFormats();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        Range r = ws->RangeA1(c.cell);
+        const QString input = QString::fromLatin1(c.input);
+        switch (c.how) {
+        case Typed: r.setValue(input); break;
+        case Number: r.setValue(input.toDouble()); break;
+        case Formula: r.setFormula(input); break;
+        }
+        EXPECT_EQ(r.Text().toStdString(), c.text);
+        EXPECT_EQ(r.NumberFormat().toStdString(), c.format);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The object model: values, blocks, sheets, protection, search, names.
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,14 @@ using namespace sheet;
 
 namespace {
 
-class ModelTest : public ::testing::Test {
-protected:
-    Application app;
-    Workbook* wb = app.Add();
-    Worksheet* ws = wb->Sheets(1);
-};
+using ModelTest = sheettest::SheetTest;
+
+// The file layer's state (parts, DOMs, string table, what changed) is reached only by the
+// sheet layer itself.
+template <class T> concept ReachesSheetFileState = requires(T& t) { t.part; t.dom; t.dirty; t.outlineDirty; };
+template <class T> concept ReachesBookFileState = requires(T& t) { t.package; t.strings_; t.richXml_; t.structureDirty; };
+static_assert(!ReachesSheetFileState<Worksheet>);
+static_assert(!ReachesBookFileState<Workbook>);
 
 TEST_F(ModelTest, TypedWritesAndDates) {
     ws->RangeA1("A1").setValue(QStringLiteral("2024-3-5"));

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +112,56 @@ TEST(ErrorTrap, FailuresBecomeOneMessage) {
 
     EXPECT_FALSE(ui::tryStep([] { throw std::runtime_error("ignored"); }));
     EXPECT_TRUE(ui::tryStep([] {}));
+}
+
+namespace {
+
+// Collects what is logged while alive.
+struct LogCapture {
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous;
+    LogCapture() {
+        lines().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg) lines() << m;
+        });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+};
+
+void stepThatFails(const std::function<void()>& fail) { ui::tryStep(fail); }
+
+} // namespace
+
+// A skipped step is not silent: the log names the failure and where the step was taken.
+TEST(ErrorTrap, SkippedStepIsLoggedWithItsPlace) {
+    struct Case {
+        std::function<void()> fail;
+        QString detail;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw std::runtime_error("sheet 凭证表 missing"); }, QStringLiteral("sheet 凭证表 missing")},
+        {[] { throw ui::CommandStop(QStringLiteral("提示：已停止。")); }, QStringLiteral("提示：已停止。")},
+        {[] { throw ui::CommandStop(); }, QStringLiteral("stopped")},
+        {[] { throw 42; }, QStringLiteral("unknown failure")},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        stepThatFails(c.fail);
+        ASSERT_EQ(LogCapture::lines().size(), 1) << qPrintable(c.detail);
+        const QString line = LogCapture::lines().front();
+        EXPECT_TRUE(line.contains(c.detail)) << qPrintable(line);
+        EXPECT_TRUE(line.contains(QStringLiteral("stepThatFails"))) << qPrintable(line);
+        EXPECT_TRUE(line.contains(QStringLiteral("tests/platform/ui/test_dialogs.cpp:"))) << qPrintable(line);
+    }
+
+    // A step that finishes logs nothing.
+    LogCapture log;
+    EXPECT_TRUE(ui::tryStep([] {}));
+    EXPECT_TRUE(LogCapture::lines().isEmpty());
 }
 
 namespace {
