@@ -1,5 +1,6 @@
 #include "fuzz/roundtrip.h"
 
+#include "platform/sheet/filestate.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 
@@ -89,13 +90,14 @@ QString dump(Workbook& wb) {
 }
 
 void rewriteEverything(Workbook& wb) {
-    wb.structureDirty = true;
+    sheet::xlsx::fileOf(wb).structureDirty = true;
     for (int i = 1; i <= wb.SheetCount(); ++i) {
         Worksheet* ws = wb.Sheets(i);
         ws->touch();
-        ws->colsDirty = ws->mergesDirty = ws->protDirty = ws->pageDirty = ws->viewDirty = ws->linksDirty = true;
-        ws->condDirty = ws->outlineDirty = ws->tablesDirty = ws->commentsDirty = ws->shapesDirty = true;
-        ws->formulasChanged = ws->panesDirty = true;
+        auto& f = sheet::xlsx::fileOf(*ws);
+        f.colsDirty = f.mergesDirty = f.protDirty = f.pageDirty = f.viewDirty = f.linksDirty = true;
+        f.condDirty = f.outlineDirty = f.tablesDirty = f.commentsDirty = f.shapesDirty = true;
+        f.formulasChanged = f.panesDirty = true;
     }
 }
 

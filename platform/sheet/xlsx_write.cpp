@@ -791,7 +791,7 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
     declareRelPrefix(root);
     Package& pkg = st.pkg;
     Rels rels = parseRels(pkg.get(relsPathOf(so.part)), relsPathOf(so.part));
-    reserveNamedIds(root, rels, ws.linksDirty, ws.commentsDirty);
+    reserveNamedIds(root, rels, fileOf(ws).linksDirty, fileOf(ws).commentsDirty);
     // the used area for <dimension>
     const Range used = ws.UsedRange();
     setAttr(worksheetChild(root, "dimension"), "ref", used.Address(false, false));
