@@ -1,6 +1,7 @@
 // The balance-sheet commands end to end on the sample account set: balanced sheets in every
 // format, lines equal to the balance rows, the same sheet twice, and every stop keeping the
 // previous 资产负债表.
+#include "tests/workbook/statements/cells.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -25,11 +26,7 @@ using sheet::Worksheet;
 
 namespace {
 
-qint64 cents(const CellValue& v) {
-    double d = 0;
-    readers::cellNumber(v, &d);
-    return common::Amount::of(d).cents();
-}
+using statementtest::cents;
 
 class SampleBalanceSheets : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The generated account sets of every system (booktool generate --system): each month's
 // vouchers balance, every month ends with a closing voucher into the result account, and
 // each balance sheet of the system balances in both columns.
+#include "tests/workbook/statements/cells.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -24,11 +25,7 @@ using sheet::Worksheet;
 
 namespace {
 
-qint64 cents(const CellValue& v) {
-    double d = 0;
-    readers::cellNumber(v, &d);
-    return common::Amount::of(d).cents();
-}
+using statementtest::cents;
 
 struct GeneratedCase {
     int system;

@@ -1,6 +1,7 @@
 // LibreOffice recalculates the filled balance sheets to our totals (skipped where it is
 // absent). The sheets of a generated small-enterprise book are copied, formulas as formulas,
 // into a book saved without cached values, so LibreOffice computes every total itself.
+#include "tests/workbook/statements/cells.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -23,11 +24,7 @@ using sheet::Worksheet;
 
 namespace {
 
-qint64 cents(const CellValue& v) {
-    double d = 0;
-    readers::cellNumber(v, &d);
-    return common::Amount::of(d).cents();
-}
+using statementtest::cents;
 
 // A CSV line split at commas outside quotes.
 QStringList csvFields(const QString& line) {

@@ -2,6 +2,7 @@
 // balanced openings, unclosed income and expenses, a 累计折旧 credit, a restricted income
 // leaf (非营利) and budget accounts (政府). Each balance sheet of the system balances in both
 // columns.
+#include "tests/workbook/statements/cells.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -24,11 +25,7 @@ using sheet::Worksheet;
 
 namespace {
 
-qint64 cents(const CellValue& v) {
-    double d = 0;
-    readers::cellNumber(v, &d);
-    return common::Amount::of(d).cents();
-}
+using statementtest::cents;
 
 struct Line {
     const char* code;
