@@ -234,12 +234,14 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
     return typeInto(sheetRow(index), sheetCol(index), value.toString());
 }
 
-bool SheetTableModel::clearArea(const Area& a) {
+// One undoable write over the area, one change event; a refused write leaves no undo step.
+bool SheetTableModel::writeArea(const Area& a, const std::function<void(Range&)>& write) {
     if (!checkEditable(a)) return false;
     refresh();
     remember(a);
     try {
-        Range(ws_, a).ClearContents();   // one write, one change event
+        Range range(ws_, a);
+        write(range);
     } catch (const SheetError& e) {
         if (!undo_.empty()) undo_.pop_back();
         ui::MsgBox(e.message(), ui::vbExclamation);
@@ -247,6 +249,10 @@ bool SheetTableModel::clearArea(const Area& a) {
     }
     refreshEdited(a);
     return true;
+}
+
+bool SheetTableModel::clearArea(const Area& a) {
+    return writeArea(a, [](Range& r) { r.ClearContents(); });
 }
 
 bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
@@ -276,18 +282,7 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
 
 bool SheetTableModel::fillDown(const Area& a) {
     if (a.r2 <= a.r1) return false;
-    if (!checkEditable(a)) return false;
-    refresh();
-    remember(a);
-    try {
-        Range(ws_, a).FillDown();   // one write, one change event
-    } catch (const SheetError& e) {
-        if (!undo_.empty()) undo_.pop_back();
-        ui::MsgBox(e.message(), ui::vbExclamation);
-        return false;
-    }
-    refreshEdited(a);
-    return true;
+    return writeArea(a, [](Range& r) { r.FillDown(); });
 }
 
 void SheetTableModel::restoreCells(const UndoStep& s) {

@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/celllook.h"
 
+#include <functional>
 #include <QAbstractTableModel>
 #include <deque>
 #include <memory>
@@ -96,6 +97,7 @@ private:
     };
     bool snapshot(const sheet::Area& a, UndoStep* s) const;
     void remember(const sheet::Area& a);
+    bool writeArea(const sheet::Area& a, const std::function<void(sheet::Range&)>& write);
     void restoreCells(const UndoStep& s);
     void extentFromSheet();
 
