@@ -1,0 +1,60 @@
+#pragma once
+// Cash-flow items of the voucher lines: every cash line of 凭证表 whose 现金流量 cell is empty
+// gets the statement line of its counter-entry, found in the neighbouring lines and named
+// by the counter-entry's account (and, for the non-profit statement, its 摘要).
+//
+// The computing functions work on the lines as plain values, so the rules are tested over
+// hand-made blocks; markCashFlowColumn reads 凭证表 and writes the cells they set.
+
+#include "platform/sheet/model.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace statements {
+
+// One line of 凭证表 as the identification sees it; line 0 is sheet row 3.
+struct CashFlowLine {
+    int month = 0;                   // 1-12 from column A; 0 when A is empty
+    QString voucher;                 // column B as a comparison key; empty when B is empty
+    QString summary;                 // column C
+    bool hasCode = false;            // column D is not empty
+    bool cash = false;               // the code's first four characters read at most 1012
+    QString name;                    // column E
+    std::optional<double> debit;     // column F; none when empty
+    std::optional<double> credit;    // column G; none when empty
+    bool hasItem = false;            // column Q already holds something
+};
+
+// An item per line: none where the line keeps its 现金流量 cell as it is.
+using CashFlowItems = std::vector<std::optional<int>>;
+
+// Items 1-18 of the small-enterprise statement.
+CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines);
+// Items 1-55 of the non-profit statement; 0 for a receivable whose income was not found.
+CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines);
+
+// The item of a counter-entry by its account name (and amount for interest). Exposed for
+// the pattern tables' tests.
+int outflowItem(const QString& name, double debit);
+int inflowItem(const QString& name);
+int outflowItemNonProfit(const QString& name, double debit);
+
+// The voucher-column key of a cell: numbers and texts never equal each other.
+QString voucherKey(const sheet::CellValue& v);
+
+enum class CashFlowKind { SmallEnterprise, NonProfit };
+
+struct CashFlowRun {
+    bool ok = false;
+    int written = 0;       // cells of column Q set
+    QString message;       // why it stopped, naming the sheet or the cell
+};
+
+// Reads 凭证表 of the workbook, identifies, and writes only the Q cells it set, with the
+// application's events off meanwhile. A bad cell or a protected sheet stops the run with
+// column Q as it was.
+CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind);
+
+} // namespace statements
