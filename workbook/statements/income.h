@@ -1,0 +1,115 @@
+#pragma once
+// The income-statement run's computing core: the parameter record of a run, the checks of
+// 科目设置表 before anything is deleted, the recognition of period-end closing vouchers, and
+// the sums of 凭证表 per report line for the period and the year to date.
+//
+// Amounts are summed in doubles as they stand in the cells and written unrounded; only an
+// amount that would show as 0.00 leaves the template's cell alone (writesAmount).
+
+#include "common/accountingsystem.h"
+#include "workbook/readers/sheets.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace statements {
+
+// The income-statement buttons of the report tab; each has its own messages and closing test.
+enum class IncomeButton { NewFormat, OldFormat, SmallEnterprise, Form04, Detail };
+
+// Which accounts a run sums, by 科目类别 (column D): containing `contains`, or equal to one of
+// `equals`.
+struct CategoryTest {
+    QString contains;
+    QStringList equals;
+    bool operator()(const QString& category) const;
+};
+
+// How an account's sum enters its line: 余额方向 "借" gives debit minus credit, any other
+// value credit minus debit.
+enum class SignRule { ByDirection };
+
+// The closing-voucher test of a button in an accounting system.
+enum class ClosingVariant { Profit, NonProfitNet, OldFormat, SmallEnterprise, Form04, VillageDetail };
+ClosingVariant closingVariantOf(IncomeButton button, common::AccountingSystem system);
+
+// One half of a template: the line numbers in `line`, the amounts into `period` and `year`.
+struct LineColumns {
+    int line = 2, period = 3, year = 4;
+};
+
+// The parameter record of one income-statement run.
+struct IncomeRun {
+    IncomeButton button = IncomeButton::NewFormat;
+    QString templateSheet;                 // hidden template copied into the output
+    QString outputSheet;                   // the generated sheet
+    bool copyBeforeActive = false;         // the copy goes before the active sheet, else after
+    QString lineNumberRange;               // formatted "0_ "
+    int reportLineColumn = 22;             // of 科目设置表
+    CategoryTest categories;
+    SignRule sign = SignRule::ByDirection;
+    int firstLineRow = 5, lastLineRow = 200;
+    std::vector<LineColumns> halves{LineColumns{}};
+    int previousYearColumn = 0;            // 0: none
+    bool villageHeader = false;            // A2 in place of B2, C4 left as the template has it
+    QString endCell = QStringLiteral("G5");
+    ClosingVariant closing = ClosingVariant::Profit;
+};
+
+// The run of the 新准则格式 button in an accounting system, and of the hidden 收支明细表 button.
+IncomeRun newFormatRun(common::AccountingSystem system);
+IncomeRun detailRun();
+
+// The columns the run fetches of 科目设置表 and of 凭证表.
+std::vector<int> incomeChartColumns(const IncomeRun& run);
+std::vector<int> incomeVoucherColumns();
+
+struct IncomePeriod {
+    int year = 0, startMonth = 1, endMonth = 1;
+};
+
+// An account of the run's account table, in the order of 科目设置表.
+struct IncomeAccount {
+    int row = 0;
+    QString key;          // readers::keyText of the code; empty for an empty code
+    double line = 0;
+    bool debitSide = false;
+    double period = 0, year = 0;
+};
+
+struct IncomeLine {
+    double period = 0, year = 0;
+};
+
+struct IncomeSums {
+    std::vector<IncomeAccount> accounts;
+    std::map<double, IncomeLine> lines;   // by report line
+    QStringList notices;                  // shown in order; the run goes on after each
+    std::optional<QString> stop;          // shown after the notices; nothing is written then
+};
+
+// The level-1 check of 科目设置表: the message of the first level-1 account (a code of exactly
+// four characters, up to the first empty code) whose 科目类别, 余额方向 or report line is empty.
+std::optional<QString> levelOneCheck(const IncomeRun& run, const readers::SheetColumns& chart);
+
+// Whether a 凭证表 row books into the result account of a closing voucher (科目名称 in E,
+// 摘 要 in C), and the warning it draws.
+enum class ClosingWarning { None, ThreeRule, FourRule };
+bool isResultRow(ClosingVariant variant, const QString& name, const QString& summary);
+ClosingWarning warningOf(ClosingVariant variant, const QString& name, const QString& summary);
+// The warning's text for the found row; `upward` picks the form of the four-rule warning.
+QString closingWarningText(ClosingWarning warning, int row, bool upward);
+
+// The whole computation on the blocks in memory: the checks, the account table, the voucher
+// grouping and the voucher pass with closing vouchers left out, and the line sums.
+IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
+                     const QMap<int, int>& levelDigits, const IncomePeriod& period);
+
+// Whether a line amount is written: one that rounds to 0.00 leaves the template's cell.
+bool writesAmount(double amount);
+
+} // namespace statements
