@@ -60,6 +60,7 @@ struct PanelHooks {
     std::function<void()> auxiliaryItemChoice;            // Label84: Form9420
     std::function<void()> cashFlowStatement;              // Command1
     std::function<void()> nonProfitCashFlowStatement;     // Command12
+    std::function<void()> cashFlowItems;                  // Command20 自动设置现金流量
     std::function<void()> reportExport;                   // Command15: Form9080
     std::function<void()> financialIndicators;            // Command17: Form9082
     // Voucher page.

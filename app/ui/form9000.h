@@ -106,6 +106,7 @@ public:
     QPushButton* Command9;
     QPushButton* Command10;
     QPushButton* Command12;
+    QPushButton* Command20;
     QPushButton* Command13;
     QPushButton* Command14;
     QPushButton* Command15;

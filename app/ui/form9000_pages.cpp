@@ -272,6 +272,7 @@ void Form9000::buildReportPage() {
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("小企业准则"), 2000, 3540);
     Command1->setToolTip(QStringLiteral("适用执行2013年新小企业会计准则的企业（税务申报用）"));
     Command12 = button(QStringLiteral("Command12"), QStringLiteral("民非格式"), 2000, 3540);
+    Command20 = button(QStringLiteral("Command20"), QStringLiteral("自动设置现金流量"), 6080, 3540);
     Command15 = button(QStringLiteral("Command15"), QStringLiteral("报表导出"), 3360, 3540);
     Command17 = button(QStringLiteral("Command17"), QStringLiteral("财务指标表"), 4720, 3540);
 
@@ -338,6 +339,7 @@ void Form9000::buildReportPage() {
     });
     bindCommand(Command1, [&h] { return bool(h.cashFlowStatement); }, [&h] { app::runHook(h.cashFlowStatement, QStringLiteral("现金流量表")); });
     bindCommand(Command12, [&h] { return bool(h.nonProfitCashFlowStatement); }, [&h] { app::runHook(h.nonProfitCashFlowStatement, QStringLiteral("现金流量表")); });
+    bindCommand(Command20, [&h] { return bool(h.cashFlowItems); }, [&h] { app::runHook(h.cashFlowItems, QStringLiteral("自动设置现金流量")); });
     bindCommand(Command15, [&h] { return bool(h.reportExport); }, [this, &h] { guardedLaunch(h.reportExport, QStringLiteral("报表导出"), kGuardedA, true); });
     bindCommand(Command17, [&h] { return bool(h.financialIndicators); }, [this, &h] { Hide(); app::runHook(h.financialIndicators, QStringLiteral("财务指标表")); });
 }
@@ -614,7 +616,7 @@ void Form9000::layoutReportCommands() {
     case common::AccountingSystem::VillageCollective:
         Command4->setText(QStringLiteral("村集体制度"));
         Command6->setText(QStringLiteral("村集体制度"));
-        for (QWidget* w : {Command9, Command13, Command10, Command14, Command1}) w->show();
+        for (QWidget* w : {Command9, Command13, Command10, Command14, Command1, Command20}) w->show();
         setLeft(Command15, 3360);
         break;
     case common::AccountingSystem::SmallEnterprise:
@@ -623,7 +625,7 @@ void Form9000::layoutReportCommands() {
         for (QWidget* w : {static_cast<QWidget*>(Command9), static_cast<QWidget*>(Command13),
                            static_cast<QWidget*>(Command10), static_cast<QWidget*>(Command14),
                            static_cast<QWidget*>(Command22), static_cast<QWidget*>(Label84),
-                           static_cast<QWidget*>(Command1)})
+                           static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command20)})
             w->show();
         setLeft(Command15, 3360);
         Command17->show();
@@ -644,7 +646,7 @@ void Form9000::layoutReportCommands() {
     for (QWidget* w : {Command6, Command10, Command14, Command22}) top(w, 3040);
     top(Label84, 3070);
     top(Label11, 3600);
-    for (QWidget* w : {Command1, Command12, Command15, Command17}) top(w, 3540);
+    for (QWidget* w : {Command1, Command12, Command15, Command17, Command20}) top(w, 3540);
     for (QWidget* w : {Label12, Label13, Label4, Label9, Label10, Label11}) w->move(ui::twips(720), w->y());
     for (QWidget* w : {Command2, Command4, Command6, Command1, Command12}) w->move(ui::twips(2000), w->y());
 }

@@ -7,6 +7,7 @@
 // hand-made blocks; markCashFlowColumn reads 凭证表 and writes the cells they set.
 
 #include "platform/sheet/model.h"
+#include "workbook/statements/formats.h"
 
 #include <QString>
 #include <optional>
@@ -56,5 +57,10 @@ struct CashFlowRun {
 // application's events off meanwhile. A bad cell or a protected sheet stops the run with
 // column Q as it was.
 CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind);
+
+// 自动设置现金流量 of the report tab: the small-enterprise identification of the attached
+// workbook, whatever its accounting system, and nothing else (no statement, no window
+// changes). A stop shows its message.
+Result runCashFlowItems();
 
 } // namespace statements

@@ -327,7 +327,7 @@ TEST_F(Panel, NewAccountSetWritesCellsButNoHeaders) {
 TEST_F(Panel, CommandsOfOtherAreasWaitDisabledUntilWired) {
     Form9000& p = panelWith(newAccountSet());
     p.Label6_Click();
-    for (QPushButton* b : {p.Command2, p.Command8, p.Command19, p.Command25, p.Command4, p.Command15}) {
+    for (QPushButton* b : {p.Command2, p.Command8, p.Command19, p.Command25, p.Command4, p.Command15, p.Command20}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_TRUE(b->toolTip().contains(app::kNotAvailableTip));
     }
@@ -339,14 +339,16 @@ TEST_F(Panel, CommandsOfOtherAreasWaitDisabledUntilWired) {
     h.monthlyBalanceTable = [&] { ran.push_back(QStringLiteral("科目余额表02")); };
     h.quantityBalanceTable = [&] { ran.push_back(QStringLiteral("科目余额表03")); };
     h.balanceTableOptions = [&] { ran.push_back(QStringLiteral("Form9026")); };
+    h.cashFlowItems = [&] { ran.push_back(QStringLiteral("现金流量识别")); };
     p.Label6_Click();
     p.Command2->click();
     p.Command8->click();
     p.Command19->click();
     p.Command25->click();
     p.Image3->click();
+    p.Command20->click();
     EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("科目余额表"), QStringLiteral("科目汇总表"), QStringLiteral("科目余额表02"),
-                                         QStringLiteral("科目余额表03"), QStringLiteral("Form9026")}));
+                                         QStringLiteral("科目余额表03"), QStringLiteral("Form9026"), QStringLiteral("现金流量识别")}));
     EXPECT_EQ(p.Command2->toolTip(), QString());
     EXPECT_FALSE(p.Command4->isEnabled());
 }
@@ -427,13 +429,13 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
         QString command4, label10;
         int command15Left;
     } cases[] = {
-        {0, {p.Command9, p.Command13, p.Command10, p.Command14, p.Command22, p.Command1, p.Command17}, {p.Command12},
+        {0, {p.Command9, p.Command13, p.Command10, p.Command14, p.Command22, p.Command1, p.Command20, p.Command17}, {p.Command12},
          QStringLiteral("新准则格式"), QStringLiteral("利  润  表"), 3360},
-        {10, {p.Command13, p.Command10, p.Command14, p.Command12}, {p.Command9, p.Command22, p.Command1, p.Command17},
+        {10, {p.Command13, p.Command10, p.Command14, p.Command12}, {p.Command9, p.Command22, p.Command1, p.Command20, p.Command17},
          QStringLiteral("民非格式"), QStringLiteral("利  润  表"), 3360},
-        {30, {p.Command9, p.Command13, p.Command10, p.Command14, p.Command1}, {p.Command12, p.Command22, p.Command17},
+        {30, {p.Command9, p.Command13, p.Command10, p.Command14, p.Command1, p.Command20}, {p.Command12, p.Command22, p.Command17},
          QStringLiteral("村集体制度"), QStringLiteral("利  润  表"), 3360},
-        {20, {}, {p.Command9, p.Command13, p.Command10, p.Command14, p.Command1, p.Command12, p.Command22, p.Command17},
+        {20, {}, {p.Command9, p.Command13, p.Command10, p.Command14, p.Command1, p.Command20, p.Command12, p.Command22, p.Command17},
          QStringLiteral("行政事业单位制度"), QStringLiteral("业务收支表"), 2000},
     };
     for (const Case& c : cases) {
@@ -450,6 +452,8 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     EXPECT_EQ(p.Command15->width(), ui::twips(2580));
     EXPECT_EQ(p.Command15->text(), QStringLiteral("报    表    导   出"));
     EXPECT_EQ(p.Command13->x(), ui::twips(3360)) << "set by the 10 branch and left there";
+    EXPECT_EQ(p.Command20->text(), QStringLiteral("自动设置现金流量"));
+    EXPECT_EQ(p.Command20->pos(), QPoint(ui::twips(6080), ui::twips(3540)));
 }
 
 TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
