@@ -14,8 +14,10 @@
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) for a month 1-12 or a quarter
-//                                          Q1-Q4, questions answered No; a stopped command
-//                                          writes nothing and exits 1
+//                                          Q1-Q4, questions answered No; KIND cf-items runs
+//                                          自动设置现金流量 and saves the book with column Q of
+//                                          凭证表 filled; a stopped command writes nothing and
+//                                          exits 1
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -27,6 +29,7 @@
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
 #include "workbook/statements/balancesheet.h"
+#include "workbook/statements/cashflowitems.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +63,7 @@ int usage() {
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30]\n"
-                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3) 输出文件\n");
+                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|cf-items) 输出文件\n");
     return 2;
 }
 
@@ -133,11 +136,23 @@ int main(int argc, char** argv) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], quarter ? QString::number(last) : args[4], &year, &month)) return 2;
             const QString kind = args[5];
-            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3")) {
-                std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则。\n", qPrintable(kind));
+            const bool items = kind == QLatin1String("cf-items");
+            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3") && !items) {
+                std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则，cf-items 自动设置现金流量。\n",
+                             qPrintable(kind));
                 return 2;
             }
             sheet::Workbook* wb = openBook(args[2], year, month);
+            if (items) {
+                // the identification reads every line whatever the period
+                if (statements::runCashFlowItems() != statements::Result::Completed) {
+                    std::fprintf(stderr, "现金流量项目没有设置，未写出 %s。\n", qPrintable(args[6]));
+                    return 1;
+                }
+                wb->SaveAs(args[6]);
+                std::printf("已保存：%s\n", qPrintable(args[6]));
+                return 0;
+            }
             if (quarter) {
                 app::state().period.g_reportStartMonth = first;
                 app::state().period.g_reportQuarter = quarter;
