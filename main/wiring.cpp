@@ -13,6 +13,7 @@
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/statements/balancesheet.h"
+#include "workbook/statements/incomestatement.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/workbookmanager.h"
@@ -56,6 +57,7 @@ void wireProgram() {
     panel.balanceSheet = [] { statements::runBalanceSheet(); };
     panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(); };
     panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(); };
+    panel.incomeStatement = [] { statements::runIncomeStatement(); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();
