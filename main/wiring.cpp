@@ -14,6 +14,7 @@
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/incomestatement.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/workbookmanager.h"
@@ -59,6 +60,7 @@ void wireProgram() {
     panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(); };
     // Cash-flow items of 凭证表 (the statements themselves are not wired yet).
     panel.cashFlowItems = [] { statements::runCashFlowItems(); };
+    panel.incomeStatement = [] { statements::runIncomeStatement(); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

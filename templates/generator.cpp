@@ -5,6 +5,7 @@
 #include "templates/sample.h"
 #include "templates/sheets.h"
 #include "templates/statement_templates.h"
+#include "templates/income_templates.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -53,6 +54,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     for (const char* t : {"科目余额表模板", "科目余额表模板02", "科目余额表模板03", "科目汇总表模板"})
         s.push_back({QString::fromUtf8(t), false});
     for (const QString& suffix : statementSuffixes(system)) s.push_back({QStringLiteral("资产负债表模板") + suffix, false});
+    for (const QString& name : incomeTemplateSheets(system)) s.push_back({name, false});
     return s;
 }
 
@@ -88,6 +90,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     kemuyuebiaomuban03(ws(QStringLiteral("科目余额表模板03")));
     kemuhuizongbiaomuban(ws(QStringLiteral("科目汇总表模板")));
     for (const QString& suffix : statementSuffixes(system)) statementTemplate(ws(QStringLiteral("资产负债表模板") + suffix), suffix);
+    for (const QString& name : incomeTemplateSheets(system)) incomeTemplate(ws(name), name);
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

@@ -1,0 +1,229 @@
+// The 新准则格式 income statement end to end on the sample account set, which closes every
+// month: each line is the credit minus debit (debit minus credit for debit-side accounts) of
+// its accounts with the closing vouchers left out, computed here straight from 凭证表, and
+// 净利润 is what the closing vouchers moved into 本年利润. Every stop keeps the previous sheet.
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
+#include "workbook/readers/vouchers.h"
+#include "workbook/statements/incomestatement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace statements;
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = ::layout;
+
+namespace {
+
+class SampleIncomeStatement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        close();
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        wb = app::spreadsheetApplication().Open(path);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        period(3, 3, 0);
+    }
+    void TearDown() override { close(); }
+    static void close() {
+        sheet::Application& a = app::spreadsheetApplication();
+        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
+        app::resetState();
+        balances::resetState();
+        balances::hooks() = balances::Hooks();
+    }
+    static void period(int start, int end, int quarter) {
+        app::ReportPeriod& p = app::state().period;
+        p.g_reportYear = 2025;
+        p.g_reportStartMonth = start;
+        p.g_reportEndMonth = end;
+        p.g_reportQuarter = std::int16_t(quarter);
+    }
+    Worksheet* output() { return wb->findSheet(kIncomeSheet); }
+    double amount(int row, int column) {
+        double d = 0;
+        const CellValue v = output()->Cells(row, column).Value();
+        if (v.isEmpty()) return 0;
+        EXPECT_TRUE(readers::cellNumber(v, &d)) << row << "," << column;
+        return d;
+    }
+    QStringList snapshot(Worksheet* ws) {
+        QStringList out;
+        for (int r = 1; r <= 24; ++r)
+            for (int c = 1; c <= 8; ++c) out << ws->Cells(r, c).Formula();
+        return out;
+    }
+    // the row of the first level-1 income or expense account
+    int incomeRow() {
+        Worksheet* c = wb->findSheet(L::kChartSheet);
+        for (int r = 3; r < 400; ++r)
+            if (readers::codeText(c->Cells(r, 1).Value()).size() == 4 && c->Cells(r, 4).Value().isText() &&
+                c->Cells(r, 4).Value().asText().contains(QStringLiteral("损益类")))
+                return r;
+        ADD_FAILURE() << "no income account";
+        return 3;
+    }
+
+    // Line amounts and the result account's movement, straight from the sheets.
+    struct Expected {
+        std::map<int, std::pair<double, double>> lines;   // line -> period, year
+        double profitPeriod = 0, profitYear = 0;           // credit minus debit of 3103
+        double netPeriod = 0, netYear = 0;                  // credit minus debit of every summed account
+    };
+    Expected expected(int start, int end) {
+        struct Account { int line; bool debit; };
+        QHash<QString, Account> accounts;
+        Worksheet* chart = wb->findSheet(L::kChartSheet);
+        for (int r = 3; r < 400; ++r) {
+            const QString code = readers::codeText(chart->Cells(r, 1).Value());
+            const QString category = chart->Cells(r, 4).Value().isText() ? chart->Cells(r, 4).Value().asText() : QString();
+            const CellValue line = chart->Cells(r, 22).Value();
+            if (code.size() != 4 || !line.isNumber()) continue;
+            if (!category.contains(QStringLiteral("损益类")) && category != QStringLiteral("收入类") && category != QStringLiteral("费用类"))
+                continue;
+            accounts.insert(code, {int(line.asNumber()), chart->Cells(r, 5).Value().isText() &&
+                                                             chart->Cells(r, 5).Value().asText() == QStringLiteral("借")});
+        }
+        Worksheet* v = wb->findSheet(L::kVoucherSheet);
+        const readers::SheetColumns cols(*v, {L::vcDate, L::vcNumber, L::vcCode, L::vcName, L::vcDebit, L::vcCredit});
+        struct Row { int month; QString key; QString code; double net; bool closing = false; };
+        std::vector<Row> rows;
+        for (int r = 3; r <= cols.rows(); ++r) {
+            int y = 0, m = 0;
+            if (readers::voucherDate(cols, r, &y, &m) != readers::LineDate::Read) break;
+            double d = 0, c = 0;
+            readers::cellNumber(cols.at(r, L::vcDebit), &d);
+            readers::cellNumber(cols.at(r, L::vcCredit), &c);
+            if (y != 2025) continue;
+            rows.push_back({m, QString::number(m) + QLatin1Char('/') + readers::codeText(cols.at(r, L::vcNumber)),
+                            readers::codeText(cols.at(r, L::vcCode)), c - d});
+        }
+        QHash<QString, bool> closingVoucher;
+        for (const Row& r : rows)
+            if (r.code.startsWith(QStringLiteral("3103"))) closingVoucher[r.key] = true;
+        Expected e;
+        for (const Row& r : rows) {
+            if (r.month > end) continue;
+            const bool inPeriod = r.month >= start;
+            if (r.code.startsWith(QStringLiteral("3103"))) {
+                if (inPeriod) e.profitPeriod += r.net;
+                e.profitYear += r.net;
+            }
+            if (closingVoucher.value(r.key)) continue;
+            const auto it = accounts.constFind(r.code.left(4));
+            if (it == accounts.cend()) continue;
+            const double signedAmount = it->debit ? -r.net : r.net;
+            auto& l = e.lines[it->line];
+            if (inPeriod) l.first += signedAmount, e.netPeriod += r.net;
+            l.second += signedAmount;
+            e.netYear += r.net;
+        }
+        return e;
+    }
+    sheet::Workbook* wb = nullptr;
+    ui::ScriptedAnswerer answers;
+};
+
+struct PeriodCase {
+    int start, end, quarter;
+    const char* header;
+    const char* c4;
+};
+
+TEST_F(SampleIncomeStatement, EachLineIsItsAccountsWithoutClosingAndNetProfitIsTheClosing) {
+    const PeriodCase cases[] = {{1, 1, 0, " 2025 年 1 月份 ", "本月数"},
+                                {2, 2, 0, " 2025 年 2 月份 ", "本月数"},
+                                {3, 3, 0, " 2025 年 3 月份 ", "本月数"},
+                                {1, 3, 1, " 2025 年 1 季度 ", "本季数"}};
+    for (const PeriodCase& pc : cases) {
+        SCOPED_TRACE(pc.header);
+        period(pc.start, pc.end, pc.quarter);
+        answers.clear();
+        ASSERT_EQ(runIncomeStatement(), Result::Completed);
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join(QStringLiteral("|")).toStdString();
+        ASSERT_NE(output(), nullptr);
+        EXPECT_EQ(output()->Cells(2, 2).Value().asText(), QString::fromUtf8(pc.header));
+        EXPECT_EQ(output()->Cells(4, 3).Value().asText(), QString::fromUtf8(pc.c4));
+        EXPECT_TRUE(output()->Cells(3, 1).Value().asText().contains(QStringLiteral("江城示例商贸有限公司")));
+        EXPECT_EQ(wb->findSheet(QStringLiteral("利润表模板01"))->Visible(), sheet::xlSheetHidden);
+        const Expected e = expected(pc.start, pc.end);
+        ASSERT_GT(e.lines.size(), 3u);
+        for (const auto& [line, sums] : e.lines) {
+            const int row = line + 4;
+            EXPECT_NEAR(amount(row, 3), sums.first, 0.001) << "line " << line;
+            EXPECT_NEAR(amount(row, 4), sums.second, 0.001) << "line " << line;
+        }
+        output()->Calculate();
+        EXPECT_GT(std::fabs(e.profitPeriod), 1.0);
+        EXPECT_NEAR(amount(21, 3), e.profitPeriod, 0.005);
+        EXPECT_NEAR(amount(21, 4), e.profitYear, 0.005);
+        EXPECT_NEAR(amount(21, 3), e.netPeriod, 0.005);
+        EXPECT_NEAR(amount(21, 4), e.netYear, 0.005);
+        if (pc.quarter) {
+            EXPECT_NEAR(amount(21, 3), amount(21, 4), 0.005);
+        }
+    }
+}
+
+TEST_F(SampleIncomeStatement, ASecondRunGivesTheSameSheet) {
+    ASSERT_EQ(runIncomeStatement(), Result::Completed);
+    const QStringList first = snapshot(output());
+    ASSERT_EQ(runIncomeStatement(), Result::Completed);
+    EXPECT_EQ(snapshot(output()), first);
+    int copies = 0;
+    for (int i = 1; i <= wb->SheetCount(); ++i)
+        if (wb->Sheets(i)->Name().startsWith(kIncomeSheet) && !wb->Sheets(i)->Name().startsWith(QStringLiteral("利润表模板"))) ++copies;
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(SampleIncomeStatement, EveryStopKeepsThePreviousSheet) {
+    struct Stop {
+        const char* name;
+        std::function<void(sheet::Workbook*)> spoil;
+        const char* says;
+    };
+    const Stop stops[] = {
+        {"template", [](sheet::Workbook* w) { w->findSheet(QStringLiteral("利润表模板01"))->Delete(); }, "利润表模板01"},
+        {"chart sheet", [](sheet::Workbook* w) { w->findSheet(L::kChartSheet)->setName(QStringLiteral("科目")); }, "科目设置表"},
+        {"voucher sheet", [](sheet::Workbook* w) { w->findSheet(L::kVoucherSheet)->setName(QStringLiteral("凭证")); }, "凭证表"},
+        {"level-1 category", [this](sheet::Workbook* w) { w->findSheet(L::kChartSheet)->Cells(incomeRow(), 4).setValue(CellValue()); },
+         "科目类别"},
+        {"bad amount", [](sheet::Workbook* w) { w->findSheet(L::kVoucherSheet)->Cells(5, 6).setValue(CellValue::text(QStringLiteral("abc"))); }, "凭证表"},
+        {"empty code", [](sheet::Workbook* w) { w->findSheet(L::kVoucherSheet)->Cells(5, 4).setValue(CellValue()); }, "科目代码 未录入"},
+    };
+    for (const Stop& s : stops) {
+        SetUp();
+        period(2, 2, 0);
+        ASSERT_EQ(runIncomeStatement(), Result::Completed) << s.name;
+        output()->Cells(10, 8).setValue(CellValue::text(QStringLiteral("previous")));
+        const QStringList before = snapshot(output());
+        s.spoil(wb);
+        period(3, 3, 0);
+        answers.clear();
+        EXPECT_EQ(runIncomeStatement(), Result::Stopped) << s.name;
+        EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(s.says)))
+            << s.name << ": " << answers.messages().join(QStringLiteral("|")).toStdString();
+        ASSERT_NE(output(), nullptr) << s.name;
+        EXPECT_EQ(snapshot(output()), before) << s.name;
+    }
+}
+
+} // namespace
