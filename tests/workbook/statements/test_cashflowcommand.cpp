@@ -1,5 +1,6 @@
 // 自动设置现金流量 on the sample account set: every cash line of the first quarter gets an
 // item, a second run changes nothing, and a stop shows why with column Q as it was.
+#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
@@ -21,22 +22,13 @@ using sheet::Worksheet;
 
 namespace {
 
-class SampleCashFlowItems : public ::testing::Test {
+class SampleCashFlowItems : public statementtest::SampleBookTest {
 protected:
     void SetUp() override {
-        close();
-        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        wb = app::spreadsheetApplication().Open(path);
-        app::attachWorkbook(wb);
+        openSample();
+        if (HasFatalFailure()) return;
         vouchers = wb->findSheet(layout::kVoucherSheet);
         ASSERT_NE(vouchers, nullptr);
-    }
-    void TearDown() override { close(); }
-    static void close() {
-        sheet::Application& a = app::spreadsheetApplication();
-        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
-        app::resetState();
     }
     int lastRow() const { return readers::SheetColumns(*vouchers, {layout::vcCashFlow}).rows(); }
     QStringList columnQ() const {
@@ -44,7 +36,6 @@ protected:
         for (int r = layout::kFirstDataRow; r <= lastRow(); ++r) out << vouchers->Cells(r, layout::vcCashFlow).Formula();
         return out;
     }
-    sheet::Workbook* wb = nullptr;
     Worksheet* vouchers = nullptr;
     ui::ScriptedAnswerer answers;
 };

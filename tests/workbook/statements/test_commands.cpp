@@ -1,7 +1,7 @@
 // The balance-sheet commands end to end on the sample account set: balanced sheets in every
 // format, lines equal to the balance rows, the same sheet twice, and every stop keeping the
 // previous 资产负债表.
-#include "tests/workbook/statements/cells.h"
+#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -28,25 +28,14 @@ namespace {
 
 using statementtest::cents;
 
-class SampleBalanceSheets : public ::testing::Test {
+class SampleBalanceSheets : public statementtest::SampleBookTest {
 protected:
     void SetUp() override {
-        close();
-        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        wb = app::spreadsheetApplication().Open(path);
-        app::attachWorkbook(wb);
+        openSample();
+        if (HasFatalFailure()) return;
         app::AttachSpreadsheet();
         app::LoadCodeStructure(*wb);
         period(3);
-    }
-    void TearDown() override { close(); }
-    static void close() {
-        sheet::Application& a = app::spreadsheetApplication();
-        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
-        app::resetState();
-        balances::resetState();
-        balances::hooks() = balances::Hooks();
     }
     void period(int month) {
         app::state().period.g_reportYear = 2025;
@@ -69,7 +58,6 @@ protected:
             for (int c = 1; c <= 10; ++c) out << ws->Cells(r, c).Formula();
         return out;
     }
-    sheet::Workbook* wb = nullptr;
     ui::ScriptedAnswerer answers;
 };
 

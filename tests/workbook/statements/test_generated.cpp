@@ -1,7 +1,7 @@
 // The generated account sets of every system (booktool generate --system): each month's
 // vouchers balance, every month ends with a closing voucher into the result account, and
 // each balance sheet of the system balances in both columns.
-#include "tests/workbook/statements/cells.h"
+#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"

@@ -2,6 +2,7 @@
 // month: each line is the credit minus debit (debit minus credit for debit-side accounts) of
 // its accounts with the closing vouchers left out, computed here straight from 凭证表, and
 // 净利润 is what the closing vouchers moved into 本年利润. Every stop keeps the previous sheet.
+#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -30,25 +31,14 @@ namespace L = ::layout;
 
 namespace {
 
-class SampleIncomeStatement : public ::testing::Test {
+class SampleIncomeStatement : public statementtest::SampleBookTest {
 protected:
     void SetUp() override {
-        close();
-        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        wb = app::spreadsheetApplication().Open(path);
-        app::attachWorkbook(wb);
+        openSample();
+        if (HasFatalFailure()) return;
         app::AttachSpreadsheet();
         app::LoadCodeStructure(*wb);
         period(3, 3, 0);
-    }
-    void TearDown() override { close(); }
-    static void close() {
-        sheet::Application& a = app::spreadsheetApplication();
-        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
-        app::resetState();
-        balances::resetState();
-        balances::hooks() = balances::Hooks();
     }
     static void period(int start, int end, int quarter) {
         app::ReportPeriod& p = app::state().period;
@@ -138,7 +128,6 @@ protected:
         }
         return e;
     }
-    sheet::Workbook* wb = nullptr;
     ui::ScriptedAnswerer answers;
 };
 

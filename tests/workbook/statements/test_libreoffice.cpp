@@ -1,7 +1,7 @@
 // LibreOffice recalculates the filled balance sheets to our totals (skipped where it is
 // absent). The sheets of a generated small-enterprise book are copied, formulas as formulas,
 // into a book saved without cached values, so LibreOffice computes every total itself.
-#include "tests/workbook/statements/cells.h"
+#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"

@@ -2,7 +2,7 @@
 // balanced openings, unclosed income and expenses, a 累计折旧 credit, a restricted income
 // leaf (非营利) and budget accounts (政府). Each balance sheet of the system balances in both
 // columns.
-#include "tests/workbook/statements/cells.h"
+#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
