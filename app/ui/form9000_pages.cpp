@@ -273,6 +273,7 @@ void Form9000::buildReportPage() {
     Command1->setToolTip(QStringLiteral("适用执行2013年新小企业会计准则的企业（税务申报用）"));
     Command12 = button(QStringLiteral("Command12"), QStringLiteral("民非格式"), 2000, 3540);
     Command20 = button(QStringLiteral("Command20"), QStringLiteral("自动设置现金流量"), 6080, 3540);
+    Command20->resize(ui::twips(1600), Command20->height());   // its eight characters need the room
     Command15 = button(QStringLiteral("Command15"), QStringLiteral("报表导出"), 3360, 3540);
     Command17 = button(QStringLiteral("Command17"), QStringLiteral("财务指标表"), 4720, 3540);
 

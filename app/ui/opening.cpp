@@ -63,9 +63,13 @@ void showMainPanel() {
     if (link.g_workbook && hooks().showWorkbookWindow) hooks().showWorkbookWindow(link.g_workbook);
     Form9000& panel = ui::form<Form9000>();
     panel.setWindowState(panel.windowState() & ~Qt::WindowMinimized);
+    // Vouchers are typed into the sheet: it takes the keyboard, the panel stays on top of it
+    // without taking it (a window manager gives a newly shown window the focus otherwise).
+    const bool toSheet = link.g_workbook && hooks().bringSpreadsheetToFront;
+    panel.setAttribute(Qt::WA_ShowWithoutActivating, toSheet);
     panel.Show();
-    // Vouchers are typed into the sheet: it takes the keyboard, the panel stays on top of it.
-    if (link.g_workbook && hooks().bringSpreadsheetToFront) hooks().bringSpreadsheetToFront();
+    panel.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (toSheet) hooks().bringSpreadsheetToFront();
 }
 
 OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {

@@ -86,7 +86,8 @@ void Form::Show(int mode) {
     }
     show();
     raise();
-    activateWindow();
+    // a window shown beside the one being worked in leaves it the keyboard
+    if (!testAttribute(Qt::WA_ShowWithoutActivating)) activateWindow();
 }
 
 void Form::Hide() { hide(); }
