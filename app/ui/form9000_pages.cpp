@@ -369,14 +369,11 @@ void Form9000::buildSettingsPage() {
     for (int i = 0; i < 4; ++i) {
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("Text%1").arg(i + 1));
-        ui::placeTwips(t, 2400, 1100 + 480 * i - (i == 2 ? 0 : 0), 3135, 390);
+        ui::placeTwips(t, 2400, 1100 + 480 * i, 3135, 390);
         t->hide();
         *boxes[i] = t;
         pages_[SettingsPage] << t;
     }
-    Text2->move(Text2->x(), ui::twips(1580));
-    Text3->move(Text3->x(), ui::twips(2060));
-    Text4->move(Text4->x(), ui::twips(2540));
     Text5 = new QPlainTextEdit(kSettingsNote, this);
     Text5->setObjectName(QStringLiteral("Text5"));
     ui::placeTwips(Text5, 5800, 1100, 3000, 2535);

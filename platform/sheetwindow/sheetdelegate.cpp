@@ -96,6 +96,15 @@ void drawBorder(QPainter* p, const BorderPen& b, QPoint a, QPoint z, bool vertic
 
 BorderPen stronger(const BorderPen& a, const BorderPen& b) { return b.width > a.width ? b : a; }
 
+// Puts a look's font (scaled to the zoom) and text colour on the painter; returns the font.
+QFont useLook(QPainter* p, const CellLook& lk, double fontScale) {
+    QFont f = lk.font;
+    if (fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * fontScale);
+    p->setFont(f);
+    p->setPen(lk.text);
+    return f;
+}
+
 } // namespace
 
 void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, int r, int c,
@@ -111,6 +120,8 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     int spillFrom = 0, spillReach = 0, spillRight = 0, rightReach = 0;
     if (text.isEmpty() && !merge) spillFrom = overflowSource(ws, looks, o.index, r, c, row, &spillReach);
     if (text.isEmpty() && !merge && !spillFrom) spillRight = rightOverflowSource(ws, looks, o.index, r, c, row, &rightReach);
+    // spill reaches are in pixels at 96 DPI; this scales them to the cell as drawn
+    const double unit = (spillFrom || spillRight) ? rect.width() / double(std::max(1, columnPixels(columnWidthChars(ws, c)))) : 1.0;
 
     // right and bottom edges: the cell's own border or its neighbour's facing one, else the grid
     const int lastCol = merge ? merge->c2 : c, lastRow = merge ? merge->r2 : r;
@@ -124,10 +135,7 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
 
     if (!text.isEmpty()) {
         Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
-        QFont f = lk.font;
-        if (o.fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * o.fontScale);
-        p->setFont(f);
-        p->setPen(lk.text);
+        const QFont f = useLook(p, lk, o.fontScale);
         const int pad = 2 + lk.indent * 9;
         QRect tr = rect.adjusted((al & Qt::AlignLeft) ? pad : 2, 1, (al & Qt::AlignRight) ? -pad - 1 : -3, -1);
         const QFontMetricsF fm(f, p->device());
@@ -153,15 +161,10 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     } else if (spillFrom) {
         const Cell* src = row->find(spillFrom);
         const CellLook& sl = looks.look(src->style);
-        QFont f = sl.font;
-        if (o.fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * o.fontScale);
-        p->setFont(f);
-        p->setPen(sl.text);
+        const QFontMetricsF fm(useLook(p, sl, o.fontScale), p->device());
         const QString st = ws->textOf(*src);
-        const QFontMetricsF fm(f, p->device());
         const double tw = fm.horizontalAdvance(st);
         // right end of the text lies spillReach pixels into this cell (at 96 DPI)
-        const double unit = rect.width() / double(std::max(1, columnPixels(columnWidthChars(ws, c))));
         const int textRight = rect.left() + int(spillReach * unit);
         QRect tr(int(textRight - tw), rect.top() + 1, int(tw) + 2, rect.height() - 2);
         Qt::Alignment al = effectiveAlignment(sl, ws, r, spillFrom);
@@ -173,13 +176,8 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
         // right-aligned text of a cell to the right runs over this empty one
         const Cell* src = row->find(spillRight);
         const CellLook& sl = looks.look(src->style);
-        QFont f = sl.font;
-        if (o.fontScale != 1.0) f.setPointSizeF(f.pointSizeF() * o.fontScale);
-        p->setFont(f);
-        p->setPen(sl.text);
+        const QFontMetricsF fm(useLook(p, sl, o.fontScale), p->device());
         const QString st = ws->textOf(*src);
-        const QFontMetricsF fm(f, p->device());
-        const double unit = rect.width() / double(std::max(1, columnPixels(columnWidthChars(ws, c))));
         const int pad = 2 + sl.indent * 9;
         const int textRight = rect.right() + int(rightReach * unit) - pad - 1;
         const int tw = int(fm.horizontalAdvance(st)) + 2;
