@@ -6,6 +6,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
+#include "support/package_check.h"
 #include "tests/support/test_env.h"
 
 #include <zip.h>
@@ -371,26 +372,12 @@ TEST_F(Save, ChartSheetsKeepTheirPlaceAndIndexesCountThem) {
 
 // ---- element order -------------------------------------------------------------------------
 
-const QStringList kWorksheetOrder = {
-    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
-    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
-    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup",
-    "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
-    "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts",
-    "extLst"};
-const QStringList kWorkbookOrder = {
-    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", "functionGroups",
-    "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
-    "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
-
-void expectInOrder(const QStringList& children, const QStringList& order) {
-    int last = -1;
-    for (const QString& c : children) {
-        const int at = int(order.indexOf(c));
-        ASSERT_GE(at, 0) << c.toStdString();
-        EXPECT_GE(at, last) << c.toStdString() << " in " << children.join(' ').toStdString();
-        last = std::max(last, at);
-    }
+// The package checker's order faults: children out of schema order, repeated or unknown.
+void expectSchemaOrder(const QString& path) {
+    QStringList faults;
+    for (const zt::test::PackageFault& f : zt::test::checkPackage(path))
+        if (f.check == QLatin1String("order")) faults << f.text();
+    EXPECT_EQ(faults, QStringList());
 }
 
 TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
@@ -426,11 +413,10 @@ TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
     for (const char* want : {"cols", "mergeCells", "sheetProtection", "autoFilter", "conditionalFormatting", "hyperlinks",
                              "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "legacyDrawing", "tableParts", "extLst"})
         EXPECT_TRUE(sheetChildren.contains(QLatin1String(want))) << want;
-    expectInOrder(sheetChildren, kWorksheetOrder);
     const QStringList bookChildren = childNames(sheettest::readZipEntry(src, "xl/workbook.xml"));
     for (const char* want : {"fileVersion", "workbookPr", "bookViews", "sheets", "definedNames", "calcPr", "extLst"})
         EXPECT_TRUE(bookChildren.contains(QLatin1String(want))) << want;
-    expectInOrder(bookChildren, kWorkbookOrder);
+    expectSchemaOrder(src);
     Workbook* back = reader.Open(src);
     EXPECT_TRUE(back->Date1904());
     EXPECT_EQ(back->Sheets(1)->PageSetup().CenterFooter(), QStringLiteral("页脚文字"));
