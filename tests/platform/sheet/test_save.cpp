@@ -9,7 +9,6 @@
 #include "support/package_check.h"
 #include "tests/support/test_env.h"
 
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -32,17 +31,6 @@ const QByteArray kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006
 const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const QByteArray kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-QStringList zipNames(const QString& path) {
-    QStringList out;
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!za) return out;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) out << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
-    zip_discard(za);
-    return out;
-}
-
 // What a strict reader says about a part: empty when it reads cleanly with namespaces on.
 QString strictError(const QByteArray& xml) {
     QXmlStreamReader r(xml);
@@ -55,7 +43,7 @@ QString strictError(const QByteArray& xml) {
 // Every XML part of a saved package, strictly parsed; returns the parts read.
 int expectStrictPackage(const QString& path) {
     int parts = 0;
-    for (const QString& name : zipNames(path)) {
+    for (const QString& name : sheettest::zipNames(path)) {
         if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels"))) continue;
         const QByteArray xml = sheettest::readZipEntry(path, name);
         EXPECT_EQ(strictError(xml), QString()) << name.toStdString() << ": " << xml.left(300).toStdString();
