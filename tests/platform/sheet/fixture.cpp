@@ -38,6 +38,17 @@ QByteArray readZipEntry(const QString& path, const QString& name) {
     return out;
 }
 
+QStringList zipNames(const QString& path) {
+    QStringList out;
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!za) return out;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) out << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+    zip_discard(za);
+    return out;
+}
+
 Parts basicWorkbook(const std::vector<QByteArray>& bodies, const QByteArray& sst, const QByteArray& workbookExtra) {
     Parts p;
     QByteArray ct = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"

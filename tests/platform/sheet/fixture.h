@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ void writeZip(const QString& path, const Parts& parts);
 Parts basicWorkbook(const std::vector<QByteArray>& sheetBodies, const QByteArray& sharedStrings = QByteArray(),
                     const QByteArray& workbookExtra = QByteArray());
 QByteArray readZipEntry(const QString& path, const QString& name);
+// The entry names of a zip in stored order; empty when it does not open.
+QStringList zipNames(const QString& path);
 
 // One new workbook with its first sheet, for tests that work on cells in memory.
 class SheetTest : public ::testing::Test {

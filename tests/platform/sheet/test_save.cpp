@@ -6,9 +6,9 @@
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
+#include "support/package_check.h"
 #include "tests/support/test_env.h"
 
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,17 +31,6 @@ const QByteArray kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006
 const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const QByteArray kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-QStringList zipNames(const QString& path) {
-    QStringList out;
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!za) return out;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) out << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
-    zip_discard(za);
-    return out;
-}
-
 // What a strict reader says about a part: empty when it reads cleanly with namespaces on.
 QString strictError(const QByteArray& xml) {
     QXmlStreamReader r(xml);
@@ -54,7 +43,7 @@ QString strictError(const QByteArray& xml) {
 // Every XML part of a saved package, strictly parsed; returns the parts read.
 int expectStrictPackage(const QString& path) {
     int parts = 0;
-    for (const QString& name : zipNames(path)) {
+    for (const QString& name : sheettest::zipNames(path)) {
         if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels"))) continue;
         const QByteArray xml = sheettest::readZipEntry(path, name);
         EXPECT_EQ(strictError(xml), QString()) << name.toStdString() << ": " << xml.left(300).toStdString();
@@ -371,26 +360,12 @@ TEST_F(Save, ChartSheetsKeepTheirPlaceAndIndexesCountThem) {
 
 // ---- element order -------------------------------------------------------------------------
 
-const QStringList kWorksheetOrder = {
-    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
-    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
-    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup",
-    "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
-    "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts",
-    "extLst"};
-const QStringList kWorkbookOrder = {
-    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", "functionGroups",
-    "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
-    "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
-
-void expectInOrder(const QStringList& children, const QStringList& order) {
-    int last = -1;
-    for (const QString& c : children) {
-        const int at = int(order.indexOf(c));
-        ASSERT_GE(at, 0) << c.toStdString();
-        EXPECT_GE(at, last) << c.toStdString() << " in " << children.join(' ').toStdString();
-        last = std::max(last, at);
-    }
+// The package checker's order faults: children out of schema order, repeated or unknown.
+void expectSchemaOrder(const QString& path) {
+    QStringList faults;
+    for (const zt::test::PackageFault& f : zt::test::checkPackage(path))
+        if (f.check == QLatin1String("order")) faults << f.text();
+    EXPECT_EQ(faults, QStringList());
 }
 
 TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
@@ -426,11 +401,10 @@ TEST_F(Save, ElementsTheWriterAddsComeInSchemaOrder) {
     for (const char* want : {"cols", "mergeCells", "sheetProtection", "autoFilter", "conditionalFormatting", "hyperlinks",
                              "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "legacyDrawing", "tableParts", "extLst"})
         EXPECT_TRUE(sheetChildren.contains(QLatin1String(want))) << want;
-    expectInOrder(sheetChildren, kWorksheetOrder);
     const QStringList bookChildren = childNames(sheettest::readZipEntry(src, "xl/workbook.xml"));
     for (const char* want : {"fileVersion", "workbookPr", "bookViews", "sheets", "definedNames", "calcPr", "extLst"})
         EXPECT_TRUE(bookChildren.contains(QLatin1String(want))) << want;
-    expectInOrder(bookChildren, kWorkbookOrder);
+    expectSchemaOrder(src);
     Workbook* back = reader.Open(src);
     EXPECT_TRUE(back->Date1904());
     EXPECT_EQ(back->Sheets(1)->PageSetup().CenterFooter(), QStringLiteral("页脚文字"));

@@ -9,7 +9,6 @@
 #include "tests/support/test_env.h"
 
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <QFile>
 #include <QProcess>
@@ -23,17 +22,6 @@ using sheettest::Parts;
 namespace {
 
 const char* const kThemeRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
-
-QStringList zipNames(const QString& path) {
-    QStringList out;
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!za) return out;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) out << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
-    zip_discard(za);
-    return out;
-}
 
 // What a saved file says about its theme.
 struct ThemeFacts {
@@ -63,7 +51,7 @@ ThemeFacts themeFacts(const QString& path) {
         ++f.overrides;
         if (QString::fromUtf8(o.attribute("PartName").value()) == '/' + f.part) f.overrideForPart = true;
     }
-    const QStringList names = zipNames(path);
+    const QStringList names = sheettest::zipNames(path);
     for (const QString& n : names) if (n.startsWith(QLatin1String("xl/theme/"))) ++f.entries;
     f.partPresent = names.contains(f.part);
     if (f.partPresent) f.bytes = sheettest::readZipEntry(path, f.part);
