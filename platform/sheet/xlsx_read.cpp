@@ -59,16 +59,38 @@ void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& par
     checkXmlDepth(doc, partName);
 }
 
-QByteArray unprefixMain(const QByteArray& xml) {
-    // find the root's start tag behind the declaration, comments and white space
-    const char* p = xml.constData();
-    const char* end = p + xml.size();
+namespace {
+
+// The end of the comment that starts at p, or null when it is not closed.
+const char* commentEnd(const char* p, const char* end) {
+    const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
+    return e ? e + 3 : nullptr;
+}
+
+bool isCommentAt(const char* p, const char* end) { return end - p >= 4 && std::memcmp(p, "<!--", 4) == 0; }
+
+// The root element's start tag behind the declaration, comments and white space; null when
+// there is none. A comment is skipped whole: the markup it holds is no root.
+const char* rootStart(const char* p, const char* end) {
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
-        if (!p || end - p < 2) return xml;
+        if (!p || end - p < 2) return nullptr;
+        if (isCommentAt(p, end)) {
+            if (!(p = commentEnd(p, end))) return nullptr;
+            continue;
+        }
         if (p[1] == '?' || p[1] == '!') { ++p; continue; }
-        break;
+        return p;
     }
+}
+
+} // namespace
+
+QByteArray unprefixMain(const QByteArray& xml) {
+    // find the root's start tag behind the declaration, comments and white space
+    const char* end = xml.constData() + xml.size();
+    const char* p = rootStart(xml.constData(), end);
+    if (!p) return xml;
     const char* name = p + 1;
     const char* ne = name;
     while (ne < end && *ne != '>' && *ne != '/' && *ne != ' ' && *ne != '\t' && *ne != '\r' && *ne != '\n') ++ne;
@@ -405,7 +427,7 @@ public:
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p) break;
-            if (isComment(p, end)) {
+            if (isCommentAt(p, end)) {
                 p = skipComment(p, end);
             } else if (isRowTag(p, end)) {
                 p = readAttrs(p + 4, end, attrs, n, 16, self);
@@ -422,7 +444,6 @@ public:
     static bool isRowTag(const char* p, const char* end) {
         return end - p > 4 && std::memcmp(p, "<row", 4) == 0 && (isSpace(p[4]) || p[4] == '>' || p[4] == '/');
     }
-    static bool isComment(const char* p, const char* end) { return end - p >= 4 && std::memcmp(p, "<!--", 4) == 0; }
 
 private:
     [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(part_))); }
@@ -449,9 +470,9 @@ private:
 
     // XML comments are no data, whatever they hold
     const char* skipComment(const char* p, const char* end) {
-        const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
+        const char* e = commentEnd(p, end);
         if (!e) fail();
-        return e + 3;
+        return e;
     }
 
     void beginRow(const Attr* a, int n) {
@@ -504,7 +525,7 @@ private:
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p) fail();
-            if (isComment(p, end)) { p = skipComment(p, end); continue; }
+            if (isCommentAt(p, end)) { p = skipComment(p, end); continue; }
             if (end - p >= 6 && std::memcmp(p, "</row>", 6) == 0) return p + 6;
             if (end - p > 2 && p[1] == 'c' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
                 p = readAttrs(p + 2, end, attrs, n, 16, self);
@@ -552,7 +573,7 @@ private:
                 p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
                 if (!p) fail();
                 const std::size_t left = std::size_t(end - p);
-                if (isComment(p, end)) { p = skipComment(p, end); continue; }
+                if (isCommentAt(p, end)) { p = skipComment(p, end); continue; }
                 if (left >= 4 && std::memcmp(p, "</c>", 4) == 0) { close = p + 4; break; }
                 if (left >= 3 && std::memcmp(p, "<v>", 3) == 0) {
                     const char* e = closingTag(p + 3, end, "</v>", 4);
@@ -902,16 +923,10 @@ bool plainString(std::string_view body, QString* out) {
 // times the part's size.
 void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& part, long long maxStrings) {
     const QByteArray xml = unprefixMain(xmlIn);
-    const char* p = xml.constData();
-    const char* end = p + xml.size();
+    const char* end = xml.constData() + xml.size();
     auto bad = [&]() { return SheetError(QStringLiteral("共享字符串部件“%1”的 XML 格式错误").arg(clip(part))); };
-    for (;;) {
-        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
-        if (!p || end - p < 2) throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(clip(part)));
-        if (p[1] == '?' || p[1] == '!') { ++p; continue; }
-        break;
-    }
-    if (end - p < 5 || std::memcmp(p, "<sst", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/'))
+    const char* p = rootStart(xml.constData(), end);
+    if (!p || end - p < 5 || std::memcmp(p, "<sst", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/'))
         throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(clip(part)));
     Attr attrs[16];
     int n;
@@ -926,10 +941,8 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
     while (!self && p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
         if (!p) throw bad();
-        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
-            const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
-            if (!e) throw bad();
-            p = e + 3;
+        if (isCommentAt(p, end)) {
+            if (!(p = commentEnd(p, end))) throw bad();
             continue;
         }
         if (end - p >= 6 && std::memcmp(p, "</sst>", 6) == 0) break;

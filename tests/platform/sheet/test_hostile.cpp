@@ -331,6 +331,12 @@ const Case kCases[] = {
          EXPECT_EQ(ws->Cells(1, 3).Value2(), CellValue::number(3));
          EXPECT_TRUE(ws->Cells(3, 1).Value2().isEmpty());
      }},
+    {"markup inside a comment before the string table is no table", [] {
+         Parts p = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>", "<si><t>x</t></si>");
+         setPart(p, QStringLiteral("xl/sharedStrings.xml"),
+                 "<?xml version=\"1.0\"?><!-- <sst><si><t>旧</t></si></sst> --><sst xmlns=\"" + kMain + "\"><si><t>新</t></si></sst>");
+         return p; }, nullptr,
+     [](Workbook& wb) { EXPECT_EQ(wb.Sheets(1)->Cells(1, 1).Value2().asText(), QStringLiteral("新")); }},
     {"elements under a prefix of the main namespace", prefixedBook, nullptr,
      [](Workbook& wb) {
          Worksheet* ws = wb.Sheets(1);
