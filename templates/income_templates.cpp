@@ -3,6 +3,7 @@
 #include "common/accountingsystem.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
+#include "templates/look.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -13,21 +14,15 @@ using namespace sheet;
 
 namespace {
 
+using look::area;
+using look::grid;
+
 const QString kAmount = QStringLiteral("#,##0.00");
 const QString kLineNumber = QStringLiteral("0_ ");
 constexpr std::int64_t kHeadFill = 0xF2E6DD;   // as the balance-sheet templates
 
 IncomeTemplateLine L(const char* caption, int line, std::vector<int> terms = {}) {
     return {QString::fromUtf8(caption), line, std::move(terms)};
-}
-
-Range area(Worksheet& ws, int r1, int c1, int r2, int c2) { return ws.RangeOf(ws.Cells(r1, c1), ws.Cells(r2, c2)); }
-
-void grid(const Range& r) {
-    for (int edge : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal}) {
-        r.Borders(edge).setLineStyle(xlContinuous);
-        r.Borders(edge).setWeight(xlThin);
-    }
 }
 
 // "=C5-C6+C13": the rows of the lines a total names, in the order named.
@@ -100,17 +95,7 @@ void lirunbiaomuban01(Worksheet& ws) {
 
     const double widths[4] = {42, 8, 20, 20};
     for (int c = 1; c <= 4; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
-    sheet::PageSetup ps = ws.PageSetup();
-    ps.setOrientation(xlPortrait);
-    ps.setPaperSize(xlPaperA4);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(1);
-    ps.setLeftMargin(36);
-    ps.setRightMargin(36);
-    ps.setTopMargin(36);
-    ps.setBottomMargin(36);
-    ps.setPrintArea(QStringLiteral("$A$1:$D$%1").arg(last));
+    look::onePageA4(ws, xlPortrait, QStringLiteral("$A$1:$D$%1").arg(last));
     ws.setSelection({5, 1, 5, 1}, {5, 1});
 }
 

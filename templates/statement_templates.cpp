@@ -2,6 +2,7 @@
 
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
+#include "templates/look.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -11,6 +12,9 @@ namespace tpl {
 using namespace sheet;
 
 namespace {
+
+using look::area;
+using look::grid;
 
 const QString kAmount = QStringLiteral("#,##0.00");
 const QString kLineNumber = QStringLiteral("0_ ");
@@ -172,17 +176,8 @@ StatementPlan plan30() {
     return p;
 }
 
-Range area(Worksheet& ws, int r1, int c1, int r2, int c2) { return ws.RangeOf(ws.Cells(r1, c1), ws.Cells(r2, c2)); }
-
 void text(Worksheet& ws, int r, int c, const QString& s) {
     if (!s.isEmpty()) ws.Cells(r, c).setValue(CellValue::text(s));
-}
-
-void grid(const Range& r) {
-    for (int edge : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal}) {
-        r.Borders(edge).setLineStyle(xlContinuous);
-        r.Borders(edge).setWeight(xlThin);
-    }
 }
 
 // "=SUM(C5:C16)+C18-C20": the rows of the lines a total names, consecutive added rows as one range.
@@ -302,17 +297,7 @@ void statementTemplate(Worksheet& ws, const QString& suffix) {
     // widths and print set-up: one A4 page, landscape
     const double widths[8] = {30, 6, 16, 16, 32, 6, 16, 16};
     for (int c = 1; c <= 8; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
-    sheet::PageSetup ps = ws.PageSetup();
-    ps.setOrientation(xlLandscape);
-    ps.setPaperSize(xlPaperA4);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(1);
-    ps.setLeftMargin(36);
-    ps.setRightMargin(36);
-    ps.setTopMargin(36);
-    ps.setBottomMargin(36);
-    ps.setPrintArea(QStringLiteral("$A$1:$H$%1").arg(std::max(last, p.footerRow)));
+    look::onePageA4(ws, xlLandscape, QStringLiteral("$A$1:$H$%1").arg(std::max(last, p.footerRow)));
     ws.setSelection({5, 1, 5, 1}, {5, 1});
 }
 

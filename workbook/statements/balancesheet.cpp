@@ -25,13 +25,13 @@ using sheet::Worksheet;
 namespace L = ::layout;
 namespace S = app::settings;
 
-QString unbalancedTitle() { return blanks(6) + QStringLiteral("警告提示："); }
+QString unbalancedTitle() { return vb::Space(6) + QStringLiteral("警告提示："); }
 
 QString unbalancedQuestion() {
     const QString br = vb::vbCrLf();
-    return blanks(6) + QStringLiteral("异常提示：") + br + br + blanks(4) +
+    return vb::Space(6) + QStringLiteral("异常提示：") + br + br + vb::Space(4) +
            QStringLiteral("发现当前生成的资产负债表存在问题：借贷合计不平。    建议自动运行软件的 数据检查功能，在数据检查过程中如果有数据错误提示，请按提示处理后重新生成报表。  ") +
-           br + br + blanks(4) + QStringLiteral("是否需要执行数据检查功能？");
+           br + br + vb::Space(4) + QStringLiteral("是否需要执行数据检查功能？");
 }
 
 QStringList dataCheckCaptions() {
@@ -198,15 +198,15 @@ Result runKind(const Kind& k) {
                     ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer));
                     ws->RangeA1(QStringLiteral("A2:E2")).setWrapText(false);
                 });
-            auto or11 = [](const QString& s) { return s.isEmpty() ? blanks(11) : s; };
-            const QString footer = blanks(6) + QStringLiteral("单位负责人：") + or11(head) + blanks(29) + QStringLiteral("财会负责人：") +
-                                   or11(accountant) + blanks(27) + QStringLiteral("复核： ") + or11(reviewer) + blanks(32) +
+            auto or11 = [](const QString& s) { return s.isEmpty() ? vb::Space(11) : s; };
+            const QString footer = vb::Space(6) + QStringLiteral("单位负责人：") + or11(head) + vb::Space(29) + QStringLiteral("财会负责人：") +
+                                   or11(accountant) + vb::Space(27) + QStringLiteral("复核： ") + or11(reviewer) + vb::Space(32) +
                                    QStringLiteral("制表：") + or11(preparer);
             ui::tryStep([&] { ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer)); });
         } else if (!(k.format == Format::New && system == 30)) {
             const int f = k.format == Format::Old ? 45 : 39;
             ui::tryStep([&] {
-                ws->Cells(f, 1).setValue(CellValue::text(blanks(4) + QStringLiteral("企业负责人：") + head));
+                ws->Cells(f, 1).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
                 ws->Cells(f, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
                 ws->Cells(f, 7).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
             });

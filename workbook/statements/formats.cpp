@@ -65,11 +65,9 @@ QString badLineMessage(Format f, const QString& codeText, const QString& content
 }
 
 QString reportDateText(int year, int month) {
-    return blanks(8) + QString::number(year) + QStringLiteral(" 年 ") + QString::number(month) + QStringLiteral(" 月 ") +
+    return vb::Space(8) + QString::number(year) + QStringLiteral(" 年 ") + QString::number(month) + QStringLiteral(" 月 ") +
            QString::number(vb::DaysInMonth(year, month)) + QStringLiteral(" 日");
 }
-
-QString blanks(int n) { return QString(std::max(n, 0), QLatin1Char(' ')); }
 
 QString balanceSheetTemplate(int system) {
     switch (system) {

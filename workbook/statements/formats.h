@@ -39,8 +39,6 @@ QString badLineMessage(Format f, const QString& codeText, const QString& content
 
 // "        2024 年 12 月 31 日": eight blanks, then the last day of the month.
 QString reportDateText(int year, int month);
-// n half-width blanks.
-QString blanks(int n);
 
 // Sheet names.
 inline const QString kBalanceSheet = QStringLiteral("资产负债表");
