@@ -1,7 +1,5 @@
 #include "workbook/balances/keys.h"
 
-#include "workbook/layout/layout.h"
-#include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 
 #include <cmath>
@@ -39,20 +37,5 @@ int quantityIndent(const QString& key) {
 }
 
 qint64 toUnits(double quantity) { return std::llround(vb::RoundQuantity(quantity) * 10000.0); }
-
-QString voucherLineMessage(int row) {
-    return QStringLiteral("提示： 在运算过程中发生了一个错误，错误位置为： 凭证表第 ") + QString::number(row) +
-           QStringLiteral("行，请再次确认下此行的 科目或金额是否有不对的地方，") +
-           QStringLiteral("比如金额输入了连续两个小数点等类似错误。");
-}
-
-QString voucherCellMessage(int row, int column) {
-    const QStringList headers = layout::voucherHeaders();
-    const QString header = column >= 1 && column <= headers.size() ? headers[column - 1] : QString();
-    return voucherLineMessage(row) + QStringLiteral("（出错的单元格：%1%2 %3）")
-                                         .arg(sheet::columnName(column))
-                                         .arg(row)
-                                         .arg(header);
-}
 
 } // namespace balances

@@ -1,6 +1,6 @@
 #pragma once
 // Keys of the balance tables: auxiliary keys, the name indentations, quantities in
-// ten-thousandths, and the engines' failure texts. Cell readings are in workbook/readers.
+// ten-thousandths. Cell readings are in workbook/readers.
 
 #include "common/amount.h"
 #include "platform/sheet/model.h"
@@ -40,10 +40,5 @@ inline qint64 toCents(double amount) { return common::Amount::of(amount).cents()
 // Ten-thousandths of a quantity rounded to 4 decimals; and back.
 qint64 toUnits(double quantity);
 inline double fromUnits(qint64 units) { return double(units) / 10000.0; }
-
-// The voucher-line failure text of sheet row `row`.
-QString voucherLineMessage(int row);
-// The same, naming the cell as well (column letter and header).
-QString voucherCellMessage(int row, int column);
 
 } // namespace balances
