@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -78,6 +79,19 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { Command1_Click(); });
+    // Enter on a chosen file opens it, as the double click does.
+    List1->installEventFilter(this);
+}
+
+bool Form9002::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == List1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && List1->currentItem()) {
+            Command1_Click();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(watched, e);
 }
 
 void Form9002::Form_Load() {

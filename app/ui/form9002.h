@@ -54,4 +54,5 @@ public:
 protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -107,7 +108,8 @@ TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
     Form9000::Form_Initialize();
     Form9002& start = ui::form<Form9002>();
     ASSERT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
-    start.Command1_Click();
+    // Enter in the file list opens the chosen file.
+    QTest::keyClick(start.List1, Qt::Key_Return);
     const auto& link = app::state().link;
     ASSERT_NE(link.g_workbook, nullptr);
     EXPECT_EQ(link.g_workbook->Name(), QStringLiteral("示例账套.xlsx"));
