@@ -75,10 +75,15 @@ TEST_F(HintWindow, TypingPartOfANameAndChoosingWithTheKeyboard) {
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(h->isVisible());
     EXPECT_EQ(h->codes(), (QStringList{QStringLiteral("660201"), QStringLiteral("660202"), QStringLiteral("6602")}));
+    EXPECT_GE(h->list()->viewport()->height(), 3 * h->list()->sizeHintForRow(0));
+    const int tallest = h->height();
     // more typing narrows the list: part of the supplier's name finds it under 应付账款
     editor->clear();
     typeText(editor, QStringLiteral("华东"));
     EXPECT_EQ(h->codes(), QStringList{QStringLiteral("220201")});
+    // the list is as high as its lines need, every line shown
+    EXPECT_LT(h->height(), tallest) << "one match, one line";
+    EXPECT_GE(h->list()->viewport()->height(), h->list()->sizeHintForRow(0));
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(h->list()->currentRow(), 0);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -223,7 +228,7 @@ TEST_F(HintKeyboardRun, TheListNeverCoversTheCellBeingTyped) {
     int row = 4;
     while (view->visualRect(view->model()->index(row, 3)).bottom() < view->viewport()->height() - 40) ++row;
     goTo(row, 4);
-    keys(QStringLiteral("66"));
+    keys(QStringLiteral("0"));   // many matches: a list too tall to fit below the cell
     auto* h = hint();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->isVisible());

@@ -25,6 +25,7 @@ namespace vouchers::ui {
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
+constexpr int kFullHeight = 220;
 
 std::uint64_t sourceStamp(sheet::Workbook& wb) {
     std::uint64_t stamp = 0;
@@ -84,9 +85,10 @@ AccountHint::AccountHint(sheetwindow::SheetWindow* window, QLineEdit* editor, in
     list_ = new QListWidget(this);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setObjectName(QStringLiteral("AccountHintList"));
+    list_->setMinimumHeight(1);   // the list's own minimum would keep a one-line hint tall
     box->addWidget(caption_);
     box->addWidget(list_);
-    resize(360, 220);
+    resize(360, kFullHeight);
     sheet::Workbook& wb = *window->workbook();
     accounts_ = accountsOf(wb);
     threshold_ = hintThreshold(wb);
@@ -118,9 +120,19 @@ void AccountHint::update(const QString& typed) {
         item->setData(Qt::UserRole, a.code);
     }
     if (matches.empty()) { hide(); return; }
+    fitHeight();
     place();
     show();
     raise();
+}
+
+void AccountHint::fitHeight() {
+    // As high as the matches need, up to the usual size: one match is one line, not a tall box.
+    const int rows = list_->count();
+    const int row = std::max(1, list_->sizeHintForRow(0));
+    const int listHeight = rows * row + 2 * list_->frameWidth();
+    const int wanted = caption_->sizeHint().height() + listHeight + 2 * (frameWidth() + 1);
+    resize(width(), std::min(kFullHeight, wanted));
 }
 
 void AccountHint::place() {
