@@ -428,13 +428,13 @@ sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, 
     for (int g = 0; g < groups; ++g) {
         const double top = 1001 + g;
         const bool debit = g % 2 == 0;
-        put(top, 1, QStringLiteral("科目%1").arg(top), debit);
+        put(top, 1, QStringLiteral("科目%1").arg(qint64(top)), debit);
         for (int a = 1; a <= 4; ++a) {
             const double second = top * 100 + a;
-            put(second, 2, QStringLiteral("明细%1").arg(second), debit);
+            put(second, 2, QStringLiteral("明细%1").arg(qint64(second)), debit);
             for (int b = 1; b <= 4; ++b) {
                 const double third = second * 100 + b;
-                put(third, 3, QStringLiteral("子目%1").arg(third), debit);
+                put(third, 3, QStringLiteral("子目%1").arg(qint64(third)), debit);
                 leaves.push_back(third);
                 leafDebit.push_back(debit);
             }
