@@ -1,5 +1,6 @@
 #include "fuzz/roundtrip.h"
 
+#include "platform/sheet/celldump.h"
 #include "platform/sheet/filestate.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -30,17 +31,6 @@ QString esc(const QString& s) {
     return out;
 }
 
-QString number(double v) { return QString::number(v, 'g', 17); }
-
-const char* typeName(CellType t) {
-    switch (t) {
-    case CellType::Number: return "number";
-    case CellType::String: return "text";
-    case CellType::Boolean: return "boolean";
-    case CellType::Error: return "error";
-    default: return "empty";
-    }
-}
 
 // What a user can see of the workbook and what the file layer models: the cells as
 // `sheettool dump` lists them, then merges, links, comments and names.
@@ -50,22 +40,7 @@ QString dump(Workbook& wb) {
     for (int i = 1; i <= wb.SheetCount(); ++i) {
         Worksheet* ws = wb.Sheets(i);
         out << "sheet\t" << esc(ws->Name()) << '\t' << int(ws->Visible()) << '\n';
-        ws->cells.forEachRow([&](int r, const Row& row) {
-            for (const Cell& c : row.cells) {
-                const bool hasFormula = row.formulaOf(c.col) != 0;
-                if (c.type == CellType::Empty && !hasFormula) continue;
-                Range cell = ws->Cells(r, c.col);
-                const CellValue v = cell.Value2();
-                QString value;
-                if (v.isNumber()) value = number(v.asNumber());
-                else if (v.isText()) value = v.asText();
-                else if (v.isBoolean()) value = v.asBoolean() ? "TRUE" : "FALSE";
-                else if (v.isError()) value = errorText(v.asError());
-                if (hasFormula) value += QStringLiteral("\t") + cell.Formula();
-                out << cell.Address(false, false) << '\t' << typeName(c.type) << '\t' << esc(value) << '\t'
-                    << esc(cell.NumberFormat()) << '\n';
-            }
-        });
+        out << cellLines(*ws, esc);
         // the order of these in the file carries no meaning
         QStringList extras;
         for (const Area& a : ws->merges) extras << QStringLiteral("merge\t%1,%2:%3,%4").arg(a.r1).arg(a.c1).arg(a.r2).arg(a.c2);

@@ -4,6 +4,7 @@
 //   sheettool roundtrip IN OUT   open and save without edits
 //   sheettool time FILE          load and save times and the cell count
 #include "platform/sheet/calc.h"
+#include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
 
@@ -20,17 +21,8 @@ using namespace sheet;
 
 namespace {
 
-const char* typeName(CellType t) {
-    switch (t) {
-    case CellType::Number: return "number";
-    case CellType::String: return "text";
-    case CellType::Boolean: return "boolean";
-    case CellType::Error: return "error";
-    default: return "empty";
-    }
-}
-
-QString escapeField(QString s) {
+QString escapeField(const QString& field) {
+    QString s = field;
     s.replace('\\', QStringLiteral("\\\\")).replace('\t', QStringLiteral("\\t")).replace('\n', QStringLiteral("\\n")).replace('\r', QStringLiteral("\\r"));
     return s;
 }
@@ -45,22 +37,7 @@ int dump(const QString& path, bool recalc) {
         Worksheet* ws = wb->Sheets(i);
         const char* vis = ws->Visible() == xlSheetVisible ? "visible" : ws->Visible() == xlSheetHidden ? "hidden" : "veryhidden";
         out << "sheet\t" << escapeField(ws->Name()) << '\t' << vis << '\n';
-        ws->cells.forEachRow([&](int r, const Row& row) {
-            for (const Cell& c : row.cells) {
-                const bool hasFormula = row.formulaOf(c.col) != 0;
-                if (c.type == CellType::Empty && !hasFormula) continue;
-                Range cell = ws->Cells(r, c.col);
-                const CellValue v = cell.Value2();
-                QString value;
-                if (v.isNumber()) value = QString::number(v.asNumber(), 'g', 17);
-                else if (v.isText()) value = v.asText();
-                else if (v.isBoolean()) value = v.asBoolean() ? "TRUE" : "FALSE";
-                else if (v.isError()) value = errorText(v.asError());
-                if (hasFormula) value += QStringLiteral("\t") + cell.Formula();
-                out << cell.Address(false, false) << '\t' << typeName(c.type) << '\t' << escapeField(value) << '\t'
-                    << escapeField(cell.NumberFormat()) << '\n';
-            }
-        });
+        out << cellLines(*ws, escapeField);
     }
     return 0;
 }
