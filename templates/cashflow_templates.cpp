@@ -83,7 +83,7 @@ void build(Worksheet& ws, const std::vector<CashFlowTemplateRow>& rows, const QS
     grid(area(ws, 4, 1, last, 4));
     area(ws, 4, 1, last, 4).setRowHeight(20);
 
-    const double widths[4] = {50, 8, 20, 20};
+    const double widths[4] = {58, 8, 20, 20};   // the longest caption fits in A
     for (int c = 1; c <= 4; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
     look::onePageA4(ws, xlPortrait, QStringLiteral("$A$1:$D$%1").arg(last));
     ws.setSelection({5, 1, 5, 1}, {5, 1});
