@@ -13,6 +13,7 @@
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/statements/balancesheet.h"
+#include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
 
@@ -58,7 +59,9 @@ void wireProgram() {
     panel.balanceSheet = [] { statements::runBalanceSheet(); };
     panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(); };
     panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(); };
-    // Cash-flow items of 凭证表 (the statements themselves are not wired yet).
+    // The cash-flow statements and the items of 凭证表 alone.
+    panel.cashFlowStatement = [] { statements::runCashFlowStatement(); };
+    panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(); };
     panel.cashFlowItems = [] { statements::runCashFlowItems(); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
     panel.balanceTableOptions = [] {

@@ -2,6 +2,11 @@
 // system's template and preset chart, 2,000 accounts, 200,000 voucher lines with monthly
 // closings), each timed after the book is open (goal: under 0.4 s a command). "Smoke" runs
 // them on a small book for the CI smoke run.
+//
+// The cash-flow commands on the same book (and the non-profit one on a book of system 10):
+// 自动设置现金流量 with column Q empty (goal 0.3 s), the small-enterprise statement for a month
+// (0.6 s) and a quarter (0.9 s), the non-profit statement (0.6 s), the statements with the
+// items already set.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -10,23 +15,26 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
 #include "workbook/statements/balancesheet.h"
+#include "workbook/statements/cashflow.h"
+#include "workbook/statements/cashflowitems.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void attachBook(int accounts, int lines) {
+void attachBook(int accounts, int lines, int system = 0) {
     // the same book for every command of one size
-    static int built[2] = {0, 0};
-    if (built[0] == accounts && built[1] == lines) return;
+    static int built[3] = {0, 0, -1};
+    if (built[0] == accounts && built[1] == lines && built[2] == system) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
     balances::resetState();
     booktool::BigBookOptions options;
-    options.system = 0;
+    options.system = system;
     sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
@@ -37,6 +45,62 @@ void attachBook(int accounts, int lines) {
     app::state().flags.g_showAuxDetail = 1;
     built[0] = accounts;
     built[1] = lines;
+    built[2] = system;
+}
+
+void period(int start, int end, int quarter) {
+    app::ReportPeriod& p = app::state().period;
+    p.g_reportStartMonth = start;
+    p.g_reportEndMonth = end;
+    p.g_reportQuarter = std::int16_t(quarter);
+}
+
+void clearColumnQ() {
+    sheet::Worksheet* v = app::state().link.g_workbook->findSheet(layout::kVoucherSheet);
+    const int last = v->UsedRange().Row() + v->UsedRange().RowsCount() - 1;
+    v->RangeOf(v->Cells(layout::kFirstDataRow, layout::vcCashFlow), v->Cells(std::max(last, 3), layout::vcCashFlow)).ClearContents();
+}
+
+// Every iteration starts from an empty column Q.
+void runItems(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        st.PauseTiming();
+        clearColumnQ();
+        st.ResumeTiming();
+        if (statements::runCashFlowItems() != statements::Result::Completed) {
+            st.SkipWithError(answers.lastMessage().toUtf8().constData());
+            break;
+        }
+    }
+}
+
+// The statement of a month (12) or the fourth quarter, column Q set beforehand.
+void runCashFlow(benchmark::State& st, statements::Result (*command)(), int system, int quarter, int accounts, int lines) {
+    attachBook(accounts, lines, system);
+    ui::ScriptedAnswerer answers;
+    statements::markCashFlowColumn(*app::state().link.g_workbook,
+                                   system == 10 ? statements::CashFlowKind::NonProfit : statements::CashFlowKind::SmallEnterprise);
+    if (system == 10) {
+        // receivables whose income the identification did not find keep 0, which the statement
+        // refuses: the user's correction, 8 (其他), stands in for it
+        sheet::Worksheet* v = app::state().link.g_workbook->findSheet(layout::kVoucherSheet);
+        const int last = v->UsedRange().Row() + v->UsedRange().RowsCount() - 1;
+        for (int r = layout::kFirstDataRow; r <= last; ++r) {
+            const sheet::CellValue q = v->Cells(r, layout::vcCashFlow).Value();
+            if (q.isNumber() && q.asNumber() == 0) v->Cells(r, layout::vcCashFlow).setValue(8.0);
+        }
+    }
+    if (quarter) period(3 * quarter - 2, 3 * quarter, quarter);
+    else period(12, 12, 0);
+    for (auto _ : st) {
+        if (command() != statements::Result::Completed) {
+            st.SkipWithError(answers.lastMessage().toUtf8().constData());
+            break;
+        }
+    }
+    period(12, 12, 0);
 }
 
 void runCommand(benchmark::State& st, statements::Result (*command)(), int accounts, int lines) {
@@ -64,6 +128,18 @@ void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) {
     runCommand(st, statements::runBalanceSheetSmallEnterprise, 200, 2000);
 }
 
+void BM_CashFlowItems(benchmark::State& st) { runItems(st, 2000, 200000); }
+void BM_CashFlowMonth(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 0, 2000, 200000); }
+void BM_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 4, 2000, 200000); }
+void BM_NonProfitCashFlow(benchmark::State& st) {
+    runCashFlow(st, statements::runNonProfitCashFlowStatement, 10, 0, 2000, 200000);
+}
+void BM_Smoke_CashFlowItems(benchmark::State& st) { runItems(st, 200, 2000); }
+void BM_Smoke_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 4, 200, 2000); }
+void BM_Smoke_NonProfitCashFlow(benchmark::State& st) {
+    runCashFlow(st, statements::runNonProfitCashFlowStatement, 10, 0, 200, 2000);
+}
+
 } // namespace
 
 BENCHMARK(BM_BalanceSheet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -72,6 +148,13 @@ BENCHMARK(BM_BalanceSheetSmallEnterprise)->Unit(benchmark::kMillisecond)->MinTim
 BENCHMARK(BM_Smoke_BalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceSheetOldFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashFlowItems)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CashFlowMonth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CashFlowQuarter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NonProfitCashFlow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Smoke_CashFlowItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_CashFlowQuarter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_NonProfitCashFlow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

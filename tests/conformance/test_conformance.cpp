@@ -81,6 +81,13 @@ const QStringList& toolOutputs() {
             // the income statement on the sample, a month and a quarter
             {"booktool", {"statement", sample, "2025", "3", "is1", dir.file("is1.xlsx")}, dir.file("is1.xlsx")},
             {"booktool", {"statement", sample, "2025", "Q1", "is1", dir.file("is1-q1.xlsx")}, dir.file("is1-q1.xlsx")},
+            // the cash-flow statements: small enterprise on the sample, a month and a quarter,
+            // and the non-profit form on a book generated from system 10's template
+            {"booktool", {"statement", sample, "2025", "3", "cf", dir.file("cf.xlsx")}, dir.file("cf.xlsx")},
+            {"booktool", {"statement", sample, "2025", "Q1", "cf", dir.file("cf-q1.xlsx")}, dir.file("cf-q1.xlsx")},
+            {"booktool", {"generate", dir.file("system10.xlsx"), "200", "2000", "--system", "10"}, dir.file("system10.xlsx")},
+            {"booktool", {"statement", dir.file("system10.xlsx"), "2025", "Q2", "cf-np", dir.file("system10-cf-np.xlsx")},
+             dir.file("system10-cf-np.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -142,14 +149,15 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 14);
+    ASSERT_EQ(files.size(), 18);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<int, QString>> written = {
         {0, QStringLiteral("科目余额表")}, {1, QStringLiteral("科目余额表")}, {4, QStringLiteral("资产负债表")},
         {5, QStringLiteral("资产负债表")}, {6, QStringLiteral("资产负债表")}, {8, QStringLiteral("资产负债表")},
         {9, QStringLiteral("资产负债表")}, {10, QStringLiteral("资产负债表")}, {11, QStringLiteral("凭证表")},
-        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}};
+        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}, {14, QStringLiteral("现金流量表")},
+        {15, QStringLiteral("现金流量表")}, {17, QStringLiteral("现金流量表")}};
     for (const auto& [i, sheet] : written) {
         const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
         const QString dump = QString::fromUtf8(r.out);

@@ -410,6 +410,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     if (set > 0 && ws->ProtectContents()) {
         result.message = QStringLiteral("提示：凭证表处于保护状态，现金流量（Q 列）没有写入，原有内容保持不变。"
                                         "请先撤销凭证表的保护后重新设置。");
+        result.refused = true;
         return result;
     }
     sheet::Application* app = wb.Parent();

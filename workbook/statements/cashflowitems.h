@@ -50,6 +50,7 @@ enum class CashFlowKind { SmallEnterprise, NonProfit };
 struct CashFlowRun {
     bool ok = false;
     int written = 0;       // cells of column Q set
+    bool refused = false;  // items were found but 凭证表 is protected: nothing written
     QString message;       // why it stopped, naming the sheet or the cell
 };
 

@@ -1,0 +1,73 @@
+// The cash-flow templates: the frame the statement runs rely on (line numbers in B, amounts
+// in C and D, the headers of row 4, the form code), the subtotals as formulas over the rows of
+// their lines, and which system's account set carries which template.
+#include "templates/cashflow_templates.h"
+#include "templates/generator.h"
+
+#include "platform/sheet/model.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+
+namespace {
+
+struct TemplateCase {
+    int system;
+    const char* sheet;
+    const char* formCode;
+    int lastRow;
+    std::vector<std::pair<const char*, const char*>> formulas;   // cell, formula
+    std::vector<std::pair<int, int>> lineRows;                     // line, row
+};
+
+TEST(CashFlowTemplates, FrameLinesAndTotals) {
+    const TemplateCase cases[] = {
+        {0, "现金流量表模板01", "会小企03表", 29,
+         {{"C12", "=C6+C7-C8-C9-C10-C11"}, {"D19", "=D14+D15+D16-D17-D18"}, {"C26", "=C21+C22-C23-C24-C25"},
+          {"D27", "=D12+D19+D26"}},
+         {{1, 6}, {7, 12}, {8, 14}, {20, 27}, {21, 28}, {22, 29}}},
+        {10, "现金流量表模板10", "会民非03表", 40,
+         {{"C12", "=C6+C7+C8+C9+C10+C11"}, {"D17", "=D13+D14+D15+D16"}, {"C18", "=C12-C17"}, {"D29", "=D24-D28"},
+          {"C37", "=C34+C35+C36"}, {"C38", "=C33-C37"}, {"D40", "=D18+D29+D38"}},
+         {{1, 6}, {8, 11}, {13, 12}, {30, 23}, {55, 36}, {58, 37}, {60, 39}, {61, 40}}},
+    };
+    for (const TemplateCase& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        Application app;
+        Workbook* wb = tpl::buildAccountSet(app, c.system);
+        Worksheet* ws = wb->findSheet(QString::fromUtf8(c.sheet));
+        ASSERT_NE(ws, nullptr);
+        EXPECT_EQ(ws->Visible(), xlSheetHidden);
+        EXPECT_EQ(ws->Cells(1, 1).Value().asText(), QStringLiteral("现金流量表"));
+        EXPECT_EQ(ws->Cells(2, 4).Value().asText(), QString::fromUtf8(c.formCode));
+        const QStringList heads = {QStringLiteral("项    目"), QStringLiteral("行次"), QStringLiteral("本年累计金额"), QStringLiteral("本月金额")};
+        for (int col = 1; col <= 4; ++col) EXPECT_EQ(ws->Cells(4, col).Value().asText(), heads[col - 1]);
+        for (const auto& [cell, formula] : c.formulas) EXPECT_EQ(ws->RangeA1(QString::fromLatin1(cell)).Formula(), QString::fromLatin1(formula)) << cell;
+        for (const auto& [line, row] : c.lineRows) {
+            EXPECT_EQ(ws->Cells(row, 2).Value().asNumber(), line) << row;
+            EXPECT_EQ(ws->Cells(row, 2).NumberFormat(), QStringLiteral("0_ "));
+            EXPECT_EQ(ws->Cells(row, 3).NumberFormat(), QStringLiteral("#,##0.00"));
+        }
+        // item rows stay empty for the run to fill; nothing below the last row
+        EXPECT_TRUE(ws->Cells(6, 3).Value().isEmpty());
+        EXPECT_FALSE(ws->Cells(c.lastRow, 1).Value().asText().isEmpty());
+        EXPECT_TRUE(ws->Cells(c.lastRow + 1, 1).Value().isEmpty());
+        EXPECT_EQ(ws->PageSetup().Orientation(), int(xlPortrait));
+        // E and F stay free for the selected cell
+        for (int r = 1; r <= c.lastRow; ++r)
+            for (int col : {5, 6}) EXPECT_TRUE(ws->Cells(r, col).Value().isEmpty());
+    }
+}
+
+TEST(CashFlowTemplates, EachSystemCarriesItsForm) {
+    struct Case { int system; bool has01, has10; };
+    for (const Case c : {Case{0, true, false}, Case{10, false, true}, Case{20, false, false}, Case{30, true, false}}) {
+        Application app;
+        Workbook* wb = tpl::buildAccountSet(app, c.system);
+        EXPECT_EQ(wb->findSheet(QStringLiteral("现金流量表模板01")) != nullptr, c.has01) << c.system;
+        EXPECT_EQ(wb->findSheet(QStringLiteral("现金流量表模板10")) != nullptr, c.has10) << c.system;
+    }
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+#include "workbook/statements/cashflow.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/settingsrows.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/sources.h"
+#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/vouchers.h"
+#include "workbook/statements/lines.h"
+
+#include <cmath>
+#include <vector>
+
+namespace statements {
+
+using common::Amount;
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = ::layout;
+namespace S = app::settings;
+
+namespace {
+
+constexpr double kCashCodeBound = 1012;
+constexpr int kNoEffectItem = 30;
+
+QString rowText(int row) { return QString::number(row); }
+
+bool emptyCell(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+} // namespace
+
+QString cashFlowMissingCodeMessage(int row) {
+    return QStringLiteral("提示：    凭证表第  ") + rowText(row) +
+           QStringLiteral("  行，科目代码 未录入，运行结束。请补充完整后再次运行。");
+}
+
+QString cashFlowEmptyItemMessage(int row, CashFlowKind kind) {
+    QString text = QStringLiteral("错误提示： 凭证表第 ") + rowText(row) +
+                   QStringLiteral(" 行，科目为现金流量科目，但 Q 列应指定现金流量项目未指定，请输入正确的现金流量项目后重新运行本过程。");
+    if (kind == CashFlowKind::NonProfit)
+        text += vb::vbCrLf() +
+                QStringLiteral("[或者请检查是否在软件中设置了凭证表保护，如果有凭证表保护，请在软件--凭证--1、常用设置软件升级--凭证表保护  中取消保护，再重新生成现金流量表。]");
+    return text;
+}
+
+QString cashFlowNotNumericMessage(int row) {
+    return QStringLiteral("错误提示： 凭证表第 ") + rowText(row) +
+           QStringLiteral(" 行，  Q 列现金流量项目指定有误（非数字），请输入正确的现金流量流量后重新运行本过程。");
+}
+
+QString cashFlowRangeMessage(int row, CashFlowKind kind) {
+    const QString range = kind == CashFlowKind::NonProfit ? QStringLiteral("1-55") : QStringLiteral("1-18");
+    return QStringLiteral("错误提示： 凭证表第 ") + rowText(row) + QStringLiteral(" 行，  Q 列现金流量项目指定有误（指定所属现金流量表项目行次取值在") +
+           range + QStringLiteral("之间，不可超限。），请输入正确的现金流量项目后重新运行本过程。");
+}
+
+QString cashFlowNoEffectMessage() {
+    return QStringLiteral("你好，发现本期现金流量选项中，对现金流量无影响的选项的累计数不为0，需要检查复核。（对现金流量无影响的现金流量借贷抵消后应为0.）");
+}
+
+QString cashFlowMissingSheetMessage(const QString& name, bool isTemplate) {
+    if (isTemplate)
+        return QStringLiteral("    提示：当前账套文件中没有现金流量表的模板工作表【%1】，无法生成现金流量表。").arg(name) + vb::vbCrLf() +
+               QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成现金流量表。");
+    return QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成现金流量表，请检查账套文件。").arg(name);
+}
+
+CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& p) {
+    const bool nonProfit = kind == CashFlowKind::NonProfit;
+    CashFlowSums out;
+    if (nonProfit) {
+        for (int i = 1; i <= 55; ++i) out.period[i] = out.year[i] = Amount();
+    } else {
+        for (int i = 1; i <= 18; ++i) out.period[i] = out.year[i] = Amount();
+        out.period[kNoEffectItem] = Amount();
+    }
+    auto stop = [&](const QString& text, bool showQ = false) {
+        out.stop = text;
+        out.showColumnQ = showQ;
+        return out;
+    };
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+        int year = 0, month = 0;
+        const readers::LineDate date = readers::voucherDate(vouchers, r, &year, &month);
+        if (date == readers::LineDate::End) break;
+        if (date == readers::LineDate::Bad) return stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
+        // every line of the report year up to the end month counts, in whatever order they stand
+        if (year != p.year || month > p.endMonth) continue;
+
+        const CellValue& code = vouchers.at(r, L::vcCode);
+        const bool noCode = emptyCell(code);
+        if (!noCode) {
+            double prefix = 0;
+            if (!vb::parseNumber(readers::codeText(code).left(4), &prefix))
+                return stop(readers::badCellMessage(vouchers, {r, L::vcCode}));
+            if (prefix > kCashCodeBound) continue;
+        }
+        double amounts[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int c = i == 0 ? L::vcDebit : L::vcCredit;
+            if (!readers::cellNumber(vouchers.at(r, c), &amounts[i]) || !(std::fabs(amounts[i]) < readers::kMaxVoucherAmount))
+                return stop(readers::badCellMessage(vouchers, {r, c}));
+        }
+        if (!nonProfit && Amount::isZero(amounts[0]) && Amount::isZero(amounts[1])) continue;
+        if (noCode) return stop(cashFlowMissingCodeMessage(r));
+
+        const CellValue& q = vouchers.at(r, L::vcCashFlow);
+        if (emptyCell(q)) return stop(cashFlowEmptyItemMessage(r, kind), !nonProfit);
+        double itemValue = 0;
+        if (q.isBoolean() || !readers::cellNumber(q, &itemValue)) return stop(cashFlowNotNumericMessage(r), !nonProfit);
+        const bool whole = itemValue == std::floor(itemValue);
+        const bool valid = whole && (nonProfit ? itemValue >= 1 && itemValue <= 55
+                                               : (itemValue >= 1 && itemValue <= 18) || itemValue == kNoEffectItem);
+        if (!valid) return stop(cashFlowRangeMessage(r, kind), !nonProfit);
+        const int item = int(itemValue);
+
+        // each amount to the cent, then summed exactly
+        const Amount net = Amount::of(amounts[0]) - Amount::of(amounts[1]);
+        if (out.year.count(item)) out.year[item] += net;
+        if (month >= p.startMonth && month <= p.endMonth) out.period[item] += net;
+    }
+    return out;
+}
+
+CashBalances cashBalances(const sheet::Block& rows) {
+    CashBalances out;
+    auto amountAt = [&](int r, int c) {
+        double d = 0;
+        readers::cellNumber(rows(r, c), &d);
+        return Amount::of(d);
+    };
+    auto isOne = [&](int r, int c) {
+        double d = 0;
+        return !emptyCell(rows(r, c)) && readers::cellNumber(rows(r, c), &d) && d == 1;
+    };
+    for (int r = 1; r <= rows.rows(); ++r) {
+        const CellValue& key = rows(r, 1);
+        if (!key.isText() || key.asText().isEmpty()) break;
+        const QString k = key.asText();
+        // level-1 rows only: a sub-account or an item row already counts in its parent
+        if (k.size() != 5 || k.at(1) != QLatin1Char('1')) continue;
+        if (!isOne(r, 15) && !isOne(r, 16)) continue;
+        out.yearOpening += amountAt(r, 3);
+        out.periodOpening += amountAt(r, 9) - amountAt(r, 5) + amountAt(r, 6);
+        out.closing += amountAt(r, 9);
+    }
+    return out;
+}
+
+namespace {
+
+// Screen switches, the calculation mode and the report end month come back however the
+// command ends.
+class Guard {
+public:
+    Guard() : endMonth_(app::state().period.g_reportEndMonth) {}
+    ~Guard() {
+        app::state().period.g_reportEndMonth = endMonth_;
+        sheet::Application& a = app::spreadsheetApplication();
+        a.DisplayAlerts = true;
+        a.ScreenUpdating = true;
+        a.Calculation = sheet::xlCalculationAutomatic;
+    }
+private:
+    std::int32_t endMonth_;
+};
+
+Result stop(const QString& text) {
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, runTitle());
+    return Result::Stopped;
+}
+
+void releaseBalances() {
+    balances::clearLookupTablesAfterTable();
+    balances::state().g_dicOpeningDebitCopy.RemoveAll();
+    balances::clearBalanceRows();
+}
+
+bool settingIs(sheet::Workbook& wb, int n, double value) {
+    const CellValue v = S::setting(wb, n);
+    double d = 0;
+    return !emptyCell(v) && readers::cellNumber(v, &d) && d == value;
+}
+
+// "2025 年 3 月份 " or "2025 年 1 季度 ".
+QString periodText(const app::ReportPeriod& p) {
+    if (p.g_reportQuarter == 0)
+        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
+    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
+}
+
+// A column Q the user has narrowed to nothing becomes visible again, so the cell a message
+// names can be seen.
+void showColumnQ(Worksheet& vouchers) {
+    ui::tryStep([&] {
+        const sheet::Range q = vouchers.Columns(L::vcCashFlow);
+        if (q.ColumnWidth() == 0) q.setColumnWidth(10);
+    });
+}
+
+struct Form {
+    CashFlowKind kind;
+    bool followsSystem;   // the small-enterprise command: a non-profit set gets its own form
+    QString templateName;
+    int lastRow;
+    int swapSetting;
+    L::Placement placement;
+};
+
+// The lines of the form: receipts written as summed, payments negated, others not at all.
+int signOf(CashFlowKind kind, int line) {
+    static const std::vector<int> seIn = {1, 2, 8, 9, 10, 14, 15}, seOut = {3, 4, 5, 6, 11, 12, 16, 17, 18};
+    static const std::vector<int> npIn = {1, 2, 3, 4, 5, 8, 25, 26, 27, 30, 45, 48},
+                                  npOut = {14, 15, 16, 19, 35, 36, 39, 51, 52, 55};
+    const bool np = kind == CashFlowKind::NonProfit;
+    auto has = [&](const std::vector<int>& v) { return std::find(v.begin(), v.end(), line) != v.end(); };
+    if (has(np ? npIn : seIn)) return 1;
+    if (has(np ? npOut : seOut)) return -1;
+    return 0;
+}
+
+const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
+                          L::Placement::BeforeActive};
+
+Result runForm(Form f) {
+    Result result = Result::Stopped;
+    ui::runCommand([&] {
+        Guard guard;
+        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
+        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
+        app::AppState& as = app::state();
+
+        // Sheets first: without them nothing is marked, computed or replaced.
+        if (!wb.findSheet(L::kSettingsSheet)) {
+            result = stop(cashFlowMissingSheetMessage(L::kSettingsSheet, false));
+            return;
+        }
+        if (f.followsSystem && settingIs(wb, S::AccountingSystem, 10)) f = kNonProfitForm;
+        const bool nonProfit = f.kind == CashFlowKind::NonProfit;
+        Worksheet* tmpl = wb.findSheet(f.templateName);
+        if (!tmpl) {
+            result = stop(cashFlowMissingSheetMessage(f.templateName, true));
+            return;
+        }
+        QStringList sources = {L::kVoucherSheet};
+        if (!nonProfit) sources << L::kChartSheet;
+        for (const QString& name : sources)
+            if (!wb.findSheet(name)) {
+                result = stop(cashFlowMissingSheetMessage(name, false));
+                return;
+            }
+        Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
+        const bool swap = settingIs(wb, f.swapSetting, 1);
+
+        // The identification is a finished step of its own: what it wrote stays whatever follows.
+        const CashFlowRun marked = markCashFlowColumn(wb, f.kind);
+        if (!marked.ok) {
+            if (!marked.refused) {
+                result = stop(marked.message);
+                return;
+            }
+            // nothing written: the scan below stops at the first line still without an item
+            ui::MsgBox(marked.message, ui::vbOKOnly | ui::vbSystemModal, runTitle());
+        }
+
+        const app::ReportPeriod period = as.period;
+        CashFlowSums sums;
+        {
+            const readers::SheetColumns vouchers(*voucherSheet, {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcCashFlow});
+            sums = sumCashFlowItems(vouchers, f.kind, {period.g_reportYear, period.g_reportStartMonth, period.g_reportEndMonth});
+        }
+        if (sums.stop) {
+            if (sums.showColumnQ) showColumnQ(*voucherSheet);
+            result = stop(*sums.stop);
+            return;
+        }
+
+        CashBalances cash;
+        if (!nonProfit) {
+            // movements between cash accounts must cancel out within the period, to the cent
+            if (!sums.period[kNoEffectItem].isZero()) {
+                result = stop(cashFlowNoEffectMessage());
+                return;
+            }
+            balances::BalanceState& st = balances::state();
+            st.g_balanceEngineFailed = 0;
+            if (!balances::ComputeAccountBalances() || st.g_balanceEngineFailed) {
+                releaseBalances();
+                return;   // the engine showed its message
+            }
+            cash = cashBalances(st.g_balanceRows);
+            if (period.g_reportQuarter > 0) {
+                // the cash at the quarter's start: the balances once more up to its first month
+                releaseBalances();
+                as.period.g_reportEndMonth = 3 * period.g_reportQuarter - 2;
+                const bool ok = balances::ComputeAccountBalances() && !st.g_balanceEngineFailed;
+                if (ok) cash.periodOpening = cashBalances(st.g_balanceRows).periodOpening;
+                as.period.g_reportEndMonth = period.g_reportEndMonth;
+                if (!ok) {
+                    releaseBalances();
+                    return;
+                }
+            }
+            releaseBalances();
+        }
+
+        // The template's line numbers, read before the old sheet goes.
+        std::vector<std::optional<int>> lineOfRow(std::size_t(f.lastRow + 1));
+        for (int r = 5; r <= f.lastRow; ++r) {
+            const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
+            if (line) lineOfRow[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
+        }
+
+        // Everything is known: the old sheet goes now.
+        Worksheet* ws = L::CopyTemplateSheet(wb, f.templateName, kCashFlowSheet, f.placement);
+        app::spreadsheetApplication().DisplayAlerts = true;
+        app::spreadsheetApplication().ScreenUpdating = true;
+        if (!ws) {
+            result = stop(QStringLiteral("    提示：现金流量表模板未能复制，现金流量表没有生成。"));
+            return;
+        }
+        if (nonProfit) ui::tryStep([&] { ws->RangeA1(QStringLiteral("B5:B40")).setNumberFormat(QStringLiteral("0_ ")); });
+        if (swap)
+            ui::tryStep([&] {
+                ws->RangeA1(QStringLiteral("C4")).setValue(CellValue::text(QStringLiteral("本月金额")));
+                ws->RangeA1(QStringLiteral("D4")).setValue(CellValue::text(QStringLiteral("本年累计金额")));
+            });
+        const int yearColumn = swap ? 4 : 3, periodColumn = swap ? 3 : 4;
+        app::spreadsheetApplication().ScreenUpdating = false;
+        auto put = [&](int r, Amount year, Amount periodAmount) {
+            ui::tryStep([&] { ws->Cells(r, yearColumn).setValue(year.toDouble()); });
+            ui::tryStep([&] { ws->Cells(r, periodColumn).setValue(periodAmount.toDouble()); });
+        };
+        for (int r = 5; r <= f.lastRow; ++r) {
+            const std::optional<int>& line = lineOfRow[std::size_t(r)];
+            if (!line) continue;
+            if (!nonProfit && *line == 21) {
+                put(r, cash.yearOpening, cash.periodOpening);
+                continue;
+            }
+            if (!nonProfit && *line == 22) {
+                put(r, cash.closing, cash.closing);
+                continue;
+            }
+            const int sign = signOf(f.kind, *line);
+            if (sign == 0) continue;
+            const Amount y = sums.year[*line], p = sums.period[*line];
+            put(r, sign < 0 ? -y : y, sign < 0 ? -p : p);
+        }
+        app::spreadsheetApplication().ScreenUpdating = true;
+
+        if (nonProfit) {
+            ui::tryStep([&] { ws->RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(period))); });
+        } else {
+            const QString taxpayer = S::settingText(wb, S::TaxpayerNumber);
+            ui::tryStep([&] {
+                if (!taxpayer.isEmpty()) {
+                    ws->RangeA1(QStringLiteral("A2")).setValue(
+                        CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(23) + periodText(period)));
+                    ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
+                } else {
+                    ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(50) + periodText(period)));
+                }
+            });
+        }
+        if (period.g_reportQuarter > 0)
+            ui::tryStep([&] { ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额"))); });
+        ui::tryStep([&] { ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + as.params.g_unitName)); });
+        ui::tryStep([&] {
+            ws->Activate();
+            ws->RangeA1(nonProfit ? QStringLiteral("E5") : QStringLiteral("F3")).Select();
+        });
+        result = Result::Completed;
+        if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+    });
+    return result;
+}
+
+} // namespace
+
+Result runCashFlowStatement() {
+    return runForm({CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
+}
+
+Result runNonProfitCashFlowStatement() { return runForm(kNonProfitForm); }
+
+} // namespace statements

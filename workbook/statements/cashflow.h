@@ -1,0 +1,64 @@
+#pragma once
+// The cash-flow statements of the report tab. Each gives the cash lines of 凭证表 their items
+// first (a finished step of its own), then checks every cash line of the report year up to
+// the end month, sums the items and, for the small-enterprise form, takes the opening and
+// closing cash from the balance computation, all before 现金流量表 is replaced: a stopped
+// run leaves the previous sheet as it was.
+
+#include "common/amount.h"
+#include "platform/sheet/model.h"
+#include "workbook/readers/sheets.h"
+#include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/formats.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+
+namespace statements {
+
+inline const QString kCashFlowSheet = QStringLiteral("现金流量表");
+inline const QString kCashFlowTemplate01 = QStringLiteral("现金流量表模板01");
+inline const QString kCashFlowTemplate10 = QStringLiteral("现金流量表模板10");
+
+// The stop messages of the scan; `row` is the sheet row of 凭证表.
+QString cashFlowMissingCodeMessage(int row);
+QString cashFlowEmptyItemMessage(int row, CashFlowKind kind);
+QString cashFlowNotNumericMessage(int row);
+QString cashFlowRangeMessage(int row, CashFlowKind kind);
+QString cashFlowNoEffectMessage();
+// A sheet the run needs is missing (the template, or a source sheet).
+QString cashFlowMissingSheetMessage(const QString& name, bool isTemplate);
+
+struct CashFlowPeriod {
+    int year = 0, startMonth = 1, endMonth = 1;
+};
+
+// The item sums of one scan: net debit (debit minus credit) per item number.
+struct CashFlowSums {
+    std::map<int, common::Amount> period, year;
+    std::optional<QString> stop;   // the message the scan stopped with
+    bool showColumnQ = false;      // the stop asks for column Q of 凭证表 to be made visible
+};
+
+// Scans every line of 凭证表 (columns A, D, F, G, Q) dated in the report year up to the end
+// month, wherever it stands; the first line without a date ends the lines. The small-enterprise
+// scan passes over cash lines without amounts; the non-profit one needs an item on every cash
+// line.
+CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& period);
+
+// The opening and closing cash of the small-enterprise form from the balance rows: the level-1
+// rows (five-character keys) of codes beginning with 1 whose 归属报表项目2 or 3 is 1.
+struct CashBalances {
+    common::Amount yearOpening, periodOpening, closing;
+};
+CashBalances cashBalances(const sheet::Block& rows);
+
+// Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An
+// account set whose 账套基础信息表 C53 is 10 gets the non-profit statement instead. Public:
+// the report export and the indicator window run it for a period they set.
+Result runCashFlowStatement();
+// Command12 (民非格式, 会民非03表): 现金流量表 from 现金流量表模板10.
+Result runNonProfitCashFlowStatement();
+
+} // namespace statements
