@@ -61,6 +61,7 @@ void wireProgram() {
     // Cash-flow items of 凭证表 (the statements themselves are not wired yet).
     panel.cashFlowItems = [] { statements::runCashFlowItems(); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
+    panel.incomeDetail = [] { statements::runIncomeDetail(); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

@@ -22,6 +22,9 @@ using sheet::Worksheet;
 namespace L = ::layout;
 
 QString incomeMissingSheetMessage(const QString& name, bool isTemplate, const QString& output) {
+    if (isTemplate && output == kIncomeDetailSheet)   // only village sets carry it; an upgrade would not help
+        return QStringLiteral("    提示：当前账套文件中没有%1的模板工作表【%2】，无法生成%1。").arg(output, name) + vb::vbCrLf() +
+               QStringLiteral("    %1模板只随村集体经济组织会计制度的账套文件提供。").arg(output);
     if (isTemplate)
         return QStringLiteral("    提示：当前账套文件中没有%1的模板工作表【%2】，无法生成%1。").arg(output, name) + vb::vbCrLf() +
                QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成%1。").arg(output);
