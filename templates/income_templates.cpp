@@ -240,7 +240,7 @@ void shouzhimingxibiaomuban30(Worksheet& ws) {
     for (int c : {3, 4, 7, 8}) area(ws, 5, c, balanceRow, c).setNumberFormat(kAmount);
     grid(area(ws, 4, 1, balanceRow, 8));
     area(ws, 4, 1, balanceRow, 8).setRowHeight(20);
-    const double widths[8] = {20, 6, 14, 14, 20, 6, 14, 14};
+    const double widths[8] = {18, 6, 16, 16, 18, 6, 16, 16};
     for (int c = 1; c <= 8; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
     look::onePageA4(ws, xlPortrait, QStringLiteral("$A$1:$H$%1").arg(balanceRow));
     ws.setSelection({5, 1, 5, 1}, {5, 1});
