@@ -64,6 +64,7 @@ void wireProgram() {
     panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(); };
     panel.cashFlowItems = [] { statements::runCashFlowItems(); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
+    panel.incomeDetail = [] { statements::runIncomeDetail(); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

@@ -57,6 +57,7 @@ struct PanelHooks {
     std::function<void()> incomeStatementSecondFormat;    // Command10 原制度格式 / 民非格式2
     std::function<void()> incomeStatementSmallEnterprise; // Command14 小企业准则
     std::function<void()> incomeStatement04;              // Command22 利润表04
+    std::function<void()> incomeDetail;                   // Command16 收支明细表 (a hidden button)
     std::function<void()> auxiliaryItemChoice;            // Label84: Form9420
     std::function<void()> cashFlowStatement;              // Command1
     std::function<void()> nonProfitCashFlowStatement;     // Command12

@@ -183,6 +183,10 @@ void Form9000::Form_Unload(int& cancel) {
     app::endProgram();
 }
 
+void Form9000::Command16_Click() {
+    app::runHook(app::panelHooks().incomeDetail, QStringLiteral("收支明细表"));
+}
+
 void Form9000::Command21_Click() {
     ui::MsgBox(app::spreadsheetApplication().Version(), ui::vbOKOnly | ui::vbSystemModal);
 }

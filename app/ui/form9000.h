@@ -113,6 +113,8 @@ public:
     QPushButton* Command17;
     QPushButton* Command19;
     QPushButton* Command22;
+    QPushButton* Command16;    // 收支明细表: never shown, reached through Command16_Click
+    void Command16_Click();
     QPushButton* Command25;
     // Period labels (Label14-Label25 months, Label44-Label47 quarters, Label26-Label28 and
     // Label48 years, Label65/Label66 arrows, Label83 hint) mirror the selector.

@@ -269,6 +269,9 @@ void Form9000::buildReportPage() {
     Command14->setToolTip(QStringLiteral("适用执行小企业会计准则的企业（税务申报用）"));
     Command22 = button(QStringLiteral("Command22"), QStringLiteral("利润表04"), 6080, 3040);
     Command22->setToolTip(QStringLiteral("税务申报用格式02"));
+    // Designed invisible and kept out of the page's controls, so no page ever shows it.
+    Command16 = app::makeButton(this, QStringLiteral("Command16"), QStringLiteral("收支明细表"), 6080, 3540, 1200, 300);
+    Command16->hide();
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("小企业准则"), 2000, 3540);
     Command1->setToolTip(QStringLiteral("适用执行2013年新小企业会计准则的企业（税务申报用）"));
     Command12 = button(QStringLiteral("Command12"), QStringLiteral("民非格式"), 2000, 3540);
@@ -334,6 +337,7 @@ void Form9000::buildReportPage() {
     bindCommand(Command10, [&h] { return bool(h.incomeStatementSecondFormat); }, [&h] { app::runHook(h.incomeStatementSecondFormat, QStringLiteral("利润表")); });
     bindCommand(Command14, [&h] { return bool(h.incomeStatementSmallEnterprise); }, [&h] { app::runHook(h.incomeStatementSmallEnterprise, QStringLiteral("利润表")); });
     bindCommand(Command22, [&h] { return bool(h.incomeStatement04); }, [&h] { app::runHook(h.incomeStatement04, QStringLiteral("利润表04")); });
+    bindCommand(Command16, [&h] { return bool(h.incomeDetail); }, [this] { Command16_Click(); });
     bindCommand(Label84, [&h] { return bool(h.auxiliaryItemChoice); }, [this, &h] {
         app::runHook(h.auxiliaryItemChoice, QStringLiteral("辅助核算利润表"));
         setWindowState(windowState() | Qt::WindowMinimized);

@@ -1,7 +1,8 @@
 // The three balance-sheet commands on a generated small-enterprise account set (the
 // system's template and preset chart, 2,000 accounts, 200,000 voucher lines with monthly
-// closings), each timed after the book is open (goal: under 0.4 s a command). "Smoke" runs
-// them on a small book for the CI smoke run.
+// closings), each timed after the book is open (goal: under 0.4 s a command); the 新准则格式
+// income statement on the same book and 收支明细表 on its village twin (goal: under 0.3 s).
+// "Smoke" runs them on a small book for the CI smoke run.
 //
 // The cash-flow commands on the same book (and the non-profit one on a book of system 10):
 // 自动设置现金流量 with column Q empty (goal 0.3 s), the small-enterprise statement for a month
@@ -19,6 +20,7 @@
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/incomestatement.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -103,8 +105,8 @@ void runCashFlow(benchmark::State& st, statements::Result (*command)(), int syst
     period(12, 12, 0);
 }
 
-void runCommand(benchmark::State& st, statements::Result (*command)(), int accounts, int lines) {
-    attachBook(accounts, lines);
+void runCommand(benchmark::State& st, statements::Result (*command)(), int accounts, int lines, int system = 0) {
+    attachBook(accounts, lines, system);
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
         answers.pushMessage(ui::vbNo);
@@ -122,11 +124,15 @@ void BM_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements:
 void BM_BalanceSheetSmallEnterprise(benchmark::State& st) {
     runCommand(st, statements::runBalanceSheetSmallEnterprise, 2000, 200000);
 }
+void BM_IncomeStatement(benchmark::State& st) { runCommand(st, statements::runIncomeStatement, 2000, 200000); }
+void BM_IncomeDetailVillage(benchmark::State& st) { runCommand(st, statements::runIncomeDetail, 2000, 200000, 30); }
 void BM_Smoke_BalanceSheet(benchmark::State& st) { runCommand(st, statements::runBalanceSheet, 200, 2000); }
 void BM_Smoke_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements::runBalanceSheetOldFormat, 200, 2000); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) {
     runCommand(st, statements::runBalanceSheetSmallEnterprise, 200, 2000);
 }
+void BM_Smoke_IncomeStatement(benchmark::State& st) { runCommand(st, statements::runIncomeStatement, 200, 2000); }
+void BM_Smoke_IncomeDetailVillage(benchmark::State& st) { runCommand(st, statements::runIncomeDetail, 200, 2000, 30); }
 
 void BM_CashFlowItems(benchmark::State& st) { runItems(st, 2000, 200000); }
 void BM_CashFlowMonth(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 0, 2000, 200000); }
@@ -145,6 +151,8 @@ void BM_Smoke_NonProfitCashFlow(benchmark::State& st) {
 BENCHMARK(BM_BalanceSheet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BalanceSheetOldFormat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BalanceSheetSmallEnterprise)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_IncomeStatement)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_IncomeDetailVillage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Smoke_BalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceSheetOldFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->Unit(benchmark::kMillisecond);
@@ -155,6 +163,8 @@ BENCHMARK(BM_NonProfitCashFlow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Smoke_CashFlowItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_CashFlowQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_NonProfitCashFlow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_IncomeStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_IncomeDetailVillage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

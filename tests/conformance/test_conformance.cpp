@@ -88,6 +88,13 @@ const QStringList& toolOutputs() {
             {"booktool", {"generate", dir.file("system10.xlsx"), "200", "2000", "--system", "10"}, dir.file("system10.xlsx")},
             {"booktool", {"statement", dir.file("system10.xlsx"), "2025", "Q2", "cf-np", dir.file("system10-cf-np.xlsx")},
              dir.file("system10-cf-np.xlsx")},
+            // the income statements of the other systems, the village 收支明细表 among them
+            {"booktool", {"generate", dir.file("system30.xlsx"), "60", "400", "--system", "30"}, dir.file("system30.xlsx")},
+            {"booktool", {"statement", dir.file("system30.xlsx"), "2025", "12", "is1", dir.file("system30-is1.xlsx")}, dir.file("system30-is1.xlsx")},
+            {"booktool", {"statement", dir.file("system30.xlsx"), "2025", "Q2", "detail", dir.file("system30-detail.xlsx")}, dir.file("system30-detail.xlsx")},
+            {"booktool", {"statement", dir.file("system10.xlsx"), "2025", "3", "is1", dir.file("system10-is1.xlsx")}, dir.file("system10-is1.xlsx")},
+            {"booktool", {"generate", dir.file("system20.xlsx"), "60", "400", "--system", "20"}, dir.file("system20.xlsx")},
+            {"booktool", {"statement", dir.file("system20.xlsx"), "2025", "3", "is1", dir.file("system20-is1.xlsx")}, dir.file("system20-is1.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -149,7 +156,7 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 18);
+    ASSERT_EQ(files.size(), 24);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<int, QString>> written = {
@@ -157,7 +164,9 @@ TEST(Conformance, ToolOutputsAreValid) {
         {5, QStringLiteral("资产负债表")}, {6, QStringLiteral("资产负债表")}, {8, QStringLiteral("资产负债表")},
         {9, QStringLiteral("资产负债表")}, {10, QStringLiteral("资产负债表")}, {11, QStringLiteral("凭证表")},
         {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}, {14, QStringLiteral("现金流量表")},
-        {15, QStringLiteral("现金流量表")}, {17, QStringLiteral("现金流量表")}};
+        {15, QStringLiteral("现金流量表")}, {17, QStringLiteral("现金流量表")},
+        {19, QStringLiteral("利润表")}, {20, QStringLiteral("收支明细表")}, {21, QStringLiteral("利润表")},
+        {23, QStringLiteral("利润表")}};
     for (const auto& [i, sheet] : written) {
         const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
         const QString dump = QString::fromUtf8(r.out);

@@ -14,9 +14,10 @@
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) or the 新准则格式 income
-//                                          statement (KIND is1) or a cash-flow statement (KIND cf:
-//                                          小企业准则, cf-np: 民非格式) for a month 1-12 or a quarter
-//                                          Q1-Q4, questions answered No; KIND cf-items runs
+//                                          statement (KIND is1), 收支明细表 (KIND detail) or a
+//                                          cash-flow statement (KIND cf: 小企业准则, cf-np: 民非格式)
+//                                          for a month 1-12 or a quarter Q1-Q4, questions answered
+//                                          No; KIND cf-items runs
 //                                          自动设置现金流量 and saves the book with column Q of
 //                                          凭证表 filled; a stopped command writes nothing and
 //                                          exits 1
@@ -67,7 +68,7 @@ int usage() {
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30]\n"
-                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|cf|cf-np|cf-items) 输出文件\n");
+                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|detail|cf|cf-np|cf-items) 输出文件\n");
     return 2;
 }
 
@@ -142,9 +143,10 @@ int main(int argc, char** argv) {
             const QString kind = args[5];
             const bool items = kind == QLatin1String("cf-items");
             if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3") &&
-                kind != QLatin1String("is1") && kind != QLatin1String("cf") && kind != QLatin1String("cf-np") && !items) {
+                kind != QLatin1String("is1") && kind != QLatin1String("detail") && kind != QLatin1String("cf") &&
+                kind != QLatin1String("cf-np") && !items) {
                 std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则，is1 新准则格式利润表，"
-                                     "cf 小企业准则现金流量表，cf-np 民非格式现金流量表，cf-items 自动设置现金流量。\n",
+                                     "detail 收支明细表，cf 小企业准则现金流量表，cf-np 民非格式现金流量表，cf-items 自动设置现金流量。\n",
                              qPrintable(kind));
                 return 2;
             }
@@ -164,15 +166,20 @@ int main(int argc, char** argv) {
                 app::state().period.g_reportQuarter = quarter;
             }
             const bool cashFlow = kind.startsWith(QLatin1String("cf"));
-            const statements::Result r = kind == QLatin1String("is1")     ? statements::runIncomeStatement()
-                                         : kind == QLatin1String("cf")    ? statements::runCashFlowStatement()
-                                         : kind == QLatin1String("cf-np") ? statements::runNonProfitCashFlowStatement()
+            const statements::Result r = kind == QLatin1String("is1")      ? statements::runIncomeStatement()
+                                         : kind == QLatin1String("detail") ? statements::runIncomeDetail()
+                                         : kind == QLatin1String("cf")     ? statements::runCashFlowStatement()
+                                         : kind == QLatin1String("cf-np")  ? statements::runNonProfitCashFlowStatement()
                                          : kind == QLatin1String("bs1") ? statements::runBalanceSheet()
                                          : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat()
                                                                         : statements::runBalanceSheetSmallEnterprise();
             if (r != statements::Result::Completed) {
                 std::fprintf(stderr, "%s没有生成，未写出 %s。\n",
-                             kind == QLatin1String("is1") ? "利润表" : cashFlow ? "现金流量表" : "资产负债表", qPrintable(args[6]));
+                             kind == QLatin1String("is1")      ? "利润表"
+                             : kind == QLatin1String("detail") ? "收支明细表"
+                             : cashFlow                        ? "现金流量表"
+                                                               : "资产负债表",
+                             qPrintable(args[6]));
                 return 1;
             }
             wb->SaveAs(args[6]);

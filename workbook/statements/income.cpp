@@ -41,11 +41,16 @@ IncomeRun newFormatRun(AccountingSystem system) {
     int lastRow = 21;
     switch (system) {
     case AccountingSystem::SmallEnterprise: run.templateSheet = QStringLiteral("利润表模板01"); lastRow = 21; break;
-    case AccountingSystem::NonProfit: run.templateSheet = QStringLiteral("利润表模板10"); lastRow = 25; break;
+    case AccountingSystem::NonProfit:
+        run.templateSheet = QStringLiteral("利润表模板10");
+        lastRow = 25;
+        run.transferLine = true;
+        break;
+    // the government form has 23 lines, so its numbers reach row 27
     case AccountingSystem::Government: run.templateSheet = QStringLiteral("利润表模板20"); lastRow = 27; break;
     case AccountingSystem::VillageCollective:
         run.templateSheet = QStringLiteral("利润表模板30");
-        lastRow = 24;
+        lastRow = 25;
         run.villageHeader = true;
         break;
     }
@@ -62,8 +67,13 @@ IncomeRun detailRun() {
     run.categories = {QStringLiteral("损益类"),
                       {QStringLiteral("事业收入类"), QStringLiteral("事业支出类"), QStringLiteral("经营收入类"),
                        QStringLiteral("经营支出类")}};
+    run.lineNumberRange = QStringLiteral("B5:B25");
+    run.lastLineRow = 50;
     run.halves = {LineColumns{2, 3, 4}, LineColumns{6, 7, 8}};
+    run.endCell = QStringLiteral("I5");
     run.closing = ClosingVariant::VillageDetail;
+    run.detailHeader = true;
+    run.finishActivates = false;
     return run;
 }
 
@@ -289,6 +299,23 @@ Vouchers groupVouchers(const readers::SheetColumns& vouchers) {
     return g;
 }
 
+// A two-row voucher ending at row r that moves restricted into unrestricted net assets, in
+// either order; the amount is the credit of the unrestricted row.
+bool transferOf(const readers::SheetColumns& vouchers, int r, double* amount) {
+    const QString unrestricted = QStringLiteral("非限定性净资产"), restricted = QStringLiteral("限定性净资产");
+    auto name = [&](int k) { return textOf(vouchers.at(k, L::vcName)); };
+    auto filled = [&](int k, int column) { return !isEmptyCell(vouchers.at(k, column)); };
+    int creditRow = 0;
+    if (name(r - 1) == unrestricted && filled(r - 1, L::vcCredit) && name(r).startsWith(restricted) && filled(r, L::vcDebit))
+        creditRow = r - 1;
+    else if (name(r - 1).startsWith(restricted) && filled(r - 1, L::vcDebit) && name(r) == unrestricted && filled(r, L::vcCredit))
+        creditRow = r;
+    if (!creditRow) return false;
+    *amount = 0;
+    readers::cellNumber(vouchers.at(creditRow, L::vcCredit), amount);
+    return true;
+}
+
 } // namespace
 
 IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
@@ -338,9 +365,18 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 emptyCodeRow = r;
                 return L::vcCode;
             }
+            const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
+            const bool inPeriod = line.month >= period.startMonth && line.month <= period.endMonth;
+            if (run.transferLine && last - first == 1 && r == last) {
+                double amount = 0;
+                if (transferOf(vouchers, r, &amount)) {
+                    sums.transfer.year += amount;
+                    if (inPeriod) sums.transfer.period += amount;
+                }
+            }
             if (levelOneOf(vouchers.at(r, L::vcCode)) < 0) return 0;
             // A voucher with a row of the result account is a closing voucher, left out whole.
-            const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
+
             int found = 0;
             bool upward = true;
             for (int k = r; k >= first && !found && !badRow; --k)
@@ -359,7 +395,6 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 return 0;
             }
             const double amount = line.amounts[0] - line.amounts[1];
-            const bool inPeriod = line.month >= period.startMonth && line.month <= period.endMonth;
             for (int at : line.code->indices([&](const QString& key) { return index.value(key, -1); })) {
                 if (at < 0) continue;
                 IncomeAccount& a = sums.accounts[std::size_t(at)];

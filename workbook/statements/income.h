@@ -58,7 +58,17 @@ struct IncomeRun {
     bool villageHeader = false;            // A2 in place of B2, C4 left as the template has it
     QString endCell = QStringLiteral("G5");
     ClosingVariant closing = ClosingVariant::Profit;
+    // The non-profit transfer of restricted to unrestricted net assets, written on the row
+    // whose caption names it.
+    bool transferLine = false;
+    // The detail statement's header: the period into A2, C4 and G4 only in quarter mode.
+    bool detailHeader = false;
+    // The finish brings the spreadsheet window forward and sets calculation to automatic.
+    bool finishActivates = true;
 };
+
+// The caption of the row that receives the transfer amounts.
+inline const QString kTransferCaption = QStringLiteral("限定性净资产转为非限定性净资产");
 
 // The run of the 新准则格式 button in an accounting system, and of the hidden 收支明细表 button.
 IncomeRun newFormatRun(common::AccountingSystem system);
@@ -88,6 +98,7 @@ struct IncomeLine {
 struct IncomeSums {
     std::vector<IncomeAccount> accounts;
     std::map<double, IncomeLine> lines;   // by report line
+    IncomeLine transfer;                  // restricted to unrestricted net assets (transferLine)
     QStringList notices;                  // shown in order; the run goes on after each
     std::optional<QString> stop;          // shown after the notices; nothing is written then
 };

@@ -21,16 +21,17 @@ using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
 
-QString incomeMissingSheetMessage(const QString& name, bool isTemplate) {
+QString incomeMissingSheetMessage(const QString& name, bool isTemplate, const QString& output) {
+    if (isTemplate && output == kIncomeDetailSheet)   // only village sets carry it; an upgrade would not help
+        return QStringLiteral("    提示：当前账套文件中没有%1的模板工作表【%2】，无法生成%1。").arg(output, name) + vb::vbCrLf() +
+               QStringLiteral("    %1模板只随村集体经济组织会计制度的账套文件提供。").arg(output);
     if (isTemplate)
-        return QStringLiteral("    提示：当前账套文件中没有利润表的模板工作表【%1】，无法生成利润表。").arg(name) + vb::vbCrLf() +
-               QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成利润表。");
-    return QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成利润表，请检查账套文件。").arg(name);
+        return QStringLiteral("    提示：当前账套文件中没有%1的模板工作表【%2】，无法生成%1。").arg(output, name) + vb::vbCrLf() +
+               QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成%1。").arg(output);
+    return QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成%2，请检查账套文件。").arg(name, output);
 }
 
 namespace {
-
-constexpr int kFirstTemplateRow = 5, kLastTemplateRow = 200;
 
 // Screen switches come back however the command ends.
 class Guard {
@@ -55,28 +56,80 @@ QString headerPeriod(const app::ReportPeriod& p) {
            QStringLiteral(" 季度 ");
 }
 
-} // namespace
+// The template's numbered rows as the line step meets them, read before the old sheet goes.
+struct TemplateRow {
+    int row = 0;
+    std::vector<std::optional<int>> lines;   // one per half
+    bool transfer = false;                   // the caption names the net-asset transfer
+};
 
-Result runIncomeStatement() {
+std::vector<TemplateRow> templateRows(const IncomeRun& run, Worksheet& tmpl) {
+    std::vector<TemplateRow> rows;
+    for (int r = run.firstLineRow; r <= run.lastLineRow; ++r) {
+        TemplateRow t;
+        t.row = r;
+        bool any = false;
+        for (const LineColumns& h : run.halves) {
+            const std::optional<double> line = templateLine(tmpl.Cells(r, h.line).Value());
+            t.lines.push_back(line ? std::optional<int>(int(vb::CLng(vb::Variant(*line)))) : std::nullopt);
+            any = any || line;
+        }
+        if (!any) continue;
+        if (run.transferLine) {
+            const CellValue caption = tmpl.Cells(r, 1).Value();
+            t.transfer = caption.isText() && caption.asText().contains(kTransferCaption);
+        }
+        rows.push_back(std::move(t));
+    }
+    return rows;
+}
+
+void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
+    const app::ReportPeriod& p = as.period;
+    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + as.params.g_unitName)); });
+    if (run.villageHeader) {
+        // the village form names the year, or the end month; quarter mode changes neither
+        const QString text = p.g_reportEndMonth == 12
+                                 ? QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral("  年度 ")
+                                 : QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral("  年  ") +
+                                       QString::number(p.g_reportEndMonth) + QStringLiteral("  月份 ");
+        ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(text)); });
+    } else if (run.detailHeader) {
+        ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(headerPeriod(p))); });
+        if (p.g_reportQuarter != 0)
+            for (const QString& cell : {QStringLiteral("C4"), QStringLiteral("G4")})
+                ui::tryStep([&] { ws.RangeA1(cell).setValue(CellValue::text(QStringLiteral("本季数"))); });
+    } else {
+        ui::tryStep([&] {
+            ws.RangeA1(QStringLiteral("B2")).setValue(CellValue::text(headerPeriod(p)));
+            ws.RangeA1(QStringLiteral("C4")).setValue(
+                CellValue::text(p.g_reportQuarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
+        });
+    }
+}
+
+// One income-statement run: every check and sum on the blocks in memory, then the output
+// sheet replaced and filled.
+Result runIncome(IncomeRun (*runOf)(int system)) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
         sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
-        const IncomeRun run = newFormatRun(common::workbookSystemOrSmallEnterprise(as.params.g_accountingSystem));
+        const IncomeRun run = runOf(as.params.g_accountingSystem);
 
         // Sheets first: without them nothing is summed and nothing replaced.
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {
-            result = stop(incomeMissingSheetMessage(run.templateSheet, true));
+            result = stop(incomeMissingSheetMessage(run.templateSheet, true, run.outputSheet));
             return;
         }
         Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
         Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
         for (auto [ws, name] : {std::pair{chartSheet, L::kChartSheet}, std::pair{voucherSheet, L::kVoucherSheet}})
             if (!ws) {
-                result = stop(incomeMissingSheetMessage(name, false));
+                result = stop(incomeMissingSheetMessage(name, false, run.outputSheet));
                 return;
             }
 
@@ -92,47 +145,56 @@ Result runIncomeStatement() {
             result = stop(*sums.stop);
             return;
         }
-
-        // The template's line rows, read before the old sheet goes.
-        std::vector<std::optional<int>> lineOfRow(std::size_t(kLastTemplateRow + 1));
-        for (int r = kFirstTemplateRow; r <= kLastTemplateRow; ++r) {
-            const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
-            if (line) lineOfRow[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
-        }
+        const std::vector<TemplateRow> rows = templateRows(run, *tmpl);
 
         // Everything is known: the old sheet goes now.
-        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet);
+        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet,
+                                             run.copyBeforeActive ? L::Placement::BeforeActive : L::Placement::AfterActive);
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
         if (!ws) {
-            result = stop(QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            result = stop(QStringLiteral("    提示：%1模板未能复制，%1没有生成。").arg(run.outputSheet));
             return;
         }
         ui::tryStep([&] { ws->RangeA1(run.lineNumberRange).setNumberFormat(QStringLiteral("0_ ")); });
-        for (int r = kFirstTemplateRow; r <= kLastTemplateRow; ++r) {
-            const std::optional<int>& n = lineOfRow[std::size_t(r)];
-            if (!n) continue;
-            const auto it = sums.lines.find(double(*n));
-            if (it == sums.lines.end()) continue;
-            const LineColumns& c = run.halves.front();
-            if (writesAmount(it->second.period)) ui::tryStep([&] { ws->Cells(r, c.period).setValue(it->second.period); });
-            if (writesAmount(it->second.year)) ui::tryStep([&] { ws->Cells(r, c.year).setValue(it->second.year); });
+        auto put = [&](int r, int column, double amount) { ui::tryStep([&] { ws->Cells(r, column).setValue(amount); }); };
+        for (const TemplateRow& t : rows) {
+            for (std::size_t h = 0; h < run.halves.size(); ++h) {
+                if (!t.lines[h]) continue;
+                const auto it = sums.lines.find(double(*t.lines[h]));
+                if (it == sums.lines.end()) continue;
+                const LineColumns& c = run.halves[h];
+                if (writesAmount(it->second.period)) put(t.row, c.period, it->second.period);
+                if (writesAmount(it->second.year)) put(t.row, c.year, it->second.year);
+            }
+            if (t.transfer) {
+                // always written, 0 without a transfer; a residue counts as 0
+                const LineColumns& c = run.halves.front();
+                put(t.row, c.period, writesAmount(sums.transfer.period) ? sums.transfer.period : 0.0);
+                put(t.row, c.year, writesAmount(sums.transfer.year) ? sums.transfer.year : 0.0);
+            }
         }
-        ui::tryStep([&] { ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + as.params.g_unitName)); });
-        if (!run.villageHeader) ui::tryStep([&] {
-            ws->RangeA1(QStringLiteral("B2")).setValue(CellValue::text(headerPeriod(as.period)));
-            ws->RangeA1(QStringLiteral("C4")).setValue(
-                CellValue::text(as.period.g_reportQuarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
-        });
+        writeHeader(run, *ws, as);
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(run.endCell).Select();
         });
         result = Result::Completed;
+        if (!run.finishActivates) return;
         app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
         if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
     });
     return result;
+}
+
+} // namespace
+
+Result runIncomeStatement() {
+    return runIncome([](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
+}
+
+Result runIncomeDetail() {
+    return runIncome([](int) { return detailRun(); });
 }
 
 } // namespace statements

@@ -1,7 +1,8 @@
 #pragma once
-// The 新准则格式 income-statement command of the report tab. It checks and sums everything
-// (sheets, 科目设置表, 凭证表, the template's line numbers) before it replaces 利润表, so a
-// stopped run leaves the previous sheet as it was.
+// The income-statement commands of the report tab built on the one run: 新准则格式 and the
+// hidden 收支明细表. Each checks and sums everything (sheets, 科目设置表, 凭证表, the
+// template's line numbers) before it replaces its output sheet, so a stopped run leaves the
+// previous sheet as it was.
 
 #include "workbook/statements/formats.h"
 #include "workbook/statements/income.h"
@@ -14,7 +15,14 @@ inline const QString kIncomeSheet = QStringLiteral("利润表");
 // every report line, closing vouchers left out.
 Result runIncomeStatement();
 
-// The message when the account set lacks a sheet the run reads (the template or a source).
-QString incomeMissingSheetMessage(const QString& name, bool isTemplate);
+inline const QString kIncomeDetailSheet = QStringLiteral("收支明细表");
+
+// Command16, the hidden 收支明细表 button: 收支明细表 from 收支明细表模板30 in every
+// accounting system, placed before the active sheet; 利润表 is not touched.
+Result runIncomeDetail();
+
+// The message when the account set lacks a sheet the run reads (the template or a source)
+// for the output sheet `output`.
+QString incomeMissingSheetMessage(const QString& name, bool isTemplate, const QString& output = QStringLiteral("利润表"));
 
 } // namespace statements

@@ -445,6 +445,7 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
         p.Label6_Click();
         for (QPushButton* b : c.shownButtons) EXPECT_TRUE(shown(b)) << b->objectName().toStdString();
         for (QPushButton* b : c.hiddenButtons) EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
+        EXPECT_FALSE(shown(p.Command16)) << "收支明细表 is never shown";
         EXPECT_EQ(p.Command4->text(), c.command4);
         EXPECT_EQ(p.Label10->text(), c.label10);
         EXPECT_EQ(p.Command15->x(), ui::twips(c.command15Left));
@@ -454,6 +455,13 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     EXPECT_EQ(p.Command13->x(), ui::twips(3360)) << "set by the 10 branch and left there";
     EXPECT_EQ(p.Command20->text(), QStringLiteral("自动设置现金流量"));
     EXPECT_EQ(p.Command20->pos(), QPoint(ui::twips(6080), ui::twips(3540)));
+    // the hidden button's handler still reaches its command
+    int detailRuns = 0;
+    app::panelHooks().incomeDetail = [&detailRuns] { ++detailRuns; };
+    p.Command16_Click();
+    EXPECT_EQ(detailRuns, 1);
+    EXPECT_EQ(p.Command16->text(), QStringLiteral("收支明细表"));
+    app::panelHooks().incomeDetail = nullptr;
 }
 
 TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
