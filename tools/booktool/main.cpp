@@ -14,14 +14,19 @@
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) or the 新准则格式 income
-//                                          statement (KIND is1) for a month 1-12 or a quarter
+//                                          statement (KIND is1; is2 原制度格式, is3 小企业准则,
+//                                          is4 利润表04, which also saves the filled column AB
+//                                          of 科目设置表) for a month 1-12 or a quarter
 //                                          Q1-Q4, questions answered No; KIND cf-items runs
 //                                          自动设置现金流量 and saves the book with column Q of
 //                                          凭证表 filled; a stopped command writes nothing and
 //                                          exits 1
+//   booktool statement FILE YEAR PERIOD is3 OUT --item CODE
+//                                          the 小企业准则 statement of one 项目核算表 item
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -32,6 +37,10 @@
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/incomevariants.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,7 +74,7 @@ int usage() {
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30]\n"
-                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|cf-items) 输出文件\n");
+                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|cf-items) 输出文件 [--item 项目代码]\n");
     return 2;
 }
 
@@ -81,6 +90,22 @@ bool readPeriod(const QString& y, const QString& m, int* year, int* month) {
 }
 
 // Opens the account set and sets the period as the report tab does.
+// The 项目核算表 entry of an item code ("code    name"), as the item window lists it.
+bool itemEntry(sheet::Workbook* wb, const QString& code, QString* entry) {
+    sheet::Worksheet* ws = wb->findSheet(layout::kItemSheet);
+    if (!ws) return false;
+    const readers::SheetColumns items(*ws, {1, 3});
+    for (int r = layout::kFirstDataRow; r <= items.rows(); ++r) {
+        const QString c = readers::codeText(items.at(r, 1));
+        if (c.isEmpty()) break;
+        if (c == code.trimmed()) {
+            *entry = c + QStringLiteral("    ") + app::cellText(items.at(r, 3));
+            return true;
+        }
+    }
+    return false;
+}
+
 sheet::Workbook* openBook(const QString& file, int year, int month) {
     if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
     sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
@@ -121,7 +146,10 @@ int main(int argc, char** argv) {
             std::printf("已保存：%s\n", qPrintable(args[5]));
             return 0;
         }
-        if (cmd == QLatin1String("statement") && args.size() == 7) {
+        // --item CODE: the 小企业准则 statement of that 项目核算表 item, as the item window picks it
+        QString itemCode;
+        if (cmd == QLatin1String("statement") && args.size() == 9 && args[7] == QLatin1String("--item")) itemCode = args[8];
+        if (cmd == QLatin1String("statement") && (args.size() == 7 || !itemCode.isEmpty())) {
             // a quarter reads as its months, the balance sheet of its last month
             const QString period = args[4].toUpper();
             int quarter = 0, first = 0, last = 0;
@@ -139,13 +167,27 @@ int main(int argc, char** argv) {
             if (!readPeriod(args[3], quarter ? QString::number(last) : args[4], &year, &month)) return 2;
             const QString kind = args[5];
             const bool items = kind == QLatin1String("cf-items");
-            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3") &&
-                kind != QLatin1String("is1") && !items) {
-                std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则，is1 新准则格式利润表，cf-items 自动设置现金流量。\n",
+            const QStringList incomeKinds = {QStringLiteral("is1"), QStringLiteral("is2"), QStringLiteral("is3"), QStringLiteral("is4")};
+            const bool income = incomeKinds.contains(kind);
+            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3") && !income && !items) {
+                std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则，is1 新准则格式利润表，"
+                                     "is2 原制度格式利润表，is3 小企业准则利润表，is4 利润表04，cf-items 自动设置现金流量。\n",
                              qPrintable(kind));
                 return 2;
             }
+            if (!itemCode.isEmpty() && kind != QLatin1String("is3")) {
+                std::fprintf(stderr, "--item 只用于 is3（小企业准则利润表）。\n");
+                return 2;
+            }
             sheet::Workbook* wb = openBook(args[2], year, month);
+            if (!itemCode.isEmpty()) {
+                QString entry;
+                if (!itemEntry(wb, itemCode, &entry)) {
+                    std::fprintf(stderr, "项目核算表中没有代码为“%s”的项目。\n", qPrintable(itemCode));
+                    return 2;
+                }
+                statements::incomePanelHooks().itemCaption = [entry] { return entry; };
+            }
             if (items) {
                 // the identification reads every line whatever the period
                 if (statements::runCashFlowItems() != statements::Result::Completed) {
@@ -161,12 +203,15 @@ int main(int argc, char** argv) {
                 app::state().period.g_reportQuarter = quarter;
             }
             const statements::Result r = kind == QLatin1String("is1")   ? statements::runIncomeStatement()
+                                         : kind == QLatin1String("is2") ? statements::runIncomeStatementOldFormat()
+                                         : kind == QLatin1String("is3") ? statements::runIncomeStatementSmallEnterprise()
+                                         : kind == QLatin1String("is4") ? statements::runIncomeStatement04()
                                          : kind == QLatin1String("bs1") ? statements::runBalanceSheet()
                                          : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat()
                                                                         : statements::runBalanceSheetSmallEnterprise();
             if (r != statements::Result::Completed) {
                 std::fprintf(stderr, "%s没有生成，未写出 %s。\n",
-                             kind == QLatin1String("is1") ? "利润表" : "资产负债表", qPrintable(args[6]));
+                             income ? "利润表" : "资产负债表", qPrintable(args[6]));
                 return 1;
             }
             wb->SaveAs(args[6]);
