@@ -409,7 +409,9 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         bool debit = a.debitSide;
         if (run.sign == SignRule::CreditOnLine && a.line == run.creditLine) debit = false;
         if (run.sign == SignRule::ByFirstFive) {
-            const int at = a.key.size() > 5 ? index.value(a.key.left(5), -1) : index.value(a.key, -1);
+            // keys are the code's number form (" 560301"): take five characters of the code itself
+            QString five;
+            const int at = readers::keyText(a.key.trimmed().left(5), &five) ? index.value(five, -1) : -1;
             debit = at >= 0 && sums.accounts[std::size_t(at)].debitSide;
         }
         const double sign = debit ? 1.0 : -1.0;
