@@ -81,6 +81,12 @@ const QStringList& toolOutputs() {
             // the income statement on the sample, a month and a quarter
             {"booktool", {"statement", sample, "2025", "3", "is1", dir.file("is1.xlsx")}, dir.file("is1.xlsx")},
             {"booktool", {"statement", sample, "2025", "Q1", "is1", dir.file("is1-q1.xlsx")}, dir.file("is1-q1.xlsx")},
+            // the further income statements: 原制度格式, 小企业准则 (also of one item), 利润表04
+            {"booktool", {"statement", sample, "2025", "3", "is2", dir.file("is2.xlsx")}, dir.file("is2.xlsx")},
+            {"booktool", {"statement", sample, "2025", "Q1", "is3", dir.file("is3-q1.xlsx")}, dir.file("is3-q1.xlsx")},
+            {"booktool", {"statement", sample, "2025", "3", "is3", dir.file("is3-item.xlsx"), "--item", "3003"}, dir.file("is3-item.xlsx")},
+            {"booktool", {"statement", sample, "2025", "3", "is4", dir.file("is4.xlsx")}, dir.file("is4.xlsx")},
+            {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "is4", dir.file("system0-is4.xlsx")}, dir.file("system0-is4.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -142,14 +148,16 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 14);
+    ASSERT_EQ(files.size(), 19);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<int, QString>> written = {
         {0, QStringLiteral("科目余额表")}, {1, QStringLiteral("科目余额表")}, {4, QStringLiteral("资产负债表")},
         {5, QStringLiteral("资产负债表")}, {6, QStringLiteral("资产负债表")}, {8, QStringLiteral("资产负债表")},
         {9, QStringLiteral("资产负债表")}, {10, QStringLiteral("资产负债表")}, {11, QStringLiteral("凭证表")},
-        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}};
+        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}, {14, QStringLiteral("利润表")},
+        {15, QStringLiteral("利润表")}, {16, QStringLiteral("利润表")}, {17, QStringLiteral("利润表")},
+        {18, QStringLiteral("利润表")}, {17, QStringLiteral("科目设置表")}};
     for (const auto& [i, sheet] : written) {
         const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
         const QString dump = QString::fromUtf8(r.out);
@@ -158,6 +166,10 @@ TEST(Conformance, ToolOutputsAreValid) {
         EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20)
             << files[i].toStdString() << ": " << sheet.toStdString() << " is nearly empty";
     }
+    // --item made the statement that item's: its code and name head it
+    const QString item = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[16]}).out);
+    EXPECT_TRUE(item.contains(QStringLiteral("A3\ttext\t 编制单位： 3003 销售部")))
+        << item.mid(item.indexOf(QStringLiteral("sheet\t利润表\t")), 600).toStdString();
     // cf-items wrote the items into column Q of 凭证表
     const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[11]}).out);
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
