@@ -222,6 +222,57 @@ TEST_F(VariantBook, NoteIsClearedOnlyOnceVouchersReachRowTwenty) {
     }
 }
 
+// A200 is read from the sheet right after the copy, A20 from the voucher block at the end:
+// a line far below a short 凭证表 clears the note too.
+TEST_F(VariantBook, NoteIsClearedByALineInRowTwoHundredAlone) {
+    struct Case { bool row20, row200, cleared; };
+    const Case cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+    for (const Case& k : cases) {
+        make(10, {{2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
+        Worksheet* s = wb->Sheets(L::kVoucherSheet);
+        for (int row : {20, 200})
+            if ((row == 20 && k.row20) || (row == 200 && k.row200)) {
+                // a line of a bank account without amounts, far below the others
+                s->Cells(row, L::vcDate).setDate(vb::DateSerial(2025, 3, 20));
+                s->Cells(row, L::vcNumber).setValue(tx("记-9"));
+                s->Cells(row, L::vcCode).setValue(tx("1002"));
+                s->Cells(row, L::vcName).setValue(tx("银行存款"));
+            }
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        for (int r = 8; r <= 20; ++r) {
+            const bool empty = out()->Cells(r, 10).Value().isEmpty();
+            EXPECT_TRUE(!k.cleared || empty) << "J" << r << " row20 " << k.row20 << " row200 " << k.row200;
+        }
+        EXPECT_EQ(out()->Cells(8, 10).Value().isEmpty(), k.cleared) << "row20 " << k.row20 << " row200 " << k.row200;
+        EXPECT_DOUBLE_EQ(at(7, 3), 5);   // the stray lines add nothing
+        TearDown();
+    }
+}
+
+// The activity statement's headers: C2 with twelve blanks, C4 "本  季  数" in quarter mode
+// and left as the template has it for a month; the quarter's three months in the period columns.
+TEST_F(VariantBook, NonProfitFormHeadersByMonthAndQuarter) {
+    struct Case { int start, end, quarter; const char* c2; const char* c4; double period; };
+    const Case cases[] = {
+        {3, 3, 0, "            2025 年 3 月份 ", "本月数", 5},
+        {1, 3, 1, "            2025 年 1 季度 ", "本  季  数", 12},
+    };
+    for (const Case& k : cases) {
+        make(10, {{2025, 1, "记-1", "1002", "银行存款", 7, 0}, {2025, 1, "记-1", "4101", "捐赠收入", 0, 7},
+                  {2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
+        S::setSetting(*wb, S::TaxpayerNumber, QStringLiteral("91420100X"));   // no A2 on this form
+        period(k.start, k.end, k.quarter);
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        EXPECT_EQ(text(out(), "C2"), QString::fromUtf8(k.c2)) << k.quarter;
+        EXPECT_EQ(text(out(), "C4"), QString::fromUtf8(k.c4)) << k.quarter;
+        EXPECT_EQ(text(out(), "F4"), QStringLiteral("本年累计数")) << k.quarter;
+        EXPECT_TRUE(text(out(), "A2").isEmpty()) << k.quarter;
+        EXPECT_DOUBLE_EQ(at(7, 3), k.period) << k.quarter;
+        EXPECT_DOUBLE_EQ(at(7, 6), 12) << k.quarter;
+        TearDown();
+    }
+}
+
 // C53 changed to 10 after the set was attached: the command attaches again, so the form and its
 // rules both follow C53.
 TEST_F(VariantBook, C53OfTenAfterAttachingGivesTheActivityStatement) {
