@@ -4,13 +4,14 @@
 //   booktool tables FILE YEAR MONTH OUT [SHEET]
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
-//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N]
+//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N] [--years 2]
 //                                          a generated account set for timing; --distinct gives
 //                                          every voucher a summary of its own, --plain leaves out
 //                                          the account-set template (凭证表 and the chart only),
 //                                          --system N (0, 10, 20, 30) starts from that system's
 //                                          template and preset chart, with a balanced opening,
-//                                          business vouchers in 2025 and monthly closings
+//                                          business vouchers in 2025 (--years 2: in 2024
+//                                          and 2025) and monthly closings
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) or the 新准则格式 income
@@ -73,7 +74,7 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30]\n"
+                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--years 2]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|cf-items) 输出文件 [--item 项目代码]\n");
     return 2;
 }
@@ -250,7 +251,17 @@ int main(int argc, char** argv) {
                                              "20 政府会计制度，30 村集体经济组织会计制度。\n", qPrintable(opts[i]));
                         return 2;
                     }
+                } else if (opt == QLatin1String("--years") && i + 1 < opts.size()) {
+                    options.years = opts[++i].toInt();
+                    if (options.years != 1 && options.years != 2) {
+                        std::fprintf(stderr, "年数“%s”无效：可选 1 或 2。\n", qPrintable(opts[i]));
+                        return 2;
+                    }
                 } else return usage();
+            }
+            if (options.years == 2 && options.system < 0) {
+                std::fprintf(stderr, "--years 只用于 --system：按会计制度生成的账套才分年结转。\n");
+                return 2;
             }
             if (options.plain && options.system >= 0) {
                 std::fprintf(stderr, "--plain 与 --system 不能同时使用：按会计制度生成的账套总带模板。\n");
