@@ -4,6 +4,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/macros.h"
+#include "app/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
@@ -16,6 +17,8 @@
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/form9420.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/workbookmanager.h"
@@ -65,6 +68,27 @@ void wireProgram() {
     panel.cashFlowItems = [] { statements::runCashFlowItems(); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
     panel.incomeDetail = [] { statements::runIncomeDetail(); };
+    panel.incomeStatementSecondFormat = [] { statements::runIncomeStatementOldFormat(); };
+    panel.incomeStatementSmallEnterprise = [] { statements::runIncomeStatementSmallEnterprise(); };
+    panel.incomeStatement04 = [] { statements::runIncomeStatement04(); };
+    // The item window and the 小企业准则 statement reach the panel's item label through these.
+    auto& income = statements::incomePanelHooks();
+    income.itemCaption = [] { return ui::form<Form9000>().Label84->text(); };
+    income.setItemCaption = [](const QString& caption) { ui::form<Form9000>().Label84->setText(caption); };
+    income.restorePanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        if (!main.isVisible()) main.Show();
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+    };
+    income.setPanelWidth = [](int twips) {
+        Form9000& main = ui::form<Form9000>();
+        main.setTwipsSize(twips, main.twipsHeight());
+    };
+    panel.auxiliaryItemChoice = [] {
+        statements::Form9420& f = ui::form<statements::Form9420>();
+        f.Show(ui::vbModeless);
+        f.raise();
+    };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

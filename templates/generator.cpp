@@ -7,6 +7,7 @@
 #include "templates/statement_templates.h"
 #include "templates/income_templates.h"
 #include "templates/cashflow_templates.h"
+#include "templates/income_templates_more.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -57,6 +58,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     for (const QString& suffix : statementSuffixes(system)) s.push_back({QStringLiteral("资产负债表模板") + suffix, false});
     for (const QString& name : incomeTemplateSheets(system)) s.push_back({name, false});
     for (const QString& name : cashFlowTemplateSheets(system)) s.push_back({name, false});
+    for (const QString& name : moreIncomeTemplateSheets(system)) s.push_back({name, false});
     return s;
 }
 
@@ -94,6 +96,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     for (const QString& suffix : statementSuffixes(system)) statementTemplate(ws(QStringLiteral("资产负债表模板") + suffix), suffix);
     for (const QString& name : incomeTemplateSheets(system)) incomeTemplate(ws(name), name);
     for (const QString& name : cashFlowTemplateSheets(system)) cashFlowTemplate(ws(name), name);
+    for (const QString& name : moreIncomeTemplateSheets(system)) moreIncomeTemplate(ws(name), name);
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

@@ -8,6 +8,9 @@
 // 自动设置现金流量 with column Q empty (goal 0.3 s), the small-enterprise statement for a month
 // (0.6 s) and a quarter (0.9 s), the non-profit statement (0.6 s), the statements with the
 // items already set.
+//
+// The 小企业准则 income statement and 利润表04, which also read the year before, on the same
+// lines spread over 2024 and 2025 (goal: under 0.35 s).
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -21,22 +24,24 @@
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/incomevariants.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void attachBook(int accounts, int lines, int system = 0) {
-    // the same book for every command of one size
-    static int built[3] = {0, 0, -1};
-    if (built[0] == accounts && built[1] == lines && built[2] == system) return;
+void attachBook(int accounts, int lines, int system = 0, int years = 1) {
+    // the same book for every command of one size, system and span
+    static int built[4] = {0, 0, -1, 0};
+    if (built[0] == accounts && built[1] == lines && built[2] == system && built[3] == years) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
     balances::resetState();
     booktool::BigBookOptions options;
     options.system = system;
+    options.years = years;
     sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
@@ -48,6 +53,7 @@ void attachBook(int accounts, int lines, int system = 0) {
     built[0] = accounts;
     built[1] = lines;
     built[2] = system;
+    built[3] = years;
 }
 
 void period(int start, int end, int quarter) {
@@ -105,8 +111,9 @@ void runCashFlow(benchmark::State& st, statements::Result (*command)(), int syst
     period(12, 12, 0);
 }
 
-void runCommand(benchmark::State& st, statements::Result (*command)(), int accounts, int lines, int system = 0) {
-    attachBook(accounts, lines, system);
+void runCommand(benchmark::State& st, statements::Result (*command)(), int accounts, int lines, int system = 0,
+                int years = 1) {
+    attachBook(accounts, lines, system, years);
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
         answers.pushMessage(ui::vbNo);
@@ -126,6 +133,10 @@ void BM_BalanceSheetSmallEnterprise(benchmark::State& st) {
 }
 void BM_IncomeStatement(benchmark::State& st) { runCommand(st, statements::runIncomeStatement, 2000, 200000); }
 void BM_IncomeDetailVillage(benchmark::State& st) { runCommand(st, statements::runIncomeDetail, 2000, 200000, 30); }
+void BM_IncomeStatementSmallEnterprise(benchmark::State& st) {
+    runCommand(st, statements::runIncomeStatementSmallEnterprise, 2000, 200000, 0, 2);
+}
+void BM_IncomeStatement04(benchmark::State& st) { runCommand(st, statements::runIncomeStatement04, 2000, 200000, 0, 2); }
 void BM_Smoke_BalanceSheet(benchmark::State& st) { runCommand(st, statements::runBalanceSheet, 200, 2000); }
 void BM_Smoke_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements::runBalanceSheetOldFormat, 200, 2000); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) {
@@ -145,6 +156,10 @@ void BM_Smoke_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, statements
 void BM_Smoke_NonProfitCashFlow(benchmark::State& st) {
     runCashFlow(st, statements::runNonProfitCashFlowStatement, 10, 0, 200, 2000);
 }
+void BM_Smoke_IncomeStatementSmallEnterprise(benchmark::State& st) {
+    runCommand(st, statements::runIncomeStatementSmallEnterprise, 200, 2000, 0, 2);
+}
+void BM_Smoke_IncomeStatement04(benchmark::State& st) { runCommand(st, statements::runIncomeStatement04, 200, 2000, 0, 2); }
 
 } // namespace
 
@@ -165,6 +180,10 @@ BENCHMARK(BM_Smoke_CashFlowQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_NonProfitCashFlow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_IncomeStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_IncomeDetailVillage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncomeStatementSmallEnterprise)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_IncomeStatement04)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Smoke_IncomeStatementSmallEnterprise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_IncomeStatement04)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

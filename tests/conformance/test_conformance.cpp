@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -95,6 +96,12 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", dir.file("system10.xlsx"), "2025", "3", "is1", dir.file("system10-is1.xlsx")}, dir.file("system10-is1.xlsx")},
             {"booktool", {"generate", dir.file("system20.xlsx"), "60", "400", "--system", "20"}, dir.file("system20.xlsx")},
             {"booktool", {"statement", dir.file("system20.xlsx"), "2025", "3", "is1", dir.file("system20-is1.xlsx")}, dir.file("system20-is1.xlsx")},
+            // the further income statements: 原制度格式, 小企业准则 (also of one item), 利润表04
+            {"booktool", {"statement", sample, "2025", "3", "is2", dir.file("is2.xlsx")}, dir.file("is2.xlsx")},
+            {"booktool", {"statement", sample, "2025", "Q1", "is3", dir.file("is3-q1.xlsx")}, dir.file("is3-q1.xlsx")},
+            {"booktool", {"statement", sample, "2025", "3", "is3", dir.file("is3-item.xlsx"), "--item", "3003"}, dir.file("is3-item.xlsx")},
+            {"booktool", {"statement", sample, "2025", "3", "is4", dir.file("is4.xlsx")}, dir.file("is4.xlsx")},
+            {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "is4", dir.file("system0-is4.xlsx")}, dir.file("system0-is4.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -156,7 +163,7 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 24);
+    ASSERT_EQ(files.size(), 29);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<int, QString>> written = {
@@ -166,7 +173,9 @@ TEST(Conformance, ToolOutputsAreValid) {
         {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}, {14, QStringLiteral("现金流量表")},
         {15, QStringLiteral("现金流量表")}, {17, QStringLiteral("现金流量表")},
         {19, QStringLiteral("利润表")}, {20, QStringLiteral("收支明细表")}, {21, QStringLiteral("利润表")},
-        {23, QStringLiteral("利润表")}};
+        {23, QStringLiteral("利润表")},
+        {24, QStringLiteral("利润表")}, {25, QStringLiteral("利润表")}, {26, QStringLiteral("利润表")},
+        {27, QStringLiteral("利润表")}, {28, QStringLiteral("利润表")}, {27, QStringLiteral("科目设置表")}};
     for (const auto& [i, sheet] : written) {
         const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
         const QString dump = QString::fromUtf8(r.out);
@@ -175,6 +184,12 @@ TEST(Conformance, ToolOutputsAreValid) {
         EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20)
             << files[i].toStdString() << ": " << sheet.toStdString() << " is nearly empty";
     }
+    // --item made the statement that item's: its code and name head it
+    const auto itemFile = std::find_if(files.begin(), files.end(), [](const QString& f) { return f.endsWith(QStringLiteral("/is3-item.xlsx")); });
+    ASSERT_NE(itemFile, files.end());
+    const QString item = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), *itemFile}).out);
+    EXPECT_TRUE(item.contains(QStringLiteral("A3\ttext\t 编制单位： 3003 销售部")))
+        << item.mid(item.indexOf(QStringLiteral("sheet\t利润表\t")), 600).toStdString();
     // cf-items wrote the items into column Q of 凭证表
     const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[11]}).out);
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);

@@ -235,20 +235,23 @@ public:
         chart->Cells(3, 1).Resize(b.rows(), 29).setValues(b);
     }
 
-    // Business vouchers month by month, each month ending with its closing voucher.
-    void vouchers(int lines) {
-        for (int month = 1; month <= 12; ++month) {
-            const int target = int(qint64(lines) * month / 12);
+    // Business vouchers month by month over `years` years ending with the book's year, each
+    // month ending with its closing voucher.
+    void vouchers(int lines, int years) {
+        const int months = 12 * years;
+        for (int k = 1; k <= months; ++k) {
+            const int year = year_ - years + 1 + (k - 1) / 12, month = (k - 1) % 12 + 1;
+            const int target = int(qint64(lines) * k / months);
             monthNet_.clear();
             number_ = 0;
-            const int days = vb::DaysInMonth(year_, month);
+            const int days = vb::DaysInMonth(year, month);
             int business = 0;
             const int estimate = std::max(1, (target - int(rows_.size())) / 3);
             while (int(rows_.size()) + 4 + int(monthNet_.size()) + 1 < target || business == 0) {
                 const int day = 1 + std::min(days - 2, business * (days - 1) / estimate);
-                businessVoucher(vb::DateSerial(year_, month, std::max(1, day)), month, business++);
+                businessVoucher(vb::DateSerial(year, month, std::max(1, day)), month, business++);
             }
-            closing(month, vb::LastDayOfMonth(year_, month));
+            closing(month, vb::LastDayOfMonth(year, month));
         }
     }
 
@@ -388,7 +391,7 @@ sheet::Workbook* buildSystemBook(sheet::Application& app, int accounts, int line
     book.classify();
     book.open();
     book.writeChart(chart);
-    book.vouchers(lines);
+    book.vouchers(lines, std::clamp(options.years, 1, 2));
     book.writeVouchers(wb->Sheets(QStringLiteral("凭证表")));
     return wb;
 }

@@ -4,8 +4,9 @@
 // lines (two-line vouchers, in date order, over the two years before `year`'s end).
 // With a system (0, 10, 20, 30): that system's template with its preset chart and sub-accounts
 // up to `accounts` (a third under income and expense accounts), a balanced opening, about
-// `lines` lines of business vouchers over the twelve months of `year`, and at each month's
-// end a closing voucher into the result account with 结转 in its summary.
+// `lines` lines of business vouchers over the twelve months of `year` (and of the year
+// before with `years` 2), and at each month's end a closing voucher into the result account
+// with 结转 in its summary.
 
 namespace sheet {
 class Application;
@@ -22,6 +23,9 @@ struct BigBookOptions {
     bool plain = false;
     // The accounting system whose template the book starts from; -1 for the plain chart.
     int system = -1;
+    // With a system: the lines spread over this many years ending with `year`, each month
+    // closed (1 or 2; the statements with a previous year's column read the first).
+    int years = 1;
 };
 
 sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year,

@@ -4,26 +4,32 @@
 //   booktool tables FILE YEAR MONTH OUT [SHEET]
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
-//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N]
+//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N] [--years 2]
 //                                          a generated account set for timing; --distinct gives
 //                                          every voucher a summary of its own, --plain leaves out
 //                                          the account-set template (凭证表 and the chart only),
 //                                          --system N (0, 10, 20, 30) starts from that system's
 //                                          template and preset chart, with a balanced opening,
-//                                          business vouchers in 2025 and monthly closings
+//                                          business vouchers in 2025 (--years 2: in 2024
+//                                          and 2025) and monthly closings
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) or the 新准则格式 income
-//                                          statement (KIND is1), 收支明细表 (KIND detail) or a
-//                                          cash-flow statement (KIND cf: 小企业准则, cf-np: 民非格式)
-//                                          for a month 1-12 or a quarter Q1-Q4, questions answered
-//                                          No; KIND cf-items runs
+//                                          statement (KIND is1; is2 原制度格式, is3 小企业准则,
+//                                          is4 利润表04, which also saves the filled column AB
+//                                          of 科目设置表), 收支明细表 (KIND detail) or a cash-flow
+//                                          statement (KIND cf: 小企业准则, cf-np: 民非格式) for a
+//                                          month 1-12 or a quarter Q1-Q4, questions answered No;
+//                                          KIND cf-items runs
 //                                          自动设置现金流量 and saves the book with column Q of
 //                                          凭证表 filled; a stopped command writes nothing and
 //                                          exits 1
+//   booktool statement FILE YEAR PERIOD is3 OUT --item CODE
+//                                          the 小企业准则 statement of one 项目核算表 item
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -35,6 +41,10 @@
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/incomevariants.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,8 +77,8 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30]\n"
-                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|detail|cf|cf-np|cf-items) 输出文件\n");
+                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--years 2]\n"
+                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n");
     return 2;
 }
 
@@ -84,6 +94,22 @@ bool readPeriod(const QString& y, const QString& m, int* year, int* month) {
 }
 
 // Opens the account set and sets the period as the report tab does.
+// The 项目核算表 entry of an item code ("code    name"), as the item window lists it.
+bool itemEntry(sheet::Workbook* wb, const QString& code, QString* entry) {
+    sheet::Worksheet* ws = wb->findSheet(layout::kItemSheet);
+    if (!ws) return false;
+    const readers::SheetColumns items(*ws, {1, 3});
+    for (int r = layout::kFirstDataRow; r <= items.rows(); ++r) {
+        const QString c = readers::codeText(items.at(r, 1));
+        if (c.isEmpty()) break;
+        if (c == code.trimmed()) {
+            *entry = c + QStringLiteral("    ") + app::cellText(items.at(r, 3));
+            return true;
+        }
+    }
+    return false;
+}
+
 sheet::Workbook* openBook(const QString& file, int year, int month) {
     if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
     sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
@@ -124,7 +150,10 @@ int main(int argc, char** argv) {
             std::printf("已保存：%s\n", qPrintable(args[5]));
             return 0;
         }
-        if (cmd == QLatin1String("statement") && args.size() == 7) {
+        // --item CODE: the 小企业准则 statement of that 项目核算表 item, as the item window picks it
+        QString itemCode;
+        if (cmd == QLatin1String("statement") && args.size() == 9 && args[7] == QLatin1String("--item")) itemCode = args[8];
+        if (cmd == QLatin1String("statement") && (args.size() == 7 || !itemCode.isEmpty())) {
             // a quarter reads as its months, the balance sheet of its last month
             const QString period = args[4].toUpper();
             int quarter = 0, first = 0, last = 0;
@@ -142,15 +171,29 @@ int main(int argc, char** argv) {
             if (!readPeriod(args[3], quarter ? QString::number(last) : args[4], &year, &month)) return 2;
             const QString kind = args[5];
             const bool items = kind == QLatin1String("cf-items");
-            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3") &&
-                kind != QLatin1String("is1") && kind != QLatin1String("detail") && kind != QLatin1String("cf") &&
-                kind != QLatin1String("cf-np") && !items) {
+            const QStringList incomeKinds = {QStringLiteral("is1"), QStringLiteral("is2"), QStringLiteral("is3"), QStringLiteral("is4")};
+            const bool income = incomeKinds.contains(kind);
+            if (kind != QLatin1String("bs1") && kind != QLatin1String("bs2") && kind != QLatin1String("bs3") && !income &&
+                kind != QLatin1String("detail") && kind != QLatin1String("cf") && kind != QLatin1String("cf-np") && !items) {
                 std::fprintf(stderr, "种类“%s”无效：bs1 新准则格式，bs2 原制度格式，bs3 小企业准则，is1 新准则格式利润表，"
-                                     "detail 收支明细表，cf 小企业准则现金流量表，cf-np 民非格式现金流量表，cf-items 自动设置现金流量。\n",
+                                     "is2 原制度格式利润表，is3 小企业准则利润表，is4 利润表04，detail 收支明细表，"
+                                     "cf 小企业准则现金流量表，cf-np 民非格式现金流量表，cf-items 自动设置现金流量。\n",
                              qPrintable(kind));
                 return 2;
             }
+            if (!itemCode.isEmpty() && kind != QLatin1String("is3")) {
+                std::fprintf(stderr, "--item 只用于 is3（小企业准则利润表）。\n");
+                return 2;
+            }
             sheet::Workbook* wb = openBook(args[2], year, month);
+            if (!itemCode.isEmpty()) {
+                QString entry;
+                if (!itemEntry(wb, itemCode, &entry)) {
+                    std::fprintf(stderr, "项目核算表中没有代码为“%s”的项目。\n", qPrintable(itemCode));
+                    return 2;
+                }
+                statements::incomePanelHooks().itemCaption = [entry] { return entry; };
+            }
             if (items) {
                 // the identification reads every line whatever the period
                 if (statements::runCashFlowItems() != statements::Result::Completed) {
@@ -167,6 +210,9 @@ int main(int argc, char** argv) {
             }
             const bool cashFlow = kind.startsWith(QLatin1String("cf"));
             const statements::Result r = kind == QLatin1String("is1")      ? statements::runIncomeStatement()
+                                         : kind == QLatin1String("is2")    ? statements::runIncomeStatementOldFormat()
+                                         : kind == QLatin1String("is3")    ? statements::runIncomeStatementSmallEnterprise()
+                                         : kind == QLatin1String("is4")    ? statements::runIncomeStatement04()
                                          : kind == QLatin1String("detail") ? statements::runIncomeDetail()
                                          : kind == QLatin1String("cf")     ? statements::runCashFlowStatement()
                                          : kind == QLatin1String("cf-np")  ? statements::runNonProfitCashFlowStatement()
@@ -175,7 +221,7 @@ int main(int argc, char** argv) {
                                                                         : statements::runBalanceSheetSmallEnterprise();
             if (r != statements::Result::Completed) {
                 std::fprintf(stderr, "%s没有生成，未写出 %s。\n",
-                             kind == QLatin1String("is1")      ? "利润表"
+                             income                            ? "利润表"
                              : kind == QLatin1String("detail") ? "收支明细表"
                              : cashFlow                        ? "现金流量表"
                                                                : "资产负债表",
@@ -218,7 +264,17 @@ int main(int argc, char** argv) {
                                              "20 政府会计制度，30 村集体经济组织会计制度。\n", qPrintable(opts[i]));
                         return 2;
                     }
+                } else if (opt == QLatin1String("--years") && i + 1 < opts.size()) {
+                    options.years = opts[++i].toInt();
+                    if (options.years != 1 && options.years != 2) {
+                        std::fprintf(stderr, "年数“%s”无效：可选 1 或 2。\n", qPrintable(opts[i]));
+                        return 2;
+                    }
                 } else return usage();
+            }
+            if (options.years == 2 && options.system < 0) {
+                std::fprintf(stderr, "--years 只用于 --system：按会计制度生成的账套才分年结转。\n");
+                return 2;
             }
             if (options.plain && options.system >= 0) {
                 std::fprintf(stderr, "--plain 与 --system 不能同时使用：按会计制度生成的账套总带模板。\n");

@@ -24,4 +24,11 @@ bool SheetColumns::isDate(int row, int column) const {
     return blocks_[std::size_t(*it)].isDate(row, 1);
 }
 
+bool SheetColumns::set(int row, int column, const sheet::CellValue& v) {
+    const auto it = slot_.constFind(column);
+    if (it == slot_.cend() || row < 1 || row > rows_) return false;
+    blocks_[std::size_t(*it)](row, 1) = v;
+    return true;
+}
+
 } // namespace readers

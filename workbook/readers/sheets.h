@@ -18,6 +18,8 @@ public:
     int rows() const { return rows_; }
     const sheet::CellValue& at(int row, int column) const;
     bool isDate(int row, int column) const;
+    // Changes the copy in memory (a fetched column, a row inside the block); false otherwise.
+    bool set(int row, int column, const sheet::CellValue& v);
 private:
     int rows_ = 0;
     QHash<int, int> slot_;

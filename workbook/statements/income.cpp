@@ -9,6 +9,7 @@
 #include "workbook/readers/vouchers.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace statements {
@@ -328,6 +329,14 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
     QHash<QString, int> index;
     buildAccounts(run, chart, &sums, &index);
     if (sums.stop) return sums;
+    // Accounts of the restricted category, lined or not: a line posted to one is restricted.
+    QSet<QString> restricted;
+    if (!run.restrictedCategory.isEmpty())
+        for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+            QString key;
+            if (textOf(chart.at(r, L::ccCategory)) == run.restrictedCategory && readers::keyText(chart.at(r, L::ccCode), &key))
+                restricted.insert(key);
+        }
 
     const Vouchers groups = groupVouchers(vouchers);
     readers::Rollup rollup(levelDigits);
@@ -357,7 +366,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
     };
     const readers::BadCell bad = readers::forEachVoucherLine(
         vouchers, rollup, {L::vcDebit, L::vcCredit},
-        [&](int y, int m) { return y == period.year && m <= period.endMonth; },
+        [&](int y, int m) { return (y == period.year || (run.previousYear && y == period.year - 1)) && m <= period.endMonth; },
         [&](const readers::VoucherLine& line) -> int {
             const int r = line.row;
             if (r <= skipTo) return 0;
@@ -366,8 +375,9 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 return L::vcCode;
             }
             const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
-            const bool inPeriod = line.month >= period.startMonth && line.month <= period.endMonth;
-            if (run.transferLine && last - first == 1 && r == last) {
+            const bool previous = line.year != period.year;
+            const bool inPeriod = !previous && line.month >= period.startMonth && line.month <= period.endMonth;
+            if (run.transferLine && !previous && last - first == 1 && r == last) {
                 double amount = 0;
                 if (transferOf(vouchers, r, &amount)) {
                     sums.transfer.year += amount;
@@ -394,12 +404,26 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 skipTo = last;
                 return 0;
             }
+            if (run.takesItem && !run.takesItem(vouchers.at(r, L::vcItem))) return 0;
             const double amount = line.amounts[0] - line.amounts[1];
+            bool isRestricted = false;
+            if (!restricted.isEmpty()) {
+                QString own;
+                isRestricted = readers::keyText(vouchers.at(r, L::vcCode), &own) && restricted.contains(own);
+            }
             for (int at : line.code->indices([&](const QString& key) { return index.value(key, -1); })) {
                 if (at < 0) continue;
                 IncomeAccount& a = sums.accounts[std::size_t(at)];
+                if (previous) {
+                    a.previous += amount;
+                    continue;
+                }
                 if (inPeriod) a.period += amount;
                 a.year += amount;
+                if (isRestricted) {
+                    if (inPeriod) a.restrictedPeriod += amount;
+                    a.restrictedYear += amount;
+                }
             }
             return 0;
         });
@@ -417,9 +441,20 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
     }
     for (const IncomeAccount& a : sums.accounts) {
         IncomeLine& l = sums.lines[a.line];
-        const double sign = a.debitSide ? 1.0 : -1.0;
+        bool debit = a.debitSide;
+        if (run.sign == SignRule::CreditOnLine && a.line == run.creditLine) debit = false;
+        if (run.sign == SignRule::ByFirstFive) {
+            // keys are the code's number form (" 560301"): take five characters of the code itself
+            QString five;
+            const int at = readers::keyText(a.key.trimmed().left(5), &five) ? index.value(five, -1) : -1;
+            debit = at >= 0 && sums.accounts[std::size_t(at)].debitSide;
+        }
+        const double sign = debit ? 1.0 : -1.0;
         l.period += sign * a.period;
         l.year += sign * a.year;
+        l.previous += sign * a.previous;
+        l.restrictedPeriod += sign * a.restrictedPeriod;
+        l.restrictedYear += sign * a.restrictedYear;
     }
     return sums;
 }

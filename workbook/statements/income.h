@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -30,8 +31,10 @@ struct CategoryTest {
 };
 
 // How an account's sum enters its line: 余额方向 "借" gives debit minus credit, any other
-// value credit minus debit.
-enum class SignRule { ByDirection };
+// value credit minus debit. CreditOnLine: every account on `creditLine` counts credit minus
+// debit. ByFirstFive: the 余额方向 of the account whose code is the first five characters of
+// the account's code decides, credit minus debit when there is none.
+enum class SignRule { ByDirection, CreditOnLine, ByFirstFive };
 
 // The closing-voucher test of a button in an accounting system.
 enum class ClosingVariant { Profit, NonProfitNet, OldFormat, SmallEnterprise, Form04, VillageDetail };
@@ -65,6 +68,11 @@ struct IncomeRun {
     bool detailHeader = false;
     // The finish brings the spreadsheet window forward and sets calculation to automatic.
     bool finishActivates = true;
+    int creditLine = 0;                    // SignRule::CreditOnLine
+    bool previousYear = false;             // also sums January to the end month of the year before
+    QString restrictedCategory;            // lines posted to accounts of it are summed apart too
+    // Lines whose item cell (凭证表 M, fetched then) it refuses reach no sum; empty: every line.
+    std::function<bool(const sheet::CellValue& item)> takesItem;
 };
 
 // The caption of the row that receives the transfer amounts.
@@ -89,10 +97,14 @@ struct IncomeAccount {
     double line = 0;
     bool debitSide = false;
     double period = 0, year = 0;
+    double previous = 0;                          // the year before
+    double restrictedPeriod = 0, restrictedYear = 0;
 };
 
 struct IncomeLine {
     double period = 0, year = 0;
+    double previous = 0;
+    double restrictedPeriod = 0, restrictedYear = 0;
 };
 
 struct IncomeSums {

@@ -470,7 +470,12 @@ bool formatNumber(double v, const std::vector<Item>& items, bool withSign, QStri
     for (const Item& it : items) {
         switch (it.k) {
         case K::Lit: s += it.lit; break;
-        case K::Dot: s += u'.'; inFrac = true; break;
+        case K::Dot:
+            // no digit placeholder before the point (".00"): the whole part still shows
+            if (!intDone) { s += intStr; intDone = true; }
+            s += u'.';
+            inFrac = true;
+            break;
         case K::Percent: s += u'%'; break;
         case K::Zero: case K::Hash: case K::Quest:
             if (!inFrac) {

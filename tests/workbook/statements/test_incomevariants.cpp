@@ -1,0 +1,482 @@
+// The 原制度格式 / 民非格式2, 小企业准则 (with the item statement) and 利润表04 income statements
+// on generated account sets with a few vouchers: signs, the restricted split and the transfer
+// line, the previous year's column, the column swap, the item filter, the report-line fill of
+// column AB, and that every stop leaves 科目设置表 and 利润表 as they were.
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/numfmt.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "templates/generator.h"
+#include "templates/income_templates_more.h"
+#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/statements/incomestatement.h"
+#include "workbook/statements/incomevariants.h"
+
+#include <gtest/gtest.h>
+
+using namespace statements;
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = ::layout;
+namespace S = app::settings;
+
+namespace {
+
+CellValue tx(const char* s) { return CellValue::text(QString::fromUtf8(s)); }
+
+struct Line {
+    int year, month;
+    const char* number;
+    const char* code;
+    const char* name;
+    double debit, credit;
+    const char* item = "";
+};
+
+class VariantBook : public ::testing::Test {
+protected:
+    sheet::Workbook* wb = nullptr;
+    ui::ScriptedAnswerer answers;
+    QString itemCaption = kNoItemCaption;
+
+    void make(int system, std::initializer_list<Line> lines) {
+        wb = tpl::buildAccountSet(app::spreadsheetApplication(), system);
+        Worksheet* v = wb->Sheets(L::kVoucherSheet);
+        int r = L::kFirstDataRow;
+        for (const Line& l : lines) {
+            v->Cells(r, L::vcDate).setDate(vb::DateSerial(l.year, l.month, 10));
+            v->Cells(r, L::vcNumber).setValue(tx(l.number));
+            v->Cells(r, L::vcSummary).setValue(tx("业务"));
+            v->Cells(r, L::vcCode).setValue(tx(l.code));
+            v->Cells(r, L::vcName).setValue(tx(l.name));
+            if (l.debit) v->Cells(r, L::vcDebit).setValue(l.debit);
+            if (l.credit) v->Cells(r, L::vcCredit).setValue(l.credit);
+            if (*l.item) v->Cells(r, L::vcItem).setValue(tx(l.item));
+            ++r;
+        }
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        period(3, 3, 0);
+        incomePanelHooks().itemCaption = [this] { return itemCaption; };
+        incomePanelHooks().setItemCaption = [this](const QString& c) { itemCaption = c; };
+    }
+    void TearDown() override {
+        sheet::Application& a = app::spreadsheetApplication();
+        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
+        app::resetState();
+        balances::resetState();
+        incomePanelHooks() = IncomePanelHooks();
+    }
+    static void period(int start, int end, int quarter) {
+        app::ReportPeriod& p = app::state().period;
+        p.g_reportYear = 2025;
+        p.g_reportStartMonth = start;
+        p.g_reportEndMonth = end;
+        p.g_reportQuarter = std::int16_t(quarter);
+    }
+    Worksheet* chart() { return wb->Sheets(L::kChartSheet); }
+    Worksheet* out() { return wb->findSheet(kIncomeSheet); }
+    int chartRow(const char* code) {
+        for (int r = 3; r < 600; ++r)
+            if (readers::codeText(chart()->Cells(r, 1).Value()) == QString::fromUtf8(code)) return r;
+        ADD_FAILURE() << code;
+        return 3;
+    }
+    double at(int row, int column) {
+        double d = 0;
+        readers::cellNumber(out()->Cells(row, column).Value(), &d);
+        return d;
+    }
+    QString text(Worksheet* ws, const char* cell) {
+        const CellValue v = ws->RangeA1(QString::fromLatin1(cell)).Value();
+        return v.isText() ? v.asText() : QString();
+    }
+    QStringList snapshot(Worksheet* ws, int rows, int columns) {
+        QStringList s;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c) s << ws->Cells(r, c).Formula();
+        return s;
+    }
+};
+
+// ---- 原制度格式 ----
+
+TEST_F(VariantBook, OldFormLineFiveCountsCreditMinusDebitForEveryAccount) {
+    make(0, {{2025, 3, "记-1", "1002", "银行存款", 1000, 0}, {2025, 3, "记-1", "5051", "其他业务收入", 0, 1000},
+             {2025, 3, "记-2", "5402", "其他业务成本", 300, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 300},
+             {2025, 3, "记-3", "5401", "主营业务成本", 200, 0}, {2025, 3, "记-3", "1405", "库存商品", 0, 200}});
+    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(at(9, 3), 700);    // line 5: 1000 income less 300 expense
+    EXPECT_DOUBLE_EQ(at(6, 3), 200);    // line 2: an expense counts debit minus credit
+    EXPECT_EQ(text(out(), "A2"), vb::Space(38) + QStringLiteral("2025 年 3 月份 "));
+    EXPECT_EQ(text(out(), "A3"), QStringLiteral(" 编制单位： ") + app::state().params.g_unitName);
+}
+
+TEST_F(VariantBook, OldFormHeadersByTaxpayerAndQuarter) {
+    struct Case { const char* taxpayer; int quarter; const char* a2; const char* c4; };
+    const Case cases[] = {
+        {"", 0, "                                      2025 年 3 月份 ", "本月数"},
+        {"91420100X", 1, " 纳税人识别号： 91420100X                 2025 年 1 季度 ", "本季金额"},
+    };
+    for (const Case& c : cases) {
+        make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+        if (*c.taxpayer) S::setSetting(*wb, S::TaxpayerNumber, QString::fromUtf8(c.taxpayer));
+        if (c.quarter) period(1, 3, c.quarter);
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed);
+        EXPECT_EQ(text(out(), "A2"), QString::fromUtf8(c.a2)) << c.taxpayer;
+        EXPECT_EQ(text(out(), "C4"), QString::fromUtf8(c.c4)) << c.taxpayer;
+        TearDown();
+    }
+}
+
+TEST_F(VariantBook, GovernmentAndVillageSetsAreRefusedWithNothingChanged) {
+    for (int system : {20, 30}) {
+        make(system, {});
+        answers.clear();
+        const int sheets = wb->SheetCount();
+        EXPECT_EQ(runIncomeStatementOldFormat(), Result::Stopped);
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        EXPECT_EQ(out(), nullptr);
+        EXPECT_TRUE(answers.lastMessage().contains(system == 20 ? QStringLiteral("行政事业单位制度") : QStringLiteral("村集体制度")))
+            << answers.lastMessage().toStdString();
+        TearDown();
+    }
+}
+
+// ---- 民非格式2 ----
+
+TEST_F(VariantBook, NonProfitFormSplitsRestrictedAmounts) {
+    // 4101 捐赠收入 (line 1) and 4201 会费收入 (line 2) with restricted parts
+    make(10, {{2025, 3, "记-1", "1002", "银行存款", 500, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 500},
+              {2025, 3, "记-2", "1002", "银行存款", 80, 0}, {2025, 3, "记-2", "420101", "限定会费", 0, 80},
+              {2025, 2, "记-1", "1002", "银行存款", 40, 0}, {2025, 2, "记-1", "4301", "提供服务收入", 0, 40}});
+    // 4101 wholly restricted; 420101 a restricted sub-account under a 损益类 parent
+    chart()->Cells(chartRow("4101"), L::ccCategory).setValue(tx("损益类（限定性）"));
+    const int r = chartRow("4201");
+    chart()->Rows(r + 1).Insert();
+    for (auto [c, v] : {std::pair{1, tx("420101")}, {2, CellValue::number(2)}, {3, tx("限定会费")}, {4, tx("损益类（限定性）")}, {5, tx("贷")}})
+        chart()->Cells(r + 1, c).setValue(v);
+    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    out()->Calculate();
+    struct Case { int row; double c, d, e, f, g; };
+    const Case cases[] = {
+        {7, 0, 500, 500, 0, 500},    // restricted equal to the total: 0 unrestricted
+        {8, 0, 80, 80, 0, 80},       // the sub-account's restricted part on its parent's line
+        {9, 0, 0, 0, 40, 0},         // year only, nothing restricted
+    };
+    for (const Case& k : cases) {
+        EXPECT_DOUBLE_EQ(at(k.row, 3), k.c) << k.row;
+        EXPECT_DOUBLE_EQ(at(k.row, 4), k.d) << k.row;
+        EXPECT_DOUBLE_EQ(at(k.row, 5), k.e) << k.row;
+        EXPECT_DOUBLE_EQ(at(k.row, 6), k.f) << k.row;
+        EXPECT_DOUBLE_EQ(at(k.row, 7), k.g) << k.row;
+    }
+    // unrestricted and restricted add up to the total of 收入合计
+    EXPECT_DOUBLE_EQ(at(14, 3) + at(14, 4), at(14, 5));
+    EXPECT_DOUBLE_EQ(at(14, 8), 620);
+}
+
+TEST_F(VariantBook, TransferLineHoldsNumbersToTheCent) {
+    struct Case { double amount; const char* shown; };
+    const Case cases[] = {{0, ".00"}, {1234.5, "1234.50"}};
+    for (const Case& k : cases) {
+        if (k.amount)
+            make(10, {{2025, 3, "记-1", "3102", "限定性净资产", k.amount, 0}, {2025, 3, "记-1", "3101", "非限定性净资产", 0, k.amount}});
+        else
+            make(10, {{2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        out()->Calculate();
+        for (int c = 3; c <= 8; ++c) {
+            const CellValue v = out()->Cells(25, c).Value();
+            ASSERT_TRUE(v.isNumber()) << c;
+            EXPECT_DOUBLE_EQ(v.asNumber(), k.amount);
+            EXPECT_EQ(out()->Cells(25, c).Text(), QString::fromUtf8(k.shown));
+        }
+        // 净资产变动额: the transfer moves from restricted to unrestricted
+        EXPECT_DOUBLE_EQ(at(26, 3) - at(26, 4), at(14, 3) - at(24, 3) - at(14, 4) + at(24, 4) + 2 * k.amount);
+        TearDown();
+    }
+}
+
+TEST_F(VariantBook, NoteIsClearedOnlyOnceVouchersReachRowTwenty) {
+    for (int lines : {4, 18, 200}) {
+        std::vector<Line> v;
+        make(10, {});
+        Worksheet* s = wb->Sheets(L::kVoucherSheet);
+        for (int i = 0; i < lines; ++i) {
+            s->Cells(3 + i, L::vcDate).setDate(vb::DateSerial(2025, 1, 5));
+            s->Cells(3 + i, L::vcNumber).setValue(tx("记-1"));
+            s->Cells(3 + i, L::vcCode).setValue(tx(i % 2 ? "4101" : "1002"));
+            s->Cells(3 + i, i % 2 ? L::vcCredit : L::vcDebit).setValue(1.0);
+        }
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed);
+        EXPECT_EQ(out()->Cells(8, 10).Value().isEmpty(), lines >= 18) << lines;   // A20 is row 3 + 17
+        TearDown();
+    }
+}
+
+// A200 is read from the sheet right after the copy, A20 from the voucher block at the end:
+// a line far below a short 凭证表 clears the note too.
+TEST_F(VariantBook, NoteIsClearedByALineInRowTwoHundredAlone) {
+    struct Case { bool row20, row200, cleared; };
+    const Case cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+    for (const Case& k : cases) {
+        make(10, {{2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
+        Worksheet* s = wb->Sheets(L::kVoucherSheet);
+        for (int row : {20, 200})
+            if ((row == 20 && k.row20) || (row == 200 && k.row200)) {
+                // a line of a bank account without amounts, far below the others
+                s->Cells(row, L::vcDate).setDate(vb::DateSerial(2025, 3, 20));
+                s->Cells(row, L::vcNumber).setValue(tx("记-9"));
+                s->Cells(row, L::vcCode).setValue(tx("1002"));
+                s->Cells(row, L::vcName).setValue(tx("银行存款"));
+            }
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        for (int r = 8; r <= 20; ++r) {
+            const bool empty = out()->Cells(r, 10).Value().isEmpty();
+            EXPECT_TRUE(!k.cleared || empty) << "J" << r << " row20 " << k.row20 << " row200 " << k.row200;
+        }
+        EXPECT_EQ(out()->Cells(8, 10).Value().isEmpty(), k.cleared) << "row20 " << k.row20 << " row200 " << k.row200;
+        EXPECT_DOUBLE_EQ(at(7, 3), 5);   // the stray lines add nothing
+        TearDown();
+    }
+}
+
+// The activity statement's headers: C2 with twelve blanks, C4 "本  季  数" in quarter mode
+// and left as the template has it for a month; the quarter's three months in the period columns.
+TEST_F(VariantBook, NonProfitFormHeadersByMonthAndQuarter) {
+    struct Case { int start, end, quarter; const char* c2; const char* c4; double period; };
+    const Case cases[] = {
+        {3, 3, 0, "            2025 年 3 月份 ", "本月数", 5},
+        {1, 3, 1, "            2025 年 1 季度 ", "本  季  数", 12},
+    };
+    for (const Case& k : cases) {
+        make(10, {{2025, 1, "记-1", "1002", "银行存款", 7, 0}, {2025, 1, "记-1", "4101", "捐赠收入", 0, 7},
+                  {2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
+        S::setSetting(*wb, S::TaxpayerNumber, QStringLiteral("91420100X"));   // no A2 on this form
+        period(k.start, k.end, k.quarter);
+        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        EXPECT_EQ(text(out(), "C2"), QString::fromUtf8(k.c2)) << k.quarter;
+        EXPECT_EQ(text(out(), "C4"), QString::fromUtf8(k.c4)) << k.quarter;
+        EXPECT_EQ(text(out(), "F4"), QStringLiteral("本年累计数")) << k.quarter;
+        EXPECT_TRUE(text(out(), "A2").isEmpty()) << k.quarter;
+        EXPECT_DOUBLE_EQ(at(7, 3), k.period) << k.quarter;
+        EXPECT_DOUBLE_EQ(at(7, 6), 12) << k.quarter;
+        TearDown();
+    }
+}
+
+// C53 changed to 10 after the set was attached: the command attaches again, so the form and its
+// rules both follow C53.
+TEST_F(VariantBook, C53OfTenAfterAttachingGivesTheActivityStatement) {
+    make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+    S::setSetting(*wb, S::AccountingSystem, 10.0);
+    EXPECT_EQ(runIncomeStatementOldFormat(), Result::Stopped);   // no activity-statement template yet
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("升级")));
+    EXPECT_EQ(out(), nullptr);
+    Worksheet* t11 = wb->addSheet(QStringLiteral("利润表模板11"), nullptr, wb->Sheets(1));
+    tpl::lirunbiaomuban11(*t11);
+    t11->setVisible(sheet::xlSheetHidden);
+    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed);
+    EXPECT_EQ(text(out(), "A1").contains(QStringLiteral("业")), true);   // 利润表模板11 copied
+    EXPECT_DOUBLE_EQ(at(7, 3), 10);                                       // line 1, unsplit, in C
+    EXPECT_EQ(text(out(), "C2"), vb::Space(12) + QStringLiteral("2025 年 3 月份 "));
+    EXPECT_TRUE(text(out(), "A2").isEmpty());
+}
+
+// ---- 小企业准则 ----
+
+TEST_F(VariantBook, SmallEnterpriseColumnsSwapOnlyForOne) {
+    struct Case { CellValue c55; int quarter; bool swapped; const char* c4; const char* d4; };
+    const Case cases[] = {
+        {CellValue(), 0, false, "本年累计金额", "本月金额"}, {CellValue::number(1), 0, true, "本月金额", "本年累计金额"},
+        {tx("1"), 0, true, "本月金额", "本年累计金额"},      {tx("是"), 0, false, "本年累计金额", "本月金额"},
+        {CellValue::number(2), 0, false, "本年累计金额", "本月金额"}, {CellValue(), 1, false, "本年累计金额", "本季金额"},
+        {CellValue::number(1), 1, true, "本季金额", "本年累计金额"},
+    };
+    for (const Case& k : cases) {
+        make(0, {{2025, 1, "记-1", "5001", "主营业务收入", 0, 7}, {2025, 1, "记-1", "1002", "银行存款", 7, 0},
+                 {2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+        S::setSetting(*wb, S::SwapIncomeColumns, k.c55);
+        if (k.quarter) period(1, 3, 1);
+        ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+        const double periodAmount = k.quarter ? 17 : 10;
+        EXPECT_DOUBLE_EQ(at(5, k.swapped ? 3 : 4), periodAmount);
+        EXPECT_DOUBLE_EQ(at(5, k.swapped ? 4 : 3), 17);
+        EXPECT_EQ(text(out(), "C4"), QString::fromUtf8(k.c4));
+        EXPECT_EQ(text(out(), "D4"), QString::fromUtf8(k.d4));
+        EXPECT_TRUE(text(out(), "A2").startsWith(vb::Space(45)));
+        TearDown();
+    }
+}
+
+TEST_F(VariantBook, PreviousYearColumnAndItsStops) {
+    make(0, {{2023, 3, "记-1", "", "", 1, 0},   // two years back: ignored
+             {2024, 2, "记-1", "5001", "主营业务收入", 0, 30}, {2024, 2, "记-1", "1002", "银行存款", 30, 0},
+             {2024, 5, "记-1", "5001", "主营业务收入", 0, 99}, {2024, 5, "记-1", "1002", "银行存款", 99, 0}});
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(at(5, 5), 30);   // January to March of 2024 only
+    EXPECT_TRUE(out()->Cells(5, 3).Value().isEmpty());
+    TearDown();
+    make(0, {{2024, 2, "记-1", "", "", 1, 0}});
+    EXPECT_EQ(runIncomeStatementSmallEnterprise(), Result::Stopped);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表第  3  行")));
+    EXPECT_EQ(out(), nullptr);
+}
+
+TEST_F(VariantBook, OfWhichLinesOfSubAccountsArePositive) {
+    make(0, {{2025, 3, "记-1", "540301", "消费税", 12, 0},     {2025, 3, "记-1", "2221", "应交税费", 0, 12},
+             {2025, 3, "记-2", "560105", "广告费", 20, 0},      {2025, 3, "记-2", "1002", "银行存款", 0, 20},
+             {2025, 3, "记-3", "560209", "业务招待费", 30, 0},  {2025, 3, "记-3", "1002", "银行存款", 0, 30},
+             {2025, 3, "记-4", "560303", "利息支出", 40, 0},    {2025, 3, "记-4", "1002", "银行存款", 0, 40}});
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed);
+    struct Case { int line; double amount; };
+    for (const Case& k : {Case{4, 12}, Case{13, 20}, Case{16, 30}, Case{19, 40}, Case{3, 12}, Case{14, 30}, Case{18, 40}})
+        EXPECT_DOUBLE_EQ(at(k.line + 4, 4), k.amount) << "line " << k.line;
+}
+
+TEST_F(VariantBook, VersionGateChangesNothing) {
+    make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+    wb->Sheets(QStringLiteral("利润表模板04"))->Delete();
+    const QStringList chartBefore = snapshot(chart(), 40, 28);
+    for (auto run : {&runIncomeStatementSmallEnterprise, &runIncomeStatement04}) {
+        answers.clear();
+        EXPECT_EQ(run(), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("方案一")));
+        EXPECT_EQ(out(), nullptr);
+        EXPECT_EQ(snapshot(chart(), 40, 28), chartBefore);
+    }
+}
+
+// ---- the item statement ----
+
+TEST(DecimalValue, ReadsTheLeadingDecimalNumber) {
+    struct Case { const char* text; double value; };
+    const Case cases[] = {{"1001", 1001}, {" 1001", 1001}, {"1001 客户甲", 1001}, {"1001001", 1001001},
+                          {"", 0},        {"客户", 0},      {"&H10", 0},           {"12.5元", 12.5}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(decimalValue(QString::fromUtf8(c.text)), c.value) << c.text;
+    const AuxItem item = auxItemOf(QStringLiteral("1001    客户甲"));
+    EXPECT_DOUBLE_EQ(item.code, 1001);
+    EXPECT_EQ(item.name, QStringLiteral("1001 客户甲"));
+}
+
+TEST_F(VariantBook, ItemStatementSumsOnlyThatItem) {
+    make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 1, "1001"},
+             {2025, 3, "记-1", "5001", "主营业务收入", 0, 2, "1001 客户甲"},
+             {2025, 3, "记-1", "5001", "主营业务收入", 0, 4, "1001001"},
+             {2025, 3, "记-1", "5001", "主营业务收入", 0, 8},
+             {2025, 3, "记-1", "1002", "银行存款", 15, 0}});
+    itemCaption = QStringLiteral("1001    客户甲");
+    app::state().ledger.g_auxItemName = QStringLiteral("旧");
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(at(5, 4), 3);
+    EXPECT_EQ(text(out(), "A3"), QStringLiteral(" 编制单位： 1001 客户甲"));
+    EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
+    EXPECT_DOUBLE_EQ(app::state().ledger.g_auxItemCode, 1001);
+    EXPECT_EQ(itemCaption, QStringLiteral("1001    客户甲"));
+}
+
+// ---- 利润表04 ----
+
+TEST_F(VariantBook, Form04InterestLinesCountCreditMinusDebit) {
+    make(0, {{2025, 3, "记-1", "560301", "利息收入", 0, 50}, {2025, 3, "记-1", "1002", "银行存款", 50, 0},
+             {2025, 3, "记-2", "560303", "利息支出", 80, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 80}});
+    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(at(13, 3), 50);    // line 9
+    EXPECT_DOUBLE_EQ(at(12, 3), -80);   // line 8: interest expense shows negative
+    EXPECT_DOUBLE_EQ(at(11, 3), 30);    // line 7 财务费用, debit minus credit
+}
+
+TEST_F(VariantBook, Form04FillsReportLinesAfterTheChecks) {
+    make(0, {{2025, 3, "记-1", "5403", "税金及附加", 5, 0}, {2025, 3, "记-1", "2221", "应交税费", 0, 5}});
+    Worksheet* c = chart();
+    c->Cells(2, L::ccReportLine4).setValue(tx("旧表头"));
+    c->Cells(5, L::ccUsedNote).setNumberFormat(QStringLiteral("0.0"));
+    const int tax = chartRow("5403"), interest = chartRow("560301"), expense = chartRow("560303"), income = chartRow("5001");
+    for (int r : {tax, interest, expense}) c->Cells(r, L::ccReportLine4).setValue(CellValue());
+    c->Cells(tax, 3).setValue(tx("营业税金及附加"));       // not in the preset: the name rule gives 3
+    c->Cells(income, L::ccReportLine4).setFormula(QStringLiteral("=0+1"));   // a formula the fill does not set
+    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_EQ(text(c, "AB2"), kReportLine4Header);
+    EXPECT_EQ(c->Cells(5, L::ccReportLine4).NumberFormat(), QStringLiteral("0.0"));
+    EXPECT_DOUBLE_EQ(c->Cells(tax, L::ccReportLine4).Value().asNumber(), 3);
+    EXPECT_DOUBLE_EQ(c->Cells(interest, L::ccReportLine4).Value().asNumber(), 9);
+    EXPECT_DOUBLE_EQ(c->Cells(expense, L::ccReportLine4).Value().asNumber(), 8);
+    EXPECT_EQ(c->Cells(income, L::ccReportLine4).Formula(), QStringLiteral("=0+1"));
+    EXPECT_DOUBLE_EQ(at(7, 3), 5);
+}
+
+TEST_F(VariantBook, Form04FillRulesOnTheBlock) {
+    // template names first, then the rules in order; interest rows only under 财务费用
+    make(0, {});
+    Worksheet* c = chart();
+    struct Row { const char* code; int level; const char* name; const char* category; };
+    const Row rows[] = {{"5701", 1, "其他业务支出及税金及附加", "损益类"}, {"5702", 1, "主营业务成本", "损益类"},
+                        {"5703", 1, "以前年度损益调整", "损益类"},          {"5704", 1, "资产减值损失", "损益类"},
+                        {"5705", 1, "管理费用", "损益类"},                  {"570501", 2, "利息收入", "损益类"},
+                        {"5706", 1, "财务费用", "损益类"},                  {"570601", 2, "利息", "损益类"},
+                        {"570602", 2, "利息收入", "费用类"},                {"5707", 1, "", "损益类"},
+                        {"5708", 1, "营业外支出", "损益类"}};
+    const double expected[] = {2, 2, 50, 14, 5, 0, 7, 8, 0, 0, 0};
+    int r = 3;
+    for (const Row& x : rows) {
+        for (int col = 1; col <= 28; ++col) c->Cells(r, col).setValue(CellValue());
+        c->Cells(r, 1).setValue(tx(x.code));
+        c->Cells(r, 2).setValue(CellValue::number(x.level));
+        c->Cells(r, 3).setValue(tx(x.name));
+        c->Cells(r, 4).setValue(tx(x.category));
+        ++r;
+    }
+    readers::SheetColumns block(*c, {L::ccCode, L::ccLevel, L::ccName, L::ccCategory, L::ccReportLine4});
+    fillReportLines04(block, presetLines04(wb->Sheets(L::kChartTemplate01)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        double v = 0;
+        readers::cellNumber(block.at(3 + i, L::ccReportLine4), &v);
+        EXPECT_DOUBLE_EQ(v, expected[i]) << rows[i].code;
+    }
+    // every level-1 line filled: no trigger, sub-accounts stay empty
+    readers::SheetColumns filled(*wb->Sheets(L::kChartTemplate01), {L::ccCode, L::ccLevel, L::ccName, L::ccCategory, L::ccReportLine4});
+    const int interest = chartRow("560301");
+    filled.set(interest, L::ccReportLine4, CellValue());
+    EXPECT_TRUE(fillReportLines04(filled, {}).empty());
+}
+
+TEST_F(VariantBook, Form04StopLeavesChartAndStatementAsTheyWere) {
+    make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "", "", 10, 0}});
+    chart()->Cells(2, L::ccReportLine4).setValue(tx("旧表头"));
+    chart()->Cells(chartRow("560301"), L::ccReportLine4).setValue(CellValue());
+    chart()->Cells(chartRow("5403"), L::ccReportLine4).setValue(CellValue());
+    Worksheet* old = wb->addSheet(kIncomeSheet, nullptr, wb->Sheets(1));
+    old->Cells(1, 1).setValue(tx("旧利润表"));
+    const QStringList before = snapshot(chart(), 120, 29);
+    EXPECT_EQ(runIncomeStatement04(), Result::Stopped);
+    EXPECT_EQ(snapshot(chart(), 120, 29), before);
+    EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
+}
+
+// ---- the spreadsheet layer ----
+
+TEST(SheetFormats, TwoDecimalsWithoutLeadingZeroAndFormatPaste) {
+    struct Case { double v; const char* shown; };
+    for (const Case& c : {Case{0.5, ".50"}, Case{1234.5, "1234.50"}, Case{-12, "-12.00"}, Case{0, ".00"}})
+        EXPECT_EQ(sheet::formatValue(CellValue::number(c.v), QStringLiteral(".00"), false), QString::fromUtf8(c.shown)) << c.v;
+    sheet::Workbook* wb = app::spreadsheetApplication().Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->Cells(4, 27).setNumberFormat(QStringLiteral("0.000"));
+    ws->Cells(4, 28).setValue(CellValue::number(7));
+    ws->Columns(27).Copy();
+    ws->RangeA1(QStringLiteral("AB:AC")).PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+    EXPECT_EQ(ws->Cells(4, 28).NumberFormat(), QStringLiteral("0.000"));
+    EXPECT_EQ(ws->Cells(4, 29).NumberFormat(), QStringLiteral("0.000"));
+    EXPECT_DOUBLE_EQ(ws->Cells(4, 28).Value().asNumber(), 7);   // values stay
+    wb->Close(false);
+}
+
+} // namespace

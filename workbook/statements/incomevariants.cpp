@@ -1,0 +1,585 @@
+#include "workbook/statements/incomevariants.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/hooks.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/sources.h"
+#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
+#include "workbook/readers/vouchers.h"
+#include "workbook/statements/incomestatement.h"
+#include "workbook/statements/lines.h"
+
+#include <optional>
+
+namespace statements {
+
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = ::layout;
+
+IncomePanelHooks& incomePanelHooks() {
+    static IncomePanelHooks h;
+    return h;
+}
+
+double decimalValue(const QString& text) {
+    QString digits;
+    bool point = false;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) continue;
+        if (digits.isEmpty() && (ch == QLatin1Char('-') || ch == QLatin1Char('+'))) {
+            digits += ch;
+            continue;
+        }
+        if (ch.isDigit() && ch.unicode() < 128) {
+            digits += ch;
+            continue;
+        }
+        if (ch == QLatin1Char('.') && !point) {
+            point = true;
+            digits += ch;
+            continue;
+        }
+        break;
+    }
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+double decimalValue(const CellValue& v) {
+    if (v.isNumber()) return v.asNumber();
+    if (v.isText()) return decimalValue(v.asText());
+    return 0;
+}
+
+AuxItem auxItemOf(const QString& entry) {
+    const int p = entry.indexOf(QStringLiteral("    "));
+    AuxItem item;
+    item.code = decimalValue(p < 0 ? entry : entry.left(p));
+    item.name = vb::numberToString(item.code) + (p < 0 ? QString() : entry.mid(p + 3));
+    return item;
+}
+
+namespace {
+const QStringList kOldFormatCategories = {QStringLiteral("损益类"),     QStringLiteral("损益类（限定性）"),
+                                          QStringLiteral("事业收入类"), QStringLiteral("事业支出类"),
+                                          QStringLiteral("经营收入类"), QStringLiteral("经营支出类")};
+}
+
+IncomeRun oldFormatRun(bool nonProfitRules) {
+    IncomeRun run;
+    run.button = IncomeButton::OldFormat;
+    run.outputSheet = kIncomeSheet;
+    run.reportLineColumn = L::ccReportLine2;
+    run.categories = {QString(), kOldFormatCategories};
+    run.closing = ClosingVariant::OldFormat;
+    if (nonProfitRules) {
+        run.templateSheet = QStringLiteral("利润表模板11");
+        run.lineNumberRange = QStringLiteral("B6:B26");
+        run.firstLineRow = 6;
+        run.restrictedCategory = QStringLiteral("损益类（限定性）");
+        run.transferLine = true;
+        run.endCell = QStringLiteral("I5");
+    } else {
+        run.templateSheet = QStringLiteral("利润表模板02");
+        run.lineNumberRange = QStringLiteral("B5:B20");
+        run.sign = SignRule::CreditOnLine;
+        run.creditLine = 5;
+    }
+    return run;
+}
+
+IncomeRun smallEnterpriseRun() {
+    IncomeRun run;
+    run.button = IncomeButton::SmallEnterprise;
+    run.templateSheet = QStringLiteral("利润表模板03");
+    run.outputSheet = kIncomeSheet;
+    run.reportLineColumn = L::ccReportLine3;
+    run.categories = {QStringLiteral("损益类"), {}};
+    run.closing = ClosingVariant::SmallEnterprise;
+    run.previousYear = true;
+    run.previousYearColumn = 5;
+    run.endCell = QStringLiteral("G6");
+    return run;
+}
+
+IncomeRun form04Run() {
+    IncomeRun run;
+    run.button = IncomeButton::Form04;
+    run.templateSheet = QStringLiteral("利润表模板04");
+    run.outputSheet = kIncomeSheet;
+    run.reportLineColumn = L::ccReportLine4;
+    run.categories = {QStringLiteral("损益类"), {}};
+    run.closing = ClosingVariant::Form04;
+    run.sign = SignRule::ByFirstFive;
+    run.previousYear = true;
+    run.previousYearColumn = 5;
+    run.lastLineRow = 50;
+    run.endCell = QStringLiteral("G3");
+    return run;
+}
+
+namespace {
+
+QString textOf(const CellValue& v) { return v.isText() ? v.asText() : readers::codeText(v); }
+bool isEmptyCell(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+} // namespace
+
+
+QHash<QString, double> presetLines04(Worksheet* chartTemplate) {
+    QHash<QString, double> table;
+    if (!chartTemplate) return table;
+    const readers::SheetColumns preset(*chartTemplate, {L::ccCode, L::ccLevel, L::ccName, L::ccCategory, L::ccReportLine4});
+    for (int r = L::kFirstDataRow; r <= preset.rows(); ++r) {
+        if (isEmptyCell(preset.at(r, L::ccCode))) break;
+        double level = 0, line = 0;
+        if (!readers::cellNumber(preset.at(r, L::ccLevel), &level) || level != 1) continue;
+        if (textOf(preset.at(r, L::ccCategory)) != QStringLiteral("损益类")) continue;
+        const QString name = textOf(preset.at(r, L::ccName));
+        if (table.contains(name) || !readers::cellNumber(preset.at(r, L::ccReportLine4), &line) ||
+            isEmptyCell(preset.at(r, L::ccReportLine4)))
+            continue;
+        table.insert(name, line);
+    }
+    return table;
+}
+
+std::vector<int> fillReportLines04(readers::SheetColumns& chart, const QHash<QString, double>& presetLines) {
+    std::vector<int> filled;
+    const QString income = QStringLiteral("损益类");
+    auto isLevelOne = [&](int r) {
+        double level = 0;
+        return readers::cellNumber(chart.at(r, L::ccLevel), &level) && level == 1;
+    };
+    // the trigger: a level-1 损益类 account (four characters) without its line
+    bool trigger = false;
+    for (int r = L::kFirstDataRow; r <= chart.rows() && !trigger; ++r) {
+        if (isEmptyCell(chart.at(r, L::ccCode))) break;
+        trigger = readers::codeText(chart.at(r, L::ccCode)).size() == 4 && textOf(chart.at(r, L::ccCategory)) == income &&
+                  isEmptyCell(chart.at(r, L::ccReportLine4));
+    }
+    if (!trigger) return filled;
+    QString levelOneName;
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        if (isEmptyCell(chart.at(r, L::ccCode)) || isEmptyCell(chart.at(r, L::ccName))) break;
+        const QString name = textOf(chart.at(r, L::ccName));
+        const bool open = textOf(chart.at(r, L::ccCategory)) == income && isEmptyCell(chart.at(r, L::ccReportLine4));
+        std::optional<double> line;
+        if (isLevelOne(r)) {
+            levelOneName = name;
+            if (!open) continue;
+            if (presetLines.contains(name)) line = presetLines.value(name);
+            else if (name.contains(QStringLiteral("资产减值损失"))) line = 14;
+            else if (name.contains(QStringLiteral("其他业务支出"))) line = 2;
+            else if (name.contains(QStringLiteral("以前年度损益调整"))) line = 50;
+            else if (name.contains(QStringLiteral("税金及附加"))) line = 3;
+        } else if (open && levelOneName == QStringLiteral("财务费用")) {
+            if (name == QStringLiteral("利息收入")) line = 9;
+            else if (name == QStringLiteral("利息费用") || name == QStringLiteral("利息支出") || name == QStringLiteral("利息")) line = 8;
+        }
+        if (!line) continue;
+        chart.set(r, L::ccReportLine4, CellValue::number(*line));
+        filled.push_back(r);
+    }
+    return filled;
+}
+
+namespace {
+
+constexpr int kLastTemplateRow = 200;
+
+// Screen switches come back however the command ends.
+class Guard {
+public:
+    ~Guard() {
+        sheet::Application& a = app::spreadsheetApplication();
+        a.DisplayAlerts = true;
+        a.ScreenUpdating = true;
+    }
+};
+
+Result stop(const QString& text) {
+    ui::MsgBox(text, ui::vbOKOnly, runTitle());
+    return Result::Stopped;
+}
+
+// "2025 年 3 月份 " or "2025 年 1 季度 ".
+QString periodText(const app::ReportPeriod& p) {
+    if (p.g_reportQuarter == 0)
+        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
+    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
+}
+
+// A2 of the tax-filing forms: the taxpayer number, or `blanks` blanks, before the period.
+void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const app::ReportPeriod& p) {
+    ui::tryStep([&] {
+        if (!taxpayer.isEmpty()) {
+            ws->RangeA1(QStringLiteral("A2")).setValue(
+                CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(17) + periodText(p)));
+            ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
+        } else {
+            ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(blanks) + periodText(p)));
+        }
+    });
+}
+
+void writeText(Worksheet* ws, const QString& cell, const QString& text) {
+    ui::tryStep([&] { ws->RangeA1(cell).setValue(CellValue::text(text)); });
+}
+
+void writeAmount(Worksheet* ws, int row, int column, double amount) {
+    if (writesAmount(amount)) ui::tryStep([&] { ws->Cells(row, column).setValue(amount); });
+}
+
+// The line number of each template row (rows first..last), read before the old sheet goes.
+std::vector<std::optional<int>> templateLines(Worksheet* tmpl, int first, int last) {
+    std::vector<std::optional<int>> out(std::size_t(last + 1));
+    for (int r = first; r <= last; ++r) {
+        const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
+        if (line) out[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
+    }
+    return out;
+}
+
+const IncomeLine* lineOf(const IncomeSums& sums, const std::optional<int>& n) {
+    if (!n) return nullptr;
+    const auto it = sums.lines.find(double(*n));
+    return it == sums.lines.end() ? nullptr : &it->second;
+}
+
+std::vector<int> voucherColumns(bool item) {
+    std::vector<int> c = incomeVoucherColumns();
+    if (item) c.push_back(L::vcItem);
+    return c;
+}
+
+// The sheets a run reads besides its template; the message of the first one missing.
+std::optional<QString> missingSource(sheet::Workbook& wb, bool settings) {
+    QStringList names = {L::kChartSheet, L::kVoucherSheet};
+    if (settings) names << L::kSettingsSheet;
+    for (const QString& name : names)
+        if (!wb.findSheet(name)) return incomeMissingSheetMessage(name, false);
+    return std::nullopt;
+}
+
+void showNotices(const IncomeSums& sums) {
+    for (const QString& notice : sums.notices) ui::MsgBox(notice, ui::vbOKOnly, runTitle());
+}
+
+void finish(sheet::Workbook& wb, Worksheet* ws, const QString& endCell) {
+    ui::tryStep([&] {
+        ws->Activate();
+        ws->RangeA1(endCell).Select();
+    });
+    app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
+    if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+}
+
+void minimisePanel() {
+    if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
+}
+
+const QString kUpgrade11 = QStringLiteral(
+    "提示，使用此功能前需要先对当前的excel数据文件进行升级，请使用墨枢财务软件中的 “凭证--常用选项或设置--数据导出”  功能对当前数据文件进行升级。");
+const QString kUpgrade04 = QStringLiteral(
+    " 提示： 当前功能需要使用最新版本的excel数据文件配合，请先使用小灵雀软件升级当前的excel数据文件到最新版本，再使用此功能。"
+    "升级方法请打开小灵雀软件：凭证标签下--软件设置、软件升级--Excel文件升级向导--方案一");
+
+} // namespace
+
+Result runIncomeStatementOldFormat() {
+    Result result = Result::Stopped;
+    ui::runCommand([&] {
+        Guard guard;
+        minimisePanel();
+        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
+        app::AppState& as = app::state();
+        const int system = as.params.g_accountingSystem;
+        const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
+        if (rules == common::AccountingSystem::Government || rules == common::AccountingSystem::VillageCollective) {
+            result = stop(QStringLiteral("    提示：原制度格式利润表只适用于小企业会计准则和民间非营利组织会计制度的账套，"
+                                         "当前账套请使用报表标签中的“") +
+                          (rules == common::AccountingSystem::Government ? QStringLiteral("行政事业单位制度") : QStringLiteral("村集体制度")) +
+                          QStringLiteral("”按钮生成利润表。"));
+            return;
+        }
+        const bool nonProfitRules = rules == common::AccountingSystem::NonProfit;
+        if (!wb.findSheet(L::kSettingsSheet)) {
+            result = stop(incomeMissingSheetMessage(L::kSettingsSheet, false));
+            return;
+        }
+        // The form follows C53 as it stands; the rules follow the attached system.
+        const bool nonProfitForm = decimalValue(app::settings::setting(wb, app::settings::AccountingSystem)) == 10;
+        const QString templateName = oldFormatRun(nonProfitForm).templateSheet;
+        Worksheet* tmpl = wb.findSheet(templateName);
+        if (!tmpl) {
+            result = stop(nonProfitForm ? kUpgrade11 : incomeMissingSheetMessage(templateName, true));
+            return;
+        }
+        if (auto missing = missingSource(wb, false)) {
+            result = stop(*missing);
+            return;
+        }
+        const IncomeRun run = oldFormatRun(nonProfitRules);
+        const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
+        IncomeSums sums;
+        bool longVouchers20 = false, longVouchers200 = false;
+        {
+            Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
+            const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
+            const readers::SheetColumns vouchers(*voucherSheet, voucherColumns(false));
+            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+            longVouchers20 = !isEmptyCell(vouchers.at(20, L::vcDate));
+            longVouchers200 = !isEmptyCell(voucherSheet->Cells(200, L::vcDate).Value());
+        }
+        showNotices(sums);
+        if (sums.stop) {
+            result = stop(*sums.stop);
+            return;
+        }
+        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
+        std::vector<bool> transferRow(std::size_t(kLastTemplateRow + 1), false);
+        for (int r = 5; r <= kLastTemplateRow; ++r)
+            transferRow[std::size_t(r)] = textOf(tmpl->Cells(r, 1).Value()).contains(kTransferCaption);
+
+        Worksheet* ws = L::CopyTemplateSheet(wb, templateName, run.outputSheet);
+        app::spreadsheetApplication().DisplayAlerts = true;
+        app::spreadsheetApplication().ScreenUpdating = true;
+        if (!ws) {
+            result = stop(nonProfitForm ? kUpgrade11 : QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            return;
+        }
+        const QString numberRange = oldFormatRun(nonProfitForm).lineNumberRange;
+        ui::tryStep([&] { ws->RangeA1(numberRange).setNumberFormat(QStringLiteral("0_ ")); });
+        const QString note = QStringLiteral("J8:J20");
+        if (nonProfitForm && longVouchers200) ui::tryStep([&] { ws->RangeA1(note).ClearContents(); });
+
+        const app::ReportPeriod& p = as.period;
+        if (!nonProfitRules) {
+            for (int r = 5; r <= kLastTemplateRow; ++r)
+                if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
+                    writeAmount(ws, r, 3, l->period);
+                    writeAmount(ws, r, 4, l->year);
+                }
+            writeTaxpayerHeader(ws, taxpayer, 38, p);
+            if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
+        } else {
+            for (int r = 6; r <= kLastTemplateRow; ++r) {
+                if (!lineOfRow[std::size_t(r)]) continue;
+                if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
+                    // the whole amount, split when part of it is restricted
+                    const std::pair<double, double> parts[] = {{l->period, l->restrictedPeriod}, {l->year, l->restrictedYear}};
+                    for (int half = 0; half < 2; ++half) {
+                        const auto [total, restricted] = parts[half];
+                        if (!writesAmount(total)) continue;
+                        const int c = half == 0 ? 3 : 6;
+                        if (writesAmount(restricted)) {
+                            writeAmount(ws, r, c, total - restricted);
+                            ui::tryStep([&] { ws->Cells(r, c + 1).setValue(restricted); });
+                        } else {
+                            ui::tryStep([&] { ws->Cells(r, c).setValue(total); });
+                        }
+                    }
+                }
+                if (transferRow[std::size_t(r)]) {
+                    // numbers to the cent shown as ".00", so the totals add them
+                    for (int c = 3; c <= 8; ++c) {
+                        const double v = vb::RoundAmount(c <= 5 ? sums.transfer.period : sums.transfer.year);
+                        ui::tryStep([&] {
+                            ws->Cells(r, c).setValue(v);
+                            ws->Cells(r, c).setNumberFormat(QStringLiteral(".00"));
+                        });
+                    }
+                }
+            }
+            writeText(ws, QStringLiteral("C2"), vb::Space(12) + periodText(p));
+            if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本  季  数"));
+            if (longVouchers20) ui::tryStep([&] { ws->RangeA1(note).ClearContents(); });
+        }
+        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + as.params.g_unitName);
+        result = Result::Completed;
+        finish(wb, ws, run.endCell);
+    });
+    return result;
+}
+
+namespace {
+
+// Whether C55 swaps the first two amount columns: 1 as a number or as a text of that number.
+bool swapsColumns(const CellValue& v) {
+    if (v.isNumber()) return v.asNumber() == 1;
+    if (!v.isText()) return false;
+    bool ok = false;
+    const double d = v.asText().trimmed().toDouble(&ok);
+    return ok && d == 1;
+}
+
+// Empties the item name however the run ends; the code stays for the item window's check.
+struct ItemNameReset {
+    ~ItemNameReset() { app::state().ledger.g_auxItemName.clear(); }
+};
+
+} // namespace
+
+Result runIncomeStatementSmallEnterprise() {
+    Result result = Result::Stopped;
+    ItemNameReset itemReset;
+    // The item label decides the mode before anything else.
+    const QString caption = incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
+    const bool itemMode = caption != kNoItemCaption;
+    if (itemMode) {
+        const AuxItem item = auxItemOf(caption);
+        app::state().ledger.g_auxItemCode = item.code;
+        app::state().ledger.g_auxItemName = item.name;
+    }
+    ui::runCommand([&] {
+        Guard guard;
+        minimisePanel();
+        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
+        app::AppState& as = app::state();
+        if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
+            result = stop(kUpgrade04);
+            return;
+        }
+        IncomeRun run = smallEnterpriseRun();
+        Worksheet* tmpl = wb.findSheet(run.templateSheet);
+        if (!tmpl) {
+            result = stop(incomeMissingSheetMessage(run.templateSheet, true));
+            return;
+        }
+        if (auto missing = missingSource(wb, true)) {
+            result = stop(*missing);
+            return;
+        }
+        if (itemMode) {
+            const double code = as.ledger.g_auxItemCode;
+            run.takesItem = [code](const CellValue& v) { return decimalValue(v) == code; };
+        }
+        const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
+        IncomeSums sums;
+        {
+            const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
+            const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(itemMode));
+            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+        }
+        showNotices(sums);
+        if (sums.stop) {
+            result = stop(*sums.stop);
+            return;
+        }
+        const bool swap = swapsColumns(app::settings::setting(wb, app::settings::SwapIncomeColumns));
+        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
+
+        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet);
+        app::spreadsheetApplication().DisplayAlerts = true;
+        app::spreadsheetApplication().ScreenUpdating = true;
+        if (!ws) {
+            result = stop(QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            return;
+        }
+        const int periodColumn = swap ? 3 : 4, yearColumn = swap ? 4 : 3;
+        if (swap) {
+            writeText(ws, QStringLiteral("C4"), QStringLiteral("本月金额"));
+            writeText(ws, QStringLiteral("D4"), QStringLiteral("本年累计金额"));
+        }
+        for (int r = 5; r <= kLastTemplateRow; ++r)
+            if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
+                writeAmount(ws, r, periodColumn, l->period);
+                writeAmount(ws, r, yearColumn, l->year);
+                writeAmount(ws, r, run.previousYearColumn, l->previous);
+            }
+        const app::ReportPeriod& p = as.period;
+        writeTaxpayerHeader(ws, taxpayer, 45, p);
+        if (p.g_reportQuarter != 0) ui::tryStep([&] { ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额"))); });
+        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + (itemMode ? as.ledger.g_auxItemName : as.params.g_unitName));
+        result = Result::Completed;
+        finish(wb, ws, run.endCell);
+    });
+    return result;
+}
+
+Result runIncomeStatement04() {
+    Result result = Result::Stopped;
+    ui::runCommand([&] {
+        Guard guard;
+        minimisePanel();
+        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
+        app::AppState& as = app::state();
+        const IncomeRun run = form04Run();
+        Worksheet* tmpl = wb.findSheet(run.templateSheet);
+        if (!tmpl) {
+            result = stop(kUpgrade04);
+            return;
+        }
+        if (auto missing = missingSource(wb, true)) {
+            result = stop(*missing);
+            return;
+        }
+        Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
+        const bool repairHeader = textOf(chartSheet->Cells(2, L::ccReportLine4).Value()) != kReportLine4Header;
+        const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
+        IncomeSums sums;
+        std::vector<int> filled;
+        std::vector<double> filledLines;
+        {
+            readers::SheetColumns chart(*chartSheet, {L::ccCode, L::ccLevel, L::ccName, L::ccCategory, L::ccDirection, L::ccReportLine4});
+            filled = fillReportLines04(chart, presetLines04(wb.findSheet(L::kChartTemplate01)));
+            for (int r : filled) filledLines.push_back(chart.at(r, L::ccReportLine4).asNumber());
+            const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(false));
+            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+        }
+        showNotices(sums);
+        if (sums.stop) {
+            result = stop(*sums.stop);
+            return;
+        }
+        // Checks passed: 科目设置表 takes its header, formats and the lines the fill set.
+        if (repairHeader)
+            ui::tryStep([&] {
+                chartSheet->Cells(2, L::ccReportLine4).setValue(CellValue::text(kReportLine4Header));
+                chartSheet->Columns(L::ccUsedNote).Copy();
+                chartSheet->RangeA1(QStringLiteral("AB:AC")).PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone,
+                                                                        false, false);
+            });
+        for (std::size_t i = 0; i < filled.size(); ++i)
+            ui::tryStep([&] { chartSheet->Cells(filled[i], L::ccReportLine4).setValue(filledLines[i]); });
+
+        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, run.lastLineRow);
+        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet);
+        app::spreadsheetApplication().DisplayAlerts = true;
+        app::spreadsheetApplication().ScreenUpdating = true;
+        if (!ws) {
+            result = stop(QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            return;
+        }
+        for (int r = 5; r <= run.lastLineRow; ++r)
+            if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
+                writeAmount(ws, r, 3, l->period);
+                writeAmount(ws, r, 4, l->year);
+                writeAmount(ws, r, 5, l->previous);
+            }
+        const app::ReportPeriod& p = as.period;
+        writeTaxpayerHeader(ws, taxpayer, 45, p);
+        if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
+        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + as.params.g_unitName);
+        result = Result::Completed;
+        finish(wb, ws, run.endCell);
+    });
+    return result;
+}
+
+} // namespace statements
