@@ -16,9 +16,8 @@ namespace {
 using look::area;
 using look::grid;
 
-const QString kAmount = QStringLiteral("#,##0.00");
-const QString kLineNumber = QStringLiteral("0_ ");
-constexpr std::int64_t kHeadFill = 0xF2E6DD;      // as the other statement templates
+using look::kAmount;
+using look::kLineNumber;
 constexpr std::int64_t kTotalFill = 0xADDEFF;     // the subtotal rows of 会民非03表
 
 CashFlowTemplateRow H(const char* caption) { return {QString::fromUtf8(caption), 0, {}}; }
@@ -27,39 +26,11 @@ CashFlowTemplateRow T(const char* caption, int line, std::vector<int> terms) {
     return {QString::fromUtf8(caption), line, std::move(terms)};
 }
 
-// "=C5+C6-C7": the rows of the lines a total names, in the order named.
-QString totalFormula(const QHash<int, int>& rowOfLine, const std::vector<int>& terms, const QString& column) {
-    QString f;
-    for (int t : terms) {
-        const QString sign = t < 0 ? QStringLiteral("-") : (f.isEmpty() ? QString() : QStringLiteral("+"));
-        f += sign + column + QString::number(rowOfLine.value(std::abs(t)));
-    }
-    return QStringLiteral("=") + f;
-}
-
 void build(Worksheet& ws, const std::vector<CashFlowTemplateRow>& rows, const QString& formCode, bool fillTotals) {
     const int last = 4 + int(rows.size());
-    const Range title = area(ws, 1, 1, 1, 4);
-    title.Merge();
-    ws.Cells(1, 1).setValue(CellValue::text(QStringLiteral("现金流量表")));
-    title.Font().setBold(true);
-    title.Font().setSize(18);
-    title.setHorizontalAlignment(xlHAlignCenter);
-    title.setVerticalAlignment(xlVAlignCenter);
-    title.setRowHeight(32);
-    ws.Cells(2, 4).setValue(CellValue::text(formCode));
-    ws.Cells(2, 4).setHorizontalAlignment(xlHAlignRight);
-    ws.Cells(3, 1).setValue(CellValue::text(QStringLiteral("编制单位：")));
-    ws.Cells(3, 4).setValue(CellValue::text(QStringLiteral("单位：元")));
-    ws.Cells(3, 4).setHorizontalAlignment(xlHAlignRight);
-    const QStringList heads = {QStringLiteral("项    目"), QStringLiteral("行次"), QStringLiteral("本年累计金额"),
-                               QStringLiteral("本月金额")};
-    for (int c = 1; c <= 4; ++c) ws.Cells(4, c).setValue(CellValue::text(heads[c - 1]));
-    const Range head = area(ws, 4, 1, 4, 4);
-    head.Font().setBold(true);
-    head.setHorizontalAlignment(xlHAlignCenter);
-    head.setVerticalAlignment(xlVAlignCenter);
-    head.Interior().setColor(kHeadFill);
+    look::title(ws, QStringLiteral("现金流量表"), 4);
+    look::fourColumnHead(ws, formCode, {QStringLiteral("项    目"), QStringLiteral("行次"), QStringLiteral("本年累计金额"),
+                                        QStringLiteral("本月金额")});
 
     QHash<int, int> rowOfLine;
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -71,7 +42,7 @@ void build(Worksheet& ws, const std::vector<CashFlowTemplateRow>& rows, const QS
         if (l.line) ws.Cells(r, 2).setValue(double(l.line));
         else ws.Cells(r, 1).Font().setBold(true);
         if (l.isTotal()) {
-            for (int c = 3; c <= 4; ++c) ws.Cells(r, c).setFormula(totalFormula(rowOfLine, l.terms, sheet::columnName(c)));
+            for (int c = 3; c <= 4; ++c) ws.Cells(r, c).setFormula(look::totalFormula(rowOfLine, l.terms, sheet::columnName(c)));
             ws.Cells(r, 1).Font().setBold(true);
             if (fillTotals) area(ws, r, 1, r, 4).Interior().setColor(kTotalFill);
         }

@@ -18,22 +18,12 @@ namespace {
 using look::area;
 using look::grid;
 
-const QString kAmount = QStringLiteral("#,##0.00");
-const QString kLineNumber = QStringLiteral("0_ ");
-constexpr std::int64_t kHeadFill = 0xF2E6DD;   // as the balance-sheet templates
+using look::kAmount;
+using look::kHeadFill;
+using look::kLineNumber;
 
 IncomeTemplateLine L(const char* caption, int line, std::vector<int> terms = {}) {
     return {QString::fromUtf8(caption), line, std::move(terms)};
-}
-
-// "=C5-C6+C13": the rows of the lines a total names, in the order named.
-QString totalFormula(const QHash<int, int>& rowOfLine, const std::vector<int>& terms, const QString& column) {
-    QString f;
-    for (int t : terms) {
-        const QString sign = t < 0 ? QStringLiteral("-") : (f.isEmpty() ? QString() : QStringLiteral("+"));
-        f += sign + column + QString::number(rowOfLine.value(std::abs(t)));
-    }
-    return QStringLiteral("=") + f;
 }
 
 } // namespace
@@ -110,30 +100,12 @@ struct IncomeForm {
 // The frame every one-column-pair income template shares, lines from row 5 on.
 void incomeSheet(Worksheet& ws, const IncomeForm& form, const std::vector<IncomeTemplateLine>& lines) {
     const int last = 4 + int(lines.size());
-    const Range title = area(ws, 1, 1, 1, 4);
-    title.Merge();
-    ws.Cells(1, 1).setValue(CellValue::text(form.title));
-    title.Font().setBold(true);
-    title.Font().setSize(18);
-    title.setHorizontalAlignment(xlHAlignCenter);
-    title.setVerticalAlignment(xlVAlignCenter);
-    title.setRowHeight(32);
+    look::title(ws, form.title, 4);
     if (form.villageHeader) {
         area(ws, 2, 1, 2, 3).Merge();
         area(ws, 2, 1, 2, 3).setHorizontalAlignment(xlHAlignCenter);
     }
-    ws.Cells(2, 4).setValue(CellValue::text(form.formCode));
-    ws.Cells(2, 4).setHorizontalAlignment(xlHAlignRight);
-    ws.Cells(3, 1).setValue(CellValue::text(QStringLiteral("编制单位：")));
-    ws.Cells(3, 4).setValue(CellValue::text(QStringLiteral("单位：元")));
-    ws.Cells(3, 4).setHorizontalAlignment(xlHAlignRight);
-    const QStringList heads = {QStringLiteral("项    目"), QStringLiteral("行次"), form.periodHead, QStringLiteral("本年累计数")};
-    for (int c = 1; c <= 4; ++c) ws.Cells(4, c).setValue(CellValue::text(heads[c - 1]));
-    const Range head = area(ws, 4, 1, 4, 4);
-    head.Font().setBold(true);
-    head.setHorizontalAlignment(xlHAlignCenter);
-    head.setVerticalAlignment(xlVAlignCenter);
-    head.Interior().setColor(kHeadFill);
+    look::fourColumnHead(ws, form.formCode, {QStringLiteral("项    目"), QStringLiteral("行次"), form.periodHead, QStringLiteral("本年累计数")});
 
     QHash<int, int> rowOfLine;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -148,7 +120,7 @@ void incomeSheet(Worksheet& ws, const IncomeForm& form, const std::vector<Income
         }
         ws.Cells(r, 2).setValue(double(l.line));
         if (l.isTotal()) {
-            for (int c = 3; c <= 4; ++c) ws.Cells(r, c).setFormula(totalFormula(rowOfLine, l.terms, sheet::columnName(c)));
+            for (int c = 3; c <= 4; ++c) ws.Cells(r, c).setFormula(look::totalFormula(rowOfLine, l.terms, sheet::columnName(c)));
             ws.Cells(r, 1).Font().setBold(true);
         }
     }
@@ -189,14 +161,7 @@ void shouzhimingxibiaomuban30(Worksheet& ws) {
     const std::vector<IncomeTemplateLine>& out = detailExpenseLines30();
     const int lineRows = int(std::max(in.size(), out.size()));
     const int totalRow = 5 + lineRows, balanceRow = totalRow + 1;
-    const Range title = area(ws, 1, 1, 1, 8);
-    title.Merge();
-    ws.Cells(1, 1).setValue(CellValue::text(QStringLiteral("收 支 明 细 表")));
-    title.Font().setBold(true);
-    title.Font().setSize(18);
-    title.setHorizontalAlignment(xlHAlignCenter);
-    title.setVerticalAlignment(xlVAlignCenter);
-    title.setRowHeight(32);
+    look::title(ws, QStringLiteral("收 支 明 细 表"), 8);
     area(ws, 2, 1, 2, 8).Merge();
     area(ws, 2, 1, 2, 8).setHorizontalAlignment(xlHAlignCenter);
     ws.Cells(3, 1).setValue(CellValue::text(QStringLiteral("编制单位：")));

@@ -17,9 +17,9 @@ namespace {
 using look::area;
 using look::grid;
 
-const QString kAmount = QStringLiteral("#,##0.00");
-const QString kLineNumber = QStringLiteral("0_ ");
-constexpr std::int64_t kHeadFill = 0xF2E6DD;   // as the other statement templates
+using look::kAmount;
+using look::kHeadFill;
+using look::kLineNumber;
 
 // One printed line: its sheet row, its number (0: a heading without one) and, for a total,
 // the lines it adds (negative: subtracted).
@@ -34,24 +34,8 @@ FormLine at(int row, const char* caption, int line, std::vector<int> terms = {})
     return {row, QString::fromUtf8(caption), line, std::move(terms)};
 }
 
-QString totalFormula(const QHash<int, int>& rowOfLine, const std::vector<int>& terms, const QString& column) {
-    QString f;
-    for (int t : terms) {
-        const QString sign = t < 0 ? QStringLiteral("-") : (f.isEmpty() ? QString() : QStringLiteral("+"));
-        f += sign + column + QString::number(rowOfLine.value(std::abs(t)));
-    }
-    return QStringLiteral("=") + f;
-}
-
 void title(Worksheet& ws, const QString& text, int lastColumn, const QString& code) {
-    const Range t = area(ws, 1, 1, 1, lastColumn);
-    t.Merge();
-    ws.Cells(1, 1).setValue(CellValue::text(text));
-    t.Font().setBold(true);
-    t.Font().setSize(18);
-    t.setHorizontalAlignment(xlHAlignCenter);
-    t.setVerticalAlignment(xlVAlignCenter);
-    t.setRowHeight(32);
+    look::title(ws, text, lastColumn);
     ws.Cells(2, lastColumn).setValue(CellValue::text(code));
     ws.Cells(2, lastColumn).setHorizontalAlignment(xlHAlignRight);
     ws.Cells(3, 1).setValue(CellValue::text(QStringLiteral("编制单位：")));
@@ -85,7 +69,7 @@ void lineForm(Worksheet& ws, const QString& titleText, const QString& code, cons
         ws.Cells(l.row, 1).setValue(CellValue::text(l.caption));
         if (l.line) ws.Cells(l.row, 2).setValue(double(l.line));
         if (!l.terms.empty()) {
-            for (int c = 3; c <= lastColumn; ++c) ws.Cells(l.row, c).setFormula(totalFormula(rowOfLine, l.terms, columnName(c)));
+            for (int c = 3; c <= lastColumn; ++c) ws.Cells(l.row, c).setFormula(look::totalFormula(rowOfLine, l.terms, columnName(c)));
             ws.Cells(l.row, 1).Font().setBold(true);
         }
     }

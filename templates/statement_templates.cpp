@@ -16,9 +16,9 @@ namespace {
 using look::area;
 using look::grid;
 
-const QString kAmount = QStringLiteral("#,##0.00");
-const QString kLineNumber = QStringLiteral("0_ ");
-constexpr std::int64_t kHeadFill = 0xF2E6DD;   // light blue-grey (BGR), as the balance tables
+using look::kAmount;
+using look::kHeadFill;
+using look::kLineNumber;
 
 // Rows of a plan: heading, item line, total of lines, blank row.
 StatementRow H(const char* caption) { return {QString::fromUtf8(caption), 0, {}}; }
@@ -246,14 +246,7 @@ void statementTemplate(Worksheet& ws, const QString& suffix) {
     const StatementPlan& p = statementPlan(suffix);
     const int last = p.lastLineRow;
     // title, form code, unit line
-    const Range title = area(ws, 1, 1, 1, 8);
-    title.Merge();
-    text(ws, 1, 1, p.title);
-    title.Font().setBold(true);
-    title.Font().setSize(18);
-    title.setHorizontalAlignment(xlHAlignCenter);
-    title.setVerticalAlignment(xlVAlignCenter);
-    title.setRowHeight(32);
+    look::title(ws, p.title, 8);
     text(ws, 2, 8, p.formCode);
     ws.Cells(2, 8).setHorizontalAlignment(xlHAlignRight);
     text(ws, 3, 1, QStringLiteral("编制单位："));
