@@ -173,10 +173,7 @@ private:
     std::int32_t endMonth_;
 };
 
-Result stop(const QString& text) {
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal, runTitle());
-    return Result::Stopped;
-}
+Result stop(const QString& text) { return stopWith(text, ui::vbSystemModal); }
 
 void releaseBalances() {
     balances::clearLookupTablesAfterTable();

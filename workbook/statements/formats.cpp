@@ -1,5 +1,8 @@
 #include "workbook/statements/formats.h"
 
+#include "app/core/attach.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 
 namespace statements {
@@ -49,6 +52,17 @@ int resultSlot(Format f) {
 }
 
 QString runTitle() { return QStringLiteral("墨枢财务软件，运行提示！"); }
+
+Result stopWith(const QString& text, int buttons) {
+    ui::MsgBox(text, ui::vbOKOnly | buttons, runTitle());
+    return Result::Stopped;
+}
+
+ScreenSwitchesBack::~ScreenSwitchesBack() {
+    sheet::Application& a = app::spreadsheetApplication();
+    a.DisplayAlerts = true;
+    a.ScreenUpdating = true;
+}
 
 QString missingLineMessage(Format f, const QString& codeText) {
     const QString col = chartColumn(f);

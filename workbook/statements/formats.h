@@ -33,6 +33,18 @@ enum class Result { Completed, Stopped };
 
 // Title of the missing-line message, and the message naming the account's code text.
 QString runTitle();
+// Shows a command's stop message under runTitle() (with the dialog flags `buttons` added to
+// OK only) and gives Stopped.
+Result stopWith(const QString& text, int buttons = 0);
+
+// Alerts and screen updating come back however a command ends.
+class ScreenSwitchesBack {
+public:
+    ScreenSwitchesBack() = default;
+    ScreenSwitchesBack(const ScreenSwitchesBack&) = delete;
+    ScreenSwitchesBack& operator=(const ScreenSwitchesBack&) = delete;
+    ~ScreenSwitchesBack();
+};
 QString missingLineMessage(Format f, const QString& codeText);
 // A line-number cell that holds something other than a number.
 QString badLineMessage(Format f, const QString& codeText, const QString& content);

@@ -33,20 +33,9 @@ QString incomeMissingSheetMessage(const QString& name, bool isTemplate, const QS
 
 namespace {
 
-// Screen switches come back however the command ends.
-class Guard {
-public:
-    ~Guard() {
-        sheet::Application& a = app::spreadsheetApplication();
-        a.DisplayAlerts = true;
-        a.ScreenUpdating = true;
-    }
-};
+using Guard = ScreenSwitchesBack;
 
-Result stop(const QString& text) {
-    ui::MsgBox(text, ui::vbOKOnly, runTitle());
-    return Result::Stopped;
-}
+Result stop(const QString& text) { return stopWith(text); }
 
 QString headerPeriod(const app::ReportPeriod& p) {
     if (p.g_reportQuarter == 0)

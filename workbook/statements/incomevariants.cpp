@@ -199,20 +199,9 @@ namespace {
 
 constexpr int kLastTemplateRow = 200;
 
-// Screen switches come back however the command ends.
-class Guard {
-public:
-    ~Guard() {
-        sheet::Application& a = app::spreadsheetApplication();
-        a.DisplayAlerts = true;
-        a.ScreenUpdating = true;
-    }
-};
+using Guard = ScreenSwitchesBack;
 
-Result stop(const QString& text) {
-    ui::MsgBox(text, ui::vbOKOnly, runTitle());
-    return Result::Stopped;
-}
+Result stop(const QString& text) { return stopWith(text); }
 
 // "2025 年 3 月份 " or "2025 年 1 季度 ".
 QString periodText(const app::ReportPeriod& p) {
