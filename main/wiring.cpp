@@ -12,6 +12,9 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
+#include "app/core/ledgerpage.h"
+#include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/builder.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
@@ -61,6 +64,8 @@ void wireProgram() {
     // Cash-flow items of 凭证表 (the statements themselves are not wired yet).
     panel.cashFlowItems = [] { statements::runCashFlowItems(); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
+    panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(page); };
+    panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(page); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

@@ -6,6 +6,7 @@
 #include "templates/sheets.h"
 #include "templates/statement_templates.h"
 #include "templates/income_templates.h"
+#include "templates/ledger_templates.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -55,6 +56,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
         s.push_back({QString::fromUtf8(t), false});
     for (const QString& suffix : statementSuffixes(system)) s.push_back({QStringLiteral("资产负债表模板") + suffix, false});
     for (const QString& name : incomeTemplateSheets(system)) s.push_back({name, false});
+    for (const char* t : {kDetailLedgerTemplate, kQuantityLedgerTemplate}) s.push_back({QString::fromUtf8(t), false});
     return s;
 }
 
@@ -91,6 +93,8 @@ Workbook* buildAccountSet(Application& app, int system) {
     kemuhuizongbiaomuban(ws(QStringLiteral("科目汇总表模板")));
     for (const QString& suffix : statementSuffixes(system)) statementTemplate(ws(QStringLiteral("资产负债表模板") + suffix), suffix);
     for (const QString& name : incomeTemplateSheets(system)) incomeTemplate(ws(name), name);
+    mingxizhangmuban(ws(QString::fromUtf8(kDetailLedgerTemplate)));
+    shuliangjinemingxizhangmuban(ws(QString::fromUtf8(kQuantityLedgerTemplate)));
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 
