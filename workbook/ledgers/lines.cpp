@@ -70,7 +70,7 @@ LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& cod
             for (int k = 1; k < level; ++k) path << names[k];
         }
         path << name;
-        if (level == 1 && codeValue(c) == levelOne) a.levelOneName = name;
+        if (codeValue(c) == levelOne) a.levelOneName = name;   // the level-1 account itself
         if (codeValue(c) != value) continue;
         a.row = r;
         a.caption = c + QStringLiteral("  ") + path.join(QLatin1Char('-'));
