@@ -198,6 +198,9 @@ void Form9000::buildLedgerPage() {
     ui::placeTwips(Label79, 7100, 1060, 1450, 2440);
     Label34 = label(QStringLiteral("Label34"), QString(), 4560, 4080, 2000);
     Label35 = label(QStringLiteral("Label35"), QString(), 6600, 4080, 2000);
+    ledgerNote_ = app::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 4150, 6000, 300);
+    ledgerNote_->hide();
+    pages_[LedgerPage] << ledgerNote_;
     Text7 = new QLineEdit(this);
     Text7->setObjectName(QStringLiteral("Text7"));
     Text7->hide();

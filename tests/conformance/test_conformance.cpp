@@ -81,6 +81,12 @@ const QStringList& toolOutputs() {
             // the income statement on the sample, a month and a quarter
             {"booktool", {"statement", sample, "2025", "3", "is1", dir.file("is1.xlsx")}, dir.file("is1.xlsx")},
             {"booktool", {"statement", sample, "2025", "Q1", "is1", dir.file("is1-q1.xlsx")}, dir.file("is1-q1.xlsx")},
+            // ledgers on the sample: three-column, general ledger, quantity, foreign, with an item
+            {"booktool", {"ledger", sample, "1002", "1", "明细账", "all", dir.file("ledger-1002.xlsx")}, dir.file("ledger-1002.xlsx")},
+            {"booktool", {"ledger", sample, "1002", "1", "总账", "2025", dir.file("ledger-1002-gl.xlsx")}, dir.file("ledger-1002-gl.xlsx")},
+            {"booktool", {"ledger", sample, "1405", "2", "明细账", "all", dir.file("ledger-1405-q.xlsx")}, dir.file("ledger-1405-q.xlsx")},
+            {"booktool", {"ledger", sample, "1002", "3", "明细账", "all", dir.file("ledger-1002-fx.xlsx")}, dir.file("ledger-1002-fx.xlsx")},
+            {"booktool", {"ledger", sample, "1221", "1", "明细账", "all", dir.file("ledger-1221-item.xlsx"), "--item", "4001"}, dir.file("ledger-1221-item.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -142,14 +148,15 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 14);
+    ASSERT_EQ(files.size(), 19);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<int, QString>> written = {
         {0, QStringLiteral("科目余额表")}, {1, QStringLiteral("科目余额表")}, {4, QStringLiteral("资产负债表")},
         {5, QStringLiteral("资产负债表")}, {6, QStringLiteral("资产负债表")}, {8, QStringLiteral("资产负债表")},
         {9, QStringLiteral("资产负债表")}, {10, QStringLiteral("资产负债表")}, {11, QStringLiteral("凭证表")},
-        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}};
+        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}, {14, QStringLiteral("明细账")},
+        {16, QStringLiteral("数量金额明细账")}, {17, QStringLiteral("数量金额明细账")}, {18, QStringLiteral("明细账")}};
     for (const auto& [i, sheet] : written) {
         const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
         const QString dump = QString::fromUtf8(r.out);
