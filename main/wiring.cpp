@@ -13,6 +13,9 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
+#include "app/core/ledgerpage.h"
+#include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/builder.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
@@ -89,6 +92,8 @@ void wireProgram() {
         f.Show(ui::vbModeless);
         f.raise();
     };
+    panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(page); };
+    panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(page); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

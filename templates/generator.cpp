@@ -8,6 +8,7 @@
 #include "templates/income_templates.h"
 #include "templates/cashflow_templates.h"
 #include "templates/income_templates_more.h"
+#include "templates/ledger_templates.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -59,6 +60,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     for (const QString& name : incomeTemplateSheets(system)) s.push_back({name, false});
     for (const QString& name : cashFlowTemplateSheets(system)) s.push_back({name, false});
     for (const QString& name : moreIncomeTemplateSheets(system)) s.push_back({name, false});
+    for (const char* t : {kDetailLedgerTemplate, kQuantityLedgerTemplate}) s.push_back({QString::fromUtf8(t), false});
     return s;
 }
 
@@ -97,6 +99,8 @@ Workbook* buildAccountSet(Application& app, int system) {
     for (const QString& name : incomeTemplateSheets(system)) incomeTemplate(ws(name), name);
     for (const QString& name : cashFlowTemplateSheets(system)) cashFlowTemplate(ws(name), name);
     for (const QString& name : moreIncomeTemplateSheets(system)) moreIncomeTemplate(ws(name), name);
+    mingxizhangmuban(ws(QString::fromUtf8(kDetailLedgerTemplate)));
+    shuliangjinemingxizhangmuban(ws(QString::fromUtf8(kQuantityLedgerTemplate)));
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

@@ -71,6 +71,12 @@ struct LedgerRequest {
     QString g_auxItemName;
     std::int32_t g_ledgerRequested = 0;    // -1 while a caller asks for one account's ledger
     QString g_ledgerRequestAccount;        // code, ten blanks, name
+    std::int32_t g_multiColumnMode = 0;    // columns of the multi-column ledger: 1, 2 or 3
+    std::int32_t g_usedAccountsOnly = 0;   // 1: the ledger list shows the used accounts only
+    // What the ledger tab's option labels show; the labels are written from these.
+    std::int32_t g_shownLedgerType = 1;    // 1 明细账, 2 总账
+    std::int32_t g_shownLedgerFormat = 1;  // as g_ledgerFormat
+    std::int32_t g_shownAuxMode = 1;       // as g_auxMode
 };
 
 // Run-mode flags shared between commands.

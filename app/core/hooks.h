@@ -15,6 +15,8 @@ class Workbook;
 
 namespace app {
 
+class LedgerPage;
+
 struct Hooks {
     // Shows a workbook of the running spreadsheet application in the sheet window.
     std::function<void(sheet::Workbook*)> showWorkbookWindow;
@@ -78,9 +80,10 @@ struct PanelHooks {
     std::function<void(const QString&)> searchVoucherTable; // Label78, Enter in Text6
     std::function<void()> serviceWindow;                  // Label60: Form9912
     std::function<void()> controlDownload;                // Label70 and failed guarded launches: Form9030
-    // Ledger page: the page itself and the ledger builder List1_Click.
-    std::function<void()> ledgerPage;
-    std::function<void()> buildLedger;
+    // Ledger page: the page itself and the ledger builder List1_Click, both on the page the
+    // panel offers.
+    std::function<void(LedgerPage&)> ledgerPage;
+    std::function<void(LedgerPage&)> buildLedger;
     std::function<void()> switchLedgerView;               // Label1: Form9100
     // Settings, fixed-asset and help pages.
     std::function<void()> newAccountSetConfirmation;      // Command7: Form9500

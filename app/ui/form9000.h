@@ -3,6 +3,7 @@
 // beside the spreadsheet. One window whose content changes with the selected tab of the
 // strip at its top: 凭证, 账簿, 报表, 设置, 固资, 帮助.
 
+#include "app/core/ledgerpage.h"
 #include "app/core/reportperiod.h"
 #include "platform/ui/form.h"
 
@@ -21,10 +22,20 @@ namespace app {
 class LinkLabel;
 }
 
-class Form9000 : public ui::Form {
+class Form9000 : public ui::Form, public app::LedgerPage {
     Q_OBJECT
 public:
     Form9000();
+
+    // The ledger page as the ledgers see it.
+    void fillList(const QStringList& lines) override;
+    void clearList() override;
+    QString selectedLine() const override;
+    void setOptionCaption(OptionLabel which, const QString& text) override;
+    void showPageControls() override;
+    void showHint() override;
+    void minimisePanel() override;
+    void raiseSheetWindow() override;
 
     // Start-up (runs once when the program starts): attaches to the account-set workbook
     // when one is open and shows the panel, else shows the start window and loads the
@@ -237,6 +248,7 @@ private:
     // The page whose controls are shown; the period labels belong to the report page only.
     Page page_ = VoucherPage;
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
+    QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet
     std::array<app::LinkLabel*, PageCount> tabs_{};
     QList<std::pair<QWidget*, std::function<bool()>>> bound_;
 };

@@ -178,35 +178,45 @@ void Form9000::buildLedgerPage() {
         pages_[LedgerPage] << l;
         return l;
     };
-    // The ledger page's own items are placed by the ledgers when they are part of the
-    // program; until then only the list and the page's launchers stand here.
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("切换视图"), 4560, 1000, 1200);
-    Label70 = label(QStringLiteral("Label70"), QStringLiteral(" 帮 助"), 4560, 1360, 1200);
-    Label74 = label(QStringLiteral("Label74"), QStringLiteral("功能演示"), 4560, 1720, 1200);
+    // Options on the right of the list, the list's own switches under it; the hint frame
+    // (Line10-Line13, Label79) stands at the right edge for small account sets.
+    Label49 = label(QStringLiteral("Label49"), QString(), 4560, 1000, 2200);
+    Label50 = label(QStringLiteral("Label50"), QString(), 4560, 1360, 2200);
+    Label52 = label(QStringLiteral("Label52"), QStringLiteral("类型： 明细账"), 4560, 1720, 2200);
+    Label59 = label(QStringLiteral("Label59"), QString(), 4560, 2080, 2200);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("切换视图"), 4560, 2440, 1200);
+    Label70 = label(QStringLiteral("Label70"), QStringLiteral(" 帮 助"), 4560, 2800, 1200);
+    Label74 = label(QStringLiteral("Label74"), QStringLiteral("功能演示"), 4560, 3160, 1200);
     app::setForeColor(Label74, 0xFF8080);
-    Label39 = label(QStringLiteral("Label39"), QStringLiteral("      上下拉伸/收起"), 4560, 2080, 2000);
-    Label49 = label(QStringLiteral("Label49"), QString(), 6000, 1000, 2000);
-    Label50 = label(QStringLiteral("Label50"), QString(), 6000, 1360, 2000);
-    Label52 = label(QStringLiteral("Label52"), QString(), 6000, 1720, 2000);
-    Label59 = label(QStringLiteral("Label59"), QString(), 6000, 2080, 2000);
-    Label64 = label(QStringLiteral("Label64"), QString(), 6000, 2440, 2000);
-    Label69 = label(QStringLiteral("Label69"), QString(), 6000, 2800, 2000);
-    Label79 = label(QStringLiteral("Label79"), QString(), 4560, 3160, 4000);
-    Label34 = label(QStringLiteral("Label34"), QString(), 4560, 3520, 2000);
-    Label35 = label(QStringLiteral("Label35"), QString(), 6600, 3520, 2000);
-    ledgerNote_ = app::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 3850, 6000, 300);
+    Label39 = label(QStringLiteral("Label39"), QStringLiteral("上下拉伸/收起"), 720, 3820, 1500);
+    Label64 = label(QStringLiteral("Label64"), QString(), 2300, 3820, 1200);
+    Label69 = label(QStringLiteral("Label69"), QStringLiteral("导出全部账簿"), 3600, 3820, 1300);
+    Label79 = label(QStringLiteral("Label79"), QStringLiteral("点击左侧的“年度”“格式”“类型”“辅助核算”文字，可以选择明细账的年度、格式（三栏式、多栏式、数量金额、外币金额）和辅助核算项目；"
+                                                          "也可以在下方的搜索框中查找科目。然后点击列表中的科目查看账簿。"),
+                    7100, 1060, 1450);
+    Label79->setWordWrap(true);
+    ui::placeTwips(Label79, 7100, 1060, 1450, 2440);
+    Label34 = label(QStringLiteral("Label34"), QString(), 4560, 4080, 2000);
+    Label35 = label(QStringLiteral("Label35"), QString(), 6600, 4080, 2000);
+    ledgerNote_ = app::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 4150, 6000, 300);
     ledgerNote_->hide();
     pages_[LedgerPage] << ledgerNote_;
     Text7 = new QLineEdit(this);
     Text7->setObjectName(QStringLiteral("Text7"));
     Text7->hide();
+    ui::placeTwips(Text7, 4960, 3820, 1300, 300);
     Text8 = new QLineEdit(this);
     Text8->setObjectName(QStringLiteral("Text8"));
     Text8->hide();
+    ui::placeTwips(Text8, 6300, 3820, 700, 300);
     pages_[LedgerPage] << List1 << Text7 << Text8;
+    // Line10-Line13: the hint frame (6950, 960)-(8650, 3600).
+    const std::array<std::array<double, 4>, 4> frame = {{{6950, 960, 15, 2640}, {8650, 960, 15, 2640}, {6950, 960, 1700, 15}, {6950, 3600, 1715, 15}}};
     for (int i = 0; i < 4; ++i) {
         auto* line = new QFrame(this);
         line->setObjectName(QStringLiteral("Line%1").arg(10 + i));
+        line->setFrameShape(QFrame::Box);
+        ui::placeTwips(line, frame[std::size_t(i)][0], frame[std::size_t(i)][1], frame[std::size_t(i)][2], frame[std::size_t(i)][3]);
         line->hide();
         ledgerLines[i] = line;
         pages_[LedgerPage] << line;
@@ -221,7 +231,56 @@ void Form9000::buildLedgerPage() {
     bindCommand(Label70, [&h] { return bool(h.controlDownload); }, [this, &h] { Hide(); app::runHook(h.controlDownload, QStringLiteral("帮助")); });
     Label74->onClick = [this] { Label74_Click(); };
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    // Their commands (option dialogs, all/used switch, export, stretch, search) come later.
+    ledgerLater_ = {Label49, Label50, Label52, Label59, Label64, Label69, Label39, Text7, Text8};
 }
+
+void Form9000::fillList(const QStringList& lines) { List1->addItems(lines); }
+void Form9000::clearList() { List1->clear(); }
+QString Form9000::selectedLine() const {
+    const QListWidgetItem* item = List1->currentItem();
+    return item ? item->text() : QString();
+}
+
+void Form9000::setOptionCaption(OptionLabel which, const QString& text) {
+    switch (which) {
+    case OptionLabel::Years: Label49->setText(text); break;
+    case OptionLabel::Format: Label50->setText(text); break;
+    case OptionLabel::Type: Label52->setText(text); break;
+    case OptionLabel::AuxMode: Label59->setText(text); break;
+    case OptionLabel::UsedMarks: Label64->setText(text); break;
+    }
+}
+
+void Form9000::showPageControls() {
+    List1->setEnabled(true);
+    List1->setToolTip(QString());
+    for (QWidget* w : {static_cast<QWidget*>(List1), static_cast<QWidget*>(Label49), static_cast<QWidget*>(Label50),
+                       static_cast<QWidget*>(Label52), static_cast<QWidget*>(Label59), static_cast<QWidget*>(Label1),
+                       static_cast<QWidget*>(Label70), static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64),
+                       static_cast<QWidget*>(Label69), static_cast<QWidget*>(Label74), static_cast<QWidget*>(Text7),
+                       static_cast<QWidget*>(Text8)})
+        w->show();
+    Label34->hide();
+    Label35->hide();
+    ledgerNote_->hide();
+    for (QWidget* w : ledgerLater_) {
+        w->setEnabled(false);
+        w->setToolTip(app::kNotAvailableTip);
+    }
+}
+
+void Form9000::showHint() {
+    for (QFrame* line : ledgerLines) line->show();
+    Label79->show();
+}
+
+void Form9000::minimisePanel() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    ui::form<Form9001>().Show();
+}
+
+void Form9000::raiseSheetWindow() { app::bringSpreadsheetToFront(); }
 
 void Form9000::buildReportPage() {
     auto label = [this](const QString& name, const QString& caption, double left, double top, double width) {
@@ -555,7 +614,7 @@ void Form9000::Label7_Click() {
     selectTab(LedgerPage);
     auto& h = app::panelHooks();
     if (h.ledgerPage) {
-        h.ledgerPage();
+        h.ledgerPage(*this);
         return;
     }
     // Until the ledgers are part of the program the page shows its list and launchers only.
@@ -860,4 +919,8 @@ void Form9000::Image2_Click() {
 
 void Form9000::sheetLink_Click(const QString& sheetName) { app::panel::showReportSheet(sheetName); }
 
-void Form9000::List1_Click() { app::runHook(app::panelHooks().buildLedger, QStringLiteral("明细账")); }
+void Form9000::List1_Click() {
+    auto& h = app::panelHooks();
+    if (!h.buildLedger) return app::runHook({}, QStringLiteral("明细账"));
+    h.buildLedger(*this);
+}

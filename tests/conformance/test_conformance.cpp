@@ -102,6 +102,12 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", sample, "2025", "3", "is3", dir.file("is3-item.xlsx"), "--item", "3003"}, dir.file("is3-item.xlsx")},
             {"booktool", {"statement", sample, "2025", "3", "is4", dir.file("is4.xlsx")}, dir.file("is4.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "is4", dir.file("system0-is4.xlsx")}, dir.file("system0-is4.xlsx")},
+            // ledgers on the sample: three-column, general ledger, quantity, foreign, with an item
+            {"booktool", {"ledger", sample, "1002", "1", "明细账", "all", dir.file("ledger-1002.xlsx")}, dir.file("ledger-1002.xlsx")},
+            {"booktool", {"ledger", sample, "1002", "1", "总账", "2025", dir.file("ledger-1002-gl.xlsx")}, dir.file("ledger-1002-gl.xlsx")},
+            {"booktool", {"ledger", sample, "1405", "2", "明细账", "all", dir.file("ledger-1405-q.xlsx")}, dir.file("ledger-1405-q.xlsx")},
+            {"booktool", {"ledger", sample, "1002", "3", "明细账", "all", dir.file("ledger-1002-fx.xlsx")}, dir.file("ledger-1002-fx.xlsx")},
+            {"booktool", {"ledger", sample, "1221", "1", "明细账", "all", dir.file("ledger-1221-item.xlsx"), "--item", "4001"}, dir.file("ledger-1221-item.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -163,35 +169,42 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 29);
+    ASSERT_EQ(files.size(), 34);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
-    const std::vector<std::pair<int, QString>> written = {
-        {0, QStringLiteral("科目余额表")}, {1, QStringLiteral("科目余额表")}, {4, QStringLiteral("资产负债表")},
-        {5, QStringLiteral("资产负债表")}, {6, QStringLiteral("资产负债表")}, {8, QStringLiteral("资产负债表")},
-        {9, QStringLiteral("资产负债表")}, {10, QStringLiteral("资产负债表")}, {11, QStringLiteral("凭证表")},
-        {12, QStringLiteral("利润表")}, {13, QStringLiteral("利润表")}, {14, QStringLiteral("现金流量表")},
-        {15, QStringLiteral("现金流量表")}, {17, QStringLiteral("现金流量表")},
-        {19, QStringLiteral("利润表")}, {20, QStringLiteral("收支明细表")}, {21, QStringLiteral("利润表")},
-        {23, QStringLiteral("利润表")},
-        {24, QStringLiteral("利润表")}, {25, QStringLiteral("利润表")}, {26, QStringLiteral("利润表")},
-        {27, QStringLiteral("利润表")}, {28, QStringLiteral("利润表")}, {27, QStringLiteral("科目设置表")}};
-    for (const auto& [i, sheet] : written) {
-        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[i]});
+    const std::vector<std::pair<const char*, QString>> written = {
+        {"balance.xlsx", QStringLiteral("科目余额表")}, {"tables.xlsx", QStringLiteral("科目余额表")}, {"bs1.xlsx", QStringLiteral("资产负债表")},
+        {"bs2.xlsx", QStringLiteral("资产负债表")}, {"bs3.xlsx", QStringLiteral("资产负债表")}, {"system0-bs1.xlsx", QStringLiteral("资产负债表")},
+        {"system0-bs2.xlsx", QStringLiteral("资产负债表")}, {"system0-bs3.xlsx", QStringLiteral("资产负债表")}, {"cf-items.xlsx", QStringLiteral("凭证表")},
+        {"is1.xlsx", QStringLiteral("利润表")}, {"is1-q1.xlsx", QStringLiteral("利润表")}, {"cf.xlsx", QStringLiteral("现金流量表")},
+        {"cf-q1.xlsx", QStringLiteral("现金流量表")}, {"system10-cf-np.xlsx", QStringLiteral("现金流量表")},
+        {"system30-is1.xlsx", QStringLiteral("利润表")}, {"system30-detail.xlsx", QStringLiteral("收支明细表")},
+        {"system10-is1.xlsx", QStringLiteral("利润表")}, {"system20-is1.xlsx", QStringLiteral("利润表")},
+        {"is2.xlsx", QStringLiteral("利润表")}, {"is3-q1.xlsx", QStringLiteral("利润表")}, {"is3-item.xlsx", QStringLiteral("利润表")},
+        {"is4.xlsx", QStringLiteral("利润表")}, {"system0-is4.xlsx", QStringLiteral("利润表")}, {"is4.xlsx", QStringLiteral("科目设置表")},
+        {"ledger-1002.xlsx", QStringLiteral("明细账")}, {"ledger-1405-q.xlsx", QStringLiteral("数量金额明细账")},
+        {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")}};
+    auto output = [&](const char* name) {
+        const auto it = std::find_if(files.begin(), files.end(),
+                                     [&](const QString& f) { return f.endsWith(QLatin1Char('/') + QString::fromUtf8(name)); });
+        return it == files.end() ? QString() : *it;
+    };
+    for (const auto& [name, sheet] : written) {
+        const QString file = output(name);
+        ASSERT_FALSE(file.isEmpty()) << name;
+        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), file});
         const QString dump = QString::fromUtf8(r.out);
         const qsizetype at = dump.indexOf(QStringLiteral("sheet\t%1\t").arg(sheet));
-        ASSERT_GE(at, 0) << files[i].toStdString() << " has no " << sheet.toStdString();
+        ASSERT_GE(at, 0) << file.toStdString() << " has no " << sheet.toStdString();
         EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20)
-            << files[i].toStdString() << ": " << sheet.toStdString() << " is nearly empty";
+            << file.toStdString() << ": " << sheet.toStdString() << " is nearly empty";
     }
     // --item made the statement that item's: its code and name head it
-    const auto itemFile = std::find_if(files.begin(), files.end(), [](const QString& f) { return f.endsWith(QStringLiteral("/is3-item.xlsx")); });
-    ASSERT_NE(itemFile, files.end());
-    const QString item = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), *itemFile}).out);
+    const QString item = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("is3-item.xlsx")}).out);
     EXPECT_TRUE(item.contains(QStringLiteral("A3\ttext\t 编制单位： 3003 销售部")))
         << item.mid(item.indexOf(QStringLiteral("sheet\t利润表\t")), 600).toStdString();
     // cf-items wrote the items into column Q of 凭证表
-    const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[11]}).out);
+    const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("cf-items.xlsx")}).out);
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
     EXPECT_GT(vouchers.count(QRegularExpression(QStringLiteral("\nQ\\d+\tnumber\t"))), 10);
 }

@@ -26,6 +26,9 @@
 //                                          exits 1
 //   booktool statement FILE YEAR PERIOD is3 OUT --item CODE
 //                                          the 小企业准则 statement of one 项目核算表 item
+//   booktool ledger FILE ACCOUNT FORMAT TYPE YEARS OUT [--item CODE]
+//   booktool accounts FILE all|used
+//   booktool ledger-time FILE ACCOUNT       the ledgers: see tools/booktool/ledgers.h
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -34,6 +37,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
+#include "tools/booktool/ledgers.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
@@ -78,7 +82,10 @@ int usage() {
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--years 2]\n"
-                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n");
+                 "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
+                 "  booktool ledger 账套文件 科目代码 格式(1-4) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
+                 "  booktool accounts 账套文件 all|used\n"
+                 "  booktool ledger-time 账套文件 科目代码\n");
     return 2;
 }
 
@@ -232,6 +239,9 @@ int main(int argc, char** argv) {
             std::printf("已保存：%s\n", qPrintable(args[6]));
             return 0;
         }
+        if (cmd == QLatin1String("ledger")) return booktool::ledgerCommand(args.mid(1));
+        if (cmd == QLatin1String("accounts")) return booktool::accountsCommand(args.mid(1));
+        if (cmd == QLatin1String("ledger-time")) return booktool::ledgerTimeCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

@@ -667,7 +667,7 @@ TEST_F(Panel, FloatingButtonHotKeyRunsTheLedgerBuilder) {
     table->Activate();
     table->Cells(1, 11).setValue(sheet::CellValue::text(QStringLiteral("1001          库存现金")));
     int built = 0;
-    app::panelHooks().buildLedger = [&] { ++built; };
+    app::panelHooks().buildLedger = [&](app::LedgerPage&) { ++built; };
     Form9001& button = ui::form<Form9001>();
     button.Form_KeyDown(Form9001::vbKeyCode(Qt::Key_F7));
     button.Form_KeyDown(Form9001::vbKeyCode(Qt::Key_A));

@@ -1,0 +1,114 @@
+// The ledger of the largest level-1 account and the 账簿 list with the used-accounts rule on a
+// generated account set (2,000 accounts, 200,000 voucher lines), timed after the book is
+// open (goals: a ledger under 0.3 s, the list under 0.2 s). "Smoke" runs them on a small book
+// for the CI smoke run.
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/ledgerpage.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "tools/booktool/bigbook.h"
+#include "workbook/layout/layout.h"
+#include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/builder.h"
+#include "workbook/readers/cells.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NoPage : public app::LedgerPage {
+public:
+    int lines = 0;
+    void fillList(const QStringList& l) override { lines += int(l.size()); }
+    void clearList() override { lines = 0; }
+    QString selectedLine() const override { return QString(); }
+    void setOptionCaption(OptionLabel, const QString&) override {}
+    void showPageControls() override {}
+    void showHint() override {}
+    void minimisePanel() override {}
+    void raiseSheetWindow() override {}
+};
+
+// The level-1 account with the most voucher lines of the book.
+QString largest;
+
+void attachBook(int accounts, int lines) {
+    static int built[2] = {0, 0};
+    if (built[0] == accounts && built[1] == lines) return;
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app::resetState();
+    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    const sheet::Block d = wb->Sheets(layout::kVoucherSheet)->UsedRange().Columns(layout::vcCode).Values();
+    QHash<QString, int> count;
+    for (int r = layout::kFirstDataRow; r <= d.rows(); ++r) ++count[readers::codeText(d(r, 1)).left(4)];
+    int most = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > most && !it.key().isEmpty()) {
+            most = it.value();
+            largest = it.key();
+        }
+    built[0] = accounts;
+    built[1] = lines;
+}
+
+void runLedger(benchmark::State& st, int format, int type, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ui::ScriptedAnswerer answers;
+    auto& o = app::state().ledger;
+    o.g_auxMode = 1;
+    o.g_ledgerFormat = format;
+    o.g_shownLedgerType = type;
+    for (auto _ : st)
+        if (!ledgers::buildLedger(largest, nullptr)) {
+            st.SkipWithError(answers.lastMessage().toUtf8().constData());
+            break;
+        }
+}
+
+void runList(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ui::ScriptedAnswerer answers;
+    NoPage page;
+    for (auto _ : st) {
+        ledgers::openLedgerPage(page);
+        sheet::Workbook& wb = *app::state().link.g_workbook;
+        const QStringList used = ledgers::accountLines(
+            readers::SheetColumns(*wb.Sheets(layout::kChartSheet), ledgers::listChartColumns()),
+            readers::SheetColumns(*wb.Sheets(layout::kVoucherSheet), {layout::vcCode}), app::state().link.g_lastVoucherRow, true);
+        benchmark::DoNotOptimize(used.size());
+    }
+    if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+void BM_LedgerThreeColumn(benchmark::State& st) { runLedger(st, 1, 1, 2000, 200000); }
+void BM_LedgerQuantity(benchmark::State& st) { runLedger(st, 2, 1, 2000, 200000); }
+void BM_GeneralLedger(benchmark::State& st) { runLedger(st, 1, 2, 2000, 200000); }
+void BM_UsedAccountList(benchmark::State& st) { runList(st, 2000, 200000); }
+void BM_SmokeLedger(benchmark::State& st) { runLedger(st, 1, 1, 40, 400); }
+void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
+
+BENCHMARK(BM_LedgerThreeColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneralLedger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UsedAccountList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

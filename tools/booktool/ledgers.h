@@ -1,0 +1,14 @@
+#pragma once
+// booktool's ledger commands: a ledger built as a click on the ledger list (or as a ledger
+// request with an item), the list lines, and the timing of one build.
+
+#include <QStringList>
+
+namespace booktool {
+
+// Each returns the exit code; args[0] is the command name.
+int ledgerCommand(const QStringList& args);
+int accountsCommand(const QStringList& args);
+int ledgerTimeCommand(const QStringList& args);
+
+} // namespace booktool

@@ -1,0 +1,195 @@
+#include "workbook/ledgers/builder.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/hooks.h"
+#include "app/core/ledgerpage.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/chart.h"
+
+#include <QElapsedTimer>
+
+namespace ledgers {
+
+using sheet::CellValue;
+namespace L = ::layout;
+
+QString accountCodeOf(const QString& line) {
+    const int blank = line.indexOf(QLatin1Char(' '));
+    return (blank < 0 ? line : line.left(blank)).trimmed();
+}
+
+PhaseTimes& lastPhaseTimes() {
+    static PhaseTimes t;
+    return t;
+}
+
+namespace {
+
+constexpr int kSheetRows = 1048576;
+constexpr int kModelRow = 10, kLastTemplateRow = 15, kPrintRows = 21;
+
+// Alerts, screen updating and events come back, and the request is consumed, however the
+// build ends.
+class Guard {
+public:
+    ~Guard() {
+        sheet::Application& a = app::spreadsheetApplication();
+        a.DisplayAlerts = true;
+        a.ScreenUpdating = true;
+        a.EnableEvents = true;
+        a.CutCopyMode = 0;
+        app::state().ledger.g_ledgerRequested = 0;
+    }
+};
+
+[[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
+
+sheet::Worksheet& requireSheet(sheet::Workbook& wb, const QString& name, bool isTemplate) {
+    sheet::Worksheet* ws = wb.findSheet(name);
+    if (ws) return *ws;
+    if (isTemplate)
+        stop(QStringLiteral("    提示：当前账套文件中没有明细账的模板工作表【%1】，无法生成明细账。").arg(name) + vb::vbCrLf() +
+             QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成明细账。"));
+    stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成明细账，请检查账套文件。").arg(name));
+}
+
+int firstLevelLength(const app::AppState& as) {
+    return as.params.g_dicLevelDigits.isEmpty() ? 4 : as.params.g_dicLevelDigits.firstKey();
+}
+
+void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s) {
+    sheet::Application& a = app::spreadsheetApplication();
+    a.ScreenUpdating = false;
+    if (s.block.rows() > 0) ws.Cells(6, 1).Resize(s.block.rows(), s.columns).setValues(s.block);
+    ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(s.title));
+    ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
+    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.account));
+    ws.RangeA1(s.periodCell).setValue(CellValue::text(s.period));
+    if (!s.measure.isEmpty()) ws.RangeA1(QStringLiteral("N3")).setValue(CellValue::text(s.measure));
+    if (s.foreignCaptions)
+        for (int c : {5, 8, 12}) {
+            ws.Cells(5, c).setValue(CellValue::text(QStringLiteral("外币金额")));
+            ws.Cells(5, c + 1).setValue(CellValue::text(QStringLiteral("汇率")));
+            ws.Cells(5, c + 2).setValue(CellValue::text(QStringLiteral("本币金额")));
+        }
+    ws.RangeA1(QStringLiteral("A4")).setValue(CellValue::text(s.year));
+    const int last = s.lastRow();
+    if (last > kLastTemplateRow) {
+        ws.RangeOf(ws.Cells(kModelRow, 1), ws.Cells(kModelRow, s.columns)).Copy();
+        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last + 20, s.columns))
+            .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+        a.CutCopyMode = 0;
+    }
+    ws.PageSetup().setPrintArea(
+        ws.RangeOf(ws.Cells(1, 1), ws.Cells(std::max(last, kPrintRows), s.columns)).Address());
+    a.ScreenUpdating = true;
+}
+
+} // namespace
+
+bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
+    app::AppState& as = app::state();
+    if (as.ledger.g_auxMode == 3) {
+        ui::MsgBox(QStringLiteral("综合辅助账") + QStringLiteral("：") + app::kNotAvailableTip, ui::vbOKOnly);
+        return false;
+    }
+    bool written = false;
+    ui::runCommand([&] {
+        Guard guard;
+        if (page) ui::tryStep([&] { page->minimisePanel(); });
+        sheet::Application& xl = app::spreadsheetApplication();
+        xl.EnableEvents = false;
+        QElapsedTimer clock;
+        clock.start();
+        PhaseTimes times;
+
+        app::AttachSpreadsheet();
+        sheet::Workbook& wb = *as.link.g_workbook;
+        if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
+        app::LedgerRequest& o = as.ledger;
+        const bool requested = o.g_ledgerRequested == -1;
+        const QString code = accountCodeOf(requested ? o.g_ledgerRequestAccount : accountLine);
+        if (code.isEmpty()) stop(QStringLiteral("    提示：请先在科目列表中选择一个科目。"));
+        const bool quantity = o.g_ledgerFormat == QuantityAmount || o.g_ledgerFormat == ForeignCurrency;
+        const int format = quantity ? o.g_ledgerFormat : ThreeColumn;   // the multi-column form builds three-column
+        const QString templateName = quantity ? kQuantityTemplate : kDetailTemplate;
+
+        // Everything is read and checked before the old ledger goes.
+        sheet::Worksheet& chartSheet = requireSheet(wb, L::kChartSheet, false);
+        sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet, false);
+        requireSheet(wb, templateName, true);
+        const readers::SheetColumns chart(chartSheet, chartColumns());
+        const readers::SheetColumns vouchers(voucherSheet, voucherColumns());
+        if (!requested) {
+            o.g_auxCategory = 0;
+            o.g_auxItemCode = 0;
+            o.g_auxItemName.clear();
+        }
+        const LedgerAccount account = findAccount(chart, code, firstLevelLength(as), format);
+        if (o.g_auxMode < 2)
+            o.g_auxCategory = 0;
+        else if (account.auxCategory != 0)
+            o.g_auxCategory = account.auxCategory;
+
+        LineInput in;
+        in.account = account;
+        in.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : as.link.g_firstVoucherYear;
+        readers::SheetColumns itemOpenings;
+        if (o.g_auxMode == 2 && o.g_auxItemCode > 0) {
+            in.item.code = itemCodeText(o.g_auxItemCode);
+            in.item.name = o.g_auxItemName;
+            const readers::SheetColumns items(requireSheet(wb, L::kItemSheet, false), {readers::icCode});
+            in.item.leaf = itemIsLeaf(items, in.item.code);
+            in.itemOpening = true;
+            itemOpenings = readers::SheetColumns(requireSheet(wb, L::kItemOpeningSheet, false), itemOpeningColumns());
+        }
+        times.reading = clock.restart();
+
+        const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in);
+        OutputRequest req;
+        req.format = format;
+        req.generalLedger = o.g_shownLedgerType == 2;
+        req.firstVoucherYear = as.link.g_firstVoucherYear;
+        req.lastVoucherYear = as.link.g_lastVoucherYear;
+        req.lastVoucherMonth = as.link.g_lastVoucherMonth;
+        req.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : req.firstVoucherYear;
+        req.endYear = o.g_ledgerEndYear ? o.g_ledgerEndYear : req.lastVoucherYear;
+        req.unitName = as.params.g_unitName;
+        req.auxCategory = o.g_auxCategory;
+        req.itemName = o.g_auxItemName;
+        const LedgerSheet out = layoutLedger(lines, account, req);
+        if (out.lastRow() + 20 > kSheetRows)
+            stop(QStringLiteral("    提示：科目 %1 的明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
+                     .arg(code).arg(out.block.rows()));
+        times.engine = clock.restart();
+
+        sheet::Worksheet* ws = L::CopyTemplateSheet(wb, templateName, out.sheetName);
+        xl.DisplayAlerts = true;
+        xl.ScreenUpdating = true;
+        if (!ws) stop(QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(templateName));
+        if (!quantity) ws->deleteColumns(9, 3);   // the child columns I:K of the multi-column form
+        writeSheet(*ws, out);
+        ui::tryStep([&] {
+            ws->Activate();
+            ws->RangeA1(QStringLiteral("A6")).Select();
+        });
+        if (requested)
+            if (sheet::Worksheet* balance = wb.findSheet(QStringLiteral("科目余额表")))
+                ui::tryStep([&] { balance->RangeA1(QStringLiteral("K1:M1")).ClearContents(); });
+        times.writing = clock.elapsed();
+        lastPhaseTimes() = times;
+        written = true;
+        if (page) ui::tryStep([&] { page->raiseSheetWindow(); });
+    });
+    return written;
+}
+
+void listClick(app::LedgerPage& page) { buildLedger(page.selectedLine(), &page); }
+
+} // namespace ledgers

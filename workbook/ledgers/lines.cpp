@@ -1,0 +1,353 @@
+#include "workbook/ledgers/lines.h"
+
+#include "app/core/cells.h"
+#include "common/amount.h"
+#include "platform/sheet/address.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/chart.h"
+#include "workbook/readers/vouchers.h"
+
+#include <cmath>
+#include <optional>
+
+namespace ledgers {
+
+using common::Amount;
+using sheet::CellValue;
+namespace L = ::layout;
+
+QString openingLabel(int blanks) { return vb::Space(blanks) + QStringLiteral("期初余额"); }
+QString monthLabel(int blanks) { return vb::Space(blanks) + QStringLiteral("本月合计"); }
+QString yearLabel(int blanks) { return vb::Space(blanks) + QStringLiteral("本年累计"); }
+
+double codeValue(const QString& text) { return vb::Val(text); }
+
+bool startsWithCode(const QString& text, const QString& code) {
+    return text.size() >= code.size() && codeValue(text.left(code.size())) == codeValue(code);
+}
+
+std::vector<int> chartColumns() {
+    return {L::ccCode, L::ccLevel, L::ccName, L::ccDirection, L::ccAuxClass, L::ccCurrency, L::ccQuantityFlag, L::ccUnit,
+            L::ccOpenDebit, L::ccOpenCredit, L::ccOpenForeignDebit, L::ccOpenForeignCredit, L::ccOpenQuantityDebit,
+            L::ccOpenQuantityCredit};
+}
+
+std::vector<int> voucherColumns() {
+    return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcDebit, L::vcCredit, L::vcForeignDebit,
+            L::vcForeignCredit, L::vcQuantityDebit, L::vcQuantityCredit, L::vcUnitPrice, L::vcItem};
+}
+
+std::vector<int> itemOpeningColumns() { return readers::itemOpeningColumns(); }
+
+namespace {
+
+QString text(const readers::SheetColumns& s, int row, int col) { return readers::codeText(s.at(row, col)); }
+
+int categoryOf(const QString& g) { return g.isEmpty() ? 0 : int(codeValue(g.left(1))); }
+
+[[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
+
+} // namespace
+
+LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format) {
+    LedgerAccount a;
+    a.code = code;
+    const double value = codeValue(code);
+    const double levelOne = codeValue(code.left(firstLevelLength));
+    QString names[7];
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const QString c = text(chart, r, L::ccCode);
+        if (c.isEmpty()) break;
+        if (codeValue(c.left(firstLevelLength)) != levelOne) continue;
+        const int level = int(codeValue(text(chart, r, L::ccLevel)));
+        const QString name = text(chart, r, L::ccName);
+        QStringList path;
+        if (level >= 1 && level <= 6) {
+            names[level] = name;
+            for (int k = 1; k < level; ++k) path << names[k];
+        }
+        path << name;
+        if (codeValue(c) == levelOne) a.levelOneName = name;   // the level-1 account itself
+        if (codeValue(c) != value) continue;
+        a.row = r;
+        a.caption = c + QStringLiteral("  ") + path.join(QLatin1Char('-'));
+        a.side = text(chart, r, L::ccDirection) == QStringLiteral("借") ? QStringLiteral("借") : QStringLiteral("贷");
+        a.unitOrCurrency = text(chart, r, format == QuantityAmount ? L::ccUnit : L::ccCurrency);
+        a.auxCategory = categoryOf(text(chart, r, L::ccAuxClass));
+        a.leaf = r == chart.rows() || text(chart, r + 1, L::ccCode).size() <= c.size();
+        return a;
+    }
+    stop(QStringLiteral("    提示：科目设置表中找不到科目代码“%1”，无法生成明细账。请检查科目设置表后重新选择科目。").arg(code));
+}
+
+QString itemCodeText(double code) { return code > 0 ? vb::numberToString(code) : QString(); }
+
+bool itemIsLeaf(const readers::SheetColumns& items, const QString& code) {
+    for (int r = L::kFirstDataRow; r <= items.rows(); ++r) {
+        const QString c = text(items, r, readers::icCode);
+        if (c.isEmpty()) return true;
+        if (codeValue(c) != codeValue(code)) continue;
+        return r == items.rows() || text(items, r + 1, readers::icCode).size() <= c.size();
+    }
+    return true;
+}
+
+namespace {
+
+// A number from a cell that must read: empty stays empty (none).
+std::optional<double> number(const readers::SheetColumns& s, int row, int col, const std::function<QString()>& fault) {
+    const CellValue& v = s.at(row, col);
+    if (app::isBlank(v)) return std::nullopt;
+    double d = 0;
+    if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount)) stop(fault());
+    return d;
+}
+
+CellValue cell(const std::optional<double>& d) { return d ? CellValue::number(*d) : CellValue(); }
+
+QString periodKey(int year, int month) { return vb::Format(double(year), QStringLiteral("0000")) + QLatin1Char('-') + vb::Format(double(month), QStringLiteral("00")); }
+
+struct Sums {
+    Amount dr, cr, fxDr, fxCr;
+    double qDr = 0, qCr = 0;
+    void add(const Sums& o) {
+        dr += o.dr; cr += o.cr; fxDr += o.fxDr; fxCr += o.fxCr;
+        qDr += o.qDr; qCr += o.qCr;
+    }
+};
+
+class Builder {
+public:
+    Builder(const LineInput& in) : in_(in), side_(in.account.side), debit_(in.account.debitSide()) {}
+
+    std::vector<LedgerLine> lines;
+
+    void opening(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
+                 const readers::SheetColumns& itemOpenings) {
+        const int r = in_.account.row;
+        auto read = [&](int col) {
+            const CellValue& v = chart.at(r, col);
+            double d = 0;
+            if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+                stop(readers::badOpeningMessage(r, col, v));
+            return d;
+        };
+        const double p = read(L::ccOpenDebit), q = read(L::ccOpenCredit);
+        const double fxDr = read(L::ccOpenForeignDebit), fxCr = read(L::ccOpenForeignCredit);
+        const double qtyDr = read(L::ccOpenQuantityDebit), qtyCr = read(L::ccOpenQuantityCredit);
+        bool hasRow = p != 0 || q != 0;
+        if (hasRow) {
+            balance_ = debit_ ? Amount::of(p) - Amount::of(q) : Amount::of(q) - Amount::of(p);
+            quantity_ = debit_ ? qtyDr : qtyCr;
+            foreign_ = Amount::of(debit_ ? fxDr : fxCr);
+        }
+        QString direction = side_;
+        if (in_.itemOpening && in_.item) {
+            // The item's opening replaces the account's; without an account opening it still
+            // opens the ledger when it is not 0.
+            const std::optional<Amount> item = itemOpening(itemOpenings);
+            if (!item) {
+                balance_ = Amount();
+                direction = QStringLiteral("平");
+            } else {
+                balance_ = *item;
+                hasRow = hasRow || !item->isZero();
+            }
+        }
+        if (!hasRow) return;
+        LedgerLine o;
+        o.kind = RowKind::Opening;
+        o.field(1) = CellValue::text(openingKey(vouchers));
+        o.field(2) = CellValue::number(1);
+        o.field(4) = CellValue::text(openingLabel());
+        o.field(7) = CellValue::text(direction);
+        if (direction != QStringLiteral("平")) o.field(8) = CellValue::number(balance_.toDouble());
+        o.field(13) = CellValue::number(quantity_);
+        if (quantity_ != 0) o.field(14) = CellValue::number(balance_.toDouble() / quantity_);
+        o.field(18) = CellValue::number(foreign_.toDouble());
+        lines.push_back(std::move(o));
+    }
+
+    void scan(const readers::SheetColumns& v) {
+        const QString& code = in_.account.code;
+        const QString& item = in_.item.code;
+        for (int r = L::kFirstDataRow; r <= v.rows(); ++r) {
+            const CellValue& dateCell = v.at(r, L::vcDate);
+            if (app::isBlank(dateCell)) break;
+            if (!startsWithCode(readers::codeText(v.at(r, L::vcCode)), code)) continue;
+            if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
+            line(v, r);
+        }
+        if (anyDetail_) totals(QString());
+    }
+
+private:
+    const LineInput& in_;
+    QString side_;
+    bool debit_;
+    Amount balance_, foreign_;
+    double quantity_ = 0;
+    Sums month_, year_;
+    bool anyDetail_ = false;
+
+    QString openingKey(const readers::SheetColumns& v) const {
+        const CellValue& a3 = v.at(L::kFirstDataRow, L::vcDate);
+        if (app::isBlank(a3)) return periodKey(in_.startYear, 1);
+        int y = 0, m = 0;
+        if (readers::voucherDate(v, L::kFirstDataRow, &y, &m) != readers::LineDate::Read)
+            stop(readers::badCellMessage(v, {L::kFirstDataRow, L::vcDate}));
+        return periodKey(y, m);
+    }
+
+    // The item's opening in 项目核算科目期初余额表 by the four cases of account and item with or
+    // without children; none when the item has no row there.
+    std::optional<Amount> itemOpening(const readers::SheetColumns& s) const {
+        const QString& acc = in_.account.code;
+        const QString& item = in_.item.code;
+        const bool accLeaf = in_.account.leaf, itemLeaf = in_.item.leaf;
+        auto amounts = [&](int r) {
+            auto read = [&](int col) {
+                const CellValue& v = s.at(r, col);
+                double d = 0;
+                if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+                    stop(QStringLiteral("    提示：项目核算科目期初余额表第 %1 行 %2 列的期初余额“%3”不是有效的数字，请改正后重新生成明细账。")
+                             .arg(r).arg(sheet::columnName(col), readers::codeText(v)));
+                return Amount::of(d);
+            };
+            return read(readers::ioDebit) - read(readers::ioCredit);
+        };
+        auto signedToSide = [&](Amount net) { return debit_ ? net : -net; };
+        if (accLeaf && itemLeaf) {
+            for (int r = L::kFirstDataRow; r <= s.rows(); ++r) {
+                const QString a = text(s, r, readers::ioAccount);
+                if (a.isEmpty()) break;
+                if (codeValue(a) == codeValue(acc) && codeValue(text(s, r, readers::ioItem)) == codeValue(item))
+                    return signedToSide(amounts(r));
+            }
+            return std::nullopt;
+        }
+        Amount sum;
+        bool any = false;
+        for (int r = L::kFirstDataRow; r <= s.rows(); ++r) {
+            const QString a = text(s, r, readers::ioAccount);
+            const QString f = text(s, r, readers::ioItem);
+            const bool accountMatches = accLeaf ? codeValue(a) == codeValue(acc) : a.size() > acc.size() && startsWithCode(a, acc);
+            const bool itemMatches = itemLeaf ? codeValue(f) == codeValue(item) : f.size() > item.size() && startsWithCode(f, item);
+            if (!accountMatches || !itemMatches) continue;
+            sum += amounts(r);
+            any = true;
+        }
+        if (!any || sum.isZero()) return std::nullopt;
+        return signedToSide(sum);
+    }
+
+    QString direction() const { return balance_.isZero() ? QStringLiteral("平") : side_; }
+
+    void balanceFields(LedgerLine& l) const {
+        l.field(7) = CellValue::text(direction());
+        l.field(8) = CellValue::number(balance_.toDouble());
+        l.field(13) = CellValue::number(quantity_);
+        if (quantity_ != 0) l.field(14) = CellValue::number(balance_.toDouble() / quantity_);
+        l.field(18) = CellValue::number(foreign_.toDouble());
+    }
+
+    void total(const Sums& s, const QString& label, RowKind kind) {
+        LedgerLine t;
+        t.kind = kind;
+        t.field(1) = lines.back().field(1);
+        t.field(4) = CellValue::text(label);
+        t.field(5) = CellValue::number(s.dr.toDouble());
+        t.field(6) = CellValue::number(s.cr.toDouble());
+        t.field(9) = CellValue::number(s.qDr);
+        if (s.qDr != 0) t.field(10) = CellValue::number(s.dr.toDouble() / s.qDr);
+        t.field(11) = CellValue::number(s.qCr);
+        if (s.qCr != 0) t.field(12) = CellValue::number(s.cr.toDouble() / s.qCr);
+        t.field(16) = CellValue::number(s.fxDr.toDouble());
+        t.field(17) = CellValue::number(s.fxCr.toDouble());
+        balanceFields(t);
+        lines.push_back(std::move(t));
+    }
+
+    // The month and year totals of the period just closed; the year sums restart when the
+    // next line (of period `next`, empty at the end) lies in another year.
+    void totals(const QString& next) {
+        total(month_, monthLabel(), RowKind::MonthTotal);
+        month_ = Sums();
+        total(year_, yearLabel(), RowKind::YearTotal);
+        if (!next.isEmpty() && lines.back().period().left(4) != next.left(4)) year_ = Sums();
+    }
+
+    void line(const readers::SheetColumns& v, int r) {
+        vb::DateValue date;
+        try {
+            date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+        } catch (const std::exception&) {
+            stop(readers::badCellMessage(v, {r, L::vcDate}));
+        }
+        auto read = [&](int col) { return number(v, r, col, [&] { return readers::badCellMessage(v, {r, col}); }); };
+        const std::optional<double> dr = read(L::vcDebit), cr = read(L::vcCredit);
+        const std::optional<double> fxDr = read(L::vcForeignDebit), fxCr = read(L::vcForeignCredit);
+        const std::optional<double> qDr = read(L::vcQuantityDebit), qCr = read(L::vcQuantityCredit);
+        const std::optional<double> price = read(L::vcUnitPrice);
+        const QString key = periodKey(vb::Year(date), vb::Month(date));
+        if (anyDetail_ && key != lines.back().period()) totals(key);
+
+        LedgerLine d;
+        d.kind = RowKind::Detail;
+        d.field(1) = CellValue::text(key);
+        d.field(2) = CellValue::number(vb::Day(date));
+        d.field(3) = v.at(r, L::vcNumber);
+        d.field(4) = v.at(r, L::vcSummary);
+        d.field(5) = cell(dr);
+        d.field(6) = cell(cr);
+        d.field(9) = cell(qDr);
+        d.field(11) = cell(qCr);
+        d.field(16) = cell(fxDr);
+        d.field(17) = cell(fxCr);
+        auto unitPrice = [&](const std::optional<double>& qty, const std::optional<double>& amount) -> CellValue {
+            if (!qty) return {};
+            if (price) return CellValue::number(*price);
+            if (*qty == 0) return {};
+            return CellValue::number(amount.value_or(0) / *qty);
+        };
+        d.field(10) = unitPrice(qDr, dr);
+        d.field(12) = unitPrice(qCr, cr);
+
+        Sums s;
+        s.dr = Amount::of(dr.value_or(0));
+        s.cr = Amount::of(cr.value_or(0));
+        s.fxDr = Amount::of(fxDr.value_or(0));
+        s.fxCr = Amount::of(fxCr.value_or(0));
+        s.qDr = qDr.value_or(0);
+        s.qCr = qCr.value_or(0);
+        if (debit_) {
+            balance_ += s.dr - s.cr;
+            foreign_ += s.fxDr - s.fxCr;
+            quantity_ = vb::RoundQuantity(quantity_ + s.qDr - s.qCr);
+        } else {
+            balance_ += s.cr - s.dr;
+            foreign_ += s.fxCr - s.fxDr;
+            quantity_ = vb::RoundQuantity(quantity_ + s.qCr - s.qDr);
+        }
+        balanceFields(d);
+        month_.add(s);
+        year_.add(s);
+        lines.push_back(std::move(d));
+        anyDetail_ = true;
+    }
+};
+
+} // namespace
+
+std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
+                                   const readers::SheetColumns& itemOpenings, const LineInput& in) {
+    Builder b(in);
+    b.opening(chart, vouchers, itemOpenings);
+    b.scan(vouchers);
+    return std::move(b.lines);
+}
+
+} // namespace ledgers

@@ -1,0 +1,90 @@
+#pragma once
+// The ledger of one account in memory: the account as 科目设置表 describes it, its opening
+// row, and the line table over the whole voucher span with a month total and a year-to-date
+// total after every month. Everything is read from blocks and checked here; a cell that
+// does not read stops the build with a message naming it (ui::CommandStop).
+
+#include "workbook/readers/sheets.h"
+
+#include <QMap>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace ledgers {
+
+// The ledger formats of the tab: 三栏式, 数量金额式, 外币金额式, 多栏式.
+enum Format : int { ThreeColumn = 1, QuantityAmount = 2, ForeignCurrency = 3, MultiColumn = 4 };
+
+// The row labels: 20 blanks on 明细账 and in the line table, 8 on 数量金额明细账.
+QString openingLabel(int blanks = 20);
+QString monthLabel(int blanks = 20);
+QString yearLabel(int blanks = 20);
+
+// The numeric value of a code text: its leading number, blanks skipped (VB's Val).
+double codeValue(const QString& text);
+// Whether `text` begins with a code of the value of `code`, `code` characters long.
+bool startsWithCode(const QString& text, const QString& code);
+
+// The ledger account as 科目设置表 gives it.
+struct LedgerAccount {
+    int row = 0;                // its row of 科目设置表
+    QString code;               // the code text of the list line
+    bool leaf = true;           // no sub-account follows it
+    QString caption;            // code, two blanks, full name (names joined with "-")
+    QString levelOneName;       // the name of its level-1 account
+    QString side;               // its 余额方向: 借, or 贷 for anything else
+    QString unitOrCurrency;     // 计量单位 in the quantity format, 外币币种 otherwise
+    int auxCategory = 0;        // the first character of column G as a number; 0 when empty
+    bool debitSide() const { return side == QStringLiteral("借"); }
+};
+
+// The columns of 科目设置表 the builder reads.
+std::vector<int> chartColumns();
+// The account of `code` in the chart block; the first level's length comes from the code
+// structure. Stops when the code is not in 科目设置表.
+LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format);
+
+// The chosen auxiliary item of the ledger.
+struct ItemChoice {
+    QString code;               // the item code as plain digits; empty for none
+    QString name;
+    bool leaf = true;           // no sub-item follows it in 项目核算表
+    explicit operator bool() const { return !code.isEmpty(); }
+};
+// The item code as the line filter and the openings take it ("10101"); empty for 0.
+QString itemCodeText(double code);
+// Whether the item of `code` in 项目核算表 has no sub-item.
+bool itemIsLeaf(const readers::SheetColumns& items, const QString& code);
+
+// One row of the line table: the 18 fields of a ledger line (index 0 is field 1).
+enum class RowKind { Opening, Detail, MonthTotal, YearTotal };
+struct LedgerLine {
+    RowKind kind = RowKind::Detail;
+    std::array<sheet::CellValue, 18> f;
+    const sheet::CellValue& field(int n) const { return f[std::size_t(n - 1)]; }
+    sheet::CellValue& field(int n) { return f[std::size_t(n - 1)]; }
+    QString period() const { return f[0].isText() ? f[0].asText() : QString(); }
+    int year() const { return period().left(4).toInt(); }
+};
+
+// What the line builder needs besides the blocks.
+struct LineInput {
+    LedgerAccount account;
+    ItemChoice item;            // filters the lines; its opening replaces the account's
+    bool itemOpening = false;   // apply the item's opening (one item chosen, formats 1-3)
+    int startYear = 0;          // keys the opening row when 凭证表 has no lines
+};
+
+// The columns of 凭证表 the builder reads.
+std::vector<int> voucherColumns();
+
+// The line table: the opening row (when the opening is not 0), then per voucher line of the
+// account one detail row, and at every change of month and at the end a month total and a
+// year-to-date total. Stops on a voucher cell or opening cell that does not read.
+std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
+                                   const readers::SheetColumns& itemOpenings, const LineInput& in);
+// The columns of 项目核算科目期初余额表 the item opening reads.
+std::vector<int> itemOpeningColumns();
+
+} // namespace ledgers
