@@ -461,6 +461,40 @@ TEST_F(VariantBook, Form04StopLeavesChartAndStatementAsTheyWere) {
     EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
 }
 
+// ---- the templates ----
+
+// Indents are full-width blanks, so that indented captions line up under the CJK text above
+// them in any font: no caption starts with an ASCII blank, and the lines under 减：, 其中： and
+// the lines under 其中： start where the text after those words starts.
+TEST(MoreIncomeTemplates, CaptionsIndentWithFullWidthBlanks) {
+    struct Case { int system; const char* sheet; int row; int indent; const char* text; };
+    const Case cases[] = {
+        {0, "利润表模板02", 6, 1, "减：主营业务成本"},    {0, "利润表模板02", 7, 3, "主营业务税金及附加"},
+        {0, "利润表模板03", 6, 1, "减：营业成本"},        {0, "利润表模板03", 7, 3, "税金及附加"},
+        {0, "利润表模板03", 8, 4, "其中：消费税"},        {0, "利润表模板03", 9, 7, "城市维护建设税"},
+        {0, "利润表模板03", 24, 1, "加：投资收益（损失以“-”号填列）"},
+        {0, "利润表模板04", 12, 4, "其中：利息费用"},     {0, "利润表模板04", 13, 7, "利息收入"},
+        {10, "利润表模板11", 7, 0, "其中：捐赠收入"},     {10, "利润表模板11", 8, 3, "会费收入"},
+    };
+    const QChar fullWidth(0x3000);
+    for (int system : {0, 10}) {
+        sheet::Workbook* wb = tpl::buildAccountSet(app::spreadsheetApplication(), system);
+        for (const QString& name : tpl::moreIncomeTemplateSheets(system)) {
+            Worksheet* ws = wb->Sheets(name);
+            for (int r = 5; r <= 40; ++r) {
+                const CellValue v = ws->Cells(r, 1).Value();
+                EXPECT_FALSE(v.isText() && v.asText().startsWith(QLatin1Char(' '))) << name.toStdString() << " A" << r;
+            }
+        }
+        for (const Case& c : cases) {
+            if (c.system != system) continue;
+            const QString caption = wb->Sheets(QString::fromUtf8(c.sheet))->Cells(c.row, 1).Value().asText();
+            EXPECT_EQ(caption, QString(c.indent, fullWidth) + QString::fromUtf8(c.text)) << c.sheet << " A" << c.row;
+        }
+        wb->Close(false);
+    }
+}
+
 // ---- the spreadsheet layer ----
 
 TEST(SheetFormats, TwoDecimalsWithoutLeadingZeroAndFormatPaste) {

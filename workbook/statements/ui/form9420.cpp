@@ -54,6 +54,7 @@ Form9420::Form9420() : ui::Form(QStringLiteral("Form9420")) {
     Label2 = new QLabel(QStringLiteral("的利润表。 目前此功能仅对小企业会计准则利润表有效。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     ui::placeTwips(Label2, 240, 5460, 6120, 255);
+    centreOnScreen();
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
