@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace statements;
 using sheet::CellValue;
 using sheet::Worksheet;
@@ -181,6 +183,56 @@ TEST_F(VariantBook, NonProfitFormSplitsRestrictedAmounts) {
     // unrestricted and restricted add up to the total of 收入合计
     EXPECT_DOUBLE_EQ(at(14, 3) + at(14, 4), at(14, 5));
     EXPECT_DOUBLE_EQ(at(14, 8), 620);
+}
+
+// A small non-profit book with restricted and unrestricted income and expenses in the month
+// and before it, and a transfer: on every line the unrestricted and the restricted column add
+// up to the total (E = C + D, H = F + G), the totals add their lines, and 净资产变动额 moves
+// the transfer from the restricted to the unrestricted column.
+TEST_F(VariantBook, NonProfitColumnsAddUp) {
+    make(10, {{2025, 2, "记-1", "1002", "银行存款", 300, 0},        {2025, 2, "记-1", "4101", "捐赠收入", 0, 300},
+              {2025, 2, "记-2", "5201", "管理费用", 50, 0},          {2025, 2, "记-2", "1002", "银行存款", 0, 50},
+              {2025, 3, "记-1", "1002", "银行存款", 1000, 0},       {2025, 3, "记-1", "4101", "捐赠收入", 0, 1000},
+              {2025, 3, "记-2", "1002", "银行存款", 700, 0},        {2025, 3, "记-2", "4201", "会费收入", 0, 700},
+              {2025, 3, "记-3", "510199", "限定项目支出", 250, 0}, {2025, 3, "记-3", "1002", "银行存款", 0, 250},
+              {2025, 3, "记-4", "5201", "管理费用", 120, 0},         {2025, 3, "记-4", "1002", "银行存款", 0, 120},
+              {2025, 3, "记-5", "3102", "限定性净资产", 400, 0},    {2025, 3, "记-5", "3101", "非限定性净资产", 0, 400}});
+    // 4101 wholly restricted; 510199 a restricted expense under 5101 业务活动成本
+    chart()->Cells(chartRow("4101"), L::ccCategory).setValue(tx("损益类（限定性）"));
+    const int parent = chartRow("5101");
+    chart()->Rows(parent + 1).Insert();
+    for (auto [c, v] : {std::pair{1, tx("510199")}, {2, CellValue::number(2)}, {3, tx("限定项目支出")}, {4, tx("损益类（限定性）")},
+                        {5, tx("借")}})
+        chart()->Cells(parent + 1, c).setValue(v);
+    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    out()->Calculate();
+    auto cents = [this](int row, int column) { return qint64(std::llround(at(row, column) * 100)); };
+
+    constexpr int kTransferRow = 25;
+    int lineRows = 0;
+    for (int r = 7; r <= 26; ++r) {
+        if (r == kTransferRow || !out()->Cells(r, 2).Value().isNumber()) continue;
+        ++lineRows;
+        EXPECT_EQ(cents(r, 5), cents(r, 3) + cents(r, 4)) << "E" << r;
+        EXPECT_EQ(cents(r, 8), cents(r, 6) + cents(r, 7)) << "H" << r;
+    }
+    EXPECT_EQ(lineRows, 18);
+
+    struct Case { int row; double c, d, e, f, g, h; };
+    const Case cases[] = {
+        {7, 0, 1000, 1000, 0, 1300, 1300},          // line 1: restricted only, the month and the year
+        {8, 700, 0, 700, 700, 0, 700},              // line 2: unrestricted only
+        {16, 0, 250, 250, 0, 250, 250},             // line 12: a restricted sub-account of an expense
+        {21, 120, 0, 120, 170, 0, 170},             // line 21
+        {14, 700, 1000, 1700, 700, 1300, 2000},     // 收入合计
+        {24, 120, 250, 370, 170, 250, 420},         // 费用合计
+        {kTransferRow, 400, 400, 400, 400, 400, 400},
+        {26, 980, 350, 1330, 930, 650, 1580},       // 净资产变动额: income - expenses ± transfer
+    };
+    for (const Case& k : cases) {
+        const double want[] = {k.c, k.d, k.e, k.f, k.g, k.h};
+        for (int c = 3; c <= 8; ++c) EXPECT_DOUBLE_EQ(at(k.row, c), want[c - 3]) << "row " << k.row << " column " << c;
+    }
 }
 
 TEST_F(VariantBook, TransferLineHoldsNumbersToTheCent) {
