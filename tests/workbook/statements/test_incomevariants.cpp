@@ -407,6 +407,46 @@ TEST_F(VariantBook, VersionGateChangesNothing) {
     }
 }
 
+// A missing sheet stops each command with a message naming it, and leaves the workbook and
+// the previous 利润表 as they were.
+TEST_F(VariantBook, MissingSheetStopsWithItsNameAndChangesNothing) {
+    struct Case { const char* command; Result (*run)(); const char* sheet; bool rename; };
+    const Case cases[] = {
+        {"原制度格式", runIncomeStatementOldFormat, "账套基础信息表", false},
+        {"原制度格式", runIncomeStatementOldFormat, "利润表模板02", false},
+        {"原制度格式", runIncomeStatementOldFormat, "科目设置表", true},
+        {"原制度格式", runIncomeStatementOldFormat, "凭证表", true},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "账套基础信息表", false},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "利润表模板03", false},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "凭证表", true},
+        {"利润表04", runIncomeStatement04, "账套基础信息表", false},
+        {"利润表04", runIncomeStatement04, "科目设置表", true},
+        {"利润表04", runIncomeStatement04, "凭证表", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.command) + " without " + k.sheet);
+        make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+        chart()->Cells(2, L::ccReportLine4).setValue(tx("旧表头"));   // 利润表04 would repair it
+        Worksheet* old = wb->addSheet(kIncomeSheet, nullptr, wb->Sheets(1));
+        old->Cells(1, 1).setValue(tx("旧利润表"));
+        Worksheet* gone = wb->Sheets(QString::fromUtf8(k.sheet));
+        if (k.rename) gone->setName(gone->Name() + QStringLiteral("旧"));
+        else gone->Delete();
+        Worksheet* chartSheet = wb->findSheet(L::kChartSheet) ? chart() : wb->Sheets(QStringLiteral("科目设置表旧"));
+        const QStringList chartBefore = snapshot(chartSheet, 40, 29);
+        const int sheets = wb->SheetCount();
+        answers.clear();
+        EXPECT_EQ(k.run(), Result::Stopped);
+        EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(k.sheet)))
+            << answers.messages().join(QStringLiteral("|")).toStdString();
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        ASSERT_NE(out(), nullptr);
+        EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
+        EXPECT_EQ(snapshot(chartSheet, 40, 29), chartBefore);
+        TearDown();
+    }
+}
+
 // ---- the item statement ----
 
 TEST(DecimalValue, ReadsTheLeadingDecimalNumber) {
@@ -433,6 +473,17 @@ TEST_F(VariantBook, ItemStatementSumsOnlyThatItem) {
     EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
     EXPECT_DOUBLE_EQ(app::state().ledger.g_auxItemCode, 1001);
     EXPECT_EQ(itemCaption, QStringLiteral("1001    客户甲"));
+}
+
+// A stopped item statement also leaves the name empty and the code as the label gave it.
+TEST_F(VariantBook, ItemNameIsEmptiedAfterAStoppedRunToo) {
+    make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 1, "1001"}, {2025, 3, "记-1", "", "", 1, 0}});
+    itemCaption = QStringLiteral("1001    客户甲");
+    EXPECT_EQ(runIncomeStatementSmallEnterprise(), Result::Stopped);
+    EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
+    EXPECT_DOUBLE_EQ(app::state().ledger.g_auxItemCode, 1001);
+    EXPECT_EQ(itemCaption, QStringLiteral("1001    客户甲"));
+    EXPECT_EQ(out(), nullptr);
 }
 
 // ---- 利润表04 ----
@@ -498,6 +549,25 @@ TEST_F(VariantBook, Form04FillRulesOnTheBlock) {
     const int interest = chartRow("560301");
     filled.set(interest, L::ccReportLine4, CellValue());
     EXPECT_TRUE(fillReportLines04(filled, {}).empty());
+}
+
+// Without 科目设置表模板01 only the name rules fill column AB: an account that only the
+// preset chart knows stays without its line, and the level-1 check then stops the run before
+// the rules' lines are written.
+TEST_F(VariantBook, Form04WithoutThePresetChartUsesTheNameRulesOnly) {
+    make(0, {{2025, 3, "记-1", "5401", "主营业务成本", 9, 0}, {2025, 3, "记-1", "1405", "库存商品", 0, 9}});
+    wb->Sheets(L::kChartTemplate01)->Delete();
+    const int cost = chartRow("5401"), tax = chartRow("5403");
+    for (int r : {cost, tax}) chart()->Cells(r, L::ccReportLine4).setValue(CellValue());
+    EXPECT_EQ(runIncomeStatement04(), Result::Stopped);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("5401"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(chart()->Cells(tax, L::ccReportLine4).Value().isEmpty());
+    EXPECT_EQ(out(), nullptr);
+
+    chart()->Cells(cost, L::ccReportLine4).setValue(2.0);
+    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(chart()->Cells(tax, L::ccReportLine4).Value().asNumber(), 3);
+    EXPECT_DOUBLE_EQ(at(6, 3), 9);
 }
 
 TEST_F(VariantBook, Form04StopLeavesChartAndStatementAsTheyWere) {
