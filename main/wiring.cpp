@@ -10,6 +10,7 @@
 #include "app/ui/form9002.h"
 #include "app/ui/form9003.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
@@ -85,7 +86,8 @@ void wireProgram() {
     };
     income.setPanelWidth = [](int twips) {
         Form9000& main = ui::form<Form9000>();
-        main.setTwipsSize(twips, main.twipsHeight());
+        // the panel's sizes are of its inside: its height stays as it is
+        main.resize(ui::twips(twips), main.height());
     };
     panel.auxiliaryItemChoice = [] {
         statements::Form9420& f = ui::form<statements::Form9420>();

@@ -30,8 +30,17 @@ struct FormLine {
     std::vector<int> terms;
 };
 
+// A caption with its indent: each pair of leading blanks becomes one full-width blank, so that
+// the indented texts line up under the CJK text above them whatever font shows them.
+QString indented(const char* caption) {
+    QString text = QString::fromUtf8(caption);
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text[blanks] == QLatin1Char(' ')) ++blanks;
+    return QString(blanks / 2, QChar(0x3000)) + text.mid(blanks - blanks % 2);
+}
+
 FormLine at(int row, const char* caption, int line, std::vector<int> terms = {}) {
-    return {row, QString::fromUtf8(caption), line, std::move(terms)};
+    return {row, indented(caption), line, std::move(terms)};
 }
 
 void title(Worksheet& ws, const QString& text, int lastColumn, const QString& code) {
@@ -107,23 +116,24 @@ void lirunbiaomuban02(Worksheet& ws) {
 }
 
 void lirunbiaomuban03(Worksheet& ws) {
+    // indents: 减/加 lines 2 blanks, the lines under them 6, 其中 lines 8, the lines under 其中 14
     const std::vector<FormLine> lines = numbered({
-        at(0, "一、营业收入", 1), at(0, "    减：营业成本", 2), at(0, "    税金及附加", 3), at(0, "    其中：消费税", 4),
-        at(0, "      城市维护建设税", 5), at(0, "      资源税", 6), at(0, "      土地增值税", 7),
-        at(0, "      城镇土地使用税", 8), at(0, "      房产税 车船税 印花税", 9),
-        at(0, "      教育费附加 矿产资源补偿费 排污费", 10), at(0, "    销售费用", 11),
-        at(0, "      其中：商品维修费", 12), at(0, "           广告费和业务宣传费", 13), at(0, "    管理费用", 14),
-        at(0, "      其中：开办费", 15), at(0, "           业务招待费", 16), at(0, "           研究费用", 17),
-        at(0, "    财务费用", 18), at(0, "      其中：利息费用（收入以“-”号填列）", 19),
-        at(0, "      加：投资收益（损失以“-”号填列）", 20),
-        at(0, "二、营业利润（亏损以“-”号填列）", 21, {1, -2, -3, -11, -14, -18, 20}), at(0, "    加：营业外收入", 22),
-        at(0, "    其中：政府补助", 23), at(0, "    减：营业外支出", 24), at(0, "    其中：坏账损失", 25),
-        at(0, "          无法收回的长期债券投资损失", 26), at(0, "          无法收回的长期股权投资损失", 27),
-        at(0, "          自然灾害等不可抗力因素造成的损失", 28), at(0, "          税收滞纳金", 29),
-        at(0, "三、利润总额（亏损总额以“-”号填列）", 30, {21, 22, -24}), at(0, "    减：所得税费用", 31),
+        at(0, "一、营业收入", 1), at(0, "  减：营业成本", 2), at(0, "      税金及附加", 3), at(0, "        其中：消费税", 4),
+        at(0, "              城市维护建设税", 5), at(0, "              资源税", 6), at(0, "              土地增值税", 7),
+        at(0, "              城镇土地使用税", 8), at(0, "              房产税 车船税 印花税", 9),
+        at(0, "              教育费附加 矿产资源补偿费 排污费", 10), at(0, "      销售费用", 11),
+        at(0, "        其中：商品维修费", 12), at(0, "              广告费和业务宣传费", 13), at(0, "      管理费用", 14),
+        at(0, "        其中：开办费", 15), at(0, "              业务招待费", 16), at(0, "              研究费用", 17),
+        at(0, "      财务费用", 18), at(0, "        其中：利息费用（收入以“-”号填列）", 19),
+        at(0, "  加：投资收益（损失以“-”号填列）", 20),
+        at(0, "二、营业利润（亏损以“-”号填列）", 21, {1, -2, -3, -11, -14, -18, 20}), at(0, "  加：营业外收入", 22),
+        at(0, "        其中：政府补助", 23), at(0, "  减：营业外支出", 24), at(0, "        其中：坏账损失", 25),
+        at(0, "              无法收回的长期债券投资损失", 26), at(0, "              无法收回的长期股权投资损失", 27),
+        at(0, "              自然灾害等不可抗力因素造成的损失", 28), at(0, "              税收滞纳金", 29),
+        at(0, "三、利润总额（亏损总额以“-”号填列）", 30, {21, 22, -24}), at(0, "  减：所得税费用", 31),
         at(0, "四、净利润（净亏损以“-”号填列）", 32, {30, -31})});
     lineForm(ws, QStringLiteral("利 润 表"), QStringLiteral("会小企02表"),
-             {QStringLiteral("本年累计金额"), QStringLiteral("本月金额"), QStringLiteral("上年同期累计金额")}, lines, 44);
+             {QStringLiteral("本年累计金额"), QStringLiteral("本月金额"), QStringLiteral("上年同期累计金额")}, lines, 52);
 }
 
 int rowOfLine04(int line) {
@@ -135,8 +145,8 @@ void lirunbiaomuban04(Worksheet& ws) {
     std::vector<FormLine> lines = numbered({
         at(0, "一、营业收入", 1), at(0, "  减：营业成本", 2), at(0, "      税金及附加", 3), at(0, "      销售费用", 4),
         at(0, "      管理费用", 5), at(0, "      研发费用", 6), at(0, "      财务费用", 7),
-        at(0, "      其中：利息费用", 8), at(0, "            利息收入", 9), at(0, "  加：其他收益", 10),
-        at(0, "      投资收益（损失以“-”号填列）", 11), at(0, "      其中：对联营企业和合营企业的投资收益", 12),
+        at(0, "        其中：利息费用", 8), at(0, "              利息收入", 9), at(0, "  加：其他收益", 10),
+        at(0, "      投资收益（损失以“-”号填列）", 11), at(0, "        其中：对联营企业和合营企业的投资收益", 12),
         at(0, "      公允价值变动收益（损失以“-”号填列）", 13), at(0, "  减：资产减值损失", 14),
         at(0, "  加：资产处置收益（损失以“-”号填列）", 15),
         at(0, "二、营业利润（亏损以“-”号填列）", 16, {1, -2, -3, -4, -5, -6, -7, 10, 11, 13, -14, 15}),
@@ -144,7 +154,7 @@ void lirunbiaomuban04(Worksheet& ws) {
         at(0, "  减：所得税费用", 20), at(0, "四、净利润（净亏损以“-”号填列）", 21, {19, -20})});
     lines.push_back(at(rowOfLine04(50), "附：以前年度损益调整", 50));
     lineForm(ws, QStringLiteral("利 润 表"), QStringLiteral("会企02表"),
-             {QStringLiteral("本月金额"), QStringLiteral("本年累计金额"), QStringLiteral("上年同期累计金额")}, lines, 44);
+             {QStringLiteral("本月金额"), QStringLiteral("本年累计金额"), QStringLiteral("上年同期累计金额")}, lines, 52);
 }
 
 void lirunbiaomuban11(Worksheet& ws) {
@@ -179,7 +189,7 @@ void lirunbiaomuban11(Worksheet& ws) {
     constexpr int kFirst = 6, kIncomeTotal = 14, kExpenseTotal = 24, kTransfer = 25, kNet = 26;
     int r = kFirst;
     for (const Row& row : rows) {
-        ws.Cells(r, 1).setValue(CellValue::text(QString::fromUtf8(row.caption)));
+        ws.Cells(r, 1).setValue(CellValue::text(indented(row.caption)));
         if (row.line) ws.Cells(r, 2).setValue(double(row.line));
         if (!row.line || row.line == 11 || row.line == 35 || row.line == 45) ws.Cells(r, 1).Font().setBold(true);
         ++r;

@@ -11,7 +11,11 @@
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/ui/form9420.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace statements;
@@ -119,6 +123,29 @@ TEST_F(ItemWindow, ClearingKeepsTheValuesAndNarrowsThePanel) {
     f.Unload();
     EXPECT_TRUE(answers.messages().isEmpty());   // the last click was an item
     EXPECT_EQ(width, 9600);
+}
+
+// The two notes show their whole text inside the window, whatever the font makes of them.
+TEST_F(ItemWindow, NotesAreNotClipped) {
+    make(QStringLiteral("3"));
+    Form9420& f = ui::form<Form9420>();
+    for (QLabel* l : {f.Label1, f.Label2}) {
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        EXPECT_LE(l->geometry().right(), f.width()) << l->text().toStdString();
+    }
+    EXPECT_LE(f.List1->geometry().right(), f.width());
+    EXPECT_LE(f.Command2->geometry().right(), f.width());
+}
+
+// The window opens in the middle of the screen, not wherever the window manager puts it.
+TEST_F(ItemWindow, OpensCentredOnTheScreen) {
+    make(QStringLiteral("3"));
+    Form9420& f = ui::form<Form9420>();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect g = screen->availableGeometry();
+    EXPECT_LE(std::abs(f.geometry().center().x() - g.center().x()), 1);
+    EXPECT_LE(std::abs(f.geometry().center().y() - g.center().y()), 1);
 }
 
 } // namespace

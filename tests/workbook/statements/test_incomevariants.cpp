@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace statements;
 using sheet::CellValue;
 using sheet::Worksheet;
@@ -181,6 +183,56 @@ TEST_F(VariantBook, NonProfitFormSplitsRestrictedAmounts) {
     // unrestricted and restricted add up to the total of 收入合计
     EXPECT_DOUBLE_EQ(at(14, 3) + at(14, 4), at(14, 5));
     EXPECT_DOUBLE_EQ(at(14, 8), 620);
+}
+
+// A small non-profit book with restricted and unrestricted income and expenses in the month
+// and before it, and a transfer: on every line the unrestricted and the restricted column add
+// up to the total (E = C + D, H = F + G), the totals add their lines, and 净资产变动额 moves
+// the transfer from the restricted to the unrestricted column.
+TEST_F(VariantBook, NonProfitColumnsAddUp) {
+    make(10, {{2025, 2, "记-1", "1002", "银行存款", 300, 0},        {2025, 2, "记-1", "4101", "捐赠收入", 0, 300},
+              {2025, 2, "记-2", "5201", "管理费用", 50, 0},          {2025, 2, "记-2", "1002", "银行存款", 0, 50},
+              {2025, 3, "记-1", "1002", "银行存款", 1000, 0},       {2025, 3, "记-1", "4101", "捐赠收入", 0, 1000},
+              {2025, 3, "记-2", "1002", "银行存款", 700, 0},        {2025, 3, "记-2", "4201", "会费收入", 0, 700},
+              {2025, 3, "记-3", "510199", "限定项目支出", 250, 0}, {2025, 3, "记-3", "1002", "银行存款", 0, 250},
+              {2025, 3, "记-4", "5201", "管理费用", 120, 0},         {2025, 3, "记-4", "1002", "银行存款", 0, 120},
+              {2025, 3, "记-5", "3102", "限定性净资产", 400, 0},    {2025, 3, "记-5", "3101", "非限定性净资产", 0, 400}});
+    // 4101 wholly restricted; 510199 a restricted expense under 5101 业务活动成本
+    chart()->Cells(chartRow("4101"), L::ccCategory).setValue(tx("损益类（限定性）"));
+    const int parent = chartRow("5101");
+    chart()->Rows(parent + 1).Insert();
+    for (auto [c, v] : {std::pair{1, tx("510199")}, {2, CellValue::number(2)}, {3, tx("限定项目支出")}, {4, tx("损益类（限定性）")},
+                        {5, tx("借")}})
+        chart()->Cells(parent + 1, c).setValue(v);
+    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    out()->Calculate();
+    auto cents = [this](int row, int column) { return qint64(std::llround(at(row, column) * 100)); };
+
+    constexpr int kTransferRow = 25;
+    int lineRows = 0;
+    for (int r = 7; r <= 26; ++r) {
+        if (r == kTransferRow || !out()->Cells(r, 2).Value().isNumber()) continue;
+        ++lineRows;
+        EXPECT_EQ(cents(r, 5), cents(r, 3) + cents(r, 4)) << "E" << r;
+        EXPECT_EQ(cents(r, 8), cents(r, 6) + cents(r, 7)) << "H" << r;
+    }
+    EXPECT_EQ(lineRows, 18);
+
+    struct Case { int row; double c, d, e, f, g, h; };
+    const Case cases[] = {
+        {7, 0, 1000, 1000, 0, 1300, 1300},          // line 1: restricted only, the month and the year
+        {8, 700, 0, 700, 700, 0, 700},              // line 2: unrestricted only
+        {16, 0, 250, 250, 0, 250, 250},             // line 12: a restricted sub-account of an expense
+        {21, 120, 0, 120, 170, 0, 170},             // line 21
+        {14, 700, 1000, 1700, 700, 1300, 2000},     // 收入合计
+        {24, 120, 250, 370, 170, 250, 420},         // 费用合计
+        {kTransferRow, 400, 400, 400, 400, 400, 400},
+        {26, 980, 350, 1330, 930, 650, 1580},       // 净资产变动额: income - expenses ± transfer
+    };
+    for (const Case& k : cases) {
+        const double want[] = {k.c, k.d, k.e, k.f, k.g, k.h};
+        for (int c = 3; c <= 8; ++c) EXPECT_DOUBLE_EQ(at(k.row, c), want[c - 3]) << "row " << k.row << " column " << c;
+    }
 }
 
 TEST_F(VariantBook, TransferLineHoldsNumbersToTheCent) {
@@ -355,6 +407,46 @@ TEST_F(VariantBook, VersionGateChangesNothing) {
     }
 }
 
+// A missing sheet stops each command with a message naming it, and leaves the workbook and
+// the previous 利润表 as they were.
+TEST_F(VariantBook, MissingSheetStopsWithItsNameAndChangesNothing) {
+    struct Case { const char* command; Result (*run)(); const char* sheet; bool rename; };
+    const Case cases[] = {
+        {"原制度格式", runIncomeStatementOldFormat, "账套基础信息表", false},
+        {"原制度格式", runIncomeStatementOldFormat, "利润表模板02", false},
+        {"原制度格式", runIncomeStatementOldFormat, "科目设置表", true},
+        {"原制度格式", runIncomeStatementOldFormat, "凭证表", true},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "账套基础信息表", false},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "利润表模板03", false},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "凭证表", true},
+        {"利润表04", runIncomeStatement04, "账套基础信息表", false},
+        {"利润表04", runIncomeStatement04, "科目设置表", true},
+        {"利润表04", runIncomeStatement04, "凭证表", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.command) + " without " + k.sheet);
+        make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+        chart()->Cells(2, L::ccReportLine4).setValue(tx("旧表头"));   // 利润表04 would repair it
+        Worksheet* old = wb->addSheet(kIncomeSheet, nullptr, wb->Sheets(1));
+        old->Cells(1, 1).setValue(tx("旧利润表"));
+        Worksheet* gone = wb->Sheets(QString::fromUtf8(k.sheet));
+        if (k.rename) gone->setName(gone->Name() + QStringLiteral("旧"));
+        else gone->Delete();
+        Worksheet* chartSheet = wb->findSheet(L::kChartSheet) ? chart() : wb->Sheets(QStringLiteral("科目设置表旧"));
+        const QStringList chartBefore = snapshot(chartSheet, 40, 29);
+        const int sheets = wb->SheetCount();
+        answers.clear();
+        EXPECT_EQ(k.run(), Result::Stopped);
+        EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(k.sheet)))
+            << answers.messages().join(QStringLiteral("|")).toStdString();
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        ASSERT_NE(out(), nullptr);
+        EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
+        EXPECT_EQ(snapshot(chartSheet, 40, 29), chartBefore);
+        TearDown();
+    }
+}
+
 // ---- the item statement ----
 
 TEST(DecimalValue, ReadsTheLeadingDecimalNumber) {
@@ -381,6 +473,17 @@ TEST_F(VariantBook, ItemStatementSumsOnlyThatItem) {
     EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
     EXPECT_DOUBLE_EQ(app::state().ledger.g_auxItemCode, 1001);
     EXPECT_EQ(itemCaption, QStringLiteral("1001    客户甲"));
+}
+
+// A stopped item statement also leaves the name empty and the code as the label gave it.
+TEST_F(VariantBook, ItemNameIsEmptiedAfterAStoppedRunToo) {
+    make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 1, "1001"}, {2025, 3, "记-1", "", "", 1, 0}});
+    itemCaption = QStringLiteral("1001    客户甲");
+    EXPECT_EQ(runIncomeStatementSmallEnterprise(), Result::Stopped);
+    EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
+    EXPECT_DOUBLE_EQ(app::state().ledger.g_auxItemCode, 1001);
+    EXPECT_EQ(itemCaption, QStringLiteral("1001    客户甲"));
+    EXPECT_EQ(out(), nullptr);
 }
 
 // ---- 利润表04 ----
@@ -448,6 +551,25 @@ TEST_F(VariantBook, Form04FillRulesOnTheBlock) {
     EXPECT_TRUE(fillReportLines04(filled, {}).empty());
 }
 
+// Without 科目设置表模板01 only the name rules fill column AB: an account that only the
+// preset chart knows stays without its line, and the level-1 check then stops the run before
+// the rules' lines are written.
+TEST_F(VariantBook, Form04WithoutThePresetChartUsesTheNameRulesOnly) {
+    make(0, {{2025, 3, "记-1", "5401", "主营业务成本", 9, 0}, {2025, 3, "记-1", "1405", "库存商品", 0, 9}});
+    wb->Sheets(L::kChartTemplate01)->Delete();
+    const int cost = chartRow("5401"), tax = chartRow("5403");
+    for (int r : {cost, tax}) chart()->Cells(r, L::ccReportLine4).setValue(CellValue());
+    EXPECT_EQ(runIncomeStatement04(), Result::Stopped);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("5401"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(chart()->Cells(tax, L::ccReportLine4).Value().isEmpty());
+    EXPECT_EQ(out(), nullptr);
+
+    chart()->Cells(cost, L::ccReportLine4).setValue(2.0);
+    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(chart()->Cells(tax, L::ccReportLine4).Value().asNumber(), 3);
+    EXPECT_DOUBLE_EQ(at(6, 3), 9);
+}
+
 TEST_F(VariantBook, Form04StopLeavesChartAndStatementAsTheyWere) {
     make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "", "", 10, 0}});
     chart()->Cells(2, L::ccReportLine4).setValue(tx("旧表头"));
@@ -459,6 +581,40 @@ TEST_F(VariantBook, Form04StopLeavesChartAndStatementAsTheyWere) {
     EXPECT_EQ(runIncomeStatement04(), Result::Stopped);
     EXPECT_EQ(snapshot(chart(), 120, 29), before);
     EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
+}
+
+// ---- the templates ----
+
+// Indents are full-width blanks, so that indented captions line up under the CJK text above
+// them in any font: no caption starts with an ASCII blank, and the lines under 减：, 其中： and
+// the lines under 其中： start where the text after those words starts.
+TEST(MoreIncomeTemplates, CaptionsIndentWithFullWidthBlanks) {
+    struct Case { int system; const char* sheet; int row; int indent; const char* text; };
+    const Case cases[] = {
+        {0, "利润表模板02", 6, 1, "减：主营业务成本"},    {0, "利润表模板02", 7, 3, "主营业务税金及附加"},
+        {0, "利润表模板03", 6, 1, "减：营业成本"},        {0, "利润表模板03", 7, 3, "税金及附加"},
+        {0, "利润表模板03", 8, 4, "其中：消费税"},        {0, "利润表模板03", 9, 7, "城市维护建设税"},
+        {0, "利润表模板03", 24, 1, "加：投资收益（损失以“-”号填列）"},
+        {0, "利润表模板04", 12, 4, "其中：利息费用"},     {0, "利润表模板04", 13, 7, "利息收入"},
+        {10, "利润表模板11", 7, 0, "其中：捐赠收入"},     {10, "利润表模板11", 8, 3, "会费收入"},
+    };
+    const QChar fullWidth(0x3000);
+    for (int system : {0, 10}) {
+        sheet::Workbook* wb = tpl::buildAccountSet(app::spreadsheetApplication(), system);
+        for (const QString& name : tpl::moreIncomeTemplateSheets(system)) {
+            Worksheet* ws = wb->Sheets(name);
+            for (int r = 5; r <= 40; ++r) {
+                const CellValue v = ws->Cells(r, 1).Value();
+                EXPECT_FALSE(v.isText() && v.asText().startsWith(QLatin1Char(' '))) << name.toStdString() << " A" << r;
+            }
+        }
+        for (const Case& c : cases) {
+            if (c.system != system) continue;
+            const QString caption = wb->Sheets(QString::fromUtf8(c.sheet))->Cells(c.row, 1).Value().asText();
+            EXPECT_EQ(caption, QString(c.indent, fullWidth) + QString::fromUtf8(c.text)) << c.sheet << " A" << c.row;
+        }
+        wb->Close(false);
+    }
 }
 
 // ---- the spreadsheet layer ----

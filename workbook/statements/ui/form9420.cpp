@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace statements {
 
 namespace L = ::layout;
@@ -54,6 +56,20 @@ Form9420::Form9420() : ui::Form(QStringLiteral("Form9420")) {
     Label2 = new QLabel(QStringLiteral("的利润表。 目前此功能仅对小企业会计准则利润表有效。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     ui::placeTwips(Label2, 240, 5460, 6120, 255);
+    // The notes are as wide as their text in the font of the day: the window grows to show
+    // them whole, the list with it, and the buttons stay in the middle.
+    int inner = List1->width();
+    for (QLabel* l : {Label1, Label2}) {
+        const QSize hint = l->sizeHint();
+        l->resize(std::max(l->width(), hint.width()), std::max(l->height(), hint.height()));
+        inner = std::max(inner, l->width());
+    }
+    if (const int grow = inner - List1->width(); grow > 0) {
+        resize(width() + grow, height());
+        List1->resize(inner, List1->height());
+        for (QPushButton* b : {Command1, Command2}) b->move(b->x() + grow / 2, b->y());
+    }
+    centreOnScreen();
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
