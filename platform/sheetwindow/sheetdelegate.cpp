@@ -2,6 +2,7 @@
 
 #include "platform/sheetwindow/sheetmodel.h"
 
+#include <cmath>
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,13 +44,16 @@ int overflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index, int
         const CellLook& lk = looks.look(it->style);
         if (lk.wrap || (lk.hAlign != xlHAlignGeneral && lk.hAlign != xlHAlignLeft)) return 0;
         if (mergeOf(ws, index, r, it->col)) return 0;
-        // extent of the text from the source cell's left edge, in pixels
-        const double w = lk.metrics->horizontalAdvance(ws->textOf(*it)) + 3 + lk.indent * 9;
+        // the source cell overflows when its text is wider than the cell less its pads (left
+        // 2 + indent, right 3): the same test the source cell makes when it draws
+        const double w = lk.metrics->horizontalAdvance(ws->textOf(*it)) + 5 + lk.indent * 9;
         double x = 0;
         int col = it->col;
         for (; col < c; ++col) x += columnHidden(ws, col) ? 0 : columnPixels(columnWidthChars(ws, col));
-        if (w <= x) return 0;
-        *reach = int(w - x);   // pixels of text still to show from this cell's left edge
+        // the next cell takes part whenever the source overflows; a later one only when the
+        // text reaches it
+        if (c == it->col + 1 ? w <= x : w - 3 <= x) return 0;
+        *reach = int(x);   // from the source cell's left edge to this cell's, in pixels
         return it->col;
     }
     return 0;
@@ -154,7 +158,7 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
             // right-aligned text runs left over the empty cell there, which draws its own part
             flags |= Qt::TextDontClip;
         }
-        p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
+        p->setClipRect(rect.adjusted(0, 0, overflowRight ? 0 : -1, -1), Qt::IntersectClip);
         if (overflowRight) tr.setWidth(int(tw) + 4);
         p->drawText(tr, flags, text);
         p->setClipping(false);
@@ -164,14 +168,16 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
         const QFontMetricsF fm(useLook(p, sl, o.fontScale), p->device());
         const QString st = ws->textOf(*src);
         const double tw = fm.horizontalAdvance(st);
-        // right end of the text lies spillReach pixels into this cell (at 96 DPI)
-        const int textRight = rect.left() + int(spillReach * unit);
-        QRect tr(int(textRight - tw), rect.top() + 1, int(tw) + 2, rect.height() - 2);
+        // the text starts where the source cell starts it: its left edge lies spillReach
+        // pixels (at 96 DPI) left of this cell, plus the source cell's pad
+        const int textLeft = rect.left() - int(std::lround(spillReach * unit)) + 2 + sl.indent * 9;
+        QRect tr(textLeft, rect.top() + 1, int(tw) + 4, rect.height() - 2);
         Qt::Alignment al = effectiveAlignment(sl, ws, r, spillFrom);
-        p->setClipRect(rect.adjusted(0, 0, -1, -1), Qt::IntersectClip);
+        overflowRight = textLeft + tw > rect.right() && (c >= kMaxCols || !valueCell(row, c + 1));
+        // a text running on draws up to the next cell, with no gap at the edge
+        p->setClipRect(rect.adjusted(0, 0, overflowRight ? 0 : -1, -1), Qt::IntersectClip);
         p->drawText(tr, int((al & Qt::AlignVertical_Mask) | Qt::AlignLeft), st);
         p->setClipping(false);
-        overflowRight = textRight > rect.right() && (c >= kMaxCols || !valueCell(row, c + 1));
     } else if (spillRight) {
         // right-aligned text of a cell to the right runs over this empty one
         const Cell* src = row->find(spillRight);

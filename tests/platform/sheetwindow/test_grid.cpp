@@ -449,6 +449,49 @@ TEST_F(GridTest, RightAlignedTextRunsIntoTheEmptyCellOnItsLeft) {
     EXPECT_EQ(darkAfter, 0);
 }
 
+// A long text runs over the empty cells to its right in one piece: no gap or shift where a
+// cell edge crosses it, and a text ending just inside a third cell still shows its end there.
+TEST_F(GridTest, LeftAlignedTextRunsOnWithoutSeams) {
+    Worksheet* ws = wb->addSheet(QStringLiteral("溢出"));
+    ws->Cells(2, 1).Font().setUnderline(xlUnderlineStyleSingle);   // a continuous line to follow
+    ws->Activate();
+    window->syncFromWorkbook(true);
+    showWindow();
+    SheetView* v = view();
+    const QRect a2 = v->visualRect(cell(2, 1)), c2 = v->visualRect(cell(2, 3));
+    // lengthen the text until it ends a few pixels into C2
+    QString text = QStringLiteral("纳税人识别号");
+    QImage shot;
+    int end = 0;   // rightmost underline pixel
+    int underline = 0;
+    for (int i = 0; i < 200 && end <= c2.left() + 1; ++i) {
+        text += i % 2 ? QStringLiteral("年") : QStringLiteral("1");
+        ws->Cells(2, 1).setValue(CellValue::text(text));
+        window->syncFromWorkbook();
+        shot = v->viewport()->grab().toImage();
+        // the underline: the lowest row inside A2 with a long dark run
+        underline = 0;
+        for (int y = a2.bottom() - 1; y > a2.top() && !underline; --y) {
+            int run = 0;
+            for (int x = a2.left() + 2; x < a2.left() + 40; ++x) run += qGray(shot.pixel(x, y)) < 160;
+            if (run > 30) underline = y;
+        }
+        ASSERT_GT(underline, 0);
+        end = 0;
+        for (int x = a2.left(); x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, underline)) < 160) end = x;
+    }
+    ASSERT_GT(end, c2.left()) << "the text reaches C2";
+    ASSERT_LT(end, c2.left() + 12);
+    // every pixel of the underline from the text's start to its end is drawn
+    int firstDark = 0;
+    for (int x = a2.left(); x <= end && !firstDark; ++x)
+        if (qGray(shot.pixel(x, underline)) < 160) firstDark = x;
+    for (int x = firstDark; x <= end; ++x)
+        EXPECT_LT(qGray(shot.pixel(x, underline)), 160) << "gap at x " << x << " (B2 " << v->visualRect(cell(2, 2)).left()
+                                                        << ", C2 " << c2.left() << ")";
+}
+
 TEST(QtTranslations, StandardDialogsSpeakChinese) {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFileInfo::exists(dir + QStringLiteral("/qtbase_zh_CN.qm"))) GTEST_SKIP() << "qt6-translations-l10n is not installed";
