@@ -8,6 +8,7 @@
 #include "templates/income_templates.h"
 #include "templates/cashflow_templates.h"
 #include "templates/income_templates_more.h"
+#include "templates/indicator_template.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -59,6 +60,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     for (const QString& name : incomeTemplateSheets(system)) s.push_back({name, false});
     for (const QString& name : cashFlowTemplateSheets(system)) s.push_back({name, false});
     for (const QString& name : moreIncomeTemplateSheets(system)) s.push_back({name, false});
+    if (system == 0) s.push_back({QStringLiteral("财务指标分析模板"), false});
     return s;
 }
 
@@ -97,6 +99,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     for (const QString& name : incomeTemplateSheets(system)) incomeTemplate(ws(name), name);
     for (const QString& name : cashFlowTemplateSheets(system)) cashFlowTemplate(ws(name), name);
     for (const QString& name : moreIncomeTemplateSheets(system)) moreIncomeTemplate(ws(name), name);
+    if (system == 0) caiwuzhibiaofenximuban(ws(QStringLiteral("财务指标分析模板")));
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 
