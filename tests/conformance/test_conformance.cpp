@@ -102,6 +102,9 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", sample, "2025", "3", "is3", dir.file("is3-item.xlsx"), "--item", "3003"}, dir.file("is3-item.xlsx")},
             {"booktool", {"statement", sample, "2025", "3", "is4", dir.file("is4.xlsx")}, dir.file("is4.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "is4", dir.file("system0-is4.xlsx")}, dir.file("system0-is4.xlsx")},
+            {"booktool", {"export", sample, "2025", "1", "3", "bs,is,isq,cf,cfq", dir.file("export-q1.xlsx")}, dir.file("export-q1.xlsx")},
+            {"booktool", {"export-sheets", dir.file("bs3.xlsx"), "资产负债表", dir.file("export-sheets.xlsx")}, dir.file("export-sheets.xlsx")},
+            {"booktool", {"indicators", sample, "2025", dir.file("indicators.xlsx"), "--cf"}, dir.file("indicators.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -163,7 +166,7 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 29);
+    ASSERT_EQ(files.size(), 32);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<int, QString>> written = {
@@ -194,6 +197,33 @@ TEST(Conformance, ToolOutputsAreValid) {
     const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), files[11]}).out);
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
     EXPECT_GT(vouchers.count(QRegularExpression(QStringLiteral("\nQ\\d+\tnumber\t"))), 10);
+}
+
+// The export's new workbooks hold the exported sheets only, in their order.
+TEST(Conformance, ExportedWorkbooksHoldTheirSheets) {
+    const QStringList& files = toolOutputs();
+    struct Case {
+        const char* file;
+        QStringList sheets;
+    };
+    const std::vector<Case> cases = {
+        {"/export-q1.xlsx", {QStringLiteral("资产负债表1"), QStringLiteral("利润表1"), QStringLiteral("现金流量表1"), QStringLiteral("资产负债表2"),
+                             QStringLiteral("利润表2"), QStringLiteral("现金流量表2"), QStringLiteral("资产负债表3"), QStringLiteral("利润表3"),
+                             QStringLiteral("利润表Q1"), QStringLiteral("现金流量表3"), QStringLiteral("现金流量表Q1")}},
+        {"/export-sheets.xlsx", {QStringLiteral("资产负债表")}},
+        {"/indicators.xlsx", {QStringLiteral("财务指标分析"), QStringLiteral("资产负债表2025-3"), QStringLiteral("利润表2025-3"),
+                              QStringLiteral("现金流量表2025-3")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto f = std::find_if(files.begin(), files.end(), [&](const QString& p) { return p.endsWith(QString::fromUtf8(c.file)); });
+        ASSERT_NE(f, files.end());
+        const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), *f}).out);
+        QStringList sheets;
+        for (const QString& line : dump.split('\n'))
+            if (line.startsWith(QStringLiteral("sheet\t"))) sheets << line.section('\t', 1, 1);
+        EXPECT_EQ(sheets, c.sheets);
+    }
 }
 
 TEST(Conformance, AnotherWritersBookStaysValidThroughOurRoundTrip) {
