@@ -20,6 +20,11 @@ const std::vector<CurrentReport>& currentReports() {
     return list;
 }
 
+ExportWindowHooks& exportWindowHooks() {
+    static ExportWindowHooks h;
+    return h;
+}
+
 QString exportDoneMessage() { return QStringLiteral("报表导出已经完成并处于打开状态，请用户自行保存到需要的位置。"); }
 QString missingReportMessage(const QString& sheet) {
     return QStringLiteral(" 提示： 当前数据文件中未找到 %1 工作表，请先生成%1后，再选定此表执行导出功能。").arg(sheet);

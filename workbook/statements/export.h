@@ -29,6 +29,13 @@ QString nothingChosenMessage();
 QString exportInputMessage();                         // a year or month that will not do
 QString governmentSetMessage();
 
+// What the export and indicator windows do to the main panel when they close: the panel
+// minimised and shown, the floating button shown. Wired by the program.
+struct ExportWindowHooks {
+    std::function<void()> returnToPanel;
+};
+ExportWindowHooks& exportWindowHooks();
+
 struct ExportOutcome {
     sheet::Workbook* book = nullptr;   // the new workbook, or none
     QString message;                   // what the user is told at the end

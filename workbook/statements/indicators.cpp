@@ -165,7 +165,7 @@ double readNumber(sheet::Worksheet* ws, const QString& a1) {
 } // namespace
 
 IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow,
-                                        const StatementProcedures& procedures) {
+                                        const StatementProcedures& procedures, const std::function<void()>& started) {
     IndicatorOutcome out;
     out.stopped = true;
     if (!wb.findSheet(kIndicatorTemplate)) {
@@ -203,6 +203,7 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
             return out;
         }
 
+    if (started) started();
     ReportPeriodKeeper keeper;
     sheet::Worksheet* sheetOut = L::CopyTemplateSheet(wb, kIndicatorTemplate, kIndicatorSheet);
     app::spreadsheetApplication().DisplayAlerts = true;

@@ -77,8 +77,10 @@ struct IndicatorOutcome {
     QStringList sheets;                // the moved (or planned) sheet names
 };
 // The run of the indicator window for the year in `yearText` (as typed), with the cash-flow
-// statement when `withCashFlow`. The period of the panel is kept.
+// statement when `withCashFlow`. The period of the panel is kept. `started` is called once the
+// template and the year have passed their tests, before anything is made.
 IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow,
-                                        const StatementProcedures& procedures = reportTabProcedures());
+                                        const StatementProcedures& procedures = reportTabProcedures(),
+                                        const std::function<void()>& started = {});
 
 } // namespace statements
