@@ -104,6 +104,10 @@ void caiwuzhibiaofenximuban(Worksheet& ws) {
         ws.Cells(l.row, 4).setHorizontalAlignment(xlHAlignRight);
     }
     grid(area(ws, 5, 1, 44, 9));
+    // the rows between the groups are one blank band each, not a row of empty cells
+    for (int r : {11, 17}) area(ws, r, 1, r, 9).Merge();
+    area(ws, 25, 1, 26, 9).Merge();
+    area(ws, 33, 1, 37, 9).Merge();
     area(ws, 6, 1, 44, 9).setVerticalAlignment(xlVAlignCenter);
     area(ws, 6, 1, 44, 9).setRowHeight(18);
     area(ws, 5, 1, 44, 9).Font().setSize(10);

@@ -77,8 +77,9 @@ Form9080::Form9080() : ui::Form(QStringLiteral("Form9080")) {
     Label9 = label(tab1, QStringLiteral("Label9"), QStringLiteral("年度："), 840, 900, 720, 300);
     Text4 = edit(tab1, QStringLiteral("Text4"), 1560, 870, 960);
     Label10 = label(tab1, QStringLiteral("Label10"), QStringLiteral("月份：            -    "), 3120, 900, 2400, 300);
-    Text1 = edit(tab1, QStringLiteral("Text1"), 3840, 870, 600);
-    Text2 = edit(tab1, QStringLiteral("Text2"), 4800, 870, 600);
+    // the label's dash shows between the two month boxes
+    Text1 = edit(tab1, QStringLiteral("Text1"), 3720, 870, 540);
+    Text2 = edit(tab1, QStringLiteral("Text2"), 4620, 870, 540);
     Label8 = label(tab1, QStringLiteral("Label8"), QStringLiteral("二、选择报表类型：（可多选）"), 360, 1560, 4000, 300);
     Check1 = box(tab1, QStringLiteral("Check1"), QStringLiteral(" 月度资产负债表"), 840, 2100);
     Check2 = box(tab1, QStringLiteral("Check2"), QStringLiteral(" 月度利润表"), 840, 2580);
