@@ -189,6 +189,29 @@ TEST_F(ExportTest, EveryStatementStoppedMakesNoWorkbook) {
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), books);
 }
 
+// A move that cannot happen keeps the generated statements in the account set and says so.
+TEST_F(ExportTest, AFailedMoveKeepsTheStatementsAndSaysSo) {
+    open();
+    StatementProcedures p = fakes();
+    const auto income = p.incomeStatement;
+    p.incomeStatement = [this, income] {
+        const Result r = income();
+        for (int i = 1; i <= wb->SheetCount(); ++i) {
+            sheet::Worksheet* ws = wb->Sheets(i);
+            if (!ws->Name().startsWith(QStringLiteral("利润表")) && ws->Visible() == sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetHidden);
+        }
+        return r;
+    };
+    const int books = app::spreadsheetApplication().WorkbooksCount();
+    const ExportOutcome o = exportYearReports(*wb, request(1, 2, {false, true, false, false, false}), p);
+    EXPECT_EQ(o.book, nullptr);
+    EXPECT_NE(o.message, exportDoneMessage());
+    EXPECT_TRUE(o.message.contains(QStringLiteral("仍在当前数据文件中"))) << o.message.toStdString();
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), books);
+    EXPECT_NE(wb->findSheet(QStringLiteral("利润表1")), nullptr);
+    EXPECT_NE(wb->findSheet(QStringLiteral("利润表2")), nullptr);
+}
+
 TEST_F(ExportTest, CurrentReportsAreCopiedAndStay) {
     open();
     for (const QString& n : {QStringLiteral("资产负债表"), QStringLiteral("利润表")}) {

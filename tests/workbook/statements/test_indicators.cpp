@@ -320,6 +320,31 @@ TEST_F(IndicatorRun, ANameAlreadyTakenStopsBeforeAnything) {
     EXPECT_EQ(wb->findSheet(kIndicatorSheet), nullptr);
 }
 
+// A move that cannot happen (every other sheet of the account set hidden, so none would stay
+// visible) keeps every sheet where it is and says so.
+TEST_F(IndicatorRun, AFailedMoveKeepsTheSheetsAndSaysSo) {
+    open();
+    StatementProcedures p = fakes();
+    const auto balance = p.balanceSheet;
+    p.balanceSheet = [this, balance] {
+        const Result r = balance();
+        for (int i = 1; i <= wb->SheetCount(); ++i) {
+            sheet::Worksheet* ws = wb->Sheets(i);
+            if (ws->Name() != kBalanceSheet && ws->Name() != kIndicatorSheet && ws->Visible() == sheet::xlSheetVisible)
+                ws->setVisible(sheet::xlSheetHidden);
+        }
+        return r;
+    };
+    const int books = app::spreadsheetApplication().WorkbooksCount();
+    const app::SpreadsheetLink& link = app::state().link;
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), false, p);
+    EXPECT_EQ(o.book, nullptr);
+    EXPECT_NE(o.message, indicatorDoneMessage());
+    EXPECT_TRUE(o.message.contains(QStringLiteral("仍在当前账套中"))) << o.message.toStdString();
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), books);
+    for (const QString& n : o.sheets) EXPECT_NE(wb->findSheet(n), nullptr) << n.toStdString();
+}
+
 // The sample's statements themselves, with the cash flow.
 TEST_F(IndicatorRun, SampleYearWithCashFlow) {
     open();
