@@ -152,6 +152,7 @@ bool swaps(sheet::Workbook& wb, int setting) {
 struct Step {
     std::function<Result()> run;
     QString output;
+    int year, month;
     QString name;
     QString what;    // "2025 年 3 月份的资产负债表"
 };
@@ -182,17 +183,18 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     const int month = year == link.g_lastVoucherYear ? link.g_lastVoucherMonth : 12;
     const bool yearBefore = year - 1 >= link.g_firstVoucherYear;
     const bool threeBefore = yearBefore && year - 3 >= link.g_firstVoucherYear;
-    auto named = [](const QString& base, int y, int m) { return base + QString::number(y) + u'-' + QString::number(m); };
-    auto what = [](const QString& kind, int y, int m) { return QStringLiteral("%1 年 %2 月份的%3").arg(y).arg(m).arg(kind); };
-
-    const QString bs = QStringLiteral("资产负债表"), is = QStringLiteral("利润表"), cf = QStringLiteral("现金流量表");
-    std::vector<Step> steps = {{procedures.balanceSheet, kBalanceSheet, named(bs, year, month), what(bs, year, month)},
-                               {procedures.incomeStatement, QStringLiteral("利润表"), named(is, year, month), what(is, year, month)}};
-    if (withCashFlow) steps.push_back({procedures.cashFlow, kCashFlowSheet, named(cf, year, month), what(cf, year, month)});
-    if (yearBefore) steps.push_back({procedures.incomeStatement, QStringLiteral("利润表"), named(is, year - 1, 12), what(is, year - 1, 12)});
+    // each statement is named after its kind, year and month: 资产负债表2024-12
+    auto step = [](const std::function<Result()>& run, const QString& output, int y, int m) {
+        return Step{run, output, y, m, output + QString::number(y) + u'-' + QString::number(m),
+                    QStringLiteral("%1 年 %2 月份的%3").arg(y).arg(m).arg(output)};
+    };
+    const QString is = QStringLiteral("利润表");
+    std::vector<Step> steps = {step(procedures.balanceSheet, kBalanceSheet, year, month), step(procedures.incomeStatement, is, year, month)};
+    if (withCashFlow) steps.push_back(step(procedures.cashFlow, kCashFlowSheet, year, month));
+    if (yearBefore) steps.push_back(step(procedures.incomeStatement, is, year - 1, 12));
     if (threeBefore) {
-        steps.push_back({procedures.balanceSheet, kBalanceSheet, named(bs, year - 3, 12), what(bs, year - 3, 12)});
-        steps.push_back({procedures.incomeStatement, QStringLiteral("利润表"), named(is, year - 3, 12), what(is, year - 3, 12)});
+        steps.push_back(step(procedures.balanceSheet, kBalanceSheet, year - 3, 12));
+        steps.push_back(step(procedures.incomeStatement, is, year - 3, 12));
     }
     out.sheets = QStringList{kIndicatorSheet};
     for (const Step& s : steps) out.sheets << s.name;
@@ -229,12 +231,10 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     src.hasYearBefore = yearBefore;
     src.hasThreeYearsBefore = threeBefore;
     app::ReportPeriod& period = app::state().period;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        const bool current = s.name.contains(QString::number(year) + u'-');
-        const int y = current ? year : (s.name.contains(QString::number(year - 1) + u'-') ? year - 1 : year - 3);
-        period.g_reportYear = y;
-        period.g_reportStartMonth = period.g_reportEndMonth = current ? month : 12;
+    for (const Step& s : steps) {
+        const bool current = s.year == year;
+        period.g_reportYear = s.year;
+        period.g_reportStartMonth = period.g_reportEndMonth = s.month;
         period.g_reportQuarter = 0;
         const Result r = s.run ? s.run() : Result::Stopped;
         sheet::Worksheet* ws = r == Result::Completed ? wb.findSheet(s.output) : nullptr;
@@ -276,7 +276,7 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
             src.totalProfit = at(incomeYtd + QStringLiteral("34"));
             src.netProfit = at(incomeYtd + QStringLiteral("36"));
             src.interest = at(incomeYtd + QStringLiteral("23"));
-        } else if (y == year - 1) {
+        } else if (s.year == year - 1) {
             src.revenueYearBefore = at(incomeYtd + QStringLiteral("5"));
         } else {
             src.totalProfitThreeYearsBefore = at(incomeYtd + QStringLiteral("34"));
