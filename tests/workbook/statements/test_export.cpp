@@ -3,6 +3,8 @@
 #include "tests/workbook/statements/fixture.h"
 
 #include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
+#include "workbook/statements/balancesheet.h"
 #include "workbook/statements/export.h"
 
 using namespace statements;
@@ -256,6 +258,25 @@ TEST_F(ExportTest, MissingReportMessagesVerbatim) {
     };
     ASSERT_EQ(currentReports().size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(missingReportMessage(currentReports()[i].sheet), expected[int(i)]);
+}
+
+// The sample's real balance sheet made not to balance (one voucher line's credit raised): it
+// asks the data-check question, the answer No lets it finish, and it is exported all the same.
+TEST_F(ExportTest, TheDataCheckQuestionIsNoStop) {
+    open();
+    sheet::Worksheet* v = wb->Sheets(layout::kVoucherSheet);
+    const int row = layout::kFirstDataRow;
+    double credit = 0, debit = 0;
+    readers::cellNumber(v->Cells(row, layout::vcCredit).Value(), &credit);
+    readers::cellNumber(v->Cells(row, layout::vcDebit).Value(), &debit);
+    v->Cells(row, debit != 0 ? layout::vcDebit : layout::vcCredit).setValue((debit != 0 ? debit : credit) + 100);
+    answers.pushMessage(ui::vbNo);
+    const QString y = QString::number(app::state().link.g_lastVoucherYear);
+    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {true, false, false, false, false}});
+    EXPECT_TRUE(answers.messages().contains(unbalancedQuestion())) << answers.messages().join('|').toStdString();
+    ASSERT_NE(o.book, nullptr) << o.message.toStdString();
+    EXPECT_EQ(o.message, exportDoneMessage());
+    EXPECT_NE(o.book->findSheet(QStringLiteral("资产负债表3")), nullptr);
 }
 
 // The sample's own statements for the first quarter.
