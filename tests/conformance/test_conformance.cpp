@@ -226,6 +226,30 @@ TEST(Conformance, ExportedWorkbooksHoldTheirSheets) {
     }
 }
 
+// A stop of the export commands writes nothing and exits 1; arguments that do not fit exit 2.
+TEST(Conformance, ExportCommandsThatStopWriteNothing) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file(QStringLiteral("out.xlsx"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("indicators"), samplePath(), QStringLiteral("2030"), out}, 1},
+        {{QStringLiteral("indicators"), samplePath(), QStringLiteral("二〇二五"), out, QStringLiteral("--cf")}, 1},
+        {{QStringLiteral("export-sheets"), samplePath(), QStringLiteral("资产负债表"), out}, 1},
+        {{QStringLiteral("export-sheets"), samplePath(), QStringLiteral("凭证表"), out}, 2},
+        {{QStringLiteral("export"), samplePath(), QStringLiteral("2025"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("isq"), out}, 1},
+        {{QStringLiteral("export"), samplePath(), QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("bs,xx"), out}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(QStringLiteral("booktool"), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
 TEST(Conformance, AnotherWritersBookStaysValidThroughOurRoundTrip) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
     const QStringList files = foreignBooks();
