@@ -118,8 +118,10 @@ TEST(Indicators, CellsThatKeepTheTemplateOrShowDashes) {
          {{"D39", "0.2"}, {"D43", "--"}, {"D44", "--"}}},
         {"halves to even at two decimals", [](IndicatorSources& s) { s.currentAssets = 2.125; s.currentLiabilities = 1; },
          {{"D8", "2.12"}}},
-        {"halves to even at four decimals", [](IndicatorSources& s) { s.totalLiabilities = 0.00125; s.totalAssetsEnd = 0.01; },
-         {{"D13", "0.1250"}}},
+        {"halves to even at four decimals", [](IndicatorSources& s) { s.totalLiabilities = 12345; s.totalAssetsEnd = 100000; },
+         {{"D13", "0.1234"}}},
+        {"halves up at four decimals when the digit before is odd", [](IndicatorSources& s) { s.totalLiabilities = 12355; s.totalAssetsEnd = 100000; },
+         {{"D13", "0.1236"}}},
         {"halves up when the digit before is odd", [](IndicatorSources& s) { s.currentAssets = 2.135; s.currentLiabilities = 1; },
          {{"D8", "2.14"}}},
     };
@@ -143,7 +145,8 @@ TEST(Indicators, CellsThatKeepTheTemplateOrShowDashes) {
 
 TEST(Indicators, DaysComeFromTheUnroundedTurnover) {
     IndicatorSources s = base();
-    s.revenue = 700;   // turnover 7 exactly would give 51.43; 700 / 100 = 7 too, so make it 7.0049...
+    // turnover 7.0049..., shown 7.00: the days from 7.00 would be 51.43, from the turnover 51.39
+    s.revenue = 700;
     s.receivablesEnd = 99.93;
     s.receivablesStart = 99.93;
     const auto m = byCell(s);
