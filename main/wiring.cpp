@@ -21,7 +21,10 @@
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/export.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/form9080.h"
+#include "workbook/statements/ui/form9082.h"
 #include "workbook/statements/ui/form9420.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
@@ -96,6 +99,24 @@ void wireProgram() {
     };
     panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(page); };
     panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(page); };
+    // The report export and the indicator table: modeless windows over the hidden panel, which
+    // comes back minimised with the floating button when they close.
+    panel.reportExport = [] {
+        statements::Form9080& f = ui::form<statements::Form9080>();
+        f.Show(ui::vbModeless);
+        f.raise();
+    };
+    panel.financialIndicators = [] {
+        statements::Form9082& f = ui::form<statements::Form9082>();
+        f.Show(ui::vbModeless);
+        f.raise();
+    };
+    statements::exportWindowHooks().returnToPanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.setWindowState(main.windowState() | Qt::WindowMinimized);
+        main.Show();
+        ui::form<Form9001>().Show();
+    };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

@@ -9,6 +9,7 @@
 #include "templates/cashflow_templates.h"
 #include "templates/income_templates_more.h"
 #include "templates/ledger_templates.h"
+#include "templates/indicator_template.h"
 #include "templates/tablepart.h"
 
 #include "common/accountingsystem.h"
@@ -61,6 +62,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     for (const QString& name : cashFlowTemplateSheets(system)) s.push_back({name, false});
     for (const QString& name : moreIncomeTemplateSheets(system)) s.push_back({name, false});
     for (const char* t : {kDetailLedgerTemplate, kQuantityLedgerTemplate}) s.push_back({QString::fromUtf8(t), false});
+    if (system == 0) s.push_back({QStringLiteral("财务指标分析模板"), false});
     return s;
 }
 
@@ -101,6 +103,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     for (const QString& name : moreIncomeTemplateSheets(system)) moreIncomeTemplate(ws(name), name);
     mingxizhangmuban(ws(QString::fromUtf8(kDetailLedgerTemplate)));
     shuliangjinemingxizhangmuban(ws(QString::fromUtf8(kQuantityLedgerTemplate)));
+    if (system == 0) caiwuzhibiaofenximuban(ws(QStringLiteral("财务指标分析模板")));
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

@@ -11,6 +11,10 @@
 //
 // The 小企业准则 income statement and 利润表04, which also read the year before, on the same
 // lines spread over 2024 and 2025 (goal: under 0.35 s).
+//
+// The report export of a whole year with every box (44 statements moved into a new workbook,
+// goal: under 20 s) and the financial indicator table with the cash flow (goal: under 3 s) on
+// the 2,000-account, 200,000-line small-enterprise book.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -23,6 +27,8 @@
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/export.h"
+#include "workbook/statements/indicators.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
 
@@ -184,6 +190,52 @@ BENCHMARK(BM_IncomeStatementSmallEnterprise)->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_IncomeStatement04)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Smoke_IncomeStatementSmallEnterprise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_IncomeStatement04)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The new workbook goes again after each iteration, so the next run starts from the same book.
+void closeNewBook(sheet::Workbook* book) {
+    if (book && book != app::state().link.g_workbook) book->Close(false);
+}
+
+void runYearExport(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    app::readVoucherSpan(*app::state().link.g_workbook);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        const statements::ExportOutcome o = statements::exportYearReports(
+            *app::state().link.g_workbook, {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("12"), {true, true, true, true, true}});
+        st.PauseTiming();
+        if (!o.book || o.book->SheetCount() != 44) st.SkipWithError(qPrintable(o.message));
+        closeNewBook(o.book);
+        st.ResumeTiming();
+    }
+}
+
+void runIndicators(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    app::readVoucherSpan(*app::state().link.g_workbook);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true);
+        st.PauseTiming();
+        if (!o.book) st.SkipWithError(qPrintable(o.message));
+        closeNewBook(o.book);
+        st.ResumeTiming();
+    }
+}
+
+void BM_YearExport(benchmark::State& st) { runYearExport(st, 2000, 200000); }
+void BM_Indicators(benchmark::State& st) { runIndicators(st, 2000, 200000); }
+void BM_Smoke_YearExport(benchmark::State& st) { runYearExport(st, 200, 2000); }
+void BM_Smoke_Indicators(benchmark::State& st) { runIndicators(st, 200, 2000); }
+
+} // namespace
+
+BENCHMARK(BM_YearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Indicators)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Smoke_YearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_Indicators)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -610,6 +610,14 @@ public:
     CalcEngine& calc();
     // Moves the sheets into a new workbook, all or nothing; returns the new workbook.
     Workbook* MoveSheets(const std::vector<Worksheet*>& sheets);
+    // Copies the sheets, in the list's order, into a new workbook; all or nothing, and the
+    // sheets stay here. Values, formulas, formats, merges, widths, heights and page set-up come
+    // along; drawings and controls stay behind. In both, a formula that reads a sheet left
+    // behind becomes the value it shows.
+    Workbook* CopySheets(const std::vector<Worksheet*>& sheets);
+    // The same by sheet names; a name that is not a sheet here throws before anything happens.
+    Workbook* MoveSheetsNamed(const QStringList& names);
+    Workbook* CopySheetsNamed(const QStringList& names);
     QString uniqueCopyName(const QString& base) const;
 
     std::vector<DefinedName>& Names() { return names_; }
@@ -636,6 +644,8 @@ public:
     void renameInNames(const QString& oldName, const QString& newName);
 
 private:
+    Workbook* carryOut(const std::vector<Worksheet*>& list, bool move);
+    std::vector<Worksheet*> sheetsNamed(const QStringList& names) const;
     Application* app_;
     QString fullName_;
     QString newName_;

@@ -152,20 +152,64 @@ void Workbook::deleteSheet(Worksheet* ws) {
     touch();
 }
 
-Workbook* Workbook::MoveSheets(const std::vector<Worksheet*>& list) {
-    if (list.empty()) throw SheetError(QStringLiteral("没有要移动的工作表"));
+namespace {
+
+// Formulas of the carried sheets that read a sheet left behind keep the value they show.
+void freezeLeftBehind(Workbook& from, const std::vector<Worksheet*>& list, Workbook& to) {
+    QStringList behind;
+    for (int i = 1; i <= from.SheetCount(); ++i) {
+        Worksheet* s = from.Sheets(i);
+        if (std::find(list.begin(), list.end(), s) == list.end()) behind << s->Name();
+    }
+    if (behind.isEmpty()) return;
+    for (Worksheet* src : list) {
+        Worksheet* ws = to.findSheet(src->Name());
+        if (!ws || ws->formulas.empty()) continue;
+        ws->unshareFormulas();
+        std::vector<std::pair<int, int>> frozen;
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            for (const Cell& c : row.cells) {
+                const std::uint32_t slot = row.formulaOf(c.col);
+                if (!slot) continue;
+                const QString& text = ws->formulas[slot - 1].text;
+                for (const QString& name : behind) {
+                    if (!text.contains(name, Qt::CaseInsensitive)) continue;
+                    if (formula::renameSheetInFormula(text, formula::Notation::A1, name, QStringLiteral("\x03")) != text) {
+                        frozen.emplace_back(r, int(c.col));
+                        break;
+                    }
+                }
+            }
+        });
+        for (const auto& [r, c] : frozen) {
+            const CellValue v = ws->Cells(r, c).Value();
+            ws->Cells(r, c).setValue(v);
+        }
+    }
+}
+
+} // namespace
+
+Workbook* Workbook::carryOut(const std::vector<Worksheet*>& list, bool move) {
+    if (list.empty()) throw SheetError(move ? QStringLiteral("没有要移动的工作表") : QStringLiteral("没有要复制的工作表"));
     for (Worksheet* ws : list)
-        if (indexOf(ws) < 0) throw SheetError(QStringLiteral("要移动的工作表不属于工作簿“%1”").arg(Name()));
-    int visibleLeft = 0;
-    for (const auto& s : sheets_)
-        if (s->Visible() == xlSheetVisible && std::find(list.begin(), list.end(), s.get()) == list.end()) ++visibleLeft;
-    if (visibleLeft == 0)
-        throw SheetError(QStringLiteral("不能移动这些工作表：工作簿“%1”至少要保留一张可见的工作表").arg(Name()));
+        if (indexOf(ws) < 0)
+            throw SheetError(QStringLiteral("要%1的工作表不属于工作簿“%2”").arg(move ? QStringLiteral("移动") : QStringLiteral("复制"), Name()));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t j = i + 1; j < list.size(); ++j)
+            if (list[i] == list[j]) throw SheetError(QStringLiteral("工作表“%1”在列表中出现了两次").arg(list[i]->Name()));
+    if (move) {
+        int visibleLeft = 0;
+        for (const auto& s : sheets_)
+            if (s->Visible() == xlSheetVisible && std::find(list.begin(), list.end(), s.get()) == list.end()) ++visibleLeft;
+        if (visibleLeft == 0)
+            throw SheetError(QStringLiteral("不能移动这些工作表：工作簿“%1”至少要保留一张可见的工作表").arg(Name()));
+    }
     bool anyVisible = false;
     for (Worksheet* ws : list) if (ws->Visible() == xlSheetVisible) anyVisible = true;
-    if (!anyVisible) throw SheetError(QStringLiteral("要移动的工作表全部处于隐藏状态，新工作簿将没有可见的工作表"));
+    if (!anyVisible) throw SheetError(QStringLiteral("要%1的工作表全部处于隐藏状态，新工作簿将没有可见的工作表").arg(move ? QStringLiteral("移动") : QStringLiteral("复制")));
     Workbook* target = app_->Add();
-    // Add() made one blank sheet; the moved sheets replace it
+    // Add() made one blank sheet; the carried sheets replace it
     Worksheet* blank = target->Sheets(1);
     blank->setName(QStringLiteral("\x02tmp"));
     for (Worksheet* ws : list) {
@@ -175,11 +219,28 @@ Workbook* Workbook::MoveSheets(const std::vector<Worksheet*>& list) {
     }
     target->deleteSheet(blank);
     target->removedSheets.clear();
-    for (Worksheet* ws : list) deleteSheet(ws);
+    freezeLeftBehind(*this, list, *target);
+    if (move) for (Worksheet* ws : list) deleteSheet(ws);
     for (const auto& s : target->sheets_) if (s->Visible() == xlSheetVisible) { target->setActiveSheet(s.get()); break; }
+    target->calc().invalidate();
     app_->setActiveWorkbook(target);
     return target;
 }
+
+Workbook* Workbook::MoveSheets(const std::vector<Worksheet*>& list) { return carryOut(list, true); }
+Workbook* Workbook::CopySheets(const std::vector<Worksheet*>& list) { return carryOut(list, false); }
+
+std::vector<Worksheet*> Workbook::sheetsNamed(const QStringList& names) const {
+    std::vector<Worksheet*> list;
+    for (const QString& n : names) {
+        Worksheet* ws = findSheet(n);
+        if (!ws) throw SheetError(QStringLiteral("工作簿“%1”中没有工作表“%2”").arg(Name(), n));
+        list.push_back(ws);
+    }
+    return list;
+}
+Workbook* Workbook::MoveSheetsNamed(const QStringList& names) { return carryOut(sheetsNamed(names), true); }
+Workbook* Workbook::CopySheetsNamed(const QStringList& names) { return carryOut(sheetsNamed(names), false); }
 
 void Workbook::addName(const QString& name, const QString& refersToIn, Worksheet* scope, bool r1c1) {
     if (name.isEmpty() || name.contains(' ') || name[0].isDigit())

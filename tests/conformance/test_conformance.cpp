@@ -108,6 +108,9 @@ const QStringList& toolOutputs() {
             {"booktool", {"ledger", sample, "1405", "2", "明细账", "all", dir.file("ledger-1405-q.xlsx")}, dir.file("ledger-1405-q.xlsx")},
             {"booktool", {"ledger", sample, "1002", "3", "明细账", "all", dir.file("ledger-1002-fx.xlsx")}, dir.file("ledger-1002-fx.xlsx")},
             {"booktool", {"ledger", sample, "1221", "1", "明细账", "all", dir.file("ledger-1221-item.xlsx"), "--item", "4001"}, dir.file("ledger-1221-item.xlsx")},
+            {"booktool", {"export", sample, "2025", "1", "3", "bs,is,isq,cf,cfq", dir.file("export-q1.xlsx")}, dir.file("export-q1.xlsx")},
+            {"booktool", {"export-sheets", dir.file("bs3.xlsx"), "资产负债表", dir.file("export-sheets.xlsx")}, dir.file("export-sheets.xlsx")},
+            {"booktool", {"indicators", sample, "2025", dir.file("indicators.xlsx"), "--cf"}, dir.file("indicators.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -169,7 +172,7 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 34);
+    ASSERT_EQ(files.size(), 37);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -207,6 +210,57 @@ TEST(Conformance, ToolOutputsAreValid) {
     const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("cf-items.xlsx")}).out);
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
     EXPECT_GT(vouchers.count(QRegularExpression(QStringLiteral("\nQ\\d+\tnumber\t"))), 10);
+}
+
+// The export's new workbooks hold the exported sheets only, in their order.
+TEST(Conformance, ExportedWorkbooksHoldTheirSheets) {
+    const QStringList& files = toolOutputs();
+    struct Case {
+        const char* file;
+        QStringList sheets;
+    };
+    const std::vector<Case> cases = {
+        {"/export-q1.xlsx", {QStringLiteral("资产负债表1"), QStringLiteral("利润表1"), QStringLiteral("现金流量表1"), QStringLiteral("资产负债表2"),
+                             QStringLiteral("利润表2"), QStringLiteral("现金流量表2"), QStringLiteral("资产负债表3"), QStringLiteral("利润表3"),
+                             QStringLiteral("利润表Q1"), QStringLiteral("现金流量表3"), QStringLiteral("现金流量表Q1")}},
+        {"/export-sheets.xlsx", {QStringLiteral("资产负债表")}},
+        {"/indicators.xlsx", {QStringLiteral("财务指标分析"), QStringLiteral("资产负债表2025-3"), QStringLiteral("利润表2025-3"),
+                              QStringLiteral("现金流量表2025-3")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto f = std::find_if(files.begin(), files.end(), [&](const QString& p) { return p.endsWith(QString::fromUtf8(c.file)); });
+        ASSERT_NE(f, files.end());
+        const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), *f}).out);
+        QStringList sheets;
+        for (const QString& line : dump.split('\n'))
+            if (line.startsWith(QStringLiteral("sheet\t"))) sheets << line.section('\t', 1, 1);
+        EXPECT_EQ(sheets, c.sheets);
+    }
+}
+
+// A stop of the export commands writes nothing and exits 1; arguments that do not fit exit 2.
+TEST(Conformance, ExportCommandsThatStopWriteNothing) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file(QStringLiteral("out.xlsx"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("indicators"), samplePath(), QStringLiteral("2030"), out}, 1},
+        {{QStringLiteral("indicators"), samplePath(), QStringLiteral("二〇二五"), out, QStringLiteral("--cf")}, 1},
+        {{QStringLiteral("export-sheets"), samplePath(), QStringLiteral("资产负债表"), out}, 1},
+        {{QStringLiteral("export-sheets"), samplePath(), QStringLiteral("凭证表"), out}, 2},
+        {{QStringLiteral("export"), samplePath(), QStringLiteral("2025"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("isq"), out}, 1},
+        {{QStringLiteral("export"), samplePath(), QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("bs,xx"), out}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(QStringLiteral("booktool"), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 TEST(Conformance, AnotherWritersBookStaysValidThroughOurRoundTrip) {

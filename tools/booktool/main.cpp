@@ -29,6 +29,15 @@
 //   booktool ledger FILE ACCOUNT FORMAT TYPE YEARS OUT [--item CODE]
 //   booktool accounts FILE all|used
 //   booktool ledger-time FILE ACCOUNT       the ledgers: see tools/booktool/ledgers.h
+//   booktool export FILE YEAR FIRST LAST BOXES OUT
+//                                          the year's export: months FIRST to LAST, BOXES a
+//                                          comma list of bs, is, isq, cf, cfq; the new workbook
+//                                          is saved to OUT, the account set never
+//   booktool export-sheets FILE SHEETS OUT the current export: SHEETS a comma list of
+//                                          科目余额表, 科目汇总表, 明细账, 资产负债表, 利润表, 现金流量表
+//   booktool indicators FILE YEAR OUT [--cf]
+//                                          the financial indicator table (--cf with the cash
+//                                          flow); a stop writes nothing and exits 1
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -44,6 +53,8 @@
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/export.h"
+#include "workbook/statements/indicators.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
 #include "workbook/layout/layout.h"
@@ -51,9 +62,12 @@
 #include "workbook/readers/sheets.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -85,7 +99,10 @@ int usage() {
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
                  "  booktool ledger 账套文件 科目代码 格式(1-4) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
                  "  booktool accounts 账套文件 all|used\n"
-                 "  booktool ledger-time 账套文件 科目代码\n");
+                 "  booktool ledger-time 账套文件 科目代码\n"
+                 "  booktool export 账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件\n"
+                 "  booktool export-sheets 账套文件 工作表(逗号分隔) 输出文件\n"
+                 "  booktool indicators 账套文件 年 输出文件 [--cf]\n");
     return 2;
 }
 
@@ -128,6 +145,65 @@ sheet::Workbook* openBook(const QString& file, int year, int month) {
     app::state().period.g_reportEndMonth = month;
     app::state().flags.g_showAuxDetail = 1;   // the report tab shows the item detail
     return wb;
+}
+
+// Saves a workbook the export made (never the account set) and reports the outcome.
+int saveExport(sheet::Workbook* account, sheet::Workbook* book, const QString& message, const QString& out) {
+    if (!book || book == account) {
+        std::fprintf(stderr, "%s\n未写出 %s。\n", qPrintable(message), qPrintable(out));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(message));
+    book->SaveAs(out);
+    std::printf("已保存：%s\n", qPrintable(out));
+    return 0;
+}
+
+// export, export-sheets and indicators; -1 when the arguments do not fit.
+int exportCommand(const QStringList& args) {
+    const QString cmd = args[1];
+    if (cmd == QLatin1String("export") && args.size() == 8) {
+        const QStringList keys = {QStringLiteral("bs"), QStringLiteral("is"), QStringLiteral("isq"), QStringLiteral("cf"), QStringLiteral("cfq")};
+        std::array<bool, 5> boxes{};
+        for (const QString& k : args[6].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype i = keys.indexOf(k.trimmed());
+            if (i < 0) {
+                std::fprintf(stderr, "报表“%s”无效：可选 bs 月度资产负债表，is 月度利润表，isq 季度利润表，cf 月度现金流量表，cfq 季度现金流量表。\n",
+                             qPrintable(k));
+                return 2;
+            }
+            boxes[std::size_t(i)] = true;
+        }
+        int year = 0, month = 0;
+        if (!readPeriod(args[3], args[4], &year, &month)) return 2;
+        sheet::Workbook* wb = openBook(args[2], year, month);
+        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportTabProcedures(),
+                                                                          [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
+        return saveExport(wb, o.book, o.message, args[7]);
+    }
+    if (cmd == QLatin1String("export-sheets") && args.size() == 5) {
+        QStringList sheets;
+        for (const QString& s : args[3].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString name = s.trimmed();
+            const bool known = std::any_of(statements::currentReports().begin(), statements::currentReports().end(),
+                                           [&](const statements::CurrentReport& r) { return r.sheet == name; });
+            if (!known) {
+                std::fprintf(stderr, "工作表“%s”不在可导出之列：科目余额表，科目汇总表，明细账，资产负债表，利润表，现金流量表。\n", qPrintable(name));
+                return 2;
+            }
+            sheets << name;
+        }
+        sheet::Workbook* wb = openBook(args[2], QDate::currentDate().year(), 1);
+        const statements::ExportOutcome o = statements::exportCurrentReports(*wb, sheets);
+        return saveExport(wb, o.book, o.message, args[4]);
+    }
+    if (cmd == QLatin1String("indicators") && (args.size() == 5 || (args.size() == 6 && args[5] == QLatin1String("--cf")))) {
+        sheet::Workbook* wb = openBook(args[2], QDate::currentDate().year(), 1);
+        app::readVoucherSpan(*wb);   // the years the indicator window accepts
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6);
+        return saveExport(wb, o.book, o.message, args[4]);
+    }
+    return -1;
 }
 
 } // namespace
@@ -242,6 +318,10 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("ledger")) return booktool::ledgerCommand(args.mid(1));
         if (cmd == QLatin1String("accounts")) return booktool::accountsCommand(args.mid(1));
         if (cmd == QLatin1String("ledger-time")) return booktool::ledgerTimeCommand(args.mid(1));
+        if (cmd == QLatin1String("export") || cmd == QLatin1String("export-sheets") || cmd == QLatin1String("indicators")) {
+            const int code = exportCommand(args);
+            if (code >= 0) return code;
+        }
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
