@@ -139,8 +139,12 @@ template <class F> void editLines(const Range& r, F&& f) {
         x.borderId = st.addBorder(b);
     });
 }
-const BorderLine& topLine(const Range& r) {
-    return r.Parent()->styles().border(r.firstXf().borderId).sides[kTop];
+// The first drawn side of the range's first cell: what the set's colour reads from.
+BorderLine topLine(const Range& r) {
+    const BorderSpec& b = r.Parent()->styles().border(r.firstXf().borderId);
+    for (int side : {kLeft, kRight, kTop, kBottom})
+        if (!b.sides[std::size_t(side)].style.isEmpty()) return b.sides[std::size_t(side)];
+    return BorderLine();
 }
 } // namespace
 
