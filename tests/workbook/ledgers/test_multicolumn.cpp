@@ -4,9 +4,17 @@
 #include "fixture.h"
 
 #include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "common/amount.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace ledgertest {
 namespace {
@@ -302,6 +310,87 @@ TEST_F(MultiColumn, NoChildAtTheNextLevel) {
     EXPECT_EQ(at(ws, 6, 5), QStringLiteral("10"));
     EXPECT_EQ(at(ws, 4, 9), QString());
     EXPECT_EQ(at(ws, 7, 12), ledgers::tipTexts()[0]) << "a ledger of eight columns gets the tip";
+}
+
+} // namespace
+} // namespace ledgertest
+
+namespace ledgertest {
+namespace {
+
+qint64 cents(sheet::Worksheet& ws, int r, int c) { return common::Amount::of(zt::test::cellNumber(ws, r, c)).cents(); }
+
+// End to end on the sample account set: the columns of every total row add up to the
+// ledger's own sums, the year rows to their months, and row 6 to the children's openings.
+TEST(MultiColumnSample, ColumnsAgreeWithTheLedger) {
+    struct Case { QString code; };
+    const Case cases[] = {{QStringLiteral("5602")}, {QStringLiteral("2221")}};   // 2221: grandchildren under 222101
+    for (const Case& c : cases)
+        for (int mode : {1, 2, 3}) {
+            SCOPED_TRACE(c.code.toStdString() + " mode " + std::to_string(mode));
+            zt::test::resetAll();
+            const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+            ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+            ui::ScriptedAnswerer answers;
+            sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+            app::attachWorkbook(wb);
+            app::AttachSpreadsheet();
+            app::LoadCodeStructure(*wb);
+            app::LedgerRequest& o = app::state().ledger;
+            o.g_auxMode = 1;
+            o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::MultiColumn;
+            o.g_multiColumnMode = mode;
+            o.g_shownLedgerType = 1;
+            ASSERT_TRUE(ledgers::buildLedger(c.code + QStringLiteral("          科目"), nullptr));
+            sheet::Worksheet& ws = *wb->findSheet(ledgers::kDetailSheet);
+            sheet::Worksheet& chart = *wb->findSheet(layout::kChartSheet);
+            // the children and their openings from 科目设置表
+            std::vector<qint64> openings;
+            QStringList names;
+            for (int r = 3; !cellText(chart, r, 1).isEmpty(); ++r) {
+                const QString a = cellText(chart, r, 1);
+                if (a.size() != c.code.size() + 2 || !a.startsWith(c.code)) continue;
+                names << cellText(chart, r, 3);
+                const qint64 net = cents(chart, r, 16) - cents(chart, r, 17);
+                openings.push_back(mode == 2 ? -net : net);
+            }
+            const int n = int(names.size());
+            ASSERT_GE(n, 3);
+            // lines posted to the parent itself stand in no column
+            bool parentLines = false;
+            sheet::Worksheet& vouchers = *wb->findSheet(layout::kVoucherSheet);
+            for (int r = 3; !cellText(vouchers, r, 1).isEmpty(); ++r) parentLines = parentLines || cellText(vouchers, r, 4) == c.code;
+            for (int k = 0; k < n; ++k) {
+                EXPECT_EQ(cellText(ws, 5, 9 + k), names[k]);
+                if (cellText(ws, 6, 4) == ledgers::openingLabel()) {
+                    EXPECT_EQ(cents(ws, 6, 9 + k), openings[std::size_t(k)]) << k;
+                }
+            }
+            std::vector<qint64> monthsOfYear(std::size_t(n), 0);
+            int totals = 0;
+            for (int r = 7; !cellText(ws, r, 1).isEmpty(); ++r) {
+                const QString label = cellText(ws, r, 4);
+                qint64 row = 0;
+                for (int k = 0; k < n; ++k) row += cents(ws, r, 9 + k);
+                if (label != ledgers::monthLabel() && label != ledgers::yearLabel()) continue;
+                ++totals;
+                const qint64 dr = cents(ws, r, 5), cr = cents(ws, r, 6);
+                if (!parentLines) {
+                    EXPECT_EQ(row, mode == 1 ? dr : mode == 2 ? cr : dr - cr) << "row " << r;
+                }
+                if (label == ledgers::monthLabel()) {
+                    for (int k = 0; k < n; ++k) monthsOfYear[std::size_t(k)] += cents(ws, r, 9 + k);
+                } else {
+                    for (int k = 0; k < n; ++k) EXPECT_EQ(cents(ws, r, 9 + k), monthsOfYear[std::size_t(k)]) << "row " << r << " column " << k;
+                }
+            }
+            EXPECT_GE(totals, 6);
+            EXPECT_FALSE(parentLines) << "the sample posts nothing to the parents themselves";
+            const QString caption[] = {QString(), QStringLiteral("借方明细"), QStringLiteral("贷方明细"), QStringLiteral("借方明细（贷方以负数列示）")};
+            EXPECT_EQ(cellText(ws, 4, 9), caption[mode]);
+            EXPECT_EQ(ws.Cells(4, 9).MergeArea().Address(false, false),
+                      QStringLiteral("I4:") + ws.Cells(4, 8 + n).Address(false, false));
+        }
 }
 
 } // namespace
