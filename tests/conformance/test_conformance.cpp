@@ -108,6 +108,9 @@ const QStringList& toolOutputs() {
             {"booktool", {"ledger", sample, "1405", "2", "明细账", "all", dir.file("ledger-1405-q.xlsx")}, dir.file("ledger-1405-q.xlsx")},
             {"booktool", {"ledger", sample, "1002", "3", "明细账", "all", dir.file("ledger-1002-fx.xlsx")}, dir.file("ledger-1002-fx.xlsx")},
             {"booktool", {"ledger", sample, "1221", "1", "明细账", "all", dir.file("ledger-1221-item.xlsx"), "--item", "4001"}, dir.file("ledger-1221-item.xlsx")},
+            // the finished multi-column ledgers: debit columns, and both sides over grandchildren
+            {"booktool", {"ledger", sample, "5602", "4:3", "明细账", "all", dir.file("ledger-5602-mc.xlsx")}, dir.file("ledger-5602-mc.xlsx")},
+            {"booktool", {"ledger", sample, "2221", "4:1", "明细账", "2025", dir.file("ledger-2221-mc.xlsx")}, dir.file("ledger-2221-mc.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -169,7 +172,7 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 34);
+    ASSERT_EQ(files.size(), 36);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -183,7 +186,8 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"is2.xlsx", QStringLiteral("利润表")}, {"is3-q1.xlsx", QStringLiteral("利润表")}, {"is3-item.xlsx", QStringLiteral("利润表")},
         {"is4.xlsx", QStringLiteral("利润表")}, {"system0-is4.xlsx", QStringLiteral("利润表")}, {"is4.xlsx", QStringLiteral("科目设置表")},
         {"ledger-1002.xlsx", QStringLiteral("明细账")}, {"ledger-1405-q.xlsx", QStringLiteral("数量金额明细账")},
-        {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")}};
+        {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")},
+        {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")}};
     auto output = [&](const char* name) {
         const auto it = std::find_if(files.begin(), files.end(),
                                      [&](const QString& f) { return f.endsWith(QLatin1Char('/') + QString::fromUtf8(name)); });
