@@ -105,8 +105,14 @@ void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish
     sheet::Application& a = app::spreadsheetApplication();
     a.ScreenUpdating = false;
     if (s.block.rows() > 0) ws.Cells(6, 1).Resize(s.block.rows(), s.columns).setValues(s.block);
-    for (int k = 0; k < s.childNames.size(); ++k)
-        ws.Cells(5, kFirstChildColumn + k).setValue(CellValue::text(s.childNames[k]));
+    for (int k = 0; k < s.childNames.size(); ++k) {
+        // a name wider than its column widens it, so no name is cut
+        const sheet::Range name = ws.Cells(5, kFirstChildColumn + k);
+        name.setValue(CellValue::text(s.childNames[k]));
+        const double width = name.ColumnWidth();
+        name.AutoFit();
+        if (name.ColumnWidth() < width) name.EntireColumn().setColumnWidth(width);
+    }
     ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(s.title));
     ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
     ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.account));

@@ -176,6 +176,19 @@ TEST_F(Finishing, CounterAccountCaptionAndQuickJump) {
     }
 }
 
+// The rows below the template's ten ledger rows are as high as those.
+TEST_F(Finishing, RowsBelowTheTemplateKeepItsHeight) {
+    for (int format : {1, 2, 4}) {
+        SCOPED_TRACE(format);
+        reset();
+        lines(10);
+        app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = format;
+        sheet::Worksheet& ws = build();
+        const double h = ws.Cells(10, 1).RowHeight();
+        for (int r : {16, 30, 45}) EXPECT_EQ(ws.Cells(r, 1).RowHeight(), h) << "row " << r;
+    }
+}
+
 TEST_F(Finishing, CommentTextHasTwoLines) {
     EXPECT_EQ(ledgers::counterComment().split(QChar(10)),
               QStringList({QStringLiteral("墨枢软件提示：:"), QStringLiteral("点击此位置可自动生成对方科目列。")}));

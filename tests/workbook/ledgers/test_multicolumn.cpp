@@ -300,6 +300,21 @@ TEST_F(MultiColumn, LeafBuildsThreeColumnThenBack) {
     EXPECT_EQ(at(parent, 4, 9), QStringLiteral("借方明细"));
 }
 
+// A child's name wider than the template's column widens it; shorter names keep the width.
+TEST_F(MultiColumn, LongChildNamesWidenTheirColumns) {
+    LedgerBook b;
+    b.accounts({Account(QStringLiteral("2221"), QStringLiteral("应交税费"), QStringLiteral("贷")),
+                Account(QStringLiteral("222101"), QStringLiteral("增值税")),
+                Account(QStringLiteral("222102"), QStringLiteral("应交城市维护建设税及附加"))});
+    b.line({2024, 1, 1, QStringLiteral("222102"), 10.0, {}});
+    sheet::Worksheet& ws = build(b, QStringLiteral("2221"));
+    const double plain = ws.Cells(5, 9).ColumnWidth();
+    EXPECT_EQ(at(ws, 5, 10), QStringLiteral("应交城市维护建设税及附加"));
+    EXPECT_GE(ws.Cells(5, 10).ColumnWidth(), 24) << "twelve CJK characters, two digits each";
+    EXPECT_LT(plain, 24);
+    EXPECT_EQ(plain, 12);
+}
+
 // Children at another depth than the structure's next level give no column at all: the
 // template's columns all go and no caption is written.
 TEST_F(MultiColumn, NoChildAtTheNextLevel) {
