@@ -315,6 +315,41 @@ TEST_F(MultiColumn, LongChildNamesWidenTheirColumns) {
     EXPECT_EQ(plain, 12);
 }
 
+// Stops before anything is written: more children than the sheet has columns, a child's
+// opening that does not read. The old ledger stays.
+TEST_F(MultiColumn, StopsKeepTheOldLedger) {
+    struct Case { const char* what; int children; std::function<void(LedgerBook&)> spoil; QString message; };
+    const Case cases[] = {
+        {"more columns than the sheet has", 16377, [](LedgerBook&) {}, QStringLiteral("16384")},
+        {"a child's opening that is text", 2,
+         [](LedgerBook& b) { b.chartCell(5, 16, zt::test::txt(QStringLiteral("一百"))); }, QStringLiteral("科目设置表第 5 行")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerTest::SetUp();
+        SetUp();
+        LedgerBook b(QStringLiteral("452222"));
+        b.account(Account(QStringLiteral("5602"), QStringLiteral("管理费用")));
+        sheet::Worksheet& chartSheet = b.sheet(layout::kChartSheet);
+        sheet::Block rows(c.children, 3);
+        for (int k = 1; k <= c.children; ++k) {
+            rows(k, 1) = sheet::CellValue::text(QStringLiteral("5602%1").arg(k, 5, 10, QLatin1Char('0')));
+            rows(k, 3) = sheet::CellValue::text(QStringLiteral("子%1").arg(k));
+        }
+        chartSheet.Cells(4, 1).Resize(c.children, 3).setValues(rows);
+        b.line({2024, 1, 1, QStringLiteral("560200001"), 10.0, {}});
+        app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = ledgers::ThreeColumn;
+        build(b).Cells(50, 1).setValue(zt::test::txt(QStringLiteral("旧账")));
+        app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = ledgers::MultiColumn;
+        c.spoil(b);
+        answers.clear();
+        EXPECT_FALSE(ledgers::buildLedger(QStringLiteral("5602          管理费用"), nullptr));
+        ASSERT_FALSE(answers.messages().isEmpty());
+        EXPECT_TRUE(answers.messages().last().contains(c.message)) << answers.messages().last().toStdString();
+        EXPECT_EQ(cellText(*b.wb->findSheet(ledgers::kDetailSheet), 50, 1), QStringLiteral("旧账"));
+    }
+}
+
 // Children at another depth than the structure's next level give no column at all: the
 // template's columns all go and no caption is written.
 TEST_F(MultiColumn, NoChildAtTheNextLevel) {
