@@ -1,5 +1,6 @@
 // Fitting columns with the window's own text widths: after AutoFit no cell of the column is
-// drawn as "####" or runs over its edge, and no column is more than a digit too wide.
+// drawn as "####" or runs over its edge, and no column is more than a digit too wide. And
+// the theme colour of a font, as the ledger's tip has it, is the colour the window draws.
 
 #include "platform/sheetwindow/celllook.h"
 #include "platform/sheetwindow/textwidth.h"
@@ -51,6 +52,20 @@ TEST(TextWidth, WiderFontsMeasureWider) {
     ws->RangeA1("A2").Font().setSize(22);
     EXPECT_GT(shownTextWidth(ws, 2, 1), 1.6 * shownTextWidth(ws, 1, 1));
     EXPECT_EQ(shownTextWidth(ws, 3, 1), 0);
+}
+
+TEST(TextWidth, ThemeFontColourIsDrawn) {
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->RangeA1("L7").setValue(QStringLiteral("   小提示:"));
+    ws->RangeA1("L7:L11").Font().setThemeColor(7);
+    LookCache looks(wb);
+    const QColor drawn = looks.look(styleAt(ws, 7, 12)).text;
+    const std::uint32_t rgb = wb->styles().resolveRgb(wb->styles().font(ws->RangeA1("L7").firstXf().fontId).color, 0);
+    EXPECT_EQ(drawn.rgb() & 0xFFFFFFu, rgb & 0xFFFFFFu);
+    EXPECT_NE(drawn, QColor(Qt::black)) << "an accent colour, not the default text";
+    EXPECT_EQ(looks.look(styleAt(ws, 11, 12)).text, drawn);
 }
 
 } // namespace
