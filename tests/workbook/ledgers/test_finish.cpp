@@ -6,7 +6,9 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/celllook.h"
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/textwidth.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 
@@ -186,6 +188,18 @@ TEST_F(Finishing, RowsBelowTheTemplateKeepItsHeight) {
         sheet::Worksheet& ws = build();
         const double h = ws.Cells(10, 1).RowHeight();
         for (int r : {16, 30, 45}) EXPECT_EQ(ws.Cells(r, 1).RowHeight(), h) << "row " << r;
+    }
+}
+
+// The captions the finishing writes into the template's former columns fit there as the
+// window draws them.
+TEST_F(Finishing, CaptionsFitTheirColumns) {
+    lines(95);
+    sheet::Worksheet& ws = build();
+    for (int c : {9, 11}) {
+        const double room = sheetwindow::columnPixels(sheetwindow::columnWidthChars(&ws, c)) - 5;
+        EXPECT_FALSE(cellText(ws, 4, c).isEmpty()) << c;
+        EXPECT_LE(sheetwindow::shownTextWidth(&ws, 4, c), room) << cellText(ws, 4, c).toStdString();
     }
 }
 
