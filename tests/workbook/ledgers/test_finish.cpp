@@ -93,6 +93,30 @@ TEST_F(Finishing, ShadingFollowsTheExactLabels) {
     }
 }
 
+// The shading looks as far as the ledger always has: six rows past the line count on the
+// whole-span 明细账, nine elsewhere.
+TEST_F(Finishing, ShadingLimits) {
+    struct Case { const char* what; bool quantity, chosen; int lastShaded; };
+    const Case cases[] = {
+        {"明细账, whole span", false, false, 4 + 1 + 6},
+        {"明细账, chosen years", false, true, 4 + 1 + 9},
+        {"数量金额明细账, whole span", true, false, 4 + 1 + 9},
+        {"数量金额明细账, chosen years", true, true, 4 + 1 + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet::Worksheet* ws = book->wb->addSheet(QStringLiteral("标签%1%2").arg(c.quantity).arg(c.chosen), nullptr, nullptr);
+        const QString label = ledgers::monthLabel(c.quantity ? 8 : 20);
+        for (int r = 6; r <= 20; ++r) ws->Cells(r, 4).setValue(zt::test::txt(label));
+        ledgers::Finish f;
+        f.quantitySheet = c.quantity;
+        f.chosenYears = c.chosen;
+        f.entries = 4;
+        ledgers::shadeLabelRows(*ws, f);
+        for (int r = 6; r <= 20; ++r) EXPECT_EQ(shaded(*ws, r, 1), r <= c.lastShaded) << "row " << r;
+    }
+}
+
 TEST_F(Finishing, GeneralLedgerIsNotShaded) {
     lines(3);
     app::state().ledger.g_shownLedgerType = 2;
