@@ -204,16 +204,20 @@ double estimatedWidth(const QString& t) {
 void Range::AutoFit() const {
     Application* app = ws_->application();
     const auto& provider = app ? app->textWidthProvider : std::function<double(Worksheet*, int, int)>();
-    const Range used = ws_->UsedRange();
-    const int lastRow = used.Row() + used.RowsCount() - 1;
+    int lastRow = -1;   // of the used range, looked up once for whole columns
     for (int i = 1; i <= AreasCount(); ++i) {
         const Area a = Areas(i).area();
+        if (a.r2 == kMaxRows && lastRow < 0) {
+            const Range used = ws_->UsedRange();
+            lastRow = used.Row() + used.RowsCount() - 1;
+        }
+        const int last = a.r2 == kMaxRows ? lastRow : a.r2;
         for (int c = a.c1; c <= a.c2 && c <= kMaxCols; ++c) {
             std::vector<Area> merged;
             for (const Area& m : ws_->merges)
                 if (m.c1 <= c && m.c2 >= c) merged.push_back(m);
             double widest = -1;
-            for (int r = std::max(1, a.r1); r <= std::min(a.r2, lastRow); ++r) {
+            for (int r = std::max(1, a.r1); r <= last; ++r) {
                 bool inMerge = false;
                 for (const Area& m : merged)
                     if (r >= m.r1 && r <= m.r2) { inMerge = true; break; }
