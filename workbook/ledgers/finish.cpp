@@ -63,8 +63,9 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
             for (int i = 0; i < tip.size(); ++i) ws.Cells(7 + i, 12).setValue(CellValue::text(tip[i]));
             ws.RangeA1(QStringLiteral("L7:L11")).Font().setThemeColor(kTipTheme);
         });
-    // widths of 数量金额明细账: amounts wide enough, quantities and prices bounded
-    if (f.quantitySheet) {
+    // widths of 数量金额明细账: quantities (foreign amounts) at least 9 wide, prices (rates)
+    // at most 9; the whole-span quantity ledger lets a failure here end the build
+    auto widths = [&] {
         ws.RangeA1(QStringLiteral("E:E,H:H,L:L")).EntireColumn().AutoFit();
         for (const char* c : {"E", "L", "H"}) {
             const sheet::Range col = ws.RangeA1(QString::fromLatin1(c) + QStringLiteral("1"));
@@ -75,7 +76,9 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
             const sheet::Range col = ws.RangeA1(QString::fromLatin1(c) + QStringLiteral("1"));
             if (col.ColumnWidth() > kBoundWidth) col.EntireColumn().setColumnWidth(kBoundWidth);
         }
-    }
+    };
+    if (f.quantitySheet && !f.chosenYears) widths();
+    else if (f.quantitySheet) ui::tryStep(widths);
     // an empty last page: the rows from the last break on are cut
     auto cutLastPage = [&] {
         const std::vector<int> breaks = ws.PageSetup().HPageBreaks();
@@ -83,7 +86,7 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
         const int r = breaks.back();
         if (emptyCell(ws, r, 1)) ws.deleteRows(r, kCutRows);
     };
-    if (f.quantitySheet && !f.chosenYears) cutLastPage();   // a failure here ends the build
+    if (f.quantitySheet && !f.chosenYears) cutLastPage();
     else ui::tryStep(cutLastPage);
     // the counter-account caption and the quick-jump label of the three-column detail ledger
     a.ScreenUpdating = false;
