@@ -50,7 +50,9 @@ void shadeLabelRows(sheet::Worksheet& ws, const Finish& f) {
         if (!d.isText()) continue;
         const QString t = d.asText();
         if (t != labels[0] && t != labels[1] && t != labels[2]) continue;
-        ui::tryStep([&] { shade(ws.RangeOf(ws.Cells(k, 1), ws.Cells(k, lastColumn))); });
+        const sheet::Range row = ws.RangeOf(ws.Cells(k, 1), ws.Cells(k, lastColumn));
+        if (f.quantitySheet && !f.chosenYears) shade(row);   // the whole-span quantity ledger stops on a failure
+        else ui::tryStep([&] { shade(row); });
     }
 }
 
