@@ -169,6 +169,35 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
     expectValid(files);
 }
 
+// booktool ledger FORMAT: 4:1-4:3 choose the multi-column ledger's columns; a mode on another
+// format, or a fourth mode, is refused before anything is written.
+TEST(Conformance, LedgerCommandFormats) {
+    zt::test::ScratchDir dir;
+    struct Case { const char* format; int exitCode; QString caption; };
+    const Case cases[] = {
+        {"4", 0, QStringLiteral("借方明细")},
+        {"4:2", 0, QStringLiteral("贷方明细")},
+        {"4:3", 0, QStringLiteral("借方明细（贷方以负数列示）")},
+        {"4:4", 2, QString()},
+        {"1:2", 2, QString()},
+        {"4:", 2, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString out = dir.file(QStringLiteral("mc.xlsx"));
+        QFile::remove(out);
+        const ToolRun r = runTool(QStringLiteral("booktool"), {QStringLiteral("ledger"), samplePath(), QStringLiteral("5602"),
+                                                              QString::fromLatin1(c.format), QStringLiteral("明细账"), QStringLiteral("all"), out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(out), c.exitCode == 0);
+        if (c.exitCode != 0) continue;
+        const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), out}).out);
+        const qsizetype at = dump.indexOf(QStringLiteral("sheet\t明细账\t"));
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(dump.mid(at).contains(QStringLiteral("\nI4\ttext\t") + c.caption + QLatin1Char('\t')));
+    }
+}
+
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
