@@ -113,7 +113,8 @@ void mingxizhangmuban(Worksheet& ws) {
     ws.Columns(8).setColumnWidth(14);
     for (int c : {9, 10, 11}) ws.Columns(c).setColumnWidth(12);
     ws.Columns(12).setColumnWidth(20);
-    for (int c : {13, 14}) ws.Columns(c).setColumnWidth(8);
+    ws.Columns(13).setColumnWidth(8);
+    ws.Columns(14).setColumnWidth(10);   // K4's bold 快速直达 once I:K are gone
     ws.Columns(15).setColumnWidth(30);
     ws.freezePanes(5, 0);
     page(ws, xlPortrait);

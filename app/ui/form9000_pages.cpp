@@ -277,7 +277,12 @@ void Form9000::showHint() {
 
 void Form9000::minimisePanel() {
     setWindowState(windowState() | Qt::WindowMinimized);
-    ui::form<Form9001>().Show();
+    // the floating button appears without the keyboard: the ledger's sheet window gets it
+    Form9001& button = ui::form<Form9001>();
+    const bool quiet = button.testAttribute(Qt::WA_ShowWithoutActivating);
+    button.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    button.Show();
+    button.setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 void Form9000::raiseSheetWindow() { app::bringSpreadsheetToFront(); }

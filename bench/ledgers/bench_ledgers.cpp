@@ -1,13 +1,16 @@
 // The ledger of the largest level-1 account and the 账簿 list with the used-accounts rule on a
 // generated account set (2,000 accounts, 200,000 voucher lines), timed after the book is
-// open (goals: a ledger under 0.3 s, the list under 0.2 s). "Smoke" runs them on a small book
-// for the CI smoke run.
+// open (goals: a ledger under 0.3 s, the list under 0.2 s; the multi-column ledger and the
+// quantity ledger with the window's page breaks and text widths under 0.35 s). "Smoke" runs
+// them on a small book for the CI smoke run.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/textwidth.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "workbook/layout/layout.h"
@@ -43,6 +46,9 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
+    // the sheets are finished as in the program: its page breaks, its text widths
+    sheetwindow::installPageBreakProvider(&app);
+    sheetwindow::installTextWidthProvider(&app);
     sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
@@ -60,18 +66,29 @@ void attachBook(int accounts, int lines) {
     built[1] = lines;
 }
 
-void runLedger(benchmark::State& st, int format, int type, int accounts, int lines) {
+void runLedger(benchmark::State& st, int format, int type, int accounts, int lines, int mode = 1) {
     attachBook(accounts, lines);
     ui::ScriptedAnswerer answers;
     auto& o = app::state().ledger;
     o.g_auxMode = 1;
-    o.g_ledgerFormat = format;
+    o.g_ledgerFormat = o.g_shownLedgerFormat = format;
+    o.g_multiColumnMode = mode;
     o.g_shownLedgerType = type;
     for (auto _ : st)
         if (!ledgers::buildLedger(largest, nullptr)) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
-            break;
+            return;
         }
+    // what was built: the ledger's rows and, on 明细账, its child columns
+    sheet::Workbook& wb = *app::state().link.g_workbook;
+    const bool quantity = format == 2 || format == 3;
+    if (sheet::Worksheet* ws = wb.findSheet(quantity ? QStringLiteral("数量金额明细账") : QStringLiteral("明细账"))) {
+        int rows = 0, columns = 0;
+        while (!ws->Cells(6 + rows, 1).Value().isEmpty()) ++rows;
+        while (format == 4 && !ws->Cells(5, 9 + columns).Value().isEmpty()) ++columns;
+        st.counters["rows"] = rows;
+        st.counters["columns"] = columns;
+    }
 }
 
 void runList(benchmark::State& st, int accounts, int lines) {
@@ -92,16 +109,20 @@ void runList(benchmark::State& st, int accounts, int lines) {
 void BM_LedgerThreeColumn(benchmark::State& st) { runLedger(st, 1, 1, 2000, 200000); }
 void BM_LedgerQuantity(benchmark::State& st) { runLedger(st, 2, 1, 2000, 200000); }
 void BM_GeneralLedger(benchmark::State& st) { runLedger(st, 1, 2, 2000, 200000); }
+void BM_LedgerMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 2000, 200000, 3); }
 void BM_UsedAccountList(benchmark::State& st) { runList(st, 2000, 200000); }
 void BM_SmokeLedger(benchmark::State& st) { runLedger(st, 1, 1, 40, 400); }
 void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
+void BM_SmokeMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 40, 400, 3); }
 
 BENCHMARK(BM_LedgerThreeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerMultiColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsedAccountList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeMultiColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

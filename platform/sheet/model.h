@@ -50,6 +50,8 @@ enum XlUnderline { xlUnderlineStyleNone = -4142, xlUnderlineStyleSingle = 2, xlU
 enum XlPattern { xlPatternNone = -4142, xlPatternSolid = 1, xlPatternAutomatic = -4105 };
 enum XlColorIndex { xlColorIndexNone = -4142, xlColorIndexAutomatic = -4105 };
 enum XlOrientation { xlPortrait = 1, xlLandscape = 2 };
+enum XlReadingOrder { xlContext = -5002, xlLTR = -5003, xlRTL = -5004 };
+enum XlTextOrientation { xlHorizontal = -4128, xlVertical = -4166, xlUpward = -4171, xlDownward = -4170 };
 enum XlPaperSize { xlPaperLetter = 1, xlPaperA3 = 8, xlPaperA4 = 9, xlPaperA5 = 11, xlPaperB5 = 13 };
 enum XlInsertShiftDirection { xlShiftDown = -4121, xlShiftToRight = -4161 };
 enum XlDeleteShiftDirection { xlShiftUp = -4162, xlShiftToLeft = -4159 };
@@ -94,6 +96,7 @@ namespace xlsx::detail { struct Access; }
 class Font;
 class Interior;
 class Border;
+class BorderSet;
 
 struct SortKey;
 
@@ -178,6 +181,7 @@ public:
     sheet::Font Font() const;
     sheet::Interior Interior() const;
     sheet::Border Borders(int index) const;
+    sheet::BorderSet Borders() const;      // every edge and inside line at once
     int HorizontalAlignment() const; void setHorizontalAlignment(int v) const;
     int VerticalAlignment() const; void setVerticalAlignment(int v) const;
     bool WrapText() const; void setWrapText(bool v) const;
@@ -188,6 +192,16 @@ public:
     void Merge() const;
     void UnMerge() const;
     bool MergeCells() const;
+    void setMergeCells(bool v) const;      // true merges, false unmerges
+    // text direction: degrees -90..90, or xlVertical (stacked); 0 is horizontal
+    int Orientation() const; void setOrientation(int v) const;
+    bool ShrinkToFit() const; void setShrinkToFit(bool v) const;
+    int ReadingOrder() const; void setReadingOrder(int xlReadingOrder) const;
+    // Indent that follows vertical text; not kept in the file: only False is accepted.
+    bool AddIndent() const; void setAddIndent(bool v) const;
+    // Fits the widths of the columns of this range (every area) to the shown text of their
+    // cells; merged cells are passed over. A column with nothing shown keeps its width.
+    void AutoFit() const;
     double ColumnWidth() const; void setColumnWidth(double w) const;
     double RowHeight() const; void setRowHeight(double h) const;
     bool Hidden() const; void setHidden(bool h) const;
@@ -226,6 +240,7 @@ public:
     int Underline() const; void setUnderline(int xlUnderline);
     std::int64_t Color() const; void setColor(std::int64_t bgr);
     int ColorIndex() const; void setColorIndex(int idx);
+    int ThemeColor() const; void setThemeColor(int xlThemeColor);   // 0 when not a theme colour
 private:
     Range r_;    // a copy: the accessor is often called on a temporary range
 };
@@ -238,6 +253,9 @@ public:
     int ThemeColor() const; void setThemeColor(int xlThemeColor);
     double TintAndShade() const; void setTintAndShade(double v);
     int Pattern() const; void setPattern(int xlPattern);
+    // The pattern colour: automatic (the default) is kept; other colours are refused.
+    int PatternColorIndex() const; void setPatternColorIndex(int idx);
+    double PatternTintAndShade() const; void setPatternTintAndShade(double v);
 private:
     Range r_;    // a copy: the accessor is often called on a temporary range
 };
@@ -253,9 +271,22 @@ private:
     int index_;
 };
 
+// All the edge and inside lines of a range (Range.Borders without an index).
+class BorderSet {
+public:
+    explicit BorderSet(const Range& r) : r_(r) {}
+    int LineStyle() const; void setLineStyle(int v);
+    int Weight() const; void setWeight(int v);
+    int ColorIndex() const; void setColorIndex(int idx);     // xlColorIndexAutomatic or 1-56
+    double TintAndShade() const; void setTintAndShade(double v);
+private:
+    Range r_;
+};
+
 inline Font Range::Font() const { return sheet::Font(*this); }
 inline Interior Range::Interior() const { return sheet::Interior(*this); }
 inline Border Range::Borders(int index) const { return sheet::Border(*this, index); }
+inline BorderSet Range::Borders() const { return sheet::BorderSet(*this); }
 
 struct SortKey {
     int column = 1;             // sheet column of the key
@@ -739,6 +770,9 @@ public:
     // page, automatic breaks and manual ones; installed by the window layer. While it runs,
     // HPageBreaks of the sheet gives the manual breaks, so the provider may call it.
     std::function<std::vector<int>(Worksheet*)> pageBreakProvider;
+    // The width in 96-DPI pixels of a cell's shown text in its font, for AutoFit; installed
+    // by the window layer. Without it AutoFit estimates from the characters.
+    std::function<double(Worksheet*, int row, int col)> textWidthProvider;
 
 private:
     std::vector<std::unique_ptr<Workbook>> books_;

@@ -514,11 +514,14 @@ void Range::setColumnWidth(double w) const {
     if (w < 0 || w > 255) throw SheetError(QStringLiteral("列宽 %1 超出范围 0-255").arg(w));
     if (ws_->protection_.on && !(ws_->protection_.options.count(QStringLiteral("formatColumns")) && !ws_->protection_.options.at(QStringLiteral("formatColumns"))))
         throw SheetError(QStringLiteral("工作表“%1”受保护，不能修改列宽").arg(ws_->Name()));
-    for (int c = a_.c1; c <= a_.c2; ++c) {
-        ColProps& p = ws_->cols[c];
-        if (w == 0) p.hidden = true;
-        else { p.width = w; p.customWidth = true; p.hidden = false; }
-    }
+    std::vector<Area> areas{a_};
+    areas.insert(areas.end(), more_.begin(), more_.end());   // every area of "E:E,H:H"
+    for (const Area& area : areas)
+        for (int c = area.c1; c <= area.c2; ++c) {
+            ColProps& p = ws_->cols[c];
+            if (w == 0) p.hidden = true;
+            else { p.width = w; p.customWidth = true; p.hidden = false; }
+        }
     ws_->colsDirty = true;
     ws_->touch();
 }

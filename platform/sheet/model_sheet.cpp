@@ -103,6 +103,15 @@ Range Worksheet::Cells(int r, int c) {
 Range Worksheet::RangeA1(const QString& a1) {
     Area a;
     if (parseArea(a1, &a)) return Range(this, a);
+    if (a1.contains(QLatin1Char(','))) {
+        // several areas by address ("E:E,H:H,L:L")
+        std::vector<Area> areas;
+        for (const QString& part : a1.split(QLatin1Char(','))) {
+            if (!parseArea(part.trimmed(), &a)) throw SheetError(QStringLiteral("区域引用“%1”无效").arg(a1));
+            areas.push_back(a);
+        }
+        return Range(this, areas);
+    }
     // a defined name of this sheet or of the workbook
     if (const DefinedName* n = wb_->findName(a1, this)) {
         QString ref = n->refersTo;

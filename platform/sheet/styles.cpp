@@ -168,6 +168,7 @@ XfSpec readXf(pugi::xml_node n) {
         x.shrink = a.attribute("shrinkToFit").as_bool();
         x.indent = a.attribute("indent").as_int();
         x.rotation = a.attribute("textRotation").as_int();
+        x.readingOrder = a.attribute("readingOrder").as_int();
     }
     if (pugi::xml_node p = n.child("protection")) {
         x.locked = p.attribute("locked").as_bool(true);
@@ -184,7 +185,7 @@ std::string xfXml(const XfSpec& x, bool cellXf) {
     xml::appendInt(o, x.borderId); o += '"';
     if (cellXf) { o += " xfId=\""; xml::appendInt(o, x.xfId); o += '"'; }
     if (x.quotePrefix) o += " quotePrefix=\"1\"";
-    const bool align = !x.hAlign.isEmpty() || !x.vAlign.isEmpty() || x.wrap || x.shrink || x.indent || x.rotation;
+    const bool align = !x.hAlign.isEmpty() || !x.vAlign.isEmpty() || x.wrap || x.shrink || x.indent || x.rotation || x.readingOrder;
     const bool prot = !x.locked || x.hiddenFormula;
     if (x.numFmtId) o += " applyNumberFormat=\"1\"";
     if (x.fontId) o += " applyFont=\"1\"";
@@ -202,6 +203,7 @@ std::string xfXml(const XfSpec& x, bool cellXf) {
         if (x.wrap) o += " wrapText=\"1\"";
         if (x.indent) { o += " indent=\""; xml::appendInt(o, x.indent); o += '"'; }
         if (x.shrink) o += " shrinkToFit=\"1\"";
+        if (x.readingOrder) { o += " readingOrder=\""; xml::appendInt(o, x.readingOrder); o += '"'; }
         o += "/>";
     }
     if (prot) {
@@ -248,7 +250,7 @@ QString BorderSpec::key() const {
 QString XfSpec::key() const {
     return QStringLiteral("%1,%2,%3,%4,%5,").arg(numFmtId).arg(fontId).arg(fillId).arg(borderId).arg(xfId)
         + hAlign + ',' + vAlign + QStringLiteral(",%1%2,%3,%4,%5%6%7").arg(wrap).arg(shrink).arg(indent).arg(rotation)
-        .arg(locked).arg(hiddenFormula).arg(quotePrefix);
+        .arg(locked).arg(hiddenFormula).arg(quotePrefix) + QStringLiteral(",%1").arg(readingOrder);
 }
 
 StyleTable::StyleTable() : doc_(std::make_unique<pugi::xml_document>()) { buildDefault(); }

@@ -64,6 +64,7 @@ struct XfSpec {
     QString hAlign, vAlign;
     bool wrap = false, shrink = false;
     int indent = 0, rotation = 0;
+    int readingOrder = 0;         // 0 context, 1 left to right, 2 right to left
     bool locked = true, hiddenFormula = false;
     bool quotePrefix = false;
     QString key() const;

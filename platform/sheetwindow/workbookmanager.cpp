@@ -2,6 +2,7 @@
 
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sheetwindow/textwidth.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 
@@ -18,6 +19,7 @@ WorkbookManager* g_instance = nullptr;
 WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(parent), app_(app) {
     if (!g_instance) g_instance = this;
     installPageBreakProvider(app_);
+    installTextWidthProvider(app_);
     connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
 }
 

@@ -111,6 +111,9 @@ const QStringList& toolOutputs() {
             {"booktool", {"export", sample, "2025", "1", "3", "bs,is,isq,cf,cfq", dir.file("export-q1.xlsx")}, dir.file("export-q1.xlsx")},
             {"booktool", {"export-sheets", dir.file("bs3.xlsx"), "资产负债表", dir.file("export-sheets.xlsx")}, dir.file("export-sheets.xlsx")},
             {"booktool", {"indicators", sample, "2025", dir.file("indicators.xlsx"), "--cf"}, dir.file("indicators.xlsx")},
+            // the finished multi-column ledgers: debit columns, and both sides over grandchildren
+            {"booktool", {"ledger", sample, "5602", "4:3", "明细账", "all", dir.file("ledger-5602-mc.xlsx")}, dir.file("ledger-5602-mc.xlsx")},
+            {"booktool", {"ledger", sample, "2221", "4:1", "明细账", "2025", dir.file("ledger-2221-mc.xlsx")}, dir.file("ledger-2221-mc.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -169,10 +172,39 @@ TEST(Conformance, GeneratedTemplatesAndSampleAreValid) {
     expectValid(files);
 }
 
+// booktool ledger FORMAT: 4:1-4:3 choose the multi-column ledger's columns; a mode on another
+// format, or a fourth mode, is refused before anything is written.
+TEST(Conformance, LedgerCommandFormats) {
+    zt::test::ScratchDir dir;
+    struct Case { const char* format; int exitCode; QString caption; };
+    const Case cases[] = {
+        {"4", 0, QStringLiteral("借方明细")},
+        {"4:2", 0, QStringLiteral("贷方明细")},
+        {"4:3", 0, QStringLiteral("借方明细（贷方以负数列示）")},
+        {"4:4", 2, QString()},
+        {"1:2", 2, QString()},
+        {"4:", 2, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString out = dir.file(QStringLiteral("mc.xlsx"));
+        QFile::remove(out);
+        const ToolRun r = runTool(QStringLiteral("booktool"), {QStringLiteral("ledger"), samplePath(), QStringLiteral("5602"),
+                                                              QString::fromLatin1(c.format), QStringLiteral("明细账"), QStringLiteral("all"), out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(out), c.exitCode == 0);
+        if (c.exitCode != 0) continue;
+        const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), out}).out);
+        const qsizetype at = dump.indexOf(QStringLiteral("sheet\t明细账\t"));
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(dump.mid(at).contains(QStringLiteral("\nI4\ttext\t") + c.caption + QLatin1Char('\t')));
+    }
+}
+
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 37);
+    ASSERT_EQ(files.size(), 39);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -186,7 +218,8 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"is2.xlsx", QStringLiteral("利润表")}, {"is3-q1.xlsx", QStringLiteral("利润表")}, {"is3-item.xlsx", QStringLiteral("利润表")},
         {"is4.xlsx", QStringLiteral("利润表")}, {"system0-is4.xlsx", QStringLiteral("利润表")}, {"is4.xlsx", QStringLiteral("科目设置表")},
         {"ledger-1002.xlsx", QStringLiteral("明细账")}, {"ledger-1405-q.xlsx", QStringLiteral("数量金额明细账")},
-        {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")}};
+        {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")},
+        {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")}};
     auto output = [&](const char* name) {
         const auto it = std::find_if(files.begin(), files.end(),
                                      [&](const QString& f) { return f.endsWith(QLatin1Char('/') + QString::fromUtf8(name)); });

@@ -5,6 +5,8 @@
 #include "app/core/codestructure.h"
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/textwidth.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
@@ -35,13 +37,16 @@ public:
 
 int ledgerUsage() {
     std::fprintf(stderr, "用法：\n"
-                         "  booktool ledger 账套文件 科目代码 格式(1-4) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
+                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
                          "  booktool accounts 账套文件 all|used\n"
                          "  booktool ledger-time 账套文件 科目代码\n");
     return 2;
 }
 
 sheet::Workbook* open(const QString& file) {
+    // the sheets are finished as the window would: its page breaks and its text widths
+    sheetwindow::installPageBreakProvider(&app::spreadsheetApplication());
+    sheetwindow::installTextWidthProvider(&app::spreadsheetApplication());
     if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
     sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
     app::attachWorkbook(wb);
@@ -72,9 +77,12 @@ QString itemName(sheet::Workbook& wb, const QString& code) {
 
 int ledgerCommand(const QStringList& args) {
     if (args.size() != 7 && !(args.size() == 9 && args[7] == QLatin1String("--item"))) return ledgerUsage();
-    bool ok = false;
-    const int format = args[3].toInt(&ok);
-    if (!ok || format < 1 || format > 4) return ledgerUsage();
+    // 4:1, 4:2 and 4:3 choose the columns of the multi-column ledger: debit, credit or both
+    const QRegularExpressionMatch fm = QRegularExpression(QStringLiteral("^([1-4])(?::([1-3]))?$")).match(args[3]);
+    if (!fm.hasMatch()) return ledgerUsage();
+    const int format = fm.captured(1).toInt();
+    if (!fm.captured(2).isEmpty() && format != ledgers::MultiColumn) return ledgerUsage();
+    const int mode = fm.captured(2).isEmpty() ? 1 : fm.captured(2).toInt();
     const QString type = args[4];
     if (type != QStringLiteral("明细账") && type != QStringLiteral("总账")) return ledgerUsage();
     int start = 0, end = 0;
@@ -94,7 +102,7 @@ int ledgerCommand(const QStringList& args) {
     o.g_shownLedgerType = type == QStringLiteral("总账") ? 2 : 1;
     o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
     o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
-    if (format == ledgers::MultiColumn) o.g_multiColumnMode = 1;
+    if (format == ledgers::MultiColumn) o.g_multiColumnMode = mode;
     if (args.size() == 9) {
         o.g_ledgerRequested = -1;
         o.g_ledgerRequestAccount = line;

@@ -10,6 +10,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/finish.h"
 #include "workbook/readers/chart.h"
 
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kSheetRows = 1048576;
 constexpr int kModelRow = 10, kLastTemplateRow = 15, kPrintRows = 21;
+constexpr int kTemplateChildColumns = 3, kFirstChildColumn = 9;
 
 // Alerts, screen updating and events come back, and the request is consumed, however the
 // build ends.
@@ -44,7 +46,10 @@ public:
         a.ScreenUpdating = true;
         a.EnableEvents = true;
         a.CutCopyMode = 0;
-        app::state().ledger.g_ledgerRequested = 0;
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerRequested = 0;
+        // a leaf asked for as multi-column was built three-column; the next build is multi-column again
+        if (o.g_shownLedgerFormat == MultiColumn) o.g_ledgerFormat = MultiColumn;
     }
 };
 
@@ -63,10 +68,51 @@ int firstLevelLength(const app::AppState& as) {
     return as.params.g_dicLevelDigits.isEmpty() ? 4 : as.params.g_dicLevelDigits.firstKey();
 }
 
-void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s) {
+// The template's three child columns become as many as the ledger has: inserted at J with
+// the format of I, or deleted at I.
+void fitChildColumns(sheet::Worksheet& ws, int children) {
+    if (children > kTemplateChildColumns)
+        ws.insertColumns(kFirstChildColumn + 1, children - kTemplateChildColumns, sheet::xlFormatFromLeftOrAbove);
+    else if (children < kTemplateChildColumns)
+        ws.deleteColumns(kFirstChildColumn, kTemplateChildColumns - children);
+}
+
+// The caption over the child columns: one merged cell across them, centred.
+void childCaption(sheet::Worksheet& ws, const LedgerSheet& s) {
+    if (s.childColumns < 1) return;
+    sheet::Application& a = app::spreadsheetApplication();
+    a.DisplayAlerts = false;
+    a.ScreenUpdating = false;
+    ui::tryStep([&] {
+        const sheet::Range r = ws.RangeOf(ws.Cells(4, kFirstChildColumn), ws.Cells(4, s.columns));
+        r.setHorizontalAlignment(sheet::xlHAlignCenter);
+        r.setVerticalAlignment(sheet::xlVAlignCenter);
+        r.setWrapText(false);
+        r.setOrientation(0);
+        r.setAddIndent(false);
+        r.setIndentLevel(0);
+        r.setShrinkToFit(false);
+        r.setReadingOrder(sheet::xlContext);
+        r.setMergeCells(false);
+        r.Merge();
+        if (!s.childCaption.isEmpty()) ws.Cells(4, kFirstChildColumn).setValue(CellValue::text(s.childCaption));
+    });
+    a.DisplayAlerts = true;
+    a.ScreenUpdating = true;
+}
+
+void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish) {
     sheet::Application& a = app::spreadsheetApplication();
     a.ScreenUpdating = false;
     if (s.block.rows() > 0) ws.Cells(6, 1).Resize(s.block.rows(), s.columns).setValues(s.block);
+    for (int k = 0; k < s.childNames.size(); ++k) {
+        // a name wider than its column widens it, so no name is cut
+        const sheet::Range name = ws.Cells(5, kFirstChildColumn + k);
+        name.setValue(CellValue::text(s.childNames[k]));
+        const double width = name.ColumnWidth();
+        name.AutoFit();
+        if (name.ColumnWidth() < width) name.EntireColumn().setColumnWidth(width);
+    }
     ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(s.title));
     ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
     ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.account));
@@ -85,7 +131,12 @@ void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s) {
         ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last + 20, s.columns))
             .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
         a.CutCopyMode = 0;
+        // the rows below the template's keep the height of its ledger rows
+        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last + 20, 1))
+            .EntireRow()
+            .setRowHeight(ws.Cells(kModelRow, 1).RowHeight());
     }
+    shadeLabelRows(ws, finish);
     ws.PageSetup().setPrintArea(
         ws.RangeOf(ws.Cells(1, 1), ws.Cells(std::max(last, kPrintRows), s.columns)).Address());
     a.ScreenUpdating = true;
@@ -117,7 +168,7 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
         const QString code = accountCodeOf(requested ? o.g_ledgerRequestAccount : accountLine);
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在科目列表中选择一个科目。"));
         const bool quantity = o.g_ledgerFormat == QuantityAmount || o.g_ledgerFormat == ForeignCurrency;
-        const int format = quantity ? o.g_ledgerFormat : ThreeColumn;   // the multi-column form builds three-column
+        const int format = quantity ? o.g_ledgerFormat : ThreeColumn;
         const QString templateName = quantity ? kQuantityTemplate : kDetailTemplate;
 
         // Everything is read and checked before the old ledger goes.
@@ -132,6 +183,9 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
             o.g_auxItemName.clear();
         }
         const LedgerAccount account = findAccount(chart, code, firstLevelLength(as), format);
+        // an account without sub-accounts is built three-column; the guard brings the format back
+        if (o.g_ledgerFormat == MultiColumn && account.leaf) o.g_ledgerFormat = ThreeColumn;
+        const bool multi = o.g_ledgerFormat == MultiColumn;
         if (o.g_auxMode < 2)
             o.g_auxCategory = 0;
         else if (account.auxCategory != 0)
@@ -146,8 +200,18 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
             in.item.name = o.g_auxItemName;
             const readers::SheetColumns items(requireSheet(wb, L::kItemSheet, false), {readers::icCode});
             in.item.leaf = itemIsLeaf(items, in.item.code);
-            in.itemOpening = true;
+            in.itemOpening = !multi;   // the multi-column ledger opens with its columns' openings
             itemOpenings = readers::SheetColumns(requireSheet(wb, L::kItemOpeningSheet, false), itemOpeningColumns());
+        }
+        MultiColumns columns;
+        if (multi) {
+            columns = childColumns(chart, account, as.params.g_dicNextLevelDigits.value(int(code.size()), 0),
+                                   o.g_multiColumnMode, itemOpenings, in.item);
+            const int needed = 8 + int(columns.columns.size());
+            if (needed > sheet::kMaxCols)
+                stop(QStringLiteral("    提示：科目 %1 有 %2 个下级科目，多栏式明细账需要 %3 列，超出了工作表的最大列数 %4，无法生成。请改用三栏式明细账。")
+                         .arg(code).arg(columns.columns.size()).arg(needed).arg(sheet::kMaxCols));
+            in.multi = &columns;
         }
         times.reading = clock.restart();
 
@@ -163,6 +227,7 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
         req.unitName = as.params.g_unitName;
         req.auxCategory = o.g_auxCategory;
         req.itemName = o.g_auxItemName;
+        if (multi) req.multi = &columns;
         const LedgerSheet out = layoutLedger(lines, account, req);
         if (out.lastRow() + 20 > kSheetRows)
             stop(QStringLiteral("    提示：科目 %1 的明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
@@ -173,8 +238,20 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
         xl.DisplayAlerts = true;
         xl.ScreenUpdating = true;
         if (!ws) stop(QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(templateName));
-        if (!quantity) ws->deleteColumns(9, 3);   // the child columns I:K of the multi-column form
-        writeSheet(*ws, out);
+        if (multi) fitChildColumns(*ws, out.childColumns);
+        else if (!quantity) ws->deleteColumns(kFirstChildColumn, kTemplateChildColumns);
+        Finish finish;
+        finish.quantitySheet = quantity;
+        finish.generalLedger = out.generalLedger;
+        finish.chosenYears = out.chosenYears;
+        finish.threeColumnDetail = !quantity && !multi && o.g_shownLedgerType != 2;
+        finish.exporting = as.flags.g_exportingLedgers != 0;
+        finish.columns = out.columns;
+        finish.entries = out.entries;
+        finish.chartRows = chart.rows();
+        writeSheet(*ws, out, finish);
+        childCaption(*ws, out);
+        finishSheet(*ws, finish);
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(QStringLiteral("A6")).Select();

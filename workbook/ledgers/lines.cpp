@@ -97,6 +97,78 @@ bool itemIsLeaf(const readers::SheetColumns& items, const QString& code) {
 
 namespace {
 
+// A cell of 项目核算科目期初余额表 as an amount; stops with the cell named.
+Amount itemAmount(const readers::SheetColumns& s, int r, int col) {
+    const CellValue& v = s.at(r, col);
+    double d = 0;
+    if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+        stop(QStringLiteral("    提示：项目核算科目期初余额表第 %1 行 %2 列的期初余额“%3”不是有效的数字，请改正后重新生成明细账。")
+                 .arg(r).arg(sheet::columnName(col), readers::codeText(v)));
+    return Amount::of(d);
+}
+
+} // namespace
+
+MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccount& account, int childDigits, int mode,
+                          const readers::SheetColumns& itemOpenings, const ItemChoice& item) {
+    MultiColumns m;
+    m.mode = mode;
+    m.childDigits = childDigits;
+    if (childDigits <= 0) return m;   // the last level has no children
+    const QString& code = account.code;
+    const bool filled = mode >= 1 && mode <= 3;
+    const bool credit = mode == 2;
+    // The item openings by account and item text, the first row of a pair counting.
+    QHash<QString, Amount> itemRows;
+    if (item && item.leaf)
+        for (int r = L::kFirstDataRow; r <= itemOpenings.rows(); ++r) {
+            const QString a = text(itemOpenings, r, readers::ioAccount);
+            if (a.isEmpty()) break;
+            const QString key = a + text(itemOpenings, r, readers::ioItem);
+            if (!itemRows.contains(key))
+                itemRows.insert(key, itemAmount(itemOpenings, r, readers::ioDebit) - itemAmount(itemOpenings, r, readers::ioCredit));
+        }
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const QString a = text(chart, r, L::ccCode);
+        if (a.isEmpty()) break;
+        if (a.size() - code.size() != childDigits || !startsWithCode(a, code)) continue;
+        ChildColumn c;
+        c.key = codeValue(a);
+        c.name = text(chart, r, L::ccName);
+        if (filled) {
+            std::optional<Amount> net;
+            if (item && item.leaf) {
+                const auto it = itemRows.constFind(vb::numberToString(c.key) + item.code);
+                if (it != itemRows.constEnd()) net = *it;
+            } else if (item) {
+                Amount sum;
+                for (int j = L::kFirstDataRow; j <= itemOpenings.rows(); ++j) {
+                    const QString f = text(itemOpenings, j, readers::ioItem);
+                    if (f.isEmpty()) break;
+                    if (f.size() > item.code.size() && codeValue(text(itemOpenings, j, readers::ioAccount)) == c.key &&
+                        startsWithCode(f, item.code))
+                        sum += itemAmount(itemOpenings, j, readers::ioDebit) - itemAmount(itemOpenings, j, readers::ioCredit);
+                }
+                net = sum;
+            } else {
+                auto read = [&](int col) {
+                    const CellValue& v = chart.at(r, col);
+                    double d = 0;
+                    if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+                        stop(readers::badOpeningMessage(r, col, v));
+                    return Amount::of(d);
+                };
+                net = read(L::ccOpenDebit) - read(L::ccOpenCredit);
+            }
+            if (net) c.opening = CellValue::number((credit ? -*net : *net).toDouble());
+        }
+        m.columns.push_back(std::move(c));
+    }
+    return m;
+}
+
+namespace {
+
 // A number from a cell that must read: empty stays empty (none).
 std::optional<double> number(const readers::SheetColumns& s, int row, int col, const std::function<QString()>& fault) {
     const CellValue& v = s.at(row, col);
@@ -121,7 +193,16 @@ struct Sums {
 
 class Builder {
 public:
-    Builder(const LineInput& in) : in_(in), side_(in.account.side), debit_(in.account.debitSide()) {}
+    Builder(const LineInput& in) : in_(in), side_(in.account.side), debit_(in.account.debitSide()) {
+        if (in.multi) {
+            const std::size_t n = in.multi->columns.size();
+            monthMc_.assign(n, Amount());
+            yearMc_.assign(n, Amount());
+            // A second child of the same code value gets a column but never its lines.
+            for (std::size_t k = 0; k < n; ++k)
+                if (!columnOf_.contains(in.multi->columns[k].key)) columnOf_.insert(in.multi->columns[k].key, int(k));
+        }
+    }
 
     std::vector<LedgerLine> lines;
 
@@ -145,7 +226,30 @@ public:
             foreign_ = Amount::of(debit_ ? fxDr : fxCr);
         }
         QString direction = side_;
-        if (in_.itemOpening && in_.item) {
+        std::vector<CellValue> openings;
+        if (in_.multi) {
+            // The column openings stand on the opening row only, and make it.
+            Amount total;
+            bool any = false;
+            for (const ChildColumn& c : in_.multi->columns) {
+                openings.push_back(c.opening);
+                if (c.opening.isNumber()) {
+                    total += Amount::of(c.opening.asNumber());
+                    any = any || c.opening.asNumber() != 0;
+                }
+            }
+            if (in_.item) {
+                // The item's opening is the openings' total, turned to the account's side.
+                const int mode = in_.multi->mode;
+                const bool own = debit_ == (mode == 1 || mode == 3);
+                balance_ = own ? total : -total;
+                hasRow = hasRow || !total.isZero();
+            } else if (!hasRow) {
+                direction = QStringLiteral("平");
+            }
+            hasRow = hasRow || any;
+            if (!hasRow) openings.clear();
+        } else if (in_.itemOpening && in_.item) {
             // The item's opening replaces the account's; without an account opening it still
             // opens the ledger when it is not 0.
             const std::optional<Amount> item = itemOpening(itemOpenings);
@@ -164,10 +268,11 @@ public:
         o.field(2) = CellValue::number(1);
         o.field(4) = CellValue::text(openingLabel());
         o.field(7) = CellValue::text(direction);
-        if (direction != QStringLiteral("平")) o.field(8) = CellValue::number(balance_.toDouble());
+        if (direction != QStringLiteral("平") || in_.multi) o.field(8) = CellValue::number(balance_.toDouble());
         o.field(13) = CellValue::number(quantity_);
         if (quantity_ != 0) o.field(14) = CellValue::number(balance_.toDouble() / quantity_);
         o.field(18) = CellValue::number(foreign_.toDouble());
+        if (in_.multi) o.mc = std::move(openings);
         lines.push_back(std::move(o));
     }
 
@@ -179,7 +284,7 @@ public:
             if (app::isBlank(dateCell)) break;
             if (!startsWithCode(readers::codeText(v.at(r, L::vcCode)), code)) continue;
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
-            line(v, r);
+            line(v, r, readers::codeText(v.at(r, L::vcCode)));
         }
         if (anyDetail_) totals(QString());
     }
@@ -192,6 +297,8 @@ private:
     double quantity_ = 0;
     Sums month_, year_;
     bool anyDetail_ = false;
+    QHash<double, int> columnOf_;             // child code value -> column (0-based)
+    std::vector<Amount> monthMc_, yearMc_;    // the column sums
 
     QString openingKey(const readers::SheetColumns& v) const {
         const CellValue& a3 = v.at(L::kFirstDataRow, L::vcDate);
@@ -268,6 +375,10 @@ private:
         t.field(16) = CellValue::number(s.fxDr.toDouble());
         t.field(17) = CellValue::number(s.fxCr.toDouble());
         balanceFields(t);
+        if (in_.multi) {
+            const std::vector<Amount>& sums = kind == RowKind::MonthTotal ? monthMc_ : yearMc_;
+            for (const Amount& a : sums) t.mc.push_back(CellValue::number(a.toDouble()));
+        }
         lines.push_back(std::move(t));
     }
 
@@ -276,11 +387,38 @@ private:
     void totals(const QString& next) {
         total(month_, monthLabel(), RowKind::MonthTotal);
         month_ = Sums();
+        std::fill(monthMc_.begin(), monthMc_.end(), Amount());
         total(year_, yearLabel(), RowKind::YearTotal);
-        if (!next.isEmpty() && lines.back().period().left(4) != next.left(4)) year_ = Sums();
+        if (!next.isEmpty() && lines.back().period().left(4) != next.left(4)) {
+            year_ = Sums();
+            std::fill(yearMc_.begin(), yearMc_.end(), Amount());
+        }
     }
 
-    void line(const readers::SheetColumns& v, int r) {
+    // The line's amount in the column of the child that heads its branch; a line of the
+    // account itself has no column.
+    void distribute(LedgerLine& d, const QString& code, const std::optional<double>& dr, const std::optional<double>& cr) {
+        const MultiColumns& m = *in_.multi;
+        d.mc.assign(m.columns.size(), CellValue());
+        const int len = in_.account.code.size() + m.childDigits;
+        if (code.size() < len) return;
+        const auto it = columnOf_.constFind(codeValue(code.left(len)));
+        if (it == columnOf_.constEnd()) return;
+        const int k = *it;
+        CellValue v;
+        switch (m.mode) {
+        case 1: v = cell(dr); break;
+        case 2: v = cell(cr); break;
+        case 3: v = dr && *dr != 0 ? cell(dr) : CellValue::number(0.0 - cr.value_or(0)); break;
+        default: return;
+        }
+        const Amount a = Amount::of(v.isNumber() ? v.asNumber() : 0);
+        monthMc_[std::size_t(k)] += a;
+        yearMc_[std::size_t(k)] += a;
+        d.mc[std::size_t(k)] = v;
+    }
+
+    void line(const readers::SheetColumns& v, int r, const QString& code) {
         vb::DateValue date;
         try {
             date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
@@ -333,6 +471,7 @@ private:
             quantity_ = vb::RoundQuantity(quantity_ + s.qCr - s.qDr);
         }
         balanceFields(d);
+        if (in_.multi) distribute(d, code, dr, cr);
         month_.add(s);
         year_.add(s);
         lines.push_back(std::move(d));

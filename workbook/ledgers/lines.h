@@ -66,7 +66,28 @@ struct LedgerLine {
     sheet::CellValue& field(int n) { return f[std::size_t(n - 1)]; }
     QString period() const { return f[0].isText() ? f[0].asText() : QString(); }
     int year() const { return period().left(4).toInt(); }
+    // The multi-column ledger's child columns of this row (empty in the other formats).
+    std::vector<sheet::CellValue> mc;
 };
+
+// One child-account column of the multi-column ledger: the child's code value, its name and
+// its opening (empty when none is stored).
+struct ChildColumn {
+    double key = 0;
+    QString name;
+    sheet::CellValue opening;
+};
+// The columns of the multi-column ledger and the side that fills them: 1 debit, 2 credit,
+// 3 debit with credits negative; any other mode fills names only.
+struct MultiColumns {
+    int mode = 1;
+    int childDigits = 2;            // the digits of the level below the ledger account
+    std::vector<ChildColumn> columns;
+};
+// The direct sub-accounts of `account` in sheet order, one column each, with their openings
+// from 科目设置表 P and Q, or from 项目核算科目期初余额表 when `item` is chosen.
+MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccount& account, int childDigits, int mode,
+                          const readers::SheetColumns& itemOpenings, const ItemChoice& item);
 
 // What the line builder needs besides the blocks.
 struct LineInput {
@@ -74,6 +95,7 @@ struct LineInput {
     ItemChoice item;            // filters the lines; its opening replaces the account's
     bool itemOpening = false;   // apply the item's opening (one item chosen, formats 1-3)
     int startYear = 0;          // keys the opening row when 凭证表 has no lines
+    const MultiColumns* multi = nullptr;   // the multi-column ledger's columns
 };
 
 // The columns of 凭证表 the builder reads.

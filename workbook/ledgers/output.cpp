@@ -114,12 +114,31 @@ LedgerSheet layoutLedger(const std::vector<LedgerLine>& all, const LedgerAccount
     s.sheetName = quantity ? kQuantitySheet : kDetailSheet;
     s.templateName = quantity ? kQuantityTemplate : kDetailTemplate;
     s.columns = quantity ? 14 : 8;
+    s.generalLedger = general;
+    s.chosenYears = !wholeSpan(r);
+    s.entries = int(rows.size());
+    const int children = r.multi && !quantity ? int(r.multi->columns.size()) : -1;
+    if (children >= 0) {
+        s.childColumns = children;
+        s.columns = 8 + children;
+        if (!general)
+            for (const ChildColumn& c : r.multi->columns) s.childNames << c.name;
+        switch (r.multi->mode) {
+        case 1: s.childCaption = QStringLiteral("借方明细"); break;
+        case 2: s.childCaption = QStringLiteral("贷方明细"); break;
+        case 3: s.childCaption = QStringLiteral("借方明细（贷方以负数列示）"); break;
+        default: break;
+        }
+    }
     s.block = sheet::Block(int(rows.size()), s.columns);
     for (int i = 0; i < int(rows.size()); ++i) {
+        const LedgerLine& l = *rows[std::size_t(i)];
         if (quantity)
-            quantityRow(s.block, i + 1, *rows[std::size_t(i)], r.format);
+            quantityRow(s.block, i + 1, l, r.format);
         else
-            for (int c = 1; c <= 8; ++c) s.block(i + 1, c) = rows[std::size_t(i)]->field(c);
+            for (int c = 1; c <= 8; ++c) s.block(i + 1, c) = l.field(c);
+        if (children > 0 && !general)
+            for (int k = 0; k < children && k < int(l.mc.size()); ++k) s.block(i + 1, 9 + k) = l.mc[std::size_t(k)];
     }
 
     s.title = account.levelOneName + QStringLiteral("  ") + (general ? QStringLiteral("总分类账") : QStringLiteral("明细账"));

@@ -22,6 +22,8 @@ struct OutputRequest {
     QString unitName;
     int auxCategory = 0;            // not 0: the detail ledger on 明细账 names the item
     QString itemName;
+    // The multi-column ledger (format 4 on 明细账): its child columns and fill mode.
+    const MultiColumns* multi = nullptr;
 };
 
 // The finished sheet in memory.
@@ -31,6 +33,15 @@ struct LedgerSheet {
     sheet::Block block;             // the rows from A6
     QString title, unit, account, periodCell, period, measure /* N3 */, year /* A4 */;
     bool foreignCaptions = false;   // format 3 captions of row 5
+    // The multi-column ledger: -1 in the other formats, else the number of child columns
+    // (I onwards), their names for row 5 (none on the general ledger) and the caption of I4
+    // (empty: the template's).
+    int childColumns = -1;
+    QStringList childNames;
+    QString childCaption;
+    bool generalLedger = false;
+    bool chosenYears = false;
+    int entries = 0;                // the rows of the line table the sheet shows
     int lastRow() const { return block.rows() + 5; }
 };
 

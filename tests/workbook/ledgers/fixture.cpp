@@ -11,7 +11,7 @@ namespace ledgertest {
 
 using sheet::CellValue;
 
-LedgerBook::LedgerBook() {
+LedgerBook::LedgerBook(const QString& structure) : Book(structure) {
     const std::pair<QString, void (*)(sheet::Worksheet&)> sheets[] = {
         {ledgers::kDetailTemplate, tpl::mingxizhangmuban}, {ledgers::kQuantityTemplate, tpl::shuliangjinemingxizhangmuban}};
     for (const auto& [name, build] : sheets) {

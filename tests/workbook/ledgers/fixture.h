@@ -25,7 +25,7 @@ struct Line {
 
 class LedgerBook : public zt::test::Book {
 public:
-    LedgerBook();
+    explicit LedgerBook(const QString& structure = QStringLiteral("422222"));
     LedgerBook& line(const Line& l);
     // The ledger of `code` as the builder makes it, straight from the blocks.
     std::vector<ledgers::LedgerLine> lines(const QString& code, int format = 1, const QString& item = QString(),

@@ -1,0 +1,238 @@
+// Formats the ledger sheets need beyond the basic ones: alignment details, theme colours of
+// text, the pattern colour of a fill, the border set of a range and fitting columns to text.
+
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sheet/styles.h"
+
+#include <cmath>
+
+namespace sheet {
+
+namespace {
+
+// xlThemeColor (1-12) to the theme's colour index, and back.
+int xlToTheme(int xl) { static const int m[] = {0, 1, 0, 3, 2}; return xl <= 4 ? m[xl] : xl - 1; }
+int themeToXl(int t) { static const int m[] = {2, 1, 4, 3}; return t <= 3 ? m[t] : t + 1; }
+
+const XfSpec& xfOf(const Range& r) { return r.firstXf(); }
+
+} // namespace
+
+// ---- alignment ----------------------------------------------------------------------------
+
+void Range::setMergeCells(bool v) const {
+    if (v) Merge();
+    else UnMerge();
+}
+
+int Range::Orientation() const {
+    const int rot = xfOf(*this).rotation;
+    if (rot == 255) return xlVertical;
+    if (rot > 90) return -(rot - 90);
+    return rot;
+}
+void Range::setOrientation(int v) const {
+    int rot = 0;
+    switch (v) {
+    case xlHorizontal: rot = 0; break;
+    case xlVertical: rot = 255; break;
+    case xlUpward: rot = 90; break;
+    case xlDownward: rot = 180; break;
+    default:
+        if (v < -90 || v > 90) throw SheetError(QStringLiteral("文字方向 %1 超出范围 -90 到 90").arg(v));
+        rot = v < 0 ? 90 - v : v;
+    }
+    editXf([&](XfSpec& x) { x.rotation = rot; });
+}
+
+bool Range::ShrinkToFit() const { return xfOf(*this).shrink; }
+void Range::setShrinkToFit(bool v) const { editXf([&](XfSpec& x) { x.shrink = v; }); }
+
+int Range::ReadingOrder() const {
+    const int o = xfOf(*this).readingOrder;
+    return o == 1 ? xlLTR : o == 2 ? xlRTL : xlContext;
+}
+void Range::setReadingOrder(int v) const {
+    int o = 0;
+    if (v == xlLTR) o = 1;
+    else if (v == xlRTL) o = 2;
+    else if (v != xlContext) throw SheetError(QStringLiteral("文字阅读顺序 %1 无效").arg(v));
+    editXf([&](XfSpec& x) { x.readingOrder = o; });
+}
+
+bool Range::AddIndent() const { return false; }
+void Range::setAddIndent(bool v) const {
+    if (v) throw SheetError(QStringLiteral("不支持“自动缩进”（AddIndent = True）"));
+    ws_->checkWritable(a_, true);
+}
+
+// ---- theme colour of text, pattern colour of a fill -------------------------------------------
+
+namespace {
+template <class F> void editFontOf(const Range& r, F&& f) {
+    StyleTable& st = r.Parent()->styles();
+    r.editXf([&](XfSpec& x) {
+        FontSpec font = st.font(x.fontId);
+        f(font);
+        x.fontId = st.addFont(font);
+    });
+}
+template <class F> void editFillOf(const Range& r, F&& f) {
+    StyleTable& st = r.Parent()->styles();
+    r.editXf([&](XfSpec& x) {
+        FillSpec fill = st.fill(x.fillId);
+        f(fill);
+        x.fillId = st.addFill(fill);
+    });
+}
+} // namespace
+
+int Font::ThemeColor() const {
+    const ColorSpec& c = r_.Parent()->styles().font(r_.firstXf().fontId).color;
+    return c.kind == ColorSpec::Theme ? themeToXl(c.theme) : 0;
+}
+void Font::setThemeColor(int xl) {
+    if (xl < 1 || xl > 12) throw SheetError(QStringLiteral("主题颜色 %1 超出范围 1-12").arg(xl));
+    editFontOf(r_, [&](FontSpec& f) {
+        f.color = ColorSpec();
+        f.color.kind = ColorSpec::Theme;
+        f.color.theme = xlToTheme(xl);
+    });
+}
+
+int Interior::PatternColorIndex() const {
+    const ColorSpec& bg = r_.Parent()->styles().fill(r_.firstXf().fillId).bg;
+    if (bg.kind == ColorSpec::Indexed && bg.indexed >= 8 && bg.indexed < 64) return bg.indexed - 7;
+    return xlColorIndexAutomatic;
+}
+void Interior::setPatternColorIndex(int idx) {
+    if (idx != xlColorIndexAutomatic) throw SheetError(QStringLiteral("图案颜色只支持“自动”"));
+    editFillOf(r_, [&](FillSpec& f) {
+        if (f.pattern == QLatin1String("none")) return;
+        const double tint = f.bg.tint;
+        f.bg = ColorSpec();
+        f.bg.kind = ColorSpec::Indexed;
+        f.bg.indexed = 64;
+        f.bg.tint = tint;
+    });
+}
+double Interior::PatternTintAndShade() const { return r_.Parent()->styles().fill(r_.firstXf().fillId).bg.tint; }
+void Interior::setPatternTintAndShade(double v) {
+    if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
+    editFillOf(r_, [&](FillSpec& f) {
+        if (f.pattern != QLatin1String("none")) f.bg.tint = v;
+    });
+}
+
+// ---- the border set -------------------------------------------------------------------------
+
+namespace {
+constexpr int kAllLines[] = {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal};
+
+template <class F> void editLines(const Range& r, F&& f) {
+    StyleTable& st = r.Parent()->styles();
+    r.editXf([&](XfSpec& x) {
+        BorderSpec b = st.border(x.borderId);
+        for (int side : {kLeft, kRight, kTop, kBottom})
+            if (!b.sides[std::size_t(side)].style.isEmpty()) f(b.sides[std::size_t(side)]);
+        x.borderId = st.addBorder(b);
+    });
+}
+// The first drawn side of the range's first cell: what the set's colour reads from.
+BorderLine topLine(const Range& r) {
+    const BorderSpec& b = r.Parent()->styles().border(r.firstXf().borderId);
+    for (int side : {kLeft, kRight, kTop, kBottom})
+        if (!b.sides[std::size_t(side)].style.isEmpty()) return b.sides[std::size_t(side)];
+    return BorderLine();
+}
+} // namespace
+
+int BorderSet::LineStyle() const { return r_.Borders(xlEdgeTop).LineStyle(); }
+void BorderSet::setLineStyle(int v) {
+    for (int i : kAllLines) r_.Borders(i).setLineStyle(v);
+}
+int BorderSet::Weight() const { return r_.Borders(xlEdgeTop).Weight(); }
+void BorderSet::setWeight(int v) {
+    for (int i : kAllLines) r_.Borders(i).setWeight(v);
+}
+int BorderSet::ColorIndex() const {
+    const ColorSpec& c = topLine(r_).color;
+    if (c.kind == ColorSpec::Indexed && c.indexed >= 8 && c.indexed < 64) return c.indexed - 7;
+    return xlColorIndexAutomatic;
+}
+void BorderSet::setColorIndex(int idx) {
+    if (idx != xlColorIndexAutomatic && (idx < 1 || idx > 56)) throw SheetError(QStringLiteral("边框颜色索引 %1 无效").arg(idx));
+    editLines(r_, [&](BorderLine& l) {
+        const double tint = l.color.tint;
+        l.color = ColorSpec();
+        if (idx == xlColorIndexAutomatic) {
+            l.color.kind = ColorSpec::Auto;
+        } else {
+            l.color.kind = ColorSpec::Indexed;
+            l.color.indexed = idx + 7;
+        }
+        l.color.tint = tint;
+    });
+}
+double BorderSet::TintAndShade() const { return topLine(r_).color.tint; }
+void BorderSet::setTintAndShade(double v) {
+    if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
+    editLines(r_, [&](BorderLine& l) { l.color.tint = v; });
+}
+
+// ---- fitting columns ------------------------------------------------------------------------
+
+namespace {
+
+// Digit widths of a text by its characters: CJK and full-width forms count two.
+double estimatedWidth(const QString& t) {
+    double w = 0;
+    for (const QChar ch : t) {
+        const ushort u = ch.unicode();
+        if (ch.isLowSurrogate()) continue;
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
+                          (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                          (u >= 0xFFE0 && u <= 0xFFE6) || ch.isHighSurrogate();
+        w += wide ? 2 : 1;
+    }
+    return w;
+}
+
+} // namespace
+
+void Range::AutoFit() const {
+    Application* app = ws_->application();
+    const auto& provider = app ? app->textWidthProvider : std::function<double(Worksheet*, int, int)>();
+    int lastRow = -1;   // of the used range, looked up once for whole columns
+    for (int i = 1; i <= AreasCount(); ++i) {
+        const Area a = Areas(i).area();
+        if (a.r2 == kMaxRows && lastRow < 0) {
+            const Range used = ws_->UsedRange();
+            lastRow = used.Row() + used.RowsCount() - 1;
+        }
+        const int last = a.r2 == kMaxRows ? lastRow : a.r2;
+        for (int c = a.c1; c <= a.c2 && c <= kMaxCols; ++c) {
+            std::vector<Area> merged;
+            for (const Area& m : ws_->merges)
+                if (m.c1 <= c && m.c2 >= c) merged.push_back(m);
+            double widest = -1;
+            for (int r = std::max(1, a.r1); r <= last; ++r) {
+                bool inMerge = false;
+                for (const Area& m : merged)
+                    if (r >= m.r1 && r <= m.r2) { inMerge = true; break; }
+                if (inMerge) continue;
+                const QString t = Range(ws_, {r, c, r, c}).Text();
+                if (t.isEmpty()) continue;
+                // pixels of text become characters of the 7-pixel digit, the padding being
+                // the column's own (columns are 7 w + 5 pixels wide)
+                const double w = provider ? std::ceil(provider(ws_, r, c)) / 7.0 : estimatedWidth(t);
+                widest = std::max(widest, w);
+            }
+            if (widest < 0) continue;
+            Range(ws_, {1, c, kMaxRows, c}).setColumnWidth(std::min(255.0, std::ceil(widest * 256) / 256));
+        }
+    }
+}
+
+} // namespace sheet

@@ -1,0 +1,71 @@
+// Fitting columns with the window's own text widths: after AutoFit no cell of the column is
+// drawn as "####" or runs over its edge, and no column is more than a digit too wide. And
+// the theme colour of a font, as the ledger's tip has it, is the colour the window draws.
+
+#include "platform/sheetwindow/celllook.h"
+#include "platform/sheetwindow/textwidth.h"
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+using namespace sheetwindow;
+
+namespace {
+
+TEST(TextWidth, AutoFitLeavesNoHashesNoSpillAndLittleSlack) {
+    Application app;
+    installTextWidthProvider(&app);
+    Worksheet* ws = app.Add()->Sheets(1);
+    struct Column { int col; std::vector<CellValue> cells; const char* format; double fontSize; bool bold; };
+    const Column columns[] = {
+        {1, {CellValue::number(1234567.891), CellValue::number(-88.5), CellValue::number(0)}, "#,##0.00", 11, false},
+        {2, {CellValue::text(QStringLiteral("缴纳2024年12月增值税及附加税费")), CellValue::text(QStringLiteral("摘要"))}, "@", 11, false},
+        {3, {CellValue::number(12.3456), CellValue::number(99999999.9999)}, "0.0000", 9, false},
+        {4, {CellValue::text(QStringLiteral("        本年累计")), CellValue::number(42)}, "General", 14, true},
+        {5, {CellValue::text(QStringLiteral("i")), CellValue::text(QStringLiteral("W"))}, "General", 11, false},
+    };
+    for (const Column& c : columns) {
+        for (int r = 0; r < int(c.cells.size()); ++r) {
+            const Range cell = ws->Cells(r + 1, c.col);
+            cell.setNumberFormat(QString::fromLatin1(c.format));
+            cell.setValue(c.cells[std::size_t(r)]);
+            cell.Font().setSize(c.fontSize);
+            cell.Font().setBold(c.bold);
+        }
+        ws->Columns(c.col).EntireColumn().AutoFit();
+        // the grid draws text in the column's pixels less 5 of padding; numbers wider show "####"
+        const int room = columnPixels(columnWidthChars(ws, c.col)) - 5;
+        double widest = 0;
+        for (int r = 1; r <= int(c.cells.size()); ++r) {
+            const double w = shownTextWidth(ws, r, c.col);
+            EXPECT_LE(w, room) << "column " << c.col << " row " << r << " " << displayText(ws, r, c.col).toStdString();
+            widest = std::max(widest, w);
+        }
+        EXPECT_LT(room - widest, 7.0) << "column " << c.col << ": more than a digit of slack";
+    }
+}
+
+TEST(TextWidth, WiderFontsMeasureWider) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    ws->RangeA1("A1:A2").setValue(QStringLiteral("1234567890"));
+    ws->RangeA1("A2").Font().setSize(22);
+    EXPECT_GT(shownTextWidth(ws, 2, 1), 1.6 * shownTextWidth(ws, 1, 1));
+    EXPECT_EQ(shownTextWidth(ws, 3, 1), 0);
+}
+
+TEST(TextWidth, ThemeFontColourIsDrawn) {
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->RangeA1("L7").setValue(QStringLiteral("   小提示:"));
+    ws->RangeA1("L7:L11").Font().setThemeColor(7);
+    LookCache looks(wb);
+    const QColor drawn = looks.look(styleAt(ws, 7, 12)).text;
+    const std::uint32_t rgb = wb->styles().resolveRgb(wb->styles().font(ws->RangeA1("L7").firstXf().fontId).color, 0);
+    EXPECT_EQ(drawn.rgb() & 0xFFFFFFu, rgb & 0xFFFFFFu);
+    EXPECT_NE(drawn, QColor(Qt::black)) << "an accent colour, not the default text";
+    EXPECT_EQ(looks.look(styleAt(ws, 11, 12)).text, drawn);
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// The finished ledger sheet: shaded label rows, the tip, the widths of 数量金额明细账, the
+// last page break and the counter-account caption with the quick-jump label.
+
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/celllook.h"
+#include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/textwidth.h"
+#include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/finish.h"
+
+namespace ledgertest {
+namespace {
+
+using zt::test::cellText;
+
+class Finishing : public LedgerTest {
+protected:
+    void SetUp() override {
+        LedgerTest::SetUp();
+        reset();
+    }
+    void TearDown() override {
+        app::spreadsheetApplication().pageBreakProvider = nullptr;
+        LedgerTest::TearDown();
+    }
+    void reset() {
+        LedgerTest::SetUp();
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_auxMode = 1;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::ThreeColumn;
+        o.g_multiColumnMode = 1;
+        o.g_shownLedgerType = 1;
+        app::state().flags.g_exportingLedgers = 0;
+        book = std::make_unique<LedgerBook>();
+        book->accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 500),
+                        Account(QStringLiteral("100201"), QStringLiteral("工商银行")),
+                        Account(QStringLiteral("100202"), QStringLiteral("建设银行"))});
+    }
+    // `n` lines a month apart from January 2024 on the first child.
+    void lines(int n, int firstYear = 2024) {
+        for (int i = 0; i < n; ++i)
+            book->line({firstYear + i / 12, 1 + i % 12, 3, QStringLiteral("100201"), 10.0 + i, {}});
+    }
+    sheet::Worksheet& build(const QString& code = QStringLiteral("1002")) {
+        EXPECT_TRUE(ledgers::buildLedger(code + QStringLiteral("          科目"), nullptr));
+        const int f = app::state().ledger.g_ledgerFormat;
+        sheet::Worksheet* ws = book->wb->findSheet(f == 2 || f == 3 ? ledgers::kQuantitySheet : ledgers::kDetailSheet);
+        EXPECT_TRUE(ws);
+        return *ws;
+    }
+    static bool shaded(sheet::Worksheet& ws, int r, int c) {
+        sheet::Interior in = ws.Cells(r, c).Interior();
+        return in.ThemeColor() == 9 && std::abs(in.TintAndShade() - 0.799981688894314) < 1e-12;
+    }
+    std::unique_ptr<LedgerBook> book;
+};
+
+// Shading lands exactly where column D holds the sheet's own label, across the ledger.
+TEST_F(Finishing, ShadingFollowsTheExactLabels) {
+    struct Case { const char* what; int format; int startYear; int blanks; int lastColumn; };
+    const Case cases[] = {
+        {"明细账, whole span", 1, 0, 20, 8},
+        {"明细账, chosen years", 1, 2025, 20, 8},
+        {"数量金额明细账, whole span", 2, 0, 8, 14},
+        {"数量金额明细账, chosen years", 3, 2025, 8, 14},
+        {"multi-column, across the child columns", 4, 0, 20, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        book->line({2024, 11, 1, QStringLiteral("100201"), 10.0, {}, "记-1", QStringLiteral("本月合计")});
+        book->line({2024, 12, 1, QStringLiteral("100201"), 10.0, {}, "记-2", QStringLiteral("        本年累计")});
+        book->line({2025, 1, 1, QStringLiteral("100202"), 10.0, {}, "记-3", QStringLiteral("                    期初余额")});
+        book->line({2025, 2, 1, QStringLiteral("100202"), 5.0, {}});
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = c.format;
+        if (c.startYear) o.g_ledgerStartYear = o.g_ledgerEndYear = c.startYear;
+        sheet::Worksheet& ws = build();
+        const QStringList labels = {ledgers::openingLabel(c.blanks), ledgers::monthLabel(c.blanks), ledgers::yearLabel(c.blanks)};
+        int shadedRows = 0;
+        for (int r = 6; r <= 30; ++r) {
+            const bool label = labels.contains(cellText(ws, r, 4));
+            EXPECT_EQ(shaded(ws, r, 1), label) << "row " << r << " " << cellText(ws, r, 4).toStdString();
+            EXPECT_EQ(shaded(ws, r, c.lastColumn), label) << "row " << r;
+            EXPECT_FALSE(shaded(ws, r, c.lastColumn + 1)) << "row " << r;
+            shadedRows += label;
+        }
+        EXPECT_GE(shadedRows, 3);
+    }
+}
+
+// The shading looks as far as the ledger always has: six rows past the line count on the
+// whole-span 明细账, nine elsewhere.
+TEST_F(Finishing, ShadingLimits) {
+    struct Case { const char* what; bool quantity, chosen; int lastShaded; };
+    const Case cases[] = {
+        {"明细账, whole span", false, false, 4 + 1 + 6},
+        {"明细账, chosen years", false, true, 4 + 1 + 9},
+        {"数量金额明细账, whole span", true, false, 4 + 1 + 9},
+        {"数量金额明细账, chosen years", true, true, 4 + 1 + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet::Worksheet* ws = book->wb->addSheet(QStringLiteral("标签%1%2").arg(c.quantity).arg(c.chosen), nullptr, nullptr);
+        const QString label = ledgers::monthLabel(c.quantity ? 8 : 20);
+        for (int r = 6; r <= 20; ++r) ws->Cells(r, 4).setValue(zt::test::txt(label));
+        ledgers::Finish f;
+        f.quantitySheet = c.quantity;
+        f.chosenYears = c.chosen;
+        f.entries = 4;
+        ledgers::shadeLabelRows(*ws, f);
+        for (int r = 6; r <= 20; ++r) EXPECT_EQ(shaded(*ws, r, 1), r <= c.lastShaded) << "row " << r;
+    }
+}
+
+TEST_F(Finishing, GeneralLedgerIsNotShaded) {
+    lines(3);
+    app::state().ledger.g_shownLedgerType = 2;
+    sheet::Worksheet& ws = build();
+    EXPECT_EQ(cellText(ws, 7, 4), ledgers::monthLabel());
+    EXPECT_FALSE(shaded(ws, 7, 1));
+}
+
+// The tip stands beside a small three-column ledger of the whole span only.
+TEST_F(Finishing, Tip) {
+    struct Case { const char* what; int chartRows; bool exporting; int format; int startYear; int type; bool tip; };
+    const Case cases[] = {
+        {"chart of 199 rows", 199, false, 1, 0, 1, true},
+        {"chart of 200 rows", 200, false, 1, 0, 1, false},
+        {"while exporting", 0, true, 1, 0, 1, false},
+        {"multi-column with children", 0, false, 4, 0, 1, false},
+        {"leaf asked as multi-column", 0, false, 4, 0, 1, true},
+        {"chosen years", 0, false, 1, 2025, 1, false},
+        {"general ledger", 0, false, 1, 0, 2, false},
+        {"数量金额明细账", 0, false, 2, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        lines(14);
+        if (c.chartRows) book->chartCell(c.chartRows, 3, zt::test::txt(QStringLiteral("备注")));
+        app::state().flags.g_exportingLedgers = c.exporting ? -1 : 0;
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = c.format;
+        o.g_shownLedgerType = c.type;
+        if (c.startYear) o.g_ledgerStartYear = o.g_ledgerEndYear = c.startYear;
+        sheet::Worksheet& ws = build(QString::fromUtf8(c.what).startsWith(QStringLiteral("leaf")) ? QStringLiteral("100201")
+                                                                                                  : QStringLiteral("1002"));
+        const QStringList tip = ledgers::tipTexts();
+        for (int i = 0; i < tip.size(); ++i)
+            EXPECT_EQ(cellText(ws, 7 + i, 12) == tip[i], c.tip) << "L" << 7 + i;
+        if (c.tip) {
+            EXPECT_EQ(ws.RangeA1(QStringLiteral("L7")).Font().ThemeColor(), 7);
+            EXPECT_EQ(ws.RangeA1(QStringLiteral("L11")).Font().ThemeColor(), 7);
+        }
+    }
+}
+
+// The counter-account caption with its comment on the three-column detail ledger, and the
+// quick-jump label once the ledger reaches row 100.
+TEST_F(Finishing, CounterAccountCaptionAndQuickJump) {
+    struct Case { const char* what; int lines; int format; int type; bool exporting; bool caption, label; };
+    const Case cases[] = {
+        {"short three-column", 20, 1, 1, false, true, false},
+        {"long three-column", 95, 1, 1, false, true, true},
+        {"long general ledger", 95, 1, 2, false, false, false},
+        {"long quantity ledger", 95, 2, 1, false, false, false},
+        {"long multi-column", 95, 4, 1, false, false, false},
+        {"long, exported", 95, 1, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        lines(c.lines);
+        app::state().flags.g_exportingLedgers = c.exporting ? -1 : 0;
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = c.format;
+        o.g_shownLedgerType = c.type;
+        sheet::Worksheet& ws = build();
+        EXPECT_EQ(cellText(ws, 4, 9) == ledgers::counterCaption(), c.caption);
+        const auto& comments = ws.Comments();
+        const bool commented = std::any_of(comments.begin(), comments.end(), [](const sheet::Comment& m) {
+            return m.row == 4 && m.col == 9 && m.text == ledgers::counterComment();
+        });
+        EXPECT_EQ(commented, c.caption);
+        EXPECT_EQ(cellText(ws, 4, 11) == ledgers::quickJumpLabel(), c.label);
+        if (c.label) {
+            const sheet::Range k4 = ws.RangeA1(QStringLiteral("K4"));
+            for (int edge : {sheet::xlEdgeLeft, sheet::xlEdgeTop, sheet::xlEdgeBottom, sheet::xlEdgeRight}) {
+                EXPECT_EQ(k4.Borders(edge).LineStyle(), sheet::xlContinuous);
+                EXPECT_EQ(k4.Borders(edge).Weight(), sheet::xlHairline);
+            }
+            EXPECT_EQ(k4.HorizontalAlignment(), sheet::xlHAlignCenter);
+            EXPECT_EQ(k4.VerticalAlignment(), sheet::xlVAlignCenter);
+            EXPECT_TRUE(shaded(ws, 4, 11));
+            EXPECT_EQ(k4.Interior().PatternTintAndShade(), 0);
+        }
+    }
+}
+
+// The rows below the template's ten ledger rows are as high as those.
+TEST_F(Finishing, RowsBelowTheTemplateKeepItsHeight) {
+    for (int format : {1, 2, 4}) {
+        SCOPED_TRACE(format);
+        reset();
+        lines(10);
+        app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = format;
+        sheet::Worksheet& ws = build();
+        const double h = ws.Cells(10, 1).RowHeight();
+        for (int r : {16, 30, 45}) EXPECT_EQ(ws.Cells(r, 1).RowHeight(), h) << "row " << r;
+    }
+}
+
+// The captions the finishing writes into the template's former columns fit there as the
+// window draws them.
+TEST_F(Finishing, CaptionsFitTheirColumns) {
+    lines(95);
+    sheet::Worksheet& ws = build();
+    for (int c : {9, 11}) {
+        const double room = sheetwindow::columnPixels(sheetwindow::columnWidthChars(&ws, c)) - 5;
+        EXPECT_FALSE(cellText(ws, 4, c).isEmpty()) << c;
+        EXPECT_LE(sheetwindow::shownTextWidth(&ws, 4, c), room) << cellText(ws, 4, c).toStdString();
+    }
+}
+
+TEST_F(Finishing, CommentTextHasTwoLines) {
+    EXPECT_EQ(ledgers::counterComment().split(QChar(10)),
+              QStringList({QStringLiteral("墨枢软件提示：:"), QStringLiteral("点击此位置可自动生成对方科目列。")}));
+}
+
+// 数量金额明细账: amounts at least 9 wide, quantities and prices at most 9.
+TEST_F(Finishing, QuantityWidthsAreBounded) {
+    book->line({2024, 1, 3, QStringLiteral("100201"), 1.0, {}, "记-1", "购入", {}, {}, 1.0, {}, 123456.789});
+    book->line({2024, 1, 4, QStringLiteral("100201"), {}, 2.0, "记-2", "领用", {}, {}, {}, 12345678.5, 0.5});
+    app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = ledgers::QuantityAmount;
+    sheet::Worksheet& ws = build();
+    for (const char* c : {"E1", "H1", "L1"}) EXPECT_GE(ws.RangeA1(QString::fromLatin1(c)).ColumnWidth(), 9) << c;
+    for (const char* c : {"F1", "I1", "M1"}) EXPECT_LE(ws.RangeA1(QString::fromLatin1(c)).ColumnWidth(), 9) << c;
+    EXPECT_GT(ws.RangeA1(QStringLiteral("H1")).ColumnWidth(), 11) << "a long quantity widens its column";
+}
+
+// The rows from the last page break on go when column A is empty there.
+TEST_F(Finishing, EmptyLastPageIsCut) {
+    struct Case { const char* what; int breakRow; bool cut; };
+    const Case cases[] = {{"break on a filled row", 10, false}, {"break on an empty row", 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        lines(4);   // rows 6 to 18 hold the opening, lines and totals; formats reach row 38
+        const int at = c.breakRow;
+        app::spreadsheetApplication().pageBreakProvider = [at](sheet::Worksheet*) { return std::vector<int>{8, at}; };
+        sheet::Worksheet& ws = build();
+        EXPECT_EQ(ws.Cells(19, 5).NumberFormat(), QStringLiteral("#,##0.00"));
+        EXPECT_EQ(ws.Cells(30, 5).NumberFormat() == QStringLiteral("#,##0.00"), !c.cut);
+        EXPECT_EQ(cellText(ws, 18, 4), ledgers::yearLabel());
+    }
+}
+
+// Without a window the tests lay out pages as the window does: a long ledger's last page
+// starts on a filled row and keeps everything.
+TEST_F(Finishing, WindowPaginationKeepsALongLedger) {
+    sheetwindow::installPageBreakProvider(&app::spreadsheetApplication());
+    lines(120);
+    sheet::Worksheet& ws = build();
+    ASSERT_FALSE(ws.PageSetup().HPageBreaks().empty());
+    const int last = 5 + 1 + 120 + 2 * 120;
+    EXPECT_EQ(cellText(ws, last, 4), ledgers::yearLabel());
+    EXPECT_EQ(ws.Cells(last + 20, 5).NumberFormat(), QStringLiteral("#,##0.00"));
+}
+
+} // namespace
+} // namespace ledgertest

@@ -1,0 +1,116 @@
+#include "workbook/ledgers/finish.h"
+
+#include "platform/ui/core/errortrap.h"
+#include "workbook/ledgers/lines.h"
+
+namespace ledgers {
+
+using sheet::CellValue;
+
+namespace {
+constexpr double kShadeTint = 0.799981688894314;
+constexpr int kShadeTheme = 9, kTipTheme = 7;
+constexpr double kBoundWidth = 9;
+constexpr int kCutRows = 31;
+
+bool emptyCell(sheet::Worksheet& ws, int r, int c) {
+    const CellValue v = ws.Cells(r, c).Value();
+    return v.isEmpty() || (v.isText() && v.asText().isEmpty());
+}
+} // namespace
+
+QStringList tipTexts() {
+    return {QStringLiteral("   小提示:"), QStringLiteral("1、鼠标选中凭证号列，可以自动打开对应凭证。"),
+            QStringLiteral("2、重新生成其他明细账时，程序默认会自动删除当前明细账，"),
+            QStringLiteral("   以保证当前文件不会越来越大，如需保留当前明细账工作表，"),
+            QStringLiteral("   可以在生成其他明细账前，先修改下当前明细账工作表名称即可。")};
+}
+QString counterCaption() { return QStringLiteral("对方科目"); }
+QString counterComment() {
+    return QStringLiteral("墨枢软件提示：:") + QChar(10) + QStringLiteral("点击此位置可自动生成对方科目列。");
+}
+QString quickJumpLabel() { return QStringLiteral("快速直达"); }
+
+void shade(const sheet::Range& r) {
+    sheet::Interior in = r.Interior();
+    in.setPatternColorIndex(sheet::xlColorIndexAutomatic);
+    in.setThemeColor(kShadeTheme);
+    in.setTintAndShade(kShadeTint);
+}
+
+void shadeLabelRows(sheet::Worksheet& ws, const Finish& f) {
+    if (f.generalLedger && !f.quantitySheet) return;
+    const int blanks = f.quantitySheet ? 8 : 20;
+    const QString labels[] = {openingLabel(blanks), monthLabel(blanks), yearLabel(blanks)};
+    // the limits as the ledger has always had them: +6 on the whole-span 明细账, +9 elsewhere
+    const int last = f.entries + 1 + (!f.quantitySheet && !f.chosenYears ? 6 : 9);
+    const int lastColumn = f.quantitySheet ? 14 : f.columns;
+    for (int k = 6; k <= last; ++k) {
+        const CellValue d = ws.Cells(k, 4).Value();
+        if (!d.isText()) continue;
+        const QString t = d.asText();
+        if (t != labels[0] && t != labels[1] && t != labels[2]) continue;
+        const sheet::Range row = ws.RangeOf(ws.Cells(k, 1), ws.Cells(k, lastColumn));
+        if (f.quantitySheet && !f.chosenYears) shade(row);   // the whole-span quantity ledger stops on a failure
+        else ui::tryStep([&] { shade(row); });
+    }
+}
+
+void finishSheet(sheet::Worksheet& ws, const Finish& f) {
+    sheet::Application& a = *ws.application();
+    // the tip, beside a small three-column ledger of the whole span
+    if (!f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && !f.exporting && f.columns == 8)
+        ui::tryStep([&] {
+            const QStringList tip = tipTexts();
+            for (int i = 0; i < tip.size(); ++i) ws.Cells(7 + i, 12).setValue(CellValue::text(tip[i]));
+            ws.RangeA1(QStringLiteral("L7:L11")).Font().setThemeColor(kTipTheme);
+        });
+    // widths of 数量金额明细账: quantities (foreign amounts) at least 9 wide, prices (rates)
+    // at most 9; the whole-span quantity ledger lets a failure here end the build
+    auto widths = [&] {
+        ws.RangeA1(QStringLiteral("E:E,H:H,L:L")).EntireColumn().AutoFit();
+        for (const char* c : {"E", "L", "H"}) {
+            const sheet::Range col = ws.RangeA1(QString::fromLatin1(c) + QStringLiteral("1"));
+            if (col.ColumnWidth() < kBoundWidth) col.EntireColumn().setColumnWidth(kBoundWidth);
+        }
+        ws.RangeA1(QStringLiteral("F:F,I:I,M:M")).EntireColumn().AutoFit();
+        for (const char* c : {"F", "I", "M"}) {
+            const sheet::Range col = ws.RangeA1(QString::fromLatin1(c) + QStringLiteral("1"));
+            if (col.ColumnWidth() > kBoundWidth) col.EntireColumn().setColumnWidth(kBoundWidth);
+        }
+    };
+    if (f.quantitySheet && !f.chosenYears) widths();
+    else if (f.quantitySheet) ui::tryStep(widths);
+    // an empty last page: the rows from the last break on are cut
+    auto cutLastPage = [&] {
+        const std::vector<int> breaks = ws.PageSetup().HPageBreaks();
+        if (breaks.empty()) return;
+        const int r = breaks.back();
+        if (emptyCell(ws, r, 1)) ws.deleteRows(r, kCutRows);
+    };
+    if (f.quantitySheet && !f.chosenYears) cutLastPage();
+    else ui::tryStep(cutLastPage);
+    // the counter-account caption and the quick-jump label of the three-column detail ledger
+    a.ScreenUpdating = false;
+    a.EnableEvents = false;
+    a.DisplayAlerts = false;
+    if (!f.threeColumnDetail || f.exporting) return;
+    ui::tryStep([&] { ws.RangeA1(QStringLiteral("I4")).setValue(CellValue::text(counterCaption())); });
+    ui::tryStep([&] { ws.AddComment(4, 9, counterComment()); });
+    if (emptyCell(ws, 100, 4)) return;
+    ui::tryStep([&] {
+        const sheet::Range k4 = ws.RangeA1(QStringLiteral("K4"));
+        k4.setValue(CellValue::text(quickJumpLabel()));
+        sheet::BorderSet b = k4.Borders();
+        b.setLineStyle(sheet::xlContinuous);
+        b.setColorIndex(sheet::xlColorIndexAutomatic);
+        b.setTintAndShade(0);
+        b.setWeight(sheet::xlHairline);
+        k4.setHorizontalAlignment(sheet::xlHAlignCenter);
+        k4.setVerticalAlignment(sheet::xlHAlignCenter);
+        shade(k4);
+        k4.Interior().setPatternTintAndShade(0);
+    });
+}
+
+} // namespace ledgers
