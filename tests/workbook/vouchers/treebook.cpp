@@ -9,7 +9,9 @@ namespace treetest {
 
 using sheet::CellValue;
 
-TreeBook::TreeBook() : app(std::make_unique<sheet::Application>()) {
+TreeBook::TreeBook(sheet::Application* host) {
+    if (!host) own = std::make_unique<sheet::Application>();
+    app = host ? host : own.get();
     wb = app->Add();
     vouchers = wb->Sheets(1);
     vouchers->setName(layout::kVoucherSheet);
@@ -21,6 +23,10 @@ TreeBook::TreeBook() : app(std::make_unique<sheet::Application>()) {
     settings = wb->addSheet(layout::kSettingsSheet, nullptr, chart);
     settings->Cells(1, 1).setValue(CellValue::text(layout::kSettingsSheet));
     vouchers->Activate();
+}
+
+TreeBook::~TreeBook() {
+    if (!own && wb) wb->Close(false);
 }
 
 void TreeBook::set(sheet::Worksheet* ws, int row, int col, const QVariant& v) {

@@ -22,8 +22,12 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 namespace treetest {
 
 struct TreeBook {
-    TreeBook();
-    std::unique_ptr<sheet::Application> app;
+    // In an application of its own, or in `host` (the program's, for the windows), where the
+    // workbook is closed again at the end.
+    explicit TreeBook(sheet::Application* host = nullptr);
+    ~TreeBook();
+    std::unique_ptr<sheet::Application> own;
+    sheet::Application* app = nullptr;
     sheet::Workbook* wb = nullptr;
     sheet::Worksheet* chart = nullptr;
     sheet::Worksheet* vouchers = nullptr;

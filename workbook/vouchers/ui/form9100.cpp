@@ -53,8 +53,8 @@ void Form9100::Command2_Click() {
     if (WindowState() == 2)
         Command2->setText(Command2->text() == QStringLiteral("明细账") ? QStringLiteral("总账") : QStringLiteral("明细账"));
     if (WindowState() == 0) setVbWindowState(2);
-    setHeight(TreeView1, twipsHeight() - 1000);
-    setHeight(MSFlexGrid1, twipsHeight() - 1640);
+    setHeight(TreeView1, windowHeight() - 1000);
+    setHeight(MSFlexGrid1, windowHeight() - 1640);
     setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6460);
     Label2->hide();
     ::ui::SetTopmost(this, 0);
@@ -91,8 +91,8 @@ app::YearLabelLink Form9100::yearLabelLink() {
 void Form9100::open() {
     Show(::ui::vbModeless);
     setVbWindowState(2);
-    setHeight(TreeView1, twipsHeight() - 1000);
-    setHeight(MSFlexGrid1, twipsHeight() - 1000 - 640);
+    setHeight(TreeView1, windowHeight() - 1000);
+    setHeight(MSFlexGrid1, windowHeight() - 1000 - 640);
     setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6360 - 100);
     Label2->hide();
     ::ui::SetTopmost(this, 0);

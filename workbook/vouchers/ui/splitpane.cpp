@@ -81,6 +81,9 @@ void SplitPaneWindow::setHeight(QWidget* w, double v) {
     place(w, r.left(), r.top(), r.width(), v);
 }
 
+double SplitPaneWindow::windowWidth() const { return ::ui::toTwips(width()); }
+double SplitPaneWindow::windowHeight() const { return ::ui::toTwips(height()); }
+
 int SplitPaneWindow::WindowState() const {
     if (windowState() & Qt::WindowMinimized) return 1;
     if (windowState() & Qt::WindowMaximized) return 2;
@@ -119,13 +122,13 @@ void SplitPaneWindow::Command1_Click() {
         homeLayout();
         setWidth(TreeView1, widthOf(TreeView1) + 1200);
         setWidth(MSFlexGrid1, widthOf(MSFlexGrid1) - 1200);
-        setTwipsGeometry(::ui::screenWidthTwips() - 6600 - 600, 500, 6600, twipsHeight());
+        setTwipsGeometry(::ui::screenWidthTwips() - 6600 - 600, 500, 6600, windowHeight());
     }
-    if (std::abs(twipsHeight() - 9000) < 15) {
-        setTwipsSize(twipsWidth(), 5000);
+    if (std::abs(windowHeight() - 9000) < 15) {
+        setTwipsSize(windowWidth(), 5000);
         setHeight(TreeView1, 4055);
     } else {
-        setTwipsSize(twipsWidth(), 9000);
+        setTwipsSize(windowWidth(), 9000);
         setHeight(TreeView1, 8055);
     }
     ::ui::SetTopmost(this, -1);
@@ -135,8 +138,8 @@ void SplitPaneWindow::Command2_Click() {
     Command5->show();
     if (WindowState() != 2) {
         setVbWindowState(2);
-        setHeight(TreeView1, twipsHeight() - 1000);
-        setHeight(MSFlexGrid1, twipsHeight() - 1640);
+        setHeight(TreeView1, windowHeight() - 1000);
+        setHeight(MSFlexGrid1, windowHeight() - 1640);
         setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6460);
         return;
     }
@@ -163,10 +166,10 @@ void SplitPaneWindow::Command5_Click() {
     Command5->setText(left ? kShifted : kHome);
     if (maximised) return;
     if (left) {
-        setTwipsGeometry(Left() + 1900, 0, twipsWidth() - 1200, ::ui::screenHeightTwips() - 480);
-        setHeight(TreeView1, twipsHeight() - 945);
+        setTwipsGeometry(Left() + 1900, 0, windowWidth() - 1200, ::ui::screenHeightTwips() - 480);
+        setHeight(TreeView1, windowHeight() - 945);
     } else {
-        const double width = twipsWidth() + 1200;
+        const double width = windowWidth() + 1200;
         setTwipsGeometry(::ui::screenWidthTwips() - width - 600, 500, width, 9000);
         setHeight(TreeView1, 8055);
     }

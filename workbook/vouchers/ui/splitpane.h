@@ -46,6 +46,10 @@ public:
     ::ui::FlexGrid* MSFlexGrid1;
     bool nodesExpanded = false;
 
+    // The window's size in twips as the window reports it (the client area, the size the
+    // window is given; the frame the window manager adds is not counted).
+    double windowWidth() const;
+    double windowHeight() const;
     // 0 normal, 1 minimised, 2 maximised.
     int WindowState() const;
     void setVbWindowState(int state);
