@@ -38,6 +38,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
@@ -85,7 +86,9 @@ int usage() {
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
                  "  booktool ledger 账套文件 科目代码 格式(1-4) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
                  "  booktool accounts 账套文件 all|used\n"
-                 "  booktool ledger-time 账套文件 科目代码\n");
+                 "  booktool ledger-time 账套文件 科目代码\n"
+                 "  booktool tree 账套文件 [--used | --used-toggle]\n"
+                 "  booktool preview 账套文件 科目代码 [--general] [--years all|2024|2024-2025]\n");
     return 2;
 }
 
@@ -242,6 +245,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("ledger")) return booktool::ledgerCommand(args.mid(1));
         if (cmd == QLatin1String("accounts")) return booktool::accountsCommand(args.mid(1));
         if (cmd == QLatin1String("ledger-time")) return booktool::ledgerTimeCommand(args.mid(1));
+        if (cmd == QLatin1String("tree")) return booktool::treeCommand(args.mid(1));
+        if (cmd == QLatin1String("preview")) return booktool::previewCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
