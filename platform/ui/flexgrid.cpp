@@ -349,10 +349,14 @@ void FlexGrid::syncSelection() {
     const int c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     if (r2 < 0) return;
     syncing = true;
+    // moving the current cell never scrolls the grid (TopRow stays)
+    const int top = verticalScrollBar()->value(), leftEdge = horizontalScrollBar()->value();
     const QModelIndex current = model_->index(std::max(0, row_ - hr), col_);
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(model_->index(std::max(0, r1), c1), model_->index(r2, c2)),
                              QItemSelectionModel::ClearAndSelect);
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(leftEdge);
     syncing = false;
 }
 

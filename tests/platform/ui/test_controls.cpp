@@ -209,3 +209,19 @@ TEST(FlexGrid, RowsAddedWithoutRedrawAppear) {
     g.setTopRow(15000);
     EXPECT_EQ(g.TextMatrix(20001, 0), QStringLiteral("20000"));
 }
+
+TEST(FlexGrid, MovingTheCurrentCellKeepsTheTopRow) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    g.resize(600, 300);
+    g.show();
+    for (int i = 0; i < 200; ++i) g.AddItem(QString::number(i + 1));
+    g.setTopRow(1);
+    g.setRow(150);
+    g.setCol(2);
+    g.setColSel(8);
+    EXPECT_EQ(g.TopRow(), 1);
+    g.setTopRow(100);
+    g.setRow(3);
+    EXPECT_EQ(g.TopRow(), 100);
+}

@@ -53,9 +53,11 @@ void Form9100::Command2_Click() {
     if (WindowState() == 2)
         Command2->setText(Command2->text() == QStringLiteral("明细账") ? QStringLiteral("总账") : QStringLiteral("明细账"));
     if (WindowState() == 0) setVbWindowState(2);
-    setHeight(TreeView1, windowHeight() - 1000);
-    setHeight(MSFlexGrid1, windowHeight() - 1640);
-    setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6460);
+    sizeMaximised([this] {
+        setHeight(TreeView1, windowHeight() - 1000);
+        setHeight(MSFlexGrid1, windowHeight() - 1640);
+        setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6460);
+    });
     Label2->hide();
     ::ui::SetTopmost(this, 0);
     setLeft(Command7, leftOf(Command5));
@@ -91,9 +93,11 @@ app::YearLabelLink Form9100::yearLabelLink() {
 void Form9100::open() {
     Show(::ui::vbModeless);
     setVbWindowState(2);
-    setHeight(TreeView1, windowHeight() - 1000);
-    setHeight(MSFlexGrid1, windowHeight() - 1000 - 640);
-    setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6360 - 100);
+    sizeMaximised([this] {
+        setHeight(TreeView1, windowHeight() - 1000);
+        setHeight(MSFlexGrid1, windowHeight() - 1000 - 640);
+        setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6360 - 100);
+    });
     Label2->hide();
     ::ui::SetTopmost(this, 0);
     raise();

@@ -103,6 +103,24 @@ void SplitPaneWindow::pickerGeometry(double width) {
     setTwipsGeometry(::ui::screenWidthTwips() - width - 600, 500, width, 9000);
 }
 
+void SplitPaneWindow::sizeMaximised(std::function<void()> sizing) {
+    sizing();
+    maximisedSizing_ = std::move(sizing);
+}
+
+void SplitPaneWindow::resizeEvent(QResizeEvent* e) {
+    ::ui::Form::resizeEvent(e);
+    // A resize by hand moves no control; only the maximise a command asked for sizes them.
+    if (!maximisedSizing_) return;
+    if (WindowState() == 2) {
+        auto sizing = std::move(maximisedSizing_);
+        maximisedSizing_ = nullptr;
+        sizing();
+    } else if (WindowState() == 0 && !(windowState() & Qt::WindowMaximized)) {
+        maximisedSizing_ = nullptr;
+    }
+}
+
 void SplitPaneWindow::Command4_Click() {
     nodesExpanded = !nodesExpanded;
     TreeView1->setAllExpanded(nodesExpanded);
@@ -138,12 +156,15 @@ void SplitPaneWindow::Command2_Click() {
     Command5->show();
     if (WindowState() != 2) {
         setVbWindowState(2);
-        setHeight(TreeView1, windowHeight() - 1000);
-        setHeight(MSFlexGrid1, windowHeight() - 1640);
-        setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6460);
+        sizeMaximised([this] {
+            setHeight(TreeView1, windowHeight() - 1000);
+            setHeight(MSFlexGrid1, windowHeight() - 1640);
+            setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 6460);
+        });
         return;
     }
     setVbWindowState(0);
+    maximisedSizing_ = nullptr;
     homeLayout();
     setWidth(TreeView1, 5015);
     pickerGeometry(6600);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRectF>
+#include <functional>
 
 namespace vouchers::ui {
 
@@ -88,9 +89,14 @@ protected:
     void pickerGeometry(double width);
     QPushButton* button(const QString& name, const QString& caption, double left, double top, double width = 800,
                         double height = 400);
+    // Sizes tree and grid to a maximised window: now, and again when a window manager
+    // finishes the maximise later (its new size arrives after the command).
+    void sizeMaximised(std::function<void()> sizing);
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QHash<QWidget*, QRectF> twips_;
+    std::function<void()> maximisedSizing_;
     int firstWidthRow_;
     int widthCount_;
 };
