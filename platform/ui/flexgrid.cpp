@@ -351,12 +351,15 @@ void FlexGrid::syncSelection() {
     syncing = true;
     // moving the current cell never scrolls the grid (TopRow stays)
     const int top = verticalScrollBar()->value(), leftEdge = horizontalScrollBar()->value();
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
     const QModelIndex current = model_->index(std::max(0, row_ - hr), col_);
     selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(model_->index(std::max(0, r1), c1), model_->index(r2, c2)),
                              QItemSelectionModel::ClearAndSelect);
     verticalScrollBar()->setValue(top);
     horizontalScrollBar()->setValue(leftEdge);
+    setAutoScroll(autoScrolls);
     syncing = false;
 }
 
