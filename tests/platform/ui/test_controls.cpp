@@ -2,7 +2,9 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,4 +226,40 @@ TEST(FlexGrid, MovingTheCurrentCellKeepsTheTopRow) {
     g.setTopRow(100);
     g.setRow(3);
     EXPECT_EQ(g.TopRow(), 100);
+}
+
+TEST(FlexGrid, WheelPagingIsAnOption) {
+    struct Case { const char* name; bool paging; int delta; bool pages; };
+    const Case cases[] = {
+        {"off: the wheel scrolls lines", false, -120, false},
+        {"on: a notch towards the user pages down", true, -120, true},
+        {"on: half a notch scrolls", true, -60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::FlexGrid g;
+        g.setFormatString(ledgerFormat());
+        g.resize(600, 300);
+        g.show();
+        for (int i = 0; i < 200; ++i) g.AddItem(QString::number(i + 1));
+        g.setWheelPaging(c.paging);
+        g.setFocus();
+        g.setRow(1);
+        g.setCol(1);
+        QWheelEvent ev(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g.viewport(), &ev);
+        EXPECT_EQ(g.Row() > 5, c.pages) << g.Row();
+    }
+}
+
+TEST(FlexGrid, WithoutFixedRowsEveryRowIsData) {
+    ui::FlexGrid g;
+    g.setFormatString(QStringLiteral("a|b"));
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    EXPECT_EQ(g.gridModel()->rowCount(), 2);
+    EXPECT_EQ(g.gridModel()->data(g.gridModel()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("a"));
+    EXPECT_FALSE(g.horizontalHeader()->isVisible() && g.isVisible());
+    EXPECT_THROW(g.setFixedRows(2), ui::GridError);
 }

@@ -1,5 +1,6 @@
 #include "treebook.h"
 
+#include "platform/vb/vb.h"
 #include "workbook/vouchers/accounttree.h"
 
 #include <gtest/gtest.h>
@@ -158,5 +159,27 @@ TEST(AccountTree, StoredColumnWidths) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(vouchers::storedWidth(c.cell, 1000), c.width);
+    }
+}
+
+// The voucher codes are read once into their leading parts; every account must come out as
+// the scan of every line for that account would find it.
+TEST(AccountTree, CodeUseMatchesTheScanOfEveryLine) {
+    const QStringList voucherCodes = {QStringLiteral("100201"), QStringLiteral("1002 01"), QStringLiteral("2202"),
+                                      QStringLiteral("22020"),  QStringLiteral("01001"),   QStringLiteral("10a1"),
+                                      QStringLiteral("660201"), QStringLiteral(" 1122"),   QStringLiteral("1e3")};
+    const QStringList accounts = {QStringLiteral("1002"),   QStringLiteral("100201"), QStringLiteral("1001"), QStringLiteral("2202"),
+                                  QStringLiteral("220201"), QStringLiteral("22020"),  QStringLiteral("10"),   QStringLiteral("1122"),
+                                  QStringLiteral("6602"),   QStringLiteral("66020"),  QStringLiteral("1e3"),  QStringLiteral("100"),
+                                  QStringLiteral("1000"),   QStringLiteral("0100")};
+    TreeBook b;
+    int r = 3;
+    for (const QString& code : voucherCodes) b.line(r++, QStringLiteral("2024-01-05"), QStringLiteral("记-1"), code, 1);
+    const vouchers::VoucherCodeUse use(b.voucherColumns(vouchers::treeVoucherColumns()), r - 1);
+    for (const QString& account : accounts) {
+        bool scanned = false;
+        for (const QString& v : voucherCodes)
+            if (v.size() >= account.size() && vb::Val(v.left(account.size())) == vb::Val(account)) scanned = true;
+        EXPECT_EQ(use.uses(account), scanned) << account.toStdString();
     }
 }

@@ -213,3 +213,38 @@ TEST(LedgerPreview, ViewerRequestOfAGridRow) {
         EXPECT_FALSE(vouchers::viewerRequestOf(c.ym, c.day, c.no, &rq));
     }
 }
+
+// No fixed bounds: more than 50,000 lines of one account, and an account below row 5000 of
+// the chart.
+TEST(LedgerPreview, LargeBooksHaveNoFixedBounds) {
+    TreeBook b;
+    const int lines = 50010, filler = 5000;
+    sheet::Block chart(filler + 2, 5);
+    for (int i = 0; i < filler; ++i) {
+        chart(i + 1, 1) = sheet::CellValue::number(5000 + i);
+        chart(i + 1, 2) = sheet::CellValue::number(1);
+        chart(i + 1, 3) = sheet::CellValue::text(QStringLiteral("填充"));
+    }
+    chart(filler + 1, 1) = sheet::CellValue::number(1002);
+    chart(filler + 1, 2) = sheet::CellValue::number(1);
+    chart(filler + 1, 3) = sheet::CellValue::text(QStringLiteral("银行存款"));
+    chart(filler + 1, 5) = sheet::CellValue::text(QStringLiteral("借"));
+    chart(filler + 2, 1) = sheet::CellValue::number(100201);
+    chart(filler + 2, 2) = sheet::CellValue::number(2);
+    chart(filler + 2, 3) = sheet::CellValue::text(QStringLiteral("工商银行"));
+    chart(filler + 2, 5) = sheet::CellValue::text(QStringLiteral("借"));
+    b.chart->Cells(3, 1).Resize(filler + 2, 5).setValues(chart);
+    sheet::Block rows(lines, 7);
+    const double date = vb::DateSerial(2024, 3, 5);
+    for (int i = 1; i <= lines; ++i) {
+        rows(i, 1) = sheet::CellValue::number(date);
+        rows(i, 2) = sheet::CellValue::text(QStringLiteral("记-1"));
+        rows(i, 4) = sheet::CellValue::number(100201);
+        rows(i, 6) = sheet::CellValue::number(1);
+    }
+    b.vouchers->Cells(3, 1).Resize(lines, 7).setValues(rows);
+    const auto p = preview(b, QStringLiteral("100201"), false, 2024, 2024, 2024, 2024);
+    EXPECT_EQ(p.rows.size(), lines + 2 + 4);
+    EXPECT_EQ(p.caption, QStringLiteral("科目名称：    100201  银行存款-工商银行"));
+    EXPECT_EQ(p.rows[lines + 1].section(QLatin1Char('\t'), 8, 8), QStringLiteral("50,010.00"));
+}

@@ -398,3 +398,40 @@ TEST_F(TreeWindows, TheWindowClosedLastLeavesItsWidths) {
     ::ui::form<Form9098>().Unload();
     EXPECT_EQ(mainShown, 3);
 }
+
+TEST_F(TreeWindows, SwitchAndPreviewNameWhatIsWrong) {
+    book->account(8, 22020101, 3, QStringLiteral("孤儿"), QStringLiteral("贷"), QVariant(), 10);
+    Form9098& f = picker();
+    ASSERT_EQ(answers.messages().size(), 3);   // the load step stops at the orphan
+    answers.clear();
+    // the switch stops there too, with the same three messages
+    f.Command6_Click();
+    ASSERT_EQ(answers.messages().size(), 3);
+    EXPECT_TRUE(answers.messages()[2].contains(QStringLiteral("第 8 行第一列科目代码： 22020101")));
+    answers.clear();
+    // an unreadable amount of a matching line stops the preview and keeps the grid
+    f.Command2_Click();
+    f.TreeView1->setSelectedItem(f.TreeView1->node(QStringLiteral("A1002")));
+    f.TreeView1_Click();
+    const int shown = f.MSFlexGrid1->Rows();
+    book->vouchers->Cells(4, layout::vcCredit).setValue(sheet::CellValue::text(QStringLiteral("二百")));
+    f.TreeView1_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表 G4"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(f.MSFlexGrid1->Rows(), shown);
+}
+
+TEST_F(TreeWindows, MissingSheetsAreNamed) {
+    struct Case { const char* name; QString sheet; };
+    const Case cases[] = {{"chart", layout::kChartSheet}, {"vouchers", layout::kVoucherSheet}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        book->wb->findSheet(c.sheet)->setName(QStringLiteral("改名") + c.sheet);
+        Form9098& f = picker();
+        EXPECT_EQ(f.TreeView1->nodeCount(), 0);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("【%1】").arg(c.sheet))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(f.isVisible());
+        f.Unload();
+        book->wb->findSheet(QStringLiteral("改名") + c.sheet)->setName(c.sheet);
+    }
+}
