@@ -322,6 +322,19 @@ TEST_F(TreeWindows, LedgerViewWindowOpensMaximised) {
     f.TreeView1->setSelectedItem(f.TreeView1->node(QStringLiteral("A100202")));
     f.TreeView1_DblClick();
     EXPECT_TRUE(book->vouchers->Cells(6, 4).Value().isEmpty());
+    // restored through the title bar it is a picker: the double-click writes, a click builds nothing
+    f.setVbWindowState(0);
+    book->vouchers->Cells(6, 4).Select();
+    f.TreeView1_DblClick();
+    EXPECT_EQ(book->vouchers->Cells(6, 4).Value().asNumber(), 100202);
+    book->vouchers->Cells(6, 4).Resize(1, 2).ClearContents();   // an undated line would stop the preview
+    f.TreeView1_Click();
+    EXPECT_EQ(f.MSFlexGrid1->Rows(), 2);
+    EXPECT_FALSE(f.Label2->isVisible());
+    // 明细账 on the normal window maximises it again, caption unchanged
+    f.Command2_Click();
+    EXPECT_EQ(f.WindowState(), 2);
+    EXPECT_EQ(f.Command2->text(), QStringLiteral("明细账"));
     // 明细账 switches the caption only; the next click shows the general ledger
     f.TreeView1->setSelectedItem(f.TreeView1->node(QStringLiteral("A1002")));
     f.TreeView1_Click();
@@ -418,6 +431,17 @@ TEST_F(TreeWindows, SwitchAndPreviewNameWhatIsWrong) {
     f.TreeView1_Click();
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表 G4"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(f.MSFlexGrid1->Rows(), shown);
+}
+
+TEST_F(TreeWindows, AStoppedBuildDoesNotSayDone) {
+    Form9100& f = ::ui::form<Form9100>();
+    f.open();
+    book->vouchers->Cells(4, layout::vcDate).setValue(sheet::CellValue::text(QStringLiteral("十二月")));
+    f.TreeView1->setSelectedItem(f.TreeView1->node(QStringLiteral("A1002")));
+    f.TreeView1_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表 A4")));
+    EXPECT_FALSE(f.Label1->isVisible());
+    EXPECT_FALSE(f.Label2->isVisible());
 }
 
 TEST_F(TreeWindows, MissingSheetsAreNamed) {

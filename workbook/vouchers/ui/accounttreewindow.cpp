@@ -220,7 +220,7 @@ void AccountTreeWindow::TreeView1_Click() {
     const ::ui::TreeNode node = TreeView1->SelectedItem();
     sheet::Workbook* wb = as.link.g_workbook;
     if (node.isNull() || !wb) {
-        buildEnds();
+        buildEnds(false);
         return;
     }
     PreviewRequest rq;
@@ -234,7 +234,7 @@ void AccountTreeWindow::TreeView1_Click() {
     try {
         p = buildPreview(*wb, rq);
     } catch (const PreviewError& e) {
-        buildEnds();
+        buildEnds(false);
         say(e.message());
         return;
     }
@@ -245,7 +245,7 @@ void AccountTreeWindow::TreeView1_Click() {
     g->setRedraw(true);
     Label3->setText(p.title);
     Label4->setText(p.caption);
-    buildEnds();
+    buildEnds(true);
     Command3_Click();
 }
 

@@ -38,7 +38,7 @@ protected:
     virtual void afterPlaced() {}
     // Around a ledger build of a maximised window (Form9100's status labels).
     virtual void buildStarts() {}
-    virtual void buildEnds() {}
+    virtual void buildEnds(bool done) { Q_UNUSED(done); }
     // What the ledger-years dialog writes to.
     virtual app::YearLabelLink yearLabelLink() = 0;
     void buildTree(UsedFilter filter);

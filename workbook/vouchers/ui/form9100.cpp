@@ -78,9 +78,9 @@ void Form9100::buildStarts() {
     Label2->hide();
 }
 
-void Form9100::buildEnds() {
+void Form9100::buildEnds(bool done) {
     Label1->hide();
-    Label2->show();
+    Label2->setVisible(done);   // a build stopped by bad data is not done
 }
 
 app::YearLabelLink Form9100::yearLabelLink() {

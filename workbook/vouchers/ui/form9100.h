@@ -31,7 +31,7 @@ public:
 protected:
     void afterPlaced() override;
     void buildStarts() override;
-    void buildEnds() override;
+    void buildEnds(bool done) override;
     void shiftExtras(bool left) override;
     QList<QWidget*> buttonColumn() const override;
     app::YearLabelLink yearLabelLink() override;
