@@ -96,14 +96,20 @@ void FlexGridModel::resize(int rows, int cols) {
     endResetModel();
 }
 
-void FlexGridModel::insertRow(int at, const QStringList& parts) {
+void FlexGridModel::insertRow(int at, QStringView text) {
     const bool signal = grid_->Redraw() && at >= headerRows();
     if (signal) beginInsertRows(QModelIndex(), at - headerRows(), at - headerRows());
-    std::vector<QString> row(static_cast<std::size_t>(cols_));
-    for (int c = 0; c < cols_ && c < parts.size(); ++c) row[std::size_t(c)] = parts[c];
-    cells_.insert(cells_.begin() + std::ptrdiff_t(at) * cols_, std::make_move_iterator(row.begin()),
-                  std::make_move_iterator(row.end()));
-    if (!formats_.isEmpty()) {
+    const bool append = at == rows();
+    const auto first = std::ptrdiff_t(append ? cells_.size() : std::size_t(at) * std::size_t(cols_));
+    if (append) cells_.resize(cells_.size() + std::size_t(cols_));
+    else cells_.insert(cells_.begin() + first, std::size_t(cols_), QString());
+    // the row's cells straight from the tab-separated text, no list in between
+    int c = 0;
+    for (QStringView part : text.tokenize(QLatin1Char('\t'))) {
+        if (c >= cols_) break;
+        cells_[std::size_t(first) + std::size_t(c++)] = part.toString();
+    }
+    if (!append && !formats_.isEmpty()) {
         QHash<int, std::vector<Format>> moved;
         for (auto it = formats_.begin(); it != formats_.end(); ++it) moved.insert(it.key() >= at ? it.key() + 1 : it.key(), it.value());
         formats_ = std::move(moved);
@@ -291,7 +297,7 @@ void FlexGrid::setColAlignment(int col, int alignment) {
 void FlexGrid::AddItem(const QString& text, int index) {
     const int at = index < 0 ? Rows() : index;
     if (at < 0 || at > Rows()) throw GridError("subscript out of range");
-    model_->insertRow(at, text.split(QLatin1Char('\t')));
+    model_->insertRow(at, text);
 }
 
 void FlexGrid::RemoveItem(int row) {

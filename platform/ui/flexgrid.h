@@ -154,7 +154,7 @@ public:
     const QString& text(int r, int c) const { return cells_[std::size_t(r) * cols_ + c]; }
     void setText(int r, int c, const QString& t);
     void resize(int rows, int cols);
-    void insertRow(int at, const QStringList& parts);
+    void insertRow(int at, QStringView tabSeparated);
     void removeRow(int r);
     void clearTexts();
     void setFormat(int r, int c1, int c2, const QColor* back, int alignment);
