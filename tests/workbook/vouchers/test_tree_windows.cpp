@@ -316,6 +316,8 @@ TEST_F(TreeWindows, LedgerViewWindowOpensMaximised) {
     EXPECT_FALSE(f.Command7->isVisible());
     EXPECT_FALSE(f.Command1->isEnabled());
     EXPECT_EQ(f.Command1->text(), QStringLiteral("缩 /放"));
+    f.Command1_Click();
+    EXPECT_EQ(f.WindowState(), 2);
     EXPECT_EQ(f.widthOf(f.MSFlexGrid1), ::ui::screenWidthTwips() - 6460);
     EXPECT_NEAR(f.heightOf(f.MSFlexGrid1), f.windowHeight() - 1640, 1);
     // a double-click writes nothing while maximised

@@ -19,6 +19,7 @@ public:
     QLabel* Label1;          // 更新中
     QLabel* Label2;          // 完成
 
+    void Command1_Click() override {}   // 缩 /放 is disabled and does nothing
     void Command2_Click() override;
     void Command5_Click() override;
     void Command7_Click();
