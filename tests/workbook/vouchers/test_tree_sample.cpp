@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,4 +98,32 @@ TEST(TreeSample, PreviewAgreesWithTheChartAndTheBalanceEngine) {
     EXPECT_TRUE(answers.messages().isEmpty());
     wb->Close(false);
     app::resetState();
+}
+
+// booktool prints what the windows show, from the same code.
+TEST(TreeSample, BooktoolTreeAndPreview) {
+    const QDir bin(qEnvironmentVariable("ZT_BIN_DIR"));
+    const QString sample = bin.filePath(QStringLiteral("templates/示例账套.xlsx"));
+    struct Case { const char* name; QStringList args; int exit; QStringList firstLines; };
+    const Case cases[] = {
+        {"tree", {"tree", sample}, 0, {"1001  库存现金", "1002  银行存款", "  100201  工商银行"}},
+        {"used accounts", {"tree", sample, "--used"}, 0, {"1001  库存现金", "1002  银行存款", "  100201  工商银行"}},
+        {"preview", {"preview", sample, "1002"}, 0, {"1\t2025-01\t1\t\t                    期初余额\t\t\t借\t730,320.50"}},
+        {"general ledger", {"preview", sample, "1002", "--general", "--years", "2025"}, 0,
+         {"1\t2025-01\t1\t\t                    期初余额\t\t\t借\t730,320.50", "2\t2025-01\t\t\t                    本月合计\t155,122.45\t220,041.80\t借\t665,401.15"}},
+        {"bad years", {"preview", sample, "1002", "--years", "2025-"}, 2, {}},
+        {"bad switch", {"tree", sample, "--all"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        p.start(bin.filePath(QStringLiteral("booktool")), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), c.exit);
+        const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (int i = 0; i < c.firstLines.size(); ++i) {
+            ASSERT_LT(i, out.size());
+            EXPECT_EQ(out[i], c.firstLines[i]);
+        }
+    }
 }
