@@ -461,3 +461,16 @@ TEST_F(TreeWindows, MissingSheetsAreNamed) {
         book->wb->findSheet(QStringLiteral("改名") + c.sheet)->setName(c.sheet);
     }
 }
+
+TEST_F(TreeWindows, HeightSwitchOnAMaximisedWindowGoesByItsNormalHeight) {
+    Form9098& f = picker();
+    f.Command2_Click();
+    ASSERT_EQ(f.WindowState(), 2);
+    f.Command1_Click();   // 9000 high before the maximise: back at 5000
+    EXPECT_EQ(f.WindowState(), 0);
+    EXPECT_NEAR(f.windowHeight(), 5000, 15);
+    EXPECT_NEAR(f.windowWidth(), 6600, 15);
+    EXPECT_EQ(f.heightOf(f.TreeView1), 4055);
+    EXPECT_EQ(f.Command2->text(), QStringLiteral("明细账"));
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+}

@@ -135,20 +135,25 @@ void SplitPaneWindow::homeLayout() {
 
 void SplitPaneWindow::Command1_Click() {
     Command2->setText(QStringLiteral("明细账"));
-    if (WindowState() == 2) setVbWindowState(0);
-    if (Command5->text() == kShifted) {
+    // A maximised window is judged, and placed, by the normal geometry it comes back to (a
+    // window manager restores it only after this command).
+    const bool maximised = WindowState() == 2;
+    const QRect normal = maximised ? normalGeometry() : geometry();
+    if (maximised) {
+        maximisedSizing_ = nullptr;
+        setVbWindowState(0);
+    }
+    const bool shifted = Command5->text() == kShifted;
+    if (shifted) {
         homeLayout();
         setWidth(TreeView1, widthOf(TreeView1) + 1200);
         setWidth(MSFlexGrid1, widthOf(MSFlexGrid1) - 1200);
-        setTwipsGeometry(::ui::screenWidthTwips() - 6600 - 600, 500, 6600, windowHeight());
     }
-    if (std::abs(windowHeight() - 9000) < 15) {
-        setTwipsSize(windowWidth(), 5000);
-        setHeight(TreeView1, 4055);
-    } else {
-        setTwipsSize(windowWidth(), 9000);
-        setHeight(TreeView1, 8055);
-    }
+    const bool tall = std::abs(::ui::toTwips(normal.height()) - 9000) < 15;
+    const double height = tall ? 5000 : 9000;
+    setHeight(TreeView1, tall ? 4055 : 8055);
+    if (shifted) setTwipsGeometry(::ui::screenWidthTwips() - 6600 - 600, 500, 6600, height);
+    else setGeometry(QRect(normal.topLeft(), QSize(normal.width(), ::ui::twips(height))));
     ::ui::SetTopmost(this, -1);
 }
 
