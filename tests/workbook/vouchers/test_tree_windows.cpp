@@ -7,6 +7,7 @@
 #include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/form9098.h"
@@ -473,4 +474,22 @@ TEST_F(TreeWindows, HeightSwitchOnAMaximisedWindowGoesByItsNormalHeight) {
     EXPECT_EQ(f.heightOf(f.TreeView1), 4055);
     EXPECT_EQ(f.Command2->text(), QStringLiteral("明细账"));
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(TreeWindows, OneGridHoldsTheWheelHookAtATime) {
+    Form9098& a = picker();
+    Form9100& b = ::ui::form<Form9100>();
+    b.open();
+    a.MSFlexGrid1_GotFocus();
+    EXPECT_TRUE(::ui::GridWheelHook::installedOn(&a));
+    a.MSFlexGrid1_LostFocus();
+    b.MSFlexGrid1_GotFocus();
+    EXPECT_FALSE(::ui::GridWheelHook::installedOn(&a));
+    EXPECT_TRUE(::ui::GridWheelHook::installedOn(&b));
+    // the focus event of the grid itself installs it
+    a.MSFlexGrid1->onGotFocus();
+    EXPECT_TRUE(::ui::GridWheelHook::installedOn(&a));
+    EXPECT_FALSE(::ui::GridWheelHook::installedOn(&b));
+    a.Unload();   // a closing window takes its hook with it
+    EXPECT_FALSE(::ui::GridWheelHook::installedOn(&a));
 }
