@@ -31,6 +31,8 @@
 #include "platform/sheetwindow/workbookmanager.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/accounthint.h"
+#include "workbook/vouchers/ui/form9098.h"
+#include "workbook/vouchers/ui/form9100.h"
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
 #endif
@@ -97,6 +99,17 @@ void wireProgram() {
         f.Show(ui::vbModeless);
         f.raise();
     };
+#ifdef ZT_HAVE_SHEETWINDOW
+    // The account tree windows beside 凭证表; closing one shows the panel again.
+    panel.accountTree = [] { vouchers::ui::showAccountPicker(); };
+    panel.switchLedgerView = [] { vouchers::ui::showLedgerView(); };
+    hooks().showMainWindow = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.Show();
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+        main.raise();
+    };
+#endif
     panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(page); };
     panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(page); };
     // The report export and the indicator table: modeless windows over the hidden panel, which

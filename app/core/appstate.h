@@ -90,12 +90,22 @@ struct RunFlags {
     std::int32_t g_keepEmptyRows = 0;
 };
 
+// The voucher a window asks the voucher viewer to show, filled before the viewer opens.
+struct VoucherViewRequest {
+    QString g_viewVoucherYearMonth;        // yyyy-mm
+    double g_viewVoucherDate = 0;          // VB date
+    std::int16_t g_viewVoucherYear = 0;
+    std::int16_t g_viewVoucherMonth = 0;
+    QString g_viewVoucherNo;               // 凭证号 as the line holds it
+};
+
 struct AppState {
     SpreadsheetLink link;
     AccountSetParams params;
     ReportPeriod period;
     LedgerRequest ledger;
     RunFlags flags;
+    VoucherViewRequest viewer;
 };
 
 // The program's one instance.

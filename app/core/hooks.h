@@ -17,6 +17,13 @@ namespace app {
 
 class LedgerPage;
 
+// What the ledger-years dialog writes back to the year label of an account tree window: the
+// label's caption and its left edge in twips (the dialog places itself under it).
+struct YearLabelLink {
+    std::function<void(const QString&)> setCaption;
+    std::function<double()> left;
+};
+
 struct Hooks {
     // Shows a workbook of the running spreadsheet application in the sheet window.
     std::function<void(sheet::Workbook*)> showWorkbookWindow;
@@ -36,6 +43,12 @@ struct Hooks {
     std::function<QList<sys::InstalledProgram>()> installedPrograms;
     // Ends the program (tests record the call instead).
     std::function<void()> endProgram;
+    // Shows the main window (Form9000) again, modeless, for a window that hid it.
+    std::function<void()> showMainWindow;
+    // The voucher viewer (Form9110) on the request in AppState::viewer.
+    std::function<void()> showVoucherViewer;
+    // The ledger-years dialog (Form9060), modeless, for the year label of a tree window.
+    std::function<void(const YearLabelLink&)> showLedgerYears;
 };
 
 Hooks& hooks();

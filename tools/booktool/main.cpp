@@ -47,6 +47,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
@@ -97,12 +98,14 @@ int usage() {
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--years 2]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
-                 "  booktool ledger 账套文件 科目代码 格式(1-4) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
+                 "  booktool ledger 账套文件 科目代码 格式(1-3、4 或 4:1-4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
                  "  booktool accounts 账套文件 all|used\n"
                  "  booktool ledger-time 账套文件 科目代码\n"
                  "  booktool export 账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件\n"
                  "  booktool export-sheets 账套文件 工作表(逗号分隔) 输出文件\n"
-                 "  booktool indicators 账套文件 年 输出文件 [--cf]\n");
+                 "  booktool indicators 账套文件 年 输出文件 [--cf]\n"
+                 "  booktool tree 账套文件 [--used | --used-toggle]\n"
+                 "  booktool preview 账套文件 科目代码 [--general] [--years all|2024|2024-2025]\n");
     return 2;
 }
 
@@ -322,6 +325,8 @@ int main(int argc, char** argv) {
             const int code = exportCommand(args);
             if (code >= 0) return code;
         }
+        if (cmd == QLatin1String("tree")) return booktool::treeCommand(args.mid(1));
+        if (cmd == QLatin1String("preview")) return booktool::previewCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

@@ -1,0 +1,265 @@
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/twips.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ledgerFormat() { return QStringLiteral("^ |^年 月|^日|^凭证号|<摘    要|>借   方|>贷   方|^方向|>余   额"); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Tree
+
+TEST(TreeView, KeysAreUniqueAndRelativesMustExist) {
+    ui::TreeView t;
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("A1001"), QStringLiteral("1001  库存现金"));
+    t.addNode(QStringLiteral("A1001"), ui::tvwChild, QStringLiteral("A100101"), QStringLiteral("100101  人民币"));
+    struct Case { const char* name; QString relative; QString key; ui::TreeError::Kind kind; };
+    const Case cases[] = {
+        {"repeated root key", QString(), QStringLiteral("A1001"), ui::TreeError::KeyNotUnique},
+        {"repeated child key", QStringLiteral("A1001"), QStringLiteral("A100101"), ui::TreeError::KeyNotUnique},
+        {"orphan", QStringLiteral("A1002"), QStringLiteral("A100201"), ui::TreeError::RelativeMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            t.addNode(c.relative, ui::tvwChild, c.key, QStringLiteral("x"));
+            ADD_FAILURE() << "added";
+        } catch (const ui::TreeError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+        }
+        EXPECT_EQ(t.nodeCount(), 2);   // the refused node left nothing behind
+    }
+    EXPECT_EQ(t.node(QStringLiteral("A1001")).Children(), 1);
+    EXPECT_EQ(t.node(QStringLiteral("A100101")).Parent().Key(), QStringLiteral("A1001"));
+    EXPECT_TRUE(t.node(QStringLiteral("A9")).isNull());
+}
+
+TEST(TreeView, SiblingPlacesSelectionExpandAndClear) {
+    ui::TreeView t;
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("b"), QStringLiteral("b"));
+    t.addNode(QStringLiteral("b"), ui::tvwPrevious, QStringLiteral("a"), QStringLiteral("a"));
+    t.addNode(QStringLiteral("b"), ui::tvwNext, QStringLiteral("c"), QStringLiteral("c"));
+    t.addNode(QStringLiteral("b"), ui::tvwChild, QStringLiteral("b1"), QStringLiteral("b1"));
+    ASSERT_EQ(t.topLevelItemCount(), 3);
+    EXPECT_EQ(t.topLevelItem(0)->text(0), QStringLiteral("a"));
+    EXPECT_EQ(t.topLevelItem(2)->text(0), QStringLiteral("c"));
+    EXPECT_TRUE(t.SelectedItem().isNull());
+    t.setSelectedItem(t.node(QStringLiteral("b1")));
+    EXPECT_EQ(t.SelectedItem().Key(), QStringLiteral("b1"));
+    EXPECT_EQ(t.SelectedItem().Children(), 0);
+    t.setAllExpanded(true);
+    EXPECT_TRUE(t.node(QStringLiteral("b")).Expanded());
+    t.setAllExpanded(false);
+    EXPECT_FALSE(t.node(QStringLiteral("b")).Expanded());
+    t.clearNodes();
+    EXPECT_EQ(t.nodeCount(), 0);
+    EXPECT_EQ(t.topLevelItemCount(), 0);
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("b"), QStringLiteral("b"));   // the key is free again
+}
+
+// The full 100,000-node load is timed in the benchmarks; here the collection order and the
+// key index hold over many nodes.
+TEST(TreeView, ManyNodesKeepOrderAndKeys) {
+    ui::TreeView t;
+    for (int i = 0; i < 100; ++i) {
+        const QString root = QStringLiteral("A%1").arg(1000 + i);
+        t.addNode(QString(), ui::tvwLast, root, root);
+        for (int j = 0; j < 99; ++j) t.addNode(root, ui::tvwChild, root + QString::number(10 + j), QString());
+    }
+    EXPECT_EQ(t.nodeCount(), 10000);
+    ASSERT_EQ(t.allNodes().size(), 10000u);
+    EXPECT_EQ(t.allNodes()[100]->text(0), QStringLiteral("A1001"));
+    EXPECT_EQ(t.node(QStringLiteral("A109910")).Parent().Key(), QStringLiteral("A1099"));
+    t.setAllExpanded(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid
+
+TEST(FlexGrid, FormatStringSetsColumnsHeaderAndAlignment) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    ASSERT_EQ(g.Cols(), 9);
+    struct Case { int col; QString header; int alignment; };
+    const Case cases[] = {
+        {0, QStringLiteral(" "), ui::flexAlignCenterCenter},
+        {1, QStringLiteral("年 月"), ui::flexAlignCenterCenter},
+        {4, QStringLiteral("摘    要"), ui::flexAlignLeftCenter},
+        {5, QStringLiteral("借   方"), ui::flexAlignRightCenter},
+        {7, QStringLiteral("方向"), ui::flexAlignCenterCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        EXPECT_EQ(g.TextMatrix(0, c.col), c.header);
+        EXPECT_EQ(g.ColAlignment(c.col), c.alignment);
+    }
+    // no marker: the text is kept whole and the column left-aligned
+    g.setFormatString(QStringLiteral("a|b^"));
+    EXPECT_EQ(g.TextMatrix(0, 1), QStringLiteral("b^"));
+    EXPECT_EQ(g.ColAlignment(1), ui::flexAlignLeftCenter);
+}
+
+TEST(FlexGrid, AddItemAndRemoveItemKeepOneRow) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    ASSERT_EQ(g.Rows(), 2);
+    g.AddItem(QStringLiteral("1\t2024-01\t1\t记-1\t摘要\t100.00"));
+    g.AddItem(QStringLiteral("2"), 1);   // inserted before the row just added
+    ASSERT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g.TextMatrix(3, 3), QStringLiteral("记-1"));
+    EXPECT_EQ(g.TextMatrix(3, 8), QString());   // parts beyond the text stay empty
+    g.RemoveItem(1);
+    g.RemoveItem(1);
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 3), QStringLiteral("记-1"));
+    // the last non-fixed row and the fixed row are refused; the grid keeps them
+    EXPECT_THROW(g.RemoveItem(1), ui::GridError);
+    EXPECT_THROW(g.RemoveItem(0), ui::GridError);
+    EXPECT_THROW(g.TextMatrix(2, 0), ui::GridError);
+    EXPECT_EQ(g.Rows(), 2);
+    g.Clear();
+    EXPECT_EQ(g.TextMatrix(1, 3), QString());
+    EXPECT_EQ(g.TextMatrix(0, 1), QString());
+    EXPECT_EQ(g.Rows(), 2);
+}
+
+TEST(FlexGrid, CellBackColorOverARepeatSelection) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    for (int i = 0; i < 4; ++i) g.AddItem(QString::number(i + 1));
+    g.setRedraw(false);
+    g.setFillStyle(ui::flexFillRepeat);
+    g.setRow(2);
+    g.setCol(1);
+    g.setColSel(8);
+    g.setCellBackColor(0xE6E0B0);
+    g.setRedraw(true);
+    struct Case { int row, col; qint64 colour; };
+    const Case cases[] = {{2, 1, 0xE6E0B0}, {2, 8, 0xE6E0B0}, {2, 0, 0}, {1, 4, 0}, {3, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.row).arg(c.col).toStdString());
+        g.setRow(c.row);
+        g.setCol(c.col);
+        EXPECT_EQ(g.CellBackColor(), c.colour);
+    }
+    // the shade follows its row when a row above is removed
+    g.RemoveItem(1);
+    g.setRow(1);
+    g.setCol(4);
+    EXPECT_EQ(g.CellBackColor(), 0xE6E0B0);
+    const QVariant bg = g.gridModel()->data(g.gridModel()->index(0, 4), Qt::BackgroundRole);
+    EXPECT_EQ(bg.value<QColor>(), ui::vbColor(0xE6E0B0));
+    // single fill: the current cell only
+    g.setFillStyle(ui::flexFillSingle);
+    g.setRow(3);
+    g.setCol(2);
+    g.setColSel(5);
+    g.setCellBackColor(0xFF);
+    g.setCol(3);
+    EXPECT_EQ(g.CellBackColor(), 0);
+}
+
+TEST(FlexGrid, WidthsAndHeightsInTwips) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    for (int w : {400, 1000, 600, 5000, 2055}) {
+        g.setColWidth(4, w);
+        EXPECT_EQ(g.ColWidth(4), w);   // read back as set, not through pixels
+        EXPECT_EQ(g.columnWidth(4), ui::twips(w));
+    }
+    g.setRowHeight(0, 350);
+    g.setRowHeight(1, 330);
+    EXPECT_EQ(g.horizontalHeader()->height(), ui::twips(350));
+    EXPECT_EQ(g.rowHeight(0), ui::twips(330));
+    g.setRowHeight(-1, 330);
+    g.AddItem(QString());
+    EXPECT_EQ(g.RowHeight(2), 330);   // a row added later takes the height of every row
+}
+
+TEST(FlexGrid, CellAlignmentOverridesTheColumn) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    g.setRow(0);
+    g.setCol(5);
+    g.setCellAlignment(ui::flexAlignCenterCenter);
+    EXPECT_EQ(g.CellAlignment(), ui::flexAlignCenterCenter);
+    EXPECT_EQ(g.ColAlignment(5), ui::flexAlignRightCenter);
+    const QVariant a = g.gridModel()->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole);
+    EXPECT_TRUE(a.value<Qt::Alignment>() & Qt::AlignHCenter);
+}
+
+// Rows added while repainting is off appear when it is on again (200,000 rows are timed in
+// the benchmarks).
+TEST(FlexGrid, RowsAddedWithoutRedrawAppear) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    g.resize(800, 600);
+    g.setRedraw(false);
+    for (int i = 0; i < 20000; ++i)
+        g.AddItem(QStringLiteral("%1\t2024-01\t1\t记-1\t摘要\t1,000.00\t\t借\t1,000.00").arg(i + 1));
+    g.setRedraw(true);
+    EXPECT_EQ(g.Rows(), 20002);
+    EXPECT_EQ(g.gridModel()->rowCount(), 20001);
+    g.setTopRow(15000);
+    EXPECT_EQ(g.TextMatrix(20001, 0), QStringLiteral("20000"));
+}
+
+TEST(FlexGrid, MovingTheCurrentCellKeepsTheTopRow) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    g.resize(600, 300);
+    g.show();
+    for (int i = 0; i < 200; ++i) g.AddItem(QString::number(i + 1));
+    g.setTopRow(1);
+    g.setRow(150);
+    g.setCol(2);
+    g.setColSel(8);
+    EXPECT_EQ(g.TopRow(), 1);
+    g.setTopRow(100);
+    g.setRow(3);
+    EXPECT_EQ(g.TopRow(), 100);
+}
+
+TEST(FlexGrid, WheelPagingIsAnOption) {
+    struct Case { const char* name; bool paging; int delta; bool pages; };
+    const Case cases[] = {
+        {"off: the wheel scrolls lines", false, -120, false},
+        {"on: a notch towards the user pages down", true, -120, true},
+        {"on: half a notch scrolls", true, -60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::FlexGrid g;
+        g.setFormatString(ledgerFormat());
+        g.resize(600, 300);
+        g.show();
+        for (int i = 0; i < 200; ++i) g.AddItem(QString::number(i + 1));
+        g.setWheelPaging(c.paging);
+        g.setFocus();
+        g.setRow(1);
+        g.setCol(1);
+        QWheelEvent ev(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g.viewport(), &ev);
+        EXPECT_EQ(g.Row() > 5, c.pages) << g.Row();
+    }
+}
+
+TEST(FlexGrid, WithoutFixedRowsEveryRowIsData) {
+    ui::FlexGrid g;
+    g.setFormatString(QStringLiteral("a|b"));
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    EXPECT_EQ(g.gridModel()->rowCount(), 2);
+    EXPECT_EQ(g.gridModel()->data(g.gridModel()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("a"));
+    EXPECT_FALSE(g.horizontalHeader()->isVisible() && g.isVisible());
+    EXPECT_THROW(g.setFixedRows(2), ui::GridError);
+}

@@ -1,0 +1,271 @@
+#include "workbook/vouchers/ledgerpreview.h"
+
+#include "app/core/cells.h"
+#include "database/store/utilities.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/chart.h"
+
+#include <QHash>
+
+namespace vouchers {
+
+namespace L = ::layout;
+using sheet::CellValue;
+
+namespace {
+
+QString cellAddress(int column, int row) { return QChar(QLatin1Char('A' + column - 1)) + QString::number(row); }
+
+// An amount cell of a matching line: empty is 0, a number or numeric text its value.
+double amountOf(const readers::SheetColumns& vouchers, int row, int column) {
+    double v = 0;
+    if (readers::cellNumber(vouchers.at(row, column), &v)) return v;
+    throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的金额“%2”不是数字，明细账预览已停止，请改正后重新点击科目。")
+                           .arg(cellAddress(column, row), readers::codeText(vouchers.at(row, column))));
+}
+
+double dateOf(const readers::SheetColumns& vouchers, int row) {
+    const CellValue& a = vouchers.at(row, L::vcDate);
+    if (!app::isBlank(a)) {
+        try {
+            return app::cellDate(a, vouchers.isDate(row, L::vcDate), QString());
+        } catch (const sheet::SheetError&) {
+        }
+    }
+    throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的日期“%2”无法识别，明细账预览已停止，请改正后重新点击科目。")
+                           .arg(cellAddress(L::vcDate, row), app::cellText(a, vouchers.isDate(row, L::vcDate))));
+}
+
+QString yearMonthOf(double date) { return vb::Format(date, QStringLiteral("yyyy-mm")); }
+
+int yearOf(const QString& yearMonth) { return int(vb::Val(yearMonth.left(4))); }
+
+// The zero rule of a running balance: 平 and an empty cell when it rounds to 0.
+void setBalance(PreviewLine& line, double balance, const QString& direction) {
+    if (vb::Round(balance, 2) == 0) {
+        line.direction = QStringLiteral("平");
+        line.balance = 0;
+    } else {
+        line.direction = direction;
+        line.balance = balance;
+    }
+}
+
+} // namespace
+
+std::vector<int> previewChartColumns() {
+    return {L::ccCode, L::ccLevel, L::ccName, L::ccDirection, L::ccOpenDebit, L::ccOpenCredit};
+}
+std::vector<int> previewVoucherColumns() {
+    return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcDebit, L::vcCredit};
+}
+
+PreviewAccount resolveAccount(const readers::SheetColumns& chart, const QString& code) {
+    PreviewAccount a;
+    a.code = code;
+    const double family = vb::Val(code.left(4));
+    const double own = vb::Val(code);
+    std::vector<std::pair<int, QString>> levelAndName;
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const CellValue& c = chart.at(r, L::ccCode);
+        if (app::isBlank(c)) break;
+        const QString rowCode = readers::codeText(c);
+        if (vb::Val(rowCode.left(4)) != family) continue;
+        double level = 0;
+        if (!readers::cellNumber(chart.at(r, L::ccLevel), &level) || level < 1 || level > 6 || level != std::floor(level))
+            continue;
+        const QString name = readers::codeText(chart.at(r, L::ccName));
+        levelAndName.emplace_back(int(level), name);
+        if (level == 1 && vb::Val(rowCode) == family) a.level1Name = name;
+        if (vb::Val(rowCode) == own) {
+            const auto full = store::fullNames(levelAndName).back();
+            a.display = rowCode + QStringLiteral("  ") + full.value_or(name);
+            a.direction = readers::codeText(chart.at(r, L::ccDirection));
+            break;
+        }
+    }
+    return a;
+}
+
+std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
+                                           const PreviewAccount& account, int firstVoucherYear) {
+    std::vector<PreviewLine> lines;
+    const double own = vb::Val(account.code);
+    const int n = int(account.code.size());
+    const bool debitSide = account.direction == QStringLiteral("借");
+    double balance = 0;
+
+    // Opening lines, dated with the month of the voucher table's first line.
+    QString openingMonth = QStringLiteral("%1-01").arg(firstVoucherYear);
+    if (vouchers.rows() >= L::kFirstDataRow && !app::isBlank(vouchers.at(L::kFirstDataRow, L::vcDate))) {
+        try {
+            openingMonth = yearMonthOf(app::cellDate(vouchers.at(L::kFirstDataRow, L::vcDate),
+                                                     vouchers.isDate(L::kFirstDataRow, L::vcDate), QString()));
+        } catch (const sheet::SheetError&) {
+        }
+    }
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const CellValue& c = chart.at(r, L::ccCode);
+        if (app::isBlank(c) || vb::Val(readers::codeText(c)) != own) continue;
+        const CellValue& p = chart.at(r, L::ccOpenDebit);
+        const CellValue& q = chart.at(r, L::ccOpenCredit);
+        if (app::isBlank(p) && app::isBlank(q)) continue;
+        double dr = 0, cr = 0;
+        if (!readers::cellNumber(p, &dr)) throw PreviewError(readers::badOpeningMessage(r, L::ccOpenDebit, p));
+        if (!readers::cellNumber(q, &cr)) throw PreviewError(readers::badOpeningMessage(r, L::ccOpenCredit, q));
+        PreviewLine line;
+        line.kind = PreviewLine::Opening;
+        line.yearMonth = openingMonth;
+        line.day = 1;
+        line.summary = kOpeningText;
+        line.direction = debitSide ? QStringLiteral("借") : QStringLiteral("贷");
+        line.balance = debitSide ? dr - cr : cr - dr;
+        balance = line.balance;
+        lines.push_back(line);
+    }
+
+    double monthDebit = 0, monthCredit = 0, yearDebit = 0, yearCredit = 0;
+    // Totals follow a month unless the only line so far is an opening line.
+    auto totalsDue = [&] { return !lines.empty() && !(lines.size() == 1 && lines[0].kind == PreviewLine::Opening); };
+    auto appendTotals = [&](const QString& nextYearMonth) {
+        const QString ym = lines.back().yearMonth;
+        PreviewLine month;
+        month.kind = PreviewLine::MonthTotal;
+        month.yearMonth = ym;
+        month.summary = kMonthTotalText;
+        month.debit = monthDebit;
+        month.credit = monthCredit;
+        setBalance(month, balance, account.direction);
+        lines.push_back(month);
+        monthDebit = monthCredit = 0;
+        PreviewLine year = month;
+        year.kind = PreviewLine::YearTotal;
+        year.summary = kYearTotalText;
+        year.debit = yearDebit;
+        year.credit = yearCredit;
+        lines.push_back(year);
+        if (nextYearMonth.isEmpty() || yearOf(ym) != yearOf(nextYearMonth)) yearDebit = yearCredit = 0;
+    };
+
+    QHash<QString, bool> matches;
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+        const CellValue& d = vouchers.at(r, L::vcCode);
+        if (app::isBlank(d)) continue;
+        const QString code = readers::codeText(d);
+        auto hit = matches.constFind(code);
+        if (hit == matches.constEnd()) hit = matches.insert(code, code.size() >= n && vb::Val(code.left(n)) == own);
+        if (!*hit) continue;
+        const double date = dateOf(vouchers, r);
+        const double f = amountOf(vouchers, r, L::vcDebit);
+        const double g = amountOf(vouchers, r, L::vcCredit);
+        const QString ym = yearMonthOf(date);
+        if (totalsDue() && lines.back().yearMonth != ym) appendTotals(ym);
+        PreviewLine line;
+        line.yearMonth = ym;
+        line.day = vb::Day(date);
+        line.voucherNo = app::cellText(vouchers.at(r, L::vcNumber));
+        line.summary = app::cellText(vouchers.at(r, L::vcSummary));
+        line.debit = f;
+        line.credit = g;
+        balance = debitSide ? balance + f - g : balance - f + g;
+        setBalance(line, balance, account.direction);
+        lines.push_back(line);
+        monthDebit += f;
+        monthCredit += g;
+        yearDebit += f;
+        yearCredit += g;
+    }
+    if (totalsDue()) appendTotals(QString());
+    return lines;
+}
+
+std::vector<PreviewLine> yearWindow(const std::vector<PreviewLine>& lines, int startYear, int endYear,
+                                    int firstVoucherYear, int lastVoucherYear) {
+    if (startYear == firstVoucherYear && endYear == lastVoucherYear) return lines;
+    std::vector<PreviewLine> out;
+    const PreviewLine* before = nullptr;   // the last line before the start year
+    bool opened = false;
+    auto openingFrom = [](const PreviewLine& carried, const QString& yearMonth) {
+        PreviewLine o;
+        o.kind = PreviewLine::Opening;
+        o.yearMonth = yearMonth;
+        o.day = 1;
+        o.summary = kOpeningText;
+        o.direction = carried.direction;
+        o.balance = carried.balance;
+        return o;
+    };
+    for (const PreviewLine& line : lines) {
+        const int y = yearOf(line.yearMonth);
+        if (y < startYear) {
+            before = &line;
+            continue;
+        }
+        if (y > endYear) continue;
+        if (!opened && before && vb::Round(before->balance, 2) != 0)
+            out.push_back(openingFrom(*before, line.yearMonth));
+        opened = true;
+        out.push_back(line);
+    }
+    if (!opened && before && before == &lines.back() && vb::Round(before->balance, 2) != 0)
+        out.push_back(openingFrom(*before, QStringLiteral("%1-01").arg(startYear, 4, 10, QLatin1Char('0'))));
+    return out;
+}
+
+QString amountText(double v) { return v == 0 ? QString() : vb::Format(v, QStringLiteral("#,##0.00")); }
+
+QStringList gridRows(const std::vector<PreviewLine>& lines, bool general) {
+    QStringList rows;
+    int counter = 0;
+    for (const PreviewLine& l : lines) {
+        if (general && !l.voucherNo.isEmpty()) continue;
+        rows << QStringList{QString::number(++counter), l.yearMonth, l.day ? QString::number(l.day) : QString(), l.voucherNo,
+                            l.summary, amountText(l.debit), amountText(l.credit), l.direction, amountText(l.balance)}
+                    .join(QLatin1Char('\t'));
+    }
+    for (int i = 0; i < 4; ++i) rows << QString::number(++counter) + QString(8, QLatin1Char('\t'));
+    return rows;
+}
+
+QString ledgerTitle(const PreviewAccount& account, bool general) {
+    return account.level1Name + QStringLiteral("  ") + (general ? QStringLiteral("总分类账") : QStringLiteral("明细账"));
+}
+
+QString accountCaption(const PreviewAccount& account) { return QStringLiteral("科目名称：    ") + account.display; }
+
+Preview buildPreview(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, const PreviewRequest& request) {
+    Preview p;
+    p.account = resolveAccount(chart, request.code);
+    const std::vector<PreviewLine> lines = buildPreviewLines(chart, vouchers, p.account, request.firstVoucherYear);
+    p.rows = gridRows(yearWindow(lines, request.startYear, request.endYear, request.firstVoucherYear, request.lastVoucherYear),
+                      request.general);
+    p.title = ledgerTitle(p.account, request.general);
+    p.caption = accountCaption(p.account);
+    return p;
+}
+
+Preview buildPreview(sheet::Workbook& wb, const PreviewRequest& request) {
+    sheet::Worksheet* chart = wb.findSheet(L::kChartSheet);
+    sheet::Worksheet* vouchers = wb.findSheet(L::kVoucherSheet);
+    for (auto [ws, name] : {std::pair{chart, L::kChartSheet}, std::pair{vouchers, L::kVoucherSheet}})
+        if (!ws) throw PreviewError(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法预览明细账，请检查账套文件。").arg(name));
+    return buildPreview(readers::SheetColumns(*chart, previewChartColumns()),
+                        readers::SheetColumns(*vouchers, previewVoucherColumns()), request);
+}
+
+bool viewerRequestOf(const QString& yearMonth, const QString& day, const QString& voucherNo, ViewerRequest* out) {
+    if (voucherNo.isEmpty()) return false;
+    vb::DateValue date = 0;
+    if (!vb::parseDate(yearMonth + QLatin1Char('-') + day, &date)) return false;
+    out->yearMonth = yearMonth;
+    out->date = date;
+    out->year = int(vb::Val(yearMonth.left(4)));
+    out->month = int(vb::Val(yearMonth.right(2)));
+    out->voucherNo = voucherNo;
+    return true;
+}
+
+} // namespace vouchers
