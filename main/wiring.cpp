@@ -94,6 +94,9 @@ void wireProgram() {
     };
     panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(page); };
     panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(page); };
+    panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgers::switchUsedAccounts(page); };
+    panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgers::searchAccounts(page, text); };
+    panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(page); };
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();
