@@ -106,6 +106,9 @@ int exportLedgersCommand(const QStringList& args) {
     o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
     const QString path = ledgers::exportLedgers(page, args[4]);
     if (path.isEmpty()) return 1;
+    const ledgers::ExportTimes& t = ledgers::lastExportTimes();
+    std::fprintf(stderr, "明细账 %d 个：生成 %lld ms，移动 %lld ms，总目录 %lld ms，保存 %lld ms\n", t.ledgers, t.building, t.moving,
+                 t.contents, t.saving);
     std::printf("%s\n", qPrintable(path));
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "workbook/readers/sheets.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -35,6 +36,11 @@ namespace S = app::settings;
 ExportNotice& exportNotice() {
     static ExportNotice n;
     return n;
+}
+
+ExportTimes& lastExportTimes() {
+    static ExportTimes t;
+    return t;
 }
 
 std::function<void(int)>& exportMoveFault() {
@@ -224,6 +230,9 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(false);
         if (exportNotice().show) exportNotice().show();
 
+        ExportTimes times;
+        QElapsedTimer clock;
+        clock.start();
         const int n = int(lines.size());
         for (int i = 0; i < n; ++i) {
             const QString& line = lines[i];
@@ -245,6 +254,8 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
             ui::tryStep([&] { wb.deleteName(QStringLiteral("hh")); });
             ui::tryStep([&] { wb.deleteName(QStringLiteral("aa")); });
         }
+        times.ledgers = int(built.size());
+        times.building = clock.restart();
         xl.DisplayAlerts = true;
         if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true);
         if (exportNotice().hide) exportNotice().hide();
@@ -255,14 +266,19 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         xl.setActiveWorkbook(exportBook);
         if (!exportBook->findSheet(kContentsSheet))
             stop(QStringLiteral("    提示：导出模板中没有工作表【总目录】，无法生成目录。"));
+        clock.restart();
         moveSheets(wb, built, *exportBook);
+        times.moving = clock.restart();
         xl.EnableEvents = true;
         xl.DisplayAlerts = true;
         xl.ScreenUpdating = true;
         xl.setActiveWorkbook(exportBook);
         xl.Run(QStringLiteral("shanchudaima10"));
         exportBook->Sheets(kContentsSheet)->Activate();
+        times.contents = clock.restart();
         exportBook->Save();
+        times.saving = clock.elapsed();
+        lastExportTimes() = times;
     });
     if (!ok) {
         if (undoNeeded) undo(wb, built, exportBook, path);

@@ -4,6 +4,7 @@
 // the export template, with a table of contents on 总目录.
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace sheet { class Application; class Workbook; }
@@ -34,6 +35,13 @@ QString exportLedgers(app::LedgerPage& page, const QString& folder = QString());
 void registerExportMacros(sheet::Application& app);
 // What "shanchudaima10" does to a workbook: one line of 总目录 per sheet after it.
 void fillContents(sheet::Workbook& wb);
+
+// The milliseconds of the last export's stages, for the command line.
+struct ExportTimes {
+    int ledgers = 0;
+    qint64 building = 0, moving = 0, contents = 0, saving = 0;
+};
+ExportTimes& lastExportTimes();
 
 // Tests force a failure while the sheets move: called before sheet i (0-based) moves.
 std::function<void(int)>& exportMoveFault();
