@@ -29,11 +29,15 @@ QString writeLedgerExportTemplate(const QString& folder) {
     head.setHorizontalAlignment(sheet::xlHAlignCenter);
     head.Interior().setColor(look::kHeadFill);
     look::grid(head);
-    const double widths[] = {6, 12, 36, 16, 30};
+    const double widths[] = {6, 11, 40, 26, 32};
     for (int c = 1; c <= 5; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
     sheet::PageSetup ps = ws.PageSetup();
     ps.setOrientation(sheet::xlPortrait);
     ps.setPaperSize(sheet::xlPaperA4);
+    // One page wide, as many long as the contents need.
+    ps.setZoom(0);
+    ps.setFitToPagesWide(1);
+    ps.setFitToPagesTall(0);
     ps.setPrintTitleRows(QStringLiteral("$3:$3"));
     ps.setCenterFooter(QStringLiteral("第 &P 页，共 &N 页"));
     ps.setPrintArea(QStringLiteral("$A$1:$E$3"));

@@ -224,7 +224,7 @@ void Form9000::buildLedgerPage() {
         Text8->setPalette(p);
     }
     Text8->hide();
-    ui::placeTwips(Text8, 6300, 3820, 700, 300);
+    ui::placeTwips(Text8, 6300, 3820, 1300, 300);
     pages_[LedgerPage] << List1 << Text7 << Text8;
     // Line10-Line13: the hint frame (6950, 960)-(8650, 3600).
     const std::array<std::array<double, 4>, 4> frame = {{{6950, 960, 15, 2640}, {8650, 960, 15, 2640}, {6950, 960, 1700, 15}, {6950, 3600, 1715, 15}}};
