@@ -52,6 +52,7 @@ void wireProgram() {
     manager->start();
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
+    hooks().raiseWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
     // The spreadsheet application's Visible: every sheet window, and the windows still to come.
     hooks().setSpreadsheetVisible = [manager](bool on) {
         manager->showWindows = on;

@@ -36,6 +36,8 @@ struct Hooks {
     std::function<QList<sys::InstalledProgram>()> installedPrograms;
     // Ends the program (tests record the call instead).
     std::function<void()> endProgram;
+    // Raises a workbook's sheet window (shown first when it has none yet).
+    std::function<void(sheet::Workbook*)> raiseWorkbookWindow;
     // Hides and shows the sheet windows (the spreadsheet application's Visible).
     std::function<void(bool)> setSpreadsheetVisible;
 };

@@ -129,13 +129,14 @@ public:
         a.EnableEvents = true;
         a.DisplayAlerts = true;
         a.ScreenUpdating = true;
-        if (hidden) {
+        if (sheetsHidden) {
             ui::tryStep([] { if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true); });
             ui::tryStep([] { if (exportNotice().hide) exportNotice().hide(); });
-            if (!succeeded) ui::tryStep([this] { page_.showPanel(); });
         }
+        if (panelHidden && !succeeded) ui::tryStep([this] { page_.showPanel(); });
     }
-    bool hidden = false;
+    bool sheetsHidden = false;   // the sheet windows hidden and the notice up
+    bool panelHidden = false;
     bool succeeded = false;
 
 private:
@@ -222,7 +223,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         const QHash<double, int> formats = formatMap(wb, as.ledger.g_shownLedgerType == 1);
         undoNeeded = true;
         sheet::Application& xl = app::spreadsheetApplication();
-        restore.hidden = true;
+        restore.panelHidden = restore.sheetsHidden = true;
         ui::tryStep([&] { page.hidePanel(); });
         xl.EnableEvents = false;
         xl.DisplayAlerts = false;
@@ -259,6 +260,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         xl.DisplayAlerts = true;
         if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true);
         if (exportNotice().hide) exportNotice().hide();
+        restore.sheetsHidden = false;
         if (built.isEmpty()) stop(QStringLiteral("    提示：没有一个科目的明细账生成成功，导出没有进行。"));
 
         exportBook = xl.Open(path);
@@ -287,6 +289,8 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
     restore.succeeded = true;
     ui::tryStep([&] { if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(exportBook); });
     ui::MsgBox(QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"), ui::vbOKOnly | ui::vbSystemModal);
+    // The export file ends in front, on 总目录.
+    ui::tryStep([&] { if (app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(exportBook); });
     return path;
 }
 

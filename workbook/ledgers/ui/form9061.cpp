@@ -60,7 +60,11 @@ void installExportNotice() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     n.hide = [] {
-        if (ui::isLoaded<Form9061>()) ui::form<Form9061>().Unload();
+        if (!ui::isLoaded<Form9061>()) return;
+        ui::form<Form9061>().Hide();
+        ui::form<Form9061>().Unload();
+        // The move and the save that follow keep the loop busy: the notice goes now.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 }
 
