@@ -43,8 +43,8 @@ ExportTimes& lastExportTimes() {
     return t;
 }
 
-std::function<void(int)>& exportMoveFault() {
-    static std::function<void(int)> f;
+std::function<void(const QString&, int)>& exportFault() {
+    static std::function<void(const QString&, int)> f;
     return f;
 }
 
@@ -162,7 +162,7 @@ void moveSheets(sheet::Workbook& from, const QStringList& names, sheet::Workbook
     std::vector<sheet::Worksheet*> copies;
     try {
         for (int i = 0; i < names.size(); ++i) {
-            if (exportMoveFault()) exportMoveFault()(i);
+            if (exportFault()) exportFault()(QStringLiteral("move"), i);
             sheet::Worksheet* ws = from.Sheets(names[i]);
             sheet::Worksheet* copy = ws->CopyTo(&target);
             if (!copy || copy->Name() != names[i])
@@ -278,6 +278,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         xl.Run(QStringLiteral("shanchudaima10"));
         exportBook->Sheets(kContentsSheet)->Activate();
         times.contents = clock.restart();
+        if (exportFault()) exportFault()(QStringLiteral("save"), 0);
         exportBook->Save();
         times.saving = clock.elapsed();
         lastExportTimes() = times;

@@ -43,7 +43,8 @@ struct ExportTimes {
 };
 ExportTimes& lastExportTimes();
 
-// Tests force a failure while the sheets move: called before sheet i (0-based) moves.
-std::function<void(int)>& exportMoveFault();
+// Tests force a failure: called with "move" before sheet i (0-based) moves, and with "save"
+// before the export file is saved.
+std::function<void(const QString& stage, int i)>& exportFault();
 
 } // namespace ledgers

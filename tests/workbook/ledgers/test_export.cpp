@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
-        ledgers::exportMoveFault() = nullptr;
+        ledgers::exportFault() = nullptr;
         qunsetenv("ZHANGTAO_TEMPLATES");
         LedgerTest::TearDown();
     }
@@ -216,29 +216,44 @@ TEST_F(LedgerExport, AnExistingExportFileIsNotOverwritten) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 60);
 }
 
-TEST_F(LedgerExport, AFailedMoveRemovesWhatTheExportMade) {
-    app::state().ledger.g_ledgerFormat = 4;
-    ledgers::exportMoveFault() = [](int i) {
-        if (i == 2) throw sheet::SheetError(QStringLiteral("磁盘已满"));
+TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
+    struct Case {
+        const char* stage;
+        int at;
+        const char* reason;
     };
-    int shown = 0, hiddenWindows = 0;
-    app::hooks().setSpreadsheetVisible = [&](bool on) { on ? ++shown : ++hiddenWindows; };
-    const int sheetsBefore = book->wb->SheetCount();
-    ui::ScriptedAnswerer answers;
-    EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
-    app::hooks().setSpreadsheetVisible = nullptr;
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("磁盘已满"))) << answers.lastMessage().toStdString();
-    EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("office版本")));
-    EXPECT_TRUE(ledgerSheets(*book->wb).isEmpty());
-    EXPECT_LE(book->wb->SheetCount(), sheetsBefore + 2);   // at most the pair's own output sheets
-    EXPECT_EQ(app::state().ledger.g_ledgerFormat, 4);
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(hiddenWindows, 1);
-    EXPECT_GE(shown, 1);
-    EXPECT_EQ(page.shownAgain, 1);
-    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
-    const sheet::Application& a = app::spreadsheetApplication();
-    EXPECT_TRUE(a.EnableEvents && a.ScreenUpdating && a.DisplayAlerts);
+    const Case cases[] = {{"move", 2, "磁盘已满"}, {"move", 0, "不能移动"}, {"save", 0, "无法写入文件"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.at));
+        zt::test::resetAll();
+        SetUp();
+        page.shownAgain = page.hidden = 0;
+        app::state().ledger.g_ledgerFormat = 4;
+        ledgers::exportFault() = [&c](const QString& stage, int i) {
+            if (stage == QString::fromUtf8(c.stage) && i == c.at) throw sheet::SheetError(QString::fromUtf8(c.reason));
+        };
+        int shown = 0, hiddenWindows = 0;
+        app::hooks().setSpreadsheetVisible = [&](bool on) { on ? ++shown : ++hiddenWindows; };
+        const int sheetsBefore = book->wb->SheetCount();
+        ui::ScriptedAnswerer answers;
+        EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
+        app::hooks().setSpreadsheetVisible = nullptr;
+        ledgers::exportFault() = nullptr;
+        // The real cause is told, not a guess about the office version.
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.reason))) << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("office版本")));
+        EXPECT_TRUE(ledgerSheets(*book->wb).isEmpty());
+        EXPECT_LE(book->wb->SheetCount(), sheetsBefore + 2);   // at most the pair's own output sheets
+        EXPECT_EQ(app::state().ledger.g_ledgerFormat, 4);
+        EXPECT_EQ(app::state().flags.g_exportingLedgers, 0);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(hiddenWindows, 1);
+        EXPECT_GE(shown, 1);
+        EXPECT_EQ(page.shownAgain, 1);
+        EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
+        const sheet::Application& a = app::spreadsheetApplication();
+        EXPECT_TRUE(a.EnableEvents && a.ScreenUpdating && a.DisplayAlerts);
+    }
 }
 
 } // namespace
