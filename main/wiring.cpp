@@ -112,6 +112,9 @@ void wireProgram() {
     panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(page); };
     panel.yearDialog = [](app::LedgerPage& page) { ledgersui::toggleYearDialog(page); };
     panel.formatDialog = [](app::LedgerPage& page) { ledgersui::toggleFormatDialog(page); };
+    hooks().yearDialogForPicker = [](app::PickerYearLabel& label) {
+        ledgersui::openYearDialogForPicker(ui::form<Form9000>(), label);
+    };
     panel.exportLedgers = [](app::LedgerPage& page) { ledgers::exportLedgers(page); };
     ledgersui::installExportNotice();
     ledgers::registerExportMacros(spreadsheetApplication());

@@ -16,6 +16,7 @@ class Workbook;
 namespace app {
 
 class LedgerPage;
+class PickerYearLabel;
 
 struct Hooks {
     // Shows a workbook of the running spreadsheet application in the sheet window.
@@ -38,6 +39,8 @@ struct Hooks {
     std::function<void()> endProgram;
     // Raises a workbook's sheet window (shown first when it has none yet).
     std::function<void(sheet::Workbook*)> raiseWorkbookWindow;
+    // The year dialog opened from an account picker's year label (Form9100, Form9098).
+    std::function<void(PickerYearLabel&)> yearDialogForPicker;
     // Hides and shows the sheet windows (the spreadsheet application's Visible).
     std::function<void(bool)> setSpreadsheetVisible;
 };

@@ -40,4 +40,13 @@ public:
     virtual void hidePanel() {}
 };
 
+// The year label (Label49) of an account picker, which the year dialog writes too and
+// lines up with.
+class PickerYearLabel {
+public:
+    virtual ~PickerYearLabel() = default;
+    virtual void setCaption(const QString& text) = 0;
+    virtual double left() const = 0;   // twips
+};
+
 } // namespace app

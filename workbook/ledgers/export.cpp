@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace ledgers {
 
@@ -156,9 +157,9 @@ void undo(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* export
     ui::tryStep([&] { a.setActiveWorkbook(&wb); });
 }
 
-// Copies the sheets after the last sheet of `target`, all or nothing, then takes them out of
-// their own workbook.
-void moveSheets(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target) {
+} // namespace
+
+void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target) {
     std::vector<sheet::Worksheet*> copies;
     try {
         for (int i = 0; i < names.size(); ++i) {
@@ -179,8 +180,6 @@ void moveSheets(sheet::Workbook& from, const QStringList& names, sheet::Workbook
     }
     for (const QString& name : names) from.deleteSheet(from.Sheets(name));
 }
-
-} // namespace
 
 QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
     app::AppState& as = app::state();
@@ -269,7 +268,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         if (!exportBook->findSheet(kContentsSheet))
             stop(QStringLiteral("    提示：导出模板中没有工作表【总目录】，无法生成目录。"));
         clock.restart();
-        moveSheets(wb, built, *exportBook);
+        moveSheetsAfterLast(wb, built, *exportBook);
         times.moving = clock.restart();
         xl.EnableEvents = true;
         xl.DisplayAlerts = true;

@@ -30,6 +30,11 @@ ExportNotice& exportNotice();
 // removes the export's ledger sheets from the account set and the half-made export file.
 QString exportLedgers(app::LedgerPage& page, const QString& folder = QString());
 
+// Moves the named sheets of `from` after the last sheet of `target`, in order, all or
+// nothing: on a failure both workbooks stay as they were. The copies keep values, formats,
+// merges, comments, conditional formats, page set-up, frozen panes and sheet-scoped names.
+void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target);
+
 // The export workbook's own procedures: "shanchudaima10" (fills 总目录 in the active
 // workbook) and "guanbibeifen" (nothing to switch off here).
 void registerExportMacros(sheet::Application& app);

@@ -256,5 +256,67 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
     }
 }
 
+TEST(LedgerSheetMove, CopiesMatchTheirSourcesAndAFailureChangesNothing) {
+    using sheet::CellValue;
+    zt::test::resetAll();
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* from = xl.Add();
+    sheet::Workbook* to = xl.Add();
+    to->Sheets(1)->setName(QStringLiteral("总目录"));
+    QStringList names;
+    for (int i = 1; i <= 3; ++i) {
+        sheet::Worksheet* ws = from->addSheet(QStringLiteral("明细账%1").arg(i));
+        names << ws->Name();
+        ws->Cells(1, 1).setValue(CellValue::text(QStringLiteral("标题%1").arg(i)));
+        ws->RangeA1(QStringLiteral("A1:D1")).Merge();
+        ws->Cells(1, 1).Font().setBold(true);
+        ws->Cells(2, 2).setValue(1234.5 * i);
+        ws->Cells(2, 2).setNumberFormat(QStringLiteral("#,##0.00"));
+        ws->Cells(2, 2).Interior().setColor(0x00FFFF);
+        ws->Columns(3).setColumnWidth(21);
+        ws->AddComment(2, 2, QStringLiteral("批注"));
+        ws->addFormatCondition(ws->RangeA1(QStringLiteral("B2:B9")), QStringLiteral("B2<0"), 0x0000FF);
+        ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$D$9"));
+        ws->PageSetup().setOrientation(sheet::xlLandscape);
+        ws->freezePanes(5, 0);
+        from->addName(QStringLiteral("本表"), QStringLiteral("='明细账%1'!$A$1").arg(i), ws);
+    }
+    const int fromSheets = from->SheetCount();
+    struct Case { const char* name; int failAt; };
+    for (const Case& c : {Case{"a failure at the second sheet", 1}, Case{"the whole move", -1}}) {
+        SCOPED_TRACE(c.name);
+        ledgers::exportFault() = [&c](const QString&, int i) {
+            if (i == c.failAt) throw sheet::SheetError(QStringLiteral("中途失败"));
+        };
+        if (c.failAt >= 0) {
+            EXPECT_THROW(ledgers::moveSheetsAfterLast(*from, names, *to), sheet::SheetError);
+            EXPECT_EQ(from->SheetCount(), fromSheets);
+            EXPECT_EQ(to->SheetCount(), 1);
+            continue;
+        }
+        std::vector<QString> dumps;
+        for (const QString& n : names) dumps.push_back(dump(*from->Sheets(n)));
+        ledgers::moveSheetsAfterLast(*from, names, *to);
+        EXPECT_EQ(from->SheetCount(), fromSheets - 3);
+        ASSERT_EQ(to->SheetCount(), 4);
+        for (int i = 0; i < 3; ++i) {
+            sheet::Worksheet& ws = *to->Sheets(i + 2);
+            EXPECT_EQ(ws.Name(), names[i]);
+            EXPECT_EQ(dump(ws), dumps[std::size_t(i)]);
+            EXPECT_TRUE(ws.Cells(1, 1).MergeCells());
+            EXPECT_TRUE(ws.Cells(1, 1).Font().Bold());
+            EXPECT_EQ(ws.Cells(2, 2).Interior().Color(), 0x00FFFF);
+            EXPECT_DOUBLE_EQ(ws.Columns(3).ColumnWidth(), 21);
+            ASSERT_EQ(ws.Comments().size(), 1u);
+            EXPECT_EQ(ws.FormatConditionsCount(), 1);
+            EXPECT_EQ(ws.PageSetup().PrintArea(), QStringLiteral("$A$1:$D$9"));
+            EXPECT_EQ(ws.PageSetup().Orientation(), int(sheet::xlLandscape));
+            EXPECT_EQ(ws.frozenRows(), 5);
+            EXPECT_TRUE(to->findName(QStringLiteral("本表"), &ws));
+        }
+    }
+    ledgers::exportFault() = nullptr;
+}
+
 } // namespace
 } // namespace ledgertest

@@ -11,17 +11,11 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-namespace app { class LedgerPage; }
+#include "app/core/ledgerpage.h"
 
 namespace ledgersui {
 
-// The year label of an account picker (its Label49): caption and Left (twips).
-class PickerYearLabel {
-public:
-    virtual ~PickerYearLabel() = default;
-    virtual void setCaption(const QString& text) = 0;
-    virtual double left() const = 0;
-};
+using app::PickerYearLabel;
 
 class Form9060 : public ui::Form {
     Q_OBJECT
