@@ -13,10 +13,13 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/ui/form9060.h"
+#include "workbook/ledgers/ui/form9061.h"
 #include "workbook/ledgers/ui/form9070.h"
+#include "workbook/ledgers/export.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -334,6 +337,25 @@ TEST_F(FormatDialog, RefillGoesToTheFirstEmptyCode) {
     Page page;
     ledgers::auxModeOff(page);
     EXPECT_EQ(page.list.size(), 5002);
+}
+
+TEST(ExportNotice, ShowsTheAccountAndTheProgressInBlue) {
+    ledgersui::installExportNotice();
+    ledgers::ExportNotice& n = ledgers::exportNotice();
+    n.show();
+    ASSERT_TRUE(ui::isLoaded<ledgersui::Form9061>());
+    ledgersui::Form9061& f = ui::form<ledgersui::Form9061>();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("1、一键导出全部明细账过程正在进行，请勿关闭本窗体........"));
+    EXPECT_EQ(f.Label8->text(), QStringLiteral("7、导出完成后，本窗体会自动关闭，excel账套文件和导出到的新明细账文件会自动显示。"));
+    n.update(QStringLiteral("当前正在导出明细账： 1002          银行存款"), QStringLiteral("导出进度： 2 / 9"));
+    EXPECT_EQ(f.Label6->text(), QStringLiteral("当前正在导出明细账： 1002          银行存款"));
+    EXPECT_EQ(f.Label9->text(), QStringLiteral("导出进度： 2 / 9"));
+    for (QLabel* l : {f.Label6, f.Label9}) EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    n.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui::isLoaded<ledgersui::Form9061>());
+    ledgers::exportNotice() = ledgers::ExportNotice();
 }
 
 } // namespace
