@@ -116,6 +116,8 @@ TEST_F(LedgerExport, EachSheetEqualsASingleBuild) {
         // The list as the user left it: all accounts, so the export switches it to used.
         QStringList used = {page.list[0], page.list[1], page.list[2]};
         page.hidden = 0;
+        // A mark right of P:U shows that those columns went.
+        book->wb->findSheet(QStringLiteral("数量金额明细账模板"))->Cells(2, 22).setValue(txt(QStringLiteral("标记")));
         QStringList want;
         for (int i = 0; i < 3; ++i) want << singleBuild(used[i], c.formats[std::size_t(i)]);
         app::state().ledger.g_ledgerFormat = 4;
@@ -142,6 +144,9 @@ TEST_F(LedgerExport, EachSheetEqualsASingleBuild) {
             sheet::Worksheet* ws = out->Sheets(i + 2);
             EXPECT_EQ(ws->Name(), QStringLiteral("明细账%1").arg(i + 1));
             EXPECT_EQ(dump(*ws), want[i]) << i;
+            if (c.formats[std::size_t(i)] != 1) {
+                EXPECT_EQ(cellText(*ws, 2, 16), QStringLiteral("标记"));
+            }
             EXPECT_TRUE(ws->Shapes().isEmpty());
         }
         sheet::Worksheet& toc = *out->Sheets(1);
