@@ -273,23 +273,28 @@ TEST_F(FormatDialog, PicksAndTheAuxiliaryMode) {
         const char* auxCaption;
         int auxAfter;
         int type;                         // the type label after the pick (it showed 总账)
+        int format;                       // g_ledgerFormat and C35
+        const char* formatCaption;
+        const char* activeSheet;          // "" : the pick activates none
     };
     const Case cases[] = {
-        {"三栏式 keeps the items listed", 3, &Form9070::Option1, false, "辅助核算： 全部科目", 3, 2},
-        {"数量金额式 lists the accounts again", 3, &Form9070::Option2, true, "辅助核算： 无", 1, 1},
-        {"外币金额式 in one item's mode", 2, &Form9070::Option3, false, "辅助核算： 无", 1, 2},
-        {"多栏式 with the items listed", 3, &Form9070::Option4, true, "辅助核算： 无", 1, 2},
+        {"三栏式 keeps the items listed", 3, &Form9070::Option1, false, "辅助核算： 全部科目", 3, 2, 1, "格式： 三栏式", "明细账"},
+        {"数量金额式 lists the accounts again", 3, &Form9070::Option2, true, "辅助核算： 无", 1, 1, 2, "格式： 数量金额式", "数量金额明细账"},
+        {"外币金额式 in one item's mode", 2, &Form9070::Option3, false, "辅助核算： 无", 1, 2, 3, "格式： 外币金额式", ""},
+        {"多栏式 with the items listed", 3, &Form9070::Option4, true, "辅助核算： 无", 1, 2, 4, "格式： 多栏式", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         zt::test::resetAll();
         LedgerBook b;
         chart(b);
+        for (const QString& n : {ledgers::kDetailSheet, ledgers::kQuantitySheet}) b.wb->addSheet(n)->setVisible(false);
         app::AttachSpreadsheet();
         Page page;
         ledgersui::toggleFormatDialog(page);   // C35 empty: 三栏式
         Form9070& f = ui::form<Form9070>();
         if (k.pick == &Form9070::Option1) f.Option3->setChecked(true);   // so that 三栏式 is a pick
+        b.wb->Sheets(layout::kVoucherSheet)->Activate();
         app::LedgerRequest& o = app::state().ledger;
         o.g_auxMode = o.g_shownAuxMode = k.auxBefore;
         o.g_shownLedgerType = 2;
@@ -300,6 +305,14 @@ TEST_F(FormatDialog, PicksAndTheAuxiliaryMode) {
         EXPECT_EQ(page.captions[L::AuxMode], QString::fromUtf8(k.auxCaption));
         EXPECT_EQ(o.g_auxMode, k.auxAfter);
         EXPECT_EQ(o.g_shownLedgerType, k.type);
+        EXPECT_EQ(o.g_ledgerFormat, k.format);
+        EXPECT_EQ(c(b, S::LedgerFormat), QString::number(k.format));
+        EXPECT_EQ(page.captions[L::Format], QString::fromUtf8(k.formatCaption));
+        const QString active = QString::fromUtf8(k.activeSheet);
+        EXPECT_EQ(b.wb->ActiveSheet()->Name(), active.isEmpty() ? layout::kVoucherSheet : active);
+        if (!active.isEmpty()) {
+            EXPECT_EQ(b.wb->findSheet(active)->Visible(), sheet::xlSheetVisible);
+        }
         ui::unloadAll();   // while the page it serves is still there
         QCoreApplication::processEvents();
     }

@@ -191,6 +191,8 @@ TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
         c.setUp(*this);
         const QStringList listBefore = page.list;
         const int sheetsBefore = book->wb->SheetCount();
+        const bool hasSettings = book->wb->findSheet(layout::kSettingsSheet);
+        const QString c38Before = hasSettings ? S::settingText(*book->wb, S::UsedAccountsOnly) : QString();
         ui::ScriptedAnswerer answers;
         answers.pushMessage(QString::fromUtf8(c.name) == QStringLiteral("cancel at the notice") ? ui::vbCancel : ui::vbOK);
         EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
@@ -200,6 +202,9 @@ TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
         if (!c.switchedToUsed) {
             EXPECT_EQ(page.list, listBefore);
+            if (hasSettings) {
+                EXPECT_EQ(S::settingText(*book->wb, S::UsedAccountsOnly), c38Before);
+            }
         }
         EXPECT_EQ(page.hidden, 0);
         qunsetenv("ZHANGTAO_TEMPLATES");
