@@ -352,6 +352,27 @@ TEST_F(FormatDialog, RefillGoesToTheFirstEmptyCode) {
     EXPECT_EQ(page.list.size(), 5002);
 }
 
+// The page as a window of its own, which may go before a dialog it opened.
+class WindowPage : public QWidget, public Page {};
+
+TEST_F(FormatDialog, ADialogOutlivingItsPanelLeavesIt) {
+    LedgerBook b;
+    chart(b);
+    app::AttachSpreadsheet();
+    auto* page = new WindowPage;
+    ledgersui::toggleFormatDialog(*page);
+    ledgersui::toggleYearDialog(*page);
+    EXPECT_EQ(page->topmost, (QList<bool>{false, false}));
+    delete page;
+    ui::form<Form9070>().Option2->setChecked(true);   // nothing to write the captions to
+    EXPECT_EQ(app::state().ledger.g_ledgerFormat, 2);
+    ui::form<Form9070>().Command1_Click();
+    ui::form<Form9060>().Command1_Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui::isLoaded<Form9070>());
+    EXPECT_FALSE(ui::isLoaded<Form9060>());
+}
+
 TEST(ExportNotice, ShowsTheAccountAndTheProgressInBlue) {
     ledgersui::installExportNotice();
     ledgers::ExportNotice& n = ledgers::exportNotice();

@@ -76,8 +76,12 @@ Form9060::Form9060() : ui::Form(QStringLiteral("Form9060")) {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
+app::LedgerPage* Form9060::page() const { return pageIsWindow_ && pageObject_.isNull() ? nullptr : page_; }
+
 bool Form9060::open(app::LedgerPage& page, PickerYearLabel* picker) {
     page_ = &page;
+    pageObject_ = dynamic_cast<QObject*>(&page);
+    pageIsWindow_ = pageObject_ != nullptr;
     picker_ = picker;
     dk9100 = picker ? -1 : 0;
     int start = 0, end = 0;
@@ -112,7 +116,7 @@ bool Form9060::open(app::LedgerPage& page, PickerYearLabel* picker) {
 void Form9060::showCaptions() {
     const app::LedgerRequest& o = app::state().ledger;
     const QString text = ledgers::yearsCaption(o.g_ledgerStartYear, o.g_ledgerEndYear);
-    if (page_) page_->setOptionCaption(app::LedgerPage::OptionLabel::Years, text);
+    if (app::LedgerPage* p = page()) p->setOptionCaption(app::LedgerPage::OptionLabel::Years, text);
     if (dk9100 == -1 && picker_) picker_->setCaption(text);
 }
 
@@ -152,9 +156,10 @@ void Form9060::Command1_Click() { Unload(); }
 
 void Form9060::Form_Unload(int& cancel) {
     Q_UNUSED(cancel);
-    if (dk9100 == 0 && page_) {
-        page_->showPanel();
-        page_->setPanelTopmost(true);
+    app::LedgerPage* p = page();
+    if (dk9100 == 0 && p) {
+        p->showPanel();
+        p->setPanelTopmost(true);
     }
 }
 

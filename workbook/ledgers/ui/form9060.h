@@ -7,6 +7,8 @@
 
 #include "platform/ui/form.h"
 
+#include <QPointer>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -43,7 +45,11 @@ protected:
 
 private:
     void showCaptions();
+    app::LedgerPage* page() const;
     app::LedgerPage* page_ = nullptr;
+    // The page's window, when the page is one: once it is gone the dialog leaves it alone.
+    QPointer<QObject> pageObject_;
+    bool pageIsWindow_ = false;
     PickerYearLabel* picker_ = nullptr;
 };
 

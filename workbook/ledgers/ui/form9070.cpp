@@ -65,8 +65,12 @@ Form9070::Form9070() : ui::Form(QStringLiteral("Form9070")) {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
+app::LedgerPage* Form9070::page() const { return pageIsWindow_ && pageObject_.isNull() ? nullptr : page_; }
+
 bool Form9070::open(app::LedgerPage& page) {
     page_ = &page;
+    pageObject_ = dynamic_cast<QObject*>(&page);
+    pageIsWindow_ = pageObject_ != nullptr;
     int stored = ledgers::ThreeColumn;
     const bool ok = ui::runCommand([&] {
         sheet::Workbook* wb = app::state().link.g_workbook;
@@ -108,8 +112,9 @@ void Form9070::formatPick(int format) {
         else
             Option5->setChecked(true);
     }
-    if (format != ledgers::ThreeColumn && page_) ledgers::auxModeOff(*page_);
-    if (page_) ledgers::showOptionCaptions(*page_);
+    app::LedgerPage* p = page();
+    if (format != ledgers::ThreeColumn && p) ledgers::auxModeOff(*p);
+    if (p) ledgers::showOptionCaptions(*p);
 }
 
 void Form9070::multiColumnPick(int mode) { app::state().ledger.g_multiColumnMode = mode; }
@@ -118,9 +123,10 @@ void Form9070::Command1_Click() { Unload(); }
 
 void Form9070::Form_Unload(int& cancel) {
     Q_UNUSED(cancel);
-    if (!page_) return;
-    page_->showPanel();
-    page_->setPanelTopmost(true);
+    app::LedgerPage* p = page();
+    if (!p) return;
+    p->showPanel();
+    p->setPanelTopmost(true);
 }
 
 void toggleFormatDialog(app::LedgerPage& page) {

@@ -6,6 +6,8 @@
 
 #include "platform/ui/form.h"
 
+#include <QPointer>
+
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -41,7 +43,11 @@ protected:
     void Form_Unload(int& cancel) override;
 
 private:
+    app::LedgerPage* page() const;
     app::LedgerPage* page_ = nullptr;
+    // The page's window, when the page is one: once it is gone the dialog leaves it alone.
+    QPointer<QObject> pageObject_;
+    bool pageIsWindow_ = false;
 };
 
 // The ledger tab's Label50: opens the dialog, or unloads it when it is shown.
