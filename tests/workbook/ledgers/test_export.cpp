@@ -211,6 +211,25 @@ TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
     }
 }
 
+TEST_F(LedgerExport, AStaleDetailLedgerIsNeverExported) {
+    // A 明细账 left by an earlier build, and a list (a search result in used mode) whose only
+    // account is built as 数量金额明细账.
+    ASSERT_TRUE(ledgers::buildLedger(page.list[0], nullptr));
+    book->wb->findSheet(ledgers::kDetailSheet)->Cells(1, 1).setValue(txt(QStringLiteral("旧的明细账")));
+    app::state().ledger.g_usedAccountsOnly = 1;
+    page.list = {page.list[2]};   // 1405, quantities
+    ui::ScriptedAnswerer answers;
+    const QString path = ledgers::exportLedgers(page, dir.path());
+    ASSERT_FALSE(path.isEmpty()) << answers.lastMessage().toStdString();
+    sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->SheetCount(), 2);
+    EXPECT_EQ(cellText(*out->Sheets(2), 1, 1), QStringLiteral("库存商品  明细账"));   // built now, not the old one
+    // The stale sheet stays in the account set under its own name.
+    ASSERT_TRUE(book->wb->findSheet(ledgers::kDetailSheet));
+    EXPECT_EQ(cellText(*book->wb->findSheet(ledgers::kDetailSheet), 1, 1), QStringLiteral("旧的明细账"));
+}
+
 TEST_F(LedgerExport, AnExistingExportFileIsNotOverwritten) {
     // Every second gives a new name; fill the folder with the names of the next minute.
     const QDateTime now = QDateTime::currentDateTime();
