@@ -17,6 +17,10 @@
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/export.h"
+#include "workbook/ledgers/ui/form9060.h"
+#include "workbook/ledgers/ui/form9061.h"
+#include "workbook/ledgers/ui/form9070.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
@@ -28,6 +32,7 @@
 #include "workbook/statements/ui/form9420.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
+#include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/accounthint.h"
@@ -53,6 +58,14 @@ void wireProgram() {
     manager->start();
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
+    hooks().raiseWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
+    // The spreadsheet application's Visible: every sheet window, and the windows still to come.
+    hooks().setSpreadsheetVisible = [manager](bool on) {
+        manager->showWindows = on;
+        sheet::Application& xl = spreadsheetApplication();
+        for (int i = 1; i <= xl.WorkbooksCount(); ++i)
+            if (QWidget* w = manager->windowFor(xl.Workbooks(i))) w->setVisible(on);
+    };
     // The account-set workbook's own procedures: 凭证表 while typing, the backup before a
     // save, the live account hint and the voucher-sheet options ("gengduoxuanxiang", which
     // 8、凭证表选项 of the panel runs).
@@ -130,6 +143,25 @@ void wireProgram() {
         main.Show();
         ui::form<Form9001>().Show();
     };
+    panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgers::switchUsedAccounts(page); };
+    panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgers::searchAccounts(page, text); };
+    panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(page); };
+    panel.yearDialog = [](app::LedgerPage& page) { ledgersui::toggleYearDialog(page); };
+    panel.formatDialog = [](app::LedgerPage& page) { ledgersui::toggleFormatDialog(page); };
+    // The year dialog opened from an account tree window writes that window's year label.
+    hooks().showLedgerYears = [](const app::YearLabelLink& link) {
+        struct Label : app::PickerYearLabel {
+            app::YearLabelLink link;
+            void setCaption(const QString& text) override { if (link.setCaption) link.setCaption(text); }
+            double left() const override { return link.left ? link.left() : 0; }
+        };
+        static Label label;   // the dialog keeps it while it is open; one picker at a time
+        label.link = link;
+        ledgersui::openYearDialogForPicker(ui::form<Form9000>(), label);
+    };
+    panel.exportLedgers = [](app::LedgerPage& page) { ledgers::exportLedgers(page); };
+    ledgersui::installExportNotice();
+    ledgers::registerExportMacros(spreadsheetApplication());
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();

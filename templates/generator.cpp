@@ -1,4 +1,5 @@
 #include "templates/generator.h"
+#include "templates/export_template.h"
 
 #include "templates/balance_templates.h"
 #include "templates/charts.h"
@@ -131,6 +132,7 @@ QStringList writeTemplates(const QString& folder) {
         saveAccountSet(wb, path);
         written << path;
     }
+    written << writeLedgerExportTemplate(folder);
     return written;
 }
 

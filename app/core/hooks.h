@@ -49,6 +49,10 @@ struct Hooks {
     std::function<void()> showVoucherViewer;
     // The ledger-years dialog (Form9060), modeless, for the year label of a tree window.
     std::function<void(const YearLabelLink&)> showLedgerYears;
+    // Raises a workbook's sheet window (shown first when it has none yet).
+    std::function<void(sheet::Workbook*)> raiseWorkbookWindow;
+    // Hides and shows the sheet windows (the spreadsheet application's Visible).
+    std::function<void(bool)> setSpreadsheetVisible;
 };
 
 Hooks& hooks();
@@ -98,6 +102,12 @@ struct PanelHooks {
     std::function<void(LedgerPage&)> ledgerPage;
     std::function<void(LedgerPage&)> buildLedger;
     std::function<void()> switchLedgerView;               // Label1: Form9100
+    std::function<void(LedgerPage&)> switchUsedAccounts;  // Label64: all or used accounts
+    std::function<void(LedgerPage&, const QString&)> searchAccounts; // Text8
+    std::function<void(LedgerPage&)> switchLedgerType;    // Label52: 明细账 / 总账
+    std::function<void(LedgerPage&)> yearDialog;          // Label49: opens or closes Form9060
+    std::function<void(LedgerPage&)> formatDialog;        // Label50: opens or closes Form9070
+    std::function<void(LedgerPage&)> exportLedgers;       // Label69: every listed ledger into one file
     // Settings, fixed-asset and help pages.
     std::function<void()> newAccountSetConfirmation;      // Command7: Form9500
     std::function<void()> depreciationVoucher;            // Label57: Form9028

@@ -36,6 +36,12 @@ public:
     void showHint() override;
     void minimisePanel() override;
     void raiseSheetWindow() override;
+    QStringList listLines() const override;
+    void selectLine(int i) override;
+    QPoint dialogPlace(OptionLabel which) const override;
+    void setPanelTopmost(bool on) override;
+    void showPanel() override;
+    void hidePanel() override;
 
     // Start-up (runs once when the program starts): attaches to the account-set workbook
     // when one is open and shows the panel, else shows the start window and loads the
@@ -97,6 +103,20 @@ public:
     QLineEdit* Text7;
     QLineEdit* Text8;
     std::array<QFrame*, 4> ledgerLines{};   // Line10-Line13
+
+    void Label64_Click();      // all/used switch; callers that only want a refill flip the mode first
+    void Text8_Click();
+    void Text8_Change();
+    void Text8_KeyDown(int keyCode, int shift);
+    void Text7_Click();
+    void Label49_Click();
+    void Label50_Click();
+    void Label52_Click();
+    void Label59_Click();      // the auxiliary-mode window is not there yet: the label stays disabled
+    void Label39_Click();
+    void Label69_Click();
+    // The screen height the stretch works with (twips); 0 takes the screen's own.
+    int screenHeightTwips = 0;
 
     // ---- 报表 page ----
     app::LinkLabel* Label4;    // row headings, links to their sheets
@@ -247,6 +267,7 @@ private:
     QList<QWidget*> pages_[PageCount];
     // The page whose controls are shown; the period labels belong to the report page only.
     Page page_ = VoucherPage;
+    int stretchedFromTop_ = 0;       // the panel's top before the list was stretched
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet
     std::array<app::LinkLabel*, PageCount> tabs_{};

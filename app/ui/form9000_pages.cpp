@@ -15,6 +15,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
 #include "workbook/layout/layout.h"
 
 #include <QFrame>
@@ -24,6 +25,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <cmath>
 
 using app::LinkLabel;
 
@@ -180,17 +183,22 @@ void Form9000::buildLedgerPage() {
     };
     // Options on the right of the list, the list's own switches under it; the hint frame
     // (Line10-Line13, Label79) stands at the right edge for small account sets.
-    Label49 = label(QStringLiteral("Label49"), QString(), 4560, 1000, 2200);
-    Label50 = label(QStringLiteral("Label50"), QString(), 4560, 1360, 2200);
+    Label49 = label(QStringLiteral("Label49"), QStringLiteral("年度："), 4560, 1000, 2200);
+    Label49->setToolTip(QStringLiteral("点击选择起止年度"));
+    Label50 = label(QStringLiteral("Label50"), QStringLiteral("格式： 三栏式"), 4560, 1360, 2200);
+    Label50->setToolTip(QStringLiteral("点击选择"));
     Label52 = label(QStringLiteral("Label52"), QStringLiteral("类型： 明细账"), 4560, 1720, 2200);
-    Label59 = label(QStringLiteral("Label59"), QString(), 4560, 2080, 2200);
+    Label59 = label(QStringLiteral("Label59"), QStringLiteral("辅助核算： 无"), 4560, 2080, 2200);
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("切换视图"), 4560, 2440, 1200);
     Label70 = label(QStringLiteral("Label70"), QStringLiteral(" 帮 助"), 4560, 2800, 1200);
     Label74 = label(QStringLiteral("Label74"), QStringLiteral("功能演示"), 4560, 3160, 1200);
     app::setForeColor(Label74, 0xFF8080);
     Label39 = label(QStringLiteral("Label39"), QStringLiteral("上下拉伸/收起"), 720, 3820, 1500);
-    Label64 = label(QStringLiteral("Label64"), QString(), 2300, 3820, 1200);
-    Label69 = label(QStringLiteral("Label69"), QStringLiteral("导出全部账簿"), 3600, 3820, 1300);
+    Label39->setToolTip(QStringLiteral("点击后，以上窗口上下拉伸，扩展显示更多科目便于选择。"));
+    Label64 = label(QStringLiteral("Label64"), QStringLiteral("显示已用/全部"), 2300, 3820, 1200);
+    Label64->setToolTip(QStringLiteral("点击后，以上窗口中科目在显示全部科目和只显示已使用科目间切换。"));
+    Label69 = label(QStringLiteral("Label69"), QStringLiteral("导出电子账本"), 3600, 3820, 1300);
+    Label69->setToolTip(QStringLiteral("一键导出、打印所有明细账"));
     Label79 = label(QStringLiteral("Label79"), QStringLiteral("点击左侧的“年度”“格式”“类型”“辅助核算”文字，可以选择明细账的年度、格式（三栏式、多栏式、数量金额、外币金额）和辅助核算项目；"
                                                           "也可以在下方的搜索框中查找科目。然后点击列表中的科目查看账簿。"),
                     7100, 1060, 1450);
@@ -205,10 +213,18 @@ void Form9000::buildLedgerPage() {
     Text7->setObjectName(QStringLiteral("Text7"));
     Text7->hide();
     ui::placeTwips(Text7, 4960, 3820, 1300, 300);
-    Text8 = new QLineEdit(this);
+    Text8 = new QLineEdit(QStringLiteral("在此搜索科目"), this);
     Text8->setObjectName(QStringLiteral("Text8"));
+    {
+        QFont f = Text8->font();
+        f.setPointSize(8);
+        Text8->setFont(f);
+        QPalette p = Text8->palette();
+        p.setColor(QPalette::Text, ui::vbColor(0x808080));
+        Text8->setPalette(p);
+    }
     Text8->hide();
-    ui::placeTwips(Text8, 6300, 3820, 700, 300);
+    ui::placeTwips(Text8, 6300, 3820, 1300, 300);
     pages_[LedgerPage] << List1 << Text7 << Text8;
     // Line10-Line13: the hint frame (6950, 960)-(8650, 3600).
     const std::array<std::array<double, 4>, 4> frame = {{{6950, 960, 15, 2640}, {8650, 960, 15, 2640}, {6950, 960, 1700, 15}, {6950, 3600, 1715, 15}}};
@@ -231,8 +247,115 @@ void Form9000::buildLedgerPage() {
     bindCommand(Label70, [&h] { return bool(h.controlDownload); }, [this, &h] { Hide(); app::runHook(h.controlDownload, QStringLiteral("帮助")); });
     Label74->onClick = [this] { Label74_Click(); };
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
-    // Their commands (option dialogs, all/used switch, export, stretch, search) come later.
-    ledgerLater_ = {Label49, Label50, Label52, Label59, Label64, Label69, Label39, Text7, Text8};
+    bindCommand(Label64, [&h] { return bool(h.switchUsedAccounts); }, [this] { Label64_Click(); });
+    bindCommand(Label49, [&h] { return bool(h.yearDialog); }, [this] { Label49_Click(); });
+    bindCommand(Label50, [&h] { return bool(h.formatDialog); }, [this] { Label50_Click(); });
+    bindCommand(Label52, [&h] { return bool(h.switchLedgerType); }, [this] { Label52_Click(); });
+    bindCommand(Label69, [&h] { return bool(h.exportLedgers); }, [this] { Label69_Click(); });
+    Label39->onClick = [this] { Label39_Click(); };
+    connect(Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
+    connect(Text8, &QLineEdit::returnPressed, this, [this] { Text8_KeyDown(13, 0); });
+    Text8->installEventFilter(this);
+    Text7->installEventFilter(this);
+    // The auxiliary-mode window comes later.
+    ledgerLater_ = {Label59};
+}
+
+QStringList Form9000::listLines() const {
+    QStringList lines;
+    for (int i = 0; i < List1->count(); ++i) lines << List1->item(i)->text();
+    return lines;
+}
+
+void Form9000::selectLine(int i) { List1->setCurrentRow(i); }
+
+QPoint Form9000::dialogPlace(OptionLabel which) const {
+    const QWidget* l = which == OptionLabel::Format ? Label50 : which == OptionLabel::Type ? Label52
+                     : which == OptionLabel::AuxMode ? Label59 : Label49;
+    return {int(ui::toTwips(l->x()) + Left() - 50), int(ui::toTwips(l->y()) + Top() + 800)};
+}
+
+void Form9000::setPanelTopmost(bool on) { ui::SetTopmost(this, on ? -1 : 0); }
+void Form9000::showPanel() { Show(); }
+void Form9000::hidePanel() { Hide(); }
+
+void Form9000::Label64_Click() {
+    auto& h = app::panelHooks();
+    if (!h.switchUsedAccounts) return app::runHook({}, QStringLiteral("显示已用/全部"));
+    h.switchUsedAccounts(*this);
+}
+
+void Form9000::Text8_Click() {
+    if (Text8->text() != QStringLiteral("在此搜索科目")) return;
+    QFont f = Text8->font();
+    f.setPointSize(9);
+    Text8->setFont(f);
+    QPalette p = Text8->palette();
+    p.setColor(QPalette::Text, ui::vbColor(0));
+    Text8->setPalette(p);
+    Text8->setText(QString());
+}
+
+void Form9000::Text8_Change() {
+    auto& h = app::panelHooks();
+    if (h.searchAccounts) h.searchAccounts(*this, Text8->text());
+}
+
+void Form9000::Text8_KeyDown(int keyCode, int shift) {
+    Q_UNUSED(shift);
+    if (keyCode != 13 || List1->count() == 0) return;
+    List1->setCurrentRow(0);
+    List1_Click();
+}
+
+void Form9000::Text7_Click() { Text8->setFocus(); }
+
+void Form9000::Label49_Click() {
+    auto& h = app::panelHooks();
+    if (!h.yearDialog) return app::runHook({}, QStringLiteral("起止年度"));
+    h.yearDialog(*this);
+}
+
+void Form9000::Label50_Click() {
+    auto& h = app::panelHooks();
+    if (!h.formatDialog) return app::runHook({}, QStringLiteral("明细账格式"));
+    h.formatDialog(*this);
+}
+
+void Form9000::Label52_Click() {
+    auto& h = app::panelHooks();
+    if (!h.switchLedgerType) return app::runHook({}, QStringLiteral("明细账/总账"));
+    h.switchLedgerType(*this);
+}
+
+void Form9000::Label59_Click() { app::runHook({}, QStringLiteral("辅助核算")); }
+
+void Form9000::Label39_Click() {
+    const int screen = screenHeightTwips > 0 ? screenHeightTwips : ui::screenHeightTwips();
+    const int extra = int(std::lround(double(screen) - 4850 - 2000));
+    auto top = [](QWidget* w) { return ui::toTwips(w->y()); };
+    auto setTop = [](QWidget* w, double t) { w->move(w->x(), ui::twips(t)); };
+    if (height() == ui::twips(4850)) {
+        stretchedFromTop_ = int(std::lround(Top()));
+        move(x(), ui::twips(300));
+        resize(width(), ui::twips(4850 + extra));
+        List1->resize(List1->width(), ui::twips(ui::toTwips(List1->height()) + extra));
+        for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) setTop(w, top(w) + extra);
+        for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)})
+            setTop(w, top(w) + extra - 80);
+        return;
+    }
+    move(x(), ui::twips(stretchedFromTop_));
+    resize(width(), ui::twips(4850));
+    List1->resize(List1->width(), ui::twips(2760));
+    for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) setTop(w, 4080);
+    for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)}) setTop(w, 3880);
+}
+
+void Form9000::Label69_Click() {
+    auto& h = app::panelHooks();
+    if (!h.exportLedgers) return app::runHook({}, QStringLiteral("导出电子账本"));
+    h.exportLedgers(*this);
 }
 
 void Form9000::fillList(const QStringList& lines) { List1->addItems(lines); }
@@ -617,6 +740,10 @@ void Form9000::Label2_Click() {
 
 void Form9000::Label7_Click() {
     selectTab(LedgerPage);
+    List1->resize(List1->width(), ui::twips(2760));
+    for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) w->move(w->x(), ui::twips(4080));
+    for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)})
+        w->move(w->x(), ui::twips(3820));
     auto& h = app::panelHooks();
     if (h.ledgerPage) {
         h.ledgerPage(*this);
@@ -845,6 +972,13 @@ void Form9000::Label3_Click() {
 }
 
 bool Form9000::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == Text8) Text8_Click();
+        if (watched == Text7) {
+            Text7_Click();
+            return true;
+        }
+    }
     if (watched == Text9 && event->type() == QEvent::MouseButtonPress) {
         Text6->setFocus();
         return true;

@@ -122,6 +122,15 @@ const QStringList& toolOutputs() {
             EXPECT_TRUE(QFileInfo::exists(j.out)) << j.out.toStdString();
             if (QFileInfo::exists(j.out)) out << j.out;
         }
+        // the bulk ledger export names its file by the time: it is found in its own folder
+        const QString exportDir = dir.file("export");
+        QDir().mkpath(exportDir);
+        const ToolRun r = runTool(QStringLiteral("booktool"), {"export-ledgers", sample, "明细账", "all", exportDir});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList made = QDir(exportDir).entryList({QStringLiteral("03打印用明细账*.xlsm")}, QDir::Files);
+        EXPECT_EQ(made.size(), 1);
+        if (made.size() == 1 && QFile::rename(QDir(exportDir).filePath(made[0]), dir.file("export-ledgers.xlsm")))
+            out << dir.file("export-ledgers.xlsm");
         return out;
     }();
     return files;
@@ -204,7 +213,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 39);
+    ASSERT_EQ(files.size(), 40);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -219,7 +228,8 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"is4.xlsx", QStringLiteral("利润表")}, {"system0-is4.xlsx", QStringLiteral("利润表")}, {"is4.xlsx", QStringLiteral("科目设置表")},
         {"ledger-1002.xlsx", QStringLiteral("明细账")}, {"ledger-1405-q.xlsx", QStringLiteral("数量金额明细账")},
         {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")},
-        {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")}};
+        {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")},
+        {"export-ledgers.xlsm", QStringLiteral("明细账1")}};
     auto output = [&](const char* name) {
         const auto it = std::find_if(files.begin(), files.end(),
                                      [&](const QString& f) { return f.endsWith(QLatin1Char('/') + QString::fromUtf8(name)); });

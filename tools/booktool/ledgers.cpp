@@ -10,6 +10,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/export.h"
 #include "workbook/readers/cells.h"
 
 #include <QElapsedTimer>
@@ -33,13 +34,15 @@ public:
     void showHint() override {}
     void minimisePanel() override {}
     void raiseSheetWindow() override {}
+    QStringList listLines() const override { return lines; }
 };
 
 int ledgerUsage() {
     std::fprintf(stderr, "用法：\n"
                          "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
-                         "  booktool accounts 账套文件 all|used\n"
-                         "  booktool ledger-time 账套文件 科目代码\n");
+                         "  booktool accounts 账套文件 all|used|search 文字\n"
+                         "  booktool ledger-time 账套文件 科目代码\n"
+                         "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n");
     return 2;
 }
 
@@ -74,6 +77,46 @@ QString itemName(sheet::Workbook& wb, const QString& code) {
 }
 
 } // namespace
+
+namespace {
+
+// "all", "2024" or "2024-2025"; false when it is none of them.
+bool readYears(const QString& years, int* start, int* end) {
+    *start = *end = 0;
+    if (years == QLatin1String("all")) return true;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{4})(?:-(\\d{4}))?$")).match(years);
+    if (!m.hasMatch()) return false;
+    *start = m.captured(1).toInt();
+    *end = m.captured(2).isEmpty() ? *start : m.captured(2).toInt();
+    return *start <= *end;
+}
+
+} // namespace
+
+int exportLedgersCommand(const QStringList& args) {
+    if (args.size() != 5) return ledgerUsage();
+    const QString type = args[2];
+    if (type != QStringLiteral("明细账") && type != QStringLiteral("总账")) return ledgerUsage();
+    int start = 0, end = 0;
+    if (!readYears(args[3], &start, &end)) return ledgerUsage();
+    ledgers::registerExportMacros(app::spreadsheetApplication());
+    open(args[1]);
+    ConsolePage page;
+    ledgers::openLedgerPage(page);
+    app::AppState& as = app::state();
+    app::LedgerRequest& o = as.ledger;
+    // As the labels would: the type label (总账 forces 三栏式) and the year dialog's picks.
+    if (type == QStringLiteral("总账") && o.g_shownLedgerType == 1) ledgers::switchLedgerType(page);
+    o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
+    o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
+    const QString path = ledgers::exportLedgers(page, args[4]);
+    if (path.isEmpty()) return 1;
+    const ledgers::ExportTimes& t = ledgers::lastExportTimes();
+    std::fprintf(stderr, "明细账 %d 个：生成 %lld ms，移动 %lld ms，总目录 %lld ms，保存 %lld ms\n", t.ledgers, t.building, t.moving,
+                 t.contents, t.saving);
+    std::printf("%s\n", qPrintable(path));
+    return 0;
+}
 
 int ledgerCommand(const QStringList& args) {
     if (args.size() != 7 && !(args.size() == 9 && args[7] == QLatin1String("--item"))) return ledgerUsage();
@@ -123,6 +166,14 @@ int ledgerCommand(const QStringList& args) {
 }
 
 int accountsCommand(const QStringList& args) {
+    if (args.size() == 4 && args[2] == QLatin1String("search")) {
+        open(args[1]);
+        ConsolePage page;
+        ledgers::openLedgerPage(page);
+        ledgers::searchAccounts(page, args[3]);
+        for (const QString& l : page.lines) std::printf("%s\n", qPrintable(l));
+        return 0;
+    }
     if (args.size() != 3 || (args[2] != QLatin1String("all") && args[2] != QLatin1String("used"))) return ledgerUsage();
     open(args[1]);
     ConsolePage page;

@@ -10,5 +10,6 @@ namespace booktool {
 int ledgerCommand(const QStringList& args);
 int accountsCommand(const QStringList& args);
 int ledgerTimeCommand(const QStringList& args);
+int exportLedgersCommand(const QStringList& args);
 
 } // namespace booktool

@@ -27,7 +27,8 @@
 //   booktool statement FILE YEAR PERIOD is3 OUT --item CODE
 //                                          the 小企业准则 statement of one 项目核算表 item
 //   booktool ledger FILE ACCOUNT FORMAT TYPE YEARS OUT [--item CODE]
-//   booktool accounts FILE all|used
+//   booktool accounts FILE all|used|search TEXT
+//   booktool export-ledgers FILE TYPE YEARS OUTDIR
 //   booktool ledger-time FILE ACCOUNT       the ledgers: see tools/booktool/ledgers.h
 //   booktool export FILE YEAR FIRST LAST BOXES OUT
 //                                          the year's export: months FIRST to LAST, BOXES a
@@ -99,8 +100,9 @@ int usage() {
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--years 2]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
                  "  booktool ledger 账套文件 科目代码 格式(1-3、4 或 4:1-4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
-                 "  booktool accounts 账套文件 all|used\n"
+                 "  booktool accounts 账套文件 all|used|search 文字\n"
                  "  booktool ledger-time 账套文件 科目代码\n"
+                 "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n"
                  "  booktool export 账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件\n"
                  "  booktool export-sheets 账套文件 工作表(逗号分隔) 输出文件\n"
                  "  booktool indicators 账套文件 年 输出文件 [--cf]\n"
@@ -327,6 +329,7 @@ int main(int argc, char** argv) {
         }
         if (cmd == QLatin1String("tree")) return booktool::treeCommand(args.mid(1));
         if (cmd == QLatin1String("preview")) return booktool::previewCommand(args.mid(1));
+        if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

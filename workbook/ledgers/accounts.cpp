@@ -45,10 +45,15 @@ QString keyOf(const CellValue& v) {
     return readers::codeText(v);
 }
 
+QString accountLine(const readers::SheetColumns& chart, int r) {
+    const bool quantity = readers::codeText(chart.at(r, L::ccQuantityFlag)) == QStringLiteral("是");
+    return readers::codeText(chart.at(r, L::ccCode)) + lineSeparator(quantity) + readers::codeText(chart.at(r, L::ccName));
+}
+
 } // namespace
 
 QStringList accountLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, int lastVoucherRow,
-                         bool usedOnly) {
+                         bool usedOnly, BadVoucherCode bad) {
     QHash<QString, bool> used;
     int last = L::kFirstDataRow - 1;
     for (int r = L::kFirstDataRow; r <= chart.rows() && !app::isBlank(chart.at(r, L::ccCode)); ++r) last = r;
@@ -57,7 +62,10 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
             const CellValue& d = r <= vouchers.rows() ? vouchers.at(r, L::vcCode) : CellValue();
             if (app::isBlank(d)) break;
             double value = 0;
-            if (!d.isNumber() && !(d.isText() && vb::parseNumber(d.asText(), &value))) stop(voucherCodeMessage(r));
+            if (!d.isNumber() && !(d.isText() && vb::parseNumber(d.asText(), &value))) {
+                if (bad == BadVoucherCode::EndScan) break;
+                stop(voucherCodeMessage(r));
+            }
             if (d.isNumber()) value = d.asNumber();
             if (value == 0) break;
             used.insert(keyOf(d), true);
@@ -71,7 +79,7 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
             const QString code = readers::codeText(a);
             const bool leaf = r == chart.rows() || code.size() >= readers::codeText(chart.at(r + 1, L::ccCode)).size();
             double level = 0;
-            if (!readers::cellNumber(chart.at(r, L::ccLevel), &level))
+            if (!readers::cellNumber(chart.at(r, L::ccLevel), &level) && bad == BadVoucherCode::Stop)
                 stop(QStringLiteral("   错误提示：发现科目设置表 第 %1 行，第二列，科目级次位置，录入数据有错，可能非数值或有其他错误，请检查后重新录入。").arg(r));
             const int lv = int(level);
             const QString key = keyOf(a);
@@ -92,8 +100,27 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
     for (int r = L::kFirstDataRow; r <= last; ++r) {
         const CellValue& a = chart.at(r, L::ccCode);
         if (usedOnly && !used.value(keyOf(a))) continue;
-        const bool quantity = readers::codeText(chart.at(r, L::ccQuantityFlag)) == QStringLiteral("是");
-        lines << readers::codeText(a) + lineSeparator(quantity) + readers::codeText(chart.at(r, L::ccName));
+        lines << accountLine(chart, r);
+    }
+    return lines;
+}
+
+QStringList allAccountLines(const readers::SheetColumns& chart) {
+    QStringList lines;
+    for (int r = L::kFirstDataRow; r <= chart.rows() && !app::isBlank(chart.at(r, L::ccCode)); ++r)
+        lines << accountLine(chart, r);
+    return lines;
+}
+
+QStringList searchLines(const readers::SheetColumns& block, const QString& text, bool items) {
+    QStringList lines;
+    for (int r = L::kFirstDataRow; r <= block.rows(); ++r) {
+        const CellValue& a = block.at(r, L::ccCode);
+        if (app::isBlank(a)) break;
+        const QString code = readers::codeText(a);
+        const QString name = readers::codeText(block.at(r, L::ccName));
+        if (!code.contains(text, Qt::CaseSensitive) && !name.contains(text, Qt::CaseSensitive)) continue;
+        lines << (items ? code + lineSeparator(false) + name : accountLine(block, r));
     }
     return lines;
 }
@@ -152,6 +179,97 @@ void showOptionCaptions(app::LedgerPage& page) {
     page.setOptionCaption(C::AuxMode, o.g_shownAuxMode == 3   ? QStringLiteral("辅助核算： 全部科目")
                                 : o.g_shownAuxMode == 2 ? QStringLiteral("辅助核算： 单个项目")
                                                         : QStringLiteral("辅助核算： 无"));
+}
+
+namespace {
+
+sheet::Workbook* attached() {
+    app::AppState& as = app::state();
+    if (!as.link.g_workbook) ui::tryStep([] { app::AttachSpreadsheet(); });
+    return as.link.g_workbook;
+}
+
+} // namespace
+
+void switchUsedAccounts(app::LedgerPage& page) {
+    app::AppState& as = app::state();
+    sheet::Workbook* wb = attached();
+    const bool toUsed = as.ledger.g_usedAccountsOnly == 0;
+    namespace S = app::settings;
+    // The setting goes first: when it cannot be kept, nothing has changed.
+    const bool kept = ui::runCommand([&] {
+        if (!wb) stop(QStringLiteral("    提示：没有打开账套文件，无法切换科目列表。"));
+        if (!wb->findSheet(QStringLiteral("账套基础信息表")))
+            stop(QStringLiteral("    提示：当前账套文件中找不到工作表【账套基础信息表】，无法保存“显示已用/全部”的选择，科目列表没有切换。"));
+        if (toUsed)
+            S::setSetting(*wb, S::UsedAccountsOnly, 1.0);
+        else
+            S::setSetting(*wb, S::UsedAccountsOnly, QString());
+    });
+    if (!kept) return;
+    as.ledger.g_usedAccountsOnly = toUsed ? 1 : 0;
+    page.setOptionCaption(app::LedgerPage::OptionLabel::UsedMarks, usedMarks(toUsed));
+    page.clearList();
+    if (as.link.g_lastVoucherRow < 3) as.link.g_lastVoucherRow = 3;
+    ui::tryStep([&] {
+        sheet::Worksheet& chartSheet = *wb->Sheets(L::kChartSheet);
+        sheet::Worksheet& voucherSheet = *wb->Sheets(L::kVoucherSheet);
+        const QStringList lines = accountLines(readers::SheetColumns(chartSheet, listChartColumns()),
+                                               readers::SheetColumns(voucherSheet, {L::vcCode}), as.link.g_lastVoucherRow,
+                                               toUsed, BadVoucherCode::EndScan);
+        page.clearList();
+        page.fillList(lines);
+    });
+}
+
+void searchAccounts(app::LedgerPage& page, const QString& text) {
+    page.clearList();
+    sheet::Workbook* wb = attached();
+    if (!wb) return;
+    const bool items = app::state().ledger.g_auxMode == 3;
+    ui::tryStep([&] {
+        sheet::Worksheet& ws = *wb->Sheets(items ? L::kItemSheet : L::kChartSheet);
+        const std::vector<int> columns = items ? std::vector<int>{L::ccCode, L::ccName} : listChartColumns();
+        page.fillList(searchLines(readers::SheetColumns(ws, columns), text, items));
+    });
+}
+
+void auxModeOff(app::LedgerPage& page) {
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxMode = 1;
+    if (o.g_shownAuxMode == 3)
+        ui::tryStep([&] {
+            sheet::Workbook* wb = attached();
+            if (!wb) return;
+            const QStringList lines = allAccountLines(readers::SheetColumns(*wb->Sheets(L::kChartSheet), listChartColumns()));
+            page.clearList();
+            page.fillList(lines);
+        });
+    o.g_shownAuxMode = 1;
+}
+
+void switchLedgerType(app::LedgerPage& page) {
+    app::LedgerRequest& o = app::state().ledger;
+    if (o.g_shownLedgerType != 1) {
+        o.g_shownLedgerType = 1;
+        showOptionCaptions(page);
+        return;
+    }
+    o.g_shownLedgerType = 2;
+    o.g_ledgerFormat = ThreeColumn;
+    o.g_shownLedgerFormat = ThreeColumn;
+    sheet::Workbook* wb = attached();
+    if (wb) {
+        namespace S = app::settings;
+        ui::tryStep([&] { S::setSetting(*wb, S::LedgerFormat, 1.0); });
+        ui::tryStep([&] {
+            sheet::Worksheet& ws = *wb->Sheets(kDetailSheet);
+            ws.setVisible(sheet::xlSheetVisible);
+            ws.Activate();
+        });
+    }
+    auxModeOff(page);
+    showOptionCaptions(page);
 }
 
 void openLedgerPage(app::LedgerPage& page) {

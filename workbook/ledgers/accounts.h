@@ -22,8 +22,16 @@ std::vector<int> listChartColumns();
 // (a 0 typed counts), with every account above them. Codes are compared as code text, so
 // 1002 typed as text and as a number are one account. Stops with a message naming the cell
 // when a voucher code is no number or a level of 科目设置表 does not read.
+// A voucher code that is no number: the tab's own fill stops with the message, the all/used
+// switch ends the voucher scan there without one.
+enum class BadVoucherCode { Stop, EndScan };
 QStringList accountLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, int lastVoucherRow,
-                         bool usedOnly);
+                         bool usedOnly, BadVoucherCode bad = BadVoucherCode::Stop);
+// Every account's line up to the first empty code, whatever the used-accounts setting.
+QStringList allAccountLines(const readers::SheetColumns& chart);
+// The lines whose code or name (columns A and C) holds `text` (plain, case-sensitive; empty
+// text finds every row), up to the first empty code. Item lines (项目核算表) carry no mark.
+QStringList searchLines(const readers::SheetColumns& block, const QString& text, bool items);
 
 // The year range the account set keeps (C33, C34): C33 empty gives the voucher span, C34
 // empty the last voucher year. Stops naming the cell when one is no year.
@@ -43,6 +51,17 @@ QString usedMarks(bool usedOnly);
 
 // The option captions (Label50, Label52, Label59) from the fields that keep them.
 void showOptionCaptions(app::LedgerPage& page);
+
+// The all/used switch (Label64): flips the mode, keeps it in C38 and lists that mode's
+// accounts. C38 is written first, so a set without 账套基础信息表 keeps its mode and marks.
+void switchUsedAccounts(app::LedgerPage& page);
+// The search box: lists the matching accounts (in the comprehensive auxiliary mode, items).
+void searchAccounts(app::LedgerPage& page, const QString& text);
+// The type label (Label52): 明细账 -> 总账 forces 三栏式 and no auxiliary accounting;
+// 总账 -> 明细账 changes nothing else.
+void switchLedgerType(app::LedgerPage& page);
+// Leaving the auxiliary modes: g_auxMode 1, and a list of items becomes the full account list.
+void auxModeOff(app::LedgerPage& page);
 
 // The 账簿 tab: fills the list, loads the ledger options of the account set, shows the page.
 void openLedgerPage(app::LedgerPage& page);

@@ -1,0 +1,179 @@
+// The 账簿 page's own controls on the panel: the search box, Enter, the blank box, the
+// stretch of the list, the hover of the option labels and the labels that reach the ledgers.
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/ledgerpage.h"
+#include "app/fixtures.h"
+#include "app/ui/controls.h"
+#include "app/ui/form9000.h"
+#include "app_fixture.h"
+#include "platform/ui/twips.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+struct LedgerTab : AppWindowTest {
+    QStringList searches, calls;
+    QStringList built;
+
+    void SetUp() override {
+        AppWindowTest::SetUp();
+        app::hooks().endProgram = [] {};
+        app::panelHooks() = app::PanelHooks{};
+        auto& h = app::panelHooks();
+        h.ledgerPage = [this](app::LedgerPage& page) {
+            calls << QStringLiteral("page");
+            page.clearList();
+            page.fillList({QStringLiteral("1001          库存现金"), QStringLiteral("1002          银行存款")});
+            page.showPageControls();
+        };
+        h.buildLedger = [this](app::LedgerPage& page) { built << page.selectedLine(); };
+        h.searchAccounts = [this](app::LedgerPage& page, const QString& text) {
+            searches << text;
+            page.clearList();
+            if (text == QStringLiteral("1002")) page.fillList({QStringLiteral("1002          银行存款")});
+        };
+        h.switchUsedAccounts = [this](app::LedgerPage&) { calls << QStringLiteral("Label64"); };
+        h.switchLedgerType = [this](app::LedgerPage&) { calls << QStringLiteral("Label52"); };
+        h.yearDialog = [this](app::LedgerPage&) { calls << QStringLiteral("Label49"); };
+        h.formatDialog = [this](app::LedgerPage&) { calls << QStringLiteral("Label50"); };
+        h.exportLedgers = [this](app::LedgerPage&) { calls << QStringLiteral("Label69"); };
+    }
+    void TearDown() override {
+        AppWindowTest::TearDown();
+        app::panelHooks() = app::PanelHooks{};
+    }
+    Form9000& ledgerPage() {
+        app::attachWorkbook(newAccountSet());
+        Form9000& p = ui::form<Form9000>();
+        p.Show();
+        p.Label7_Click();
+        answers.clear();
+        return p;
+    }
+    static double twipsOf(int px) { return ui::toTwips(px); }
+};
+
+TEST_F(LedgerTab, SearchBoxAndEnter) {
+    Form9000& p = ledgerPage();
+    EXPECT_EQ(p.Text8->text(), QStringLiteral("在此搜索科目"));
+    // The placeholder click empties the box, which searches for everything.
+    p.Text8_Click();
+    EXPECT_EQ(p.Text8->text(), QString());
+    EXPECT_EQ(p.Text8->font().pointSize(), 9);
+    EXPECT_EQ(p.Text8->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(searches, QStringList{QString()});
+    // A click on typed text leaves it as it is.
+    p.Text8->setText(QStringLiteral("1002"));
+    p.Text8_Click();
+    EXPECT_EQ(p.Text8->text(), QStringLiteral("1002"));
+    EXPECT_EQ(searches.last(), QStringLiteral("1002"));
+    struct Case {
+        const char* name;
+        QString text;
+        int key;
+        QStringList wantBuilt;
+    };
+    const Case cases[] = {
+        {"Enter builds the first line found", QStringLiteral("1002"), 13, {QStringLiteral("1002          银行存款")}},
+        {"another key builds nothing", QStringLiteral("1002"), 65, {}},
+        {"Enter on an empty list builds nothing", QStringLiteral("9999"), 13, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        built.clear();
+        p.Text8->setText(c.text);
+        p.Text8_KeyDown(c.key, 0);
+        EXPECT_EQ(built, c.wantBuilt);
+    }
+    // The return key of the box is Enter.
+    built.clear();
+    p.Text8->setText(QStringLiteral("1002"));
+    QMetaObject::invokeMethod(p.Text8, "returnPressed");
+    EXPECT_EQ(built.size(), 1);
+}
+
+TEST_F(LedgerTab, BlankBoxPassesTheClickToTheSearchBox) {
+    Form9000& p = ledgerPage();
+    p.activateWindow();
+    QApplication::processEvents();
+    if (!p.isActiveWindow()) GTEST_SKIP() << "no window activation on this platform";
+    p.List1->setFocus();
+    p.Text7_Click();
+    EXPECT_EQ(QApplication::focusWidget(), p.Text8);
+}
+
+TEST_F(LedgerTab, LabelsReachTheLedgers) {
+    Form9000& p = ledgerPage();
+    calls.clear();
+    for (app::LinkLabel* l : {p.Label64, p.Label52, p.Label49, p.Label50, p.Label69}) {
+        EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
+        l->onClick();
+    }
+    EXPECT_EQ(calls, (QStringList{"Label64", "Label52", "Label49", "Label50", "Label69"}));
+    EXPECT_FALSE(p.Label59->isEnabled()) << "the auxiliary-mode window is not there yet";
+    EXPECT_EQ(p.Label64->toolTip(), QStringLiteral("点击后，以上窗口中科目在显示全部科目和只显示已使用科目间切换。"));
+    EXPECT_EQ(p.Label69->text(), QStringLiteral("导出电子账本"));
+    EXPECT_EQ(p.Label69->toolTip(), QStringLiteral("一键导出、打印所有明细账"));
+    EXPECT_EQ(p.Label49->toolTip(), QStringLiteral("点击选择起止年度"));
+    // Without the ledgers the labels stay disabled with the usual tip.
+    app::panelHooks().exportLedgers = nullptr;
+    p.Label7_Click();
+    EXPECT_FALSE(p.Label69->isEnabled());
+}
+
+TEST_F(LedgerTab, HoverAndReset) {
+    Form9000& p = ledgerPage();
+    for (app::LinkLabel* l : {p.Label49, p.Label50, p.Label52, p.Label59}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        l->onEnter();
+        EXPECT_EQ(app::foreColor(l), 0xFF0000);
+        EXPECT_TRUE(l->font().bold());
+        p.Form_MouseMove();
+        EXPECT_EQ(app::foreColor(l), 0);
+        EXPECT_FALSE(l->font().bold());
+    }
+}
+
+TEST_F(LedgerTab, StretchAndBack) {
+    Form9000& p = ledgerPage();
+    p.screenHeightTwips = 15000;
+    p.move(p.x(), ui::twips(2000));
+    const int topBefore = p.y();
+    auto top = [](QWidget* w) { return ui::toTwips(w->y()); };
+    const double label39 = top(p.Label39), label34 = top(p.Label34);
+    p.Label39_Click();
+    EXPECT_NEAR(twipsOf(p.height()), 4850 + 8150, 15);
+    EXPECT_NEAR(twipsOf(p.List1->height()), 2760 + 8150, 15);
+    EXPECT_EQ(p.y(), ui::twips(300));
+    EXPECT_NEAR(top(p.Label39), label39 + 8070, 15);
+    EXPECT_NEAR(top(p.Label64), label39 + 8070, 15);
+    EXPECT_NEAR(top(p.Label69), label39 + 8070, 15);
+    EXPECT_NEAR(top(p.Label34), label34 + 8150, 15);
+    p.Label39_Click();
+    EXPECT_EQ(p.height(), ui::twips(4850));
+    EXPECT_EQ(p.List1->height(), ui::twips(2760));
+    EXPECT_EQ(p.y(), topBefore);
+    EXPECT_NEAR(top(p.Label39), 3880, 15);
+    // Leaving the tab stretched: opening it again gives the plain page, and the next stretch
+    // remembers the top the window has then.
+    p.Label39_Click();
+    p.Label2_Click();
+    p.Label7_Click();
+    EXPECT_EQ(p.height(), ui::twips(4850));
+    EXPECT_EQ(p.List1->height(), ui::twips(2760));
+    EXPECT_NEAR(top(p.Label39), 3820, 15);
+    p.Label39_Click();
+    p.Label39_Click();
+    EXPECT_EQ(p.y(), ui::twips(300));
+}
+
+} // namespace

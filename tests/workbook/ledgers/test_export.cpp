@@ -1,0 +1,351 @@
+// The bulk ledger export: the sheets it moves into the print workbook compared with single
+// builds, the table of contents, and every way it stops leaving the account set as it was.
+
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/ledgerpage.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/celldump.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
+#include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/export.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace ledgertest {
+namespace {
+
+using zt::test::cellText;
+using zt::test::num;
+using zt::test::txt;
+namespace S = app::settings;
+
+class Page : public app::LedgerPage {
+public:
+    QStringList list;
+    QMap<OptionLabel, QString> captions;
+    int hidden = 0, shownAgain = 0;
+    void fillList(const QStringList& l) override { list << l; }
+    void clearList() override { list.clear(); }
+    QString selectedLine() const override { return QString(); }
+    void setOptionCaption(OptionLabel which, const QString& text) override { captions[which] = text; }
+    void showPageControls() override {}
+    void showHint() override {}
+    void minimisePanel() override {}
+    void raiseSheetWindow() override {}
+    QStringList listLines() const override { return list; }
+    void hidePanel() override { ++hidden; }
+    void showPanel() override { ++shownAgain; }
+};
+
+QString noEscape(const QString& s) { return s; }
+QString dump(sheet::Worksheet& ws) { return sheet::cellLines(ws, noEscape); }
+
+class LedgerExport : public LedgerTest {
+protected:
+    void SetUp() override {
+        LedgerTest::SetUp();
+        qputenv("ZHANGTAO_TEMPLATES", QByteArray());
+        ledgers::registerExportMacros(app::spreadsheetApplication());
+        book = std::make_unique<LedgerBook>();
+        book->accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000),
+                        Account(QStringLiteral("1012"), QStringLiteral("外币存款"), QStringLiteral("借"), 0),
+                        Account(QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 0),
+                        Account(QStringLiteral("6602"), QStringLiteral("管理费用"))});
+        book->chartCell(4, 9, txt(QStringLiteral("USD")));     // 1012: a currency
+        book->chartCell(5, 11, txt(QStringLiteral("是")));     // 1405: quantities
+        book->chartCell(5, 12, txt(QStringLiteral("件")));
+        for (int r = 3; r <= 6; ++r) book->chartCell(r, 2, num(1));
+        book->line({2024, 1, 5, QStringLiteral("1002"), 10.0, {}});
+        book->line({2024, 2, 6, QStringLiteral("1012"), 70.0, {}, QStringLiteral("记-2"), QStringLiteral("摘要"), 10.0, {}});
+        book->line({2024, 3, 7, QStringLiteral("1405"), 30.0, {}, QStringLiteral("记-3"), QStringLiteral("摘要"), {}, {}, 3.0, {}, 10.0});
+        book->line({2024, 3, 8, QStringLiteral("1002"), {}, 30.0});
+        app::AttachSpreadsheet();
+        ledgers::openLedgerPage(page);
+        ASSERT_EQ(page.list.size(), 4);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        ledgers::exportFault() = nullptr;
+        qunsetenv("ZHANGTAO_TEMPLATES");
+        LedgerTest::TearDown();
+    }
+    // The single build of an account as the export makes it, its sheet dumped.
+    QString singleBuild(const QString& line, int format) {
+        app::state().flags.g_exportingLedgers = -1;
+        app::state().ledger.g_ledgerFormat = format;
+        EXPECT_TRUE(ledgers::buildLedger(line, nullptr));
+        app::state().flags.g_exportingLedgers = 0;
+        sheet::Worksheet* ws = book->wb->findSheet(format == 1 ? ledgers::kDetailSheet : ledgers::kQuantitySheet);
+        if (format != 1) ws->deleteColumns(16, 6);
+        return dump(*ws);
+    }
+    QStringList ledgerSheets(sheet::Workbook& wb) {
+        QStringList names;
+        for (int i = 1; i <= wb.SheetCount(); ++i)
+            if (wb.Sheets(i)->Name().startsWith(QStringLiteral("明细账")) && wb.Sheets(i)->Name() != QStringLiteral("明细账模板"))
+                names << wb.Sheets(i)->Name();
+        return names;
+    }
+
+public:
+    std::unique_ptr<LedgerBook> book;
+    Page page;
+    QTemporaryDir dir;
+};
+
+TEST_F(LedgerExport, EachSheetEqualsASingleBuild) {
+    struct Case {
+        const char* type;
+        std::vector<int> formats;   // per listed account, in list order
+    };
+    const Case cases[] = {{"明细账", {1, 3, 2}}, {"总账", {1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        if (QString::fromUtf8(c.type) == QStringLiteral("总账")) ledgers::switchLedgerType(page);
+        app::state().ledger.g_usedAccountsOnly = 0;
+        ledgers::openLedgerPage(page);
+        // The list as the user left it: all accounts, so the export switches it to used.
+        QStringList used = {page.list[0], page.list[1], page.list[2]};
+        page.hidden = 0;
+        // A mark right of P:U shows that those columns went.
+        book->wb->findSheet(QStringLiteral("数量金额明细账模板"))->Cells(2, 22).setValue(txt(QStringLiteral("标记")));
+        QStringList want;
+        for (int i = 0; i < 3; ++i) want << singleBuild(used[i], c.formats[std::size_t(i)]);
+        app::state().ledger.g_ledgerFormat = 4;
+        app::state().ledger.g_shownLedgerFormat = 4;
+        for (const QString& n : {ledgers::kDetailSheet, ledgers::kQuantitySheet})
+            if (sheet::Worksheet* ws = book->wb->findSheet(n)) book->wb->deleteSheet(ws);
+        ui::ScriptedAnswerer answers;
+        const QString path = ledgers::exportLedgers(page, dir.path());
+        ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("03打印用明细账")));
+        EXPECT_EQ(page.list, used);
+        EXPECT_EQ(app::state().ledger.g_usedAccountsOnly, 1);
+        EXPECT_EQ(S::settingText(*book->wb, S::UsedAccountsOnly), QStringLiteral("1"));
+        EXPECT_EQ(app::state().ledger.g_ledgerFormat, 4);   // the user's format comes back
+        EXPECT_EQ(app::state().flags.g_exportingLedgers, 0);
+        EXPECT_EQ(page.hidden, 1);
+        EXPECT_TRUE(ledgerSheets(*book->wb).isEmpty());
+        sheet::Workbook* out = app::spreadsheetApplication().Open(path);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->SheetCount(), 4) << answers.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(out->Sheets(1)->Name(), QStringLiteral("总目录"));
+        for (int i = 0; i < 3; ++i) {
+            sheet::Worksheet* ws = out->Sheets(i + 2);
+            EXPECT_EQ(ws->Name(), QStringLiteral("明细账%1").arg(i + 1));
+            EXPECT_EQ(dump(*ws), want[i]) << i;
+            if (c.formats[std::size_t(i)] != 1) {
+                EXPECT_EQ(cellText(*ws, 2, 16), QStringLiteral("标记"));
+            }
+            EXPECT_TRUE(ws->Shapes().isEmpty());
+        }
+        sheet::Worksheet& toc = *out->Sheets(1);
+        EXPECT_EQ(cellText(toc, 2, 1), cellText(*out->Sheets(2), 2, 1));
+        EXPECT_EQ(cellText(toc, 4, 2), QStringLiteral("明细账1"));
+        EXPECT_EQ(cellText(toc, 6, 3), QStringLiteral("1405  库存商品"));
+        EXPECT_TRUE(cellText(toc, 6, 5).startsWith(QStringLiteral("期间：")));
+        ASSERT_EQ(toc.Hyperlinks().size(), 3u);
+        EXPECT_EQ(toc.Hyperlinks()[2].location, QStringLiteral("'明细账3'!A1"));
+        EXPECT_EQ(toc.PageSetup().PrintArea(), QStringLiteral("$A$1:$E$6"));
+        out->Close(false);
+        app::spreadsheetApplication().setActiveWorkbook(book->wb);
+        QFile::remove(path);   // the next export may fall in the same second
+    }
+}
+
+TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(LedgerExport&)> setUp;
+        const char* message;   // part of the last message
+        bool switchedToUsed;   // the list was switched before the stop
+    };
+    const Case cases[] = {
+        {"cancel at the notice", [](LedgerExport&) {}, "", false},
+        {"C33 is no year", [](LedgerExport& t) { S::setSetting(*t.book->wb, S::LedgerStartYear, QStringLiteral("去年")); }, "C33", false},
+        {"C34 is no year", [](LedgerExport& t) { S::setSetting(*t.book->wb, S::LedgerEndYear, QStringLiteral("2024年")); }, "C34", false},
+        {"no settings sheet", [](LedgerExport& t) { t.book->wb->deleteSheet(t.book->wb->findSheet(layout::kSettingsSheet)); },
+         "账套基础信息表", false},
+        {"an empty list", [](LedgerExport& t) {
+             app::state().ledger.g_usedAccountsOnly = 1;
+             t.page.list.clear();
+         }, "没有可导出", false},
+        {"a stale 明细账1", [](LedgerExport& t) { t.book->wb->addSheet(QStringLiteral("明细账1")); }, "明细账1", true},
+        {"no template", [](LedgerExport&) { qputenv("ZHANGTAO_TEMPLATES", QDir::tempPath().toUtf8() + "/none-here"); },
+         "网络存在问题，下载最新版数据文件未成功。", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::resetAll();
+        SetUp();
+        c.setUp(*this);
+        const QStringList listBefore = page.list;
+        const int sheetsBefore = book->wb->SheetCount();
+        const bool hasSettings = book->wb->findSheet(layout::kSettingsSheet);
+        const QString c38Before = hasSettings ? S::settingText(*book->wb, S::UsedAccountsOnly) : QString();
+        ui::ScriptedAnswerer answers;
+        answers.pushMessage(QString::fromUtf8(c.name) == QStringLiteral("cancel at the notice") ? ui::vbCancel : ui::vbOK);
+        EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.message))) << answers.lastMessage().toStdString();
+        EXPECT_EQ(app::state().flags.g_exportingLedgers, 0);
+        EXPECT_EQ(book->wb->SheetCount(), sheetsBefore);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        if (!c.switchedToUsed) {
+            EXPECT_EQ(page.list, listBefore);
+            if (hasSettings) {
+                EXPECT_EQ(S::settingText(*book->wb, S::UsedAccountsOnly), c38Before);
+            }
+        }
+        EXPECT_EQ(page.hidden, 0);
+        qunsetenv("ZHANGTAO_TEMPLATES");
+    }
+}
+
+TEST_F(LedgerExport, AStaleDetailLedgerIsNeverExported) {
+    // A 明细账 left by an earlier build, and a list (a search result in used mode) whose only
+    // account is built as 数量金额明细账.
+    ASSERT_TRUE(ledgers::buildLedger(page.list[0], nullptr));
+    book->wb->findSheet(ledgers::kDetailSheet)->Cells(1, 1).setValue(txt(QStringLiteral("旧的明细账")));
+    app::state().ledger.g_usedAccountsOnly = 1;
+    page.list = {page.list[2]};   // 1405, quantities
+    ui::ScriptedAnswerer answers;
+    const QString path = ledgers::exportLedgers(page, dir.path());
+    ASSERT_FALSE(path.isEmpty()) << answers.lastMessage().toStdString();
+    sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->SheetCount(), 2);
+    EXPECT_EQ(cellText(*out->Sheets(2), 1, 1), QStringLiteral("库存商品  明细账"));   // built now, not the old one
+    // The stale sheet stays in the account set under its own name.
+    ASSERT_TRUE(book->wb->findSheet(ledgers::kDetailSheet));
+    EXPECT_EQ(cellText(*book->wb->findSheet(ledgers::kDetailSheet), 1, 1), QStringLiteral("旧的明细账"));
+}
+
+TEST_F(LedgerExport, AnExistingExportFileIsNotOverwritten) {
+    // Every second gives a new name; fill the folder with the names of the next minute.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s) {
+        QFile f(QDir(dir.path()).filePath(QStringLiteral("03打印用明细账") + now.addSecs(s).toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                          QStringLiteral(".xlsm")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    ui::ScriptedAnswerer answers;
+    EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("已经存在"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 60);
+}
+
+TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
+    struct Case {
+        const char* stage;
+        int at;
+        const char* reason;
+    };
+    const Case cases[] = {{"move", 2, "磁盘已满"}, {"move", 0, "不能移动"}, {"save", 0, "无法写入文件"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.at));
+        zt::test::resetAll();
+        SetUp();
+        page.shownAgain = page.hidden = 0;
+        app::state().ledger.g_ledgerFormat = 4;
+        ledgers::exportFault() = [&c](const QString& stage, int i) {
+            if (stage == QString::fromUtf8(c.stage) && i == c.at) throw sheet::SheetError(QString::fromUtf8(c.reason));
+        };
+        int shown = 0, hiddenWindows = 0;
+        app::hooks().setSpreadsheetVisible = [&](bool on) { on ? ++shown : ++hiddenWindows; };
+        const int sheetsBefore = book->wb->SheetCount();
+        ui::ScriptedAnswerer answers;
+        EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
+        app::hooks().setSpreadsheetVisible = nullptr;
+        ledgers::exportFault() = nullptr;
+        // The real cause is told, not a guess about the office version.
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.reason))) << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("office版本")));
+        EXPECT_TRUE(ledgerSheets(*book->wb).isEmpty());
+        EXPECT_LE(book->wb->SheetCount(), sheetsBefore + 2);   // at most the pair's own output sheets
+        EXPECT_EQ(app::state().ledger.g_ledgerFormat, 4);
+        EXPECT_EQ(app::state().flags.g_exportingLedgers, 0);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(hiddenWindows, 1);
+        EXPECT_GE(shown, 1);
+        EXPECT_EQ(page.shownAgain, 1);
+        EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
+        const sheet::Application& a = app::spreadsheetApplication();
+        EXPECT_TRUE(a.EnableEvents && a.ScreenUpdating && a.DisplayAlerts);
+    }
+}
+
+TEST(LedgerSheetMove, CopiesMatchTheirSourcesAndAFailureChangesNothing) {
+    using sheet::CellValue;
+    zt::test::resetAll();
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* from = xl.Add();
+    sheet::Workbook* to = xl.Add();
+    to->Sheets(1)->setName(QStringLiteral("总目录"));
+    QStringList names;
+    for (int i = 1; i <= 3; ++i) {
+        sheet::Worksheet* ws = from->addSheet(QStringLiteral("明细账%1").arg(i));
+        names << ws->Name();
+        ws->Cells(1, 1).setValue(CellValue::text(QStringLiteral("标题%1").arg(i)));
+        ws->RangeA1(QStringLiteral("A1:D1")).Merge();
+        ws->Cells(1, 1).Font().setBold(true);
+        ws->Cells(2, 2).setValue(1234.5 * i);
+        ws->Cells(2, 2).setNumberFormat(QStringLiteral("#,##0.00"));
+        ws->Cells(2, 2).Interior().setColor(0x00FFFF);
+        ws->Columns(3).setColumnWidth(21);
+        ws->AddComment(2, 2, QStringLiteral("批注"));
+        ws->addFormatCondition(ws->RangeA1(QStringLiteral("B2:B9")), QStringLiteral("B2<0"), 0x0000FF);
+        ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$D$9"));
+        ws->PageSetup().setOrientation(sheet::xlLandscape);
+        ws->freezePanes(5, 0);
+        from->addName(QStringLiteral("本表"), QStringLiteral("='明细账%1'!$A$1").arg(i), ws);
+    }
+    const int fromSheets = from->SheetCount();
+    struct Case { const char* name; int failAt; };
+    for (const Case& c : {Case{"a failure at the second sheet", 1}, Case{"the whole move", -1}}) {
+        SCOPED_TRACE(c.name);
+        ledgers::exportFault() = [&c](const QString&, int i) {
+            if (i == c.failAt) throw sheet::SheetError(QStringLiteral("中途失败"));
+        };
+        if (c.failAt >= 0) {
+            EXPECT_THROW(ledgers::moveSheetsAfterLast(*from, names, *to), sheet::SheetError);
+            EXPECT_EQ(from->SheetCount(), fromSheets);
+            EXPECT_EQ(to->SheetCount(), 1);
+            continue;
+        }
+        std::vector<QString> dumps;
+        for (const QString& n : names) dumps.push_back(dump(*from->Sheets(n)));
+        ledgers::moveSheetsAfterLast(*from, names, *to);
+        EXPECT_EQ(from->SheetCount(), fromSheets - 3);
+        ASSERT_EQ(to->SheetCount(), 4);
+        for (int i = 0; i < 3; ++i) {
+            sheet::Worksheet& ws = *to->Sheets(i + 2);
+            EXPECT_EQ(ws.Name(), names[i]);
+            EXPECT_EQ(dump(ws), dumps[std::size_t(i)]);
+            EXPECT_TRUE(ws.Cells(1, 1).MergeCells());
+            EXPECT_TRUE(ws.Cells(1, 1).Font().Bold());
+            EXPECT_EQ(ws.Cells(2, 2).Interior().Color(), 0x00FFFF);
+            EXPECT_DOUBLE_EQ(ws.Columns(3).ColumnWidth(), 21);
+            ASSERT_EQ(ws.Comments().size(), 1u);
+            EXPECT_EQ(ws.FormatConditionsCount(), 1);
+            EXPECT_EQ(ws.PageSetup().PrintArea(), QStringLiteral("$A$1:$D$9"));
+            EXPECT_EQ(ws.PageSetup().Orientation(), int(sheet::xlLandscape));
+            EXPECT_EQ(ws.frozenRows(), 5);
+            EXPECT_TRUE(to->findName(QStringLiteral("本表"), &ws));
+        }
+    }
+    ledgers::exportFault() = nullptr;
+}
+
+} // namespace
+} // namespace ledgertest

@@ -1,0 +1,340 @@
+#include "workbook/ledgers/export.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/hooks.h"
+#include "app/core/ledgerpage.h"
+#include "app/core/macros.h"
+#include "app/core/settingsrows.h"
+#include "platform/net/net.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/output.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ledgers {
+
+using sheet::CellValue;
+namespace L = ::layout;
+namespace S = app::settings;
+
+ExportNotice& exportNotice() {
+    static ExportNotice n;
+    return n;
+}
+
+ExportTimes& lastExportTimes() {
+    static ExportTimes t;
+    return t;
+}
+
+std::function<void(const QString&, int)>& exportFault() {
+    static std::function<void(const QString&, int)> f;
+    return f;
+}
+
+namespace {
+
+[[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
+
+QString noticeText() {
+    const QStringList lines = {
+        QStringLiteral("1、本功能会自动生成一个带目录的独立excel明细账（或总账）打印文件。"),
+        QStringLiteral("2、生成的打印文件保存在数据文件所在的文件夹中,完成后会自动打开。"),
+        QStringLiteral("3、具体打印操作请在生成的新文件中执行。"),
+        QStringLiteral("4、需要选择导出电子账本的年度，请点击【取消】按钮关闭本提示框后，在墨枢小灵雀软件账簿标签下右侧第一行【年度】位置选择设置。"),
+        QStringLiteral("5、需要选择导出电子账本的明细账或总账格式，请点击【取消】按钮关闭本提示框后，在墨枢小灵雀软件账簿标签下右侧第三行【类型】位置点击设置。"),
+        QStringLiteral("6、导出明细账时，三栏账格式时，有数量金额核算的科目默认导出格式为数量金额式，不需要单独设置。"),
+        QStringLiteral("7、使用本功能需要注意："),
+        QStringLiteral("   （1）本功能需要联网；导出前需要先在账簿标签下选择对应的年度和账簿格式（三栏式，明细账（或总账）等选项。"),
+        QStringLiteral("   （2）执行下一步操作前请确保只打开了当前一个excel数据文件；"),
+        QStringLiteral("   （3）如果已经打开了多个excel文件，请点击取消，关闭其他文件后重新执行；"),
+        QStringLiteral("   （4）生成打印文件过程会有短时屏幕静止，操作完成后会自动恢复；"),
+    };
+    QString text;
+    for (const QString& l : lines) text += l + vb::vbCrLf();
+    return text + vb::vbCrLf();
+}
+
+// A year cell of the settings: empty is fine (the tab's range stands), anything but a whole
+// number stops, naming the cell.
+void checkYearCell(sheet::Workbook& wb, int setting, const QString& cell) {
+    const CellValue v = S::setting(wb, setting);
+    if (app::isBlank(v)) return;
+    double d = 0;
+    if (!readers::cellNumber(v, &d) || d != std::floor(d))
+        stop(QStringLiteral("    提示：账套基础信息表 %1 单元格的明细账年度“%2”不是有效的年份（四位数字），请在账簿标签的“年度”处重新选择后再导出。")
+                 .arg(cell, readers::codeText(v)));
+}
+
+// The export's format per account: 明细账 gives quantity accounts 数量金额式 and currency
+// accounts 外币金额式; 总账 builds every account three-column. The first row of a code stands.
+QHash<double, int> formatMap(sheet::Workbook& wb, bool detail) {
+    QHash<double, int> map;
+    const readers::SheetColumns chart(*wb.Sheets(L::kChartSheet), {L::ccCode, L::ccCurrency, L::ccQuantityFlag});
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const CellValue& a = chart.at(r, L::ccCode);
+        if (app::isBlank(a)) break;
+        const double key = vb::Val(readers::codeText(a));
+        if (map.contains(key)) continue;
+        int format = ThreeColumn;
+        if (detail) {
+            if (readers::codeText(chart.at(r, L::ccQuantityFlag)) == QStringLiteral("是"))
+                format = QuantityAmount;
+            else if (!readers::codeText(chart.at(r, L::ccCurrency)).isEmpty())
+                format = ForeignCurrency;
+        }
+        map.insert(key, format);
+    }
+    return map;
+}
+
+bool isExportSheetName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^明细账\\d+$"));
+    return re.match(name).hasMatch();
+}
+
+// Everything the export switches, put back on every way out.
+class Restore {
+public:
+    explicit Restore(app::LedgerPage& page) : page_(page) {
+        const app::LedgerRequest& o = app::state().ledger;
+        format_ = o.g_ledgerFormat;
+        shownFormat_ = o.g_shownLedgerFormat;
+        multiColumn_ = o.g_multiColumnMode;
+        app::state().flags.g_exportingLedgers = -1;
+    }
+    ~Restore() {
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerFormat = format_;
+        o.g_shownLedgerFormat = shownFormat_;
+        o.g_multiColumnMode = multiColumn_;
+        app::state().flags.g_exportingLedgers = 0;
+        sheet::Application& a = app::spreadsheetApplication();
+        a.EnableEvents = true;
+        a.DisplayAlerts = true;
+        a.ScreenUpdating = true;
+        if (sheetsHidden) {
+            ui::tryStep([] { if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true); });
+            ui::tryStep([] { if (exportNotice().hide) exportNotice().hide(); });
+        }
+        if (panelHidden && !succeeded) ui::tryStep([this] { page_.showPanel(); });
+    }
+    bool sheetsHidden = false;   // the sheet windows hidden and the notice up
+    bool panelHidden = false;
+    bool succeeded = false;
+
+private:
+    app::LedgerPage& page_;
+    int format_ = 1, shownFormat_ = 1, multiColumn_ = 0;
+};
+
+// The ledger sheets built so far come out of the account set; the export file goes.
+void undo(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path) {
+    sheet::Application& a = app::spreadsheetApplication();
+    const bool alerts = a.DisplayAlerts;
+    a.DisplayAlerts = false;
+    for (const QString& name : built) ui::tryStep([&] { wb.deleteSheetIfExists(name); });
+    a.DisplayAlerts = alerts;
+    if (exportBook) ui::tryStep([&] { exportBook->Close(false); });
+    QFile::remove(path);
+    ui::tryStep([&] { a.setActiveWorkbook(&wb); });
+}
+
+} // namespace
+
+void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target) {
+    std::vector<sheet::Worksheet*> copies;
+    try {
+        for (int i = 0; i < names.size(); ++i) {
+            if (exportFault()) exportFault()(QStringLiteral("move"), i);
+            sheet::Worksheet* ws = from.Sheets(names[i]);
+            sheet::Worksheet* copy = ws->CopyTo(&target);
+            if (!copy || copy->Name() != names[i])
+                throw sheet::SheetError(QStringLiteral("工作表“%1”未能移到导出文件中").arg(names[i]));
+            copies.push_back(copy);
+        }
+    } catch (...) {
+        sheet::Application& a = app::spreadsheetApplication();
+        const bool alerts = a.DisplayAlerts;
+        a.DisplayAlerts = false;
+        for (sheet::Worksheet* c : copies) ui::tryStep([&] { target.deleteSheet(c); });
+        a.DisplayAlerts = alerts;
+        throw;
+    }
+    for (const QString& name : names) from.deleteSheet(from.Sheets(name));
+}
+
+QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
+    app::AppState& as = app::state();
+    sheet::Workbook* wbp = as.link.g_workbook;
+    if (!wbp) ui::tryStep([] { app::AttachSpreadsheet(); });
+    wbp = as.link.g_workbook;
+    if (!wbp) {
+        ui::MsgBox(QStringLiteral("    提示：没有打开账套文件，无法导出明细账。"), ui::vbOKOnly | ui::vbSystemModal);
+        return QString();
+    }
+    sheet::Workbook& wb = *wbp;
+    Restore restore(page);
+    if (ui::MsgBox(noticeText(), ui::vbOKCancel, QStringLiteral("一键生成全部打印用明细账操作说明：")) != ui::vbOK) return QString();
+
+    QString path;
+    QStringList built;
+    sheet::Workbook* exportBook = nullptr;
+    bool undoNeeded = false;
+    const bool ok = ui::runCommand([&] {
+        if (!wb.findSheet(QStringLiteral("账套基础信息表")))
+            stop(QStringLiteral("    提示：当前账套文件中找不到工作表【账套基础信息表】，无法读取明细账的起止年度（C33、C34），导出没有进行。"));
+        checkYearCell(wb, S::LedgerStartYear, QStringLiteral("C33"));
+        checkYearCell(wb, S::LedgerEndYear, QStringLiteral("C34"));
+        for (const QString& name : {L::kChartSheet, L::kVoucherSheet})
+            if (!wb.findSheet(name)) stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法导出明细账。").arg(name));
+        if (as.ledger.g_usedAccountsOnly == 0) switchUsedAccounts(page);
+        const QStringList lines = page.listLines();
+        if (lines.isEmpty()) stop(QStringLiteral("    提示：科目列表中没有科目，没有可导出的明细账。"));
+        for (int i = 1; i <= wb.SheetCount(); ++i)
+            if (isExportSheetName(wb.Sheets(i)->Name()))
+                stop(QStringLiteral("    提示：账套中已有工作表【%1】，导出会用到这个名称。请先删除或改名该工作表后再导出。").arg(wb.Sheets(i)->Name()));
+        const QString folder = folderIn.isEmpty() ? sys::programFolder() : folderIn;
+        path = QDir(folder).filePath(QStringLiteral("03打印用明细账") + vb::Format(vb::Now(), QStringLiteral("yyyymmddhhmmss")) +
+                                     QStringLiteral(".xlsm"));
+        if (QFileInfo::exists(path))
+            stop(QStringLiteral("    提示：导出文件“%1”已经存在，请稍候再导出。").arg(QDir::toNativeSeparators(path)));
+        const net::FetchResult fetched = net::fetch(kExportTemplatePath.mid(1), folder, QFileInfo(path).fileName());
+        if (!fetched.ok) stop(QStringLiteral("网络存在问题，下载最新版数据文件未成功。") + vb::vbCrLf() + fetched.message);
+
+        const QHash<double, int> formats = formatMap(wb, as.ledger.g_shownLedgerType == 1);
+        undoNeeded = true;
+        sheet::Application& xl = app::spreadsheetApplication();
+        restore.panelHidden = restore.sheetsHidden = true;
+        ui::tryStep([&] { page.hidePanel(); });
+        xl.EnableEvents = false;
+        xl.DisplayAlerts = false;
+        xl.ScreenUpdating = false;
+        if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(false);
+        if (exportNotice().show) exportNotice().show();
+
+        ExportTimes times;
+        QElapsedTimer clock;
+        clock.start();
+        const int n = int(lines.size());
+        for (int i = 0; i < n; ++i) {
+            const QString& line = lines[i];
+            if (exportNotice().update)
+                exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line,
+                                      QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
+            // the builder brings the shown format back when it ends: the sheet follows this one
+            const int format = formats.value(vb::Val(accountCodeOf(line)), 0);
+            as.ledger.g_ledgerFormat = format;
+            ui::tryStep([&] { page.selectLine(i); });
+            if (!buildLedger(line, nullptr)) continue;
+            const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
+            sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
+            if (!ws) continue;
+            ui::tryStep([&] { ws->deleteShapes(); });
+            if (!threeColumn) ws->deleteColumns(16, 6);   // P:U, right of the ledger's columns
+            const QString name = QStringLiteral("明细账%1").arg(i + 1);
+            ws->setName(name);
+            if (ws->Name() != name) stop(QStringLiteral("    提示：工作表未能改名为【%1】，导出没有完成。").arg(name));
+            built << name;
+            ui::tryStep([&] { wb.deleteName(QStringLiteral("hh")); });
+            ui::tryStep([&] { wb.deleteName(QStringLiteral("aa")); });
+        }
+        times.ledgers = int(built.size());
+        times.building = clock.restart();
+        xl.DisplayAlerts = true;
+        if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true);
+        if (exportNotice().hide) exportNotice().hide();
+        restore.sheetsHidden = false;
+        if (built.isEmpty()) stop(QStringLiteral("    提示：没有一个科目的明细账生成成功，导出没有进行。"));
+
+        exportBook = xl.Open(path);
+        if (!exportBook) stop(QStringLiteral("    提示：导出文件“%1”未能打开。").arg(QDir::toNativeSeparators(path)));
+        xl.setActiveWorkbook(exportBook);
+        if (!exportBook->findSheet(kContentsSheet))
+            stop(QStringLiteral("    提示：导出模板中没有工作表【总目录】，无法生成目录。"));
+        clock.restart();
+        moveSheetsAfterLast(wb, built, *exportBook);
+        times.moving = clock.restart();
+        xl.EnableEvents = true;
+        xl.DisplayAlerts = true;
+        xl.ScreenUpdating = true;
+        xl.setActiveWorkbook(exportBook);
+        xl.Run(QStringLiteral("shanchudaima10"));
+        exportBook->Sheets(kContentsSheet)->Activate();
+        times.contents = clock.restart();
+        if (exportFault()) exportFault()(QStringLiteral("save"), 0);
+        exportBook->Save();
+        times.saving = clock.elapsed();
+        lastExportTimes() = times;
+    });
+    if (!ok) {
+        if (undoNeeded) undo(wb, built, exportBook, path);
+        return QString();
+    }
+    restore.succeeded = true;
+    ui::tryStep([&] { if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(exportBook); });
+    ui::MsgBox(QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"), ui::vbOKOnly | ui::vbSystemModal);
+    // The export file ends in front, on 总目录.
+    ui::tryStep([&] { if (app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(exportBook); });
+    return path;
+}
+
+void fillContents(sheet::Workbook& wb) {
+    sheet::Worksheet* toc = wb.Sheets(kContentsSheet);
+    const int first = wb.indexOf(toc) + 2;   // 1-based index of the first sheet after it
+    int row = 4;
+    for (int i = first; i <= wb.SheetCount(); ++i) {
+        sheet::Worksheet* ws = wb.Sheets(i);
+        if (i == first) toc->RangeA1(QStringLiteral("A2")).setValue(ws->RangeA1(QStringLiteral("A2")).Value());
+        const QString account = ws->RangeA1(QStringLiteral("A3")).Text();
+        const int colon = account.indexOf(QStringLiteral("科目名称："));
+        QString period;
+        for (const QString& cell : {QStringLiteral("E3"), QStringLiteral("G3")}) {
+            const QString t = ws->RangeA1(cell).Text();
+            if (period.isEmpty() && t.startsWith(QStringLiteral("期间："))) period = t;
+        }
+        toc->Cells(row, 1).setValue(CellValue::number(row - 3));
+        toc->Cells(row, 2).setValue(CellValue::text(ws->Name()));
+        toc->addHyperlink(toc->Cells(row, 2), QString(), QStringLiteral("'%1'!A1").arg(ws->Name()), ws->Name());
+        toc->Cells(row, 3).setValue(CellValue::text(colon >= 0 ? account.mid(colon + 5).trimmed() : account.trimmed()));
+        toc->Cells(row, 4).setValue(CellValue::text(ws->RangeA1(QStringLiteral("A1")).Text().trimmed()));
+        toc->Cells(row, 5).setValue(CellValue::text(period));
+        ++row;
+    }
+    const int last = std::max(3, row - 1);
+    const sheet::Range body = toc->RangeOf(toc->Cells(3, 1), toc->Cells(last, 5));
+    for (int edge : {sheet::xlEdgeLeft, sheet::xlEdgeTop, sheet::xlEdgeBottom, sheet::xlEdgeRight, sheet::xlInsideVertical,
+                     sheet::xlInsideHorizontal}) {
+        body.Borders(edge).setLineStyle(sheet::xlContinuous);
+        body.Borders(edge).setWeight(sheet::xlThin);
+    }
+    toc->PageSetup().setPrintArea(QStringLiteral("$A$1:$E$%1").arg(last));
+}
+
+void registerExportMacros(sheet::Application& a) {
+    app::registerWorkbookMacro(a, QStringLiteral("shanchudaima10"), [](sheet::Application& x) {
+        if (!x.ActiveWorkbook()) throw sheet::SheetError(QStringLiteral("没有活动的工作簿"));
+        fillContents(*x.ActiveWorkbook());
+    });
+    // Saving the export file makes no backup, so there is nothing to switch off.
+    app::registerWorkbookMacro(a, QStringLiteral("guanbibeifen"), [](sheet::Application&) {});
+}
+
+} // namespace ledgers
