@@ -512,9 +512,12 @@ std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const rea
                                    const readers::SheetColumns& itemOpenings, const LineInput& in, const VoucherIndex* index) {
     std::optional<VoucherIndex> own;
     if (!index || !index->covers(in.account.code)) index = &own.emplace(vouchers, QStringList{in.account.code});
+    const std::vector<int>& rows = index->rowsOf(in.account.code);
     Builder b(in);
+    // a detail row per line, and a month and a year total now and then
+    b.lines.reserve(rows.size() + rows.size() / 4 + 8);
     b.opening(chart, vouchers, itemOpenings);
-    b.scan(vouchers, index->rowsOf(in.account.code));
+    b.scan(vouchers, rows);
     return std::move(b.lines);
 }
 
