@@ -203,7 +203,13 @@ void Form9000::buildLedgerPage() {
                                                           "也可以在下方的搜索框中查找科目。然后点击列表中的科目查看账簿。"),
                     7100, 1060, 1450);
     Label79->setWordWrap(true);
-    ui::placeTwips(Label79, 7100, 1060, 1450, 2440);
+    // the whole hint inside its frame: the frame's width, and the small type of the search box
+    {
+        QFont f = Label79->font();
+        f.setPointSize(8);
+        Label79->setFont(f);
+    }
+    ui::placeTwips(Label79, 7010, 1000, 1600, 2570);
     Label34 = label(QStringLiteral("Label34"), QString(), 4560, 4080, 2000);
     Label35 = label(QStringLiteral("Label35"), QString(), 6600, 4080, 2000);
     ledgerNote_ = app::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 4150, 6000, 300);

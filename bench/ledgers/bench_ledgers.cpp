@@ -1,8 +1,9 @@
 // The ledger of the largest level-1 account and the 账簿 list with the used-accounts rule on a
 // generated account set (2,000 accounts, 200,000 voucher lines), timed after the book is
 // open (goals: a ledger under 0.3 s, the list under 0.2 s; the multi-column ledger and the
-// quantity ledger with the window's page breaks and text widths under 0.35 s). "Smoke" runs
-// them on a small book for the CI smoke run.
+// quantity ledger with the window's page breaks and text widths under 0.35 s). The bulk
+// export of every used account's ledger into the print workbook, saved (goal: under 30 s on
+// that book; about 2,000 ledgers). "Smoke" runs them on a small book for the CI smoke run.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -16,10 +17,12 @@
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/export.h"
 #include "workbook/readers/cells.h"
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,6 +38,15 @@ public:
     void showHint() override {}
     void minimisePanel() override {}
     void raiseSheetWindow() override {}
+};
+
+// The page of the export: it keeps the lines it lists.
+class ListPage : public NoPage {
+public:
+    QStringList list;
+    void fillList(const QStringList& l) override { list << l; }
+    void clearList() override { list.clear(); }
+    QStringList listLines() const override { return list; }
 };
 
 // The level-1 account with the most voucher lines of the book.
@@ -106,6 +118,35 @@ void runList(benchmark::State& st, int accounts, int lines) {
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
 
+// The export of the used accounts' detail ledgers over the whole span, into a folder of its
+// own each time (the file is named by the second); the export file is closed untimed.
+void runExport(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    sheet::Application& xl = app::spreadsheetApplication();
+    ledgers::registerExportMacros(xl);
+    ui::ScriptedAnswerer answers;
+    ListPage page;
+    ledgers::openLedgerPage(page);
+    auto& o = app::state().ledger;
+    o.g_auxMode = 1;
+    o.g_ledgerFormat = o.g_shownLedgerFormat = 1;
+    o.g_shownLedgerType = 1;
+    sheet::Workbook* book = app::state().link.g_workbook;
+    for (auto _ : st) {
+        QTemporaryDir dir;
+        if (ledgers::exportLedgers(page, dir.path()).isEmpty()) {
+            st.SkipWithError(answers.lastMessage().toUtf8().constData());
+            return;
+        }
+        st.PauseTiming();
+        st.counters["ledgers"] = ledgers::lastExportTimes().ledgers;
+        for (int i = xl.WorkbooksCount(); i >= 1; --i)
+            if (xl.Workbooks(i) != book) xl.Workbooks(i)->Close(false);
+        xl.setActiveWorkbook(book);
+        st.ResumeTiming();
+    }
+}
+
 void BM_LedgerThreeColumn(benchmark::State& st) { runLedger(st, 1, 1, 2000, 200000); }
 void BM_LedgerQuantity(benchmark::State& st) { runLedger(st, 2, 1, 2000, 200000); }
 void BM_GeneralLedger(benchmark::State& st) { runLedger(st, 1, 2, 2000, 200000); }
@@ -114,6 +155,8 @@ void BM_UsedAccountList(benchmark::State& st) { runList(st, 2000, 200000); }
 void BM_SmokeLedger(benchmark::State& st) { runLedger(st, 1, 1, 40, 400); }
 void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
 void BM_SmokeMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 40, 400, 3); }
+void BM_ExportLedgers(benchmark::State& st) { runExport(st, 2000, 200000); }
+void BM_SmokeExport(benchmark::State& st) { runExport(st, 40, 400); }
 
 BENCHMARK(BM_LedgerThreeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
@@ -123,6 +166,8 @@ BENCHMARK(BM_UsedAccountList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeMultiColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLedgers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SmokeExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

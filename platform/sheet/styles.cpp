@@ -230,8 +230,14 @@ pugi::xml_node ensureChild(pugi::xml_node root, const char* name, const char* co
 
 } // namespace
 
+// The keys are built by appending: they are made for every cell a format edit touches, and
+// QString::arg's placeholder scans dominated a sheet's shading.
 QString ColorSpec::key() const {
-    return QStringLiteral("%1/%2/%3/%4/%5").arg(int(kind)).arg(argb).arg(theme).arg(indexed).arg(tint, 0, 'g', 17);
+    QString k;
+    k.reserve(48);
+    k += QString::number(int(kind)) + QLatin1Char('/') + QString::number(argb) + QLatin1Char('/') + QString::number(theme) +
+         QLatin1Char('/') + QString::number(indexed) + QLatin1Char('/') + QString::number(tint, 'g', 17);
+    return k;
 }
 
 QString FontSpec::key() const {
@@ -248,9 +254,15 @@ QString BorderSpec::key() const {
 }
 
 QString XfSpec::key() const {
-    return QStringLiteral("%1,%2,%3,%4,%5,").arg(numFmtId).arg(fontId).arg(fillId).arg(borderId).arg(xfId)
-        + hAlign + ',' + vAlign + QStringLiteral(",%1%2,%3,%4,%5%6%7").arg(wrap).arg(shrink).arg(indent).arg(rotation)
-        .arg(locked).arg(hiddenFormula).arg(quotePrefix) + QStringLiteral(",%1").arg(readingOrder);
+    auto flag = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
+    const QLatin1Char comma(',');
+    QString k;
+    k.reserve(64);
+    k += QString::number(numFmtId) + comma + QString::number(fontId) + comma + QString::number(fillId) + comma +
+         QString::number(borderId) + comma + QString::number(xfId) + comma + hAlign + comma + vAlign + comma + flag(wrap) +
+         flag(shrink) + comma + QString::number(indent) + comma + QString::number(rotation) + comma + flag(locked) +
+         flag(hiddenFormula) + flag(quotePrefix) + comma + QString::number(readingOrder);
+    return k;
 }
 
 StyleTable::StyleTable() : doc_(std::make_unique<pugi::xml_document>()) { buildDefault(); }

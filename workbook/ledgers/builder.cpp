@@ -14,6 +14,7 @@
 #include "workbook/readers/chart.h"
 
 #include <QElapsedTimer>
+#include <optional>
 
 namespace ledgers {
 
@@ -142,9 +143,31 @@ void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish
     a.ScreenUpdating = true;
 }
 
+bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks);
+
 } // namespace
 
-bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
+LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLines) {
+    sheet::Worksheet& chartSheet = requireSheet(wb, L::kChartSheet, false);
+    sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet, false);
+    LedgerBlocks b;
+    b.chart = readers::SheetColumns(chartSheet, chartColumns());
+    b.vouchers = readers::SheetColumns(voucherSheet, voucherColumns());
+    QStringList codes;
+    for (const QString& line : accountLines) codes << accountCodeOf(line);
+    b.index = VoucherIndex(b.vouchers, codes);
+    return b;
+}
+
+bool buildLedger(const QString& accountLine, app::LedgerPage* page) { return build(accountLine, page, nullptr); }
+
+bool buildLedger(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks) {
+    return build(accountLine, page, &blocks);
+}
+
+namespace {
+
+bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks) {
     app::AppState& as = app::state();
     if (as.ledger.g_auxMode == 3) {
         ui::MsgBox(QStringLiteral("综合辅助账") + QStringLiteral("：") + app::kNotAvailableTip, ui::vbOKOnly);
@@ -160,7 +183,7 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
         clock.start();
         PhaseTimes times;
 
-        app::AttachSpreadsheet();
+        if (!blocks) app::AttachSpreadsheet();
         sheet::Workbook& wb = *as.link.g_workbook;
         if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
         app::LedgerRequest& o = as.ledger;
@@ -172,11 +195,11 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
         const QString templateName = quantity ? kQuantityTemplate : kDetailTemplate;
 
         // Everything is read and checked before the old ledger goes.
-        sheet::Worksheet& chartSheet = requireSheet(wb, L::kChartSheet, false);
-        sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet, false);
+        std::optional<LedgerBlocks> own;
+        if (!blocks) blocks = &own.emplace(readLedgerBlocks(wb, {code}));
         requireSheet(wb, templateName, true);
-        const readers::SheetColumns chart(chartSheet, chartColumns());
-        const readers::SheetColumns vouchers(voucherSheet, voucherColumns());
+        const readers::SheetColumns& chart = blocks->chart;
+        const readers::SheetColumns& vouchers = blocks->vouchers;
         if (!requested) {
             o.g_auxCategory = 0;
             o.g_auxItemCode = 0;
@@ -215,7 +238,7 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
         }
         times.reading = clock.restart();
 
-        const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in);
+        const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks->index);
         OutputRequest req;
         req.format = format;
         req.generalLedger = o.g_shownLedgerType == 2;
@@ -266,6 +289,8 @@ bool buildLedger(const QString& accountLine, app::LedgerPage* page) {
     });
     return written;
 }
+
+} // namespace
 
 void listClick(app::LedgerPage& page) { buildLedger(page.selectedLine(), &page); }
 

@@ -233,6 +233,9 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         ExportTimes times;
         QElapsedTimer clock;
         clock.start();
+        // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
+        app::AttachSpreadsheet();
+        const LedgerBlocks blocks = readLedgerBlocks(*as.link.g_workbook, lines);
         const int n = int(lines.size());
         for (int i = 0; i < n; ++i) {
             const QString& line = lines[i];
@@ -243,7 +246,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
             const int format = formats.value(vb::Val(accountCodeOf(line)), 0);
             as.ledger.g_ledgerFormat = format;
             ui::tryStep([&] { page.selectLine(i); });
-            if (!buildLedger(line, nullptr)) continue;
+            if (!buildLedger(line, nullptr, blocks)) continue;
             const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
             sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
             if (!ws) continue;

@@ -45,14 +45,22 @@ void shadeLabelRows(sheet::Worksheet& ws, const Finish& f) {
     // the limits as the ledger has always had them: +6 on the whole-span 明细账, +9 elsewhere
     const int last = f.entries + 1 + (!f.quantitySheet && !f.chosenYears ? 6 : 9);
     const int lastColumn = f.quantitySheet ? 14 : f.columns;
-    for (int k = 6; k <= last; ++k) {
+    auto isLabel = [&](int k) {
         const CellValue d = ws.Cells(k, 4).Value();
-        if (!d.isText()) continue;
-        const QString t = d.asText();
-        if (t != labels[0] && t != labels[1] && t != labels[2]) continue;
-        const sheet::Range row = ws.RangeOf(ws.Cells(k, 1), ws.Cells(k, lastColumn));
-        if (f.quantitySheet && !f.chosenYears) shade(row);   // the whole-span quantity ledger stops on a failure
-        else ui::tryStep([&] { shade(row); });
+        if (!d.isText()) return false;
+        const QString& t = d.asText();
+        return t == labels[0] || t == labels[1] || t == labels[2];
+    };
+    // adjacent label rows (a month total and its year total) are shaded as one range: the
+    // fill is the same, made once per look the rows have
+    for (int k = 6; k <= last; ++k) {
+        if (!isLabel(k)) continue;
+        int end = k;
+        while (end < last && isLabel(end + 1)) ++end;
+        const sheet::Range rows = ws.RangeOf(ws.Cells(k, 1), ws.Cells(end, lastColumn));
+        if (f.quantitySheet && !f.chosenYears) shade(rows);   // the whole-span quantity ledger stops on a failure
+        else ui::tryStep([&] { shade(rows); });
+        k = end;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -276,13 +277,9 @@ public:
         lines.push_back(std::move(o));
     }
 
-    void scan(const readers::SheetColumns& v) {
-        const QString& code = in_.account.code;
+    void scan(const readers::SheetColumns& v, const std::vector<int>& rows) {
         const QString& item = in_.item.code;
-        for (int r = L::kFirstDataRow; r <= v.rows(); ++r) {
-            const CellValue& dateCell = v.at(r, L::vcDate);
-            if (app::isBlank(dateCell)) break;
-            if (!startsWithCode(readers::codeText(v.at(r, L::vcCode)), code)) continue;
+        for (int r : rows) {
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
             line(v, r, readers::codeText(v.at(r, L::vcCode)));
         }
@@ -481,11 +478,46 @@ private:
 
 } // namespace
 
+VoucherIndex::Key VoucherIndex::keyOf(const QString& code) {
+    // + 0.0 makes a -0 the same key as 0, as the comparison of values has it
+    return {code.size(), codeValue(code) + 0.0};
+}
+
+VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringList& codes) {
+    std::vector<qsizetype> lengths;
+    for (const QString& code : codes) {
+        rows_[keyOf(code)];   // asked for, even with no line
+        if (std::find(lengths.begin(), lengths.end(), code.size()) == lengths.end()) lengths.push_back(code.size());
+    }
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+        if (app::isBlank(vouchers.at(r, L::vcDate))) break;
+        const QString c = readers::codeText(vouchers.at(r, L::vcCode));
+        for (qsizetype n : lengths) {
+            if (c.size() < n) continue;
+            const auto it = rows_.find(keyOf(c.left(n)));
+            if (it != rows_.end()) it->push_back(r);
+        }
+    }
+}
+
+bool VoucherIndex::covers(const QString& code) const { return rows_.contains(keyOf(code)); }
+
+const std::vector<int>& VoucherIndex::rowsOf(const QString& code) const {
+    static const std::vector<int> kNone;
+    const auto it = rows_.constFind(keyOf(code));
+    return it == rows_.cend() ? kNone : *it;
+}
+
 std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
-                                   const readers::SheetColumns& itemOpenings, const LineInput& in) {
+                                   const readers::SheetColumns& itemOpenings, const LineInput& in, const VoucherIndex* index) {
+    std::optional<VoucherIndex> own;
+    if (!index || !index->covers(in.account.code)) index = &own.emplace(vouchers, QStringList{in.account.code});
+    const std::vector<int>& rows = index->rowsOf(in.account.code);
     Builder b(in);
+    // a detail row per line, and a month and a year total now and then
+    b.lines.reserve(rows.size() + rows.size() / 4 + 8);
     b.opening(chart, vouchers, itemOpenings);
-    b.scan(vouchers);
+    b.scan(vouchers, rows);
     return std::move(b.lines);
 }
 

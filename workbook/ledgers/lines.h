@@ -6,9 +6,12 @@
 
 #include "workbook/readers/sheets.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace ledgers {
@@ -101,11 +104,34 @@ struct LineInput {
 // The columns of 凭证表 the builder reads.
 std::vector<int> voucherColumns();
 
+// The voucher lines by ledger account: for every code asked for, the rows of 凭证表 (in
+// sheet order, up to the first empty date) whose code begins with it, so a line belongs to
+// its account and every account above it. One scan serves every account asked for, and a
+// code matches as the line filter always did: the code text's first characters, read as a
+// number, equal the account's.
+class VoucherIndex {
+public:
+    VoucherIndex() = default;
+    VoucherIndex(const readers::SheetColumns& vouchers, const QStringList& codes);
+    // Whether `code` was asked for (its rows are known, even when there are none).
+    bool covers(const QString& code) const;
+    // The rows of `code`; empty when it has no line or was not asked for.
+    const std::vector<int>& rowsOf(const QString& code) const;
+
+private:
+    using Key = std::pair<qsizetype, double>;   // code length, code value
+    static Key keyOf(const QString& code);
+    QHash<Key, std::vector<int>> rows_;
+};
+
 // The line table: the opening row (when the opening is not 0), then per voucher line of the
 // account one detail row, and at every change of month and at the end a month total and a
-// year-to-date total. Stops on a voucher cell or opening cell that does not read.
+// year-to-date total. Stops on a voucher cell or opening cell that does not read. The lines
+// come from `index`; without one, or one that does not cover the account, an index of the
+// account alone is made.
 std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
-                                   const readers::SheetColumns& itemOpenings, const LineInput& in);
+                                   const readers::SheetColumns& itemOpenings, const LineInput& in,
+                                   const VoucherIndex* index = nullptr);
 // The columns of 项目核算科目期初余额表 the item opening reads.
 std::vector<int> itemOpeningColumns();
 

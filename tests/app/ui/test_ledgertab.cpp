@@ -12,6 +12,8 @@
 #include "platform/ui/twips.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -174,6 +176,25 @@ TEST_F(LedgerTab, StretchAndBack) {
     p.Label39_Click();
     p.Label39_Click();
     EXPECT_EQ(p.y(), ui::twips(300));
+}
+
+// The hint box shows its whole text: wrapped at the label's width it needs no more than the
+// label's height, and the label stays inside the frame Line10-Line13 draws round it.
+TEST_F(LedgerTab, HintFitsItsFrame) {
+    Form9000& p = ledgerPage();
+    p.showHint();
+    QLabel* hint = p.Label79;
+    ASSERT_TRUE(hint->isVisible());
+    ASSERT_TRUE(hint->wordWrap());
+    EXPECT_TRUE(hint->text().endsWith(QStringLiteral("然后点击列表中的科目查看账簿。")));
+    EXPECT_LE(hint->heightForWidth(hint->width()), hint->height()) << hint->width() << "x" << hint->height();
+    const QFontMetrics fm(hint->font());
+    const QRect need = fm.boundingRect(QRect(0, 0, hint->contentsRect().width(), 10000), Qt::TextWordWrap, hint->text());
+    EXPECT_LE(need.height(), hint->contentsRect().height());
+    QRect frame;
+    for (QFrame* line : p.ledgerLines) frame |= line->geometry();
+    EXPECT_TRUE(frame.contains(hint->geometry())) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                  << frame.height();
 }
 
 } // namespace

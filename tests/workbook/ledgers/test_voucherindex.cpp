@@ -1,0 +1,153 @@
+// The voucher lines by account, read once for many ledgers: each account gets exactly the
+// lines the line filter gives it, and a ledger built from a shared index equals one built
+// alone.
+
+#include "fixture.h"
+
+#include "platform/sheet/model.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+
+namespace ledgertest {
+namespace {
+
+using sheet::CellValue;
+
+// Codes as they are typed into 凭证表: numbers, text, a blank inside, a leading zero.
+LedgerBook& mixedCodes(LedgerBook& b) {
+    b.accounts({Account(QStringLiteral("1001"), QStringLiteral("库存现金")),
+                Account(QStringLiteral("1002"), QStringLiteral("银行存款")),
+                Account(QStringLiteral("100201"), QStringLiteral("工行")),
+                Account(QStringLiteral("10020101"), QStringLiteral("活期")),
+                Account(QStringLiteral("100202"), QStringLiteral("建行")),
+                Account(QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"))});
+    b.line({2024, 1, 2, QStringLiteral("1001"), 10.0, {}});        // row 3
+    b.line({2024, 1, 3, QStringLiteral("100201"), 20.0, {}});      // row 4
+    b.line({2024, 1, 4, QStringLiteral("10020101"), 30.0, {}});    // row 5
+    b.line({2024, 2, 1, QStringLiteral("1002"), {}, 5.0});         // row 6
+    b.line({2024, 2, 2, QStringLiteral("2202"), {}, 40.0});        // row 7
+    b.line({2024, 2, 3, QStringLiteral("100202"), 50.0, {}});      // row 8
+    b.line({2024, 3, 1, QStringLiteral("10021"), 1.0, {}});        // row 9: no account, still under 1002
+    b.line({2024, 3, 2, QStringLiteral("100"), 2.0, {}});          // row 10: shorter than every account
+    b.line({2024, 3, 3, QStringLiteral("01002"), 3.0, {}});        // row 11: "0100" is not 1002
+    b.line({2024, 3, 4, QStringLiteral("100201"), 4.0, {}});       // row 12
+    b.line({2024, 3, 5, QStringLiteral("1002 01"), 6.0, {}});      // row 13: "1002 0" reads 10020, not 100201
+    // typed as text: the leading zero, the code of row 12, the blank
+    for (int r : {11, 12, 13}) {
+        const QString code = QStringList{QStringLiteral("01002"), QStringLiteral("100201"), QStringLiteral("1002 01")}[r - 11];
+        b.sheet(layout::kVoucherSheet).Cells(r, layout::vcCode).setValue(CellValue::text(code));
+    }
+    return b;
+}
+
+// The rows the plain filter gives `code`: the lines up to the first empty date whose code
+// text begins with the code.
+std::vector<int> filtered(const readers::SheetColumns& v, const QString& code) {
+    std::vector<int> rows;
+    for (int r = layout::kFirstDataRow; r <= v.rows(); ++r) {
+        if (v.at(r, layout::vcDate).isEmpty()) break;
+        if (ledgers::startsWithCode(readers::codeText(v.at(r, layout::vcCode)), code)) rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST_F(LedgerTest, VoucherIndexGivesEachAccountItsLinesAndItsSubAccounts) {
+    LedgerBook b;
+    mixedCodes(b);
+    const readers::SheetColumns v(b.sheet(layout::kVoucherSheet), ledgers::voucherColumns());
+    const QStringList asked = {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("100201"),
+                               QStringLiteral("10020101"), QStringLiteral("100202"), QStringLiteral("2202"),
+                               QStringLiteral("1"), QStringLiteral("9999")};
+    const ledgers::VoucherIndex index(v, asked);
+    struct Case {
+        const char* code;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"1001", {3}},
+        {"1002", {4, 5, 6, 8, 9, 12, 13}},
+        {"100201", {4, 5, 12}},
+        {"10020101", {5}},
+        {"100202", {8}},
+        {"2202", {7}},
+        {"1", {3, 4, 5, 6, 8, 9, 10, 12, 13}},
+        {"9999", {}},
+    };
+    for (const Case& c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(index.covers(code));
+        EXPECT_EQ(index.rowsOf(code), c.rows);
+        EXPECT_EQ(index.rowsOf(code), filtered(v, code));   // the line filter's rows, no more, no less
+    }
+    // A code not asked for is not covered and has no rows; the same value of another
+    // length is another account.
+    for (const char* other : {"2001", "01001", "10010"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(index.covers(QString::fromUtf8(other)));
+        EXPECT_TRUE(index.rowsOf(QString::fromUtf8(other)).empty());
+    }
+}
+
+TEST_F(LedgerTest, VoucherIndexEndsAtTheFirstEmptyDate) {
+    LedgerBook b;
+    b.account(Account(QStringLiteral("1002"), QStringLiteral("银行存款")));
+    b.line({2024, 1, 2, QStringLiteral("1002"), 10.0, {}});
+    b.line({2024, 1, 3, QStringLiteral("1002"), 20.0, {}});
+    b.line({2024, 1, 4, QStringLiteral("1002"), 30.0, {}});
+    b.sheet(layout::kVoucherSheet).Cells(4, layout::vcDate).ClearContents();
+    const readers::SheetColumns v(b.sheet(layout::kVoucherSheet), ledgers::voucherColumns());
+    EXPECT_EQ(ledgers::VoucherIndex(v, {QStringLiteral("1002")}).rowsOf(QStringLiteral("1002")), std::vector<int>{3});
+}
+
+// Every account's ledger from one index of all accounts equals the ledger it gets alone, in
+// the three-column, quantity and multi-column forms and with an item filter.
+TEST_F(LedgerTest, LinesFromASharedIndexEqualLinesBuiltAlone) {
+    LedgerBook b;
+    mixedCodes(b);
+    b.line({2024, 4, 1, QStringLiteral("100201"), 7.0, {}, QStringLiteral("记-9"), QStringLiteral("项目"), {}, {}, 2.0, {}, {},
+            QStringLiteral("101")});
+    const readers::SheetColumns chart(b.sheet(layout::kChartSheet), ledgers::chartColumns());
+    const readers::SheetColumns v(b.sheet(layout::kVoucherSheet), ledgers::voucherColumns());
+    const readers::SheetColumns none;
+    const QStringList codes = {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("100201"),
+                               QStringLiteral("10020101"), QStringLiteral("100202"), QStringLiteral("2202")};
+    const ledgers::VoucherIndex shared(v, codes);
+    auto same = [](const std::vector<ledgers::LedgerLine>& a, const std::vector<ledgers::LedgerLine>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].kind != b[i].kind || a[i].f != b[i].f || a[i].mc != b[i].mc) return false;
+        return true;
+    };
+    for (const QString& code : codes)
+        for (int format : {ledgers::ThreeColumn, ledgers::QuantityAmount, ledgers::MultiColumn}) {
+            for (const QString& item : {QString(), QStringLiteral("101")}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(code).arg(format).arg(item).toStdString());
+                ledgers::LineInput in;
+                in.account = ledgers::findAccount(chart, code, 4, format == ledgers::MultiColumn ? 1 : format);
+                in.startYear = 2024;
+                in.item.code = item;
+                ledgers::MultiColumns columns;
+                if (format == ledgers::MultiColumn) {
+                    columns = ledgers::childColumns(chart, in.account, 2, 3, none, in.item);
+                    in.multi = &columns;
+                }
+                const auto alone = ledgers::buildLines(chart, v, none, in);
+                const auto fromShared = ledgers::buildLines(chart, v, none, in, &shared);
+                EXPECT_TRUE(same(alone, fromShared));
+                if (code == QStringLiteral("1002") && format == ledgers::ThreeColumn && item.isEmpty()) {
+                    EXPECT_EQ(std::count_if(fromShared.begin(), fromShared.end(),
+                                            [](const ledgers::LedgerLine& l) { return l.kind == ledgers::RowKind::Detail; }),
+                              8);
+                }
+            }
+        }
+    // An index that does not cover the account is not trusted: the account's own lines are read.
+    ledgers::LineInput in;
+    in.account = ledgers::findAccount(chart, QStringLiteral("1002"), 4, 1);
+    const ledgers::VoucherIndex other(v, {QStringLiteral("2202")});
+    EXPECT_TRUE(same(ledgers::buildLines(chart, v, none, in, &other), ledgers::buildLines(chart, v, none, in)));
+}
+
+} // namespace
+} // namespace ledgertest
