@@ -470,4 +470,18 @@ SearchHit searchTable(const sheet::Block& block, int row, int column, const QStr
     return hit;
 }
 
+QString searchVoucherSheet(sheet::Workbook& wb, const QString& key, bool numberRule, SearchHit* hit) {
+    sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
+    if (!ws) return QStringLiteral("提示：账套中没有“凭证表”工作表，无法搜索。");
+    ws->Activate();
+    const sheet::Range sel = ws->Selection();
+    const int rows = std::max(1, ws->UsedRange().RowsCount());
+    const sheet::Block block = ws->RangeA1(QStringLiteral("A1")).Resize(rows, 11).Values();
+    const SearchHit found = searchTable(block, sel.isNull() ? 1 : sel.Row(), sel.isNull() ? 1 : sel.Column(), key, numberRule);
+    if (hit) *hit = found;
+    if (!found.row) return QStringLiteral("无查找结果");
+    ws->Cells(found.row, found.column).Select();
+    return QString();
+}
+
 } // namespace vouchers

@@ -137,5 +137,8 @@ struct SearchHit {
 };
 bool likeContains(const QString& text, const QString& key);
 SearchHit searchTable(const sheet::Block& block, int row, int column, const QString& key, bool numberRule);
+// The search on a workbook: activates 凭证表, searches from its selection and selects the
+// cell found. Returns the message to show: empty when a cell was found.
+QString searchVoucherSheet(sheet::Workbook& wb, const QString& key, bool numberRule, SearchHit* hit = nullptr);
 
 } // namespace vouchers
