@@ -97,7 +97,11 @@ constexpr qint64 B = vouchers::kBandColor, H = vouchers::kHighlightColor, G = vo
 TEST_F(VoucherWindows, LoadBuildsTreeGridBandsAndWidths) {
     app::settings::setSetting(*book->wb, 80, 1500.0);
     app::settings::setSetting(*book->wb, 81, QStringLiteral("宽"));
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("Form9000"));
+    panel.show();
     Form9090& f = list();
+    EXPECT_TRUE(panel.isHidden()) << "the main window gives way";
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("凭证列表"));
     EXPECT_EQ(f.TreeView1->nodeCount(), 6);
@@ -127,7 +131,11 @@ TEST_F(VoucherWindows, LoadFailureNamesTheRowAndLeavesTheTopmostBand) {
     book->line(10, QStringLiteral("2023-06-05"), QStringLiteral("记-1"), 1001, 5);
     book->line(11, QStringLiteral("2023-06-05"), QStringLiteral("记-2"), 1001, 5);
     book->line(12, QStringLiteral("2023-06-05"), QStringLiteral("记-1"), 1001, 5);
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("Form9000"));
+    panel.show();
     Form9090& f = list();
+    EXPECT_FALSE(panel.isHidden()) << "a failed load leaves the main window";
     ASSERT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.messages()[0], QStringLiteral("12"));
     EXPECT_TRUE(answers.messages()[1].contains(QStringLiteral("参数不唯一")));

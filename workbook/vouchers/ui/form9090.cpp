@@ -14,6 +14,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/voucherlist.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 
@@ -130,6 +131,9 @@ void Form9090::Form_Load() {
     g->setRowHeight(0, 350);
     rebuildHeader();
 
+    // The main window gives way to the list; closing the list shows it again.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Form9000") && w != this) w->hide();
     setVbWindowState(2);
     sizeMaximised([this] {
         setHeight(TreeView1, ::ui::screenHeightTwips() - 1200);
