@@ -332,7 +332,8 @@ bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QStri
         ws = wb.addSheet(QString(), nullptr, wb.Sheets(wb.SheetCount()));
         if (beforeWrite) beforeWrite(*ws);
         ws->RangeA1(QStringLiteral("A1")).Resize(block.rows(), 8).setValues(block);
-        ws->AllCells().EntireColumn().AutoFit();
+        // Only A to H hold anything: fitting them is fitting every column.
+        ws->ColumnsRange(1, 8).AutoFit();
         ws->Activate();
         return true;
     } catch (const std::exception& e) {
