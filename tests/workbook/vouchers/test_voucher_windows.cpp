@@ -312,3 +312,14 @@ TEST(ProgressWindow, TextsAndBar) {
     p.Unload();
     EXPECT_FALSE(::ui::isLoaded<Form9800>());
 }
+
+TEST_F(VoucherWindows, UnloadKeepsTheColumnWidthsInC82ToC88) {
+    Form9090& f = list();
+    for (int c = 1; c <= 7; ++c) f.MSFlexGrid1->setColWidth(c, 1000 + 100 * c);
+    f.Unload();
+    for (int i = 0; i < 7; ++i) {
+        const sheet::CellValue v = app::settings::setting(*book->wb, 80 + i);
+        EXPECT_EQ(v.asNumber(), 1100 + 100 * i) << "C" << 82 + i;
+    }
+    EXPECT_EQ(mainShown, 1);
+}
