@@ -352,8 +352,11 @@ ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, c
     ViewerContent v;
     std::vector<QStringList> lines;
     for (int r = L::kFirstDataRow; r <= t.rows(); ++r) {
+        // The number first: it rules out nearly every row without reading a date.
+        const CellValue& b = t.at(r, L::vcNumber);
+        if (b.isText() ? b.asText() != voucherNo : numberOf(t, r) != voucherNo) continue;
         int y = 0, m = 0;
-        if (!yearMonth(t, r, &y, &m) || y != year || m != month || numberOf(t, r) != voucherNo) continue;
+        if (!yearMonth(t, r, &y, &m) || y != year || m != month) continue;
         double dr = 0, cr = 0;
         for (int c : {int(L::vcDebit), int(L::vcCredit)}) {
             double x = 0;
@@ -419,6 +422,9 @@ QString firstPicture(const QString& folder) {
 }
 
 bool likeContains(const QString& text, const QString& key) {
+    // A key without pattern characters matches as plain text, without building a pattern.
+    static const QString special = QStringLiteral("?#*[");
+    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) return text.contains(key);
     const QString pattern = QStringLiteral("*") + key + QStringLiteral("*");
     try {
         return vb::Like(text, pattern);
