@@ -323,3 +323,26 @@ TEST_F(VoucherWindows, UnloadKeepsTheColumnWidthsInC82ToC88) {
     }
     EXPECT_EQ(mainShown, 1);
 }
+
+TEST_F(VoucherWindows, ViewerLayouts) {
+    app::VoucherViewRequest& rq = app::state().viewer;
+    rq.g_viewVoucherYear = 2023;
+    rq.g_viewVoucherMonth = 5;
+    rq.g_viewVoucherNo = QStringLiteral("记-1");
+    vouchers::ui::showVoucherViewer();
+    Form9110& v = ::ui::form<Form9110>();
+    ::ui::FlexGrid* g = v.MSFlexGrid1;
+    struct Case { bool maximised; double screen; int width, col1, col3, rowHeight; };
+    // 19200: 17775 - 14415 = 3360 is not more than 3500, the widths stay.
+    const Case cases[] = {{true, 28800, 27375, 6000, 5000, 450}, {false, 28800, 14415, 4000, 3600, 680},
+                          {true, 19200, 17775, 4000, 3600, 450}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        v.applyLayout(c.maximised, c.screen, 15000);
+        EXPECT_EQ(g->width(), ::ui::twips(c.width));
+        EXPECT_EQ(g->ColWidth(1), c.col1);
+        EXPECT_EQ(g->ColWidth(3), c.col3);
+        EXPECT_NEAR(g->RowHeight(1), c.rowHeight, 15) << "heights are kept in whole pixels";
+        EXPECT_NEAR(g->RowHeight(0), 450, 15);
+    }
+}
