@@ -194,10 +194,14 @@ std::vector<int> loadBands(const readers::SheetColumns& t, int rowCount) {
 }
 
 std::vector<int> showAllBands(const readers::SheetColumns& t, int rowCount) {
+    // Month and number of each sheet row read once: every row is compared twice.
+    const int last = std::max(0, rowCount - 1);
+    std::vector<std::pair<int, QString>> key(std::size_t(last + 1));
+    for (int s = 3; s <= last; ++s) key[std::size_t(s)] = {monthOf(t, s), numberOf(t, s)};
     std::vector<int> out;
     int sign = -1;
     for (int i = 2; i <= rowCount - 3; ++i) {
-        if (!sameVoucher(t, i + 2, i + 1)) sign = -sign;
+        if (key[std::size_t(i + 2)] != key[std::size_t(i + 1)]) sign = -sign;
         if (sign == 1) out.push_back(i);
     }
     return out;
