@@ -36,8 +36,10 @@
 #include "platform/sheetwindow/workbookmanager.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/accounthint.h"
+#include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
+#include "workbook/vouchers/ui/form9110.h"
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
 #endif
@@ -116,6 +118,10 @@ void wireProgram() {
     // The account tree windows beside 凭证表; closing one shows the panel again.
     panel.accountTree = [] { vouchers::ui::showAccountPicker(); };
     panel.switchLedgerView = [] { vouchers::ui::showLedgerView(); };
+    // The voucher list, the viewer every voucher line opens, and the search of 凭证表.
+    panel.voucherList = [] { vouchers::ui::showVoucherList(); };
+    panel.searchVoucherTable = [](const QString& key, bool numberRule) { vouchers::ui::searchVoucherTable(key, numberRule); };
+    hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
     hooks().showMainWindow = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();

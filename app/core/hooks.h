@@ -94,7 +94,9 @@ struct PanelHooks {
     std::function<void()> cloudAccountingPage;            // Label81: Form9016
     std::function<void()> cloudAccountingPage2;           // Image6: Form9010
     std::function<void()> voucherList;                    // Label82: Form9090
-    std::function<void(const QString&)> searchVoucherTable; // Label78, Enter in Text6
+    // Label78 (numberRule true: a key that reads as a number matches equal numbers) and
+    // Enter in Text6 (false: always the text pattern).
+    std::function<void(const QString& key, bool numberRule)> searchVoucherTable;
     std::function<void()> serviceWindow;                  // Label60: Form9912
     std::function<void()> controlDownload;                // Label70 and failed guarded launches: Form9030
     // Ledger page: the page itself and the ledger builder List1_Click, both on the page the

@@ -160,13 +160,13 @@ void Form9000::buildVoucherPage() {
     Label62->onClick = [this] { Label62_Click(); };
     Label63->onClick = [this] { Label63_Click(); };
     Label67->onClick = [this] { Label67_Click(); };
-    auto search = [this, &h] {
+    auto search = [this, &h](bool numberRule) {
         if (!h.searchVoucherTable) return app::runHook({}, QStringLiteral("凭证表搜索"));
-        h.searchVoucherTable(Text6->text());
+        h.searchVoucherTable(Text6->text(), numberRule);
     };
-    bindCommand(Label78, [&h] { return bool(h.searchVoucherTable); }, search);
+    bindCommand(Label78, [&h] { return bool(h.searchVoucherTable); }, [search] { search(true); });
     connect(Text6, &QLineEdit::returnPressed, this, [this, search] {
-        if (!Text6->text().isEmpty() && app::panelHooks().searchVoucherTable) search();
+        if (!Text6->text().isEmpty() && app::panelHooks().searchVoucherTable) search(false);
     });
 }
 

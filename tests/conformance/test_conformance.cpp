@@ -114,6 +114,9 @@ const QStringList& toolOutputs() {
             // the finished multi-column ledgers: debit columns, and both sides over grandchildren
             {"booktool", {"ledger", sample, "5602", "4:3", "明细账", "all", dir.file("ledger-5602-mc.xlsx")}, dir.file("ledger-5602-mc.xlsx")},
             {"booktool", {"ledger", sample, "2221", "4:1", "明细账", "2025", dir.file("ledger-2221-mc.xlsx")}, dir.file("ledger-2221-mc.xlsx")},
+            // the voucher list exported into a new last sheet, in full and filtered
+            {"booktool", {"vouchers", sample, "--export", dir.file("vouchers.xlsx")}, dir.file("vouchers.xlsx")},
+            {"booktool", {"vouchers", sample, "--vouchers", "管理费用", "--export", dir.file("vouchers-f2.xlsx")}, dir.file("vouchers-f2.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -213,7 +216,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 40);
+    ASSERT_EQ(files.size(), 42);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

@@ -48,6 +48,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/voucherlist.h"
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
@@ -107,7 +108,10 @@ int usage() {
                  "  booktool export-sheets 账套文件 工作表(逗号分隔) 输出文件\n"
                  "  booktool indicators 账套文件 年 输出文件 [--cf]\n"
                  "  booktool tree 账套文件 [--used | --used-toggle]\n"
-                 "  booktool preview 账套文件 科目代码 [--general] [--years all|2024|2024-2025]\n");
+                 "  booktool preview 账套文件 科目代码 [--general] [--years all|2024|2024-2025]\n"
+                 "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
+                 "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
+                 "  booktool search 账套文件 行 列 文字 [--number]\n");
     return 2;
 }
 
@@ -329,6 +333,9 @@ int main(int argc, char** argv) {
         }
         if (cmd == QLatin1String("tree")) return booktool::treeCommand(args.mid(1));
         if (cmd == QLatin1String("preview")) return booktool::previewCommand(args.mid(1));
+        if (cmd == QLatin1String("vouchers")) return booktool::vouchersCommand(args.mid(1));
+        if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
+        if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;

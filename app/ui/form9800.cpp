@@ -1,0 +1,27 @@
+#include "app/ui/form9800.h"
+
+#include "app/ui/controls.h"
+#include "platform/ui/twips.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+Form9800::Form9800() : ui::Form(QStringLiteral("Form9800")) {
+    Label1 = app::makeLabel(this, QStringLiteral("Label1"), QString(), 360, 120, 6600, 300);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAutoFillBackground(true);
+    QPalette p = Label2->palette();
+    p.setColor(QPalette::Window, ui::vbColor(0xFF8080));
+    Label2->setPalette(p);
+    setBar(20);
+    setTwipsSize(7305, 1050);
+}
+
+void Form9800::setBar(double width, double top) {
+    barWidth_ = width;
+    barTop_ = top;
+    ui::placeTwips(Label2, 360, top, width, 300);
+    // The window shows each step of a long command, which runs without a return to the loop.
+    if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Form9800, the progress window: a line of text and a bar. It has no code of its own; a long
+// command shows it modeless, sets its caption, the text line and the bar's width, and
+// unloads it when done.
+
+#include "platform/ui/form.h"
+
+class QLabel;
+
+class Form9800 : public ui::Form {
+    Q_OBJECT
+public:
+    Form9800();
+    QLabel* Label1;   // the text line
+    QLabel* Label2;   // the bar: its width grows as the work goes on
+
+    // The bar's place in twips (width up to about 5820).
+    void setBar(double width, double top = 460);
+    double barWidth() const { return barWidth_; }
+    double barTop() const { return barTop_; }
+
+private:
+    double barWidth_ = 0, barTop_ = 460;
+};

@@ -1,0 +1,155 @@
+// The voucher list, its find and filters, export, the viewer and the voucher-table search on
+// a generated account set (2,000 accounts, 200,000 voucher lines). Goals: the list's load
+// (read, tree, grid, bands) under 1.5 s; show-all, find, 筛选1 and 筛选2 each under 0.3 s;
+// export of the full list under 1 s; a table search whose only hit is in the last row under
+// 0.2 s; the viewer under 0.1 s. "Smoke" runs use a small book.
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "tools/booktool/bigbook.h"
+#include "workbook/layout/layout.h"
+#include "workbook/vouchers/ui/form9090.h"
+#include "workbook/vouchers/ui/form9110.h"
+#include "workbook/vouchers/voucherlist.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using vouchers::ui::Form9090;
+
+void attachBook(int accounts, int lines) {
+    static int built[2] = {0, 0};
+    if (built[0] == accounts && built[1] == lines) return;
+    ::ui::unloadAll();
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app::resetState();
+    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    built[0] = accounts;
+    built[1] = lines;
+}
+
+// The 凭证号 of the last line, so that find and the filters have a late hit.
+QString lastVoucherNumber() {
+    sheet::Worksheet* ws = app::state().link.g_workbook->Sheets(layout::kVoucherSheet);
+    const int last = ws->UsedRange().RowsCount();
+    return ws->Cells(last, layout::vcNumber).Text();
+}
+
+void runLoad(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ::ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        Form9090& f = ::ui::form<Form9090>();
+        benchmark::DoNotOptimize(f.MSFlexGrid1->Rows());
+        st.PauseTiming();
+        f.Unload();
+        st.ResumeTiming();
+    }
+    if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+enum class Command { ShowAll, Find, Filter1, Filter2, Export };
+
+void runCommand(benchmark::State& st, int accounts, int lines, Command c) {
+    attachBook(accounts, lines);
+    ::ui::ScriptedAnswerer answers;
+    Form9090& f = ::ui::form<Form9090>();
+    const QString text = lastVoucherNumber();
+    f.Text6->setText(text);
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (c == Command::ShowAll) f.Command6_Click();
+        f.MSFlexGrid1->setRow(1);
+        st.ResumeTiming();
+        switch (c) {
+        case Command::ShowAll: f.Command10_Click(); break;
+        case Command::Find: f.Command7_Click(); break;
+        case Command::Filter1: f.Command6_Click(); break;
+        case Command::Filter2: f.Command8_Click(); break;
+        case Command::Export: f.Command11_Click(); break;
+        }
+        st.PauseTiming();
+        if (c == Command::Export) wb->deleteSheet(wb->Sheets(wb->SheetCount()));
+        st.ResumeTiming();
+    }
+    f.Unload();
+    for (const QString& m : answers.messages())
+        if (!m.startsWith(QStringLiteral("导出excel文件完成"))) st.SkipWithError(m.toUtf8().constData());
+}
+
+void runSearch(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    sheet::Worksheet* ws = wb->Sheets(layout::kVoucherSheet);
+    const int last = ws->UsedRange().RowsCount();
+    ws->Cells(last, layout::vcSummary).setValue(sheet::CellValue::text(QStringLiteral("唯一的查找目标")));
+    for (auto _ : st) {
+        ws->Cells(3, 1).Select();
+        vouchers::SearchHit hit;
+        vouchers::searchVoucherSheet(*wb, QStringLiteral("唯一的查找目标"), false, &hit);
+        if (hit.row != last) st.SkipWithError("missed");
+    }
+}
+
+void runViewer(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ::ui::ScriptedAnswerer answers;
+    sheet::Worksheet* ws = app::state().link.g_workbook->Sheets(layout::kVoucherSheet);
+    const int last = ws->UsedRange().RowsCount();
+    const double d = ws->Cells(last, 1).Value().asNumber();
+    app::VoucherViewRequest& rq = app::state().viewer;
+    rq.g_viewVoucherYear = std::int16_t(vb::Year(d));
+    rq.g_viewVoucherMonth = std::int16_t(vb::Month(d));
+    rq.g_viewVoucherNo = ws->Cells(last, 2).Text();
+    for (auto _ : st) vouchers::ui::showVoucherViewer();
+    ::ui::unloadAll();
+    if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+void BM_ListLoad(benchmark::State& st) { runLoad(st, 2000, 200000); }
+void BM_ShowAll(benchmark::State& st) { runCommand(st, 2000, 200000, Command::ShowAll); }
+void BM_Find(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Find); }
+void BM_Filter1(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Filter1); }
+void BM_Filter2(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Filter2); }
+void BM_ExportFullList(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Export); }
+void BM_TableSearchLastRow(benchmark::State& st) { runSearch(st, 2000, 200000); }
+void BM_Viewer(benchmark::State& st) { runViewer(st, 2000, 200000); }
+
+void BM_SmokeListLoad(benchmark::State& st) { runLoad(st, 40, 400); }
+void BM_SmokeFilter2(benchmark::State& st) { runCommand(st, 40, 400, Command::Filter2); }
+void BM_SmokeSearch(benchmark::State& st) { runSearch(st, 40, 400); }
+void BM_SmokeViewer(benchmark::State& st) { runViewer(st, 40, 400); }
+
+BENCHMARK(BM_ListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFullList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableSearchLastRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeFilter2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmokeViewer)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "tools/booktool/voucherlist.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sheetwindow/textwidth.h"
+#include "workbook/layout/layout.h"
+#include "workbook/vouchers/voucherlist.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+namespace booktool {
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "用法：\n"
+                         "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
+                         "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
+                         "  booktool search 账套文件 行 列 文字 [--number]\n");
+    return 2;
+}
+
+sheet::Workbook* open(const QString& file) {
+    sheetwindow::installTextWidthProvider(&app::spreadsheetApplication());
+    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
+    app::attachWorkbook(wb);
+    return wb;
+}
+
+// The grid header after the load and after a rebuild.
+QStringList header() {
+    return {QString(), QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘    要"), QStringLiteral("科目代码"),
+            QStringLiteral("科目名称"), QStringLiteral("借   方"), QStringLiteral("贷   方")};
+}
+
+bool timing() { return qEnvironmentVariableIsSet("BOOKTOOL_TIMING"); }
+
+} // namespace
+
+int vouchersCommand(const QStringList& args) {
+    if (args.size() < 2) return usage();
+    QString lines, vouchersText, out;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--lines") && i + 1 < args.size()) lines = args[++i];
+        else if (args[i] == QLatin1String("--vouchers") && i + 1 < args.size()) vouchersText = args[++i];
+        else if (args[i] == QLatin1String("--export") && i + 1 < args.size()) out = args[++i];
+        else return usage();
+    }
+    if (!lines.isEmpty() && !vouchersText.isEmpty()) return usage();
+    try {
+        sheet::Workbook* wb = open(args[1]);
+        QElapsedTimer timer;
+        timer.start();
+        readers::SheetColumns t = vouchers::readVoucherTable(*wb, vouchers::listColumns());
+        const vouchers::TreeResult tree = vouchers::buildTree(t);
+        if (tree.failedRow) {
+            std::fprintf(stderr, "%s\n", qPrintable(tree.message));
+            return 1;
+        }
+        std::vector<QStringList> rows;
+        std::vector<int> bands;
+        const int loadRows = std::max(2, t.rows() - 1);
+        if (!lines.isEmpty()) {
+            rows = vouchers::filterLines(t, lines);
+        } else if (!vouchersText.isEmpty()) {
+            rows = vouchers::filterVouchers(t, vouchersText);
+            bands = vouchers::filterBands(rows, std::max(loadRows, int(rows.size()) + 1));
+        } else {
+            rows = vouchers::fullList(t);
+            bands = vouchers::loadBands(t, std::max(loadRows, int(rows.size()) + 1));
+        }
+        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(tree.nodes.size()));
+        std::vector<bool> banded(rows.size() + 1, false);
+        for (int r : bands)
+            if (r >= 1 && r <= int(rows.size())) banded[std::size_t(r)] = true;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            std::printf("%s\t%s\n", qPrintable(rows[i].join(QLatin1Char('\t'))), banded[i + 1] ? "#" : "");
+        if (!out.isEmpty()) {
+            std::vector<QStringList> grid{header()};
+            grid.insert(grid.end(), rows.begin(), rows.end());
+            timer.restart();
+            QString error;
+            if (!vouchers::exportRows(*wb, grid, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
+            wb->SaveAs(out);
+            std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
+        }
+        return 0;
+    } catch (const vouchers::VoucherListError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const sheet::SheetError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+int voucherCommand(const QStringList& args) {
+    if (args.size() != 4) return usage();
+    const QString ym = args[2];
+    bool ok1 = false, ok2 = false;
+    const int year = ym.left(4).toInt(&ok1), month = ym.mid(5).toInt(&ok2);
+    if (ym.size() != 7 || ym.at(4) != QLatin1Char('-') || !ok1 || !ok2 || month < 1 || month > 12) {
+        std::fprintf(stderr, "年月“%s”无效：请写作 YYYY-MM。\n", qPrintable(ym));
+        return 2;
+    }
+    try {
+        sheet::Workbook* wb = open(args[1]);
+        QElapsedTimer timer;
+        timer.start();
+        const vouchers::ViewerContent v =
+            vouchers::buildViewer(vouchers::readVoucherTable(*wb, vouchers::listColumns()), year, month, args[3]);
+        if (timing()) std::fprintf(stderr, "凭证：%lld ms\n", timer.elapsed());
+        std::printf("%s\n", qPrintable(v.dateLabel));
+        for (const QStringList& r : v.rows) std::printf("%s\n", qPrintable(r.join(QLatin1Char('\t'))));
+        if (!v.warning.isEmpty()) std::printf("%s\n", qPrintable(v.warning));
+        return 0;
+    } catch (const vouchers::VoucherListError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const sheet::SheetError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+int searchCommand(const QStringList& args) {
+    if (args.size() < 5 || args.size() > 6) return usage();
+    bool number = false;
+    if (args.size() == 6) {
+        if (args[5] != QLatin1String("--number")) return usage();
+        number = true;
+    }
+    bool ok1 = false, ok2 = false;
+    const int row = args[2].toInt(&ok1), col = args[3].toInt(&ok2);
+    if (!ok1 || !ok2 || row < 1 || col < 1 || args[4].isEmpty()) return usage();
+    try {
+        sheet::Workbook* wb = open(args[1]);
+        sheet::Worksheet* ws = wb->findSheet(layout::kVoucherSheet);
+        if (!ws) throw vouchers::VoucherListError(QStringLiteral("提示：账套中没有“凭证表”工作表，无法搜索。"));
+        ws->Activate();
+        ws->Cells(row, col).Select();
+        QElapsedTimer timer;
+        timer.start();
+        vouchers::SearchHit hit;
+        const QString message = vouchers::searchVoucherSheet(*wb, args[4], number, &hit);
+        if (timing()) std::fprintf(stderr, "搜索：%lld ms\n", timer.elapsed());
+        if (!message.isEmpty()) {
+            std::printf("%s\n", qPrintable(message));
+            return hit.row ? 1 : 0;
+        }
+        std::printf("%s\n", qPrintable(ws->Cells(hit.row, hit.column).Address(false, false)));
+        return 0;
+    } catch (const vouchers::VoucherListError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const sheet::SheetError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+} // namespace booktool

@@ -1,0 +1,353 @@
+#include "workbook/vouchers/ui/form9090.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/settingsrows.h"
+#include "app/ui/form9800.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/vouchers/voucherlist.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+
+namespace vouchers::ui {
+
+namespace {
+
+constexpr int kFirstWidthRow = 80;   // C82: the width of grid column 1 (日期)
+
+void say(const QString& text) { ::ui::MsgBox(text, ::ui::vbOKOnly | ::ui::vbSystemModal); }
+
+} // namespace
+
+Form9090::Form9090() : SplitPaneWindow(QStringLiteral("Form9090"), kFirstWidthRow, 7) {
+    setCaption(QStringLiteral("凭证列表"));
+    place(TreeView1, 195, 195, 2800, 8055);
+    place(MSFlexGrid1, 4080, 195, 15255, 9495);
+    setLeft(Command1, 3170);
+    setLeft(Command2, 3170);
+    setLeft(Command4, 3170);
+    setLeft(Command5, 3170);
+    place(Command9, 3170, 3600, 780, 400);
+    Command1->setText(QStringLiteral("缩 /放"));
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+    Command5->setText(QStringLiteral("///"));
+    Command5->hide();
+    Text9 = new QLineEdit(this);
+    Text9->setObjectName(QStringLiteral("Text9"));
+    Text9->setReadOnly(true);
+    place(Text9, 3130, 5160, 860, 360);
+    Text6 = new QLineEdit(this);
+    Text6->setObjectName(QStringLiteral("Text6"));
+    Text6->setFrame(false);
+    place(Text6, 3155, 5205, 800, 260);
+    Command7 = button(QStringLiteral("Command7"), QStringLiteral("查找"), 3120, 5760, 780, 400);
+    Command7->setToolTip(QStringLiteral("定位到包含查找内容的行"));
+    Command6 = button(QStringLiteral("Command6"), QStringLiteral("筛选1"), 3170, 6360, 780, 400);
+    Command6->setToolTip(QStringLiteral("仅显示所有包含查找内容的行"));
+    Command8 = button(QStringLiteral("Command8"), QStringLiteral("筛选2"), 3170, 6960, 780, 400);
+    Command8->setToolTip(QStringLiteral("显示所有包含查看内容的凭证"));
+    Command10 = button(QStringLiteral("Command10"), QStringLiteral("全显"), 3170, 7560, 780, 400);
+    Command10->setToolTip(QStringLiteral("显示所有凭证"));
+    Command11 = button(QStringLiteral("Command11"), QStringLiteral("导出"), 3170, 8160, 780, 400);
+    Command11->setToolTip(QStringLiteral("导出显示数据表Excel文件"));
+    for (QPushButton* b : {Command1, Command2, Command4, Command5, Command9}) place(b, 3170, topOf(b), 780, 400);
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    // A click on the frame puts the focus in the search box.
+    Text9->setFocusProxy(Text6);
+    TreeView1->onClick = [this] { TreeView1_Click(); };
+    MSFlexGrid1->onDblClick = [this] { MSFlexGrid1_DblClick(); };
+}
+
+QList<QWidget*> Form9090::buttonColumn() const {
+    return SplitPaneWindow::buttonColumn() << Command6 << Command7 << Command8 << Command10 << Command11;
+}
+
+bool Form9090::readTable(readers::SheetColumns* out) {
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    if (!wb) {
+        say(QStringLiteral("    提示：还没有打开账套文件，无法列出凭证。"));
+        return false;
+    }
+    try {
+        *out = readVoucherTable(*wb, listColumns());
+        return true;
+    } catch (const VoucherListError& e) {
+        say(e.message());
+    } catch (const std::exception& e) {
+        say(::ui::failureMessage(e));
+    }
+    return false;
+}
+
+void Form9090::Form_Load() {
+    Form9800& progress = ::ui::form<Form9800>();
+    progress.Show(::ui::vbModeless);
+    progress.Label1->setText(QStringLiteral("  正在调入数据..."));
+    progress.setCaption(QStringLiteral("  正在读入凭证数据......"));
+    readers::SheetColumns t;
+    if (!readTable(&t)) {
+        progress.Unload();
+        return;
+    }
+    ::ui::SetTopmost(this, -1);
+
+    const TreeResult tree = buildTree(t);
+    TreeView1->setUpdatesEnabled(false);
+    for (const TreeNode& n : tree.nodes) TreeView1->addNode(n.parentKey, ::ui::tvwChild, n.key, n.text);
+    TreeView1->setUpdatesEnabled(true);
+    if (tree.failedRow) {
+        loadFailedRow_ = tree.failedRow;
+        progress.Unload();
+        // The user has to correct the sheet: leave it reachable.
+        ::ui::SetTopmost(this, 0);
+        say(QString::number(tree.failedRow));
+        say(tree.message);
+        return;
+    }
+
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    g->setFormatString(kListFormat);
+    for (int c = 0; c < 8; ++c) g->setColWidth(c, kListWidths[c]);
+    if (sheet::Workbook* wb = app::state().link.g_workbook) {
+        ::ui::tryStep([&] {
+            for (int i = 1; i <= 7; ++i)
+                g->setColWidth(i, savedWidth(app::settings::setting(*wb, kFirstWidthRow + i - 1), kListWidths[i]));
+        });
+    }
+    g->setRowHeight(0, 350);
+    rebuildHeader();
+
+    // The main window gives way to the list; closing the list shows it again.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Form9000") && w != this) w->hide();
+    setVbWindowState(2);
+    sizeMaximised([this] {
+        setHeight(TreeView1, ::ui::screenHeightTwips() - 1200);
+        setHeight(MSFlexGrid1, ::ui::screenHeightTwips() - 1200);
+        setWidth(MSFlexGrid1, ::ui::screenWidthTwips() - 4200);
+    });
+    ::ui::SetTopmost(this, 0);
+
+    loadRows_ = std::max(2, t.rows() - 1);
+    const auto rows = vouchers::fullList(t);
+    g->setRedraw(false);
+    g->setRows(std::max(loadRows_, int(rows.size()) + 1));
+    g->setCols(8);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < 8; ++c) g->setTextMatrix(int(i) + 1, c, rows[i].value(c));
+    g->setRedraw(true);
+
+    progress.setBar(20, 460);
+    const int rowCount = g->Rows();
+    const std::vector<int> bands = loadBands(t, rowCount);
+    progress.setBar(5800.0 / std::max(1, rowCount - 3) * (rowCount - 3) + 20, 460);
+    paintRows(bands, kBandColor);
+    if (rowCount > 30) g->setTopRow(rowCount - 30);
+    fullList_ = true;
+    place(Text9, 3130, 5160, 860, 360);
+    place(Text6, 3155, 5245, 800, 260);
+    progress.Unload();
+}
+
+void Form9090::paintRows(const std::vector<int>& rows, int colour) {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    g->setRedraw(false);
+    g->setFillStyle(1);
+    for (int r : rows) {
+        if (r < 1 || r >= g->Rows()) continue;
+        g->setRow(r);
+        g->setCol(1);
+        g->setRowSel(r);
+        g->setColSel(7);
+        g->setCellBackColor(colour);
+    }
+    g->setFillStyle(0);
+    g->setRedraw(true);
+    if (g->Rows() > 1) g->setColSel(1);
+}
+
+void Form9090::rebuildHeader() {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    const QStringList header = {QString(), QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘    要"),
+                                QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("借   方"), QStringLiteral("贷   方")};
+    for (int c = 1; c <= 7; ++c) {
+        g->setTextMatrix(0, c, header[c]);
+        g->setRow(0);
+        g->setCol(c);
+        g->setCellAlignment(::ui::flexAlignCenterCenter);
+    }
+}
+
+void Form9090::fillRows(const std::vector<QStringList>& rows) {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    g->setRedraw(false);
+    // Texts and colours go; the row count stays, or grows for a list that has grown.
+    const int count = std::max(g->Rows(), int(rows.size()) + 1);
+    g->setRows(g->FixedRows());
+    g->setRows(count);
+    rebuildHeader();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < 8; ++c) g->setTextMatrix(int(i) + 1, c, rows[i].value(c));
+    g->setRedraw(true);
+}
+
+void Form9090::highlight(const readers::SheetColumns& t, int s) {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    const Highlight h = voucherHighlight(t, s);
+    if (s - 2 >= g->Rows()) return;
+    g->setRow(s - 2);
+    g->setCol(3);
+    g->setTopRow(std::min(h.topRow, g->Rows() - 1));
+    paintRows(h.gridRows, kHighlightColor);
+    g->setRow(s - 2);
+    g->setCol(3);
+}
+
+void Form9090::TreeView1_Click() {
+    if (!fullList_) Command10_Click();
+    const ::ui::TreeNode node = TreeView1->SelectedItem();
+    if (node.isNull()) return;
+    readers::SheetColumns t;
+    if (!readTable(&t)) return;
+    const int s = findNodeRow(t, node.Key());
+    if (s) highlight(t, s);
+}
+
+void Form9090::MSFlexGrid1_DblClick() {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    const int r = g->Row();
+    if (r < 1 || r >= g->Rows()) return;
+    const QString dateText = g->TextMatrix(r, 1);
+    const QDate d = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+    if (g->TextMatrix(r, 3).isEmpty() || !d.isValid()) return;
+    app::VoucherViewRequest& v = app::state().viewer;
+    v.g_viewVoucherDate = vb::fromQDate(d);
+    v.g_viewVoucherYearMonth = dateText.left(7);
+    v.g_viewVoucherYear = std::int16_t(dateText.left(4).toInt());
+    v.g_viewVoucherMonth = std::int16_t(dateText.mid(5, 2).toInt());
+    v.g_viewVoucherNo = g->TextMatrix(r, 2);
+    app::runHook(app::hooks().showVoucherViewer, QStringLiteral("查看凭证"));
+}
+
+void Form9090::Text9_Click() { Text6->setFocus(); }
+
+void Form9090::Command7_Click() {
+    const QString text = Text6->text();
+    if (text.isEmpty()) return;
+    readers::SheetColumns work;
+    if (!readTable(&work)) return;
+    // The highlight compares the lines as the sheet holds them, not as the test rewrote them.
+    const readers::SheetColumns sheetCopy = work;
+    if (!fullList_) Command10_Click();
+    MSFlexGrid1->setFocus();
+    const FindResult r = findLine(work, text, MSFlexGrid1->Row());
+    if (!r.row) {
+        say(QStringLiteral("未找到内容"));
+        return;
+    }
+    highlight(sheetCopy, r.row);
+}
+
+void Form9090::Command6_Click() {
+    const QString text = Text6->text();
+    if (text.isEmpty()) {
+        say(QStringLiteral("提示，如需要筛选，请先在上方文本框内输入要筛选的内容再使用此功能。"));
+        return;
+    }
+    readers::SheetColumns work;
+    if (!readTable(&work)) return;
+    fillRows(filterLines(work, text));
+    MSFlexGrid1->setTopRow(1);
+    fullList_ = false;
+}
+
+void Form9090::Command8_Click() {
+    const QString text = Text6->text();
+    if (text.isEmpty()) {
+        say(QStringLiteral("提示，如需要筛选，请先在上方文本框内输入要筛选的内容再使用此功能。"));
+        return;
+    }
+    readers::SheetColumns work;
+    if (!readTable(&work)) return;
+    const auto rows = filterVouchers(work, text);
+    fillRows(rows);
+    MSFlexGrid1->setTopRow(1);
+    paintRows(filterBands(rows, MSFlexGrid1->Rows()), kFilterBandColor);
+    fullList_ = false;
+}
+
+void Form9090::Command10_Click() {
+    if (fullList_) return;
+    readers::SheetColumns t;
+    if (!readTable(&t)) return;
+    fillRows(vouchers::fullList(t));
+    paintRows(showAllBands(t, MSFlexGrid1->Rows()), kBandColor);
+    fullList_ = true;
+}
+
+void Form9090::Command11_Click() {
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    if (!wb) return;
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    std::vector<QStringList> grid;
+    for (int k = 0; k < g->Rows(); ++k) {
+        if (k > 0 && g->TextMatrix(k, 1).isEmpty()) break;
+        QStringList row;
+        for (int c = 0; c < 8; ++c) row << g->TextMatrix(k, c);
+        grid.push_back(row);
+    }
+    QString error;
+    if (!exportRows(*wb, grid, &error)) {
+        say(error);
+        return;
+    }
+    setVbWindowState(1);
+    say(QStringLiteral("导出excel文件完成,存放在账套数据表最后的工作中。"));
+    app::bringSpreadsheetToFront();
+}
+
+void showVoucherList() {
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    if (!wb || !wb->findSheet(::layout::kVoucherSheet)) {
+        say(wb ? QStringLiteral("提示：账套中没有“凭证表”工作表，无法打开凭证列表。")
+               : QStringLiteral("    提示：还没有打开账套文件，无法列出凭证。"));
+        if (app::hooks().showMainWindow) app::hooks().showMainWindow();
+        return;
+    }
+    Form9090& f = ::ui::form<Form9090>();
+    f.Show(::ui::vbModeless);
+    f.raise();
+}
+
+} // namespace vouchers::ui
+
+namespace vouchers::ui {
+
+void searchVoucherTable(const QString& key, bool numberRule) {
+    if (key.isEmpty()) return;
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    if (!wb) {
+        say(QStringLiteral("    提示：还没有打开账套文件，无法搜索凭证表。"));
+        return;
+    }
+    QString message;
+    if (!::ui::runCommand([&] { message = searchVoucherSheet(*wb, key, numberRule); })) return;
+    if (!message.isEmpty()) say(message);
+    app::bringSpreadsheetToFront();
+}
+
+} // namespace vouchers::ui

@@ -1,0 +1,498 @@
+#include "workbook/vouchers/voucherlist.h"
+
+#include "app/core/cells.h"
+#include "app/core/panelcommands.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+
+namespace vouchers {
+
+namespace L = ::layout;
+using sheet::CellValue;
+
+namespace {
+
+constexpr int kFlagColumn = 21;   // U: 格式标识
+
+QString cellAddress(int column, int row) { return QChar(QLatin1Char('A' + column - 1)) + QString::number(row); }
+
+QString textOf(const readers::SheetColumns& t, int s, int c) { return app::cellText(t.at(s, c), t.isDate(s, c)); }
+
+// The 凭证号 as text: a number cell by its digits (5 reads as "5").
+QString numberOf(const readers::SheetColumns& t, int s) { return app::cellText(t.at(s, L::vcNumber), false); }
+
+QString standard(const CellValue& v) {
+    if (app::isBlank(v)) return QString();
+    double d = 0;
+    if (readers::cellNumber(v, &d)) return vb::Format(d, QStringLiteral("Standard"));
+    return v.isText() ? v.asText() : app::cellText(v);
+}
+
+// Year and month of row s, or false when A does not read as a date.
+bool yearMonth(const readers::SheetColumns& t, int s, int* year, int* month) {
+    double d = 0;
+    if (!lineDate(t, s, &d)) return false;
+    *year = vb::Year(d);
+    *month = vb::Month(d);
+    return true;
+}
+
+int monthOf(const readers::SheetColumns& t, int s) {
+    int y = 0, m = 0;
+    return yearMonth(t, s, &y, &m) ? m : -1;
+}
+
+// Rows s and s2 belong to one voucher: same month of A and same 凭证号 (the year is not compared).
+bool sameVoucher(const readers::SheetColumns& t, int s, int s2) {
+    return monthOf(t, s) == monthOf(t, s2) && numberOf(t, s) == numberOf(t, s2);
+}
+
+QString loadFailure(int row, int column) {
+    return QStringLiteral("错误提示： 在凭证表第 %1 行，发生【参数不唯一】错误，可能的错误原因是：1、该行的凭证号在本月的其他位置已经使用过，"
+                          "2、该行的月份值，在本年度的其他月份凭证位置中已经使用了当前月份期间。请检查处理后重新运行本过程。（单元格 %2）")
+        .arg(row)
+        .arg(cellAddress(column, row));
+}
+
+QString dateFailure(int row) {
+    return QStringLiteral("错误提示： 凭证表 %1 单元格的日期无法识别，凭证列表在第 %2 行停止调入，请改正后重新打开凭证列表。")
+        .arg(cellAddress(L::vcDate, row))
+        .arg(row);
+}
+
+// The plain number text of the containment test: " 1234.5", "-3", " 0".
+QString plainNumber(double v) { return vb::Str(v); }
+
+} // namespace
+
+std::vector<int> listColumns() {
+    return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit, L::vcCredit, kFlagColumn};
+}
+
+readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns) {
+    sheet::Worksheet* ws = wb.findSheet(QStringLiteral("凭证表"));
+    if (!ws) throw VoucherListError(QStringLiteral("提示：账套中没有“凭证表”工作表，无法打开。"));
+    return readers::SheetColumns(*ws, columns);
+}
+
+bool lineDate(const readers::SheetColumns& t, int s, double* date) {
+    const CellValue& a = t.at(s, L::vcDate);
+    if (app::isBlank(a)) return false;
+    try {
+        *date = app::cellDate(a, t.isDate(s, L::vcDate), QString());
+        return true;
+    } catch (const sheet::SheetError&) {
+        return false;
+    } catch (const vb::VbError&) {
+        return false;
+    }
+}
+
+int lastLine(const readers::SheetColumns& t) {
+    int s = L::kFirstDataRow;
+    while (s <= t.rows() && !app::isBlank(t.at(s, L::vcDate))) ++s;
+    return s - 1;
+}
+
+TreeResult buildTree(const readers::SheetColumns& t) {
+    TreeResult out;
+    QSet<QString> keys;
+    QString yearKey, monthKey;
+    int lastYear = 0, lastMonth = 0;
+    const int last = lastLine(t);
+    auto add = [&](const QString& key, const QString& text, const QString& parent, int s) {
+        if (keys.contains(key)) {
+            out.failedRow = s;
+            out.message = loadFailure(s, key.size() <= 7 ? L::vcDate : L::vcNumber);
+            return false;
+        }
+        keys.insert(key);
+        out.nodes.push_back({key, text, parent});
+        return true;
+    };
+    for (int s = L::kFirstDataRow; s <= last; ++s) {
+        double d = 0;
+        if (!lineDate(t, s, &d)) {
+            out.failedRow = s;
+            out.message = dateFailure(s);
+            return out;
+        }
+        const int y = vb::Year(d), m = vb::Month(d);
+        const QString no = numberOf(t, s);
+        const QString yk = QStringLiteral("A%1").arg(y, 4, 10, QLatin1Char('0'));
+        const QString mk = yk + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+        bool ok = true;
+        if (s == L::kFirstDataRow || y != lastYear) {
+            ok = add(yk, QStringLiteral("%1年度").arg(y), QString(), s) &&
+                 add(mk, QStringLiteral("%1月份").arg(m, 2, 10, QLatin1Char('0')), yk, s) && add(mk + no, no, mk, s);
+        } else if (m != lastMonth) {
+            ok = add(mk, QStringLiteral("%1月份").arg(m, 2, 10, QLatin1Char('0')), yk, s) && add(mk + no, no, mk, s);
+        } else if (no != numberOf(t, s - 1)) {
+            ok = add(mk + no, no, mk, s);
+        }
+        if (!ok) return out;
+        yearKey = yk;
+        monthKey = mk;
+        lastYear = y;
+        lastMonth = m;
+    }
+    return out;
+}
+
+void parseKey(const QString& key, int* year, int* month, QString* voucherNo) {
+    *month = 0;
+    voucherNo->clear();
+    if (key.size() == 5) {
+        *year = key.right(4).toInt();
+    } else if (key.size() == 7) {
+        *year = key.mid(1, 4).toInt();
+        *month = key.right(2).toInt();
+    } else {
+        *year = key.mid(1, 4).toInt();
+        *month = key.mid(5, 2).toInt();
+        *voucherNo = key.mid(7);
+    }
+}
+
+QStringList lineCells(const readers::SheetColumns& t, int s) {
+    double d = 0;
+    const QString date = lineDate(t, s, &d) ? vb::Format(d, QStringLiteral("yyyy-mm-dd")) : textOf(t, s, L::vcDate);
+    return {QString::number(s - 2), date, numberOf(t, s), textOf(t, s, L::vcSummary), textOf(t, s, L::vcCode),
+            textOf(t, s, L::vcName), standard(t.at(s, L::vcDebit)), standard(t.at(s, L::vcCredit))};
+}
+
+std::vector<QStringList> fullList(const readers::SheetColumns& t) {
+    std::vector<QStringList> out;
+    const int last = lastLine(t);
+    for (int s = L::kFirstDataRow; s <= last; ++s) out.push_back(lineCells(t, s));
+    return out;
+}
+
+int savedWidth(const CellValue& cell, int defaultWidth) {
+    if (!cell.isNumber()) return defaultWidth;
+    const double w = cell.asNumber();
+    if (w == 960 || !(w > 200 && w < 10000)) return defaultWidth;
+    return int(vb::CLng(w));
+}
+
+std::vector<int> loadBands(const readers::SheetColumns& t, int rowCount) {
+    std::vector<int> out;
+    for (int j = 2; j <= rowCount - 3; ++j) {
+        const CellValue& u = t.at(j + 2, kFlagColumn);
+        double v = 0;
+        if (readers::cellNumber(u, &v) && !app::isBlank(u) && v == -1) out.push_back(j);
+    }
+    return out;
+}
+
+std::vector<int> showAllBands(const readers::SheetColumns& t, int rowCount) {
+    // Month and number of each sheet row read once: every row is compared twice.
+    const int last = std::max(0, rowCount - 1);
+    std::vector<std::pair<int, QString>> key(std::size_t(last + 1));
+    for (int s = 3; s <= last; ++s) key[std::size_t(s)] = {monthOf(t, s), numberOf(t, s)};
+    std::vector<int> out;
+    int sign = -1;
+    for (int i = 2; i <= rowCount - 3; ++i) {
+        if (key[std::size_t(i + 2)] != key[std::size_t(i + 1)]) sign = -sign;
+        if (sign == 1) out.push_back(i);
+    }
+    return out;
+}
+
+Highlight voucherHighlight(const readers::SheetColumns& t, int s) {
+    Highlight h;
+    h.topRow = s < 26 ? 1 : s - 10;
+    h.gridRows.push_back(s - 2);
+    for (int k = 1; k <= 800 && s + k <= t.rows(); ++k) {
+        if (app::isBlank(t.at(s + k, L::vcDate)) || !sameVoucher(t, s, s + k)) break;
+        h.gridRows.push_back(s + k - 2);
+    }
+    return h;
+}
+
+int findNodeRow(const readers::SheetColumns& t, const QString& key) {
+    int year = 0, month = 0;
+    QString no;
+    parseKey(key, &year, &month, &no);
+    const int last = lastLine(t);
+    for (int s = L::kFirstDataRow; s <= last; ++s) {
+        int y = 0, m = 0;
+        if (!yearMonth(t, s, &y, &m) || y != year) continue;
+        if (key.size() == 5) return s;
+        if (m != month) continue;
+        if (key.size() == 7 || numberOf(t, s) == no) return s;
+    }
+    return 0;
+}
+
+bool lineContains(readers::SheetColumns& work, int s, const QString& text) {
+    for (int c = L::vcDate; c <= L::vcCredit; ++c) {
+        const CellValue& v = work.at(s, c);
+        const bool date = work.isDate(s, c);
+        QString cellText;
+        if (v.isEmpty()) {
+            cellText = plainNumber(0);
+            work.set(s, c, CellValue::text(cellText));
+        } else if (date) {
+            cellText = app::cellText(v, true);
+            double d = 0;
+            if (lineDate(work, s, &d) && c == L::vcDate) cellText = vb::Format(d, QStringLiteral("yyyy-mm-dd"));
+        } else if (v.isNumber() || (v.isText() && vb::IsNumeric(app::toVariant(v)))) {
+            cellText = plainNumber(v.isNumber() ? v.asNumber() : vb::CDbl(app::toVariant(v)));
+            work.set(s, c, CellValue::text(cellText));
+        } else {
+            cellText = app::cellText(v);
+        }
+        if (cellText.contains(text)) return true;
+    }
+    return false;
+}
+
+QStringList filterCells(const readers::SheetColumns& work, int s, int n) {
+    double d = 0;
+    const QString date = lineDate(work, s, &d) ? vb::Format(d, QStringLiteral("yyyy-mm-dd")) : textOf(work, s, L::vcDate);
+    const QString code = vb::numberToString(vb::Val(textOf(work, s, L::vcCode)));
+    return {QString::number(n), date, textOf(work, s, L::vcNumber), textOf(work, s, L::vcSummary), code,
+            textOf(work, s, L::vcName), standard(work.at(s, L::vcDebit)), standard(work.at(s, L::vcCredit))};
+}
+
+std::vector<QStringList> filterLines(readers::SheetColumns& work, const QString& text) {
+    std::vector<QStringList> out;
+    const int last = lastLine(work);
+    for (int s = L::kFirstDataRow; s <= last; ++s)
+        if (lineContains(work, s, text)) out.push_back(filterCells(work, s, int(out.size()) + 1));
+    return out;
+}
+
+std::vector<QStringList> filterVouchers(readers::SheetColumns& work, const QString& text) {
+    std::vector<QStringList> out;
+    const int last = lastLine(work);
+    for (int s = L::kFirstDataRow; s <= last; ++s) {
+        if (!lineContains(work, s, text)) continue;
+        int f = s;
+        for (int k = 0; k < 600 && f > L::kFirstDataRow && sameVoucher(work, f - 1, s); ++k) --f;
+        int e = s;
+        for (int k = 0; k < 601 && e < work.rows() && !app::isBlank(work.at(e + 1, L::vcDate)) && sameVoucher(work, e + 1, s); ++k)
+            ++e;
+        for (int r = f; r <= e; ++r) out.push_back(filterCells(work, r, int(out.size()) + 1));
+        s = e;
+    }
+    return out;
+}
+
+std::vector<int> filterBands(const std::vector<QStringList>& rows, int rowCount) {
+    std::vector<int> out;
+    int sign = -1;
+    auto cell = [&](int i, int c) { return i >= 1 && i <= int(rows.size()) ? rows[std::size_t(i - 1)].value(c) : QString(); };
+    for (int i = 3; i <= rowCount - 3; ++i) {
+        if (cell(i, 1).isEmpty()) break;
+        if (cell(i, 1).mid(5, 2) != cell(i - 1, 1).mid(5, 2) || cell(i - 1, 2) != cell(i, 2)) sign = -sign;
+        if (sign == 1) out.push_back(i);
+    }
+    return out;
+}
+
+FindResult findLine(readers::SheetColumns& work, const QString& text, int current) {
+    FindResult r;
+    const int u = work.rows();
+    int m = current > u ? 0 : current;
+    const int last = lastLine(work);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int s = m + 3; s <= last; ++s) {
+            if (lineContains(work, s, text)) {
+                r.row = s;
+                return r;
+            }
+        }
+        if (m == 0) break;
+        m = 0;
+        r.wrapped = true;
+    }
+    r.wrapped = false;
+    return r;
+}
+
+bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QString* error,
+                const std::function<void(sheet::Worksheet&)>& beforeWrite) {
+    int rows = 0;
+    while (rows < int(grid.size()) && (rows == 0 || !grid[std::size_t(rows)].value(1).isEmpty())) ++rows;
+    sheet::Block block(std::max(rows, 1), 8);
+    for (int k = 0; k < rows; ++k)
+        for (int c = 1; c <= 7; ++c) {
+            const QString v = grid[std::size_t(k)].value(c);
+            if (!v.isEmpty()) block(k + 1, c + 1) = CellValue::text(v);
+        }
+    app::panel::SwitchesOff off;
+    sheet::Worksheet* ws = nullptr;
+    try {
+        ws = wb.addSheet(QString(), nullptr, wb.Sheets(wb.SheetCount()));
+        if (beforeWrite) beforeWrite(*ws);
+        ws->RangeA1(QStringLiteral("A1")).Resize(block.rows(), 8).setValues(block);
+        // Only A to H hold anything: fitting them is fitting every column.
+        ws->ColumnsRange(1, 8).AutoFit();
+        ws->Activate();
+        return true;
+    } catch (const std::exception& e) {
+        if (ws) {
+            try {
+                wb.deleteSheet(ws);
+            } catch (const std::exception&) {
+            }
+        }
+        if (error) *error = QStringLiteral("导出失败，已撤销新增的工作表：%1").arg(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, const QString& voucherNo) {
+    ViewerContent v;
+    std::vector<QStringList> lines;
+    for (int r = L::kFirstDataRow; r <= t.rows(); ++r) {
+        // The number first: it rules out nearly every row without reading a date.
+        const CellValue& b = t.at(r, L::vcNumber);
+        if (b.isText() ? b.asText() != voucherNo : numberOf(t, r) != voucherNo) continue;
+        int y = 0, m = 0;
+        if (!yearMonth(t, r, &y, &m) || y != year || m != month) continue;
+        double dr = 0, cr = 0;
+        for (int c : {int(L::vcDebit), int(L::vcCredit)}) {
+            double x = 0;
+            if (!readers::cellNumber(t.at(r, c), &x))
+                throw VoucherListError(QStringLiteral("提示：凭证表 %1 单元格的金额“%2”不是数字，无法显示此凭证，请改正后再查看。")
+                                           .arg(cellAddress(c, r), app::cellText(t.at(r, c))),
+                                       r);
+            (c == L::vcDebit ? dr : cr) = x;
+        }
+        v.debit += dr;
+        v.credit += cr;
+        if (lines.empty()) {
+            double d = 0;
+            lineDate(t, r, &d);
+            v.day = vb::Day(d);
+        }
+        lines.push_back({QString::number(lines.size() + 1), textOf(t, r, L::vcSummary), textOf(t, r, L::vcCode),
+                         textOf(t, r, L::vcName), standard(t.at(r, L::vcDebit)), standard(t.at(r, L::vcCredit))});
+    }
+    v.lines = int(lines.size());
+    const QString dr = vb::Format(v.debit, QStringLiteral("Standard")), cr = vb::Format(v.credit, QStringLiteral("Standard"));
+    if (v.lines <= 8) {
+        lines.resize(8, QStringList{QString(), QString(), QString(), QString(), QString(), QString()});
+        lines.push_back({QString(), kTotalsText, QString(), QString(), dr, cr});
+    } else {
+        lines.push_back({QString::number(v.lines + 1), kTotalsText, QString(), QString(), dr, cr});
+    }
+    v.rows = std::move(lines);
+    if (vb::Round(v.debit, 2) != vb::Round(v.credit, 2)) v.warning = QStringLiteral("借贷不平，请检查！");
+    v.dateLabel = QStringLiteral("%1  年  %2  月  %3 日").arg(year).arg(month).arg(v.day);
+    return v;
+}
+
+int editRow(const readers::SheetColumns& t, double date, const QString& voucherNo) {
+    int s = L::kFirstDataRow;
+    for (; s <= t.rows(); ++s) {
+        if (app::isBlank(t.at(s, L::vcDate))) return s;
+        double d = 0;
+        if (lineDate(t, s, &d) && d == date && numberOf(t, s) == voucherNo) return s;
+    }
+    return s;
+}
+
+bool attachmentFolder(const QString& base, const QString& yearMonth, const QString& voucherNo, QString* folder,
+                      QString* message) {
+    if (voucherNo.contains(QLatin1Char('/')) || voucherNo.contains(QLatin1Char('\\')) || voucherNo == QStringLiteral(".") ||
+        voucherNo == QStringLiteral("..")) {
+        if (message)
+            *message = QStringLiteral("提示：凭证号“%1”含有“/”或“\\”或为“.”、“..”，不能作为附件文件夹名，请改正凭证号后再查看附件。")
+                           .arg(voucherNo);
+        return false;
+    }
+    *folder = QDir(base).filePath(QStringLiteral("附件扫描/%1 %2").arg(yearMonth, voucherNo));
+    return true;
+}
+
+QString firstPicture(const QString& folder) {
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString& f : files)
+        for (const char* mask : {"*.jpg", "*.jpeg", "*.bmp", "*.png"})
+            if (vb::Like(f, QString::fromLatin1(mask))) return QDir(folder).filePath(f);
+    return QString();
+}
+
+bool likeContains(const QString& text, const QString& key) {
+    // A key without pattern characters matches as plain text, without building a pattern.
+    static const QString special = QStringLiteral("?#*[");
+    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) return text.contains(key);
+    const QString pattern = QStringLiteral("*") + key + QStringLiteral("*");
+    try {
+        return vb::Like(text, pattern);
+    } catch (const vb::VbError&) {
+        return text.contains(key);
+    }
+}
+
+namespace {
+
+bool cellMatches(const sheet::Block& b, int r, int c, const QString& key, bool numeric, double number) {
+    const CellValue& v = b(r, c);
+    if (numeric) {
+        if (v.isEmpty()) return number == 0;
+        if (v.isNumber()) return v.asNumber() == number;
+        return false;
+    }
+    return likeContains(app::cellText(v, b.isDate(r, c)), key);
+}
+
+} // namespace
+
+SearchHit searchTable(const sheet::Block& block, int row, int column, const QString& key, bool numberRule) {
+    SearchHit hit;
+    if (key.isEmpty()) return hit;
+    const int l = block.rows();
+    const int cols = std::min(11, block.cols());
+    bool numeric = false;
+    double number = 0;
+    if (numberRule && vb::IsNumeric(vb::Variant(key)) && !key.trimmed().isEmpty()) {
+        numeric = true;
+        number = vb::CDbl(vb::Variant(key));
+    }
+    int r0 = row > l ? 3 : row;
+    auto scanRow = [&](int r, int from) {
+        for (int c = from; c <= cols; ++c)
+            if (cellMatches(block, r, c, key, numeric, number)) {
+                hit = {r, c};
+                return true;
+            }
+        return false;
+    };
+    for (int r = r0; r <= l; ++r) {
+        const int from = r == r0 ? (column > 11 ? 1 : column + 1) : 1;
+        if (scanRow(r, from)) return hit;
+    }
+    if (r0 > 3)
+        for (int r = 3; r <= r0 && r <= l; ++r)
+            if (scanRow(r, 1)) return hit;
+    return hit;
+}
+
+QString searchVoucherSheet(sheet::Workbook& wb, const QString& key, bool numberRule, SearchHit* hit) {
+    sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
+    if (!ws) return QStringLiteral("提示：账套中没有“凭证表”工作表，无法搜索。");
+    ws->Activate();
+    const sheet::Range sel = ws->Selection();
+    const int rows = std::max(1, ws->UsedRange().RowsCount());
+    const sheet::Block block = ws->RangeA1(QStringLiteral("A1")).Resize(rows, 11).Values();
+    const SearchHit found = searchTable(block, sel.isNull() ? 1 : sel.Row(), sel.isNull() ? 1 : sel.Column(), key, numberRule);
+    if (hit) *hit = found;
+    if (!found.row) return QStringLiteral("无查找结果");
+    ws->Cells(found.row, found.column).Select();
+    return QString();
+}
+
+} // namespace vouchers

@@ -1,0 +1,144 @@
+#pragma once
+// The voucher list, its find and filters, the voucher viewer and the voucher-table search as
+// computing code: what the windows show, worked out from 凭证表 read as one block. The windows
+// only put the texts into their controls.
+
+#include "workbook/readers/sheets.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+class Worksheet;
+}
+
+namespace vouchers {
+
+// A voucher line that cannot be read (a date, an amount): the message names the cell.
+class VoucherListError : public std::runtime_error {
+public:
+    explicit VoucherListError(const QString& message, int row = 0)
+        : std::runtime_error(message.toStdString()), message_(message), row_(row) {}
+    const QString& message() const { return message_; }
+    int row() const { return row_; }
+private:
+    QString message_;
+    int row_;
+};
+
+inline constexpr int kBandColor = 15130800;
+inline constexpr int kHighlightColor = 8438015;
+inline constexpr int kFilterBandColor = 14737632;
+inline const QString kListFormat = QStringLiteral("^序号|^日期|^凭证号|<摘    要|<科目代码|<科目名称|>借   方|>贷   方");
+inline const int kListWidths[8] = {600, 1300, 1000, 5000, 1600, 4000, 2000, 2000};
+
+// Columns A to G and U of 凭证表.
+std::vector<int> listColumns();
+// Reads 凭证表 of the workbook; a missing sheet is named in the error.
+readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns);
+
+// The last voucher line: the row above the first empty A from row 3 (2 when none).
+int lastLine(const readers::SheetColumns& t);
+// The date of A in row s; false when it does not read as a date.
+bool lineDate(const readers::SheetColumns& t, int s, double* date);
+
+// Tree of years, months and vouchers.
+struct TreeNode {
+    QString key, text, parentKey;   // parentKey empty for a year
+};
+struct TreeResult {
+    std::vector<TreeNode> nodes;
+    int failedRow = 0;              // 0: built in full
+    QString message;                // the load-failure message naming the row and cell
+};
+TreeResult buildTree(const readers::SheetColumns& t);
+// The year, month and voucher number a key stands for (month 0 and no number for a year key).
+void parseKey(const QString& key, int* year, int* month, QString* voucherNo);
+
+// The eight cells of the full list's grid row for sheet row s.
+QStringList lineCells(const readers::SheetColumns& t, int s);
+// All grid rows of the full list, from sheet row 3 to the last line.
+std::vector<QStringList> fullList(const readers::SheetColumns& t);
+// The saved width of a column (C82..C88): the cell when it is a number other than 960
+// strictly between 200 and 10000, else the default (text included).
+int savedWidth(const sheet::CellValue& cell, int defaultWidth);
+
+// Grid rows given the band colour after the load (by U) and after show-all (by month and
+// 凭证号); both cover grid rows 2 to rowCount - 3.
+std::vector<int> loadBands(const readers::SheetColumns& t, int rowCount);
+std::vector<int> showAllBands(const readers::SheetColumns& t, int rowCount);
+
+// The highlight of the voucher run from sheet row s: the grid rows and the top row.
+struct Highlight {
+    std::vector<int> gridRows;
+    int topRow = 1;
+};
+Highlight voucherHighlight(const readers::SheetColumns& t, int s);
+// The first row from 3 of a tree node's year, month or voucher; 0 when none.
+int findNodeRow(const readers::SheetColumns& t, const QString& key);
+
+// Containment: columns A to G of row s contain t, with numbers (and empty cells as " 0")
+// replaced in the working copy by their plain number text first.
+bool lineContains(readers::SheetColumns& work, int s, const QString& text);
+// A grid row of a filter, numbered n, from the working copy.
+QStringList filterCells(const readers::SheetColumns& work, int s, int n);
+std::vector<QStringList> filterLines(readers::SheetColumns& work, const QString& text);
+std::vector<QStringList> filterVouchers(readers::SheetColumns& work, const QString& text);
+// Filter-2 bands on grid rows 3 to rowCount - 3 (rows are grid rows 1.. as texts).
+std::vector<int> filterBands(const std::vector<QStringList>& rows, int rowCount);
+
+// Find from grid row `current`: the sheet row found (0: none) and whether it wrapped.
+struct FindResult {
+    int row = 0;
+    bool wrapped = false;
+};
+FindResult findLine(readers::SheetColumns& work, const QString& text, int current);
+
+// Export: the grid texts (header at index 0) into a new last sheet, A empty, B-H the grid's
+// columns 1-7, up to the first row with an empty date; columns fitted. On a failure the new
+// sheet is removed and the message returned; `beforeWrite` lets tests break the write.
+bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QString* error,
+                const std::function<void(sheet::Worksheet&)>& beforeWrite = {});
+
+// The voucher viewer's content.
+struct ViewerContent {
+    std::vector<QStringList> rows;  // grid rows 1.., six cells each, totals included
+    double debit = 0, credit = 0;
+    int day = 0;
+    int lines = 0;
+    QString warning;                // "借贷不平，请检查！" or empty
+    QString dateLabel;
+};
+inline const QString kViewerFormat = QStringLiteral("^ |<摘    要|<科目代码|<科目名称|>借方金额|>贷方金额");
+inline const QString kTotalsText = QStringLiteral("                  合     计  ");
+ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, const QString& voucherNo);
+
+// The row the edit command selects: the first row from 3 holding the date and the number,
+// or the first empty A, or the row below the last one.
+int editRow(const readers::SheetColumns& t, double date, const QString& voucherNo);
+
+// The attachment folder of a voucher under `base` (…/附件扫描/yyyy-mm 凭证号); false with a
+// message for a number that would leave the folder.
+bool attachmentFolder(const QString& base, const QString& yearMonth, const QString& voucherNo, QString* folder,
+                      QString* message);
+// The first picture of the folder (masks *.jpg, *.jpeg, *.bmp, *.png, case-sensitive); empty
+// when none.
+QString firstPicture(const QString& folder);
+inline const QString kNoAttachmentMessage = QStringLiteral(
+    "提示： 此凭证未上传过附件照片或扫描件。需要上传凭证附件扫描件或照片请在凭证表中附件扫描列进行操作。");
+
+// The table search: block rows 1..L, columns 1..11. Returns the cell found (row 0: none).
+struct SearchHit {
+    int row = 0, column = 0;
+};
+bool likeContains(const QString& text, const QString& key);
+SearchHit searchTable(const sheet::Block& block, int row, int column, const QString& key, bool numberRule);
+// The search on a workbook: activates 凭证表, searches from its selection and selects the
+// cell found. Returns the message to show: empty when a cell was found.
+QString searchVoucherSheet(sheet::Workbook& wb, const QString& key, bool numberRule, SearchHit* hit = nullptr);
+
+} // namespace vouchers
