@@ -590,7 +590,7 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     for (const Hyperlink& h : src.hyperlinks_) dst.hyperlinks_.push_back(h);
     dst.comments_ = src.comments_;
     dst.condFormats_ = src.condFormats_;
-    if (!same) for (CondFormat& c : dst.condFormats_) if (c.formula.isEmpty()) c.rawXml.clear();
+    if (!same) for (CondFormat& c : dst.condFormats_) if (!c.rawXml.isEmpty()) { c.rawXml.clear(); c.dxfId = -1; }
     WorksheetFileState& to = xlsx::fileOf(dst);
     to.dom = std::make_unique<pugi::xml_document>();
     if (xlsx::fileOf(src).dom) {
