@@ -15,6 +15,10 @@
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
 
+#include "common/amount.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace ledgertest {
@@ -277,6 +281,136 @@ TEST_F(ItemLedger, StopsKeepThePreviousLedger) {
         EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("旧账"));
         ASSERT_EQ(answers.shown().size(), 1u);
     }
+}
+
+} // namespace
+} // namespace ledgertest
+
+namespace ledgertest {
+namespace {
+
+TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
+    struct Case {
+        const char* name;
+        double code;          // what the picker answers; 0: closed without a choice
+        const char* itemName;
+        const char* a3;
+        const char* lastBalance;
+    };
+    const Case cases[] = {
+        {"an item", 3001, "3001 张三", "科目名称： 1221  其他应收款【3001 张三】", "100"},
+        {"closed without a choice", 0, "", "科目名称： 1221  其他应收款【】", "130"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book = std::make_unique<LedgerBook>();
+        book->accounts({Account(QStringLiteral("1221"), QStringLiteral("其他应收款"), QStringLiteral("借"), 0, 0, QStringLiteral("3"))});
+        book->item(QStringLiteral("3001"), 1, QStringLiteral("张三"));
+        book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+            .line({2024, 1, 6, QStringLiteral("1221"), 30.0, {}, QStringLiteral("记-2"), QStringLiteral("别人"), {}, {}, {}, {}, {}, QStringLiteral("3002")});
+        auto& o = app::state().ledger;
+        o.g_auxMode = 2;
+        o.g_ledgerRequested = 0;
+        o.g_ledgerFormat = 1;
+        o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
+        int asked = 0, category = 0;
+        ledgers::itemPicker() = [&] {
+            ++asked;
+            category = o.g_auxCategory;
+            // answered before anything is written
+            EXPECT_FALSE(book->wb->findSheet(ledgers::kDetailSheet));
+            o.g_auxItemCode = c.code;
+            o.g_auxItemName = QString::fromUtf8(c.itemName);
+        };
+        EXPECT_TRUE(ledgers::buildLedger(QStringLiteral("1221          其他应收款"), nullptr));
+        ledgers::itemPicker() = nullptr;
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(category, 3);
+        sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
+        ASSERT_TRUE(ws);
+        EXPECT_EQ(cellText(*ws, 3, 1), QString::fromUtf8(c.a3));
+        int last = 6;
+        while (!cellText(*ws, last + 1, 4).isEmpty()) ++last;
+        EXPECT_EQ(cellText(*ws, last, 8), QString::fromUtf8(c.lastBalance));
+    }
+    // a driven request never asks
+    int asked = 0;
+    ledgers::itemPicker() = [&] { ++asked; };
+    auto& o = app::state().ledger;
+    o.g_ledgerRequested = -1;
+    o.g_ledgerRequestAccount = QStringLiteral("1221          其他应收款");
+    o.g_auxItemCode = 0;
+    ledgers::buildLedger(QString(), nullptr);
+    ledgers::itemPicker() = nullptr;
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
+    zt::test::resetAll();
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    auto& o = app::state().ledger;
+    o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
+
+    // the comprehensive ledger of 3: every line whose 核算项目 starts with 3
+    sheet::Worksheet& v = *wb->Sheets(layout::kVoucherSheet);
+    int count = 0;
+    qint64 dr = 0, cr = 0;
+    auto cents = [](const CellValue& x) { return x.isNumber() ? common::Amount::of(x.asNumber()).cents() : 0; };
+    for (int r = 3; r <= 5000; ++r) {
+        if (cellText(v, r, 1).isEmpty()) break;
+        if (!cellText(v, r, 13).startsWith(QLatin1Char('3'))) continue;
+        ++count;
+        dr += cents(v.Cells(r, 6).Value());
+        cr += cents(v.Cells(r, 7).Value());
+    }
+    o.g_auxMode = 3;
+    ASSERT_TRUE(ledgers::buildItemLedger(QStringLiteral("3          部门核算"), nullptr));
+    sheet::Worksheet& ws = *wb->findSheet(ledgers::kDetailSheet);
+    int lines = 0;
+    qint64 ldr = 0, lcr = 0, balance = 0;
+    for (int r = 6; !cellText(ws, r, 1).isEmpty(); ++r) {
+        const QString label = cellText(ws, r, 4).trimmed();
+        if (label == QStringLiteral("本月合计") || label == QStringLiteral("本年累计")) {
+            EXPECT_EQ(cents(ws.Cells(r, 8).Value()), balance) << r;
+            continue;
+        }
+        ++lines;
+        ldr += cents(ws.Cells(r, 5).Value());
+        lcr += cents(ws.Cells(r, 6).Value());
+        balance += cents(ws.Cells(r, 5).Value()) - cents(ws.Cells(r, 6).Value());
+        EXPECT_EQ(cents(ws.Cells(r, 8).Value()), balance) << r;
+        EXPECT_FALSE(cellText(ws, r, 9).isEmpty()) << r;
+    }
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(lines, count);
+    EXPECT_EQ(ldr, dr);
+    EXPECT_EQ(lcr, cr);
+
+    // 1221 with item 4001 picked: opens at 3000, closes at 0
+    o.g_auxMode = 2;
+    o.g_ledgerRequested = 0;
+    o.g_ledgerFormat = 1;
+    ledgers::itemPicker() = [&] {
+        o.g_auxItemCode = 4001;
+        o.g_auxItemName = QStringLiteral("4001 张伟");
+    };
+    const bool built = ledgers::buildLedger(QStringLiteral("1221          其他应收款"), nullptr);
+    ledgers::itemPicker() = nullptr;
+    ASSERT_TRUE(built);
+    sheet::Worksheet& one = *wb->findSheet(ledgers::kDetailSheet);
+    EXPECT_TRUE(cellText(one, 3, 1).contains(QStringLiteral("【4001 张伟】"))) << cellText(one, 3, 1).toStdString();
+    EXPECT_EQ(cellText(one, 6, 4).trimmed(), QStringLiteral("期初余额"));
+    EXPECT_EQ(cellText(one, 6, 8), QStringLiteral("3000"));
+    int last = 6;
+    while (!cellText(one, last + 1, 4).isEmpty()) ++last;
+    EXPECT_EQ(cellText(one, last, 8), QStringLiteral("0"));
+    EXPECT_EQ(cellText(one, last, 7), QStringLiteral("平"));
+    app::spreadsheetApplication().closeWorkbook(wb);
 }
 
 } // namespace
