@@ -7,6 +7,7 @@
 #include "app/core/ledgerpage.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/output.h"
@@ -235,11 +236,38 @@ TEST_F(AuxDialogs, PickerConfirms) {
     }
 }
 
-TEST_F(AuxDialogs, PickerWithoutItemSheetListsNothing) {
+TEST_F(AuxDialogs, WithoutItemSheet) {
+    app::spreadsheetApplication().DisplayAlerts = false;
     book->wb->findSheet(layout::kItemSheet)->Delete();
-    app::state().ledger.g_auxCategory = 1;
+    app::spreadsheetApplication().DisplayAlerts = true;
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxCategory = 1;
     EXPECT_TRUE(ledgersui::pickerLines(1, QString()).isEmpty());
     EXPECT_TRUE(ledgersui::itemListLines().isEmpty());
+    // the picker says so and leaves the whole account
+    {
+        ui::ScriptedAnswerer answers;
+        o.g_auxItemCode = 0;
+        ledgersui::pickItem();
+        EXPECT_EQ(answers.shown().size(), 1u);
+        EXPECT_FALSE(ui::isLoaded<Form9410>());
+        EXPECT_EQ(o.g_auxItemCode, 0);
+    }
+    // the mode dialog keeps the mode and the account list
+    ui::ScriptedAnswerer answers;
+    o.g_auxMode = o.g_shownAuxMode = 2;
+    Page page;
+    page.list = {kAccounts[0]};
+    ledgersui::toggleAuxModeDialog(page);
+    Form9400& f = ui::form<Form9400>();
+    f.Option3->click();
+    f.Command1->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(o.g_auxMode, 2);
+    EXPECT_EQ(o.g_shownAuxMode, 2);
+    EXPECT_EQ(page.list, QStringList{kAccounts[0]});
+    EXPECT_FALSE(page.captions.contains(L::AuxMode));
 }
 
 } // namespace

@@ -203,6 +203,9 @@ TEST_F(ItemLedger, WritesTheSheetWithAccountColumnsAndShadedTotals) {
     o.g_auxCategory = 3;
     o.g_auxItemName = QStringLiteral("x");
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
+    // the template's I4:K4 is unmerged, so that I4:I5 and J4:J5 merge cleanly after K goes
+    for (const char* a : {"I4", "J4", "K4", "I5", "J5"})
+        EXPECT_FALSE(book->wb->findSheet(ledgers::kDetailTemplate)->RangeA1(QString::fromLatin1(a)).MergeCells()) << a;
     Page page;
     page.selected = QStringLiteral("3001          张三");
     ledgers::listClick(page);

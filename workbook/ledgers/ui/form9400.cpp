@@ -5,6 +5,7 @@
 #include "app/core/ledgerpage.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
@@ -110,6 +111,15 @@ void Form9400::Command1_Click() {
         o.g_shownAuxMode = mode;
         p->setOptionCaption(C::AuxMode, mode == 1 ? QStringLiteral("辅助核算： 无") : QStringLiteral("辅助核算： 单科目"));
     } else if (p && mode == 3) {
+        sheet::Workbook* wb = attached();
+        if (o.g_shownAuxMode != 3 && (!wb || !wb->findSheet(L::kItemSheet))) {
+            // no items to list: the mode and the list stay as they were
+            o.g_auxMode = o.g_shownAuxMode;
+            ui::MsgBox(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法列示辅助核算项目，辅助核算方式没有改变。").arg(L::kItemSheet),
+                       ui::vbOKOnly);
+            Unload();
+            return;
+        }
         if (o.g_shownAuxMode != 3) {
             p->clearList();
             ui::tryStep([&] { p->fillList(itemListLines()); });

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/vb.h"
@@ -13,6 +14,8 @@
 #include "workbook/readers/sheets.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,9 +122,20 @@ void Form9410::List1_DblClick() { Command1_Click(); }
 void Form9410::Text1_Click() { Text2->setFocus(); }
 
 void pickItem() {
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    if (!wb || !wb->findSheet(L::kItemSheet)) {
+        // nothing to pick from: the ledger covers the whole account
+        ui::MsgBox(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法选择辅助核算项目，将生成整个科目的明细账。").arg(L::kItemSheet),
+                   ui::vbOKOnly);
+        return;
+    }
     Form9410& f = ui::form<Form9410>();
     f.open();
-    // in front of the sheet window, where the click came from
+    // in front of the sheet window, where the click came from, in the middle of the screen
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        f.move(area.center() - QPoint(f.width() / 2, f.height() / 2));
+    }
     f.raise();
     f.Show(ui::vbModal);
 }
