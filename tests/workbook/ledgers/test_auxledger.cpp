@@ -348,6 +348,23 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
     EXPECT_EQ(asked, 0);
 }
 
+TEST_F(ItemLedger, ModeThreeOverTheAccountListTakesTheAccountCodeAsItem) {
+    // mode 3 picked but the dialog closed by its close box: the list still shows accounts
+    book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("1221")})
+        .line({2024, 1, 6, QStringLiteral("1221"), 7.0, {}, QStringLiteral("记-2"), QStringLiteral("别的"), {}, {}, {}, {}, {}, QStringLiteral("3001")});
+    auto& o = app::state().ledger;
+    o.g_auxMode = 3;
+    o.g_shownAuxMode = 1;
+    o.g_ledgerRequested = 0;
+    o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
+    ASSERT_TRUE(ledgers::buildLedger(QStringLiteral("1221          其他应收款"), nullptr));
+    sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
+    ASSERT_TRUE(ws);
+    EXPECT_EQ(cellText(*ws, 1, 1), ledgers::kItemLedgerTitle);
+    EXPECT_EQ(cellText(*ws, 6, 4), QStringLiteral("借款"));
+    EXPECT_EQ(cellText(*ws, 7, 4).trimmed(), QStringLiteral("本月合计"));
+}
+
 TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
     zt::test::resetAll();
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
