@@ -152,6 +152,23 @@ TEST_F(AuxDialogs, ModeDialogApplies) {
     }
 }
 
+TEST_F(AuxDialogs, BackFromTheItemsKeepsUsedAccountsOnly) {
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxMode = o.g_shownAuxMode = 3;
+    o.g_usedAccountsOnly = 1;
+    S::setSetting(*book->wb, S::UsedAccountsOnly, 1.0);
+    Page page;
+    page.list = {QStringLiteral("1001          甲公司")};
+    ledgersui::toggleAuxModeDialog(page);
+    ui::form<Form9400>().Option2->click();
+    ui::form<Form9400>().Command1->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.list, QStringList{kAccounts[0]}) << "only the account with lines";
+    EXPECT_EQ(o.g_usedAccountsOnly, 1);
+    EXPECT_EQ(zt::test::cellText(*book->wb->Sheets(QStringLiteral("账套基础信息表")), 38, 3), QStringLiteral("1"));
+    EXPECT_EQ(page.captions[L::AuxMode], QStringLiteral("辅助核算： 单科目"));
+}
+
 TEST_F(AuxDialogs, ClosedByItsCloseBoxTheModeStaysPicked) {
     app::LedgerRequest& o = app::state().ledger;
     o.g_auxMode = o.g_shownAuxMode = 1;

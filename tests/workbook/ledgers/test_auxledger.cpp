@@ -348,6 +348,26 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
     EXPECT_EQ(asked, 0);
 }
 
+TEST_F(ItemLedger, TheGeneralLedgerTypeStillBuildsTheChosenYears) {
+    const QString it = QStringLiteral("3001");
+    book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, it})
+        .line({2025, 2, 6, QStringLiteral("1221"), 7.0, {}, QStringLiteral("记-2"), QStringLiteral("再借"), {}, {}, {}, {}, {}, it});
+    auto& o = app::state().ledger;
+    o.g_auxMode = 3;
+    o.g_shownLedgerType = 2;
+    o.g_ledgerStartYear = o.g_ledgerEndYear = 2025;
+    ASSERT_TRUE(ledgers::buildItemLedger(it + QStringLiteral("          张三"), nullptr));
+    sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
+    ASSERT_TRUE(ws);
+    EXPECT_EQ(cellText(*ws, 1, 1), ledgers::kItemLedgerTitle);
+    EXPECT_EQ(cellText(*ws, 4, 1), QStringLiteral("2025年"));
+    EXPECT_EQ(cellText(*ws, 6, 4).trimmed(), QStringLiteral("期初余额"));
+    EXPECT_EQ(cellText(*ws, 6, 8), QStringLiteral("100"));
+    EXPECT_EQ(cellText(*ws, 7, 4), QStringLiteral("再借"));
+    EXPECT_EQ(ws->FormatConditions().size(), 1u);
+    o.g_shownLedgerType = 1;
+}
+
 TEST_F(ItemLedger, ModeThreeOverTheAccountListTakesTheAccountCodeAsItem) {
     // mode 3 picked but the dialog closed by its close box: the list still shows accounts
     book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("1221")})
