@@ -98,6 +98,33 @@ TEST_F(CondFormats, SavedAndReadBack) {
     EXPECT_TRUE(readZipEntry(dir.file("cf2.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml")).contains("priority=\"1\""));
 }
 
+TEST_F(CondFormats, CopiedIntoAnotherWorkbookKeepTheirFill) {
+    zt::test::ScratchDir dir;
+    addRule();
+    // saved first, so the rules hold differential formats of this workbook
+    wb->SaveAs(dir.file("a.xlsx"));
+    sheet::Workbook* read = app.Open(dir.file("a.xlsx"));
+    std::uint32_t want = 0;
+    ASSERT_TRUE(sheet::ConditionalFills(read->Sheets(1)).fillAt(12, 1, &want));
+    for (sheet::Workbook* from : {wb, read}) {
+        sheet::Workbook* other = app.Add();
+        // a differential format of its own, so that copied indexes would point elsewhere
+        other->Sheets(1)->addFormatCondition(other->Sheets(1)->RangeA1(QStringLiteral("A1")), QStringLiteral("=TRUE"), 0xFF);
+        other->SaveAs(dir.file("b.xlsx"));
+        sheet::Worksheet* copy = from->Sheets(1)->CopyTo(other);
+        ASSERT_TRUE(copy);
+        other->SaveAs(dir.file("c.xlsx"));
+        sheet::Workbook* back = app.Open(dir.file("c.xlsx"));
+        sheet::Worksheet* w = back->Sheets(copy->Name());
+        std::uint32_t rgb = 0;
+        EXPECT_EQ(shaded(w, 2), (std::vector<int>{8, 12, 20}));
+        ASSERT_TRUE(sheet::ConditionalFills(w).fillAt(12, 1, &rgb));
+        EXPECT_EQ(rgb, want);
+        back->Close(false);
+        other->Close(false);
+    }
+}
+
 TEST_F(CondFormats, LibreOfficeOpensTheFile) {
     if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     zt::test::ScratchDir dir;
