@@ -21,6 +21,9 @@
 #include "workbook/ledgers/ui/form9060.h"
 #include "workbook/ledgers/ui/form9061.h"
 #include "workbook/ledgers/ui/form9070.h"
+#include "workbook/ledgers/ui/form9400.h"
+#include "workbook/ledgers/ui/form9410.h"
+#include "workbook/ledgers/auxledger.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
@@ -154,6 +157,8 @@ void wireProgram() {
     panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(page); };
     panel.yearDialog = [](app::LedgerPage& page) { ledgersui::toggleYearDialog(page); };
     panel.formatDialog = [](app::LedgerPage& page) { ledgersui::toggleFormatDialog(page); };
+    panel.auxModeDialog = [](app::LedgerPage& page) { ledgersui::toggleAuxModeDialog(page); };
+    ledgers::itemPicker() = [] { ledgersui::pickItem(); };
     // The year dialog opened from an account tree window writes that window's year label.
     hooks().showLedgerYears = [](const app::YearLabelLink& link) {
         struct Label : app::PickerYearLabel {

@@ -109,6 +109,7 @@ struct PanelHooks {
     std::function<void(LedgerPage&)> switchLedgerType;    // Label52: 明细账 / 总账
     std::function<void(LedgerPage&)> yearDialog;          // Label49: opens or closes Form9060
     std::function<void(LedgerPage&)> formatDialog;        // Label50: opens or closes Form9070
+    std::function<void(LedgerPage&)> auxModeDialog;       // Label59: opens or closes Form9400
     std::function<void(LedgerPage&)> exportLedgers;       // Label69: every listed ledger into one file
     // Settings, fixed-asset and help pages.
     std::function<void()> newAccountSetConfirmation;      // Command7: Form9500

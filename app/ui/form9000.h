@@ -112,7 +112,7 @@ public:
     void Label49_Click();
     void Label50_Click();
     void Label52_Click();
-    void Label59_Click();      // the auxiliary-mode window is not there yet: the label stays disabled
+    void Label59_Click();      // opens or closes the auxiliary-mode dialog
     void Label39_Click();
     void Label69_Click();
     // The screen height the stretch works with (twips); 0 takes the screen's own.

@@ -257,14 +257,13 @@ void Form9000::buildLedgerPage() {
     bindCommand(Label49, [&h] { return bool(h.yearDialog); }, [this] { Label49_Click(); });
     bindCommand(Label50, [&h] { return bool(h.formatDialog); }, [this] { Label50_Click(); });
     bindCommand(Label52, [&h] { return bool(h.switchLedgerType); }, [this] { Label52_Click(); });
+    bindCommand(Label59, [&h] { return bool(h.auxModeDialog); }, [this] { Label59_Click(); });
     bindCommand(Label69, [&h] { return bool(h.exportLedgers); }, [this] { Label69_Click(); });
     Label39->onClick = [this] { Label39_Click(); };
     connect(Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
     connect(Text8, &QLineEdit::returnPressed, this, [this] { Text8_KeyDown(13, 0); });
     Text8->installEventFilter(this);
     Text7->installEventFilter(this);
-    // The auxiliary-mode window comes later.
-    ledgerLater_ = {Label59};
 }
 
 QStringList Form9000::listLines() const {
@@ -334,7 +333,11 @@ void Form9000::Label52_Click() {
     h.switchLedgerType(*this);
 }
 
-void Form9000::Label59_Click() { app::runHook({}, QStringLiteral("辅助核算")); }
+void Form9000::Label59_Click() {
+    auto& h = app::panelHooks();
+    if (!h.auxModeDialog) return app::runHook({}, QStringLiteral("辅助核算"));
+    h.auxModeDialog(*this);
+}
 
 void Form9000::Label39_Click() {
     const int screen = screenHeightTwips > 0 ? screenHeightTwips : ui::screenHeightTwips();

@@ -365,6 +365,9 @@ struct CondFormat {
     std::uint32_t fillRgb = 0;
     bool hasFill = false;
     int priority = 1;
+    int themeColor = -1;        // a theme fill (with tint) in place of fillRgb
+    double tint = 0;
+    bool expression = false;    // a rule of the expression type (added here or read)
 };
 
 struct TableInfo {
@@ -507,6 +510,12 @@ public:
     void addFormatCondition(const Range& where, const QString& formula, std::int64_t fillBgr);
     int FormatConditionsCount() const { return int(condFormats_.size()); }
     void deleteFormatConditions();
+    // FormatConditions.Add of the expression type over `where` (the formula taken relative to
+    // its top-left cell); returns the rule's index. SetFirstPriority moves it before the others.
+    int addExpressionCondition(const Range& where, const QString& formula);
+    void setConditionFirstPriority(int i);
+    void setConditionThemeFill(int i, int themeColor, double tint);
+    const std::vector<CondFormat>& FormatConditions() const { return condFormats_; }
     QStringList Shapes() const { return shapes_; }
     void deleteShapes();
     std::vector<TableInfo>& ListObjects() { return tables_; }

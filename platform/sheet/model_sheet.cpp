@@ -590,7 +590,17 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     for (const Hyperlink& h : src.hyperlinks_) dst.hyperlinks_.push_back(h);
     dst.comments_ = src.comments_;
     dst.condFormats_ = src.condFormats_;
-    if (!same) for (CondFormat& c : dst.condFormats_) if (c.formula.isEmpty()) c.rawXml.clear();
+    // in another workbook a rule's differential format is added afresh, its colour taken along
+    if (!same)
+        for (CondFormat& c : dst.condFormats_) {
+            std::uint32_t rgb = 0;
+            if (c.dxfId >= 0 && c.themeColor < 0 && src.Parent()->styles().dxfFillRgb(c.dxfId, &rgb)) {
+                c.fillRgb = rgb;
+                c.hasFill = true;
+            }
+            c.rawXml.clear();
+            c.dxfId = -1;
+        }
     WorksheetFileState& to = xlsx::fileOf(dst);
     to.dom = std::make_unique<pugi::xml_document>();
     if (xlsx::fileOf(src).dom) {

@@ -423,6 +423,40 @@ int StyleTable::addDxfFill(std::uint32_t rgb) {
     return int(n) - 1;
 }
 
+int StyleTable::addDxfThemeFill(int themeColor, double tint) {
+    pugi::xml_node root = doc_->child("styleSheet");
+    static const char* const beforeDxfs[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", nullptr};
+    pugi::xml_node dx = ensureChild(root, "dxfs", beforeDxfs);
+    ColorSpec c;
+    c.kind = ColorSpec::Theme;
+    c.theme = themeColor;
+    c.tint = tint;
+    std::string x = "<dxf><fill><patternFill>";
+    writeColor(x, "bgColor", c);
+    x += "</patternFill></fill></dxf>";
+    appendChildXml(dx, x);
+    const unsigned n = static_cast<unsigned>(dx.select_nodes("dxf").size());
+    dx.remove_attribute("count");
+    dx.prepend_attribute("count") = n;
+    modified_ = true;
+    return int(n) - 1;
+}
+
+bool StyleTable::dxfFillRgb(int id, std::uint32_t* rgb) const {
+    if (id < 0 || !doc_) return false;
+    int k = 0;
+    for (pugi::xml_node d : doc_->child("styleSheet").child("dxfs").children("dxf")) {
+        if (k++ != id) continue;
+        const pugi::xml_node p = d.child("fill").child("patternFill");
+        ColorSpec c = readColor(p.child("bgColor"));
+        if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) c = readColor(p.child("fgColor"));
+        if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) return false;
+        *rgb = resolveRgb(c, 0xFFFFFF) & 0xFFFFFFu;
+        return true;
+    }
+    return false;
+}
+
 bool StyleTable::isDateStyle(std::uint32_t i) const {
     if (i >= xfs_.size()) return false;
     auto& cache = const_cast<std::vector<std::int8_t>&>(dateCache_);

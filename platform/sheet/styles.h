@@ -105,6 +105,11 @@ public:
     const XfSpec& styleXf(int i) const;
     // A differential format with a solid fill, for conditional formats; returns its index.
     int addDxfFill(std::uint32_t rgb);
+    // The same with a theme colour and tint (pattern colour automatic).
+    int addDxfThemeFill(int themeColor, double tint);
+    // The fill colour of differential format `id` as RGB, theme and tint resolved; false
+    // when it has no fill colour.
+    bool dxfFillRgb(int id, std::uint32_t* rgb) const;
 
     bool isDateStyle(std::uint32_t xf) const;
     bool isTextStyle(std::uint32_t xf) const;

@@ -1103,6 +1103,13 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         cf.print(os, "", pugi::format_raw);
         c.rawXml = QString::fromStdString(os.str());
         for (pugi::xml_node rule : cf.children("cfRule")) c.priority = std::max(c.priority, rule.attribute("priority").as_int());
+        // the first expression rule is drawn; the element is written back as read
+        if (pugi::xml_node rule = cf.find_child_by_attribute("cfRule", "type", "expression")) {
+            c.expression = true;
+            c.formula = QString::fromUtf8(rule.child("formula").text().get());
+            c.dxfId = rule.attribute("dxfId").as_int(-1);
+            c.priority = rule.attribute("priority").as_int(1);
+        }
         ws.condFormats_.push_back(c);
     }
     PageSetupData& pg = ws.page_;

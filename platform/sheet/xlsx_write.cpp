@@ -806,7 +806,8 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
     if (fileOf(ws).condDirty) {
         // a rule's fill joins the style table once; the rule keeps its id even if this save fails
         for (CondFormat& c : ws.condFormats_)
-            if (c.rawXml.isEmpty() && c.hasFill && c.dxfId < 0) c.dxfId = styles.addDxfFill(c.fillRgb);
+            if (c.rawXml.isEmpty() && c.hasFill && c.dxfId < 0)
+                c.dxfId = c.themeColor >= 0 ? styles.addDxfThemeFill(c.themeColor, c.tint) : styles.addDxfFill(c.fillRgb);
         syncCond(ws, root);
     }
     if (fileOf(ws).shapesDirty) syncShapes(ws, so.part, root, rels, pkg, st.ct);

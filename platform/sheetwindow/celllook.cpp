@@ -232,4 +232,12 @@ bool SheetIndex::hasComment(int r, int c) {
     return std::binary_search(comments_.begin(), comments_.end(), Worksheet::key(r, c));
 }
 
+bool SheetIndex::conditionalFill(int row, int col, QColor* fill) {
+    if (!conditions_) conditions_ = std::make_shared<sheet::ConditionalFills>(ws_);
+    std::uint32_t rgb = 0;
+    if (!conditions_->fillAt(row, col, &rgb)) return false;
+    *fill = QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+    return true;
+}
+
 } // namespace sheetwindow

@@ -3,6 +3,7 @@
 // displayed text, resolved from the workbook's style table. Computing code only (QtGui),
 // shared by the grid and the printer.
 
+#include "platform/sheet/condformat.h"
 #include "platform/sheet/model.h"
 
 #include <QColor>
@@ -93,7 +94,10 @@ public:
     // The merged area holding the cell, or nullptr; valid until the sheet next changes.
     const sheet::Area* mergeAt(int row, int col);
     bool hasComment(int row, int col);
+    // The fill the sheet's conditional formats give the cell, if any.
+    bool conditionalFill(int row, int col, QColor* fill);
 private:
+    std::shared_ptr<sheet::ConditionalFills> conditions_;
     void sync();
     static constexpr int kBandShift = 4;              // 16 rows a band
     const sheet::Worksheet* ws_;

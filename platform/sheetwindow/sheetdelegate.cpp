@@ -117,6 +117,8 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     const CellLook& lk = looks.look(xf);
     p->save();
     if (lk.fill.isValid()) p->fillRect(rect, lk.fill);
+    QColor conditional;
+    if (o.index && o.index->conditionalFill(r, c, &conditional)) p->fillRect(rect, conditional);
 
     const Row* row = ws->cells.row(r);
     QString text = displayText(ws, r, c);

@@ -108,6 +108,9 @@ const QStringList& toolOutputs() {
             {"booktool", {"ledger", sample, "1405", "2", "明细账", "all", dir.file("ledger-1405-q.xlsx")}, dir.file("ledger-1405-q.xlsx")},
             {"booktool", {"ledger", sample, "1002", "3", "明细账", "all", dir.file("ledger-1002-fx.xlsx")}, dir.file("ledger-1002-fx.xlsx")},
             {"booktool", {"ledger", sample, "1221", "1", "明细账", "all", dir.file("ledger-1221-item.xlsx"), "--item", "4001"}, dir.file("ledger-1221-item.xlsx")},
+            // the comprehensive item ledgers with their conditional format, whole span and chosen years
+            {"booktool", {"item-ledger", sample, "3", "明细账", "all", dir.file("item-ledger-3.xlsx")}, dir.file("item-ledger-3.xlsx")},
+            {"booktool", {"item-ledger", sample, "4001", "总账", "2025", dir.file("item-ledger-4001.xlsx")}, dir.file("item-ledger-4001.xlsx")},
             {"booktool", {"export", sample, "2025", "1", "3", "bs,is,isq,cf,cfq", dir.file("export-q1.xlsx")}, dir.file("export-q1.xlsx")},
             {"booktool", {"export-sheets", dir.file("bs3.xlsx"), "资产负债表", dir.file("export-sheets.xlsx")}, dir.file("export-sheets.xlsx")},
             {"booktool", {"indicators", sample, "2025", dir.file("indicators.xlsx"), "--cf"}, dir.file("indicators.xlsx")},
@@ -216,7 +219,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 42);
+    ASSERT_EQ(files.size(), 44);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -231,6 +234,7 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"is4.xlsx", QStringLiteral("利润表")}, {"system0-is4.xlsx", QStringLiteral("利润表")}, {"is4.xlsx", QStringLiteral("科目设置表")},
         {"ledger-1002.xlsx", QStringLiteral("明细账")}, {"ledger-1405-q.xlsx", QStringLiteral("数量金额明细账")},
         {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")},
+        {"item-ledger-3.xlsx", QStringLiteral("明细账")}, {"item-ledger-4001.xlsx", QStringLiteral("明细账")},
         {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")},
         {"export-ledgers.xlsm", QStringLiteral("明细账1")}};
     auto output = [&](const char* name) {

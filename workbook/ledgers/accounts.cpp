@@ -177,7 +177,7 @@ void showOptionCaptions(app::LedgerPage& page) {
     page.setOptionCaption(C::Format, QStringLiteral("格式： ") + formatName(o.g_shownLedgerFormat));
     page.setOptionCaption(C::Type, o.g_shownLedgerType == 2 ? QStringLiteral("类型： 总账") : QStringLiteral("类型： 明细账"));
     page.setOptionCaption(C::AuxMode, o.g_shownAuxMode == 3   ? QStringLiteral("辅助核算： 全部科目")
-                                : o.g_shownAuxMode == 2 ? QStringLiteral("辅助核算： 单个项目")
+                                : o.g_shownAuxMode == 2 ? QStringLiteral("辅助核算： 单科目")
                                                         : QStringLiteral("辅助核算： 无"));
 }
 

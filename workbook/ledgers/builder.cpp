@@ -10,6 +10,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/readers/chart.h"
 
@@ -169,10 +170,7 @@ namespace {
 
 bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks) {
     app::AppState& as = app::state();
-    if (as.ledger.g_auxMode == 3) {
-        ui::MsgBox(QStringLiteral("综合辅助账") + QStringLiteral("：") + app::kNotAvailableTip, ui::vbOKOnly);
-        return false;
-    }
+    if (as.ledger.g_auxMode == 3) return buildItemLedger(accountLine, page);
     bool written = false;
     ui::runCommand([&] {
         Guard guard;
@@ -213,6 +211,8 @@ bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks
             o.g_auxCategory = 0;
         else if (account.auxCategory != 0)
             o.g_auxCategory = account.auxCategory;
+        // the user picks the item before anything is written; no choice: the whole account
+        if (!requested && o.g_auxMode > 1 && o.g_auxCategory > 0 && itemPicker()) itemPicker()();
 
         LineInput in;
         in.account = account;

@@ -1,0 +1,271 @@
+#include "workbook/ledgers/auxledger.h"
+
+#include "workbook/ledgers/builder.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/ledgerpage.h"
+#include "common/amount.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/vouchers.h"
+
+#include <cmath>
+#include <optional>
+
+namespace ledgers {
+
+using common::Amount;
+using sheet::CellValue;
+namespace L = ::layout;
+
+QString itemHeading(const QString& itemText) {
+    QString s = itemText;
+    return s.replace(QString(10, QLatin1Char(' ')), QStringLiteral("  "));
+}
+
+std::vector<int> itemVoucherColumns() {
+    return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit, L::vcCredit, L::vcItem};
+}
+
+std::function<void()>& itemPicker() {
+    static std::function<void()> f;
+    return f;
+}
+
+namespace {
+
+constexpr int kSheetRows = 1048576;
+constexpr int kModelRow = 10, kLastTemplateRow = 15, kPrintRows = 21, kColumns = 10;
+constexpr int kTemplateAccountColumn = 11;   // K of the template goes; I and J become the account columns
+
+[[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
+
+QString periodKey(int year, int month) {
+    return vb::Format(double(year), QStringLiteral("0000")) + QLatin1Char('-') + vb::Format(double(month), QStringLiteral("00"));
+}
+
+CellValue sideOf(Amount balance) { return CellValue::text(balance.isZero() ? QStringLiteral("平") : QStringLiteral("借")); }
+
+class ItemScan {
+public:
+    std::vector<LedgerLine> lines;
+
+    void line(const readers::SheetColumns& v, int r) {
+        vb::DateValue date;
+        try {
+            date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+        } catch (const std::exception&) {
+            stop(readers::badCellMessage(v, {r, L::vcDate}));
+        }
+        auto read = [&](int col) -> std::optional<double> {
+            const CellValue& c = v.at(r, col);
+            if (app::isBlank(c)) return std::nullopt;
+            double d = 0;
+            // a text amount stops the build like in every ledger, rather than being left out of the sums
+            if (!readers::cellNumber(c, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+                stop(readers::badCellMessage(v, {r, col}));
+            return d;
+        };
+        const std::optional<double> dr = read(L::vcDebit), cr = read(L::vcCredit);
+        const QString key = periodKey(vb::Year(date), vb::Month(date));
+        // any earlier line closes its month, also one with an empty voucher number
+        if (!lines.empty() && key != lines.back().period()) totals(key);
+
+        LedgerLine d;
+        d.kind = RowKind::Detail;
+        d.field(1) = CellValue::text(key);
+        d.field(2) = CellValue::number(vb::Day(date));
+        d.field(3) = v.at(r, L::vcNumber);
+        d.field(4) = v.at(r, L::vcSummary);
+        d.field(5) = dr ? CellValue::number(*dr) : CellValue();
+        d.field(6) = cr ? CellValue::number(*cr) : CellValue();
+        d.field(9) = v.at(r, L::vcCode);
+        d.field(10) = v.at(r, L::vcName);
+        const Amount a = Amount::of(dr.value_or(0)), b = Amount::of(cr.value_or(0));
+        balance_ += a - b;
+        d.field(7) = sideOf(balance_);
+        d.field(8) = CellValue::number(balance_.toDouble());
+        monthDr_ += a;
+        monthCr_ += b;
+        yearDr_ += a;
+        yearCr_ += b;
+        lines.push_back(std::move(d));
+    }
+
+    void end() {
+        if (!lines.empty()) totals(QString());
+    }
+
+private:
+    void total(const QString& label, Amount dr, Amount cr, RowKind kind) {
+        LedgerLine t;
+        t.kind = kind;
+        t.field(1) = lines.back().field(1);
+        t.field(4) = CellValue::text(label);
+        t.field(5) = CellValue::number(dr.toDouble());
+        t.field(6) = CellValue::number(cr.toDouble());
+        t.field(7) = sideOf(balance_);
+        t.field(8) = CellValue::number(balance_.toDouble());
+        lines.push_back(std::move(t));
+    }
+    void totals(const QString& next) {
+        total(monthLabel(), monthDr_, monthCr_, RowKind::MonthTotal);
+        monthDr_ = monthCr_ = Amount();
+        total(yearLabel(), yearDr_, yearCr_, RowKind::YearTotal);
+        if (!next.isEmpty() && lines.back().period().left(4) != next.left(4)) yearDr_ = yearCr_ = Amount();
+    }
+
+    Amount balance_, monthDr_, monthCr_, yearDr_, yearCr_;
+};
+
+} // namespace
+
+std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const QString& itemCode) {
+    const int n = int(itemCode.size());
+    const double want = codeValue(itemCode);
+    ItemScan scan;
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+        const QString item = readers::codeText(vouchers.at(r, L::vcItem));
+        if (item.isEmpty() || item.size() < n || codeValue(item.left(n)) != want) continue;
+        scan.line(vouchers, r);
+    }
+    scan.end();
+    return std::move(scan.lines);
+}
+
+ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& all, const QString& itemText, const OutputRequest& r) {
+    ItemLedgerSheet s;
+    const bool whole = wholeSpan(r);
+    std::vector<LedgerLine> chosen;
+    const std::vector<LedgerLine>* lines = &all;
+    if (!whole) {
+        chosen = chosenYears(all, r.startYear, r.endYear);
+        lines = &chosen;
+    }
+    s.accountColumns = whole;
+    s.entries = int(lines->size());
+    s.block = sheet::Block(s.entries + 1, kColumns);
+    for (int i = 0; i < s.entries; ++i)
+        for (int c = 1; c <= kColumns; ++c) s.block(i + 1, c) = (*lines)[std::size_t(i)].field(c);
+    s.unit = QStringLiteral("核算单位： ") + r.unitName;
+    s.item = QStringLiteral("辅助核算项目名称：    ") + itemHeading(itemText);
+    s.period = periodText(r);
+    s.year = QString::number(whole ? r.firstVoucherYear : r.startYear) + QStringLiteral("年");
+    return s;
+}
+
+namespace {
+
+void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
+    sheet::Application& a = app::spreadsheetApplication();
+    a.ScreenUpdating = false;
+    const int last = s.lastRow();
+    ws.Cells(6, 1).Resize(s.block.rows(), kColumns).setValues(s.block);
+    ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(kItemLedgerTitle));
+    ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
+    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.item));
+    ws.RangeA1(QStringLiteral("E3")).setValue(CellValue::text(s.period));
+    ws.RangeA1(QStringLiteral("A4")).setValue(CellValue::text(s.year));
+    if (s.accountColumns) {
+        ui::tryStep([&] {
+            if (last >= 6) {
+                const sheet::Range codes = ws.RangeOf(ws.Cells(6, 9), ws.Cells(last, 9));
+                codes.setNumberFormatLocal(QStringLiteral("0_ "));
+                codes.setHorizontalAlignment(sheet::xlHAlignCenter);
+                codes.setVerticalAlignment(sheet::xlVAlignCenter);
+            }
+            ws.Cells(1, 9).EntireColumn().setColumnWidth(14);
+            ws.Cells(1, 10).EntireColumn().setColumnWidth(32.78);
+            for (int c : {9, 10}) {
+                const sheet::Range h = ws.RangeOf(ws.Cells(4, c), ws.Cells(5, c));
+                h.setHorizontalAlignment(sheet::xlHAlignCenter);
+                h.setVerticalAlignment(sheet::xlVAlignCenter);
+                h.Merge();
+            }
+            ws.Cells(4, 9).setValue(CellValue::text(QStringLiteral("所属科目代码")));
+            ws.Cells(4, 10).setValue(CellValue::text(QStringLiteral("所属科目名称")));
+        });
+    }
+    if (last > kLastTemplateRow) {
+        ws.RangeOf(ws.Cells(kModelRow, 1), ws.Cells(kModelRow, kColumns)).Copy();
+        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last + 2, kColumns))
+            .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+        a.CutCopyMode = 0;
+    }
+    ui::tryStep([&] {
+        const int i = ws.addExpressionCondition(
+            ws.RangeOf(ws.Cells(6, 1), ws.Cells(std::max(last, 6), kColumns)),
+            QStringLiteral("=OR($D6=\"%1\",$D6=\"%2\",$D6=\"%3\")=TRUE").arg(monthLabel(), yearLabel(), openingLabel()));
+        ws.setConditionFirstPriority(i);
+        ws.setConditionThemeFill(i, 9, 0.799981688894314);
+    });
+    a.ScreenUpdating = true;
+    ws.PageSetup().setPrintArea(ws.RangeOf(ws.Cells(1, 1), ws.Cells(std::max(last, kPrintRows), kColumns)).Address());
+    ui::tryStep([&] {
+        ws.Activate();
+        ws.Cells(last + 1, 1).Select();
+    });
+}
+
+} // namespace
+
+bool buildItemLedger(const QString& itemText, app::LedgerPage* page) {
+    app::AppState& as = app::state();
+    bool written = false;
+    ui::runCommand([&] {
+        sheet::Application& xl = app::spreadsheetApplication();
+        struct Restore {
+            ~Restore() {
+                sheet::Application& a = app::spreadsheetApplication();
+                a.DisplayAlerts = true;
+                a.ScreenUpdating = true;
+                a.CutCopyMode = 0;
+            }
+        } restore;
+        if (page) ui::tryStep([&] { page->minimisePanel(); });
+        app::AttachSpreadsheet();
+        sheet::Workbook& wb = *as.link.g_workbook;
+        app::LedgerRequest& o = as.ledger;
+        const QString code = accountCodeOf(itemText);
+        if (code.isEmpty()) stop(QStringLiteral("    提示：请先在列表中选择一个辅助核算项目。"));
+        // read and checked before the old ledger goes
+        if (!wb.findSheet(kDetailTemplate))
+            stop(QStringLiteral("    提示：当前账套文件中没有明细账的模板工作表【%1】，无法生成综合辅助核算明细账。").arg(kDetailTemplate) +
+                 vb::vbCrLf() + QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成明细账。"));
+        sheet::Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
+        if (!voucherSheet)
+            stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成综合辅助核算明细账，请检查账套文件。").arg(L::kVoucherSheet));
+        const readers::SheetColumns vouchers(*voucherSheet, itemVoucherColumns());
+        o.g_auxCategory = 0;
+        o.g_auxItemName.clear();
+
+        OutputRequest req;
+        req.firstVoucherYear = as.link.g_firstVoucherYear;
+        req.lastVoucherYear = as.link.g_lastVoucherYear;
+        req.lastVoucherMonth = as.link.g_lastVoucherMonth;
+        req.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : req.firstVoucherYear;
+        req.endYear = o.g_ledgerEndYear ? o.g_ledgerEndYear : req.lastVoucherYear;
+        req.unitName = as.params.g_unitName;
+        // the item ledger is a detail ledger whatever the type label shows
+        const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, code), itemText, req);
+        if (out.lastRow() + 2 > kSheetRows)
+            stop(QStringLiteral("    提示：项目 %1 的综合辅助核算明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
+                     .arg(code).arg(out.entries));
+
+        sheet::Worksheet* ws = L::CopyTemplateSheet(wb, kDetailTemplate, kDetailSheet, L::Placement::BeforeActive);
+        xl.DisplayAlerts = true;
+        xl.ScreenUpdating = true;
+        if (!ws) stop(QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(kDetailTemplate));
+        ws->deleteColumns(kTemplateAccountColumn, 1);
+        writeItemSheet(*ws, out);
+        written = true;
+        if (page) ui::tryStep([&] { page->raiseSheetWindow(); });
+    });
+    return written;
+}
+
+} // namespace ledgers

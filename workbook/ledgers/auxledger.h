@@ -1,0 +1,46 @@
+#pragma once
+// The comprehensive auxiliary ledger (综合辅助核算 明细账): every 凭证表 line whose 核算项目
+// carries one item or one of its sub-items, whatever the account, each with its account
+// beside it, a running balance kept on the debit side and month and year totals. Computed
+// in full before 明细账 is replaced, so a stopped build leaves the old ledger as it was.
+
+#include "workbook/ledgers/output.h"
+
+#include <functional>
+
+namespace app { class LedgerPage; }
+
+namespace ledgers {
+
+inline const QString kItemLedgerTitle = QStringLiteral("综合辅助核算 明细账");
+
+// The item heading of a list line: every run of ten blanks, left to right, becomes two.
+QString itemHeading(const QString& itemText);
+
+// The line table of item `itemCode` (the text before the first blank of its list line): line
+// rows (fields 1-8 as the account ledger's, 9 account code, 10 account name) with a month
+// total and a year total after every month. Stops on a date or amount cell that does not read.
+std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const QString& itemCode);
+// The 凭证表 columns it reads.
+std::vector<int> itemVoucherColumns();
+
+// The finished sheet in memory: ten columns from A6.
+struct ItemLedgerSheet {
+    sheet::Block block;             // the rows, then one empty row
+    QString unit, item, period, year;
+    bool accountColumns = false;    // the whole span: headings, widths and format of I and J
+    int entries = 0;                // the rows the ledger shows
+    int lastRow() const { return entries + 5; }
+};
+ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& lines, const QString& itemText, const OutputRequest& r);
+
+// The builder's hand-off in auxiliary mode 3: builds the ledger of the list line `itemText`
+// into 明细账 and clears the single-item choice. `page` may be null (the command line).
+bool buildItemLedger(const QString& itemText, app::LedgerPage* page);
+
+// The item picker the builder opens in mode 2 for an account with an auxiliary category: a
+// modal window that sets g_auxItemCode and g_auxItemName (code 0: none chosen). Empty when no
+// window is there (the command line): the ledger then covers the whole account.
+std::function<void()>& itemPicker();
+
+} // namespace ledgers
