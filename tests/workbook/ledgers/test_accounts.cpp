@@ -1,6 +1,7 @@
 // The ledger list: the used-accounts rule, the list lines, the settings the tab reads, and
 // the page opened through a stand-in page.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -17,20 +18,7 @@ namespace {
 using zt::test::num;
 using zt::test::txt;
 
-class Page : public app::LedgerPage {
-public:
-    QStringList list;
-    QMap<OptionLabel, QString> captions;
-    int shown = 0, hints = 0;
-    void fillList(const QStringList& l) override { list << l; }
-    void clearList() override { list.clear(); }
-    QString selectedLine() const override { return QString(); }
-    void setOptionCaption(OptionLabel which, const QString& text) override { captions[which] = text; }
-    void showPageControls() override { ++shown; }
-    void showHint() override { ++hints; }
-    void minimisePanel() override {}
-    void raiseSheetWindow() override {}
-};
+using Page = StandInPage;
 
 QStringList codes(const QStringList& lines) {
     QStringList out;

@@ -1,5 +1,6 @@
 // The auxiliary-mode dialog and the item picker offscreen, driven through a stand-in page.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -30,24 +31,9 @@ namespace S = app::settings;
 using ledgersui::Form9400;
 using ledgersui::Form9410;
 
-class Page : public app::LedgerPage {
+class Page : public StandInPage {
 public:
-    QStringList list;
-    QMap<OptionLabel, QString> captions;
-    QList<bool> topmost;
-    int shownAgain = 0;
-    void fillList(const QStringList& l) override { list << l; }
-    void clearList() override { list.clear(); }
-    QString selectedLine() const override { return QString(); }
-    void setOptionCaption(OptionLabel which, const QString& text) override { captions[which] = text; }
-    void showPageControls() override {}
-    void showHint() override {}
-    void minimisePanel() override {}
-    void raiseSheetWindow() override {}
-    QStringList listLines() const override { return list; }
     QPoint dialogPlace(OptionLabel) const override { return QPoint(4510, 2880); }
-    void setPanelTopmost(bool on) override { topmost << on; }
-    void showPanel() override { ++shownAgain; }
 };
 
 QStringList lines(QListWidget* l) {

@@ -2,6 +2,7 @@
 // balance, the chosen years, the sheet it writes with its shaded total rows, and the stops
 // that keep the previous ledger.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -180,19 +181,7 @@ TEST(ItemHeading, TenBlankRunsBecomeTwo) {
 }
 
 // The page as the item ledger sees it.
-class Page : public app::LedgerPage {
-public:
-    QString selected;
-    int minimised = 0, raised = 0;
-    void fillList(const QStringList&) override {}
-    void clearList() override {}
-    QString selectedLine() const override { return selected; }
-    void setOptionCaption(OptionLabel, const QString&) override {}
-    void showPageControls() override {}
-    void showHint() override {}
-    void minimisePanel() override { ++minimised; }
-    void raiseSheetWindow() override { ++raised; }
-};
+using Page = StandInPage;
 
 TEST_F(ItemLedger, WritesTheSheetWithAccountColumnsAndShadedTotals) {
     for (int d = 1; d <= 12; ++d)

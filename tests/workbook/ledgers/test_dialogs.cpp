@@ -1,5 +1,6 @@
 // The ledger tab's year and format dialogs offscreen, driven through a stand-in page.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -33,24 +34,9 @@ namespace S = app::settings;
 using ledgersui::Form9060;
 using ledgersui::Form9070;
 
-class Page : public app::LedgerPage {
+class Page : public StandInPage {
 public:
-    QStringList list;
-    QMap<OptionLabel, QString> captions;
-    QList<bool> topmost;
-    int shownAgain = 0;
-    void fillList(const QStringList& l) override { list << l; }
-    void clearList() override { list.clear(); }
-    QString selectedLine() const override { return QString(); }
-    void setOptionCaption(OptionLabel which, const QString& text) override { captions[which] = text; }
-    void showPageControls() override {}
-    void showHint() override {}
-    void minimisePanel() override {}
-    void raiseSheetWindow() override {}
-    QStringList listLines() const override { return list; }
     QPoint dialogPlace(OptionLabel which) const override { return which == OptionLabel::Years ? QPoint(5000, 2600) : QPoint(5000, 2960); }
-    void setPanelTopmost(bool on) override { topmost << on; }
-    void showPanel() override { ++shownAgain; }
 };
 
 class Picker : public ledgersui::PickerYearLabel {

@@ -1,6 +1,7 @@
 // The bulk ledger export: the sheets it moves into the print workbook compared with single
 // builds, the table of contents, and every way it stops leaving the account set as it was.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -28,23 +29,7 @@ using zt::test::num;
 using zt::test::txt;
 namespace S = app::settings;
 
-class Page : public app::LedgerPage {
-public:
-    QStringList list;
-    QMap<OptionLabel, QString> captions;
-    int hidden = 0, shownAgain = 0;
-    void fillList(const QStringList& l) override { list << l; }
-    void clearList() override { list.clear(); }
-    QString selectedLine() const override { return QString(); }
-    void setOptionCaption(OptionLabel which, const QString& text) override { captions[which] = text; }
-    void showPageControls() override {}
-    void showHint() override {}
-    void minimisePanel() override {}
-    void raiseSheetWindow() override {}
-    QStringList listLines() const override { return list; }
-    void hidePanel() override { ++hidden; }
-    void showPanel() override { ++shownAgain; }
-};
+using Page = StandInPage;
 
 QString noEscape(const QString& s) { return s; }
 QString dump(sheet::Worksheet& ws) { return sheet::cellLines(ws, noEscape); }

@@ -1,6 +1,7 @@
 // End to end on the sample account set: the bulk export holds one ledger per used account,
 // 总目录 lists them with links that reach them, and LibreOffice opens the file.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -25,19 +26,7 @@ namespace {
 
 using zt::test::cellText;
 
-class Page : public app::LedgerPage {
-public:
-    QStringList list;
-    void fillList(const QStringList& l) override { list << l; }
-    void clearList() override { list.clear(); }
-    QString selectedLine() const override { return QString(); }
-    void setOptionCaption(OptionLabel, const QString&) override {}
-    void showPageControls() override {}
-    void showHint() override {}
-    void minimisePanel() override {}
-    void raiseSheetWindow() override {}
-    QStringList listLines() const override { return list; }
-};
+using Page = StandInPage;
 
 TEST(LedgerExportSample, OneLedgerPerUsedAccountWithWorkingLinks) {
     zt::test::resetAll();

@@ -1,6 +1,7 @@
 // The ledger tab's list switch (all/used), the account search and the type label, through a
 // stand-in page.
 
+#include "standin_page.h"
 #include "fixture.h"
 
 #include "app/core/appstate.h"
@@ -20,20 +21,7 @@ using zt::test::txt;
 using L = app::LedgerPage::OptionLabel;
 namespace S = app::settings;
 
-class Page : public app::LedgerPage {
-public:
-    QStringList list;
-    QMap<OptionLabel, QString> captions;
-    void fillList(const QStringList& l) override { list << l; }
-    void clearList() override { list.clear(); }
-    QString selectedLine() const override { return QString(); }
-    void setOptionCaption(OptionLabel which, const QString& text) override { captions[which] = text; }
-    void showPageControls() override {}
-    void showHint() override {}
-    void minimisePanel() override {}
-    void raiseSheetWindow() override {}
-    QStringList listLines() const override { return list; }
-};
+using Page = StandInPage;
 
 QStringList codes(const QStringList& lines) {
     QStringList out;
