@@ -233,27 +233,74 @@ int findNodeRow(const readers::SheetColumns& t, const QString& key) {
     return 0;
 }
 
-bool lineContains(readers::SheetColumns& work, int s, const QString& text) {
-    for (int c = L::vcDate; c <= L::vcCredit; ++c) {
-        const CellValue& v = work.at(s, c);
-        const bool date = work.isDate(s, c);
-        QString cellText;
-        if (v.isEmpty()) {
-            cellText = plainNumber(0);
-            work.set(s, c, CellValue::text(cellText));
-        } else if (date) {
-            cellText = app::cellText(v, true);
-            double d = 0;
-            if (lineDate(work, s, &d) && c == L::vcDate) cellText = vb::Format(d, QStringLiteral("yyyy-mm-dd"));
-        } else if (v.isNumber() || (v.isText() && vb::IsNumeric(app::toVariant(v)))) {
-            cellText = plainNumber(v.isNumber() ? v.asNumber() : vb::CDbl(app::toVariant(v)));
-            work.set(s, c, CellValue::text(cellText));
-        } else {
-            cellText = app::cellText(v);
-        }
-        if (cellText.contains(text)) return true;
+namespace {
+
+// The containment test of one search text. It finds what the full test finds without building
+// a cell's text when the text could not hold the search text: a number's plain text and a
+// yyyy-mm-dd date are made only of digits, blanks and - + . E, so a search text with any other
+// character is never in them. It leaves the working copy alone; `replaceCells` makes the
+// changes the full test makes to the cells it looked at.
+class Containment {
+public:
+    explicit Containment(const QString& text) : text_(text), zero_(plainNumber(0).contains(text)) {
+        numberLike_ = std::all_of(text.begin(), text.end(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
+        });
     }
-    return false;
+    // The first column of row s holding the text; 0 when none.
+    int column(const readers::SheetColumns& work, int s) {
+        for (int c = L::vcDate; c <= L::vcCredit; ++c)
+            if (cellContains(work, s, c)) return c;
+        return 0;
+    }
+
+private:
+    bool cellContains(const readers::SheetColumns& work, int s, int c) {
+        const CellValue& v = work.at(s, c);
+        if (v.isEmpty()) return zero_;
+        if (work.isDate(s, c)) {
+            double d = 0;
+            if (c == L::vcDate && lineDate(work, s, &d)) return numberLike_ && dateText(d).contains(text_);
+            return app::cellText(v, true).contains(text_);
+        }
+        if (v.isNumber()) return numberLike_ && plainNumber(v.asNumber()).contains(text_);
+        if (v.isText()) {
+            // A numeric text is searched as its plain number.
+            if (!numberLike_) return app::cellText(v).contains(text_) && !vb::IsNumeric(app::toVariant(v));
+            if (vb::IsNumeric(app::toVariant(v))) return plainNumber(vb::CDbl(app::toVariant(v))).contains(text_);
+        }
+        return app::cellText(v).contains(text_);
+    }
+    const QString& dateText(double d) {
+        auto it = dates_.constFind(d);
+        if (it == dates_.cend()) it = dates_.insert(d, vb::Format(d, QStringLiteral("yyyy-mm-dd")));
+        return *it;
+    }
+
+    QString text_;
+    bool zero_ = false, numberLike_ = true;
+    QHash<double, QString> dates_;
+};
+
+// The cells of row s from A to `last` as the containment test leaves them in the working copy:
+// empty cells and numbers (numeric texts too) become their plain number text.
+void replaceCells(readers::SheetColumns& work, int s, int last) {
+    for (int c = L::vcDate; c <= last; ++c) {
+        const CellValue& v = work.at(s, c);
+        if (v.isEmpty())
+            work.set(s, c, CellValue::text(plainNumber(0)));
+        else if (!work.isDate(s, c) && (v.isNumber() || (v.isText() && vb::IsNumeric(app::toVariant(v)))))
+            work.set(s, c, CellValue::text(plainNumber(v.isNumber() ? v.asNumber() : vb::CDbl(app::toVariant(v)))));
+    }
+}
+
+} // namespace
+
+bool lineContains(readers::SheetColumns& work, int s, const QString& text) {
+    const int c = Containment(text).column(work, s);
+    replaceCells(work, s, c ? c : int(L::vcCredit));
+    return c != 0;
 }
 
 QStringList filterCells(const readers::SheetColumns& work, int s, int n) {
@@ -266,23 +313,45 @@ QStringList filterCells(const readers::SheetColumns& work, int s, int n) {
 
 std::vector<QStringList> filterLines(readers::SheetColumns& work, const QString& text) {
     std::vector<QStringList> out;
+    Containment test(text);
     const int last = lastLine(work);
-    for (int s = L::kFirstDataRow; s <= last; ++s)
-        if (lineContains(work, s, text)) out.push_back(filterCells(work, s, int(out.size()) + 1));
+    for (int s = L::kFirstDataRow; s <= last; ++s) {
+        const int c = test.column(work, s);
+        replaceCells(work, s, c ? c : int(L::vcCredit));
+        if (c) out.push_back(filterCells(work, s, int(out.size()) + 1));
+    }
     return out;
 }
 
 std::vector<QStringList> filterVouchers(readers::SheetColumns& work, const QString& text) {
     std::vector<QStringList> out;
+    Containment test(text);
+    // The cells a row's test changed are changed when the row is next read, not before.
+    std::vector<signed char> pending(std::size_t(std::max(0, work.rows()) + 2), 0);
+    auto settle = [&](int r) {
+        if (r < 1 || r > work.rows() || !pending[std::size_t(r)]) return;
+        replaceCells(work, r, pending[std::size_t(r)]);
+        pending[std::size_t(r)] = 0;
+    };
+    auto same = [&](int a, int b) {
+        settle(a);
+        settle(b);
+        return sameVoucher(work, a, b);
+    };
     const int last = lastLine(work);
     for (int s = L::kFirstDataRow; s <= last; ++s) {
-        if (!lineContains(work, s, text)) continue;
+        const int c = test.column(work, s);
+        pending[std::size_t(s)] = static_cast<signed char>(c ? c : int(L::vcCredit));
+        if (!c) continue;
         int f = s;
-        for (int k = 0; k < 600 && f > L::kFirstDataRow && sameVoucher(work, f - 1, s); ++k) --f;
+        for (int k = 0; k < 600 && f > L::kFirstDataRow && same(f - 1, s); ++k) --f;
         int e = s;
-        for (int k = 0; k < 601 && e < work.rows() && !app::isBlank(work.at(e + 1, L::vcDate)) && sameVoucher(work, e + 1, s); ++k)
+        for (int k = 0; k < 601 && e < work.rows() && !app::isBlank(work.at(e + 1, L::vcDate)) && same(e + 1, s); ++k)
             ++e;
-        for (int r = f; r <= e; ++r) out.push_back(filterCells(work, r, int(out.size()) + 1));
+        for (int r = f; r <= e; ++r) {
+            settle(r);
+            out.push_back(filterCells(work, r, int(out.size()) + 1));
+        }
         s = e;
     }
     return out;
@@ -305,9 +374,10 @@ FindResult findLine(readers::SheetColumns& work, const QString& text, int curren
     const int u = work.rows();
     int m = current > u ? 0 : current;
     const int last = lastLine(work);
+    Containment test(text);
     for (int pass = 0; pass < 2; ++pass) {
         for (int s = m + 3; s <= last; ++s) {
-            if (lineContains(work, s, text)) {
+            if (test.column(work, s)) {
                 r.row = s;
                 return r;
             }

@@ -91,7 +91,8 @@ std::vector<QStringList> filterVouchers(readers::SheetColumns& work, const QStri
 // Filter-2 bands on grid rows 3 to rowCount - 3 (rows are grid rows 1.. as texts).
 std::vector<int> filterBands(const std::vector<QStringList>& rows, int rowCount);
 
-// Find from grid row `current`: the sheet row found (0: none) and whether it wrapped.
+// Find from grid row `current`: the sheet row found (0: none) and whether it wrapped. Unlike
+// the filters it leaves the working copy as read.
 struct FindResult {
     int row = 0;
     bool wrapped = false;

@@ -250,8 +250,6 @@ void Form9090::Command7_Click() {
     if (text.isEmpty()) return;
     readers::SheetColumns work;
     if (!readTable(&work)) return;
-    // The highlight compares the lines as the sheet holds them, not as the test rewrote them.
-    const readers::SheetColumns sheetCopy = work;
     if (!fullList_) Command10_Click();
     MSFlexGrid1->setFocus();
     const FindResult r = findLine(work, text, MSFlexGrid1->Row());
@@ -259,7 +257,7 @@ void Form9090::Command7_Click() {
         say(QStringLiteral("未找到内容"));
         return;
     }
-    highlight(sheetCopy, r.row);
+    highlight(work, r.row);
 }
 
 void Form9090::Command6_Click() {
