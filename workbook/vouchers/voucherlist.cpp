@@ -316,9 +316,11 @@ std::vector<QStringList> filterLines(readers::SheetColumns& work, const QString&
     Containment test(text);
     const int last = lastLine(work);
     for (int s = L::kFirstDataRow; s <= last; ++s) {
+        // Only a line shown is read again: the others keep their cells as read.
         const int c = test.column(work, s);
-        replaceCells(work, s, c ? c : int(L::vcCredit));
-        if (c) out.push_back(filterCells(work, s, int(out.size()) + 1));
+        if (!c) continue;
+        replaceCells(work, s, c);
+        out.push_back(filterCells(work, s, int(out.size()) + 1));
     }
     return out;
 }

@@ -86,6 +86,7 @@ int findNodeRow(const readers::SheetColumns& t, const QString& key);
 bool lineContains(readers::SheetColumns& work, int s, const QString& text);
 // A grid row of a filter, numbered n, from the working copy.
 QStringList filterCells(const readers::SheetColumns& work, int s, int n);
+// The filters rewrite, as lineContains does, only the lines they show.
 std::vector<QStringList> filterLines(readers::SheetColumns& work, const QString& text);
 std::vector<QStringList> filterVouchers(readers::SheetColumns& work, const QString& text);
 // Filter-2 bands on grid rows 3 to rowCount - 3 (rows are grid rows 1.. as texts).
