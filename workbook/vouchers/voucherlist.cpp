@@ -24,10 +24,17 @@ constexpr int kFlagColumn = 21;   // U: 格式标识
 
 QString cellAddress(int column, int row) { return QChar(QLatin1Char('A' + column - 1)) + QString::number(row); }
 
-QString textOf(const readers::SheetColumns& t, int s, int c) { return app::cellText(t.at(s, c), t.isDate(s, c)); }
+// A text cell is its own text: shared, not converted.
+QString textOf(const readers::SheetColumns& t, int s, int c) {
+    const CellValue& v = t.at(s, c);
+    return v.isText() ? v.asText() : app::cellText(v, t.isDate(s, c));
+}
 
 // The 凭证号 as text: a number cell by its digits (5 reads as "5").
-QString numberOf(const readers::SheetColumns& t, int s) { return app::cellText(t.at(s, L::vcNumber), false); }
+QString numberOf(const readers::SheetColumns& t, int s) {
+    const CellValue& v = t.at(s, L::vcNumber);
+    return v.isText() ? v.asText() : app::cellText(v, false);
+}
 
 QString standard(const CellValue& v) {
     if (app::isBlank(v)) return QString();
@@ -162,17 +169,48 @@ void parseKey(const QString& key, int* year, int* month, QString* voucherNo) {
     }
 }
 
-QStringList lineCells(const readers::SheetColumns& t, int s) {
-    double d = 0;
-    const QString date = lineDate(t, s, &d) ? vb::Format(d, QStringLiteral("yyyy-mm-dd")) : textOf(t, s, L::vcDate);
-    return {QString::number(s - 2), date, numberOf(t, s), textOf(t, s, L::vcSummary), textOf(t, s, L::vcCode),
-            textOf(t, s, L::vcName), standard(t.at(s, L::vcDebit)), standard(t.at(s, L::vcCredit))};
-}
+namespace {
+
+// The full list's texts with each date and amount formatted once: a book repeats its days
+// and many of its amounts.
+class ListTexts {
+public:
+    explicit ListTexts(const readers::SheetColumns& t) : t_(t) {}
+    QStringList line(int s) {
+        double d = 0;
+        const QString date = lineDate(t_, s, &d) ? cached(dates_, d, QStringLiteral("yyyy-mm-dd")) : textOf(t_, s, L::vcDate);
+        return {QString::number(s - 2), date, numberOf(t_, s), textOf(t_, s, L::vcSummary), textOf(t_, s, L::vcCode),
+                textOf(t_, s, L::vcName), amount(t_.at(s, L::vcDebit)), amount(t_.at(s, L::vcCredit))};
+    }
+
+private:
+    // standard(), the number formats cached.
+    QString amount(const CellValue& v) {
+        if (app::isBlank(v)) return QString();
+        double d = 0;
+        if (readers::cellNumber(v, &d)) return cached(amounts_, d, QStringLiteral("Standard"));
+        return standard(v);
+    }
+    static const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
+        auto it = cache.constFind(d);
+        if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
+        return *it;
+    }
+
+    const readers::SheetColumns& t_;
+    QHash<double, QString> dates_, amounts_;
+};
+
+} // namespace
+
+QStringList lineCells(const readers::SheetColumns& t, int s) { return ListTexts(t).line(s); }
 
 std::vector<QStringList> fullList(const readers::SheetColumns& t) {
     std::vector<QStringList> out;
+    ListTexts texts(t);
     const int last = lastLine(t);
-    for (int s = L::kFirstDataRow; s <= last; ++s) out.push_back(lineCells(t, s));
+    out.reserve(std::size_t(std::max(0, last - L::kFirstDataRow + 1)));
+    for (int s = L::kFirstDataRow; s <= last; ++s) out.push_back(texts.line(s));
     return out;
 }
 
