@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
+#include <optional>
 
 namespace vouchers {
 
@@ -549,13 +550,42 @@ bool likeContains(const QString& text, const QString& key) {
 
 namespace {
 
-bool cellMatches(const sheet::Block& b, int r, int c, const QString& key, bool numeric, double number) {
+// The plain-text test of the table search. A number's text (no date) holds only digits and
+// - + . E, so a key with any other character is tested against text cells only; a date's
+// text is built once per day.
+class PlainMatch {
+public:
+    explicit PlainMatch(const QString& key) : key_(key) {
+        numberLike_ = std::all_of(key.begin(), key.end(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
+        });
+    }
+    bool operator()(const CellValue& v, bool isDate) {
+        if (v.isText()) return v.asText().contains(key_);
+        if (v.isNumber()) {
+            if (!isDate) return numberLike_ && app::cellText(v, false).contains(key_);
+            auto it = dates_.constFind(v.asNumber());
+            if (it == dates_.cend()) it = dates_.insert(v.asNumber(), app::cellText(v, true));
+            return it->contains(key_);
+        }
+        return app::cellText(v, isDate).contains(key_);
+    }
+
+private:
+    QString key_;
+    bool numberLike_ = true;
+    QHash<double, QString> dates_;
+};
+
+bool cellMatches(const sheet::Block& b, int r, int c, const QString& key, bool numeric, double number, PlainMatch* plain) {
     const CellValue& v = b(r, c);
     if (numeric) {
         if (v.isEmpty()) return number == 0;
         if (v.isNumber()) return v.asNumber() == number;
         return false;
     }
+    if (plain) return (*plain)(v, b.isDate(r, c));
     return likeContains(app::cellText(v, b.isDate(r, c)), key);
 }
 
@@ -572,10 +602,14 @@ SearchHit searchTable(const sheet::Block& block, int row, int column, const QStr
         numeric = true;
         number = vb::CDbl(vb::Variant(key));
     }
+    // A key without pattern characters matches as plain text (see likeContains).
+    static const QString special = QStringLiteral("?#*[");
+    std::optional<PlainMatch> plain;
+    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) plain.emplace(key);
     int r0 = row > l ? 3 : row;
     auto scanRow = [&](int r, int from) {
         for (int c = from; c <= cols; ++c)
-            if (cellMatches(block, r, c, key, numeric, number)) {
+            if (cellMatches(block, r, c, key, numeric, number, plain ? &*plain : nullptr)) {
                 hit = {r, c};
                 return true;
             }
