@@ -578,24 +578,22 @@ private:
     QHash<double, QString> dates_;
 };
 
-bool cellMatches(const sheet::Block& b, int r, int c, const QString& key, bool numeric, double number, PlainMatch* plain) {
-    const CellValue& v = b(r, c);
+bool cellMatches(const CellValue& v, bool isDate, const QString& key, bool numeric, double number, PlainMatch* plain) {
     if (numeric) {
         if (v.isEmpty()) return number == 0;
         if (v.isNumber()) return v.asNumber() == number;
         return false;
     }
-    if (plain) return (*plain)(v, b.isDate(r, c));
-    return likeContains(app::cellText(v, b.isDate(r, c)), key);
+    if (plain) return (*plain)(v, isDate);
+    return likeContains(app::cellText(v, isDate), key);
 }
 
-} // namespace
-
-SearchHit searchTable(const sheet::Block& block, int row, int column, const QString& key, bool numberRule) {
+// The search over rows 1..l and columns 1..cols; `block(r)` gives the block holding row r and
+// the block row it stands in.
+template <class RowBlock>
+SearchHit scanTable(int l, int cols, int row, int column, const QString& key, bool numberRule, RowBlock&& block) {
     SearchHit hit;
     if (key.isEmpty()) return hit;
-    const int l = block.rows();
-    const int cols = std::min(11, block.cols());
     bool numeric = false;
     double number = 0;
     if (numberRule && vb::IsNumeric(vb::Variant(key)) && !key.trimmed().isEmpty()) {
@@ -608,8 +606,10 @@ SearchHit searchTable(const sheet::Block& block, int row, int column, const QStr
     if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) plain.emplace(key);
     int r0 = row > l ? 3 : row;
     auto scanRow = [&](int r, int from) {
+        int br = 0;
+        const sheet::Block& b = block(r, &br);
         for (int c = from; c <= cols; ++c)
-            if (cellMatches(block, r, c, key, numeric, number, plain ? &*plain : nullptr)) {
+            if (cellMatches(b(br, c), b.isDate(br, c), key, numeric, number, plain ? &*plain : nullptr)) {
                 hit = {r, c};
                 return true;
             }
@@ -625,14 +625,46 @@ SearchHit searchTable(const sheet::Block& block, int row, int column, const QStr
     return hit;
 }
 
+// 凭证表 read a slice of rows at a time: the search mostly stops early, and one large block
+// costs more to allocate than the cells cost to test.
+class SheetSlices {
+public:
+    SheetSlices(sheet::Worksheet& ws, int rows, int cols) : ws_(ws), rows_(rows), cols_(cols) {}
+    const sheet::Block& operator()(int r, int* blockRow) {
+        if (r < first_ || r >= first_ + block_.rows() || block_.rows() == 0) {
+            first_ = r;
+            const int n = std::min(kSlice, rows_ - r + 1);
+            block_ = ws_.Cells(r, 1).Resize(n, cols_).Values();
+        }
+        *blockRow = r - first_ + 1;
+        return block_;
+    }
+
+private:
+    static constexpr int kSlice = 2048;
+    sheet::Worksheet& ws_;
+    int rows_, cols_;
+    int first_ = 0;
+    sheet::Block block_{0, 0};
+};
+
+} // namespace
+
+SearchHit searchTable(const sheet::Block& block, int row, int column, const QString& key, bool numberRule) {
+    return scanTable(block.rows(), std::min(11, block.cols()), row, column, key, numberRule, [&](int r, int* br) -> const sheet::Block& {
+        *br = r;
+        return block;
+    });
+}
+
 QString searchVoucherSheet(sheet::Workbook& wb, const QString& key, bool numberRule, SearchHit* hit) {
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) return QStringLiteral("提示：账套中没有“凭证表”工作表，无法搜索。");
     ws->Activate();
     const sheet::Range sel = ws->Selection();
     const int rows = std::max(1, ws->UsedRange().RowsCount());
-    const sheet::Block block = ws->RangeA1(QStringLiteral("A1")).Resize(rows, 11).Values();
-    const SearchHit found = searchTable(block, sel.isNull() ? 1 : sel.Row(), sel.isNull() ? 1 : sel.Column(), key, numberRule);
+    const SearchHit found = scanTable(rows, 11, sel.isNull() ? 1 : sel.Row(), sel.isNull() ? 1 : sel.Column(), key, numberRule,
+                                      SheetSlices(*ws, rows, 11));
     if (hit) *hit = found;
     if (!found.row) return QStringLiteral("无查找结果");
     ws->Cells(found.row, found.column).Select();
