@@ -84,12 +84,18 @@ void FlexGridModel::setText(int r, int c, const QString& t) {
 
 void FlexGridModel::resize(int rows, int cols) {
     beginResetModel();
-    std::vector<QString> next(std::size_t(rows) * cols);
-    const int keepRows = std::min(rows, this->rows()), keepCols = std::min(cols, cols_);
-    for (int r = 0; r < keepRows; ++r)
-        for (int c = 0; c < keepCols; ++c) next[std::size_t(r) * cols + c] = std::move(cells_[std::size_t(r) * cols_ + c]);
-    cells_ = std::move(next);
-    cols_ = cols;
+    if (cols == cols_) {
+        // Rows only: the texts keep their places and the storage is reused, so emptying a
+        // large grid and filling it again allocates nothing.
+        cells_.resize(std::size_t(rows) * cols);
+    } else {
+        std::vector<QString> next(std::size_t(rows) * cols);
+        const int keepRows = std::min(rows, this->rows()), keepCols = std::min(cols, cols_);
+        for (int r = 0; r < keepRows; ++r)
+            for (int c = 0; c < keepCols; ++c) next[std::size_t(r) * cols + c] = std::move(cells_[std::size_t(r) * cols_ + c]);
+        cells_ = std::move(next);
+        cols_ = cols;
+    }
     alignments.resize(std::size_t(cols), flexAlignGeneral);
     for (auto it = formats_.begin(); it != formats_.end();)
         it = it.key() >= rows ? formats_.erase(it) : ++it;
