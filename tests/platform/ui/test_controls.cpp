@@ -263,3 +263,22 @@ TEST(FlexGrid, WithoutFixedRowsEveryRowIsData) {
     EXPECT_FALSE(g.horizontalHeader()->isVisible() && g.isVisible());
     EXPECT_THROW(g.setFixedRows(2), ui::GridError);
 }
+
+TEST(FlexGrid, RowCountChangesKeepTheRowsLeftAndEmptyTheNewOnes) {
+    ui::FlexGrid g;
+    g.setRows(4);
+    g.setCols(3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) g.setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+    g.setRows(2);
+    g.setRows(5);
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("1,2"));
+    for (int r = 2; r < 5; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_TRUE(g.TextMatrix(r, c).isEmpty()) << r << "," << c;
+    // A change of columns keeps each text in its row and column.
+    g.setCols(2);
+    g.setCols(4);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1,1"));
+    EXPECT_TRUE(g.TextMatrix(1, 2).isEmpty());
+    EXPECT_TRUE(g.TextMatrix(1, 3).isEmpty());
+}
