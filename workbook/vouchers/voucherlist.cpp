@@ -235,8 +235,21 @@ std::vector<int> loadBands(const readers::SheetColumns& t, int rowCount) {
 std::vector<int> showAllBands(const readers::SheetColumns& t, int rowCount) {
     // Month and number of each sheet row read once: every row is compared twice.
     const int last = std::max(0, rowCount - 1);
+    // A date cell's month is worked out once per day.
     std::vector<std::pair<int, QString>> key(std::size_t(last + 1));
-    for (int s = 3; s <= last; ++s) key[std::size_t(s)] = {monthOf(t, s), numberOf(t, s)};
+    QHash<double, int> months;
+    for (int s = 3; s <= last; ++s) {
+        const CellValue& a = t.at(s, L::vcDate);
+        int m = 0;
+        if (a.isNumber()) {
+            auto it = months.constFind(a.asNumber());
+            if (it == months.cend()) it = months.insert(a.asNumber(), monthOf(t, s));
+            m = *it;
+        } else {
+            m = monthOf(t, s);
+        }
+        key[std::size_t(s)] = {m, numberOf(t, s)};
+    }
     std::vector<int> out;
     int sign = -1;
     for (int i = 2; i <= rowCount - 3; ++i) {
