@@ -201,6 +201,28 @@ TEST(VoucherListFind, ContainmentReadsNumbersPlainAndCaseExactly) {
     EXPECT_FALSE(vouchers::lineContains(work, 9, QStringLiteral(" -3")));
 }
 
+TEST(VoucherListFind, NumericTextsAndDatesReadAsTheTestReadsThem) {
+    // A numeric text is searched as its plain number whatever the search text holds; a date
+    // as yyyy-mm-dd; find leaves the working copy as read.
+    struct Case { const char* name; const char* text; bool hit; };
+    const Case cases[] = {
+        {"numeric text, its display", "1,000", false}, {"numeric text, plain", " 1000", true},
+        {"text holding a comma", "付款1,0", true},      {"date part", "-05-0", true},
+        {"date with a letter", "2023-05-0x", false},     {"amount with a letter", "250a", false},
+    };
+    TreeBook b;
+    fill(b, {{"2023-05-01", QStringLiteral("记-1"), 1001, 250, QVariant(), "1,000.00"},
+             {"2023-05-02", QStringLiteral("记-2"), 1002, QVariant(), 250, "付款1,0元"}});
+    for (const Case& c : cases) {
+        readers::SheetColumns work = table(b);
+        const auto rows = vouchers::filterLines(work, QString::fromUtf8(c.text));
+        EXPECT_EQ(!rows.empty(), c.hit) << c.name;
+        readers::SheetColumns found = table(b);
+        EXPECT_EQ(vouchers::findLine(found, QString::fromUtf8(c.text), 0).row != 0, c.hit) << c.name;
+        EXPECT_TRUE(found.at(3, layout::vcDebit).isNumber()) << c.name;
+    }
+}
+
 TEST(VoucherListFind, FiltersListLinesAndWholeVouchers) {
     TreeBook b;
     sampleBook(b);
@@ -466,6 +488,7 @@ TEST(VoucherTableSearch, OrderAndMatchRules) {
         {"case-sensitive", {"C5=Office"}, 3, 1, "office", false, "无查找结果"},
         {"unbalanced [ is literal", {"C5=a[b"}, 3, 1, "a[b", false, "C5"},
         {"valid class keeps its meaning", {"C5=ab", "C6=a[b]"}, 3, 1, "a[b]", false, "C5"},
+        {"text rule, a key with a letter skips numbers", {"F4=#12", "C6=12a"}, 3, 1, "12a", false, "C6"},
         {"nowhere", {}, 5, 1, "钥匙", false, "无查找结果"},
     };
     for (const Case& c : cases) {
