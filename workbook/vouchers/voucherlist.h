@@ -36,7 +36,7 @@ inline constexpr int kFilterBandColor = 14737632;
 inline const QString kListFormat = QStringLiteral("^序号|^日期|^凭证号|<摘    要|<科目代码|<科目名称|>借   方|>贷   方");
 inline const int kListWidths[8] = {600, 1300, 1000, 5000, 1600, 4000, 2000, 2000};
 
-// Columns A to G and U of 凭证表.
+// Columns A to G and U of 凭证表, U last.
 std::vector<int> listColumns();
 // Reads 凭证表 of the workbook; a missing sheet is named in the error.
 readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns);

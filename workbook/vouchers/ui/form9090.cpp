@@ -76,14 +76,16 @@ QList<QWidget*> Form9090::buttonColumn() const {
     return SplitPaneWindow::buttonColumn() << Command6 << Command7 << Command8 << Command10 << Command11;
 }
 
-bool Form9090::readTable(readers::SheetColumns* out) {
+bool Form9090::readTable(readers::SheetColumns* out, bool withFlags) {
     sheet::Workbook* wb = app::state().link.g_workbook;
     if (!wb) {
         say(QStringLiteral("    提示：还没有打开账套文件，无法列出凭证。"));
         return false;
     }
     try {
-        *out = readVoucherTable(*wb, listColumns());
+        std::vector<int> columns = listColumns();
+        if (!withFlags) columns.pop_back();
+        *out = readVoucherTable(*wb, columns);
         return true;
     } catch (const VoucherListError& e) {
         say(e.message());
@@ -99,7 +101,7 @@ void Form9090::Form_Load() {
     progress.Label1->setText(QStringLiteral("  正在调入数据..."));
     progress.setCaption(QStringLiteral("  正在读入凭证数据......"));
     readers::SheetColumns t;
-    if (!readTable(&t)) {
+    if (!readTable(&t, true)) {
         progress.Unload();
         return;
     }

@@ -48,7 +48,8 @@ private:
     void fillRows(const std::vector<QStringList>& rows);
     void paintRows(const std::vector<int>& rows, int colour);
     void rebuildHeader();
-    bool readTable(readers::SheetColumns* out);
+    // The commands read A to G; only the load reads U (格式标识) for its bands.
+    bool readTable(readers::SheetColumns* out, bool withFlags = false);
     void highlight(const readers::SheetColumns& t, int s);
     bool fullList_ = false;
     int loadFailedRow_ = 0;
