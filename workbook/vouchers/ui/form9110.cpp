@@ -90,8 +90,11 @@ void Form9110::Form_Load() {
         return;
     }
     ViewerContent v;
+    // A to G: the viewer has no bands, so U (格式标识) is not read.
+    std::vector<int> columns = listColumns();
+    columns.pop_back();
     try {
-        v = buildViewer(readVoucherTable(*wb, listColumns()), rq.g_viewVoucherYear, rq.g_viewVoucherMonth, rq.g_viewVoucherNo);
+        v = buildViewer(readVoucherTable(*wb, columns), rq.g_viewVoucherYear, rq.g_viewVoucherMonth, rq.g_viewVoucherNo);
     } catch (const VoucherListError& e) {
         say(e.message());
         return;
