@@ -178,13 +178,21 @@ class ListTexts {
 public:
     explicit ListTexts(const readers::SheetColumns& t) : t_(t) {}
     QStringList line(int s) {
-        double d = 0;
-        const QString date = lineDate(t_, s, &d) ? cached(dates_, d, QStringLiteral("yyyy-mm-dd")) : textOf(t_, s, L::vcDate);
-        return {QString::number(s - 2), date, numberOf(t_, s), textOf(t_, s, L::vcSummary), textOf(t_, s, L::vcCode),
+        return {QString::number(s - 2), date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), textOf(t_, s, L::vcCode),
                 textOf(t_, s, L::vcName), amount(t_.at(s, L::vcDebit)), amount(t_.at(s, L::vcCredit))};
     }
 
 private:
+    QString date(int s) {
+        // A date cell is a number of days: one seen before is a valid date, known already.
+        const CellValue& a = t_.at(s, L::vcDate);
+        if (a.isNumber()) {
+            const auto it = dates_.constFind(a.asNumber());
+            if (it != dates_.cend()) return *it;
+        }
+        double d = 0;
+        return lineDate(t_, s, &d) ? cached(dates_, d, QStringLiteral("yyyy-mm-dd")) : textOf(t_, s, L::vcDate);
+    }
     // standard(), the number formats cached.
     QString amount(const CellValue& v) {
         if (app::isBlank(v)) return QString();
