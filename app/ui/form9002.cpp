@@ -84,9 +84,14 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
 }
 
 bool Form9002::eventFilter(QObject* watched, QEvent* e) {
+    // Tabbing into the list puts the keyboard on its first file, so Enter has one to open.
+    if (watched == List1 && e->type() == QEvent::FocusIn && !List1->currentItem() && List1->count() > 0)
+        List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     if (watched == List1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && List1->currentItem()) {
+            // the keyboard's current file counts as chosen, as a click would make it
+            List1->currentItem()->setSelected(true);
             Command1_Click();
             return true;
         }

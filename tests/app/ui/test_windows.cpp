@@ -108,7 +108,12 @@ TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
     Form9000::Form_Initialize();
     Form9002& start = ui::form<Form9002>();
     ASSERT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
-    // Enter in the file list opens the chosen file.
+    // Enter in the file list opens the file the keyboard is on, even when Tab only made it
+    // current without selecting it.
+    start.List1->clearSelection();
+    start.List1->setCurrentItem(nullptr);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(start.List1, &focusIn);
     QTest::keyClick(start.List1, Qt::Key_Return);
     const auto& link = app::state().link;
     ASSERT_NE(link.g_workbook, nullptr);
