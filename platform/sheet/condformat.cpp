@@ -54,10 +54,8 @@ public:
         return ws->Cells(row, col).Value2();
     }
     int findSheet(const QString& name) override {
-        if (!wb_) return -1;
-        for (int i = 0; i < wb_->SheetCount(); ++i)
-            if (wb_->Sheets(i + 1)->Name().compare(name, Qt::CaseInsensitive) == 0) return i;
-        return -1;
+        const Worksheet* ws = wb_ ? wb_->findSheet(name) : nullptr;
+        return ws ? wb_->indexOf(ws) : -1;
     }
     void usedExtent(int sheet, int* lastRow, int* lastCol) override {
         *lastRow = *lastCol = 0;

@@ -408,38 +408,36 @@ int StyleTable::namedStyle(const QString& name) {
     return int(styleXfs_.size() - 1);
 }
 
-int StyleTable::addDxfFill(std::uint32_t rgb) {
-    pugi::xml_node root = doc_->child("styleSheet");
-    static const char* const beforeDxfs[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", nullptr};
-    pugi::xml_node dx = ensureChild(root, "dxfs", beforeDxfs);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "FF%06X", rgb & 0xFFFFFFu);
-    const std::string x = std::string("<dxf><fill><patternFill><bgColor rgb=\"") + buf + "\"/></patternFill></fill></dxf>";
-    appendChildXml(dx, x);
-    const unsigned n = static_cast<unsigned>(dx.select_nodes("dxf").size());
-    dx.remove_attribute("count");
-    dx.prepend_attribute("count") = n;
-    modified_ = true;
-    return int(n) - 1;
-}
+namespace {
 
-int StyleTable::addDxfThemeFill(int themeColor, double tint) {
-    pugi::xml_node root = doc_->child("styleSheet");
+// Appends a differential format whose only part is a fill of colour `bg`; returns its index.
+int appendDxfFill(pugi::xml_node root, const ColorSpec& bg) {
     static const char* const beforeDxfs[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", nullptr};
     pugi::xml_node dx = ensureChild(root, "dxfs", beforeDxfs);
-    ColorSpec c;
-    c.kind = ColorSpec::Theme;
-    c.theme = themeColor;
-    c.tint = tint;
     std::string x = "<dxf><fill><patternFill>";
-    writeColor(x, "bgColor", c);
+    writeColor(x, "bgColor", bg);
     x += "</patternFill></fill></dxf>";
     appendChildXml(dx, x);
     const unsigned n = static_cast<unsigned>(dx.select_nodes("dxf").size());
     dx.remove_attribute("count");
     dx.prepend_attribute("count") = n;
-    modified_ = true;
     return int(n) - 1;
+}
+
+} // namespace
+
+int StyleTable::addDxfFill(std::uint32_t rgb) {
+    modified_ = true;
+    return appendDxfFill(doc_->child("styleSheet"), ColorSpec::rgb(rgb & 0xFFFFFFu));
+}
+
+int StyleTable::addDxfThemeFill(int themeColor, double tint) {
+    ColorSpec c;
+    c.kind = ColorSpec::Theme;
+    c.theme = themeColor;
+    c.tint = tint;
+    modified_ = true;
+    return appendDxfFill(doc_->child("styleSheet"), c);
 }
 
 bool StyleTable::dxfFillRgb(int id, std::uint32_t* rgb) const {

@@ -53,6 +53,17 @@ int vAlignOf(const QString& a) {
 
 } // namespace
 
+QFont fontOf(const FontSpec& f) {
+    QFont font;
+    font.setFamilies({f.name, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSizeF(f.size > 0 ? f.size : 11);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setStrikeOut(f.strike);
+    font.setUnderline(!f.underline.isEmpty() && f.underline != QLatin1String("none"));
+    return font;
+}
+
 const CellLook& LookCache::look(std::uint32_t xf) {
     StyleTable& st = wb_->styles();
     if (xf >= st.xfCount()) xf = 0;
@@ -61,12 +72,7 @@ const CellLook& LookCache::look(std::uint32_t xf) {
     auto lk = std::make_unique<CellLook>();
     const XfSpec& x = st.xf(xf);
     const FontSpec& f = st.font(x.fontId);
-    lk->font.setFamilies({f.name, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    lk->font.setPointSizeF(f.size > 0 ? f.size : 11);
-    lk->font.setBold(f.bold);
-    lk->font.setItalic(f.italic);
-    lk->font.setStrikeOut(f.strike);
-    lk->font.setUnderline(!f.underline.isEmpty() && f.underline != QLatin1String("none"));
+    lk->font = fontOf(f);
     lk->text = rgbColor(st.resolveRgb(f.color, 0x000000));
     const FillSpec& fill = st.fill(x.fillId);
     if (fill.pattern != QLatin1String("none") && !fill.pattern.isEmpty()) {

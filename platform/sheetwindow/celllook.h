@@ -51,6 +51,9 @@ private:
     std::vector<std::unique_ptr<CellLook>> looks_;
 };
 
+// The font a style-table font entry is drawn with, CJK fallbacks included.
+QFont fontOf(const sheet::FontSpec& f);
+
 // The cell format index in force at a cell: the cell's own, else its row's, else its column's.
 std::uint32_t styleAt(const sheet::Worksheet* ws, int row, int col);
 // The text a cell shows (number formats applied), empty for an empty cell.

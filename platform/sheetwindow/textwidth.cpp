@@ -25,12 +25,7 @@ const QFontMetricsF& metricsOf(const FontSpec& f) {
     const QString key = f.key();
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return **it;
-    QFont font;
-    font.setFamilies({f.name, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSizeF(f.size > 0 ? f.size : 11);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    auto m = std::make_shared<QFontMetricsF>(font, &device);
+    auto m = std::make_shared<QFontMetricsF>(fontOf(f), &device);
     cache.insert(key, m);
     return *m;
 }
