@@ -1,4 +1,5 @@
 #include "tools/booktool/itemledger.h"
+#include "tools/booktool/ledgers.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -12,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace booktool {
@@ -46,13 +46,7 @@ int itemLedgerCommand(const QStringList& args) {
     const QString type = args[3];
     if (type != QStringLiteral("明细账") && type != QStringLiteral("总账")) return usage();
     int start = 0, end = 0;
-    if (args[4] != QLatin1String("all")) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{4})(?:-(\\d{4}))?$")).match(args[4]);
-        if (!m.hasMatch()) return usage();
-        start = m.captured(1).toInt();
-        end = m.captured(2).isEmpty() ? start : m.captured(2).toInt();
-        if (start > end) return usage();
-    }
+    if (!readYears(args[4], &start, &end)) return usage();
     sheetwindow::installPageBreakProvider(&app::spreadsheetApplication());
     sheetwindow::installTextWidthProvider(&app::spreadsheetApplication());
     if (!QFileInfo::exists(args[1])) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(args[1]));

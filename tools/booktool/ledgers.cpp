@@ -78,9 +78,6 @@ QString itemName(sheet::Workbook& wb, const QString& code) {
 
 } // namespace
 
-namespace {
-
-// "all", "2024" or "2024-2025"; false when it is none of them.
 bool readYears(const QString& years, int* start, int* end) {
     *start = *end = 0;
     if (years == QLatin1String("all")) return true;
@@ -90,8 +87,6 @@ bool readYears(const QString& years, int* start, int* end) {
     *end = m.captured(2).isEmpty() ? *start : m.captured(2).toInt();
     return *start <= *end;
 }
-
-} // namespace
 
 int exportLedgersCommand(const QStringList& args) {
     if (args.size() != 5) return ledgerUsage();
@@ -129,14 +124,7 @@ int ledgerCommand(const QStringList& args) {
     const QString type = args[4];
     if (type != QStringLiteral("明细账") && type != QStringLiteral("总账")) return ledgerUsage();
     int start = 0, end = 0;
-    const QString years = args[5];
-    if (years != QLatin1String("all")) {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{4})(?:-(\\d{4}))?$")).match(years);
-        if (!m.hasMatch()) return ledgerUsage();
-        start = m.captured(1).toInt();
-        end = m.captured(2).isEmpty() ? start : m.captured(2).toInt();
-        if (start > end) return ledgerUsage();
-    }
+    if (!readYears(args[5], &start, &end)) return ledgerUsage();
     sheet::Workbook* wb = open(args[1]);
     app::AppState& as = app::state();
     const QString line = lineOf(args[2]);

@@ -12,4 +12,7 @@ int accountsCommand(const QStringList& args);
 int ledgerTimeCommand(const QStringList& args);
 int exportLedgersCommand(const QStringList& args);
 
+// The years argument: "all" (both 0), "2024" or "2024-2025"; false when it is none of them.
+bool readYears(const QString& years, int* start, int* end);
+
 } // namespace booktool

@@ -44,10 +44,6 @@ constexpr int kTemplateAccountColumn = 11;   // K of the template goes; I and J 
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
 
-QString periodKey(int year, int month) {
-    return vb::Format(double(year), QStringLiteral("0000")) + QLatin1Char('-') + vb::Format(double(month), QStringLiteral("00"));
-}
-
 CellValue sideOf(Amount balance) { return CellValue::text(balance.isZero() ? QStringLiteral("平") : QStringLiteral("借")); }
 
 class ItemScan {

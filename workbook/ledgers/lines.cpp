@@ -30,6 +30,10 @@ bool startsWithCode(const QString& text, const QString& code) {
     return text.size() >= code.size() && codeValue(text.left(code.size())) == codeValue(code);
 }
 
+QString periodKey(int year, int month) {
+    return vb::Format(double(year), QStringLiteral("0000")) + QLatin1Char('-') + vb::Format(double(month), QStringLiteral("00"));
+}
+
 std::vector<int> chartColumns() {
     return {L::ccCode, L::ccLevel, L::ccName, L::ccDirection, L::ccAuxClass, L::ccCurrency, L::ccQuantityFlag, L::ccUnit,
             L::ccOpenDebit, L::ccOpenCredit, L::ccOpenForeignDebit, L::ccOpenForeignCredit, L::ccOpenQuantityDebit,
@@ -180,8 +184,6 @@ std::optional<double> number(const readers::SheetColumns& s, int row, int col, c
 }
 
 CellValue cell(const std::optional<double>& d) { return d ? CellValue::number(*d) : CellValue(); }
-
-QString periodKey(int year, int month) { return vb::Format(double(year), QStringLiteral("0000")) + QLatin1Char('-') + vb::Format(double(month), QStringLiteral("00")); }
 
 struct Sums {
     Amount dr, cr, fxDr, fxCr;

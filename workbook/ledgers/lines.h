@@ -28,6 +28,8 @@ QString yearLabel(int blanks = 20);
 double codeValue(const QString& text);
 // Whether `text` begins with a code of the value of `code`, `code` characters long.
 bool startsWithCode(const QString& text, const QString& code);
+// The month a line falls in, as "yyyy-mm": the key the month and year totals break on.
+QString periodKey(int year, int month);
 
 // The ledger account as 科目设置表 gives it.
 struct LedgerAccount {

@@ -1,5 +1,6 @@
 #include "workbook/ledgers/output.h"
 
+#include "app/core/cells.h"
 #include "platform/vb/vb.h"
 
 namespace ledgers {
@@ -13,8 +14,6 @@ namespace {
 int startOf(const OutputRequest& r) { return wholeSpan(r) ? r.firstVoucherYear : r.startYear; }
 int endOf(const OutputRequest& r) { return wholeSpan(r) ? r.lastVoucherYear : r.endYear; }
 
-bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
-
 double value(const CellValue& v) { return v.isNumber() ? v.asNumber() : 0; }
 
 } // namespace
@@ -26,7 +25,7 @@ QString periodText(const OutputRequest& r) {
 }
 
 CellValue exchangeRate(const CellValue& amount, const CellValue& foreign) {
-    if (blank(foreign) || value(foreign) == 0) return {};
+    if (app::isBlank(foreign) || value(foreign) == 0) return {};
     return CellValue::number(vb::Round(value(amount) / value(foreign), 4));
 }
 
@@ -36,7 +35,7 @@ std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int st
     bool opened = false;
     auto open = [&](const LedgerLine* next) {
         opened = true;
-        if (!carried || blank(carried->field(8)) || value(carried->field(8)) == 0) return;
+        if (!carried || app::isBlank(carried->field(8)) || value(carried->field(8)) == 0) return;
         LedgerLine o;
         o.kind = RowKind::Opening;
         o.field(1) = next && next->year() == startYear
@@ -109,7 +108,7 @@ LedgerSheet layoutLedger(const std::vector<LedgerLine>& all, const LedgerAccount
     }
     std::vector<const LedgerLine*> rows;
     for (const LedgerLine& l : *lines)
-        if (!general || blank(l.field(3))) rows.push_back(&l);
+        if (!general || app::isBlank(l.field(3))) rows.push_back(&l);
 
     s.sheetName = quantity ? kQuantitySheet : kDetailSheet;
     s.templateName = quantity ? kQuantityTemplate : kDetailTemplate;
