@@ -203,13 +203,6 @@ using Guard = ScreenSwitchesBack;
 
 Result stop(const QString& text) { return stopWith(text); }
 
-// "2025 年 3 月份 " or "2025 年 1 季度 ".
-QString periodText(const app::ReportPeriod& p) {
-    if (p.g_reportQuarter == 0)
-        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
-    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
-}
-
 // A2 of the tax-filing forms: the taxpayer number, or `blanks` blanks, before the period.
 void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const app::ReportPeriod& p) {
     ui::tryStep([&] {
