@@ -401,11 +401,8 @@ namespace {
 
 // Whether C55 swaps the first two amount columns: 1 as a number or as a text of that number.
 bool swapsColumns(const CellValue& v) {
-    if (v.isNumber()) return v.asNumber() == 1;
-    if (!v.isText()) return false;
-    bool ok = false;
-    const double d = v.asText().trimmed().toDouble(&ok);
-    return ok && d == 1;
+    double d = 0;
+    return readers::cellNumber(v, &d) && d == 1;
 }
 
 // Empties the item name however the run ends; the code stays for the item window's check.
