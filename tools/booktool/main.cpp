@@ -129,7 +129,6 @@ bool readPeriod(const QString& y, const QString& m, int* year, int* month) {
     return true;
 }
 
-// Opens the account set and sets the period as the report tab does.
 // The 项目核算表 entry of an item code ("code    name"), as the item window lists it.
 bool itemEntry(sheet::Workbook* wb, const QString& code, QString* entry) {
     sheet::Worksheet* ws = wb->findSheet(layout::kItemSheet);
@@ -146,6 +145,7 @@ bool itemEntry(sheet::Workbook* wb, const QString& code, QString* entry) {
     return false;
 }
 
+// Opens the account set and sets the period as the report tab does.
 sheet::Workbook* openBook(const QString& file, int year, int month) {
     if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
     sheet::Workbook* wb = app::spreadsheetApplication().Open(file);

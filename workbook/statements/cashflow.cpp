@@ -187,13 +187,6 @@ bool settingIs(sheet::Workbook& wb, int n, double value) {
     return !emptyCell(v) && readers::cellNumber(v, &d) && d == value;
 }
 
-// "2025 年 3 月份 " or "2025 年 1 季度 ".
-QString periodText(const app::ReportPeriod& p) {
-    if (p.g_reportQuarter == 0)
-        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
-    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
-}
-
 // A column Q the user has narrowed to nothing becomes visible again, so the cell a message
 // names can be seen.
 void showColumnQ(Worksheet& vouchers) {

@@ -1,5 +1,6 @@
 #include "workbook/statements/formats.h"
 
+#include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -81,6 +82,12 @@ QString badLineMessage(Format f, const QString& codeText, const QString& content
 QString reportDateText(int year, int month) {
     return vb::Space(8) + QString::number(year) + QStringLiteral(" 年 ") + QString::number(month) + QStringLiteral(" 月 ") +
            QString::number(vb::DaysInMonth(year, month)) + QStringLiteral(" 日");
+}
+
+QString periodText(const app::ReportPeriod& p) {
+    if (p.g_reportQuarter == 0)
+        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
+    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
 }
 
 QString balanceSheetTemplate(int system) {

@@ -8,6 +8,10 @@
 #include <array>
 #include <cstdint>
 
+namespace app {
+struct ReportPeriod;
+}
+
 namespace statements {
 
 // The report formats: 新准则格式 (column V), 原制度格式 (X), 小企业准则 (Z, the tax-filing form).
@@ -51,6 +55,8 @@ QString badLineMessage(Format f, const QString& codeText, const QString& content
 
 // "        2024 年 12 月 31 日": eight blanks, then the last day of the month.
 QString reportDateText(int year, int month);
+// The statement header's period: "2025 年 3 月份 " or, in quarter mode, "2025 年 1 季度 ".
+QString periodText(const app::ReportPeriod& p);
 
 // Sheet names.
 inline const QString kBalanceSheet = QStringLiteral("资产负债表");

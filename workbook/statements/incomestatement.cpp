@@ -37,14 +37,6 @@ using Guard = ScreenSwitchesBack;
 
 Result stop(const QString& text) { return stopWith(text); }
 
-QString headerPeriod(const app::ReportPeriod& p) {
-    if (p.g_reportQuarter == 0)
-        return QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) +
-               QStringLiteral(" 月份 ");
-    return QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) +
-           QStringLiteral(" 季度 ");
-}
-
 // The template's numbered rows as the line step meets them, read before the old sheet goes.
 struct TemplateRow {
     int row = 0;
@@ -84,13 +76,13 @@ void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
                                        QString::number(p.g_reportEndMonth) + QStringLiteral("  月份 ");
         ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(text)); });
     } else if (run.detailHeader) {
-        ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(headerPeriod(p))); });
+        ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p))); });
         if (p.g_reportQuarter != 0)
             for (const QString& cell : {QStringLiteral("C4"), QStringLiteral("G4")})
                 ui::tryStep([&] { ws.RangeA1(cell).setValue(CellValue::text(QStringLiteral("本季数"))); });
     } else {
         ui::tryStep([&] {
-            ws.RangeA1(QStringLiteral("B2")).setValue(CellValue::text(headerPeriod(p)));
+            ws.RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p)));
             ws.RangeA1(QStringLiteral("C4")).setValue(
                 CellValue::text(p.g_reportQuarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
         });

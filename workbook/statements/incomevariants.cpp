@@ -203,13 +203,6 @@ using Guard = ScreenSwitchesBack;
 
 Result stop(const QString& text) { return stopWith(text); }
 
-// "2025 年 3 月份 " or "2025 年 1 季度 ".
-QString periodText(const app::ReportPeriod& p) {
-    if (p.g_reportQuarter == 0)
-        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
-    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
-}
-
 // A2 of the tax-filing forms: the taxpayer number, or `blanks` blanks, before the period.
 void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const app::ReportPeriod& p) {
     ui::tryStep([&] {
@@ -408,11 +401,8 @@ namespace {
 
 // Whether C55 swaps the first two amount columns: 1 as a number or as a text of that number.
 bool swapsColumns(const CellValue& v) {
-    if (v.isNumber()) return v.asNumber() == 1;
-    if (!v.isText()) return false;
-    bool ok = false;
-    const double d = v.asText().trimmed().toDouble(&ok);
-    return ok && d == 1;
+    double d = 0;
+    return readers::cellNumber(v, &d) && d == 1;
 }
 
 // Empties the item name however the run ends; the code stays for the item window's check.

@@ -141,11 +141,8 @@ namespace {
 bool swaps(sheet::Workbook& wb, int setting) {
     CellValue v;
     ui::tryStep([&] { v = S::setting(wb, setting); });
-    if (v.isNumber()) return v.asNumber() == 1;
-    if (!v.isText()) return false;
-    bool ok = false;
-    const double d = v.asText().trimmed().toDouble(&ok);
-    return ok && d == 1;
+    double d = 0;
+    return readers::cellNumber(v, &d) && d == 1;
 }
 
 // One statement of the run: its procedure, its plain output sheet and its name in the export.
