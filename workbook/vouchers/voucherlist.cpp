@@ -113,7 +113,6 @@ int lastLine(const readers::SheetColumns& t) {
 TreeResult buildTree(const readers::SheetColumns& t) {
     TreeResult out;
     QSet<QString> keys;
-    QString yearKey, monthKey;
     int lastYear = 0, lastMonth = 0;
     const int last = lastLine(t);
     auto add = [&](const QString& key, const QString& text, const QString& parent, int s) {
@@ -147,8 +146,6 @@ TreeResult buildTree(const readers::SheetColumns& t) {
             ok = add(mk + no, no, mk, s);
         }
         if (!ok) return out;
-        yearKey = yk;
-        monthKey = mk;
         lastYear = y;
         lastMonth = m;
     }
