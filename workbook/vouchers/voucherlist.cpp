@@ -79,6 +79,21 @@ QString dateFailure(int row) {
 // The plain number text of the containment test: " 1234.5", "-3", " 0".
 QString plainNumber(double v) { return vb::Str(v); }
 
+// Whether a search text could sit inside a number's plain text or a yyyy-mm-dd date: those
+// hold only digits, blanks and - + . E.
+bool numberLike(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
+    });
+}
+
+// Whether a search key holds a Like pattern character.
+bool hasPattern(const QString& key) {
+    static const QString special = QStringLiteral("?#*[");
+    return std::any_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); });
+}
+
 } // namespace
 
 std::vector<int> listColumns() {
@@ -299,12 +314,8 @@ namespace {
 // changes the full test makes to the cells it looked at.
 class Containment {
 public:
-    explicit Containment(const QString& text) : text_(text), zero_(plainNumber(0).contains(text)) {
-        numberLike_ = std::all_of(text.begin(), text.end(), [](QChar ch) {
-            const char16_t u = ch.unicode();
-            return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
-        });
-    }
+    explicit Containment(const QString& text)
+        : text_(text), zero_(plainNumber(0).contains(text)), numberLike_(numberLike(text)) {}
     // The first column of row s holding the text; 0 when none.
     int column(const readers::SheetColumns& work, int s) {
         for (int c = L::vcDate; c <= L::vcCredit; ++c)
@@ -556,8 +567,7 @@ QString firstPicture(const QString& folder) {
 
 bool likeContains(const QString& text, const QString& key) {
     // A key without pattern characters matches as plain text, without building a pattern.
-    static const QString special = QStringLiteral("?#*[");
-    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) return text.contains(key);
+    if (!hasPattern(key)) return text.contains(key);
     const QString pattern = QStringLiteral("*") + key + QStringLiteral("*");
     try {
         return vb::Like(text, pattern);
@@ -573,12 +583,7 @@ namespace {
 // text is built once per day.
 class PlainMatch {
 public:
-    explicit PlainMatch(const QString& key) : key_(key) {
-        numberLike_ = std::all_of(key.begin(), key.end(), [](QChar ch) {
-            const char16_t u = ch.unicode();
-            return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
-        });
-    }
+    explicit PlainMatch(const QString& key) : key_(key), numberLike_(numberLike(key)) {}
     bool operator()(const CellValue& v, bool isDate) {
         if (v.isText()) return v.asText().contains(key_);
         if (v.isNumber()) {
@@ -619,9 +624,8 @@ SearchHit scanTable(int l, int cols, int row, int column, const QString& key, bo
         number = vb::CDbl(vb::Variant(key));
     }
     // A key without pattern characters matches as plain text (see likeContains).
-    static const QString special = QStringLiteral("?#*[");
     std::optional<PlainMatch> plain;
-    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) plain.emplace(key);
+    if (!hasPattern(key)) plain.emplace(key);
     int r0 = row > l ? 3 : row;
     auto scanRow = [&](int r, int from) {
         int br = 0;
