@@ -101,7 +101,7 @@ std::vector<int> listColumns() {
 }
 
 readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns) {
-    sheet::Worksheet* ws = wb.findSheet(QStringLiteral("凭证表"));
+    sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) throw VoucherListError(QStringLiteral("提示：账套中没有“凭证表”工作表，无法打开。"));
     return readers::SheetColumns(*ws, columns);
 }
