@@ -3,6 +3,7 @@
 #include "app/core/cells.h"
 #include "app/core/panelcommands.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kFlagColumn = 21;   // U: 格式标识
 
-QString cellAddress(int column, int row) { return QChar(QLatin1Char('A' + column - 1)) + QString::number(row); }
+QString cellAddress(int column, int row) { return sheet::columnName(column) + QString::number(row); }
 
 // A text cell is its own text: shared, not converted.
 QString textOf(const readers::SheetColumns& t, int s, int c) {
