@@ -89,6 +89,13 @@ bool numberLike(const QString& text) {
     });
 }
 
+// vb::Format of d, kept in `cache`: a book repeats its days and many of its amounts.
+const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
+    auto it = cache.constFind(d);
+    if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
+    return *it;
+}
+
 // Whether a search key holds a Like pattern character.
 bool hasPattern(const QString& key) {
     static const QString special = QStringLiteral("?#*[");
@@ -213,11 +220,6 @@ private:
         if (readers::cellNumber(v, &d)) return cached(amounts_, d, QStringLiteral("Standard"));
         return standard(v);
     }
-    static const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
-        auto it = cache.constFind(d);
-        if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
-        return *it;
-    }
 
     const readers::SheetColumns& t_;
     QHash<double, QString> dates_, amounts_;
@@ -341,11 +343,7 @@ private:
         }
         return app::cellText(v).contains(text_);
     }
-    const QString& dateText(double d) {
-        auto it = dates_.constFind(d);
-        if (it == dates_.cend()) it = dates_.insert(d, vb::Format(d, QStringLiteral("yyyy-mm-dd")));
-        return *it;
-    }
+    const QString& dateText(double d) { return cached(dates_, d, QStringLiteral("yyyy-mm-dd")); }
 
     QString text_;
     bool zero_ = false, numberLike_ = true;
