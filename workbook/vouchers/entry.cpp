@@ -91,8 +91,7 @@ struct EventsOff {
 
 bool touches(const Area& a, int column) { return a.c1 <= column && column <= a.c2; }
 
-CellValue at(Worksheet& ws, int r, int c) { return Range(&ws, {r, c, r, c}).Value2(); }
-Range cell(Worksheet& ws, int r, int c) { return Range(&ws, {r, c, r, c}); }
+CellValue at(Worksheet& ws, int r, int c) { return ws.Cells(r, c).Value2(); }
 
 // The VB date of a date cell, or nullopt for anything that is no full date.
 std::optional<double> dateOf(Worksheet& ws, int r) {
@@ -214,7 +213,7 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
                 const CellValue b = at(ws, r, layout::vcNumber);
                 if (b.isNumber() && b.asNumber() >= 1 && b.asNumber() == std::floor(b.asNumber())) {
                     if (word.isEmpty()) word = voucherWord(wb);
-                    cell(ws, r, layout::vcNumber).setValue(CellValue::text(word + QString::number(qint64(b.asNumber()))));
+                    ws.Cells(r, layout::vcNumber).setValue(CellValue::text(word + QString::number(qint64(b.asNumber()))));
                 }
             }
             if (dates) {
@@ -228,11 +227,11 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
                     bool impossible = false;
                     date = completeShortDate(digits, *above, &impossible);
                     if (date) {
-                        cell(ws, r, layout::vcDate).setDate(*date);
+                        ws.Cells(r, layout::vcDate).setDate(*date);
                     } else if (impossible) {
                         // the typed digits stay as text for correction
                         const QString shown = digits.size() == 3 ? QLatin1Char('0') + digits : digits;
-                        cell(ws, r, layout::vcDate).setValue(CellValue::text(shown));
+                        ws.Cells(r, layout::vcDate).setValue(CellValue::text(shown));
                         if (refused.isEmpty())
                             firstRefusal = QStringLiteral("凭证表 %1%2 单元格的日期“%3”不存在（%4年%5月没有%6日），请改正。")
                                                .arg(sheet::columnName(layout::vcDate)).arg(r).arg(shown)
@@ -244,7 +243,7 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
                 }
                 if (date && at(ws, r, layout::vcNumber).isEmpty()) {
                     const QString n = nextNumber(ws, r, *date);
-                    if (!n.isEmpty()) cell(ws, r, layout::vcNumber).setValue(CellValue::text(n));
+                    if (!n.isEmpty()) ws.Cells(r, layout::vcNumber).setValue(CellValue::text(n));
                 }
             }
             if (names) {
@@ -253,13 +252,13 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
                 const QString item = readers::codeText(at(ws, r, layout::vcItem)).trimmed();
                 const QString name = code.isEmpty() ? QString() : accounts->lineName(code, item);
                 if (at(ws, r, layout::vcName).asText() != name) {
-                    if (name.isEmpty()) cell(ws, r, layout::vcName).ClearContents();
-                    else cell(ws, r, layout::vcName).setValue(CellValue::text(name));
+                    if (name.isEmpty()) ws.Cells(r, layout::vcName).ClearContents();
+                    else ws.Cells(r, layout::vcName).setValue(CellValue::text(name));
                 }
             }
             if (at(ws, r, layout::vcFormatFlag).isEmpty() && lineHasContent(ws, r)) {
-                if (r == layout::kFirstDataRow) cell(ws, r, layout::vcFormatFlag).setValue(1.0);
-                else cell(ws, r, layout::vcFormatFlag).setFormula(layout::voucherBandFormula(r));
+                if (r == layout::kFirstDataRow) ws.Cells(r, layout::vcFormatFlag).setValue(1.0);
+                else ws.Cells(r, layout::vcFormatFlag).setFormula(layout::voucherBandFormula(r));
                 joined = true;
             }
             if (table >= 0 && r > tableEnd && lineHasContent(ws, r)) tableEnd = r;

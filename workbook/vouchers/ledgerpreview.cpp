@@ -2,6 +2,7 @@
 
 #include "app/core/cells.h"
 #include "database/store/utilities.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -17,7 +18,7 @@ using sheet::CellValue;
 
 namespace {
 
-QString cellAddress(int column, int row) { return QChar(QLatin1Char('A' + column - 1)) + QString::number(row); }
+QString cellAddress(int column, int row) { return sheet::columnName(column) + QString::number(row); }
 
 // An amount cell of a matching line: empty is 0, a number or numeric text its value.
 double amountOf(const readers::SheetColumns& vouchers, int row, int column) {

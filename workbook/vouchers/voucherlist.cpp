@@ -3,6 +3,7 @@
 #include "app/core/cells.h"
 #include "app/core/panelcommands.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kFlagColumn = 21;   // U: 格式标识
 
-QString cellAddress(int column, int row) { return QChar(QLatin1Char('A' + column - 1)) + QString::number(row); }
+QString cellAddress(int column, int row) { return sheet::columnName(column) + QString::number(row); }
 
 // A text cell is its own text: shared, not converted.
 QString textOf(const readers::SheetColumns& t, int s, int c) {
@@ -79,6 +80,28 @@ QString dateFailure(int row) {
 // The plain number text of the containment test: " 1234.5", "-3", " 0".
 QString plainNumber(double v) { return vb::Str(v); }
 
+// Whether a search text could sit inside a number's plain text or a yyyy-mm-dd date: those
+// hold only digits, blanks and - + . E.
+bool numberLike(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
+    });
+}
+
+// vb::Format of d, kept in `cache`: a book repeats its days and many of its amounts.
+const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
+    auto it = cache.constFind(d);
+    if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
+    return *it;
+}
+
+// Whether a search key holds a Like pattern character.
+bool hasPattern(const QString& key) {
+    static const QString special = QStringLiteral("?#*[");
+    return std::any_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); });
+}
+
 } // namespace
 
 std::vector<int> listColumns() {
@@ -86,7 +109,7 @@ std::vector<int> listColumns() {
 }
 
 readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns) {
-    sheet::Worksheet* ws = wb.findSheet(QStringLiteral("凭证表"));
+    sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) throw VoucherListError(QStringLiteral("提示：账套中没有“凭证表”工作表，无法打开。"));
     return readers::SheetColumns(*ws, columns);
 }
@@ -113,7 +136,6 @@ int lastLine(const readers::SheetColumns& t) {
 TreeResult buildTree(const readers::SheetColumns& t) {
     TreeResult out;
     QSet<QString> keys;
-    QString yearKey, monthKey;
     int lastYear = 0, lastMonth = 0;
     const int last = lastLine(t);
     auto add = [&](const QString& key, const QString& text, const QString& parent, int s) {
@@ -147,8 +169,6 @@ TreeResult buildTree(const readers::SheetColumns& t) {
             ok = add(mk + no, no, mk, s);
         }
         if (!ok) return out;
-        yearKey = yk;
-        monthKey = mk;
         lastYear = y;
         lastMonth = m;
     }
@@ -199,11 +219,6 @@ private:
         double d = 0;
         if (readers::cellNumber(v, &d)) return cached(amounts_, d, QStringLiteral("Standard"));
         return standard(v);
-    }
-    static const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
-        auto it = cache.constFind(d);
-        if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
-        return *it;
     }
 
     const readers::SheetColumns& t_;
@@ -302,12 +317,8 @@ namespace {
 // changes the full test makes to the cells it looked at.
 class Containment {
 public:
-    explicit Containment(const QString& text) : text_(text), zero_(plainNumber(0).contains(text)) {
-        numberLike_ = std::all_of(text.begin(), text.end(), [](QChar ch) {
-            const char16_t u = ch.unicode();
-            return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
-        });
-    }
+    explicit Containment(const QString& text)
+        : text_(text), zero_(plainNumber(0).contains(text)), numberLike_(numberLike(text)) {}
     // The first column of row s holding the text; 0 when none.
     int column(const readers::SheetColumns& work, int s) {
         for (int c = L::vcDate; c <= L::vcCredit; ++c)
@@ -332,11 +343,7 @@ private:
         }
         return app::cellText(v).contains(text_);
     }
-    const QString& dateText(double d) {
-        auto it = dates_.constFind(d);
-        if (it == dates_.cend()) it = dates_.insert(d, vb::Format(d, QStringLiteral("yyyy-mm-dd")));
-        return *it;
-    }
+    const QString& dateText(double d) { return cached(dates_, d, QStringLiteral("yyyy-mm-dd")); }
 
     QString text_;
     bool zero_ = false, numberLike_ = true;
@@ -559,8 +566,7 @@ QString firstPicture(const QString& folder) {
 
 bool likeContains(const QString& text, const QString& key) {
     // A key without pattern characters matches as plain text, without building a pattern.
-    static const QString special = QStringLiteral("?#*[");
-    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) return text.contains(key);
+    if (!hasPattern(key)) return text.contains(key);
     const QString pattern = QStringLiteral("*") + key + QStringLiteral("*");
     try {
         return vb::Like(text, pattern);
@@ -576,12 +582,7 @@ namespace {
 // text is built once per day.
 class PlainMatch {
 public:
-    explicit PlainMatch(const QString& key) : key_(key) {
-        numberLike_ = std::all_of(key.begin(), key.end(), [](QChar ch) {
-            const char16_t u = ch.unicode();
-            return (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '+' || u == '.' || u == 'E' || u == 'e';
-        });
-    }
+    explicit PlainMatch(const QString& key) : key_(key), numberLike_(numberLike(key)) {}
     bool operator()(const CellValue& v, bool isDate) {
         if (v.isText()) return v.asText().contains(key_);
         if (v.isNumber()) {
@@ -622,9 +623,8 @@ SearchHit scanTable(int l, int cols, int row, int column, const QString& key, bo
         number = vb::CDbl(vb::Variant(key));
     }
     // A key without pattern characters matches as plain text (see likeContains).
-    static const QString special = QStringLiteral("?#*[");
     std::optional<PlainMatch> plain;
-    if (std::none_of(key.begin(), key.end(), [](QChar ch) { return special.contains(ch); })) plain.emplace(key);
+    if (!hasPattern(key)) plain.emplace(key);
     int r0 = row > l ? 3 : row;
     auto scanRow = [&](int r, int from) {
         int br = 0;
