@@ -1,5 +1,7 @@
 #include "app/core/hooks.h"
 
+#include "app/core/voucherprotection.h"
+
 #include "platform/net/net.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
@@ -48,6 +50,8 @@ void bringSpreadsheetToFront() {
 }
 
 void endProgram() {
+    // a lift held by an open window must not outlive the program in the saved file
+    protection::restoreLifts();
     if (hooks().endProgram) {
         hooks().endProgram();
         return;

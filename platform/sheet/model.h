@@ -491,6 +491,8 @@ public:
     void Unprotect(const QString& password = QString());
     bool ProtectContents() const { return protection_.on; }
     const Protection& protection() const { return protection_; }
+    // Puts back a protection read earlier through protection(): hash and options as they were.
+    void restoreProtection(const Protection& p);
 
     sheet::PageSetup PageSetup() { return sheet::PageSetup(this); }
     bool OutlineSummaryRowBelow() const { return summaryBelow_; }
@@ -770,6 +772,9 @@ public:
     ChangeHandler onSheetChange;
     // Before a workbook is saved under its own name or another (while EnableEvents is on).
     std::function<void(Workbook&, const QString& path)> onBeforeSave;
+    // Before a workbook closes: the sheet window calls it before it asks to save, and
+    // closeWorkbook before the workbook is gone (so it may run twice).
+    std::function<void(Workbook&)> onBeforeClose;
     // internal: the writes of the open ChangeScope
     struct PendingChange { Worksheet* ws; Area area; };
     int changeDepth = 0;

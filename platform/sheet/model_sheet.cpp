@@ -380,6 +380,12 @@ void Worksheet::Unprotect(const QString& password) {
     touch();
 }
 
+void Worksheet::restoreProtection(const Protection& p) {
+    protection_ = p;
+    protDirty = true;
+    touch();
+}
+
 void Worksheet::ClearOutline() {
     cells.forEachRowMutable([](int, Row& r) { r.outline = 0; r.collapsed = false; });
     for (auto& [c, p] : cols) { p.outline = 0; p.collapsed = false; }

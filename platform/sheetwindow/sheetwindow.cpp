@@ -304,6 +304,7 @@ bool SheetWindow::saveAs() {
 }
 
 bool SheetWindow::queryClose() {
+    if (Application* app = wb_->Parent(); app && app->onBeforeClose) app->onBeforeClose(*wb_);
     if (wb_->Saved()) return true;
     const int answer = ui::MsgBox(QStringLiteral("是否保存对“%1”的更改？").arg(wb_->Name()),
                                   ui::vbYesNoCancel | ui::vbExclamation);

@@ -34,6 +34,28 @@ QString codeText(const sheet::CellValue& v) {
     return QString();
 }
 
+QString codeKey(const QString& code) {
+    const QString t = code.trimmed();
+    if (t.isEmpty()) return t;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
+    qsizetype first = 0;
+    while (first < t.size() - 1 && t.at(first) == QLatin1Char('0')) ++first;
+    return t.mid(first);
+}
+
+QString codeKey(const sheet::CellValue& v) {
+    if (v.isNumber()) {
+        const double d = v.asNumber();
+        // whole numbers print all their digits; a double holds them exactly up to 2^53
+        if (std::isfinite(d) && d >= 0 && d == std::floor(d) && d < 1e17)
+            return codeKey(QString::number(d, 'f', 0));
+        return vb::numberToString(d);
+    }
+    if (v.isText()) return codeKey(v.asText());
+    return codeText(v).trimmed();
+}
+
 bool cellNumber(const sheet::CellValue& v, double* out) {
     switch (v.type()) {
     case sheet::CellValue::Type::Empty: *out = 0; return true;

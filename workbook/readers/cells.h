@@ -19,6 +19,13 @@ bool keyText(const QString& digits, QString* out);
 // The code as text: a number cell gives its digits, a text cell itself.
 QString codeText(const sheet::CellValue& v);
 
+// The one key of an account code in maps and comparisons. A code that is all digits once
+// trimmed (text, or a whole-number cell) keys as its digits without leading zeros, so
+// "01001", " 1001 " and 1001 are one code at any length (a 20-digit text stays exact); any
+// other code keys as its trimmed text. An empty cell keys as "".
+QString codeKey(const QString& code);
+QString codeKey(const sheet::CellValue& v);
+
 // A number from an amount or quantity cell: empty and blank text read as 0, numeric text
 // (also "1,000.00") as its number. False for any other text and for error values.
 bool cellNumber(const sheet::CellValue& v, double* out);

@@ -5,6 +5,7 @@
 
 #include "workbook/layout/layout.h"
 #include "platform/sheet/model.h"
+#include "workbook/readers/cells.h"
 #include "workbook/readers/chart.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,26 @@ TEST_F(ChartReaderTest, ItemExpansionStopsAfterAnItemWhoseOpeningStandsTwice) {
     EXPECT_FALSE(e.items[0].openingRead);
     EXPECT_EQ(e.items[0].openDebit, 3);   // the first row's amounts are kept
     EXPECT_FALSE(e.unclassified);
+}
+
+TEST(CodeKey, DigitsKeyWithoutLeadingZerosAndTextKeysTrimmed) {
+    using sheet::CellValue;
+    struct Case { CellValue value; const char* key; } cases[] = {
+        {CellValue::text(QStringLiteral("01001")), "1001"},
+        {CellValue::text(QStringLiteral(" 1001 ")), "1001"},
+        {CellValue::number(1001), "1001"},
+        {CellValue::number(100101010101), "100101010101"},
+        {CellValue::text(QStringLiteral("1001010101010101")), "1001010101010101"},
+        {CellValue::text(QStringLiteral("10010101010101010101")), "10010101010101010101"},
+        {CellValue::text(QStringLiteral("1001A")), "1001A"},
+        {CellValue::text(QStringLiteral(" 1001 A ")), "1001 A"},
+        {CellValue::text(QStringLiteral("0")), "0"},
+        {CellValue::text(QStringLiteral("000")), "0"},
+        {CellValue(), ""},
+        {CellValue::number(1001.5), "1001.5"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(codeKey(c.value), QString::fromUtf8(c.key)) << c.key;
+    // 16- and 20-digit codes stay distinct where doubles would merge them
+    EXPECT_NE(codeKey(QStringLiteral("1001010101010101")), codeKey(QStringLiteral("1001010101010102")));
+    EXPECT_NE(codeKey(QStringLiteral("10010101010101010101")), codeKey(QStringLiteral("10010101010101010102")));
 }
