@@ -754,6 +754,7 @@ public:
     using Procedure = std::function<CellValue(Application&, const std::vector<CellValue>&)>;
     void registerProcedure(const QString& name, Procedure p);
     CellValue Run(const QString& name, const std::vector<CellValue>& args = {});
+    bool hasProcedure(const QString& name) const { return procs_.contains(name.toLower()); }
 
     void Calculate();                               // every open workbook
     void CalculateFull() { Calculate(); }
