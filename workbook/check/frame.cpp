@@ -282,11 +282,11 @@ void StepContext::inform(const QString& text) {
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
 }
 
-void StepContext::stop(const QString& text) {
+void StepContext::stop(const QString& text, bool withCompletion) {
     ++findings_;
     tell(MessageKind::Stop, text);
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
-    end(true);
+    end(withCompletion);
 }
 
 void StepContext::fail(const QString& text) {

@@ -165,8 +165,9 @@ public:
     void prompt(const QString& finding, const QString& tail);
     // An information message (system-modal, OK only, no title of its own); the step goes on.
     void inform(const QString& text);
-    // A stop message (the same box); then the closing block with the completion message.
-    [[noreturn]] void stop(const QString& text);
+    // A stop message (the same box); then the closing block, with the completion message
+    // unless withCompletion is false.
+    [[noreturn]] void stop(const QString& text, bool withCompletion = true);
     // The step cannot do its work: the message, then the closing block without completion.
     [[noreturn]] void fail(const QString& text);
     // Ends the step here, with or without its completion message.
