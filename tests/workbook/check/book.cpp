@@ -106,6 +106,27 @@ void Book::protectVouchers(const QString& password) const {
     S::setSetting(*wb, S::VoucherProtectedRow, 40.0);
 }
 
+const std::vector<check::StepId> kAllSteps = {check::StepId::ChartCheck,    check::StepId::ChartRepair,
+                                              check::StepId::VoucherRepair, check::StepId::VoucherCheck,
+                                              check::StepId::BalanceCheck,  check::StepId::EnvironmentCheck,
+                                              check::StepId::Slimming};
+
+FakeSteps::FakeSteps(QStringList* log, std::set<check::StepId> present) {
+    for (check::StepId id : kAllSteps) {
+        check::StepBody body;
+        if (present.count(id))
+            body = [this, log, id](check::StepContext& ctx) {
+                log->append(QStringLiteral("step %1%2").arg(n(id)).arg(ctx.batch() ? QStringLiteral(" batch") : QString()));
+                if (extra.count(id)) extra[id](ctx);
+            };
+        saved_[id] = check::registerStep(id, body);
+    }
+}
+
+FakeSteps::~FakeSteps() {
+    for (auto& [id, body] : saved_) check::registerStep(id, body);
+}
+
 Recorder::Recorder() {
     check::setMessageObserver([this](const check::StepMessage& m) { all.push_back(m); });
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace sheet {
@@ -69,6 +71,24 @@ public:
     QStringList texts(check::MessageKind kind) const;
     QStringList findings() const;   // prompts, information and stop messages
     int count(check::MessageKind kind) const { return int(texts(kind).size()); }
+};
+
+// Every step, in button order.
+extern const std::vector<check::StepId> kAllSteps;
+inline int n(check::StepId id) { return int(id); }
+
+// Stand-in bodies for the length of a test: each logs "step N" (with "batch" in batch mode)
+// and then runs what the test gave it; the real bodies come back afterwards.
+class FakeSteps {
+public:
+    explicit FakeSteps(QStringList* log, std::set<check::StepId> present = std::set<check::StepId>(kAllSteps.begin(), kAllSteps.end()));
+    ~FakeSteps();
+    FakeSteps(const FakeSteps&) = delete;
+    FakeSteps& operator=(const FakeSteps&) = delete;
+    std::map<check::StepId, std::function<void(check::StepContext&)>> extra;
+
+private:
+    std::map<check::StepId, check::StepBody> saved_;
 };
 
 class CheckTest : public ::testing::Test {

@@ -12,8 +12,6 @@
 #include "workbook/check/runners.h"
 #include "workbook/layout/layout.h"
 
-#include <map>
-#include <set>
 #include <stdexcept>
 
 using namespace checktest;
@@ -21,35 +19,6 @@ using check::StepContext;
 using check::StepId;
 
 namespace {
-
-const std::vector<StepId> kAll = {StepId::ChartCheck,   StepId::ChartRepair,      StepId::VoucherRepair, StepId::VoucherCheck,
-                                  StepId::BalanceCheck, StepId::EnvironmentCheck, StepId::Slimming};
-
-int n(StepId id) { return int(id); }
-
-// Stand-in bodies for the length of a test: each logs "step N" (with "batch" in batch mode)
-// and then runs what the test gave it; the real bodies come back afterwards.
-class FakeSteps {
-public:
-    FakeSteps(QStringList* log, std::set<StepId> present = std::set<StepId>(kAll.begin(), kAll.end())) {
-        for (StepId id : kAll) {
-            check::StepBody body;
-            if (present.count(id))
-                body = [this, log, id](StepContext& ctx) {
-                    log->append(QStringLiteral("step %1%2").arg(n(id)).arg(ctx.batch() ? QStringLiteral(" batch") : QString()));
-                    if (extra.count(id)) extra[id](ctx);
-                };
-            saved_[id] = check::registerStep(id, body);
-        }
-    }
-    ~FakeSteps() {
-        for (auto& [id, body] : saved_) check::registerStep(id, body);
-    }
-    std::map<StepId, std::function<void(StepContext&)>> extra;
-
-private:
-    std::map<StepId, check::StepBody> saved_;
-};
 
 QString progressOf(StepId id) { return check::stepInfo(id).progress; }
 
