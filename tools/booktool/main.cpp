@@ -37,6 +37,8 @@
 //                                          is saved to OUT, the account set never
 //   booktool export-sheets FILE SHEETS OUT the current export: SHEETS a comma list of
 //                                          科目余额表, 科目汇总表, 明细账, 资产负债表, 利润表, 现金流量表
+//   booktool check FILE OUT [--steps a,b] [--answer-no]
+//                                          the data-check steps: see tools/booktool/check.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -48,6 +50,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
+#include "tools/booktool/check.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/voucherlist.h"
@@ -115,7 +118,8 @@ int usage() {
                  "  booktool preview 账套文件 科目代码 [--general] [--years all|2024|2024-2025]\n"
                  "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
                  "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
-                 "  booktool search 账套文件 行 列 文字 [--number]\n");
+                 "  booktool search 账套文件 行 列 文字 [--number]\n"
+                 "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n");
     return 2;
 }
 
@@ -343,6 +347,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
+        if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
