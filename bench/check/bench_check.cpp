@@ -1,5 +1,7 @@
-// 格式修复1 and 数据检查1 on the book `booktool generate OUT 2000 200000 --system 0` makes,
-// saved and opened again as a user opens it (goal: each under 0.1 s after the open). "Smoke"
+// The data-check steps on the book `booktool generate OUT 2000 200000 --system 0` makes,
+// saved and opened again as a user opens it. Goals after the open: 格式修复1 and 数据检查1
+// each under 0.1 s, 格式修复2 under 1 s, 数据检查2 without findings under 0.5 s, 平衡检查
+// under 0.2 s, the one-click check and the balance tables' block each under 2 s. "Smoke"
 // runs the same on a small book for the CI smoke run.
 
 #include "app/core/appstate.h"
@@ -9,6 +11,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
+#include "workbook/vouchers/bands.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -28,6 +32,7 @@ void openBook(int accounts, int lines) {
     made->SaveAs(path);
     made->Close(false);
     sheet::Workbook* wb = app.Open(path);
+    vouchers::registerBandMacro(app);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -56,7 +61,36 @@ void runFirst(benchmark::State& st, check::StepId step) {
     }
 }
 
+// A runner right after the open.
+template <class Run> void runnerFirst(benchmark::State& st, int accounts, int lines, Run&& runner) {
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        st.PauseTiming();
+        openBook(accounts, lines);
+        st.ResumeTiming();
+        runner();
+    }
+}
+
 void BM_ChartRepairFirstRun(benchmark::State& st) { runFirst(st, check::StepId::ChartRepair); }
+void BM_VoucherRepairFirstRun(benchmark::State& st) { runFirst(st, check::StepId::VoucherRepair); }
+void BM_VoucherCheckFirstRun(benchmark::State& st) { runFirst(st, check::StepId::VoucherCheck); }
+void BM_BalanceCheckFirstRun(benchmark::State& st) { runFirst(st, check::StepId::BalanceCheck); }
+void BM_VoucherRepair(benchmark::State& st) { run(st, check::StepId::VoucherRepair, 2000, 200000); }
+void BM_VoucherCheck(benchmark::State& st) { run(st, check::StepId::VoucherCheck, 2000, 200000); }
+void BM_BalanceCheck(benchmark::State& st) { run(st, check::StepId::BalanceCheck, 2000, 200000); }
+void BM_OneClickFirstRun(benchmark::State& st) {
+    runnerFirst(st, 2000, 200000, [] { check::runOneClick({}); });
+}
+void BM_BalanceBlockFirstRun(benchmark::State& st) {
+    runnerFirst(st, 2000, 200000, [] { check::runBalanceBlock({}); });
+}
+void BM_Smoke_VoucherRepair(benchmark::State& st) { run(st, check::StepId::VoucherRepair, 100, 2000); }
+void BM_Smoke_VoucherCheck(benchmark::State& st) { run(st, check::StepId::VoucherCheck, 100, 2000); }
+void BM_Smoke_BalanceCheck(benchmark::State& st) { run(st, check::StepId::BalanceCheck, 100, 2000); }
+void BM_Smoke_OneClick(benchmark::State& st) {
+    runnerFirst(st, 100, 2000, [] { check::runOneClick({}); });
+}
 void BM_ChartCheckFirstRun(benchmark::State& st) { runFirst(st, check::StepId::ChartCheck); }
 void BM_ChartRepair(benchmark::State& st) { run(st, check::StepId::ChartRepair, 2000, 200000); }
 void BM_ChartCheck(benchmark::State& st) { run(st, check::StepId::ChartCheck, 2000, 200000); }
@@ -69,7 +103,19 @@ BENCHMARK(BM_ChartRepair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ChartCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ChartRepairFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChartCheckFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VoucherRepair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VoucherCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BalanceCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VoucherRepairFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VoucherCheckFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BalanceCheckFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneClickFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BalanceBlockFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Smoke_ChartRepair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_VoucherRepair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_VoucherCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_BalanceCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_OneClick)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_ChartCheck)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -280,9 +280,12 @@ private:
 class BorderSet {
 public:
     explicit BorderSet(const Range& r) : r_(r) {}
-    int LineStyle() const; void setLineStyle(int v);
+    int LineStyle() const; void setLineStyle(int v);        // xlLineStyleNone: as setLines
     int Weight() const; void setWeight(int v);
     int ColorIndex() const; void setColorIndex(int idx);     // xlColorIndexAutomatic or 1-56
+    // Style, weight and colour of every line at once, in one pass over the cells (the six
+    // Borders(i) calls per property each visit them); over whole columns a column format.
+    void setLines(int lineStyle, int weight, std::int64_t bgr);
     double TintAndShade() const; void setTintAndShade(double v);
 private:
     Range r_;

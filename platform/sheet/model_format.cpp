@@ -149,9 +149,6 @@ BorderLine topLine(const Range& r) {
 } // namespace
 
 int BorderSet::LineStyle() const { return r_.Borders(xlEdgeTop).LineStyle(); }
-void BorderSet::setLineStyle(int v) {
-    for (int i : kAllLines) r_.Borders(i).setLineStyle(v);
-}
 int BorderSet::Weight() const { return r_.Borders(xlEdgeTop).Weight(); }
 void BorderSet::setWeight(int v) {
     for (int i : kAllLines) r_.Borders(i).setWeight(v);

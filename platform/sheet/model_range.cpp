@@ -361,8 +361,12 @@ void Range::setFormula(const QString& f) const {
 const XfSpec& Range::firstXf() const { return ws_->styles().xf(cellStyleAt(ws_, a_.r1, a_.c1)); }
 
 void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const {
-    if (formatOnly) ws_->checkWritable(a_, true);
+    std::vector<Area> areas{a_};
+    areas.insert(areas.end(), more_.begin(), more_.end());
+    if (formatOnly)
+        for (const Area& a : areas) ws_->checkWritable(a, true);
     StyleTable& st = ws_->styles();
+    // one memo for every area: a range of many areas costs a style lookup per distinct look
     QHash<std::uint32_t, std::uint32_t> memo;
     auto mapped = [&](std::uint32_t old) {
         auto it = memo.constFind(old);
@@ -371,41 +375,43 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
         f(x);
         return memo[old] = st.addXf(x);
     };
-    if (wholeColumns(a_)) {
-        for (int c = a_.c1; c <= a_.c2; ++c) {
-            ColProps& p = ws_->cols[c];
-            p.style = mapped(p.style);
-        }
-        ws_->colsDirty = true;
-        ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
-            if (row.customFormat) {
-                for (int c = a_.c1; c <= a_.c2; ++c) {
-                    Cell& cell = row.obtain(c);
-                    if (cell.style == 0 && cell.type == CellType::Empty) cell.style = row.style;
+    for (const Area& a : areas) {
+        if (wholeColumns(a)) {
+            for (int c = a.c1; c <= a.c2; ++c) {
+                ColProps& p = ws_->cols[c];
+                p.style = mapped(p.style);
+            }
+            ws_->colsDirty = true;
+            ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
+                if (row.customFormat) {
+                    for (int c = a.c1; c <= a.c2; ++c) {
+                        Cell& cell = row.obtain(c);
+                        if (cell.style == 0 && cell.type == CellType::Empty) cell.style = row.style;
+                    }
+                }
+                for (Cell& cell : row.cells)
+                    if (cell.col >= a.c1 && cell.col <= a.c2) cell.style = mapped(cell.style);
+            });
+        } else if (wholeRows(a)) {
+            for (int r = a.r1; r <= a.r2; ++r) {
+                ::sheet::Row& row = ws_->cells.obtainRow(r);
+                row.style = mapped(row.customFormat ? row.style : 0);
+                row.customFormat = true;
+                for (Cell& cell : row.cells) cell.style = mapped(cell.style);
+                // cells under a formatted column take the row's new look over the column's
+                for (auto& [c, p] : ws_->cols) {
+                    if (p.style && !row.find(c)) row.obtain(c).style = mapped(p.style);
                 }
             }
-            for (Cell& cell : row.cells)
-                if (cell.col >= a_.c1 && cell.col <= a_.c2) cell.style = mapped(cell.style);
-        });
-    } else if (wholeRows(a_)) {
-        for (int r = a_.r1; r <= a_.r2; ++r) {
-            ::sheet::Row& row = ws_->cells.obtainRow(r);
-            row.style = mapped(row.customFormat ? row.style : 0);
-            row.customFormat = true;
-            for (Cell& cell : row.cells) cell.style = mapped(cell.style);
-            // cells under a formatted column take the row's new look over the column's
-            for (auto& [c, p] : ws_->cols) {
-                if (p.style && !row.find(c)) row.obtain(c).style = mapped(p.style);
-            }
+        } else {
+            for (int r = a.r1; r <= a.r2; ++r)
+                for (int c = a.c1; c <= a.c2; ++c) {
+                    const std::uint32_t old = cellStyleAt(ws_, r, c);
+                    Cell& cell = ws_->cells.obtainCell(r, c);
+                    cell.style = mapped(old);
+                    ws_->maxCol = std::max(ws_->maxCol, c);
+                }
         }
-    } else {
-        for (int r = a_.r1; r <= a_.r2; ++r)
-            for (int c = a_.c1; c <= a_.c2; ++c) {
-                const std::uint32_t old = cellStyleAt(ws_, r, c);
-                Cell& cell = ws_->cells.obtainCell(r, c);
-                cell.style = mapped(old);
-                ws_->maxCol = std::max(ws_->maxCol, c);
-            }
     }
     ws_->touch();
 }
@@ -959,6 +965,29 @@ int Border::Weight() const { return borderParts(lineOf(r_, index_).style).weight
 std::int64_t Border::Color() const { return rgbToBgr(r_.Parent()->styles().resolveRgb(lineOf(r_, index_).color, 0)); }
 
 namespace {
+// The cells across an edge: their facing side must not contradict the edge's new line.
+void clearFacing(Worksheet* ws, const Area& sub, int side) {
+    StyleTable& st = ws->styles();
+    const int opposite = side == kLeft ? kRight : side == kRight ? kLeft : side == kTop ? kBottom : side == kBottom ? kTop : -1;
+    if (opposite < 0) return;
+    Area nb = sub;
+    if (side == kLeft) { nb.c1 = nb.c2 = sub.c1 - 1; }
+    else if (side == kRight) { nb.c1 = nb.c2 = sub.c2 + 1; }
+    else if (side == kTop) { nb.r1 = nb.r2 = sub.r1 - 1; }
+    else { nb.r1 = nb.r2 = sub.r2 + 1; }
+    if (nb.r1 < 1 || nb.c1 < 1 || nb.r2 > kMaxRows || nb.c2 > kMaxCols) return;
+    bool any = false;
+    for (int rr = nb.r1; rr <= nb.r2 && !any; ++rr)
+        for (int cc = nb.c1; cc <= nb.c2 && !any; ++cc)
+            if (!st.border(Range(ws, {rr, cc, rr, cc}).firstXf().borderId).sides[opposite].style.isEmpty()) any = true;
+    if (!any) return;
+    Range(ws, nb).editXf([&](XfSpec& x) {
+        BorderSpec b = st.border(x.borderId);
+        b.sides[opposite] = BorderLine();
+        x.borderId = st.addBorder(b);
+    });
+}
+
 void editBorder(const Range& r, int index, const std::function<void(BorderLine&)>& f) {
     Worksheet* ws = r.Parent();
     StyleTable& st = ws->styles();
@@ -972,28 +1001,38 @@ void editBorder(const Range& r, int index, const std::function<void(BorderLine&)
             }
             x.borderId = st.addBorder(b);
         });
-        // the neighbour's facing side must not contradict the new line
-        const int opposite = side == kLeft ? kRight : side == kRight ? kLeft : side == kTop ? kBottom : side == kBottom ? kTop : -1;
-        if (opposite < 0) return;
-        Area nb = sub;
-        if (side == kLeft) { nb.c1 = nb.c2 = sub.c1 - 1; }
-        else if (side == kRight) { nb.c1 = nb.c2 = sub.c2 + 1; }
-        else if (side == kTop) { nb.r1 = nb.r2 = sub.r1 - 1; }
-        else { nb.r1 = nb.r2 = sub.r2 + 1; }
-        if (nb.r1 < 1 || nb.c1 < 1 || nb.r2 > kMaxRows || nb.c2 > kMaxCols) return;
         if (index == xlInsideVertical || index == xlInsideHorizontal) return;
-        bool any = false;
-        for (int rr = nb.r1; rr <= nb.r2 && !any; ++rr)
-            for (int cc = nb.c1; cc <= nb.c2 && !any; ++cc)
-                if (!st.border(Range(ws, {rr, cc, rr, cc}).firstXf().borderId).sides[opposite].style.isEmpty()) any = true;
-        if (!any) return;
-        Range(ws, nb).editXf([&](XfSpec& x) {
-            BorderSpec b = st.border(x.borderId);
-            b.sides[opposite] = BorderLine();
-            x.borderId = st.addBorder(b);
-        });
+        clearFacing(ws, sub, side);
     });
 }
+}
+
+// Every edge and inside line of the range at once: each cell's four sides in one pass, then
+// the facing sides of the cells around it, as each edge alone does. Whole columns stay a
+// change of column formats.
+void BorderSet::setLines(int lineStyle, int weight, std::int64_t bgr) {
+    Worksheet* ws = r_.Parent();
+    StyleTable& st = ws->styles();
+    BorderLine line;
+    if (lineStyle != xlLineStyleNone) {
+        line.style = borderName(lineStyle, weight);
+        line.color = ColorSpec::rgb(bgrToRgb(bgr));
+    }
+    r_.editXf([&](XfSpec& x) {
+        BorderSpec b = st.border(x.borderId);
+        for (int side : {kLeft, kRight, kTop, kBottom}) b.sides[std::size_t(side)] = line;
+        x.borderId = st.addBorder(b);
+    });
+    const Area& a = r_.area();
+    for (int index : {xlEdgeLeft, xlEdgeRight, xlEdgeTop, xlEdgeBottom})
+        forBorderIndex(a, index, [&](const Area& sub, int side) { clearFacing(ws, sub, side); });
+}
+void BorderSet::setLineStyle(int v) {
+    if (v == xlLineStyleNone) {
+        setLines(xlLineStyleNone, xlThin, 0);
+        return;
+    }
+    for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal}) r_.Borders(i).setLineStyle(v);
 }
 
 void Border::setLineStyle(int v) {

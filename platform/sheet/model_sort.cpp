@@ -355,6 +355,23 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     areas.insert(areas.end(), more_.begin(), more_.end());
     if (more_.empty() && a_.r1 == a_.r2 && a_.c1 == a_.c2) areas = {ws_->UsedRange().area()};
     const QRegularExpression re = wildcardRegex(what, lookAt == xlWhole, matchCase);
+    // The literal runs between the wildcards: a cell's text holds each of them or cannot
+    // match, and a number's text (digits, point, sign, exponent) holds no other character.
+    QStringList runs{QString()};
+    for (int i = 0; i < what.size(); ++i) {
+        const QChar ch = what[i];
+        if (ch == '~' && i + 1 < what.size()) runs.back() += what[++i];
+        else if (ch == '*' || ch == '?') runs << QString();
+        else runs.back() += ch;
+    }
+    QString longest;
+    bool numbersCanMatch = true;
+    for (const QString& run : runs) {
+        if (run.size() > longest.size()) longest = run;
+        for (QChar ch : run)
+            if (!QStringLiteral("0123456789.-+Ee").contains(ch)) numbersCanMatch = false;
+    }
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QString after = replacement;
     after.replace('\\', QStringLiteral("\\\\"));
     CalcScope scope(ws_->Parent());
@@ -375,7 +392,15 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 if (c.type == CellType::Empty && !isFormula) continue;
                 // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
                 if (!isFormula && c.type == CellType::Number && ws_->styles().isDateStyle(c.style)) continue;
-                const QString old = isFormula ? '=' + ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
+                if (!isFormula && c.type == CellType::Number && !numbersCanMatch) continue;
+                // a text cell's own text, looked at in the string table before it is copied out
+                if (!isFormula && c.type == CellType::String && !longest.contains('=') &&
+                    !ws_->Parent()->stringView(c.str).contains(longest, cs))
+                    continue;
+                QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
+                // a formula's "=" comes in only when the text can match
+                if (!longest.contains('=') && !old.contains(longest, cs)) continue;
+                if (isFormula) old.prepend('=');
                 if (!re.match(old).hasMatch()) continue;
                 QString now = old;
                 if (lookAt == xlWhole) now = replacement;

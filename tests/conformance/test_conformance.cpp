@@ -62,7 +62,7 @@ ToolRun runTool(const QString& tool, const QStringList& args, int timeoutMs = 12
 const QStringList& toolOutputs() {
     static zt::test::ScratchDir dir;
     static const QStringList files = [] {
-        struct Job { const char* tool; QStringList args; QString out; };
+        struct Job { const char* tool; QStringList args; QString out; int exit = 0; };
         const QString sample = samplePath();
         const std::vector<Job> jobs = {
             {"booktool", {"balance", sample, "2025", "3", dir.file("balance.xlsx")}, dir.file("balance.xlsx")},
@@ -77,11 +77,18 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs1", dir.file("system0-bs1.xlsx")}, dir.file("system0-bs1.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs2", dir.file("system0-bs2.xlsx")}, dir.file("system0-bs2.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs3", dir.file("system0-bs3.xlsx")}, dir.file("system0-bs3.xlsx")},
-            // the data check: the one-click chain on the sample, the chart's repair and check on a
-            // generated book (marks, emptied cells, borders and formats)
-            {"booktool", {"check", sample, dir.file("check.xlsx")}, dir.file("check.xlsx")},
+            // the data check: the one-click chain on the sample (its finding: the template sheets
+            // the generator does not make yet), the chart's repair and check on a generated book
+            // (marks, emptied cells, borders and formats)
+            {"booktool", {"check", sample, dir.file("check.xlsx")}, dir.file("check.xlsx"), 3},
             {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-check.xlsx"), "--steps", "chart-repair,chart"},
              dir.file("system0-check.xlsx")},
+            // 凭证表's repair (fills, borders, bands, column U), its check and the balance check on
+            // a generated book; file slimming
+            {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-vouchers.xlsx"), "--steps",
+                          "voucher-repair,vouchers,balance,environment"},
+             dir.file("system0-vouchers.xlsx"), 3},
+            {"booktool", {"slim", dir.file("system0.xlsx"), dir.file("system0-slim.xlsx")}, dir.file("system0-slim.xlsx")},
             // 凭证表 with its cash-flow items set
             {"booktool", {"statement", sample, "2025", "3", "cf-items", dir.file("cf-items.xlsx")}, dir.file("cf-items.xlsx")},
             // the income statement on the sample, a month and a quarter
@@ -129,7 +136,7 @@ const QStringList& toolOutputs() {
         QStringList out;
         for (const Job& j : jobs) {
             const ToolRun r = runTool(QString::fromLatin1(j.tool), j.args);
-            EXPECT_EQ(r.exitCode, 0) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+            EXPECT_EQ(r.exitCode, j.exit) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << r.err.toStdString();
             EXPECT_TRUE(QFileInfo::exists(j.out)) << j.out.toStdString();
             if (QFileInfo::exists(j.out)) out << j.out;
         }

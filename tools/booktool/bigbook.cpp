@@ -4,6 +4,7 @@
 #include "platform/vb/vb.h"
 #include "templates/charts.h"
 #include "templates/generator.h"
+#include "workbook/layout/layout.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -270,6 +271,11 @@ public:
             if (r.credit) v(row, 7) = CellValue::number(double(r.credit) / 100);
         }
         sheet->Cells(3, 1).Resize(v.rows(), 7).setValues(v);
+        // column U as typing keeps it: 1 on the first line, the band formula on every other
+        const int last = v.rows() + 2;
+        sheet->Cells(3, 21).setValue(1.0);
+        sheet->Cells(4, 21).setFormula(layout::voucherBandFormula(4));
+        if (last > 4) sheet->Cells(4, 21).AutoFill(sheet->Cells(4, 21).Resize(last - 3, 1));
     }
 
     int lineCount() const { return int(rows_.size()); }

@@ -39,6 +39,7 @@
 //                                          科目余额表, 科目汇总表, 明细账, 资产负债表, 利润表, 现金流量表
 //   booktool check FILE OUT [--steps a,b] [--answer-no]
 //                                          the data-check steps: see tools/booktool/check.h
+//   booktool slim FILE OUT                 file slimming: see tools/booktool/slim.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -51,6 +52,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/check.h"
+#include "tools/booktool/slim.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/voucherlist.h"
@@ -119,7 +121,8 @@ int usage() {
                  "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
                  "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
                  "  booktool search 账套文件 行 列 文字 [--number]\n"
-                 "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n");
+                 "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
+                 "  booktool slim 账套文件 输出文件\n");
     return 2;
 }
 
@@ -348,6 +351,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
+        if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

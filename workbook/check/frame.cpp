@@ -31,7 +31,7 @@ std::vector<StepInfo> makeTable() {
     t.push_back({StepId::VoucherRepair, 3, QStringLiteral("voucher-repair"), QStringLiteral("格式修复2"),
                  QStringLiteral("  正在进行凭证表格式修复..."), false, true, kAllSwitches, kAllSwitches, false, kDoneAsked,
                  Completion::UnlessBatchOrImport});
-    t.push_back({StepId::VoucherCheck, 4, QStringLiteral("voucher"), QStringLiteral("数据检查2"),
+    t.push_back({StepId::VoucherCheck, 4, QStringLiteral("vouchers"), QStringLiteral("数据检查2"),
                  QStringLiteral("  正在进行凭证表数据检查..."), false, true, dae, kAllSwitches, true, kDoneAsked,
                  Completion::UnlessBatch});
     t.push_back({StepId::BalanceCheck, 5, QStringLiteral("balance"), QStringLiteral("平衡检查"),

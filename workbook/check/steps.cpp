@@ -2,6 +2,7 @@
 
 #include "workbook/check/chart.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/voucher.h"
 
 namespace check {
 
@@ -10,6 +11,11 @@ namespace check {
 void installSteps() {
     registerStep(StepId::ChartCheck, &chartCheck);
     registerStep(StepId::ChartRepair, &chartRepair);
+    registerStep(StepId::VoucherRepair, &voucherRepair);
+    registerStep(StepId::VoucherCheck, &voucherCheck);
+    registerStep(StepId::BalanceCheck, &balanceCheck);
+    registerStep(StepId::EnvironmentCheck, &environmentCheck);
+    registerStep(StepId::Slimming, &slimming);
 }
 
 } // namespace check

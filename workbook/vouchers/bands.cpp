@@ -5,6 +5,8 @@
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 
+#include <QHash>
+
 namespace vouchers {
 
 using sheet::Area;
@@ -20,17 +22,28 @@ int lineMonth(const CellValue& date, bool isDate) {
     }
 }
 
-bool startsVoucher(int month, const CellValue& number, int monthAbove, const CellValue& numberAbove) {
-    return month < 0 || month != monthAbove || !(number == numberAbove);
+bool sameVoucher(int month, const CellValue& number, int monthOther, const CellValue& numberOther) {
+    return month > 0 && month == monthOther && number == numberOther;
 }
 
 std::vector<signed char> bandSigns(const sheet::Block& ab) {
     std::vector<signed char> signs(std::size_t(std::max(0, ab.rows())));
     signed char sign = 1;
     int monthAbove = 0;
+    // the month by day number: a book's lines share a few hundred dates
+    QHash<qint64, int> months;
     for (int i = 1; i <= ab.rows(); ++i) {
-        const int month = lineMonth(ab(i, 1), ab.isDate(i, 1));
-        if (i > 1 && startsVoucher(month, ab(i, 2), monthAbove, ab(i - 1, 2))) sign = static_cast<signed char>(-sign);
+        const CellValue& date = ab(i, 1);
+        int month = 0;
+        const bool day = date.isNumber() && date.asNumber() >= 0 && date.asNumber() < 1e7;
+        const auto it = day ? months.constFind(qint64(date.asNumber())) : months.constEnd();
+        if (it != months.constEnd()) {
+            month = *it;
+        } else {
+            month = lineMonth(date, ab.isDate(i, 1));
+            if (day) months.insert(qint64(date.asNumber()), month);
+        }
+        if (i > 1 && !sameVoucher(month, ab(i, 2), monthAbove, ab(i - 1, 2))) sign = static_cast<signed char>(-sign);
         signs[std::size_t(i - 1)] = sign;
         monthAbove = month;
     }
@@ -39,11 +52,15 @@ std::vector<signed char> bandSigns(const sheet::Block& ab) {
 
 int lastLineRow(sheet::Worksheet& ws) {
     const int used = ws.UsedRange().RowsCount();
-    if (used < layout::kFirstDataRow) return layout::kHeaderRow;
-    const sheet::Block b = Range(&ws, Area{layout::kFirstDataRow, layout::vcDate, used, layout::vcCode}).Values();
-    for (int i = b.rows(); i >= 1; --i)
-        for (int c = 1; c <= b.cols(); ++c)
-            if (!app::isBlank(b(i, c))) return i + layout::kFirstDataRow - 1;
+    // from the bottom in slices: the last line is near the end of the used range
+    constexpr int kSlice = 4096;
+    for (int to = used; to >= layout::kFirstDataRow; to -= kSlice) {
+        const int from = std::max(layout::kFirstDataRow, to - kSlice + 1);
+        const sheet::Block b = Range(&ws, Area{from, layout::vcDate, to, layout::vcCode}).Values();
+        for (int i = b.rows(); i >= 1; --i)
+            for (int c = 1; c <= b.cols(); ++c)
+                if (!app::isBlank(b(i, c))) return from + i - 1;
+    }
     return layout::kHeaderRow;
 }
 
@@ -65,30 +82,18 @@ void paintBands(sheet::Worksheet& ws) {
     const int first = layout::kFirstDataRow;
     const std::vector<signed char> signs =
         bandSigns(Range(&ws, Area{first, layout::vcDate, last, layout::vcNumber}).Values());
-    // runs of rows that need the same new fill
-    auto paint = [&](int r1, int r2, bool band) {
-        sheet::Interior in = Range(&ws, Area{r1, layout::vcDate, r2, layout::vcFormatFlag}).Interior();
-        if (band) in.setColor(kBandFill);
-        else in.setColorIndex(sheet::xlColorIndexNone);
-    };
-    int runStart = 0;
-    bool runBand = false;
-    for (int r = first; r <= last + 1; ++r) {
-        bool repaint = false, band = false;
-        if (r <= last) {
-            band = signs[std::size_t(r - first)] < 0;
-            const Fill now = fillOf(ws, r);
-            repaint = now != Fill::Other && (now == Fill::Band) != band;
-        }
-        if (runStart && (!repaint || band != runBand)) {
-            paint(runStart, r - 1, runBand);
-            runStart = 0;
-        }
-        if (repaint && !runStart) {
-            runStart = r;
-            runBand = band;
-        }
+    // the rows whose fill is not what their voucher asks for, in runs, one range per new fill
+    std::vector<Area> band, plain;
+    for (int r = first; r <= last; ++r) {
+        const bool banded = signs[std::size_t(r - first)] < 0;
+        const Fill now = fillOf(ws, r);
+        if (now == Fill::Other || (now == Fill::Band) == banded) continue;
+        std::vector<Area>& runs = banded ? band : plain;
+        if (!runs.empty() && runs.back().r2 == r - 1) runs.back().r2 = r;
+        else runs.push_back(Area{r, layout::vcDate, r, layout::vcFormatFlag});
     }
+    if (!band.empty()) Range(&ws, band).Interior().setColor(kBandFill);
+    if (!plain.empty()) Range(&ws, plain).Interior().setColorIndex(sheet::xlColorIndexNone);
 }
 
 void registerBandMacro(sheet::Application& application) {

@@ -20,9 +20,10 @@ constexpr std::int64_t kBandFill = 0xDAEFE2;
 // The month of a line's date for telling vouchers apart: 1-12, 0 for an empty cell, -1 for a
 // cell that holds no date.
 int lineMonth(const sheet::CellValue& date, bool isDate);
-// Column U's rule: a line starts a new voucher when its month or its voucher number differs
-// from the line above. A line with no readable date starts one too.
-bool startsVoucher(int month, const sheet::CellValue& number, int monthAbove, const sheet::CellValue& numberAbove);
+// Column U's rule: two neighbouring lines belong to one voucher when their dates name the same
+// month and their voucher numbers are equal. A line without a readable date belongs to no
+// voucher of its neighbours.
+bool sameVoucher(int month, const sheet::CellValue& number, int monthOther, const sheet::CellValue& numberOther);
 
 // The sign of column U for the lines of a block of columns A and B (block row 1 is the first
 // line): +1 for the first voucher, flipping at each line that starts a voucher.

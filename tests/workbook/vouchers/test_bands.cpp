@@ -25,9 +25,9 @@ TEST(Bands, SignsFlipAtEachNewVoucher) {
         {t("2024-2-9"), false, t("记-2"), 1},              // a date typed as text, same voucher
         {CellValue::number(45689), true, t("记-2"), 1},    // 2025-02-01: a year apart, same month
         {CellValue(), false, t("记-2"), -1},               // a dateless line starts one
-        {CellValue(), false, t("记-2"), -1},               // and the next dateless one goes on with it
-        {t("abc"), false, t("记-2"), 1},                   // no date at all: a new voucher
-        {t("abc"), false, t("记-2"), -1},                  // every such line is one of its own
+        {CellValue(), false, t("记-2"), 1},                // and so does the next dateless one
+        {t("abc"), false, t("记-2"), -1},                  // no date at all: a new voucher
+        {t("abc"), false, t("记-2"), 1},                   // every such line is one of its own
     };
     sheet::Block b(int(std::size(lines)), 2);
     for (int i = 0; i < int(std::size(lines)); ++i) {

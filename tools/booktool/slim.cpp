@@ -1,0 +1,39 @@
+#include "tools/booktool/slim.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/check/voucher.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace booktool {
+
+int slimCommand(const QStringList& args) {
+    if (args.size() != 3) {
+        std::fprintf(stderr, "用法：\n  booktool slim 账套文件 输出文件\n");
+        return 2;
+    }
+    const QString file = args[1], out = args[2];
+    if (!QFileInfo::exists(file)) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(file));
+        return 1;
+    }
+    const bool done = ui::runCommand([&] {
+        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Workbook* wb = xl.Open(file);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        xl.DisplayAlerts = false;
+        for (const QString& name : check::slimWorkbook(*wb, app::state().params.g_accountingSystem))
+            std::printf("已删除：%s\n", qPrintable(name));
+        xl.DisplayAlerts = true;
+        wb->SaveAs(out);
+        std::printf("已保存：%s\n", qPrintable(out));
+    });
+    return done ? 0 : 1;
+}
+
+} // namespace booktool

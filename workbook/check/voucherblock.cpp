@@ -1,0 +1,120 @@
+#include "workbook/check/voucherblock.h"
+
+#include "app/core/cells.h"
+#include "workbook/layout/layout.h"
+#include "workbook/vouchers/bands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace check {
+
+using sheet::CellValue;
+
+VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how)
+    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()) {}
+
+const sheet::Block* VoucherBlock::slice(int row) const {
+    if (row < 1 || row > rows_) return nullptr;
+    const int index = (row - 1) / kSlice;
+    if (!slices_.empty() && slices_.front().first == index) return &slices_.front().second;
+    for (std::size_t i = 1; i < slices_.size(); ++i)
+        if (slices_[i].first == index) {
+            std::rotate(slices_.begin(), slices_.begin() + std::ptrdiff_t(i), slices_.begin() + std::ptrdiff_t(i) + 1);
+            return &slices_.front().second;
+        }
+    // a voucher scanned across a slice's edge needs two; a third one covers the walk back
+    constexpr std::size_t kKept = 3;
+    if (slices_.size() >= kKept) slices_.pop_back();
+    const int first = index * kSlice + 1;
+    const sheet::Range r(ws_, sheet::Area{first, 1, std::min(rows_, first + kSlice - 1), columns_});
+    slices_.insert(slices_.begin(), {index, how_ == Read::AsDisplayed ? r.ValuesAsDisplayed() : r.Values()});
+    return &slices_.front().second;
+}
+
+const CellValue& VoucherBlock::ref(int row, int column) const {
+    static const CellValue empty;
+    if (column < 1 || column > columns_) return empty;
+    const sheet::Block* b = slice(row);
+    return b ? (*b)((row - 1) % kSlice + 1, column) : empty;
+}
+
+CellValue VoucherBlock::at(int row, int column) const { return ref(row, column); }
+
+VoucherBlock::Line VoucherBlock::line(int row) const {
+    Line l;
+    l.block_ = slice(row);
+    l.row_ = (row - 1) % kSlice + 1;
+    return l;
+}
+
+const CellValue& VoucherBlock::Line::operator()(int column) const {
+    static const CellValue empty;
+    if (!block_ || column < 1 || column > block_->cols()) return empty;
+    return (*block_)(row_, column);
+}
+
+bool VoucherBlock::Line::isDate(int column) const {
+    return block_ && column >= 1 && column <= block_->cols() && block_->isDate(row_, column);
+}
+
+bool VoucherBlock::isDate(int row, int column) const {
+    if (column < 1 || column > columns_) return false;
+    const sheet::Block* b = slice(row);
+    return b && b->isDate((row - 1) % kSlice + 1, column);
+}
+
+QString VoucherBlock::text(int row, int column) const { return app::cellText(ref(row, column), isDate(row, column)); }
+
+bool VoucherBlock::blank(int row, int column) const { return app::isBlank(ref(row, column)); }
+
+bool VoucherBlock::yearMonth(int row, int* year, int* month) const {
+    const CellValue& v = ref(row, layout::vcDate);
+    if (v.isNumber()) {
+        const double day = std::floor(v.asNumber());
+        if (day >= 0 && day < 1e7) {
+            const auto it = days_.constFind(qint64(day));
+            if (it != days_.constEnd()) {
+                *year = it->first;
+                *month = it->second;
+                return true;
+            }
+        }
+    }
+    if (app::isBlank(v)) return false;
+    try {
+        const vb::DateValue d = app::cellDate(v, isDate(row, layout::vcDate), QString());
+        *year = vb::Year(d);
+        *month = vb::Month(d);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (v.isNumber() && v.asNumber() >= 0 && v.asNumber() < 1e7) days_.insert(qint64(std::floor(v.asNumber())), {*year, *month});
+    return true;
+}
+
+int VoucherBlock::month(int row) const {
+    if (blank(row, layout::vcDate)) return 0;
+    int y = 0, m = 0;
+    return yearMonth(row, &y, &m) ? m : -1;
+}
+
+bool VoucherBlock::sameVoucher(int r, int k) const {
+    const int mr = month(r), mk = month(k);
+    return vouchers::sameVoucher(mr, at(r, layout::vcNumber), mk, at(k, layout::vcNumber));
+}
+
+int VoucherBlock::lastLineRow() const {
+    for (int r = rows_; r >= layout::kFirstDataRow; --r)
+        for (int c = layout::vcDate; c <= layout::vcCode; ++c)
+            if (!blank(r, c)) return r;
+    return layout::kHeaderRow;
+}
+
+bool isNumeric(const CellValue& v, bool isDate) {
+    if (v.isNumber()) return !isDate;
+    if (app::isBlank(v)) return true;
+    return vb::IsNumeric(app::toVariant(v, isDate));
+}
+
+} // namespace check

@@ -1,0 +1,69 @@
+#pragma once
+// 凭证表 as the voucher steps read it: the block of its used rows, with the voucher rule of
+// column U (same month, same voucher number) on it. The block is fetched in slices of rows as
+// the steps walk it, so a sheet of a few hundred thousand lines never sits in memory at once;
+// a step that changes cells does so after its reading is done.
+
+#include "platform/sheet/model.h"
+
+#include <QHash>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace check {
+
+class VoucherBlock {
+public:
+    enum class Read { AsStored, AsDisplayed };
+    // Columns A to `lastColumn` of rows 1 to the used range's row count.
+    VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how = Read::AsStored);
+
+    int rows() const { return rows_; }
+    // Beyond the block (a row below it, a column right of it) a cell reads as empty.
+    sheet::CellValue at(int row, int column) const;
+    // The same without a copy; the reference holds until a row of another slice is read.
+    const sheet::CellValue& ref(int row, int column) const;
+    // One row's cells, for tests that read many of them; valid as ref() is.
+    class Line {
+    public:
+        const sheet::CellValue& operator()(int column) const;
+        bool isDate(int column) const;
+    private:
+        friend class VoucherBlock;
+        const sheet::Block* block_ = nullptr;
+        int row_ = 0;
+    };
+    Line line(int row) const;
+    bool isDate(int row, int column) const;
+    // The cell as VB's CStr prints it ("" for an empty cell, the date text of a date).
+    QString text(int row, int column) const;
+    bool blank(int row, int column) const;
+
+    // The year and month of the line's date (column A); false when it holds no date.
+    bool yearMonth(int row, int* year, int* month) const;
+    // The month of the line's date: 1-12, 0 for an empty date, -1 for no date.
+    int month(int row) const;
+    // Rows r and k hold lines of one voucher (both dated in one month, one voucher number).
+    bool sameVoucher(int r, int k) const;
+    // The last row from 3 down with anything in columns A to D; 2 when there is none.
+    int lastLineRow() const;
+
+private:
+    static constexpr int kSlice = 4096;   // rows per slice
+    const sheet::Block* slice(int row) const;
+    sheet::Worksheet* ws_;
+    int columns_;
+    Read how_;
+    int rows_ = 0;
+    // the slices fetched last, the most recent first
+    mutable std::vector<std::pair<int, sheet::Block>> slices_;
+    // year and month by day number: the lines of a book share a few hundred dates
+    mutable QHash<qint64, std::pair<int, int>> days_;
+};
+
+// Whether the cell reads as a number as VB's IsNumeric takes it: a number, numeric text or
+// an empty cell; a date, an error value and other text do not.
+bool isNumeric(const sheet::CellValue& v, bool isDate);
+
+} // namespace check

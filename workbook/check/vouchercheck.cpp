@@ -1,0 +1,493 @@
+// 数据检查2: the data check of 凭证表. Every test reads one block of the sheet taken at the start,
+// before the codes and amounts are tidied on the sheet, so the lines are tested as typed.
+
+#include "workbook/check/voucher.h"
+
+#include "app/core/appstate.h"
+#include "app/core/cells.h"
+#include "common/accountingsystem.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/check/voucherblock.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace check {
+
+namespace {
+
+using sheet::Area;
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = layout;
+
+// Codes of up to 15 digits survive as numbers; longer ones, and codes with a leading zero,
+// stay text.
+constexpr int kMaxNumericDigits = 15;
+// How far the neighbour scans of the auxiliary-item test and of the closing vouchers reach.
+constexpr int kItemScan = 500;
+constexpr int kProfitScan = 800;
+constexpr int kNetAssetScan = 200;
+
+const QString kProfitAccount = QStringLiteral("本年利润");
+
+QString continueLine() {
+    return QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。");
+}
+QString num(int n) { return QString::number(n); }
+QString crlf() { return vb::vbCrLf(); }
+
+bool allDigits(const QString& s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// A code as the sheet should hold it: "," and " " gone; a number when it is all digits, without
+// a leading zero and of at most 15 digits; otherwise the text.
+CellValue tidyCode(const QString& typed) {
+    QString t = typed;
+    t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    if (allDigits(t) && (t.size() == 1 || t.at(0) != QLatin1Char('0')) && t.size() <= kMaxNumericDigits)
+        return CellValue::number(t.toDouble());
+    return t.isEmpty() ? CellValue() : CellValue::text(t);
+}
+
+bool isAssetSide(const QString& category) {
+    return category == QStringLiteral("资产类") || category == QStringLiteral("负债类") || category == QStringLiteral("成本类");
+}
+
+struct Leaf {
+    QString name, category, auxFlag;
+};
+
+class VoucherCheck {
+public:
+    VoucherCheck(StepContext& ctx, Worksheet& ws) : ctx_(ctx), ws_(ws), block_(ws, L::vcFormatFlag) {}
+    // The codes and amounts are tidied on the sheet once the tests have read it, on every way
+    // out after the header tests (a stop, a No, the end).
+    ~VoucherCheck() {
+        if (!tidyDue_) return;
+        try {
+            tidy();
+        } catch (const std::exception& e) {
+            qWarning("凭证表 tidy skipped: %s", e.what());
+        }
+    }
+    VoucherCheck(const VoucherCheck&) = delete;
+    VoucherCheck& operator=(const VoucherCheck&) = delete;
+
+    void run() {
+        app::state().link.g_voucherUsedRows = block_.rows();
+        last_ = block_.lastLineRow();
+        if (last_ < L::kFirstDataRow) ctx_.end(false);   // no line: nothing to say
+        lastLineDate();
+        headers();
+        tidyDue_ = true;
+        chart();
+        for (int r = last_; r >= L::kFirstDataRow; --r) rowTests(r);
+        const std::optional<common::AccountingSystem> system = common::systemOfWorkbookCode(app::state().params.g_accountingSystem);
+        if (system == common::AccountingSystem::SmallEnterprise) profitClosings();
+        else if (system == common::AccountingSystem::NonProfit) netAssetClosings();
+    }
+
+private:
+    // ---- the start --------------------------------------------------------------------------
+
+    void lastLineDate() {
+        if (block_.blank(last_, L::vcDate)) return;   // a line without a date: its own test says so
+        const vb::DateValue today = voucherCheckToday()();
+        int year = 0, month = 0;
+        bool read = true;
+        try {
+            const vb::DateValue d = app::cellDate(block_.at(last_, L::vcDate), block_.isDate(last_, L::vcDate), QString());
+            year = vb::Year(d);
+            month = vb::Month(d);
+        } catch (const std::exception&) {
+            read = false;   // no date: both tests count as met
+        }
+        if (!read || year > vb::Year(today))
+            ctx_.inform(QStringLiteral("可能的错误提示： 凭证表第 ") + num(last_) +
+                        QStringLiteral(" 行，凭证日期列的年度值大于当年年度值，请确认是否有录入错误。"));
+        if (!read || (year == vb::Year(today) && month > vb::Month(today)))
+            ctx_.inform(QStringLiteral("可能的错误提示： 凭证表第 ") + num(last_) +
+                        QStringLiteral(" 行，凭证日期列的年度值等于当年年度值，但月份值大于当前月份，请确认是否有录入错误。"));
+    }
+
+    void headers() {
+        const QString a2 = block_.text(L::kHeaderRow, L::vcDate);
+        if (!a2.contains(QStringLiteral("年-月-日")) && !a2.contains(QStringLiteral("日期")))
+            ctx_.inform(QStringLiteral("错误提示：请检查是否在标题行之前插入或删除了行，如有请恢复原状。凭证表中标题行的正确位置应该是第二行，请检查是否正确。（标题行及之前位置禁止插入或删除行）"));
+        if (block_.text(3, L::vcNumber).contains(QStringLiteral("凭证号")) &&
+            block_.text(3, L::vcDebit).contains(QStringLiteral("本币借方")))
+            ctx_.stop(QStringLiteral("错误提示：请检查【凭证表】第三行数据，是否在标题行（应为第二行）之上之下有重复插入了行，如有请恢复原状。") +
+                          blankLine() +
+                          QStringLiteral("凭证表中标题行的正确位置应该是第二行，请检查当前标题行是否因为插入行移到了第三行，请处理后重新执行数据检查功能。（标题行及之前位置禁止插入或删除行）"),
+                      false);
+        if (block_.text(L::kHeaderRow, L::vcFormatFlag) != QStringLiteral("格式标识"))
+            ctx_.inform(QStringLiteral("错误提示：请检查是否在列表中插入了列，如有请恢复原状。（凭证表禁止插入或删除列）"));
+    }
+
+    // Codes typed as text become numbers where they can without losing a digit, and "," and
+    // " " go from the codes and the amount to cash-flow columns. Formulas stay as they are.
+    void tidy() {
+        if (ws_.ProtectContents()) return;
+        for (int r = L::kFirstDataRow; r <= last_; ++r) {
+            const CellValue d = block_.at(r, L::vcCode);
+            if (d.isText() && !ws_.Cells(r, L::vcCode).HasFormula()) {
+                const CellValue now = tidyCode(d.asText());
+                if (!(now == d)) write(r, L::vcCode, [&](const sheet::Range& c) { c.setValue(now); });
+            }
+            for (int c = L::vcDebit; c <= L::vcCashFlow; ++c) {
+                const CellValue v = block_.at(r, c);
+                if (!v.isText()) continue;
+                QString t = v.asText();
+                if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char(' '))) continue;
+                if (ws_.Cells(r, c).HasFormula()) continue;
+                t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+                write(r, c, [&](const sheet::Range& cell) { cell.setValue(t); });   // read again as typed
+            }
+        }
+        ui::tryStep([&] { ws_.Cells(last_ + 2, L::vcDate).Select(); });
+    }
+
+    template <class F> void write(int r, int c, F&& f) {
+        try {
+            f(ws_.Cells(r, c));
+        } catch (const sheet::SheetError&) {
+            // a locked cell keeps what was typed; the tests read the block anyway
+        }
+    }
+
+    // The leaf accounts of 科目设置表 by code key; a non-numeric or repeated leaf code ends
+    // the step.
+    void chart() {
+        Worksheet* chart = ctx_.workbook().findSheet(L::kChartSheet);
+        if (!chart) ctx_.fail(missingChartText());
+        const int m = chart->UsedRange().RowsCount();
+        const sheet::Block b = sheet::Range(chart, Area{1, 1, std::max(m, 1), L::ccAuxFlag}).Values();
+        auto a = [&](int r) -> const CellValue& {
+            static const CellValue empty;
+            return r >= 1 && r <= b.rows() ? b(r, L::ccCode) : empty;
+        };
+        int k = m;
+        while (k >= L::kFirstDataRow && app::isBlank(a(k))) --k;
+        if (k < L::kFirstDataRow) return;
+        auto add = [&](int r) {
+            leaves_.insert(readers::codeKey(a(r)), {app::cellText(b(r, L::ccName)), app::cellText(b(r, L::ccCategory)),
+                                                    app::cellText(b(r, L::ccAuxFlag))});
+        };
+        add(k);
+        for (int q = k - 1; q >= L::kFirstDataRow; --q) {
+            const CellValue& code = a(q);
+            if (app::isBlank(code)) continue;
+            const QString codeText = readers::codeText(code);
+            if (!isNumeric(code, false)) {
+                ctx_.application().ScreenUpdating = true;
+                ctx_.mark(*chart, Area{q, L::ccCode, q, L::ccCode}, q, L::ccCode);
+                ctx_.switchesOn();
+                ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("            发现科目设置表中，第 ") + num(q) +
+                          QStringLiteral("行，第一列，科目代码  ") + codeText + blankLine() +
+                          QStringLiteral("            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"));
+            }
+            if (codeText.size() < readers::codeText(a(q + 1)).size()) continue;   // a parent account
+            const QString key = readers::codeKey(code);
+            if (!leaves_.contains(key)) {
+                add(q);
+                continue;
+            }
+            int p = q + 1;
+            while (p < k && readers::codeKey(a(p)) != key) ++p;
+            ui::tryStep([&] { chart->Activate(); });
+            ui::tryStep([&] { chart->Cells(q + 50, L::ccCode).Select(); });
+            ui::tryStep([&] { chart->Cells(q, L::ccCode).Select(); });
+            for (int row : {q, p}) ui::tryStep([&] { chart->Cells(row, L::ccCode).Interior().setColor(65535); });
+            ctx_.switchesOn();
+            ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("发现科目设置表中, 科目代码：") + codeText + blankLine() +
+                      QStringLiteral(" 在第 ") + num(q) + QStringLiteral(" 行和第 ") + num(p) +
+                      QStringLiteral(" 行有重复错误，请检查处理后重新运行数据检查。"));
+        }
+    }
+
+    // ---- the lines ---------------------------------------------------------------------------
+
+    // The finding mark of this check: the cells yellow, row `view` in view in column C, the
+    // selection left on `target` (C of the row when none is given).
+    void mark(const Area& cells, int view, std::optional<sheet::CellRef> target = std::nullopt, int unhide = 0) {
+        if (unhide) {
+            ui::tryStep([&] {
+                const sheet::Range col = ws_.Columns(unhide);
+                if (col.Hidden()) col.setHidden(false);
+                if (col.ColumnWidth() == 0) col.setColumnWidth(14);
+            });
+        }
+        ctx_.mark(ws_, cells, view, L::vcSummary);
+        if (target) ui::tryStep([&] { ws_.Cells(target->row, target->col).Select(); });
+    }
+    static Area cell(int r, int c) { return Area{r, c, r, c}; }
+
+    void required(int r, int column, const QString& what) {
+        if (!block_.blank(r, column)) return;
+        mark(cell(r, column), r);
+        ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + what, longTail());
+    }
+
+    // A date cell of a whole day in years 1000-9999: its text ("2024-3-5") has 8 to 10
+    // characters, so the length test needs no text.
+    bool plainDate(int r) const {
+        const CellValue& v = block_.ref(r, L::vcDate);
+        if (!v.isNumber() || !block_.isDate(r, L::vcDate) || v.asNumber() != std::floor(v.asNumber())) return false;
+        int y = 0, m = 0;
+        return block_.yearMonth(r, &y, &m) && y >= 1000 && y <= 9999;
+    }
+
+    void rowTests(int r) {
+        required(r, L::vcDate, QStringLiteral("行 A列【年-月-日】为空白，此处为必填项，请补充完整。  数据中间不可以留有空行，如有空行请全部删除后重新运行本检查过程。"));
+        required(r, L::vcNumber, QStringLiteral("行 B列【凭证号】为空白，此处为必填项，请补充完整。"));
+        required(r, L::vcSummary, QStringLiteral("行 C列【摘要】为空白，此处为必填项，请补充完整。"));
+        codeTests(r);
+        required(r, L::vcName, QStringLiteral("行 E列【科目名称】为空白，此处为必填项，请补充完整。"));
+        amountTests(r);
+        for (int c = L::vcDebit; c <= L::vcCashFlow; ++c) {
+            numericTest(r, c);
+            if (c == L::vcItem) itemTest(r);
+        }
+        dateOrder(r);
+    }
+
+    void codeTests(int r) {
+        const CellValue code = block_.at(r, L::vcCode);
+        if (block_.blank(r, L::vcCode)) {
+            ctx_.switchesOn();
+            mark(cell(r, L::vcCode), r);
+            ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + QStringLiteral("行 D列【科目编码】为空白，此处为必填项，请补充完整。"),
+                        longTail());
+        }
+        if (!isNumeric(code, block_.isDate(r, L::vcCode))) {
+            ctx_.switchesOn();
+            ctx_.mark(ws_, cell(r, L::vcCode), r, L::vcCode);
+            ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("            发现凭证表中，第 ") + num(r) +
+                      QStringLiteral("行，第四列，科目代码  ") + block_.text(r, L::vcCode) + blankLine() +
+                      QStringLiteral("            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"));
+        }
+        if (!isLeaf(code)) {
+            ctx_.switchesOn();
+            ctx_.mark(ws_, cell(r, L::vcCode), r, L::vcCode);
+            ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + QStringLiteral("行 D列【科目编码】为非末级科目或其他错误值，请重新录入。"),
+                        longTail());
+        }
+    }
+
+    // Whether the code is a leaf account's; number codes are looked up once per number.
+    bool isLeaf(const CellValue& code) {
+        if (!code.isNumber()) return leaves_.contains(readers::codeKey(code));
+        const auto it = leafNumbers_.constFind(code.asNumber());
+        if (it != leafNumbers_.constEnd()) return *it;
+        return *leafNumbers_.insert(code.asNumber(), leaves_.contains(readers::codeKey(code)));
+    }
+
+    // The value of the amount's leading number, rounded to cents, as VB's Val of its text.
+    double leadingAmount(int r, int c) const {
+        const CellValue& v = block_.ref(r, c);
+        if (v.isNumber() && !block_.isDate(r, c)) return vb::Round(v.asNumber(), 2);
+        return vb::Round(vb::Val(block_.text(r, c)), 2);
+    }
+
+    void amountTests(int r) {
+        const CellValue f = block_.at(r, L::vcDebit);
+        const CellValue g = block_.at(r, L::vcCredit);
+        const Area both{r, L::vcDebit, r, L::vcCredit};
+        if (f.isError() || g.isError()) {
+            mark(both, r, std::nullopt, L::vcDebit);
+            ctx_.stop(QStringLiteral("  错误提示： 发现凭证表第 ") + num(r) +
+                      QStringLiteral(" 行，本币借方列或贷方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。"));
+        }
+        // a line's two amounts both blank, zero or without a leading number
+        const double fv = leadingAmount(r, L::vcDebit);
+        const double gv = leadingAmount(r, L::vcCredit);
+        if ((block_.blank(r, L::vcDebit) || fv == 0) && (gv == 0 || block_.blank(r, L::vcCredit))) {
+            mark(both, r);
+            ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) +
+                            QStringLiteral("行 F、G列【本币借方】【本币贷方】均为空白，此处其中一列为必填项，请补充完整。"),
+                        longTail());
+        }
+    }
+
+    void numericTest(int r, int c) {
+        static const QHash<int, QString> texts = {
+            {L::vcDebit, QStringLiteral(" 行，本币借方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcCredit, QStringLiteral(" 行，本币贷方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcForeignDebit, QStringLiteral(" 行，外币借方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcForeignCredit, QStringLiteral(" 行，外币贷方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcQuantityDebit, QStringLiteral(" 行，数量借方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcQuantityCredit, QStringLiteral(" 行，数量贷方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcUnitPrice, QStringLiteral(" 行，单价列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcItem, QStringLiteral(" 行，核算项目列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcItem2, QStringLiteral(" 行，【核算项目2】列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcItem3, QStringLiteral(" 行，【核算项目3】列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcAttachments, QStringLiteral(" 行，附件张数列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+            {L::vcCashFlow, QStringLiteral(" 行，现金流量列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。")},
+        };
+        const VoucherBlock::Line line = block_.line(r);
+        if (isNumeric(line(c), line.isDate(c))) return;
+        mark(cell(r, c), r, std::nullopt, c);
+        ctx_.stop(QStringLiteral("  错误提示： 发现凭证表第 ") + num(r) + texts.value(c));
+    }
+
+    // A line of an auxiliary account needs an item, unless its voucher closes the year's
+    // profit (a 本年利润 line above or below it in the same voucher).
+    void itemTest(int r) {
+        const auto it = leaves_.constFind(readers::codeKey(block_.at(r, L::vcCode)));
+        if (it == leaves_.constEnd() || it->auxFlag != QStringLiteral("是") || !block_.blank(r, L::vcItem)) return;
+        for (int step : {-1, 1}) {
+            for (int k = r + step; std::abs(k - r) <= kItemScan && block_.sameVoucher(k, r); k += step)
+                if (block_.text(k, L::vcName) == kProfitAccount) return;
+        }
+        mark(cell(r, L::vcItem), r, std::nullopt, L::vcItem);
+        ctx_.stop(QStringLiteral("  错误提示： 发现凭证表第 ") + num(r) +
+                  QStringLiteral(" 行，【核算项目】列，未录入核算项目代码，当前科目为辅助核算科目，请将辅助核算项目列填写完整。请检查处理后再重新使用本功能检查其他区域。"));
+    }
+
+    void dateOrder(int r) {
+        if (r <= L::kFirstDataRow) return;
+        const int above = r - 1;
+        if (!plainDate(above)) {
+            const QString aboveText = block_.text(above, L::vcDate);
+            if (!aboveText.contains(QStringLiteral("星期")) && (aboveText.size() > 10 || aboveText.size() < 8)) {
+                mark(Area{above, L::vcDate, above, L::vcAttachments}, above, sheet::CellRef{above, L::vcDate});
+                if (block_.blank(above, L::vcDate))
+                    ctx_.stop(QStringLiteral("  错误提示： 发现凭证表第 ") + num(above) +
+                              QStringLiteral(" 行，日期列（或整行）为空白，请检查处理后再重新使用本功能检查其他区域。"));
+                ctx_.stop(QStringLiteral("  错误提示： 发现凭证表第 ") + num(above) +
+                          QStringLiteral(" 行，日期列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。"));
+            }
+        }
+        if (block_.blank(r, L::vcDate)) return;   // the line's own empty date has been reported
+        int y = 0, m = 0, ya = 0, ma = 0;
+        // a date without year or month: both tests count as met
+        const bool read = block_.yearMonth(r, &y, &m) && block_.yearMonth(above, &ya, &ma);
+        if (!read || y < ya) {
+            mark(cell(r, L::vcDate), r);
+            ctx_.prompt(QStringLiteral("    发现凭证表第 ") + num(r) + QStringLiteral(" 行，日期中的年份小于上一行日期年份，请检查录入是否准确。"),
+                        longTail());
+        }
+        if (!read || (y == ya && m < ma)) {
+            mark(cell(r, L::vcDate), r);
+            ctx_.prompt(QStringLiteral("    发现凭证表第 ") + num(r) + QStringLiteral(" 行，日期中的月份小于上一行日期月份，请检查录入是否准确。"),
+                        blankLine() + continueLine());
+        }
+    }
+
+    // ---- closing vouchers ----------------------------------------------------------------------
+
+    QString categoryOf(int r) const {
+        return leaves_.value(readers::codeKey(block_.at(r, L::vcCode))).category;
+    }
+
+    // The rows of the voucher of row r from r towards `step` up to `reach` rows; `visit(k)`
+    // for each. Returns the row where the scan stopped (the first row of another voucher, or
+    // the one past the limit).
+    template <class Visit> int scan(int r, int step, int limit, Visit&& visit) {
+        int k = r;
+        for (; step > 0 ? k <= limit : k >= limit; k += step) {
+            if (k != r && !block_.sameVoucher(k, r)) return k;
+            visit(k);
+        }
+        return k;
+    }
+
+    // 本年利润 vouchers hold nothing of assets, liabilities or costs; each such line is asked about.
+    void profitClosings() {
+        const QString first = QStringLiteral("    发现 凭证表 中第 ");
+        const QString what = QStringLiteral("行所在的凭证可能为损益结转凭证，但凭证中出现了不属于损益结转类型的其他业务发生的凭证。");
+        const QString down =
+            crlf() + crlf() + QStringLiteral("    请仔细检查此凭证是否异。注意本年利润科目要严格按会计制度规定使用，只结转损益类科目余额到本科目，如果有其他业务，请分开成两个或多个凭证号，不要合并在一张凭证中。") +
+            crlf() + crlf() + QStringLiteral("    本软件要求损益结转凭证必须由软件自动生成，不可由手工录入。并且损益结转凭证要单独使用一个凭证号，不可与其他业务凭证在同一凭证号中。") +
+            crlf() + crlf() + crlf() +
+            QStringLiteral("    本软件对包含有 本年利润 科目的凭证，自动识别为损益结转凭证，如果不是损益结转凭证，请不要使用本年利润科目。有收支先通过损益科目核算。不需要通过损益的请直接通过 利润分配-未分配利润 科目。") +
+            shortTail();
+        const QString up = crlf() + crlf() + QStringLiteral("    请仔细检查此凭证是否有异常。") + crlf() + crlf() +
+                           QStringLiteral("    本软件要求损益结转凭证必须由软件自动生成，不可由手工录入。并且损益结转凭证要求单独使用一个凭证号，不可与其他业务凭证在同一凭证号中。") +
+                           crlf() + crlf() + QStringLiteral("    如有错误请检查处理。") + shortTail();
+        auto report = [&](int k, const QString& tail) {
+            if (!isAssetSide(categoryOf(k))) return;
+            mark(cell(k, L::vcName), k, sheet::CellRef{k, L::vcSummary});
+            ctx_.prompt(first + num(k) + what + tail, QString());
+        };
+        const int n = block_.rows();
+        for (int r = last_; r >= L::kFirstDataRow;) {
+            if (block_.text(r, L::vcName) != kProfitAccount) {
+                --r;
+                continue;
+            }
+            scan(r, 1, r + kProfitScan >= n ? n : r + kProfitScan, [&](int k) { report(k, down); });
+            const int k = scan(r, -1, r - kProfitScan <= L::kFirstDataRow ? L::kFirstDataRow : r - kProfitScan,
+                               [&](int k) { report(k, up); });
+            if (k < L::kFirstDataRow) break;
+            r = k;   // the walk goes on with the voucher above, row 3 included
+        }
+    }
+
+    // A voucher with a net-asset line holds no mix of profit-and-loss lines with asset,
+    // liability or cost lines; each such voucher is asked about once, the topmost too.
+    void netAssetClosings() {
+        const QString text =
+            QStringLiteral("行所在的凭证中包含 限定性净资产或非限定性净资产科目，本凭证中其他行同时包含了损益类科目。") + crlf() + crlf() +
+            QStringLiteral("    此类凭证程序一般会按损益结转类凭证处理，但当前凭证中还包含资产类或负债类科目，为防止识别错误，请将此凭证包含的不同业务分开成多个凭证号，尽量两行一个凭证号，以便程序正确识别。") +
+            crlf() + crlf() + QStringLiteral("    请仔细检查此凭证是否有异常。") + crlf() + crlf() +
+            QStringLiteral("    本软件要求损益结转凭证必须由软件自动生成，不可由手工录入。并且损益结转凭证要求单独使用一个凭证号，不可与其他业务凭证在同一凭证号中。") +
+            crlf() + crlf() +
+            QStringLiteral("    另外限定性净资产解除限定后，转为非限定性净资产时，也请单独使用一个凭证号以便程序识别，不可与其他业务合并在一个凭证号中。") +
+            crlf() + crlf() + QStringLiteral("    如有错误请检查处理。") + shortTail();
+        for (int r = last_; r >= L::kFirstDataRow;) {
+            const QString name = block_.text(r, L::vcName);
+            if (name != QStringLiteral("限定性净资产") && name != QStringLiteral("非限定性净资产")) {
+                --r;
+                continue;
+            }
+            bool balanceSheet = false, profit = false;
+            auto flags = [&](int k) {
+                const QString category = categoryOf(k);
+                balanceSheet = balanceSheet || isAssetSide(category);
+                profit = profit || category.contains(QStringLiteral("损益类"));
+            };
+            scan(r, 1, r + kNetAssetScan >= last_ ? last_ : r + kNetAssetScan, flags);
+            const int k = scan(r, -1, r - kNetAssetScan <= L::kFirstDataRow ? L::kFirstDataRow : r - kNetAssetScan, flags);
+            if (balanceSheet && profit) {
+                mark(cell(k + 1, L::vcName), k, sheet::CellRef{k + 1, L::vcSummary});
+                ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(k + 1) + text, QString());
+            }
+            if (k < L::kFirstDataRow) break;
+            r = k;
+        }
+    }
+
+    StepContext& ctx_;
+    Worksheet& ws_;
+    VoucherBlock block_;
+    int last_ = L::kHeaderRow;
+    bool tidyDue_ = false;
+    QHash<double, bool> leafNumbers_;
+    QHash<QString, Leaf> leaves_;
+};
+
+} // namespace
+
+std::function<vb::DateValue()>& voucherCheckToday() {
+    static std::function<vb::DateValue()> today = [] { return vb::Today(); };
+    return today;
+}
+
+void voucherCheck(StepContext& ctx) {
+    Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
+    if (!ws)
+        ctx.fail(QStringLiteral("错误提示：  在当前excel账套文件中未找到 凭证表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。"));
+    ui::tryStep([&] { ws->Activate(); });
+    VoucherCheck(ctx, *ws).run();
+}
+
+} // namespace check
