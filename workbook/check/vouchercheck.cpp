@@ -88,6 +88,7 @@ public:
         lastLineDate();
         headers();
         tidyDue_ = true;
+        ui::tryStep([&] { ws_.Cells(last_ + 2, L::vcDate).Select(); });
         chart();
         for (int r = last_; r >= L::kFirstDataRow; --r) rowTests(r);
         const std::optional<common::AccountingSystem> system = common::systemOfWorkbookCode(app::state().params.g_accountingSystem);
@@ -152,7 +153,6 @@ private:
                 write(r, c, [&](const sheet::Range& cell) { cell.setValue(t); });   // read again as typed
             }
         }
-        ui::tryStep([&] { ws_.Cells(last_ + 2, L::vcDate).Select(); });
     }
 
     template <class F> void write(int r, int c, F&& f) {

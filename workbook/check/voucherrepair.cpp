@@ -105,8 +105,7 @@ public:
         });
         stage(QStringLiteral("调整表格区域"), [&] { resizeTable(); });
         stage(QStringLiteral("重设填充和边框"), [&] { fillsAndBorders(); });
-        stage(QStringLiteral("分色显示"), [&] { bands(); });
-        stage(QStringLiteral("重建格式标识列"), [&] { bandColumn(); });
+        // typed dates become dates before the bands and column U read them
         stage(QStringLiteral("整理日期"), [&] {
             if (last_ < L::kFirstDataRow) return;
             const Range dates = rows(ws_, L::kFirstDataRow, L::vcDate, last_, L::vcDate);
@@ -118,6 +117,8 @@ public:
             rows(ws_, L::kFirstDataRow, L::vcDebit, last_, L::vcItem).Replace(QStringLiteral(" "), QString());
             rows(ws_, L::kFirstDataRow, L::vcCashFlow, last_, L::vcCashFlow).Replace(QStringLiteral(" "), QString());
         });
+        stage(QStringLiteral("分色显示"), [&] { bands(); });
+        stage(QStringLiteral("重建格式标识列"), [&] { bandColumn(); });
         stage(QStringLiteral("设置数字格式"), [&] {
             ws_.ColumnsRange(L::vcDebit, L::vcForeignCredit).setNumberFormatLocal(kAmountFormat);
             ws_.Columns(L::vcUnitPrice).setNumberFormatLocal(kAmountFormat);
@@ -231,7 +232,8 @@ private:
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
         auto fill = [&](int from, int to) {
                 ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
-            if (to > from) ws_.Cells(from, U).AutoFill(rows(ws_, from, U, to, U), sheet::xlFillDefault);
+            // the formula only: each cell keeps its own band
+            if (to > from) ws_.Cells(from, U).AutoFill(rows(ws_, from, U, to, U), sheet::xlFillValues);
         };
         int run = 0;
         QString expected;

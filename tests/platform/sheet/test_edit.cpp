@@ -359,6 +359,31 @@ TEST_F(EditTest, ReplaceWithWildcards) {
     EXPECT_EQ(v("B5"), CellValue::number(1234));
 }
 
+// Cells passed over before their text is made must be those that cannot match: numbers for a
+// text no number shows, texts without the pattern's literal part.
+TEST_F(EditTest, ReplaceStillFindsEveryKindOfCell) {
+    at("A1").setValue(12.5);
+    at("A2").setValue(-3.0);
+    at("A3").setValue(QStringLiteral("=1+2"));
+    at("A4").setValue(CellValue::text(QStringLiteral("12.5元")));
+    at("A5").setValue(CellValue::boolean(true));
+    at("A6").setValue(1.5e20);
+    at("A1:A6").Replace(QStringLiteral("."), QStringLiteral(","));
+    EXPECT_EQ(at("A1").Formula(), QStringLiteral("12,5"));    // as typed again: text
+    EXPECT_EQ(at("A4").Formula(), QStringLiteral("12,5元"));
+    EXPECT_EQ(at("A6").Formula(), QStringLiteral("1,5E+20"));
+    at("A1:A6").Replace(QStringLiteral("-"), QString());
+    EXPECT_EQ(v("A2"), CellValue::number(3));
+    at("A1:A6").Replace(QStringLiteral("1+"), QStringLiteral("4+"));
+    EXPECT_EQ(v("A3"), CellValue::number(6));
+    at("A1:A6").Replace(QStringLiteral("tr?e"), QStringLiteral("FALSE"));
+    EXPECT_EQ(v("A5"), CellValue::boolean(false));
+    at("A1:A6").Replace(QStringLiteral("e+20"), QStringLiteral("E+21"));
+    EXPECT_EQ(at("A6").Formula(), QStringLiteral("1,5E+21"));
+    at("A1:A6").Replace(QStringLiteral("*元"), QStringLiteral("x"));
+    EXPECT_EQ(v("A4"), CellValue::text("x"));
+}
+
 TEST_F(EditTest, ReplaceLeavesDateCellsAlone) {
     // a date-time shown with dots: its text holds "." but the value is no text to edit
     at("A3").setDate(45356.438);                           // 2024-03-05 10:30:43, shown without seconds

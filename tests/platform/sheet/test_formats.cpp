@@ -176,6 +176,45 @@ TEST(BorderColour, TheTopByteOfAColourValueIsIgnored) {
     EXPECT_EQ(ws->RangeA1("D1").Interior().Color(), 0x00FFFF);
 }
 
+// Every line of a block at once reads as the six lines one by one do, -1003520 keeping its low
+// 24 bits; over whole columns it stays a column format (no cell is made), and "none" clears
+// every side, also one the block's neighbour held.
+TEST(BorderLines, AllLinesInOnePass) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    ws->RangeA1("B5").setValue(1.0);
+    ws->RangeA1("A3").Borders(xlEdgeRight).setLineStyle(xlDouble);   // the neighbour's facing side
+    Range block = ws->RangeA1("B2:D6");
+    block.Borders().setLines(xlContinuous, xlThin, -1003520);
+    for (const char* a1 : {"B2", "C4", "D6"})
+        for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight}) {
+            EXPECT_EQ(ws->RangeA1(a1).Borders(i).LineStyle(), xlContinuous) << a1 << i;
+            EXPECT_EQ(ws->RangeA1(a1).Borders(i).Weight(), xlThin) << a1 << i;
+            EXPECT_EQ(ws->RangeA1(a1).Borders(i).Color(), 15773696) << a1 << i;   // red 0, green 176, blue 240
+        }
+    EXPECT_EQ(ws->RangeA1("A3").Borders(xlEdgeRight).LineStyle(), xlContinuous);   // the new line wins
+    EXPECT_EQ(ws->RangeA1("E4").Borders(xlEdgeRight).LineStyle(), xlLineStyleNone);
+    EXPECT_EQ(ws->RangeA1("C7").Borders(xlEdgeBottom).LineStyle(), xlLineStyleNone);
+
+    const std::size_t cells = ws->cells.cellCount();
+    ws->ColumnsRange(1, 21).Borders().setLineStyle(xlLineStyleNone);
+    EXPECT_EQ(ws->cells.cellCount(), cells);
+    for (const char* a1 : {"A3", "B2", "C4", "D6", "Z9"})
+        for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight})
+            EXPECT_EQ(ws->RangeA1(a1).Borders(i).LineStyle(), xlLineStyleNone) << a1 << i;
+    EXPECT_EQ(ws->RangeA1("B5").Value2(), CellValue::number(1));
+}
+
+// A range of several areas takes a format in every area.
+TEST(AreasFormat, EveryAreaTakesTheFormat) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    Range areas(ws, std::vector<Area>{{2, 1, 3, 21}, {7, 1, 7, 21}, {9, 2, 9, 2}});
+    areas.Interior().setColor(0xDAEFE2);
+    for (const char* a1 : {"A2", "U3", "K7", "B9"}) EXPECT_EQ(ws->RangeA1(a1).Interior().Color(), 0xDAEFE2) << a1;
+    for (const char* a1 : {"A4", "A8", "A9", "C9"}) EXPECT_EQ(ws->RangeA1(a1).Interior().ColorIndex(), xlColorIndexNone) << a1;
+}
+
 // ---- new cells take their row's or column's format --------------------------------------
 
 TEST_F(NewCellFormatTest, NewCellsShowTheFormatOfTheirRowOrColumn) {
