@@ -440,3 +440,16 @@ TEST_F(ChartCheck, WithoutTheChartTheStepSaysSo) {
     EXPECT_EQ(rec.texts(MessageKind::Failure), QStringList{check::missingChartText()});
     EXPECT_FALSE(completed());
 }
+
+TEST_F(ChartCheck, TheStructureIsReadFromTheWorkbookNotFromWhatTheProgramLoadedBefore) {
+    // the panel loads the structure before any account set is open: its tables are empty
+    app::state().params.g_dicLevelDigits.clear();
+    app::state().params.g_dicLevelNumber.clear();
+    EXPECT_TRUE(run().empty());
+    const QString header = text(chart(), 2, 1);
+    // the check writes no header of its own
+    rec.all.clear();
+    check::runStep(StepId::ChartRepair);
+    EXPECT_EQ(chart().Cells(5, 3).IndentLevel(), 1);
+    EXPECT_EQ(text(chart(), 2, 1), header);
+}

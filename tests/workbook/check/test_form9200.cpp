@@ -8,6 +8,7 @@
 #include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"
+#include "app/ui/controls.h"
 #include "app/ui/form9800.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/twips.h"
@@ -139,6 +140,8 @@ TEST_F(Window, TheSizeToggle) {
     EXPECT_EQ(f.height(), px(5820));
     const std::pair<double, double> steps[] = {{6100, 3990}, {11800, 4245}, {6100, 3990}, {11800, 4245}};
     for (const auto& [w, h] : steps) {
+        // the toggle itself stays within reach at every size
+        EXPECT_LT(f.Label11->geometry().bottom(), f.height());
         f.Label11_Click();
         EXPECT_EQ(f.width(), px(w));
         EXPECT_EQ(f.height(), px(h));
