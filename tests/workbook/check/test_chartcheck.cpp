@@ -33,35 +33,12 @@ QString rollUp(int row, const QString& code, const QString& name) {
         .arg(code, name);
 }
 
-// Rows 3-8; the openings balance and every parent matches its children.
-std::vector<Acc> base() {
-    return {{"1001", "库存现金", 100},     {"1002", "银行存款", 100}, {"100201", "工行", 60},
-            {"100202", "建行", 40},        {"1122", "应收账款"},      {"2001", "短期借款", 0, 200, "负债类"}};
-}
-
 struct Finding {
     MessageKind kind;
     QString text;
 };
 
-struct ChartCheck : CheckTest {
-    std::unique_ptr<Book> book;
-    void fresh(int system = 0, const std::vector<Acc>& rows = base()) {
-        book.reset();
-        resetAll();
-        rec.all.clear();
-        answers.clear();
-        book = std::make_unique<Book>(system);
-        book->accounts(rows);
-    }
-    void SetUp() override {
-        CheckTest::SetUp();
-        fresh();
-    }
-    void TearDown() override {
-        book.reset();
-        CheckTest::TearDown();
-    }
+struct ChartCheck : ChartTest {
     std::vector<Finding> run() {
         check::runStep(StepId::ChartCheck);
         std::vector<Finding> out;
@@ -70,7 +47,6 @@ struct ChartCheck : CheckTest {
         return out;
     }
     bool completed() const { return rec.count(MessageKind::Completion) == 1; }
-    sheet::Worksheet& chart() const { return book->chart(); }
 };
 
 } // namespace
@@ -173,7 +149,7 @@ TEST_F(ChartCheck, StopAndNoEndTheStepWhereTheyStand) {
 
     // the findings come from the bottom up
     fresh();
-    std::vector<Acc> rows = base();
+    std::vector<Acc> rows = baseChart();
     for (int i = 0; i < 40; ++i) rows.push_back({QStringLiteral("%1").arg(5001 + i), QStringLiteral("成本%1").arg(i), 0, 0, QStringLiteral("成本类")});
     fresh(0, rows);
     book->cell(4, 5, CellValue());
