@@ -91,6 +91,8 @@ TEST_F(ChartCheck, EachFieldFaultIsFoundAtItsCell) {
          {MessageKind::Prompt, prompt(5, QStringLiteral("行 G列【辅助核算类别选择】内容录入有问题，此列只能在录入前列内容后选择本列然后使用窗体选择录入，不可手动录入其他内容。"))}, 5, 7, 9.56, 1},
         {"7 quantity flag", [](Book& b) { b.cell(5, 11, txt(QStringLiteral("Y"))); },
          {MessageKind::Prompt, prompt(5, QStringLiteral("行 K列【是否数量核算科目】内容录入有问题，此列不是时可以填否或不填，是数量核算科目是填是，不可录入其他内容。"))}, 5, 11, 9.56, 1},
+        {"8 debit not a number", [](Book& b) { b.cell(3, 16, txt(QStringLiteral("1,0a"))); },
+         {MessageKind::Prompt, prompt(3, QStringLiteral("行 P列【年初余额借方】输入的内容为非数值，此处应输入数值型数据，请检查。"))}, 3, 16, 16, -1},
         {"9 credit not a number", [](Book& b) { b.cell(6, 17, txt(QStringLiteral("abc"))); },
          {MessageKind::Prompt, prompt(6, QStringLiteral("行 Q列【年初余额贷方】输入的内容为非数值，此处应输入数值型数据，请检查。"))}, 6, 17, 16, 2},
         {"10a foreign debit an error value", [](Book& b) { b.cell(5, 18, err("#N/A")); },
@@ -334,6 +336,7 @@ TEST_F(ChartCheck, DuplicateCodesAndItemPairsEndTheStepWithoutCompletion) {
     const Case cases[] = {
         {"a number and the same code as text", QStringLiteral("5101"), QStringLiteral("'5101"), true},
         {"a leading zero", QStringLiteral("5101"), QStringLiteral("'05101"), true},
+        {"blanks around a text code", QStringLiteral("5101"), QStringLiteral("' 5101 "), true},
         {"16-digit codes one apart", QStringLiteral("'1234567890123456"), QStringLiteral("'1234567890123457"), false},
         {"20-digit codes one apart", QStringLiteral("'12345678901234567890"), QStringLiteral("'12345678901234567891"), false},
         {"a code with a letter", QStringLiteral("'5101A"), QStringLiteral("5101"), false},
