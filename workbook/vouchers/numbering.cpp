@@ -43,8 +43,11 @@ int numberUnder(const QString& voucherNo, const QString& word) {
 }
 
 int nextNumber(const QString& word, const QStringList& monthNumbers) {
-    if (monthNumbers.isEmpty()) return 1;
-    const int candidate = numberUnder(monthNumbers.last(), word) + 1;
+    return nextNumber(word, monthNumbers.isEmpty() ? QString() : monthNumbers.last(), monthNumbers);
+}
+
+int nextNumber(const QString& word, const QString& lastLine, const QStringList& monthNumbers) {
+    const int candidate = numberUnder(lastLine, word) + 1;
     QSet<int> taken;
     int highest = 0;
     for (const QString& no : monthNumbers) {

@@ -45,5 +45,8 @@ int numberUnder(const QString& voucherNo, const QString& word);
 // under the word (a month not in number order); then the month's highest number under the
 // word + 1, so no number repeats.
 int nextNumber(const QString& word, const QStringList& monthNumbers);
+// The same when the line the voucher follows is not the month's last one in sheet order, or
+// lies in an earlier month (`lastLine` empty: the candidate is 1).
+int nextNumber(const QString& word, const QString& lastLine, const QStringList& monthNumbers);
 
 } // namespace vouchers::numbering
