@@ -391,6 +391,8 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
             balances::BalanceState& bs = balances::state();
             bs.g_profitAccountCode.clear();
             bs.g_surplusAccountCode.clear();
+            // rows another run left behind would read as rows of this one
+            balances::clearBalanceRows();
             // the engine has shown its message and pointed at the cell; partial rows are not closed
             if (!balances::ComputeAccountBalances()) return;
             line(2650);
