@@ -11,6 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "support/test_env.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
@@ -23,10 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,14 +173,8 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
 
 TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
     removeMarch(QStringLiteral("记-28"));
-    // A process running under the suite's executable name.
-    QTemporaryDir dir;
-    const QString fake = dir.filePath(QStringLiteral("360tray.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), fake));
-    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
-    QProcess p;
-    p.start(fake, {QStringLiteral("30")});
-    ASSERT_TRUE(p.waitForStarted());
+    const zt::test::FakeProcess tray(QStringLiteral("360tray.exe"));
+    ASSERT_TRUE(tray.running());
     const int used = ws->UsedRange().RowsCount();
     const auto period = app::state().period;
     struct Case {
@@ -207,8 +199,6 @@ TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
             EXPECT_TRUE(written);
         }
     }
-    p.kill();
-    p.waitForFinished();
 }
 
 TEST_F(PeriodEndSample, BadPeriods) {
