@@ -201,6 +201,21 @@ TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
     }
 }
 
+// A balance to close in a year without vouchers (an opening on an expense account): there is no
+// line to follow, so nothing is written and the user is told.
+TEST_F(PeriodEndSample, NoPlaceForTheVoucher) {
+    sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
+    for (int r = 3; r < 400; ++r)
+        if (chart->Cells(r, 1).Text() == QStringLiteral("560201")) chart->Cells(r, layout::ccOpenDebit).setValue(100.0);
+    vouchers::closing::Request rq = march(false);
+    rq.yearText = QStringLiteral("2024");
+    rq.monthText = QStringLiteral("12");
+    const int used = ws->UsedRange().RowsCount();
+    EXPECT_FALSE(vouchers::closing::runClosing(rq).written);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有 2024 年 12 月及以前月份的凭证"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+}
+
 TEST_F(PeriodEndSample, BadPeriods) {
     for (const auto& [y, m] : {std::pair{"二〇二五", "3"}, std::pair{"2025", "13"}, std::pair{"2025", ""}}) {
         answers.clear();
@@ -237,6 +252,22 @@ TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
         EXPECT_EQ(cents(assets->Cells(r, 15).Value2()), common::Amount::of(cost * (1 - rate) / (years * 12)).cents()) << r;
     }
     EXPECT_EQ(counted, 5);
+}
+
+// The report date and the amounts may stand as text that reads as a date and as numbers.
+TEST_F(PeriodEndSample, DepreciationReadsTextDatesAndAmounts) {
+    removeMarch(QStringLiteral("记-23"));
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    assets->Cells(2, 12).setValue(CellValue::text(QStringLiteral("2025-03-31")));
+    assets->Cells(5, 15).setValue(CellValue::text(QStringLiteral("3,325.00")));
+    assets->Cells(6, 15).ClearContents();   // an empty amount counts as 0: no K needed
+    assets->Cells(6, 11).ClearContents();
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578 - 171528},
+                                            {QStringLiteral("1602"), -655078 + 171528}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
+    EXPECT_EQ(ws->Cells(ws->Selection().Row(), 1).Text(), QStringLiteral("2025-03-31"));
 }
 
 // With sub-accounts under 累计折旧 every asset names its credit account in U; one debit line
