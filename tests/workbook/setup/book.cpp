@@ -1,5 +1,6 @@
 #include "book.h"
 
+#include "app/core/attach.h"
 #include "app/core/settingsrows.h"
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
@@ -15,18 +16,17 @@ CellValue cell(const QVariant& v) {
     return CellValue::number(v.toDouble());
 }
 
-Book::Book() : app(std::make_unique<sheet::Application>()) {
-    app->DisplayAlerts = false;
+Book::Book() : app(&app::spreadsheetApplication()) {
     wb = app->Add();
     wb->Sheets(1)->setName(layout::kVoucherSheet);
 }
 
-Book::Book(int system) : app(std::make_unique<sheet::Application>()) {
-    app->DisplayAlerts = false;
-    wb = tpl::buildAccountSet(*app, system);
-}
+Book::Book(int system) : app(&app::spreadsheetApplication()) { wb = tpl::buildAccountSet(*app, system); }
 
-Book::~Book() = default;
+Book::~Book() {
+    if (app::isOpen(*app, wb)) wb->Close(false);
+    app->DisplayAlerts = app->ScreenUpdating = app->EnableEvents = true;
+}
 
 sheet::Worksheet* Book::sheet(const QString& name) {
     if (sheet::Worksheet* ws = wb->findSheet(name)) return ws;

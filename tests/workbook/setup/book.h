@@ -15,11 +15,15 @@ namespace setuptest {
 // A cell of a table row: a number, a text, or empty.
 sheet::CellValue cell(const QVariant& v);
 
+// A workbook of the program's spreadsheet application (the one the commands attach to),
+// closed without saving at the end.
 struct Book {
     Book();
     explicit Book(int system);   // the system's generated template, built in memory
     ~Book();
-    std::unique_ptr<sheet::Application> app;
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+    sheet::Application* app = nullptr;
     sheet::Workbook* wb = nullptr;
 
     sheet::Worksheet* sheet(const QString& name);   // added when missing
