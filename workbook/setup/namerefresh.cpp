@@ -1,0 +1,159 @@
+#include "workbook/setup/namerefresh.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "database/store/utilities.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace setup {
+
+using sheet::CellValue;
+
+namespace {
+
+int wholeLevel(const CellValue& v) {
+    const double d = leadingNumber(v);
+    return d == std::floor(d) && d >= 0 && d <= 99 ? int(d) : 0;
+}
+
+// Turns events off while the names are written and on again after.
+struct EventsOff {
+    sheet::Application* app;
+    bool was;
+    explicit EventsOff(sheet::Application* a) : app(a), was(a ? a->EnableEvents : true) { if (app) app->EnableEvents = false; }
+    ~EventsOff() { if (app) app->EnableEvents = was; }
+};
+
+} // namespace
+
+QHash<QString, QString> accountFullNames(const readers::SheetColumns& chart) {
+    std::vector<std::pair<int, QString>> levels;
+    std::vector<int> rows;
+    for (int r = layout::kFirstDataRow; r <= chart.rows(); ++r) {
+        if (app::isBlank(chart.at(r, layout::ccCode))) break;
+        levels.emplace_back(wholeLevel(chart.at(r, layout::ccLevel)), app::cellText(chart.at(r, layout::ccName)));
+        rows.push_back(r);
+    }
+    const std::vector<std::optional<QString>> full = store::fullNames(levels);
+    QHash<QString, QString> names;
+    QHash<QString, int> rowOf;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = rows[i];
+        const QString key = readers::codeKey(chart.at(r, layout::ccCode));
+        if (const auto it = rowOf.constFind(key); it != rowOf.constEnd())
+            throw ui::CommandStop(QStringLiteral("提示：科目设置表第 %1 行和第 %2 行的科目编码“%3”相同（科目编码不能重复），"
+                                                 "无法确定科目名称，凭证表未作任何修改。请改正后重新开始。")
+                                      .arg(*it)
+                                      .arg(r)
+                                      .arg(readers::codeText(chart.at(r, layout::ccCode))));
+        rowOf.insert(key, r);
+        if (full[i]) names.insert(key, *full[i]);
+    }
+    return names;
+}
+
+QHash<QString, QString> itemFullNames(const readers::SheetColumns& items) {
+    QHash<QString, QString> names;
+    QString level2, level3;
+    for (int r = layout::kFirstDataRow; r <= items.rows(); ++r) {
+        const CellValue& code = items.at(r, 1);
+        if (app::isBlank(code)) break;
+        const int level = wholeLevel(items.at(r, 2));
+        const QString name = app::cellText(items.at(r, 3));
+        QString full;
+        if (level == 2) full = level2 = name;
+        else if (level == 3) full = level3 = level2 + QLatin1Char('-') + name;
+        else if (level == 4) full = level3 + QLatin1Char('-') + name;
+        else continue;
+        const QString key = readers::codeKey(code);
+        if (names.contains(key))
+            throw ui::CommandStop(QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 项目核算表中第  ") + QString::number(r) + QStringLiteral("  行，核算项目代码 ") +
+                                  app::cellText(code) + QStringLiteral("有重复，请检查修改。"));
+        names.insert(key, full);
+    }
+    return names;
+}
+
+QString itemKey(const CellValue& item) {
+    if (item.isNumber()) return readers::codeKey(item);
+    if (!item.isText()) return QString();
+    static const QRegularExpression lead(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch m = lead.match(item.asText());
+    return m.hasMatch() ? readers::codeKey(m.captured(1)) : QString();
+}
+
+bool refreshAccountNames(double startIn, double endIn) {
+    app::AppState& as = app::state();
+    const bool done = ui::runCommand([&] {
+        app::AttachSpreadsheet();
+        sheet::Workbook* wb = as.link.g_workbook;
+        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
+        for (const QString& name : {layout::kVoucherSheet, layout::kChartSheet})
+            if (!wb->findSheet(name)) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(name));
+        sheet::Worksheet& vouchers = *wb->findSheet(layout::kVoucherSheet);
+        if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;
+        const double last = as.link.g_lastVoucherRow;
+        const int start = int(std::clamp(vb::Round(startIn), double(layout::kFirstDataRow), 1e9));
+        const int end = int(std::clamp(vb::Round(endIn), -1e9, last));
+        if (start > end)
+            throw ui::CommandStop(QStringLiteral("提示：开始行 %1 在结束行 %2 之后（凭证表的凭证行为第 3 至 %3 行），没有可以更新的行，"
+                                                 "凭证表未作任何修改。")
+                                      .arg(start)
+                                      .arg(end)
+                                      .arg(as.link.g_lastVoucherRow));
+        std::vector<int> rows;
+        for (int r = start; r <= end; ++r) rows.push_back(r);
+        refuseLockedVoucherRows(*wb, rows, layout::vcName, QStringLiteral("更新科目名称"));
+
+        const QHash<QString, QString> accounts =
+            accountFullNames(readers::SheetColumns(*wb->findSheet(layout::kChartSheet), {layout::ccCode, layout::ccLevel, layout::ccName}));
+        QHash<QString, QString> items;
+        if (sheet::Worksheet* itemSheet = wb->findSheet(layout::kItemSheet)) items = itemFullNames(readers::SheetColumns(*itemSheet, {1, 2, 3}));
+
+        const sheet::Block block = vouchers.RangeOf(vouchers.Cells(start, layout::vcCode), vouchers.Cells(end, layout::vcItem)).Values();
+        ColumnEdit names;
+        names.column = layout::vcName;
+        const int nameAt = layout::vcName - layout::vcCode + 1, itemAt = layout::vcItem - layout::vcCode + 1;
+        for (int i = 1; i <= block.rows(); ++i) names.before.push_back(block(i, nameAt));
+        names.after = names.before;
+        int unmatched = 0;
+        for (int i = 1; i <= block.rows(); ++i) {
+            const CellValue& code = block(i, 1);
+            if (app::isBlank(code)) continue;
+            const auto it = accounts.constFind(readers::codeKey(code));
+            if (it == accounts.constEnd()) {
+                const int r = start + i - 1;
+                if (++unmatched <= 5) {
+                    ui::MsgBox(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"),
+                               ui::vbOKOnly | ui::vbSystemModal);
+                    continue;
+                }
+                ui::MsgBox(QStringLiteral("无法自动补全的科目太多，暂时不再提示。"), ui::vbOKOnly | ui::vbSystemModal);
+                break;
+            }
+            QString name = *it;
+            const CellValue& item = block(i, itemAt);
+            if (!app::isBlank(item) && !item.isError()) {
+                const auto found = items.constFind(itemKey(item));
+                if (found != items.constEnd()) name += QStringLiteral("【") + *found + QStringLiteral("】");
+            }
+            names.after[std::size_t(i - 1)] = CellValue::text(name);
+        }
+        EventsOff quiet(wb->Parent());
+        writeChanged(vouchers, start, {names});
+    });
+    if (done && as.flags.g_importRunning == 0) ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
+    return done;
+}
+
+} // namespace setup
