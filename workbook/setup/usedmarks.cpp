@@ -72,6 +72,7 @@ bool markUsedAccounts() {
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
         sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet);
         if (!chart) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(layout::kChartSheet));
+        chart->Activate();
         sheet::Worksheet* vouchers = wb->findSheet(layout::kVoucherSheet);
         if (!vouchers) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(layout::kVoucherSheet));
         if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;
