@@ -43,8 +43,8 @@ VoucherSignatories readSignatories(sheet::Workbook& wb) {
 
 void saveSignatories(sheet::Workbook& wb, const VoucherSignatories& v) {
     for (int i = 0; i < 5; ++i) s::setSetting(wb, s::SignSupervisor + i, v.names[std::size_t(i)]);
-    // a leading apostrophe: the cell takes the rest as text, so 18 digits stay 18 digits
-    s::settingsSheet(wb).Cells(s::sheetRow(s::TaxpayerNumber), s::kSettingsColumn).setValue(QStringLiteral("'") + v.taxpayerNumber);
+    // stored as text, so that 18 digits stay 18 digits
+    s::setSetting(wb, s::TaxpayerNumber, sheet::CellValue::text(v.taxpayerNumber));
 }
 
 BrandMarkResult storeHideBrandMark(sheet::Workbook& wb, bool checked) {

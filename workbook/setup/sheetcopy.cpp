@@ -78,7 +78,7 @@ void addVoucherTotals(const sheet::Block& b, int lastRow, CopyTotals& t) {
 }
 
 void addChartTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t) {
-    for (int r = firstRow; r <= lastRow; ++r) {
+    for (int r = std::max(firstRow, 3); r <= lastRow; ++r) {
         const int i = r - firstRow + 1;
         if (i < 1 || i > b.rows()) continue;
         if (blank(b(i, 1))) continue;

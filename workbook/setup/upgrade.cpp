@@ -167,7 +167,7 @@ void copyFixedAssets(Worksheet& from, Worksheet& to) {
     const int total = oldTotal;
     for (int c : {10, 14, 15, 16, 17, 18}) {
         const QString col = columnName(c);
-        to.Cells(total, c).setFormula(QStringLiteral("=SUM(%14:%1%2)").arg(col).arg(total - 1));
+        to.Cells(total, c).setFormula(QStringLiteral("=SUM(") + col + QStringLiteral("4:") + col + QString::number(total - 1) + QLatin1Char(')'));
     }
     if (oldTotal > 4) {
         writeBlock(to, 4, 1, displayedBlock(from.RangeOf(from.Cells(4, 1), from.Cells(oldTotal - 1, 13))));
@@ -329,6 +329,8 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
                 for (int c = 1; c <= 27; ++c) rows(r, c) = block(r, c);
             writeBlock(*newChart, 1, 1, rows);
             if (chartLast < kSchemeTwoChartRows) newChart->RowsRange(chartLast + 1, kSchemeTwoChartRows).Delete();
+            // a template chart longer than the design's 170 rows leaves accounts below the copy
+            if (const int left = lastDataRow(*newChart); left > chartLast) newChart->RowsRange(chartLast + 1, left).Delete();
         }
     });
     if (chartCopied && one) {
