@@ -47,6 +47,7 @@
 #include <QCoreApplication>
 #endif
 #ifdef ZT_HAVE_SETUP_UI
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/links.h"
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9900.h"
@@ -213,8 +214,9 @@ void wireProgram() {
     };
     hooks().showUpgradeWindow = showUpgrade;
     bal.showUpgradeWindow = showUpgrade;
-    setup::links().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
     setup::registerUpgradeMacro(spreadsheetApplication());
+    setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
+    if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
 #endif
 }
 

@@ -3,7 +3,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/sheetcopy.h"
 
 #include <algorithm>
@@ -127,7 +127,7 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
     }
     res.completed = true;
     msg(QStringLiteral("数据复制完成，现在可以关闭旧数据表，直接在新数据表中操作了。"));
-    if (links().showFloatingWindow) links().showFloatingWindow();
+    if (hooks().showFloatingWindow) hooks().showFloatingWindow();
     return res;
 }
 

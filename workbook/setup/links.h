@@ -1,5 +1,5 @@
 #pragma once
-// What the setup windows ask of other areas: the program fills these at start-up. An empty
+// What the setup windows ask of other areas (beside setup::hooks()): the program fills these at start-up. An empty
 // hook means the piece is not in this build; the windows then disable the control that
 // needs it or say so plainly.
 
@@ -13,8 +13,6 @@ struct Links {
     // Whether the database working window (Form8001) is loaded: a database account set is
     // open, and the paper style goes to its settings table. Unset: the workbook format.
     std::function<bool()> databaseFormLoaded;
-    // The floating button (Form9001) shown after the copy from an older workbook.
-    std::function<void()> showFloatingWindow;
     // The code replacement of 凭证表 (Form9915) of the import.
     std::function<void()> showCodeReplacement;
     // Tools of the options window built beside these: voucher-table protection (Form9906),

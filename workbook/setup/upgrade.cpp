@@ -10,6 +10,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/setup/pickerlist.h"
 #include "workbook/setup/sheetcopy.h"
 
 #include <QDir>
@@ -196,34 +197,6 @@ QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
 }
 
-int rebuildPickerList(Workbook& wb, int lastListRow, int maxLevel) {
-    Worksheet& chart = sheetOf(wb, layout::kChartSheet);
-    const Block a = chart.RangeOf(chart.Cells(1, 1), chart.Cells(lastListRow, 3)).Values();
-    int stop = 3;
-    while (stop <= lastListRow && !codeOf(a(stop, 1)).isEmpty()) ++stop;
-    QString names[8];
-    Block list(std::max(stop - 3, 1), 4);
-    for (int r = 3; r < stop; ++r) {
-        const int level = levelOf(a(r, 2));
-        if (level < 1 || level > maxLevel) continue;
-        const QString name = a(r, 3).isNumber() ? QString::number(a(r, 3).asNumber(), 'g', 15) : a(r, 3).asText();
-        names[level] = name;
-        QStringList parts;
-        for (int l = 1; l < level; ++l) parts << names[l];
-        parts << name;
-        const QString full = parts.join(QLatin1Char('-'));
-        const QString code = codeOf(a(r, 1));
-        list(r - 2, 1) = a(r, 1);
-        list(r - 2, 2) = CellValue::text(name);
-        list(r - 2, 3) = CellValue::text(full);
-        list(r - 2, 4) = CellValue::text(code + QLatin1Char('\t') + full);
-    }
-    Worksheet& picker = sheetOf(wb, layout::kLookupSheet);
-    picker.RangeA1(QStringLiteral("A2:D6000")).ClearContents();
-    if (stop > 3) writeBlock(picker, 2, 1, list);
-    return stop - 3;
-}
-
 UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     UpgradeResult res;
     const bool one = o.scheme == UpgradeScheme::One;
@@ -358,7 +331,12 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     // 24: the picker list
     bar(4800);
     status(QStringLiteral("正在设置科目选择框使用格式的全部科目"));
-    log.run(QStringLiteral("科目选择列表"), [&] { rebuildPickerList(*nb, one ? 8000 : 6000, one ? 6 : 4); });
+    log.run(QStringLiteral("科目选择列表"), [&] {
+        PickerListOptions list;
+        list.lastChartRow = one ? 8000 : 6000;
+        list.maxLevel = one ? 6 : 4;
+        rebuildPickerList(*nb, list);
+    });
 
     // 25-26: the settings
     status(QStringLiteral("开始复制基础数据表数据到新文件"));

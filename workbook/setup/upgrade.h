@@ -54,10 +54,6 @@ UpgradeResult upgradeWorkbook(sheet::Workbook& old, const UpgradeOptions& option
 // The new file's name for a time stamp.
 QString upgradeFileName(const QDateTime& now);
 
-// The picker list kemushaixuan rebuilt from 科目设置表 rows 3..lastListRow, levels up to
-// maxLevel (code, name, full name, code Tab full name); returns the rows written.
-int rebuildPickerList(sheet::Workbook& wb, int lastListRow, int maxLevel);
-
 } // namespace setup
 
 namespace setup {
