@@ -676,14 +676,18 @@ Worksheet* Worksheet::Copy(Worksheet* before, Worksheet* after) {
     return ws;
 }
 
-Worksheet* Worksheet::CopyTo(Workbook* target) {
-    if (target == wb_) return Copy();
+Worksheet* Worksheet::CopyTo(Workbook* target, Worksheet* before, Worksheet* after) {
+    if (target == wb_) return Copy(before, after);
+    if ((before && target->indexOf(before) < 0) || (after && target->indexOf(after) < 0))
+        throw SheetError(QStringLiteral("复制工作表“%1”的位置不在目标工作簿“%2”中").arg(name_, target->Name()));
     const QString name = target->findSheet(name_) ? target->uniqueCopyName(name_) : name_;
-    Worksheet* ws = target->addSheet(name, nullptr, target->sheets_.back().get());
+    if (!before && !after) after = target->sheets_.back().get();
+    Worksheet* ws = target->addSheet(name, before, before ? nullptr : after);
     copyContent(*this, *ws);
     for (const DefinedName& n : wb_->Names()) if (n.scope == this) {
         DefinedName c = n;
         c.scope = ws;
+        if (name != name_) c.refersTo.replace(quoteSheetName(name_) + '!', quoteSheetName(name) + '!');
         target->Names().push_back(c);
     }
     ws->Activate();

@@ -1,0 +1,10 @@
+#include "workbook/setup/links.h"
+
+namespace setup {
+
+Links& links() {
+    static Links l;
+    return l;
+}
+
+} // namespace setup
