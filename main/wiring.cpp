@@ -52,6 +52,12 @@
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9900.h"
 #include "workbook/setup/ui/form9911.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+#include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/form9500.h"
+#include "workbook/setup/ui/form9906.h"
+#include "workbook/setup/ui/form9914.h"
 #endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
@@ -217,6 +223,14 @@ void wireProgram() {
     setup::registerUpgradeMacro(spreadsheetApplication());
     setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
     if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
+    // 新建账套 and the tools of the options window.
+    panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
+    setup::hooks().hideMainWindow = [] { ui::form<Form9000>().Hide(); };
+    auto& tools = setup::links();
+    tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
+    tools.showNameRefresh = [] { setupui::showNameRefresh(); };
+    tools.resetReportLines = [] { setup::resetReportLines(); };
+    tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
 #endif
 }
 

@@ -181,7 +181,7 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
     }
 }
 
-bool runInitialisation(int systemCode) {
+bool runInitialisation(int systemCode, const std::function<void()>& beforeMessage) {
     bool done = false;
     ui::runCommand([&] {
         app::AttachSpreadsheet();
@@ -198,8 +198,10 @@ bool runInitialisation(int systemCode) {
         initialiseAccountSet(*wb, systemCode);
         done = true;
     });
-    if (done) ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
-    return done;
+    if (!done) return false;
+    if (beforeMessage) beforeMessage();
+    ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
+    return true;
 }
 
 QString blankFileName(const QDateTime& now, const QString& extension) {
