@@ -43,6 +43,9 @@
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
 #include "workbook/vouchers/ui/form9110.h"
+#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/form9028.h"
+#include "workbook/vouchers/ui/form9902.h"
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
 #endif
@@ -138,6 +141,11 @@ void wireProgram() {
     panel.voucherList = [] { vouchers::ui::showVoucherList(); };
     panel.searchVoucherTable = [](const QString& key, bool numberRule) { vouchers::ui::searchVoucherTable(key, numberRule); };
     hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
+    // The period-end tools: the closing window and the depreciation window, which shows the
+    // floating button when it closes.
+    panel.periodEndClosing = [] { vouchers::ui::showPeriodEndClosing(); };
+    panel.depreciationVoucher = [] { vouchers::ui::showDepreciationWindow(); };
+    vouchers::periodEndHooks().showFloatingButton = [] { ui::form<Form9001>().Show(); };
     hooks().showMainWindow = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();
