@@ -59,6 +59,7 @@
 #include "workbook/setup/reportlines.h"
 #include "workbook/setup/usedmarks.h"
 #include "workbook/setup/ui/form9500.h"
+#include "workbook/setup/ui/form9904.h"
 #include "workbook/setup/ui/form9906.h"
 #include "workbook/setup/ui/form9914.h"
 #endif
@@ -237,6 +238,7 @@ void wireProgram() {
     auto& tools = setup::links();
     tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
     tools.showNameRefresh = [] { setupui::showNameRefresh(); };
+    tools.showNumberTidy = [] { setupui::showNumberTidy(); };
     tools.resetReportLines = [] { setup::resetReportLines(); };
     tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
 #endif

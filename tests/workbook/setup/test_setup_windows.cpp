@@ -12,6 +12,7 @@
 #include "workbook/setup/voucherlock.h"
 #include "workbook/setup/ui/form9500.h"
 #include "workbook/setup/ui/form9510.h"
+#include "workbook/setup/ui/form9904.h"
 #include "workbook/setup/ui/form9906.h"
 #include "workbook/setup/ui/form9914.h"
 
@@ -181,6 +182,38 @@ TEST_F(SetupWindows, NameRefreshBoxesAndSelectAll) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成!"));
     EXPECT_EQ(b.str(layout::kVoucherSheet, 8, 5), QStringLiteral("银行存款"));
     f.Unload();
+    EXPECT_EQ(mainShown, 1);
+}
+
+// The tidy-up takes the rows of the selection, whichever columns it covers.
+TEST_F(SetupWindows, NumberTidyUsesTheSelectedRows) {
+    Book b;
+    b.sheet(layout::kSettingsSheet);
+    b.setting(18, QStringLiteral("记-"));
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= 6; ++i) rows.push_back({45352, QStringLiteral("记-%1").arg(i), "摘要", 1002});
+    b.rows(layout::kVoucherSheet, 3, rows);
+    sheet::Worksheet* vouchers = b.sheet(layout::kVoucherSheet);
+    vouchers->Activate();
+    vouchers->setSelection({7, 4, 8, 5}, {7, 4});                // D7:E8: rows 7 and 8
+    app::attachWorkbook(b.wb);
+    ui::ScriptedAnswerer answers;
+    showNumberTidy();
+    Form9904& f = ui::form<Form9904>();
+    ASSERT_EQ(f.Combo1->count(), 10);
+    EXPECT_EQ(f.Combo1->itemText(0), QStringLiteral("-5"));
+    EXPECT_EQ(f.Combo1->itemText(9), QStringLiteral("5"));
+    EXPECT_EQ(f.Combo1->currentText(), QStringLiteral("1"));
+    shot(f, "form9904");
+    f.Combo1->setCurrentText(QStringLiteral("10"));
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("完成。"))) << answers.lastMessage().toStdString();
+    QStringList numbers;
+    for (int r = 3; r <= 8; ++r) numbers << b.str(layout::kVoucherSheet, r, 2);
+    EXPECT_EQ(numbers, QStringList({"记-1", "记-2", "记-3", "记-4", "记-15", "记-16"}));
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_FALSE(ui::isLoaded<Form9904>());
     EXPECT_EQ(mainShown, 1);
 }
 
