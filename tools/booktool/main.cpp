@@ -49,6 +49,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/closing.h"
+#include "tools/booktool/setup.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/voucherlist.h"
@@ -342,6 +343,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
+        if (booktool::isSetupCommand(cmd)) return booktool::setupCommand(args.mid(1));
         if (cmd == QLatin1String("close") || cmd == QLatin1String("depreciate") || cmd == QLatin1String("assets"))
             return cmd == QLatin1String("close") ? booktool::closeCommand(args.mid(1)) : cmd == QLatin1String("depreciate") ? booktool::depreciateCommand(args.mid(1)) : booktool::assetsCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
