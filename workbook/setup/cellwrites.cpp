@@ -4,21 +4,25 @@
 
 namespace setup {
 
+int writeChanged(sheet::Worksheet& ws, int firstRow, const ColumnEdit& e) {
+    int written = 0;
+    const int n = int(std::min(e.before.size(), e.after.size()));
+    for (int i = 0; i < n;) {
+        if (e.before[std::size_t(i)] == e.after[std::size_t(i)]) { ++i; continue; }
+        int j = i;
+        while (j + 1 < n && !(e.before[std::size_t(j + 1)] == e.after[std::size_t(j + 1)])) ++j;
+        sheet::Block b(j - i + 1, 1);
+        for (int k = i; k <= j; ++k) b(k - i + 1, 1) = e.after[std::size_t(k)];
+        ws.RangeOf(ws.Cells(firstRow + i, e.column), ws.Cells(firstRow + j, e.column)).setValues(b);
+        written += j - i + 1;
+        i = j + 1;
+    }
+    return written;
+}
+
 int writeChanged(sheet::Worksheet& ws, int firstRow, const std::vector<ColumnEdit>& edits) {
     int written = 0;
-    for (const ColumnEdit& e : edits) {
-        const int n = int(std::min(e.before.size(), e.after.size()));
-        for (int i = 0; i < n;) {
-            if (e.before[std::size_t(i)] == e.after[std::size_t(i)]) { ++i; continue; }
-            int j = i;
-            while (j + 1 < n && !(e.before[std::size_t(j + 1)] == e.after[std::size_t(j + 1)])) ++j;
-            sheet::Block b(j - i + 1, 1);
-            for (int k = i; k <= j; ++k) b(k - i + 1, 1) = e.after[std::size_t(k)];
-            ws.RangeOf(ws.Cells(firstRow + i, e.column), ws.Cells(firstRow + j, e.column)).setValues(b);
-            written += j - i + 1;
-            i = j + 1;
-        }
-    }
+    for (const ColumnEdit& e : edits) written += writeChanged(ws, firstRow, e);
     return written;
 }
 

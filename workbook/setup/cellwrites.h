@@ -19,6 +19,7 @@ struct ColumnEdit {
 // Writes the cells of each edit whose wanted value differs from the one read, one block per
 // run of neighbouring changed rows. Returns the number of cells written.
 int writeChanged(sheet::Worksheet& ws, int firstRow, const std::vector<ColumnEdit>& edits);
+int writeChanged(sheet::Worksheet& ws, int firstRow, const ColumnEdit& edit);
 
 // The level or leading number of a cell as VB's Val reads it: a number as it is, a text by
 // its leading digits, anything else 0.

@@ -120,18 +120,33 @@ bool refreshAccountNames(double startIn, double endIn) {
         QHash<QString, QString> items;
         if (sheet::Worksheet* itemSheet = wb->findSheet(layout::kItemSheet)) items = itemFullNames(readers::SheetColumns(*itemSheet, {1, 2, 3}));
 
-        const sheet::Block block = vouchers.RangeOf(vouchers.Cells(start, layout::vcCode), vouchers.Cells(end, layout::vcItem)).Values();
+        // the three columns the refresh reads, each as one block of the rows
+        auto column = [&](int c) { return vouchers.RangeOf(vouchers.Cells(start, c), vouchers.Cells(end, c)).Values(); };
+        const sheet::Block codes = column(layout::vcCode), oldNames = column(layout::vcName), itemCells = column(layout::vcItem);
         ColumnEdit names;
         names.column = layout::vcName;
-        const int nameAt = layout::vcName - layout::vcCode + 1, itemAt = layout::vcItem - layout::vcCode + 1;
-        for (int i = 1; i <= block.rows(); ++i) names.before.push_back(block(i, nameAt));
-        names.after = names.before;
-        int unmatched = 0;
-        for (int i = 1; i <= block.rows(); ++i) {
-            const CellValue& code = block(i, 1);
-            if (app::isBlank(code)) continue;
+        const std::size_t n = std::size_t(oldNames.rows());
+        names.before.reserve(n);
+        for (int i = 1; i <= oldNames.rows(); ++i) names.before.push_back(oldNames(i, 1));
+        names.after.reserve(n);
+        // codes stored as numbers repeat on many lines: each is keyed once
+        QHash<double, const QString*> byNumber;
+        auto fullName = [&](const CellValue& code) -> const QString* {
+            if (code.isNumber())
+                if (const auto c = byNumber.constFind(code.asNumber()); c != byNumber.constEnd()) return *c;
             const auto it = accounts.constFind(readers::codeKey(code));
-            if (it == accounts.constEnd()) {
+            const QString* found = it == accounts.constEnd() ? nullptr : &*it;
+            if (code.isNumber()) byNumber.insert(code.asNumber(), found);
+            return found;
+        };
+        int unmatched = 0;
+        bool stopped = false;   // the sixth unmatched code: the rows after keep their names
+        for (int i = 1; i <= codes.rows(); ++i) {
+            const CellValue& code = codes(i, 1);
+            const QString* account = stopped || app::isBlank(code) ? nullptr : fullName(code);
+            if (!account) {
+                names.after.push_back(oldNames(i, 1));
+                if (stopped || app::isBlank(code)) continue;
                 const int r = start + i - 1;
                 if (++unmatched <= 5) {
                     ui::MsgBox(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"),
@@ -139,18 +154,20 @@ bool refreshAccountNames(double startIn, double endIn) {
                     continue;
                 }
                 ui::MsgBox(QStringLiteral("无法自动补全的科目太多，暂时不再提示。"), ui::vbOKOnly | ui::vbSystemModal);
-                break;
+                stopped = true;
+                continue;
             }
-            QString name = *it;
-            const CellValue& item = block(i, itemAt);
-            if (!app::isBlank(item) && !item.isError()) {
-                const auto found = items.constFind(itemKey(item));
-                if (found != items.constEnd()) name += QStringLiteral("【") + *found + QStringLiteral("】");
+            const CellValue& item = itemCells(i, 1);
+            if (app::isBlank(item) || item.isError()) {
+                names.after.push_back(CellValue::text(*account));
+                continue;
             }
-            names.after[std::size_t(i - 1)] = CellValue::text(name);
+            const auto found = items.constFind(itemKey(item));
+            names.after.push_back(CellValue::text(found == items.constEnd() ? *account
+                                                                             : *account + QStringLiteral("【") + *found + QStringLiteral("】")));
         }
         EventsOff quiet(wb->Parent());
-        writeChanged(vouchers, start, {names});
+        writeChanged(vouchers, start, names);
     });
     if (done && as.flags.g_importRunning == 0) ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
     return done;

@@ -183,7 +183,7 @@ bool renumberVouchers(int first, int last, int shift, bool folders, const std::f
         const bool events = application->EnableEvents;
         application->EnableEvents = false;
         try {
-            writeChanged(vouchers, plan.firstRow, {plan.numbers});
+            writeChanged(vouchers, plan.firstRow, plan.numbers);
         } catch (...) {
             application->EnableEvents = events;
             throw;

@@ -81,7 +81,7 @@ bool markUsedAccounts() {
         const readers::SheetColumns accounts(*chart, {layout::ccCode, layout::ccOpenDebit, layout::ccOpenCredit, layout::ccUsedNote});
         const ColumnEdit marks =
             decideUsedMarks(accounts, usedCodes(lines, layout::kFirstDataRow, as.link.g_lastVoucherRow), as.params.g_dicLevelNumber);
-        writeChanged(*chart, layout::kFirstDataRow, {marks});
+        writeChanged(*chart, layout::kFirstDataRow, marks);
         const sheet::Range head = chart->Cells(layout::kHeaderRow, layout::ccUsedNote);
         if (head.Value2() != CellValue::text(kUsedMarksHeader)) head.setValue(CellValue::text(kUsedMarksHeader));
     });
