@@ -142,6 +142,9 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
             run(QStringLiteral("生成空白%1").arg(o.target), [&] {
                 sheet::Worksheet& copy = replaceFromTemplate(wb, o.templateName, o.target);
                 copy.setVisible(o.targetVisible ? sheet::xlSheetVisible : sheet::xlSheetHidden);
+                // as the spreadsheet does when the active sheet is hidden: the sheet right of
+                // it (the new 凭证表) is active again, so the next copy lands beside it
+                vouchers->Activate();
             });
         }
         run(QStringLiteral("设置科目设置表的名称 kemushezhibiao"), [&] {

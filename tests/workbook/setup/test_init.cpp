@@ -117,6 +117,10 @@ TEST_P(EachSystem, InitialisesABlankAccountSet) {
         {QStringLiteral("备忘录模板"), sheet::xlSheetHidden}};
     for (const auto& s : shown) EXPECT_EQ(b.wb->Sheets(s.sheet)->Visible(), s.v) << s.sheet.toStdString();
     for (const QString& out : setup::outputSheets()) EXPECT_EQ(b.wb->findSheet(out), nullptr) << out.toStdString();
+    // each copy went before the sheet active then: 备忘录, 凭证表 and 科目设置表 stand together
+    const int at = b.wb->indexOf(vouchers);
+    EXPECT_EQ(b.wb->indexOf(b.wb->Sheets(layout::kMemoSheet)), at - 1);
+    EXPECT_EQ(b.wb->indexOf(chart), at + 1);
     EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), b.str(QStringLiteral("项目核算表模板"), 3, 3));
     EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), b.str(QStringLiteral("备忘录模板"), 3, 1));
     for (const QString& n : {QStringLiteral("凭证表模板 (2)"), tpl::chartTemplateSheet(system) + QStringLiteral(" (2)")})

@@ -12,7 +12,7 @@ namespace setupui {
 
 Form9500::Form9500() : ui::Form(QStringLiteral("Form9500")) {
     setCaption(QStringLiteral("新建账套 （账套初始化）"));
-    setTwipsSize(9600, 6300);
+    setTwipsSize(9600, 5520);
     setFixedSize(size());
     QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7};
     const QString texts[] = {QStringLiteral("账套初始化过程将执行以下操作："), QStringLiteral("1、删除当前凭证表及表中数据，新生成空白凭证表。"), QStringLiteral("2、删除当前科目设置表及表中数据，新生成带一级预设科目和报表公式的科目设置表。"),
@@ -40,6 +40,8 @@ Form9500::Form9500() : ui::Form(QStringLiteral("Form9500")) {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
 }
+
+void Form9500::Form_Load() { centreOnScreen(); }
 
 void Form9500::Command1_Click() {
     if (setup::confirmationAccepted(Text1->text(), true)) proceed();

@@ -32,6 +32,7 @@ public:
     void Text1_Change();
 
 protected:
+    void Form_Load() override;
     void Form_Unload(int& cancel) override;
 
 private:
