@@ -110,7 +110,7 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
         log.run(QStringLiteral("复制项目核算表"), [&] { replaceSheet(current, *items); });
 
     log.run(QStringLiteral("核对复制结果"), [&] {
-        addVoucherTotals(to->RangeOf(to->Cells(1, 1), to->Cells(std::max(lines - 1, 2), 7)).Values(), 1, lines - 1, arrived);
+        addSheetVoucherTotals(*to, lines - 1, arrived);
         Worksheet& ct = *current.Sheets(layout::kChartSheet);
         if (chartEnd > 3) addChartTotals(ct.RangeOf(ct.Cells(3, 1), ct.Cells(chartEnd - 1, 17)).Values(), 3, chartEnd - 1, arrived);
         QStringList diff = compareTotals(read, arrived);

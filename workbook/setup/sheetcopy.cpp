@@ -76,6 +76,18 @@ void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTota
     }
 }
 
+void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t) {
+    if (lastRow < 3) return;
+    const sheet::Block a = ws.RangeOf(ws.Cells(3, 1), ws.Cells(lastRow, 1)).Values();
+    const sheet::Block fg = ws.RangeOf(ws.Cells(3, 6), ws.Cells(lastRow, 7)).Values();
+    for (int i = 1; i <= a.rows(); ++i) {
+        if (blank(a(i, 1)) && blank(fg(i, 1)) && blank(fg(i, 2))) continue;
+        ++t.voucherLines;
+        t.debit += amountOf(fg(i, 1));
+        t.credit += amountOf(fg(i, 2));
+    }
+}
+
 void addChartTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t) {
     for (int r = std::max(firstRow, 3); r <= lastRow; ++r) {
         const int i = r - firstRow + 1;

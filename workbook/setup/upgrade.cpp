@@ -421,7 +421,7 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     bar(7200);
     log.run(QStringLiteral("核对复制结果"), [&] {
         Worksheet& v = sheetOf(*nb, layout::kVoucherSheet);
-        addVoucherTotals(v.RangeOf(v.Cells(1, 1), v.Cells(std::max(voucherLast, 2), 7)).Values(), 1, voucherLast, arrived);
+        addSheetVoucherTotals(v, voucherLast, arrived);
         if (chartCopied) {
             Worksheet& c = sheetOf(*nb, layout::kChartSheet);
             const int last = lastDataRow(c);
