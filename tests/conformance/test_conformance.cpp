@@ -120,6 +120,14 @@ const QStringList& toolOutputs() {
             // the voucher list exported into a new last sheet, in full and filtered
             {"booktool", {"vouchers", sample, "--export", dir.file("vouchers.xlsx")}, dir.file("vouchers.xlsx")},
             {"booktool", {"vouchers", sample, "--vouchers", "管理费用", "--export", dir.file("vouchers-f2.xlsx")}, dir.file("vouchers-f2.xlsx")},
+            // the upgrade into the installed template (both schemes), the copy from an older
+            // workbook into a blank one, and the options' settings
+            {"booktool", {"upgrade", sample, dir.file("upgrade.xlsm")}, dir.file("upgrade.xlsm")},
+            {"booktool", {"upgrade", dir.file("system0.xlsx"), dir.file("upgrade2.xlsm"), "--scheme", "2"}, dir.file("upgrade2.xlsm")},
+            {"booktool", {"copy-older", QFileInfo(sample).dir().filePath(QStringLiteral("01reruzirizedudo2010.xlsm")), sample,
+                          dir.file("copy-older.xlsm")}, dir.file("copy-older.xlsm")},
+            {"booktool", {"settings", sample, "word=凭-", "taxpayer=913201001234567890", "paper=6", dir.file("settings.xlsx")},
+             dir.file("settings.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {

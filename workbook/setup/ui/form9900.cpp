@@ -1,6 +1,7 @@
 #include "workbook/setup/ui/form9900.h"
 
 #include "app/core/appstate.h"
+#include "app/core/accountsets.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
@@ -198,7 +199,7 @@ void Form9900::Command13_Click() {
         xl.Run(setup::kUpgradeMacro);
         // the macro only tells how to update: nothing was replaced, so the program runs on
     } catch (const std::exception&) {
-        if (xl.Caption().contains(QStringLiteral("WPS")))
+        if (app::isWpsSpreadsheet(xl))
             msg(QStringLiteral("  提示：发现当前excel账套文件尚未启用宏，请按提示启用宏，如因wps程序下未安装vba模块造成不能启用宏的，请先安装vba模块。"));
         else
             msg(QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
