@@ -288,3 +288,39 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
 }
 
 } // namespace
+
+namespace {
+
+// The installed template holds what the upgrade reads and writes into.
+TEST(UpgradeTemplate, HoldsWhatTheUpgradeReads) {
+    const QString path = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/templates/01reruzirizedudo2010.xlsm");
+    if (!QFile::exists(path)) GTEST_SKIP() << "no generated templates";
+    Application a;
+    Workbook* wb = a.Open(path);
+    Worksheet& v = *wb->Sheets(layout::kVoucherSheet);
+    ASSERT_EQ(v.ListObjects().size(), 1u);
+    EXPECT_EQ(v.ListObjects()[0].ref.r1, 2);
+    EXPECT_EQ(v.ListObjects()[0].ref.c1, 1);
+    EXPECT_EQ(v.ListObjects()[0].ref.c2, 21);
+    EXPECT_TRUE(v.Cells(2, 21).Text().startsWith(QStringLiteral("格式标识")));
+    EXPECT_TRUE(v.Cells(3, 1).Text().isEmpty());
+    EXPECT_GT(wb->Sheets(layout::kChartSheet)->UsedRange().RowsCount(), 3);
+    EXPECT_NE(wb->findSheet(layout::kLookupSheet), nullptr);
+    EXPECT_EQ(s::settingText(*wb, s::VoucherWord), QStringLiteral("记-"));
+    Worksheet& fa = *wb->Sheets(layout::kFixedAssetSheet);
+    int total = 0;
+    for (int r = 5; r < 100 && !total; ++r)
+        if (fa.Cells(r, 2).Text() == QStringLiteral("合计")) total = r;
+    ASSERT_GT(total, 5);
+    for (int c = 14; c <= 18; ++c) EXPECT_TRUE(fa.Cells(total - 1, c).HasFormula()) << c;
+    EXPECT_TRUE(fa.ProtectContents());
+    EXPECT_NO_THROW(fa.Unprotect(layout::kFixedAssetPassword));
+    for (const QString& name : {layout::kItemSheet, layout::kItemOpeningSheet, layout::kMemoSheet})
+        EXPECT_NE(wb->findSheet(name), nullptr) << name.toStdString();
+    Worksheet& al = *wb->Sheets(layout::kAllocationSheet);
+    EXPECT_EQ(al.Cells(20, 2).Text(), QStringLiteral("合计"));
+    EXPECT_EQ(al.Cells(3, 3).Text(), QStringLiteral("借方科目"));
+    EXPECT_TRUE(al.Cells(4, 3).Text().isEmpty());
+}
+
+} // namespace
