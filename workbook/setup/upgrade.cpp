@@ -405,10 +405,19 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
             status(QStringLiteral("开始复制费用分摊表数据到新文件"));
             log.run(QStringLiteral("复制费用分摊表"), [&] {
                 Worksheet& to = sheetOf(*nb, layout::kAllocationSheet);
-                to.RangeA1(QStringLiteral("A4:R20")).ClearContents();
-                const int j = firstShownEmptyRow(*from, 3, 3, 5000);
-                if (j == 3) return;
-                from->RangeOf(from->Cells(4, 1), from->Cells(j, 18)).Copy();
+                // our sheets end their rows with a 合计 row: the old rows down to it replace the
+                // template's, so that the totals come along; without one, the rows down to the
+                // first empty 借方科目
+                int last = 0;
+                for (int r = 4; r <= 5000 && !last; ++r)
+                    if (from->Cells(r, 2).Text().trimmed() == QStringLiteral("合计")) last = r;
+                if (!last) {
+                    const int j = firstShownEmptyRow(*from, 3, 3, 5000);
+                    if (j == 3) return;
+                    last = j;
+                }
+                to.RangeOf(to.Cells(4, 1), to.Cells(std::max(last, 20), 18)).ClearContents();
+                from->RangeOf(from->Cells(4, 1), from->Cells(last, 18)).Copy();
                 to.Activate();
                 to.Cells(4, 1).Select();
                 to.Cells(4, 1).PasteSpecial(xlPasteAll);

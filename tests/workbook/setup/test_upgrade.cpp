@@ -267,6 +267,10 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
         for (int i = 0; i < int(std::size(sheets)); ++i)
             EXPECT_EQ(filled(*nb, sheets[i], sheets[i] == layout::kAllocationSheet ? 3 : 1, 3), oldCounts[i]) << sheets[i].toStdString();
         EXPECT_TRUE(s::settingEmpty(*nb, s::FunctionDisabled));
+        Worksheet& al = *nb->Sheets(layout::kAllocationSheet);
+        EXPECT_EQ(al.Cells(20, 2).Text(), QStringLiteral("合计"));
+        EXPECT_EQ(al.Cells(20, 5).Formula(), QStringLiteral("=SUM(E4:E19)"));
+        EXPECT_EQ(al.Cells(19, 1).Text(), QStringLiteral("16"));
     }
     // the balance table of both books through the program's own command
     auto balance = [&](const QString& book, const QString& out) {

@@ -19,6 +19,7 @@
 #include "workbook/setup/ui/form9911.h"
 
 #include <QLineEdit>
+#include <optional>
 #include <QPushButton>
 
 namespace setupui {
@@ -115,9 +116,13 @@ Form9900::Form9900() : ui::Form(QStringLiteral("Form9900")) {
 }
 
 void Form9900::Form_Load() {
-    // each fill runs the change handler, which writes the cell back and sets the caption
+    centreOnScreen();
+    // each fill runs the change handler, which writes the cell back and sets the caption;
+    // writing back what was there does not make the workbook count as modified
     QString word, caption;
     sheet::Workbook* wb = app::attachedWorkbook();
+    std::optional<app::QuietChanges> quiet;
+    if (wb) quiet.emplace(wb);
     if (wb) {
         ui::tryStep([&] { word = setup::voucherWordText(*wb); });
         ui::tryStep([&] { caption = setup::customCaptionText(*wb); });

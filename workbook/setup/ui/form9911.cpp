@@ -96,6 +96,7 @@ Form9911::Form9911() : ui::Form(QStringLiteral("Form9911")) {
 
 void Form9911::Form_Load() {
     setTwipsSize(kNarrow, kHeight);
+    centreOnScreen();
     Label14->clear();
 }
 
