@@ -48,7 +48,6 @@
 #endif
 #ifdef ZT_HAVE_SETUP_UI
 #include "workbook/setup/hooks.h"
-#include "workbook/setup/links.h"
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9900.h"
 #include "workbook/setup/ui/form9911.h"

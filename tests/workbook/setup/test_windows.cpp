@@ -13,7 +13,7 @@
 #include "templates/generator.h"
 #include "templates/tablepart.h"
 #include "workbook/layout/layout.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9008.h"
 #include "workbook/setup/ui/form9040.h"
@@ -60,7 +60,7 @@ protected:
         ui::unloadAll();
         ui::setModalHook({});
         app::hooks() = app::Hooks();
-        setup::links() = setup::Links();
+        setup::hooks() = setup::Hooks();
     }
     Workbook* wb = nullptr;
     FakeMain* main = nullptr;
@@ -135,7 +135,7 @@ TEST_F(WindowTest, ButtonsOpenTheirWindows) {
     // a tool hook is called
     int refreshed = 0;
     ui::unloadAll();
-    setup::links().markUsedAccounts = [&] { ++refreshed; };
+    setup::hooks().markUsedAccounts = [&] { ++refreshed; };
     ui::form<Form9900>().Command16->click();
     EXPECT_EQ(refreshed, 1);
 }
@@ -199,7 +199,7 @@ TEST_F(WindowTest, PaperStyleOfADatabaseAccountSet) {
     const QString mdb = dir.file(QStringLiteral("测试.mdb"));
     store::createAccountSet(mdb, 1);
     app::state().params.g_mdbPath = mdb;
-    setup::links().databaseFormLoaded = [] { return true; };
+    setup::hooks().databaseFormLoaded = [] { return true; };
     s::setSetting(*wb, s::PaperStyle, 2.0);
     Form9040& f = ui::form<Form9040>();
     EXPECT_TRUE(f.Option[1]->isChecked());

@@ -8,7 +8,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/settingsedit.h"
 
 #include <QFrame>
@@ -18,8 +18,7 @@
 
 namespace setupui {
 
-using setup::links;
-using setup::Links;
+using setup::hooks;
 
 namespace {
 struct Style {
@@ -55,7 +54,7 @@ QFrame* picture(QWidget* parent, const Style& s, double left, double top) {
 }
 } // namespace
 
-bool Form9040::databaseOpen() { return links().databaseFormLoaded && links().databaseFormLoaded(); }
+bool Form9040::databaseOpen() { return hooks().databaseFormLoaded && hooks().databaseFormLoaded(); }
 
 Form9040::Form9040() : ui::Form(QStringLiteral("Form9040")) {
     setCaption(QStringLiteral("请选择使用的凭证打印纸样式，生成的凭证会自动按选择结果设置好打印格式："));

@@ -9,7 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9008.h"
@@ -24,8 +24,7 @@
 
 namespace setupui {
 
-using setup::links;
-using setup::Links;
+using setup::hooks;
 
 namespace {
 int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
@@ -105,7 +104,7 @@ Form9900::Form9900() : ui::Form(QStringLiteral("Form9900")) {
         {Command16, &Form9900::Command16_Click}, {Command17, &Form9900::Command17_Click}, {Command18, &Form9900::Command18_Click}};
     for (const auto& [b, f] : clicks) connect(b, &QPushButton::clicked, this, [this, f = f] { (this->*f)(); });
 
-    const Links& l = links();
+    const setup::Hooks& l = hooks();
     needs(Command3, bool(l.showVoucherProtection));
     needs(Command5, bool(l.showNumberTidy));
     needs(Command14, bool(l.showNameRefresh));
@@ -164,14 +163,14 @@ void Form9900::Command2_Click() {
 }
 
 void Form9900::Command3_Click() {
-    if (links().showVoucherProtection) links().showVoucherProtection();
+    if (hooks().showVoucherProtection) hooks().showVoucherProtection();
     Hide();
 }
 
 void Form9900::Command4_Click() { ui::form<Form9040>().Show(ui::vbModal); }
 
 void Form9900::Command5_Click() {
-    if (links().showNumberTidy) links().showNumberTidy();
+    if (hooks().showNumberTidy) hooks().showNumberTidy();
     Hide();
 }
 
@@ -215,16 +214,16 @@ void Form9900::Command14_Click() {
     Hide();
     if (sheet::Workbook* wb = app::attachedWorkbook())
         ui::tryStep([&] { wb->Sheets(layout::kVoucherSheet)->Activate(); });
-    if (links().showNameRefresh) links().showNameRefresh();
+    if (hooks().showNameRefresh) hooks().showNameRefresh();
 }
 
-void Form9900::Command15_Click() { if (links().resetReportLines) links().resetReportLines(); }
-void Form9900::Command16_Click() { if (links().markUsedAccounts) links().markUsedAccounts(); }
+void Form9900::Command15_Click() { if (hooks().resetReportLines) hooks().resetReportLines(); }
+void Form9900::Command16_Click() { if (hooks().markUsedAccounts) hooks().markUsedAccounts(); }
 
 void Form9900::Command17_Click() {
     Unload();
     if (ui::Form* main = ui::findForm(QStringLiteral("Form9000"))) main->setWindowState(main->windowState() | Qt::WindowMinimized);
-    if (links().showCodeReplacement) links().showCodeReplacement();
+    if (hooks().showCodeReplacement) hooks().showCodeReplacement();
 }
 
 void Form9900::Command18_Click() {
