@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -251,6 +252,38 @@ TEST_F(WindowTest, CopyWindowNeedsASecondAccountSet) {
     EXPECT_FALSE(f.Command1->isHidden());
     EXPECT_TRUE(f.Label8->text().contains(older->Name()));
     EXPECT_TRUE(f.Label9->text().contains(wb->Name()));
+}
+
+} // namespace
+
+namespace {
+
+// Scheme 1 from the window: the program ends after a completed upgrade and runs on after a
+// stop, with the window compacted and its bar where the procedure stopped.
+TEST_F(WindowTest, UpgradeFromTheWindowEndsTheProgramOnlyWhenCompleted) {
+    zt::test::ScratchDir templates, home;
+    const QByteArray savedTemplates = qgetenv("ZHANGTAO_TEMPLATES"), savedHome = qgetenv("ZHANGTAO_HOME");
+    qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    Form9911& f = ui::form<Form9911>();
+    f.Show();
+    f.Command1_Click();   // no template: the download message, the program runs on
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    EXPECT_EQ(ended, 0);
+    EXPECT_LT(f.twipsHeight(), 2500);   // compacted to a progress line
+    EXPECT_EQ(f.bar(), 2000);
+    {
+        sheet::Application a;
+        tpl::saveAccountSet(tpl::buildAccountSet(a, 0), templates.file(tpl::templateFileName(0)), 3);
+    }
+    QThread::sleep(1);   // a new stamp, so a new file name
+    f.Command1_Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("升级完成提示：")));
+    EXPECT_EQ(f.bar(), 8040);
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("01墨枢财务基础数据表*.xlsm")}, QDir::Files).size(), 1);
+    qputenv("ZHANGTAO_TEMPLATES", savedTemplates);
+    qputenv("ZHANGTAO_HOME", savedHome);
 }
 
 } // namespace
