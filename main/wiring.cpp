@@ -51,7 +51,6 @@
 #endif
 #ifdef ZT_HAVE_SETUP_UI
 #include "workbook/setup/hooks.h"
-#include "workbook/setup/links.h"
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9900.h"
 #include "workbook/setup/ui/form9911.h"
@@ -234,8 +233,8 @@ void wireProgram() {
     if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
     // 新建账套 and the tools of the options window.
     panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
-    setup::hooks().hideMainWindow = [] { ui::form<Form9000>().Hide(); };
-    auto& tools = setup::links();
+    auto& tools = setup::hooks();
+    tools.hideMainWindow = [] { ui::form<Form9000>().Hide(); };
     tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
     tools.showNameRefresh = [] { setupui::showNameRefresh(); };
     tools.showNumberTidy = [] { setupui::showNumberTidy(); };

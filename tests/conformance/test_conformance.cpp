@@ -136,6 +136,14 @@ const QStringList& toolOutputs() {
             {"booktool", {"report-lines", sample, dir.file("report-lines.xlsx")}, dir.file("report-lines.xlsx")},
             {"booktool", {"mark-used", sample, dir.file("mark-used.xlsx")}, dir.file("mark-used.xlsx")},
             {"booktool", {"refresh-names", sample, dir.file("refresh-names.xlsx")}, dir.file("refresh-names.xlsx")},
+            // the upgrade into the installed template (both schemes), the copy from an older
+            // workbook into a blank one, and the options' settings
+            {"booktool", {"upgrade", sample, dir.file("upgrade.xlsm")}, dir.file("upgrade.xlsm")},
+            {"booktool", {"upgrade", dir.file("system0.xlsx"), dir.file("upgrade2.xlsm"), "--scheme", "2"}, dir.file("upgrade2.xlsm")},
+            {"booktool", {"copy-older", QFileInfo(sample).dir().filePath(QStringLiteral("01reruzirizedudo2010.xlsm")), sample,
+                          dir.file("copy-older.xlsm")}, dir.file("copy-older.xlsm")},
+            {"booktool", {"settings", sample, "word=凭-", "taxpayer=913201001234567890", "paper=6", dir.file("settings.xlsx")},
+             dir.file("settings.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -235,7 +243,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 56);
+    ASSERT_EQ(files.size(), 60);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

@@ -66,7 +66,7 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
         if (tableRows >= 0 && tableRows < lines) to->RowsRange(5, lines - tableRows + 5).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         if (lines == 3) return;
         const Block block = displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(lines - 1, 18)));
-        addVoucherTotals(block, lines - 1, read);
+        addVoucherTotals(block, 1, lines - 1, read);
         Block rows(lines - 3, 18);
         for (int r = 3; r < lines; ++r)
             for (int c = 1; c <= 18; ++c) {
@@ -110,7 +110,7 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
         log.run(QStringLiteral("复制项目核算表"), [&] { replaceSheet(current, *items); });
 
     log.run(QStringLiteral("核对复制结果"), [&] {
-        addVoucherTotals(to->RangeOf(to->Cells(1, 1), to->Cells(std::max(lines - 1, 2), 18)).Values(), lines - 1, arrived);
+        addSheetVoucherTotals(*to, lines - 1, arrived);
         Worksheet& ct = *current.Sheets(layout::kChartSheet);
         if (chartEnd > 3) addChartTotals(ct.RangeOf(ct.Cells(3, 1), ct.Cells(chartEnd - 1, 17)).Values(), 3, chartEnd - 1, arrived);
         QStringList diff = compareTotals(read, arrived);

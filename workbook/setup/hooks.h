@@ -14,6 +14,24 @@ struct Hooks {
     // initialisation.
     std::function<void()> hideMainWindow;
     std::function<void()> showFloatingWindow;
+
+    // What the upgrade, options and paper-style windows ask of other areas; an empty hook
+    // disables the control that needs it.
+    // The data check window (Form9200), from the upgrade window's Command2.
+    std::function<void()> showDataCheck;
+    // Whether the database working window (Form8001) is loaded: a database account set is
+    // open, and the paper style goes to its settings table. Unset: the workbook format.
+    std::function<bool()> databaseFormLoaded;
+    // The code replacement of 凭证表 (Form9915) of the import.
+    std::function<void()> showCodeReplacement;
+    // The options window's tools built beside these: voucher-table protection (Form9906),
+    // voucher-number tidy-up (Form9904), account-name refresh (Form9914), report-line reset
+    // and used-account marks.
+    std::function<void()> showVoucherProtection;
+    std::function<void()> showNumberTidy;
+    std::function<void()> showNameRefresh;
+    std::function<void()> resetReportLines;
+    std::function<void()> markUsedAccounts;
 };
 
 Hooks& hooks();

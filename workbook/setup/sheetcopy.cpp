@@ -66,14 +66,25 @@ common::Amount amountOf(const sheet::CellValue& v) {
 bool blank(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().trimmed().isEmpty()); }
 } // namespace
 
-void addVoucherTotals(const sheet::Block& b, int lastRow, CopyTotals& t) {
-    for (int r = 3; r <= std::min(lastRow, b.rows()); ++r) {
-        if (blank(b(r, 1)) && blank(b(r, 6)) && blank(b(r, 7))) continue;
+void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t) {
+    for (int r = std::max(firstRow, 3); r <= std::min(lastRow, firstRow + b.rows() - 1); ++r) {
+        const int i = r - firstRow + 1;
+        if (blank(b(i, 1)) && blank(b(i, 6)) && blank(b(i, 7))) continue;
         ++t.voucherLines;
-        if (b.cols() >= 7) {
-            t.debit += amountOf(b(r, 6));
-            t.credit += amountOf(b(r, 7));
-        }
+        t.debit += amountOf(b(i, 6));
+        t.credit += amountOf(b(i, 7));
+    }
+}
+
+void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t) {
+    if (lastRow < 3) return;
+    const sheet::Block a = ws.RangeOf(ws.Cells(3, 1), ws.Cells(lastRow, 1)).Values();
+    const sheet::Block fg = ws.RangeOf(ws.Cells(3, 6), ws.Cells(lastRow, 7)).Values();
+    for (int i = 1; i <= a.rows(); ++i) {
+        if (blank(a(i, 1)) && blank(fg(i, 1)) && blank(fg(i, 2))) continue;
+        ++t.voucherLines;
+        t.debit += amountOf(fg(i, 1));
+        t.credit += amountOf(fg(i, 2));
     }
 }
 

@@ -54,8 +54,10 @@ struct CopyTotals {
     int accounts = 0;
     common::Amount openDebit, openCredit;
 };
-// Lines of rows 3..lastRow of a 凭证表 block (block row = sheet row).
-void addVoucherTotals(const sheet::Block& b, int lastRow, CopyTotals& t);
+// Lines of rows 3..lastRow of a 凭证表 block whose first row is sheet row `firstRow`.
+void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t);
+// The same for the lines of a 凭证表 itself (columns A, F and G only are read).
+void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t);
 // Accounts (from sheet row 3) of a 科目设置表 block whose first row is sheet row `firstRow`, up to lastRow.
 void addChartTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t);
 // The differences between what was read and what arrived, one line each (empty: none).

@@ -257,21 +257,18 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
         Worksheet& from = sheetOf(old, layout::kVoucherSheet);
         const Block header = to.RangeA1(QStringLiteral("A2:U21")).Values();
         const int n = std::max(from.UsedRange().RowsCount(), 2);
-        const Block block = displayedBlock(from.RangeOf(from.Cells(1, 1), from.Cells(n, 21)));
+        // rows 2..n, A-R (block row i is sheet row i + 1); S-U keep the template's content and
+        // the title row stays the template's (its unit line reads C3)
+        const Block block = displayedBlock(from.RangeOf(from.Cells(2, 1), from.Cells(n, 18)));
         bar(3200);
         voucherLast = 2;
-        for (int r = n; r >= 3; --r)
-            if (!block(r, 1).isEmpty() && !(block(r, 1).isText() && block(r, 1).asText().isEmpty())) { voucherLast = r; break; }
-        addVoucherTotals(block, voucherLast, read);
+        for (int r = n; r >= 3; --r) {
+            const CellValue& a = block(r - 1, 1);
+            if (!a.isEmpty() && !(a.isText() && a.asText().isEmpty())) { voucherLast = r; break; }
+        }
+        addVoucherTotals(block, 2, voucherLast, read);
         if (voucherLast > 26) to.RowsRange(5, voucherLast - 21).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-        // rows 2..last, A-R; the title row stays the template's (its unit line reads C3)
-        Block lines(voucherLast - 1, 18);
-        for (int r = 2; r <= voucherLast; ++r)
-            for (int c = 1; c <= 18; ++c) {
-                lines(r - 1, c) = block(r, c);
-                if (block.isDate(r, c)) lines.setDate(r - 1, c, true);
-            }
-        writeBlock(to, 2, 1, lines);
+        writeBlock(to, 2, 1, block);
         if (to.Cells(2, 21).Text().left(4) == QStringLiteral("格式标识")) {
             Block first(1, 21);
             for (int c = 1; c <= 21; ++c) first(1, c) = header(1, c);
@@ -408,10 +405,19 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
             status(QStringLiteral("开始复制费用分摊表数据到新文件"));
             log.run(QStringLiteral("复制费用分摊表"), [&] {
                 Worksheet& to = sheetOf(*nb, layout::kAllocationSheet);
-                to.RangeA1(QStringLiteral("A4:R20")).ClearContents();
-                const int j = firstShownEmptyRow(*from, 3, 3, 5000);
-                if (j == 3) return;
-                from->RangeOf(from->Cells(4, 1), from->Cells(j, 18)).Copy();
+                // our sheets end their rows with a 合计 row: the old rows down to it replace the
+                // template's, so that the totals come along; without one, the rows down to the
+                // first empty 借方科目
+                int last = 0;
+                for (int r = 4; r <= 5000 && !last; ++r)
+                    if (from->Cells(r, 2).Text().trimmed() == QStringLiteral("合计")) last = r;
+                if (!last) {
+                    const int j = firstShownEmptyRow(*from, 3, 3, 5000);
+                    if (j == 3) return;
+                    last = j;
+                }
+                to.RangeOf(to.Cells(4, 1), to.Cells(std::max(last, 20), 18)).ClearContents();
+                from->RangeOf(from->Cells(4, 1), from->Cells(last, 18)).Copy();
                 to.Activate();
                 to.Cells(4, 1).Select();
                 to.Cells(4, 1).PasteSpecial(xlPasteAll);
@@ -424,7 +430,7 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     bar(7200);
     log.run(QStringLiteral("核对复制结果"), [&] {
         Worksheet& v = sheetOf(*nb, layout::kVoucherSheet);
-        addVoucherTotals(v.RangeOf(v.Cells(1, 1), v.Cells(std::max(voucherLast, 2), 18)).Values(), voucherLast, arrived);
+        addSheetVoucherTotals(v, voucherLast, arrived);
         if (chartCopied) {
             Worksheet& c = sheetOf(*nb, layout::kChartSheet);
             const int last = lastDataRow(c);

@@ -7,6 +7,7 @@
 #include "workbook/setup/upgrade.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QFile>
 
 namespace {
@@ -224,6 +225,106 @@ TEST_F(UpgradeTest, CompletedUpgradeSavesTheNewFileAndClosesTheOld) {
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("升级完成提示：")));
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("01墨枢财务基础数据表20250304050607.xlsm")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("开始复制凭证表数据到新文件")));
+}
+
+} // namespace
+
+namespace {
+
+// The sample upgraded end to end: every part arrives, the balance table of the new book is the
+// old one's, and the old file's bytes are unchanged.
+TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
+    const QString bin = qEnvironmentVariable("ZT_BIN_DIR");
+    const QString sample = bin + QStringLiteral("/templates/示例账套.xlsx");
+    if (!QFile::exists(sample)) GTEST_SKIP() << "no generated sample";
+    const QString copy = program.file(QStringLiteral("old.xlsx"));
+    ASSERT_TRUE(QFile::copy(sample, copy));
+    auto hash = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    const QByteArray before = hash(copy);
+    Workbook* old = app.Open(copy);
+    auto filled = [](Workbook& wb, const QString& sheet, int col, int from) {
+        Worksheet* ws = wb.findSheet(sheet);
+        if (!ws) return -1;
+        int n = 0;
+        for (int r = from; r <= ws->UsedRange().RowsCount(); ++r) n += ws->Cells(r, col).Text().isEmpty() ? 0 : 1;
+        return n;
+    };
+    const QString sheets[] = {layout::kVoucherSheet, layout::kChartSheet, layout::kItemSheet, layout::kItemOpeningSheet,
+                              layout::kMemoSheet, layout::kAllocationSheet};
+    QList<int> oldCounts;
+    for (const QString& name : sheets) oldCounts << filled(*old, name, name == layout::kAllocationSheet ? 3 : 1, 3);
+    setup::UpgradeOptions o = options();
+    o.saveAs = program.file(QStringLiteral("new.xlsm"));
+    const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
+    ASSERT_EQ(r.outcome, setup::UpgradeResult::Completed) << r.failures.join('\n').toStdString();
+    EXPECT_EQ(hash(copy), before);
+    {
+        Application fresh;
+        Workbook* nb = fresh.Open(o.saveAs);
+        for (int i = 0; i < int(std::size(sheets)); ++i)
+            EXPECT_EQ(filled(*nb, sheets[i], sheets[i] == layout::kAllocationSheet ? 3 : 1, 3), oldCounts[i]) << sheets[i].toStdString();
+        EXPECT_TRUE(s::settingEmpty(*nb, s::FunctionDisabled));
+        Worksheet& al = *nb->Sheets(layout::kAllocationSheet);
+        EXPECT_EQ(al.Cells(20, 2).Text(), QStringLiteral("合计"));
+        EXPECT_EQ(al.Cells(20, 5).Formula(), QStringLiteral("=SUM(E4:E19)"));
+        EXPECT_EQ(al.Cells(19, 1).Text(), QStringLiteral("16"));
+    }
+    // the balance table of both books through the program's own command
+    auto balance = [&](const QString& book, const QString& out) {
+        QProcess p;
+        p.start(bin + QStringLiteral("/booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), out});
+        p.waitForFinished(120000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        Application a;
+        Workbook* wb = a.Open(out);
+        Worksheet* ws = wb->Sheets(QStringLiteral("科目余额表"));
+        return ws->RangeOf(ws->Cells(3, 1), ws->Cells(ws->UsedRange().RowsCount(), 12)).Values();
+    };
+    const Block was = balance(copy, program.file(QStringLiteral("old-balance.xlsx")));
+    const Block now = balance(o.saveAs, program.file(QStringLiteral("new-balance.xlsx")));
+    ASSERT_EQ(was.rows(), now.rows());
+    for (int row = 1; row <= was.rows(); ++row)
+        for (int col = 1; col <= was.cols(); ++col) ASSERT_EQ(was(row, col), now(row, col)) << "row " << row + 2 << " col " << col;
+    EXPECT_EQ(hash(copy), before);
+}
+
+} // namespace
+
+namespace {
+
+// The installed template holds what the upgrade reads and writes into.
+TEST(UpgradeTemplate, HoldsWhatTheUpgradeReads) {
+    const QString path = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/templates/01reruzirizedudo2010.xlsm");
+    if (!QFile::exists(path)) GTEST_SKIP() << "no generated templates";
+    Application a;
+    Workbook* wb = a.Open(path);
+    Worksheet& v = *wb->Sheets(layout::kVoucherSheet);
+    ASSERT_EQ(v.ListObjects().size(), 1u);
+    EXPECT_EQ(v.ListObjects()[0].ref.r1, 2);
+    EXPECT_EQ(v.ListObjects()[0].ref.c1, 1);
+    EXPECT_EQ(v.ListObjects()[0].ref.c2, 21);
+    EXPECT_TRUE(v.Cells(2, 21).Text().startsWith(QStringLiteral("格式标识")));
+    EXPECT_TRUE(v.Cells(3, 1).Text().isEmpty());
+    EXPECT_GT(wb->Sheets(layout::kChartSheet)->UsedRange().RowsCount(), 3);
+    EXPECT_NE(wb->findSheet(layout::kLookupSheet), nullptr);
+    EXPECT_EQ(s::settingText(*wb, s::VoucherWord), QStringLiteral("记-"));
+    Worksheet& fa = *wb->Sheets(layout::kFixedAssetSheet);
+    int total = 0;
+    for (int r = 5; r < 100 && !total; ++r)
+        if (fa.Cells(r, 2).Text() == QStringLiteral("合计")) total = r;
+    ASSERT_GT(total, 5);
+    for (int c = 14; c <= 18; ++c) EXPECT_TRUE(fa.Cells(total - 1, c).HasFormula()) << c;
+    EXPECT_TRUE(fa.ProtectContents());
+    EXPECT_NO_THROW(fa.Unprotect(layout::kFixedAssetPassword));
+    for (const QString& name : {layout::kItemSheet, layout::kItemOpeningSheet, layout::kMemoSheet})
+        EXPECT_NE(wb->findSheet(name), nullptr) << name.toStdString();
+    Worksheet& al = *wb->Sheets(layout::kAllocationSheet);
+    EXPECT_EQ(al.Cells(20, 2).Text(), QStringLiteral("合计"));
+    EXPECT_EQ(al.Cells(3, 3).Text(), QStringLiteral("借方科目"));
+    EXPECT_TRUE(al.Cells(4, 3).Text().isEmpty());
 }
 
 } // namespace

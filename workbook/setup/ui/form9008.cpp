@@ -57,6 +57,7 @@ Form9008::Form9008() : ui::Form(QStringLiteral("Form9008")) {
 }
 
 void Form9008::Form_Load() {
+    centreOnScreen();
     sheet::Workbook* wb = app::attachedWorkbook();
     if (!wb) return;
     setup::VoucherSignatories v;

@@ -8,7 +8,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/settingsedit.h"
 
 #include <QFrame>
@@ -18,8 +18,7 @@
 
 namespace setupui {
 
-using setup::links;
-using setup::Links;
+using setup::hooks;
 
 namespace {
 struct Style {
@@ -31,7 +30,7 @@ struct Style {
 };
 const Style kStyles[8] = {
     {"", "", "", 0, 0},
-    {"A4/B5 白纸打印两张", "每张凭证5行数据", "凭证高度10.5/12/14.8cm可选，\nA4/B5纸型可选，下方留空/对称\n可选，均在生成凭证后页面设置", 5, 0.5},
+    {"A4/B5 白纸打印两张", "每张凭证5行数据", "凭证高度10.5/12/14.8cm可选，A4/B5纸型可选，下方留空/对称可选，均在生成凭证后页面设置", 5, 0.5},
     {"专用凭证白纸 竖向中间进纸", "每张凭证5行数据", "  凭证规格：24cmx12cm  ", 5, 0.5},
     {"A4白纸打印两张 不留空白", "每张凭证8行数据", "凭证格式：21cmx14.9cm", 8, 0.71},
     {"专用凭证纸 横向中间进纸", "每张凭证5行数据", "凭证纸尺寸：21cmx11cm  ", 5, 0.52},
@@ -55,37 +54,38 @@ QFrame* picture(QWidget* parent, const Style& s, double left, double top) {
 }
 } // namespace
 
-bool Form9040::databaseOpen() { return links().databaseFormLoaded && links().databaseFormLoaded(); }
+bool Form9040::databaseOpen() { return hooks().databaseFormLoaded && hooks().databaseFormLoaded(); }
 
 Form9040::Form9040() : ui::Form(QStringLiteral("Form9040")) {
     setCaption(QStringLiteral("请选择使用的凭证打印纸样式，生成的凭证会自动按选择结果设置好打印格式："));
-    setTwipsSize(15120, 4800);
+    setTwipsSize(17880, 5100);
     setFixedSize(size());
     for (int v = 1; v <= 7; ++v) {
         const Style& s = kStyles[v];
-        const double left = 180 + (v - 1) * 2130;
+        const double left = 180 + (v - 1) * 2520;
         picture(this, s, left, 240);
         Option[v] = new QRadioButton(QString::fromUtf8(s.caption), this);
         Option[v]->setObjectName(QStringLiteral("Option%1").arg(v));
-        ui::placeTwips(Option[v], left, 1680, 2100, 300);
+        ui::placeTwips(Option[v], left, 1680, 2500, 300);
         auto* lines = new QLabel(QString::fromUtf8(s.lines), this);
         ui::placeTwips(lines, left + 240, 2010, 1860, 255);
         auto* size = new QLabel(QString::fromUtf8(s.size), this);
         size->setWordWrap(true);
-        ui::placeTwips(size, left, 2300, 2100, 780);
+        ui::placeTwips(size, left, 2300, 2450, 900);
         connect(Option[v], &QRadioButton::clicked, this, [this, v] { Option_Click(v); });
     }
     auto* note1 = new QLabel(QStringLiteral("说明：1、A4纸标准尺寸为 29.7x21cm    2、 如有其他格式需求，直接联系。"), this);
-    ui::placeTwips(note1, 240, 3180, 9000, 255);
+    ui::placeTwips(note1, 240, 3480, 9000, 255);
     auto* note2 = new QLabel(QStringLiteral("      3、第一选项中的B5纸张，或10.5高度选择，在生成凭证后设置。"), this);
-    ui::placeTwips(note2, 240, 3480, 9000, 255);
+    ui::placeTwips(note2, 240, 3780, 9000, 255);
     Command1 = new QPushButton(QStringLiteral("确  定"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    ui::placeTwips(Command1, 12000, 3960, 1800, 495);
+    ui::placeTwips(Command1, 14400, 4260, 1800, 495);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
 void Form9040::Form_Load() {
+    centreOnScreen();
     auto& p = app::state().params;
     if (databaseOpen()) {
         ui::runCommand([&] {

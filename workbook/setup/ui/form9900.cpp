@@ -1,6 +1,7 @@
 #include "workbook/setup/ui/form9900.h"
 
 #include "app/core/appstate.h"
+#include "app/core/accountsets.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
@@ -8,7 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9008.h"
@@ -18,12 +19,12 @@
 #include "workbook/setup/ui/form9911.h"
 
 #include <QLineEdit>
+#include <optional>
 #include <QPushButton>
 
 namespace setupui {
 
-using setup::links;
-using setup::Links;
+using setup::hooks;
 
 namespace {
 int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
@@ -103,7 +104,7 @@ Form9900::Form9900() : ui::Form(QStringLiteral("Form9900")) {
         {Command16, &Form9900::Command16_Click}, {Command17, &Form9900::Command17_Click}, {Command18, &Form9900::Command18_Click}};
     for (const auto& [b, f] : clicks) connect(b, &QPushButton::clicked, this, [this, f = f] { (this->*f)(); });
 
-    const Links& l = links();
+    const setup::Hooks& l = hooks();
     needs(Command3, bool(l.showVoucherProtection));
     needs(Command5, bool(l.showNumberTidy));
     needs(Command14, bool(l.showNameRefresh));
@@ -114,9 +115,13 @@ Form9900::Form9900() : ui::Form(QStringLiteral("Form9900")) {
 }
 
 void Form9900::Form_Load() {
-    // each fill runs the change handler, which writes the cell back and sets the caption
+    centreOnScreen();
+    // each fill runs the change handler, which writes the cell back and sets the caption;
+    // writing back what was there does not make the workbook count as modified
     QString word, caption;
     sheet::Workbook* wb = app::attachedWorkbook();
+    std::optional<app::QuietChanges> quiet;
+    if (wb) quiet.emplace(wb);
     if (wb) {
         ui::tryStep([&] { word = setup::voucherWordText(*wb); });
         ui::tryStep([&] { caption = setup::customCaptionText(*wb); });
@@ -158,14 +163,14 @@ void Form9900::Command2_Click() {
 }
 
 void Form9900::Command3_Click() {
-    if (links().showVoucherProtection) links().showVoucherProtection();
+    if (hooks().showVoucherProtection) hooks().showVoucherProtection();
     Hide();
 }
 
 void Form9900::Command4_Click() { ui::form<Form9040>().Show(ui::vbModal); }
 
 void Form9900::Command5_Click() {
-    if (links().showNumberTidy) links().showNumberTidy();
+    if (hooks().showNumberTidy) hooks().showNumberTidy();
     Hide();
 }
 
@@ -198,7 +203,7 @@ void Form9900::Command13_Click() {
         xl.Run(setup::kUpgradeMacro);
         // the macro only tells how to update: nothing was replaced, so the program runs on
     } catch (const std::exception&) {
-        if (xl.Caption().contains(QStringLiteral("WPS")))
+        if (app::isWpsSpreadsheet(xl))
             msg(QStringLiteral("  提示：发现当前excel账套文件尚未启用宏，请按提示启用宏，如因wps程序下未安装vba模块造成不能启用宏的，请先安装vba模块。"));
         else
             msg(QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
@@ -209,16 +214,16 @@ void Form9900::Command14_Click() {
     Hide();
     if (sheet::Workbook* wb = app::attachedWorkbook())
         ui::tryStep([&] { wb->Sheets(layout::kVoucherSheet)->Activate(); });
-    if (links().showNameRefresh) links().showNameRefresh();
+    if (hooks().showNameRefresh) hooks().showNameRefresh();
 }
 
-void Form9900::Command15_Click() { if (links().resetReportLines) links().resetReportLines(); }
-void Form9900::Command16_Click() { if (links().markUsedAccounts) links().markUsedAccounts(); }
+void Form9900::Command15_Click() { if (hooks().resetReportLines) hooks().resetReportLines(); }
+void Form9900::Command16_Click() { if (hooks().markUsedAccounts) hooks().markUsedAccounts(); }
 
 void Form9900::Command17_Click() {
     Unload();
     if (ui::Form* main = ui::findForm(QStringLiteral("Form9000"))) main->setWindowState(main->windowState() | Qt::WindowMinimized);
-    if (links().showCodeReplacement) links().showCodeReplacement();
+    if (hooks().showCodeReplacement) hooks().showCodeReplacement();
 }
 
 void Form9900::Command18_Click() {

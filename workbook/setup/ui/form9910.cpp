@@ -55,6 +55,7 @@ Form9910::Form9910() : ui::Form(QStringLiteral("Form9910")) {
                        static_cast<QWidget*>(Command1)})
         w->hide();
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    centreOnScreen();
 }
 
 void Form9910::Label7_Click() {

@@ -7,7 +7,7 @@
 #include "platform/sys/shell.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
-#include "workbook/setup/links.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/upgrade.h"
 
 #include <QApplication>
@@ -19,8 +19,7 @@
 
 namespace setupui {
 
-using setup::links;
-using setup::Links;
+using setup::hooks;
 
 namespace {
 constexpr double kNarrow = 8850, kWide = 15000, kHeight = 6600;
@@ -88,7 +87,7 @@ Form9911::Form9911() : ui::Form(QStringLiteral("Form9911")) {
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-    if (!links().showDataCheck) {
+    if (!hooks().showDataCheck) {
         Command2->setEnabled(false);
         Command2->setToolTip(app::kNotAvailableTip);
     }
@@ -96,6 +95,7 @@ Form9911::Form9911() : ui::Form(QStringLiteral("Form9911")) {
 
 void Form9911::Form_Load() {
     setTwipsSize(kNarrow, kHeight);
+    centreOnScreen();
     Label14->clear();
 }
 
@@ -150,7 +150,7 @@ void Form9911::Command3_Click() { runScheme(2); }
 
 void Form9911::Command2_Click() {
     Hide();
-    if (links().showDataCheck) links().showDataCheck();
+    if (hooks().showDataCheck) hooks().showDataCheck();
 }
 
 void Form9911::Command4_Click() {
