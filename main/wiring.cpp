@@ -14,6 +14,8 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
+#include "workbook/check/frame.h"
+#include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
@@ -205,6 +207,11 @@ void wireProgram() {
         ui::form<Form9001>().Show();
     };
     bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+    // The data-check window of the panel's link, and the check block the balance tables and
+    // the small-enterprise balance sheet run when their totals disagree.
+    panel.dataCheck = [] { checkui::showDataCheckWindow(); };
+    bal.runDataChecks = [] { checkui::runDataCheckBlock(); };
+    check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();

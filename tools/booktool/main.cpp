@@ -41,6 +41,8 @@
 //                                          OUT; the old file is never written
 //   booktool copy-older CURRENT OLDER OUT   the copy from an older workbook, CURRENT saved to OUT
 //   booktool settings FILE [NAME=VALUE... OUT]  prints or writes the options' settings
+//   booktool check FILE OUT [--steps a,b] [--answer-no]
+//                                          the data-check steps: see tools/booktool/check.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -54,6 +56,7 @@
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/closing.h"
 #include "tools/booktool/setup.h"
+#include "tools/booktool/check.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/upgrade.h"
@@ -124,7 +127,8 @@ int usage() {
                  "  booktool search 账套文件 行 列 文字 [--number]\n"
                  "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
                  "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
-                 "  booktool settings 账套文件 [名称=值 ... 输出文件]\n");
+                 "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
+                 "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n");
     return 2;
 }
 
@@ -357,6 +361,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("upgrade")) return booktool::upgradeCommand(args.mid(1));
         if (cmd == QLatin1String("copy-older")) return booktool::copyOlderCommand(args.mid(1));
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
+        if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
