@@ -7,6 +7,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
+#include "tools/booktool/answerer.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -64,21 +65,6 @@ int saved(sheet::Workbook* wb, const QString& out, const QString& what) {
     return 0;
 }
 
-// Prints every message like the console answerer and answers a question Yes.
-class YesAnswerer : public ui::Answerer {
-public:
-    YesAnswerer() { ui::setAnswerer(this); }
-    ~YesAnswerer() override { ui::setAnswerer(nullptr); }
-    int message(const QString& text, int flags, const QString& title) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        const int buttons = flags & 7;
-        return buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel ? ui::vbYes : ui::vbOK;
-    }
-    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString folder(const QString&, const QString&) override { return QString(); }
-};
 
 } // namespace
 

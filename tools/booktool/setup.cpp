@@ -6,6 +6,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
+#include "tools/booktool/answerer.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/renumber.h"
@@ -35,21 +36,6 @@ int usage() {
     return 2;
 }
 
-// Prints every message and answers a question Yes, as the user pressing on does.
-class YesAnswerer : public ui::Answerer {
-public:
-    YesAnswerer() { ui::setAnswerer(this); }
-    ~YesAnswerer() override { ui::setAnswerer(nullptr); }
-    int message(const QString& text, int flags, const QString& title) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title.isEmpty() ? ui::programTitle() : title), qPrintable(text));
-        const int buttons = flags & 7;
-        return buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel ? ui::vbYes : ui::vbOK;
-    }
-    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString folder(const QString&, const QString&) override { return QString(); }
-};
 
 sheet::Workbook* open(const QString& file) {
     if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));

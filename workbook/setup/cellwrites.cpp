@@ -1,8 +1,26 @@
 #include "workbook/setup/cellwrites.h"
 
+#include "platform/ui/core/errortrap.h"
+
 #include "platform/vb/vb.h"
 
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+
 namespace setup {
+
+sheet::Workbook& attachedAccountSet() {
+    app::AttachSpreadsheet();
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
+    return *wb;
+}
+
+sheet::Worksheet& requiredSheet(sheet::Workbook& wb, const QString& name) {
+    sheet::Worksheet* ws = wb.findSheet(name);
+    if (!ws) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】，未作任何改变。").arg(name));
+    return *ws;
+}
 
 int writeChanged(sheet::Worksheet& ws, int firstRow, const ColumnEdit& e) {
     int written = 0;

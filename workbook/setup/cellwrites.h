@@ -1,13 +1,19 @@
 #pragma once
-// Writing back only what a command changed: a column of values compared with what was read,
-// the changed cells written in runs of neighbouring rows, so that formulas and values the
-// command did not change stay as they are.
+// What the setup commands share: the attached account set and its sheets, found or refused
+// with a message; writing back only what a command changed (a column of values compared with
+// what was read, the changed cells written in runs of neighbouring rows, so that formulas and
+// values the command did not change stay as they are); the refusal of protected rows.
 
 #include "platform/sheet/model.h"
 
 #include <vector>
 
 namespace setup {
+
+// AttachSpreadsheet, then g_workbook; ui::CommandStop when no account set is open.
+sheet::Workbook& attachedAccountSet();
+// The sheet of that name; ui::CommandStop naming it when the workbook lacks it.
+sheet::Worksheet& requiredSheet(sheet::Workbook& wb, const QString& name);
 
 // One column of a sheet from firstRow down: the values read and the values wanted.
 struct ColumnEdit {

@@ -95,12 +95,9 @@ QString itemKey(const CellValue& item) {
 bool refreshAccountNames(double startIn, double endIn) {
     app::AppState& as = app::state();
     const bool done = ui::runCommand([&] {
-        app::AttachSpreadsheet();
-        sheet::Workbook* wb = as.link.g_workbook;
-        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
-        for (const QString& name : {layout::kVoucherSheet, layout::kChartSheet})
-            if (!wb->findSheet(name)) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(name));
-        sheet::Worksheet& vouchers = *wb->findSheet(layout::kVoucherSheet);
+        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Worksheet& vouchers = requiredSheet(*wb, layout::kVoucherSheet);
+        sheet::Worksheet& chartSheet = requiredSheet(*wb, layout::kChartSheet);
         if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;
         const double last = as.link.g_lastVoucherRow;
         const int start = int(std::clamp(vb::Round(startIn), double(layout::kFirstDataRow), 1e9));
@@ -116,7 +113,7 @@ bool refreshAccountNames(double startIn, double endIn) {
         refuseLockedVoucherRows(*wb, rows, layout::vcName, QStringLiteral("更新科目名称"));
 
         const QHash<QString, QString> accounts =
-            accountFullNames(readers::SheetColumns(*wb->findSheet(layout::kChartSheet), {layout::ccCode, layout::ccLevel, layout::ccName}));
+            accountFullNames(readers::SheetColumns(chartSheet, {layout::ccCode, layout::ccLevel, layout::ccName}));
         QHash<QString, QString> items;
         if (sheet::Worksheet* itemSheet = wb->findSheet(layout::kItemSheet)) items = itemFullNames(readers::SheetColumns(*itemSheet, {1, 2, 3}));
 

@@ -60,8 +60,7 @@ int shiftAmount(const QString& typed) {
 }
 
 RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, const QString& attachmentBase) {
-    sheet::Worksheet* vouchers = wb.findSheet(layout::kVoucherSheet);
-    if (!vouchers) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(layout::kVoucherSheet));
+    sheet::Worksheet* vouchers = &requiredSheet(wb, layout::kVoucherSheet);
     if (first > last) std::swap(first, last);
     first = std::max(first, 1);
     const QString word = vouchers::numbering::configuredWord(wb);

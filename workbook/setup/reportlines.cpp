@@ -209,11 +209,8 @@ bool resetReportLines() {
     if (!silent && ui::MsgBox(kReportLinesQuestion, ui::vbYesNo, QStringLiteral("操作提示!")) != ui::vbYes) return false;
     bool unmatched = false;
     const bool done = ui::runCommand([&] {
-        app::AttachSpreadsheet();
-        sheet::Workbook* wb = as.link.g_workbook;
-        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
-        sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet);
-        if (!chart) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】，报表行次未作改变。").arg(layout::kChartSheet));
+        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Worksheet* chart = &requiredSheet(*wb, layout::kChartSheet);
         chart->Activate();
         const int system = as.params.g_accountingSystem;
         const QString presetName = chartTemplateOf(system);

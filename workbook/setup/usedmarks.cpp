@@ -67,14 +67,10 @@ bool markUsedAccounts() {
         if (sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet)) ui::tryStep([chart] { chart->Activate(); });
     ui::MsgBox(kUsedMarksNotice, ui::vbOKOnly | ui::vbSystemModal);
     const bool done = ui::runCommand([&] {
-        app::AttachSpreadsheet();
-        sheet::Workbook* wb = as.link.g_workbook;
-        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
-        sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet);
-        if (!chart) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(layout::kChartSheet));
+        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Worksheet* chart = &requiredSheet(*wb, layout::kChartSheet);
         chart->Activate();
-        sheet::Worksheet* vouchers = wb->findSheet(layout::kVoucherSheet);
-        if (!vouchers) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(layout::kVoucherSheet));
+        sheet::Worksheet* vouchers = &requiredSheet(*wb, layout::kVoucherSheet);
         if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;
         app::LoadCodeStructure(*wb);
         const readers::SheetColumns lines(*vouchers, {layout::vcCode});

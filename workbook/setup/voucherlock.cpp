@@ -10,6 +10,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/setup/cellwrites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,7 @@ std::optional<double> dateIn(const sheet::Range& cell) {
     }
 }
 
-sheet::Worksheet& voucherSheet(sheet::Workbook& wb) {
-    sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
-    if (!ws) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【%1】。").arg(layout::kVoucherSheet));
-    return *ws;
-}
+sheet::Worksheet& voucherSheet(sheet::Workbook& wb) { return requiredSheet(wb, layout::kVoucherSheet); }
 
 } // namespace
 
@@ -137,9 +134,7 @@ ProtectResult applyProtection(const ProtectRequest& q) {
         return result;
     }
     ui::runCommand([&] {
-        app::AttachSpreadsheet();
-        sheet::Workbook* wb = app::state().link.g_workbook;
-        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
+        sheet::Workbook* wb = &attachedAccountSet();
         sheet::Worksheet& ws = voucherSheet(*wb);
         if (q.choice == ProtectChoice::Remove) {
             if (!unprotectVoucherSheet(*wb, q.password)) throw ui::CommandStop(QStringLiteral("提示： 密码输入不正确。"));
