@@ -166,6 +166,27 @@ TEST(Initialisation, MissingTemplateChangesNothing) {
     }
 }
 
+// A step that fails stops the run with a message naming it, never the completion message;
+// the application's switches are back on and the attachment is fresh.
+TEST(Initialisation, FailedStepIsNamed) {
+    Book b(0);
+    fill(b);
+    b.wb->Sheets(layout::kLookupSheet)->Protect(QStringLiteral("别人的密码"));
+    app::attachWorkbook(b.wb);
+    app::LoadCodeStructure(*b.wb);
+    ui::ScriptedAnswerer answers;
+    EXPECT_FALSE(setup::runInitialisation(10));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("新账套初始化未完成：在“生成科目选择列表 kemushaixuan”这一步出错")))
+        << answers.lastMessage().toStdString();
+    EXPECT_TRUE(b.app->EnableEvents);
+    EXPECT_TRUE(b.app->DisplayAlerts);
+    EXPECT_TRUE(b.app->ScreenUpdating);
+    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+    EXPECT_FALSE(app::state().params.g_dicLevelDigits.contains(7));   // 432222 no more
+    app::resetState();
+}
+
 // Without the optional templates their sheets stay as they were.
 TEST(Initialisation, OptionalSheetsWithoutTemplatesStay) {
     Book b(0);

@@ -8,6 +8,7 @@
 #include "workbook/setup/reportlines.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using setuptest::Book;
 using sheet::CellValue;
@@ -127,6 +128,104 @@ TEST_F(ReportLines, NameTableKeywordRulesAndDetails) {
               {24, n(7), n(7), n(7), n(7)},     {25, E, E, n(5), n(7)},          {26, n(8), n(8), n(8), n(8)},
               {27, E, E, n(9), n(7)},          {28, n(59), n(62), n(48), n(77)}});
     EXPECT_EQ(b.wb->ActiveSheet()->Name(), kChart);
+}
+
+// Every keyword of the level-1 rules alone as a name (code 9999, past the code rule): the lines
+// of the first rule that holds for it, AB kept where the rule leaves it.
+TEST_F(ReportLines, EveryKeywordOfTheLevelOneRules) {
+    const QVariant kKeepAB = 77;
+    const std::vector<std::tuple<const char*, QVariant, QVariant, QVariant, QVariant>> cases = {
+        {"现金", n(1), n(1), n(1), kKeepAB},  // rule 1
+        {"货币资金", n(1), n(1), n(1), kKeepAB},  // rule 1
+        {"支付宝", n(1), n(1), n(1), kKeepAB},  // rule 1
+        {"微信", n(1), n(1), n(1), kKeepAB},  // rule 1
+        {"短期投资", n(2), n(2), n(2), kKeepAB},  // rule 3
+        {"交易性金融资产", n(2), n(2), n(2), kKeepAB},  // rule 3
+        {"可供出售金融资产", n(2), n(2), n(2), kKeepAB},  // rule 3
+        {"衍生", n(2), n(2), n(2), kKeepAB},  // rule 3
+        {"套期", n(2), n(2), n(2), kKeepAB},  // rule 3
+        {"坏账准备", n(4), n(6), n(4), kKeepAB},  // rule 4
+        {"坏帐准备", n(4), n(6), n(4), kKeepAB},  // rule 4
+        {"发出商品", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"农产品", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"低值易耗品", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"开发成本", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"开发间接费", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"间接费用", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"物资采购", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"开发产品", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"在制品", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"委托加工材料", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"产成品", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"包装物", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"存货跌价准备", n(9), n(10), n(9), kKeepAB},  // rule 5
+        {"持有至到期投资", n(15), n(16), n(17), kKeepAB},  // rule 6
+        {"长期股权投资", n(17), n(16), n(17), kKeepAB},  // rule 7
+        {"长期债券投资", n(15), n(17), n(16), kKeepAB},  // rule 8
+        {"其他流动资产", n(12), n(13), n(14), kKeepAB},  // rule 9
+        {"委托贷款", n(12), n(13), n(14), kKeepAB},  // rule 9
+        {"拨付所属资金", n(12), n(13), n(14), kKeepAB},  // rule 9
+        {"递延税", n(30), n(32), n(28), kKeepAB},  // rule 10
+        {"递延所得税", n(30), n(32), n(28), kKeepAB},  // rule 10
+        {"递延", n(29), n(34), n(28), kKeepAB},  // rule 11
+        {"长期应收款", n(16), n(32), n(28), kKeepAB},  // rule 12
+        {"商誉", n(27), n(32), n(28), kKeepAB},  // rule 13
+        {"投资性房地产", n(18), n(19), n(18), kKeepAB},  // rule 14
+        {"固定资产", n(19), n(19), n(18), kKeepAB},  // rule 15
+        {"无形资产减值准备", n(25), n(30), n(25), kKeepAB},  // rule 16
+        {"无形资产", n(25), n(30), n(25), kKeepAB},  // rule 17
+        {"应付工资", n(38), n(40), n(35), kKeepAB},  // rule 18
+        {"上级拨入", n(42), n(45), n(39), kKeepAB},  // rule 19
+        {"应付福利费", n(38), n(41), n(35), kKeepAB},  // rule 20
+        {"应交税金", n(39), n(43), n(36), kKeepAB},  // rule 21
+        {"应缴税金", n(39), n(43), n(36), kKeepAB},  // rule 21
+        {"其他应交款", n(39), n(44), n(36), kKeepAB},  // rule 22
+        {"应付股利", n(41), n(42), n(38), kKeepAB},  // rule 23
+        {"预提费用", n(44), n(46), n(40), kKeepAB},  // rule 24
+        {"预计负债", n(44), n(46), n(40), kKeepAB},  // rule 24
+        {"代理业务负债", n(44), n(49), n(40), kKeepAB},  // rule 25
+        {"应付债券", n(47), n(52), n(45), kKeepAB},  // rule 26
+        {"未确认融资费用", n(48), n(53), n(43), kKeepAB},  // rule 27
+        {"未实现融资费用", n(48), n(53), n(43), kKeepAB},  // rule 27
+        {"未实现融资收益", n(48), n(53), n(43), kKeepAB},  // rule 27
+        {"专项应付款", n(49), n(54), n(45), kKeepAB},  // rule 28
+        {"代管基金", n(52), n(55), n(45), kKeepAB},  // rule 29
+        {"实收资本", n(59), n(62), n(48), kKeepAB},  // rule 30
+        {"股本", n(59), n(62), n(48), kKeepAB},  // rule 30
+        {"库存股", n(59), n(62), n(48), kKeepAB},  // rule 30
+        {"本年利润", n(63), n(68), n(51), kKeepAB},  // rule 31
+        {"税金及附加", n(3), n(3), n(3), n(3)},  // rule 32
+        {"产品销售收入", n(1), n(1), n(1), n(1)},  // rule 33
+        {"主营业务收入", n(1), n(1), n(1), n(1)},  // rule 33
+        {"营业收入", n(1), n(1), n(1), n(1)},  // rule 33
+        {"产品销售成本", n(2), n(2), n(2), n(2)},  // rule 34
+        {"经营成本", n(2), n(2), n(2), n(2)},  // rule 34
+        {"投资成本", n(2), n(2), n(2), n(2)},  // rule 34
+        {"主营业务成本", n(2), n(2), n(2), n(2)},  // rule 34
+        {"营业成本", n(2), n(2), n(2), n(2)},  // rule 34
+        {"补贴收入", n(12), n(11), n(22), n(17)},  // rule 35
+        {"其他收益", n(12), n(12), n(22), n(10)},  // rule 36
+        {"其他业务支出", n(2), n(5), n(2), n(2)},  // rule 37
+        {"其它业务支出", n(2), n(5), n(2), n(2)},  // rule 37
+        {"营业费用", n(4), n(6), n(11), n(4)},  // rule 38
+        {"资产减值损失", n(7), n(13), n(24), n(14)},  // rule 39
+        {"所得税", n(16), n(15), n(31), n(20)},  // rule 40
+        {"往来", n(42), n(45), n(39), kKeepAB},  // rule 41
+    };
+    Book b;   // a preset that knows none of these names
+    b.sheet(layout::kSettingsSheet);
+    writeChart(b, QStringLiteral("科目设置表模板01"), {{1122, 1, "应收账款", 3, 5, 4, QVariant()}});
+    std::vector<Account> rows;
+    for (const auto& c : cases) rows.push_back({9999, 1, std::get<0>(c), 0, 0, 0, 77});
+    writeChart(b, kChart, rows);
+    ui::ScriptedAnswerer answers;
+    answers.pushMessage(ui::vbYes);
+    ASSERT_TRUE(setup::resetReportLines());
+    std::vector<Expect> expected;
+    int r = 3;
+    for (const auto& [name, v, x, z, ab] : cases) expected.push_back({r++, v, x, z, ab});
+    check(b, expected);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("重设所有一级或二级科目的报表行次完成。"));
 }
 
 // Formulas of other columns, and of line cells the reset leaves as they are, are kept; a
