@@ -69,6 +69,8 @@ TEST_F(UsedMarks, VouchersOpeningsAndEveryAncestor) {
         {2202, 1, "应付账款", none, none, none, true},
         {220201, 2, "丙公司", none, 0, none, true},                     // 0 typed into Q counts
         {"01001", 1, "库存现金", none, none, none, true},               // text code, the voucher holds 1001
+        {"10020101010101010101", 1, "长码一", none, none, none, true},   // over 15 digits: never one with the next
+        {"10020101010101010102", 1, "长码二", none, none, none, false},
         {2241, 1, "其他应付款", none, none, "旧", false},
         {224101, 2, "丁", none, none, none, false},
         {QVariant(), 1, "空编码", none, none, "保留", false},           // empty code: AA kept
@@ -78,7 +80,8 @@ TEST_F(UsedMarks, VouchersOpeningsAndEveryAncestor) {
            {{45292, "记-1", "摘要", 10020101},
             {45292, "记-1", "摘要", "112201010101"},
             {45292, "记-2", "摘要", QVariant()},                       // an empty code in between
-            {45292, "记-2", "摘要", 1001}});
+            {45292, "记-2", "摘要", 1001},
+            {45292, "记-3", "摘要", "10020101010101010101"}});
     ui::ScriptedAnswerer answers;
     int hidden = 0, floating = 0;
     setup::hooks().hideOptionsWindow = [&] { ++hidden; };
@@ -90,7 +93,7 @@ TEST_F(UsedMarks, VouchersOpeningsAndEveryAncestor) {
     std::vector<Row> want = rows;
     want.pop_back();
     expectMarks(b, want);
-    EXPECT_EQ(b.str(kChart, 20, AA), QStringLiteral("保留"));
+    EXPECT_EQ(b.str(kChart, 22, AA), QStringLiteral("保留"));
     EXPECT_EQ(b.str(kChart, 2, AA), setup::kUsedMarksHeader);
     EXPECT_EQ(b.wb->ActiveSheet()->Name(), kChart);
 }
