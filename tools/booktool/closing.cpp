@@ -2,21 +2,19 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "app/core/panelcommands.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/answerer.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/closing.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"
 
-#include <QFileInfo>
 #include <cstdio>
 
 namespace booktool {
@@ -31,32 +29,26 @@ int usage() {
     return 2;
 }
 
-sheet::Workbook* open(const QString& file) {
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
-    return wb;
-}
-
-bool period(const QString& y, const QString& m, int* year, int* month) {
-    bool okY = false, okM = false;
-    *year = y.toInt(&okY);
-    *month = m.toInt(&okM);
-    if (okY && okM && *year >= 1900 && *year <= 9999 && *month >= 1 && *month <= 12) return true;
-    std::fprintf(stderr, "期间“%s 年 %s 月”无效：年为四位数字，月为 1 到 12。\n", qPrintable(y), qPrintable(m));
-    return false;
-}
-
-// The options after the fixed arguments: --items (when allowed) and --word 转.
-bool options(const QStringList& rest, bool itemsAllowed, bool* items, bool* transfer) {
+// FILE YEAR MONTH OUT and the options after them: --items (when allowed) and --word 转.
+struct PeriodArgs {
+    int year = 0, month = 0;
+    bool items = false, transfer = false;
+};
+// 0 when the arguments read, else the exit code (2).
+int readArgs(const QStringList& args, bool itemsAllowed, PeriodArgs* out) {
+    if (args.size() < 5) return usage();
+    const QStringList rest = args.mid(5);
     for (int i = 0; i < rest.size(); ++i) {
-        if (itemsAllowed && rest[i] == QLatin1String("--items")) *items = true;
-        else if (rest[i] == QLatin1String("--word") && i + 1 < rest.size() && rest[i + 1] == QStringLiteral("转")) *transfer = true, ++i;
-        else return false;
+        if (itemsAllowed && rest[i] == QLatin1String("--items")) out->items = true;
+        else if (rest[i] == QLatin1String("--word") && i + 1 < rest.size() && rest[i + 1] == QStringLiteral("转")) out->transfer = true, ++i;
+        else return usage();
     }
-    return true;
+    bool okY = false, okM = false;
+    out->year = args[2].toInt(&okY);
+    out->month = args[3].toInt(&okM);
+    if (okY && okM && out->year >= 1900 && out->year <= 9999 && out->month >= 1 && out->month <= 12) return 0;
+    std::fprintf(stderr, "期间“%s 年 %s 月”无效：年为四位数字，月为 1 到 12。\n", qPrintable(args[2]), qPrintable(args[3]));
+    return 2;
 }
 
 int saved(sheet::Workbook* wb, const QString& out, const QString& what) {
@@ -69,18 +61,15 @@ int saved(sheet::Workbook* wb, const QString& out, const QString& what) {
 } // namespace
 
 int closeCommand(const QStringList& args) {
-    if (args.size() < 5) return usage();
-    bool items = false, transfer = false;
-    if (!options(args.mid(5), true, &items, &transfer)) return usage();
-    int year = 0, month = 0;
-    if (!period(args[2], args[3], &year, &month)) return 2;
+    PeriodArgs a;
+    if (const int code = readArgs(args, true, &a)) return code;
     try {
-        sheet::Workbook* wb = open(args[1]);
+        sheet::Workbook* wb = openAccountSet(args[1]);
         vouchers::closing::Request rq;
         rq.yearText = args[2];
         rq.monthText = args[3];
-        rq.items = items;
-        rq.transfer = transfer;
+        rq.items = a.items;
+        rq.transfer = a.transfer;
         rq.word = vouchers::numbering::configuredWord(*wb);
         const vouchers::closing::Outcome o = vouchers::closing::runClosing(rq);
         if (!o.written) {
@@ -95,13 +84,10 @@ int closeCommand(const QStringList& args) {
 }
 
 int depreciateCommand(const QStringList& args) {
-    if (args.size() < 5) return usage();
-    bool items = false, transfer = false;
-    if (!options(args.mid(5), false, &items, &transfer)) return usage();
-    int year = 0, month = 0;
-    if (!period(args[2], args[3], &year, &month)) return 2;
+    PeriodArgs a;
+    if (const int code = readArgs(args, false, &a)) return code;
     try {
-        sheet::Workbook* wb = open(args[1]);
+        sheet::Workbook* wb = openAccountSet(args[1]);
         // the typing aids name the accounts of the new lines, as in the program
         vouchers::registerProcedures(app::spreadsheetApplication());
         sheet::Worksheet* assets = wb->findSheet(layout::kFixedAssetSheet);
@@ -109,9 +95,9 @@ int depreciateCommand(const QStringList& args) {
         const sheet::Range l2 = assets->Cells(2, 12);
         const sheet::Protection protection = assets->protection();
         if (protection.on) assets->Unprotect(layout::kFixedAssetPassword);
-        l2.setDate(vb::LastDayOfMonth(year, month));
+        l2.setDate(vb::LastDayOfMonth(a.year, a.month));
         if (protection.on) assets->restoreProtection(protection);
-        const QString word = transfer ? vouchers::numbering::kTransferWord : vouchers::depreciation::loadWord(*wb);
+        const QString word = a.transfer ? vouchers::numbering::kTransferWord : vouchers::depreciation::loadWord(*wb);
         vouchers::depreciation::Outcome o;
         if (!ui::runCommand([&] { o = vouchers::depreciation::bookDepreciation(*wb, word); })) {
             std::fprintf(stderr, "没有生成折旧凭证，未写出 %s。\n", qPrintable(args[4]));
@@ -135,16 +121,22 @@ int assetsCommand(const QStringList& args) {
         return 2;
     }
     try {
-        sheet::Workbook* wb = open(args[1]);
+        sheet::Workbook* wb = openAccountSet(args[1]);
         sheet::Worksheet* assets = wb->findSheet(layout::kFixedAssetSheet);
         if (!assets) throw sheet::SheetError(QStringLiteral("账套文件中没有工作表“固定资产表”。"));
         assets->setSelection({first, 1, last, 16384}, {first, 1});
-        const YesAnswerer yes;
         bool done = false;
-        ui::runCommand([&] {
-            if (insert) app::panel::insertAssetRows(*wb);
-            done = insert || app::panel::deleteAssetRows(*wb);
-        });
+        {
+            // Yes to the question; every message printed as the console answerer prints it
+            ui::ScriptedAnswerer answers;
+            answers.pushMessage(ui::vbYes);
+            ui::runCommand([&] {
+                if (insert) app::panel::insertAssetRows(*wb);
+                done = insert || app::panel::deleteAssetRows(*wb);
+            });
+            for (const ui::ShownDialog& d : answers.shown())
+                std::fprintf(stderr, "[%s] %s\n", qPrintable(d.title), qPrintable(d.text));
+        }
         if (!done) {
             std::fprintf(stderr, "固定资产表没有改动，未写出 %s。\n", qPrintable(args[5]));
             return 1;

@@ -7,6 +7,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/renumber.h"
@@ -37,13 +38,7 @@ int usage() {
 }
 
 
-sheet::Workbook* open(const QString& file) {
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(QFileInfo(file).absoluteFilePath());
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    return wb;
-}
+sheet::Workbook* open(const QString& file) { return openAccountSet(QFileInfo(file).absoluteFilePath()); }
 
 int finish(sheet::Workbook* wb, bool done, const QString& out) {
     if (!done) {

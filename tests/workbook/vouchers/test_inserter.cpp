@@ -165,21 +165,29 @@ TEST(VoucherInserter, RowsTableAndBandFormulas) {
 }
 
 TEST(VoucherInserter, AFailureAfterTheInsertionLeavesTheSheetAsItWas) {
-    VoucherBook b;
-    writeLines(b, kBook);
-    const QStringList before = snapshot(*b.vouchers, kLast + 5);
-    const sheet::Area table = b.vouchers->ListObjects()[0].ref;
-    vouchers::inserterHooks().afterWrite = [] { throw sheet::SheetError(QStringLiteral("磁盘已满")); };
-    try {
-        vouchers::insertVoucher(*b.wb, voucherAfter(6, 4));
-        ADD_FAILURE() << "no failure";
-    } catch (const ui::CommandStop& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘已满"))) << e.message().toStdString();
+    for (const bool protectedSheet : {false, true}) {
+        VoucherBook b;
+        writeLines(b, kBook);
+        if (protectedSheet) {   // protected down to row 4: lifted for the insertion below it
+            b.setting(app::settings::VoucherProtected, QStringLiteral("1"));
+            b.setting(app::settings::VoucherProtectedRow, QStringLiteral("4"));
+            app::protection::protectSheet(*b.vouchers, QString());
+        }
+        const QStringList before = snapshot(*b.vouchers, kLast + 5);
+        const sheet::Area table = b.vouchers->ListObjects()[0].ref;
+        vouchers::inserterHooks().afterWrite = [] { throw sheet::SheetError(QStringLiteral("磁盘已满")); };
+        try {
+            vouchers::insertVoucher(*b.wb, voucherAfter(6, 4));
+            ADD_FAILURE() << "no failure";
+        } catch (const ui::CommandStop& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘已满"))) << e.message().toStdString();
+        }
+        vouchers::inserterHooks() = {};
+        EXPECT_EQ(snapshot(*b.vouchers, kLast + 5), before);
+        EXPECT_EQ(b.vouchers->ListObjects()[0].ref.r2, table.r2);
+        EXPECT_EQ(b.vouchers->ProtectContents(), protectedSheet);
+        EXPECT_TRUE(b.app->EnableEvents);
     }
-    vouchers::inserterHooks() = {};
-    EXPECT_EQ(snapshot(*b.vouchers, kLast + 5), before);
-    EXPECT_EQ(b.vouchers->ListObjects()[0].ref.r2, table.r2);
-    EXPECT_TRUE(b.app->EnableEvents);
 }
 
 TEST(VoucherInserter, ProtectedRows) {

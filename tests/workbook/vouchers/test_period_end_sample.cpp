@@ -11,6 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "support/test_env.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
@@ -23,10 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,14 +173,8 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
 
 TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
     removeMarch(QStringLiteral("记-28"));
-    // A process running under the suite's executable name.
-    QTemporaryDir dir;
-    const QString fake = dir.filePath(QStringLiteral("360tray.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), fake));
-    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
-    QProcess p;
-    p.start(fake, {QStringLiteral("30")});
-    ASSERT_TRUE(p.waitForStarted());
+    const zt::test::FakeProcess tray(QStringLiteral("360tray.exe"));
+    ASSERT_TRUE(tray.running());
     const int used = ws->UsedRange().RowsCount();
     const auto period = app::state().period;
     struct Case {
@@ -207,8 +199,21 @@ TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
             EXPECT_TRUE(written);
         }
     }
-    p.kill();
-    p.waitForFinished();
+}
+
+// A balance to close in a year without vouchers (an opening on an expense account): there is no
+// line to follow, so nothing is written and the user is told.
+TEST_F(PeriodEndSample, NoPlaceForTheVoucher) {
+    sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
+    for (int r = 3; r < 400; ++r)
+        if (chart->Cells(r, 1).Text() == QStringLiteral("560201")) chart->Cells(r, layout::ccOpenDebit).setValue(100.0);
+    vouchers::closing::Request rq = march(false);
+    rq.yearText = QStringLiteral("2024");
+    rq.monthText = QStringLiteral("12");
+    const int used = ws->UsedRange().RowsCount();
+    EXPECT_FALSE(vouchers::closing::runClosing(rq).written);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有 2024 年 12 月及以前月份的凭证"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
 }
 
 TEST_F(PeriodEndSample, BadPeriods) {
@@ -247,6 +252,22 @@ TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
         EXPECT_EQ(cents(assets->Cells(r, 15).Value2()), common::Amount::of(cost * (1 - rate) / (years * 12)).cents()) << r;
     }
     EXPECT_EQ(counted, 5);
+}
+
+// The report date and the amounts may stand as text that reads as a date and as numbers.
+TEST_F(PeriodEndSample, DepreciationReadsTextDatesAndAmounts) {
+    removeMarch(QStringLiteral("记-23"));
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    assets->Cells(2, 12).setValue(CellValue::text(QStringLiteral("2025-03-31")));
+    assets->Cells(5, 15).setValue(CellValue::text(QStringLiteral("3,325.00")));
+    assets->Cells(6, 15).ClearContents();   // an empty amount counts as 0: no K needed
+    assets->Cells(6, 11).ClearContents();
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578 - 171528},
+                                            {QStringLiteral("1602"), -655078 + 171528}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
+    EXPECT_EQ(ws->Cells(ws->Selection().Row(), 1).Text(), QStringLiteral("2025-03-31"));
 }
 
 // With sub-accounts under 累计折旧 every asset names its credit account in U; one debit line

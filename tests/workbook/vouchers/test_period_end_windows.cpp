@@ -167,8 +167,8 @@ TEST_F(PeriodEndWindows, JumpToTheChosenMonth) {
     EXPECT_TRUE(answers.messages().isEmpty());
 }
 
-// The depreciation window on the sample account set.
-class DepreciationWindow : public PeriodEndWindows {
+// The closing and depreciation windows on the sample account set.
+class SampleWindows : public PeriodEndWindows {
 protected:
     void SetUp() override {
         app::resetState();
@@ -193,7 +193,28 @@ protected:
     sheet::Workbook* wb = nullptr;
 };
 
-TEST_F(DepreciationWindow, BooksTheVoucherAndShowsTheFloatingButton) {
+TEST_F(SampleWindows, ClosingWindowWritesMarchsVoucher) {
+    sheet::Worksheet* ws = wb->Sheets(layout::kVoucherSheet);
+    ASSERT_EQ(ws->Cells(255, 2).Text(), QStringLiteral("记-28"));
+    ws->deleteRows(255, 17);   // March's closing voucher
+    vouchers::periodEndHooks().draw = [] { return 99; };
+    vouchers::ui::showPeriodEndClosing();
+    Form9902& f = ::ui::form<Form9902>();
+    EXPECT_EQ(f.Combo1->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(f.Combo2->currentText(), QStringLiteral("3"));
+    f.Option2->setChecked(true);
+    f.Command3_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("自动结转损益完成， 凭证号为 ;  2025 年3 月份 转-1 号。"));
+    EXPECT_EQ(f.pzzx, QStringLiteral("转-"));
+    EXPECT_EQ(ws->Cells(255, 2).Text(), QStringLiteral("转-1"));
+    EXPECT_EQ(ws->Cells(254, 2).Text(), QStringLiteral("记-27"));
+    EXPECT_EQ(f.Label7->text(), QStringLiteral("  完成损益结转。"));
+    EXPECT_NEAR(f.line3End(), 6480, 30);
+    EXPECT_TRUE(f.Line3->isVisible());
+    EXPECT_NEAR(::ui::toTwips(f.width()), 7380, 15);
+}
+
+TEST_F(SampleWindows, BooksTheVoucherAndShowsTheFloatingButton) {
     vouchers::ui::showDepreciationWindow();
     Form9028& f = ::ui::form<Form9028>();
     EXPECT_EQ(f.Label1->text(), QStringLiteral("1、请确认折旧计提期间为：  2025 年 3 月份。 "));
@@ -209,7 +230,7 @@ TEST_F(DepreciationWindow, BooksTheVoucherAndShowsTheFloatingButton) {
     EXPECT_EQ(ws->Cells(ws->Selection().Row(), 2).Text(), QStringLiteral("转-1"));
 }
 
-TEST_F(DepreciationWindow, ARefusalKeepsTheWindowShrunk) {
+TEST_F(SampleWindows, ARefusalKeepsTheWindowShrunk) {
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
     assets->Unprotect(layout::kFixedAssetPassword);
     assets->Cells(2, 12).setDate(vb::DateSerial(2025, 5, 31));   // no vouchers in May
@@ -226,7 +247,7 @@ TEST_F(DepreciationWindow, ARefusalKeepsTheWindowShrunk) {
     EXPECT_EQ(floating, 2) << "closing shows the floating button";
 }
 
-TEST_F(DepreciationWindow, GoToTheReportDate) {
+TEST_F(SampleWindows, GoToTheReportDate) {
     vouchers::ui::showDepreciationWindow();
     ::ui::form<Form9028>().Label7_Click();
     EXPECT_FALSE(::ui::isLoaded<Form9028>());

@@ -189,7 +189,7 @@ void Form9902::Command2_Click() {
     app::bringSpreadsheetToFront();
 }
 
-void Form9902::close(bool items) {
+void Form9902::generate(bool items) {
     if (Option2->isChecked()) pzzx = numbering::kTransferWord;
     closing::Request rq;
     rq.yearText = Combo1->currentText();
@@ -217,8 +217,8 @@ void Form9902::close(bool items) {
     centreOnScreen();
 }
 
-void Form9902::Command3_Click() { close(false); }
-void Form9902::Command4_Click() { close(true); }
+void Form9902::Command3_Click() { generate(false); }
+void Form9902::Command4_Click() { generate(true); }
 
 void showPeriodEndClosing() {
     // the year and month boxes start from the voucher span as it is now

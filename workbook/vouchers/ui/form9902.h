@@ -50,7 +50,7 @@ protected:
 
 private:
     void loadWord();
-    void close(bool items);
+    void generate(bool items);
 };
 
 // The panel's "4、期末损益结转": the attachment refreshed, the window shown.
