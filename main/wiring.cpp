@@ -52,6 +52,19 @@
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
 #endif
+#ifdef ZT_HAVE_SETUP_UI
+#include "workbook/setup/hooks.h"
+#include "workbook/setup/upgrade.h"
+#include "workbook/setup/ui/form9900.h"
+#include "workbook/setup/ui/form9911.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+#include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/form9500.h"
+#include "workbook/setup/ui/form9904.h"
+#include "workbook/setup/ui/form9906.h"
+#include "workbook/setup/ui/form9914.h"
+#endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
 #include "database/store/ui/hooks.h"
@@ -215,6 +228,30 @@ void wireProgram() {
     db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
     db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
     hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+    // The options window of 软件设置 and the upgrade window that the start window, the
+    // balance tables and the data check offer; the workbook's upgrade macro "shengji".
+    panel.optionsWindow = [] { setupui::showOptionsWindow(); };
+    auto showUpgrade = [] {
+        setupui::Form9911& f = ui::form<setupui::Form9911>();
+        f.Show();
+        f.raise();
+    };
+    hooks().showUpgradeWindow = showUpgrade;
+    bal.showUpgradeWindow = showUpgrade;
+    setup::registerUpgradeMacro(spreadsheetApplication());
+    setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
+    if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
+    // 新建账套 and the tools of the options window.
+    panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
+    auto& tools = setup::hooks();
+    tools.hideMainWindow = [] { ui::form<Form9000>().Hide(); };
+    tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
+    tools.showNameRefresh = [] { setupui::showNameRefresh(); };
+    tools.showNumberTidy = [] { setupui::showNumberTidy(); };
+    tools.resetReportLines = [] { setup::resetReportLines(); };
+    tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
 #endif
 }
 

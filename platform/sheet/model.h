@@ -484,8 +484,10 @@ public:
     // Copies into the same workbook (before or after a sheet, or at the end when both are
     // null); the copy becomes active and is returned.
     Worksheet* Copy(Worksheet* before = nullptr, Worksheet* after = nullptr);
-    // Copies into another workbook at the end.
-    Worksheet* CopyTo(Workbook* target);
+    // Copies into another workbook, before or after one of its sheets, or at the end when
+    // both are null; styles, sheet-scoped names and page set-up come along, and the copy is
+    // visible even when this sheet is hidden.
+    Worksheet* CopyTo(Workbook* target, Worksheet* before = nullptr, Worksheet* after = nullptr);
 
     void Protect(const QString& password = QString(), const std::map<QString, bool>& options = {});
     void Unprotect(const QString& password = QString());
