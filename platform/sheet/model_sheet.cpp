@@ -88,7 +88,15 @@ void Worksheet::setVisible(XlSheetVisibility v) {
     }
     visible_ = v;
     if (v != xlSheetVisible && wb_->ActiveSheet() == this) {
-        for (const auto& s : wb_->sheets_) if (s->visible_ == xlSheetVisible) { wb_->setActiveSheet(s.get()); break; }
+        // as the spreadsheet program does: the next visible sheet, else the one before
+        const int at = wb_->indexOf(this);
+        const int n = int(wb_->sheets_.size());
+        Worksheet* next = nullptr;
+        for (int i = at + 1; i < n && !next; ++i)
+            if (wb_->sheets_[std::size_t(i)]->visible_ == xlSheetVisible) next = wb_->sheets_[std::size_t(i)].get();
+        for (int i = at - 1; i >= 0 && !next; --i)
+            if (wb_->sheets_[std::size_t(i)]->visible_ == xlSheetVisible) next = wb_->sheets_[std::size_t(i)].get();
+        if (next) wb_->setActiveSheet(next);
     }
     wb_->structureDirty = true;
     wb_->touch();

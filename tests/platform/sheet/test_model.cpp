@@ -183,6 +183,16 @@ TEST_F(ModelTest, VisibilityStates) {
     ws->setVisible(false);
     EXPECT_EQ(ws->Visible(), xlSheetHidden);
     EXPECT_EQ(wb->ActiveSheet(), b);
+    // hiding the active sheet activates the next visible one, else the one before it
+    Worksheet* c = wb->addSheet(QStringLiteral("c"));
+    Worksheet* d = wb->addSheet(QStringLiteral("d"));
+    ws->setVisible(true);
+    b->Activate();
+    b->setVisible(false);
+    EXPECT_EQ(wb->ActiveSheet(), c);
+    d->Activate();
+    d->setVisible(false);
+    EXPECT_EQ(wb->ActiveSheet(), c);
 }
 
 TEST_F(ModelTest, ProtectionRefusesLockedCells) {
