@@ -14,6 +14,8 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
+#include "workbook/check/frame.h"
+#include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
@@ -37,6 +39,7 @@
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/accounthint.h"
 #include "workbook/vouchers/ui/form9090.h"
@@ -82,6 +85,9 @@ void wireProgram() {
     // 8、凭证表选项 of the panel runs).
     vouchers::registerProcedures(spreadsheetApplication(),
                                  [] { vouchers::ui::showVoucherOptions(state().link.g_workbook); });
+    // the colour bands of 凭证表 ("fensexiufu"), which typing a line and the voucher-table
+    // repair run
+    vouchers::registerBandMacro(spreadsheetApplication());
     vouchers::ui::installAccountHint(manager);
 #endif
 
@@ -190,6 +196,11 @@ void wireProgram() {
         ui::form<Form9001>().Show();
     };
     bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+    // The data-check window of the panel's link, and the check block the balance tables and
+    // the small-enterprise balance sheet run when their totals disagree.
+    panel.dataCheck = [] { checkui::showDataCheckWindow(); };
+    bal.runDataChecks = [] { checkui::runDataCheckBlock(); };
+    check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();

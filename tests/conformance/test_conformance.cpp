@@ -77,6 +77,11 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs1", dir.file("system0-bs1.xlsx")}, dir.file("system0-bs1.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs2", dir.file("system0-bs2.xlsx")}, dir.file("system0-bs2.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs3", dir.file("system0-bs3.xlsx")}, dir.file("system0-bs3.xlsx")},
+            // the data check: the one-click chain on the sample, the chart's repair and check on a
+            // generated book (marks, emptied cells, borders and formats)
+            {"booktool", {"check", sample, dir.file("check.xlsx")}, dir.file("check.xlsx")},
+            {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-check.xlsx"), "--steps", "chart-repair,chart"},
+             dir.file("system0-check.xlsx")},
             // 凭证表 with its cash-flow items set
             {"booktool", {"statement", sample, "2025", "3", "cf-items", dir.file("cf-items.xlsx")}, dir.file("cf-items.xlsx")},
             // the income statement on the sample, a month and a quarter
@@ -227,7 +232,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 48);
+    ASSERT_EQ(files.size(), 50);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

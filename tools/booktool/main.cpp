@@ -37,6 +37,8 @@
 //                                          is saved to OUT, the account set never
 //   booktool export-sheets FILE SHEETS OUT the current export: SHEETS a comma list of
 //                                          科目余额表, 科目汇总表, 明细账, 资产负债表, 利润表, 现金流量表
+//   booktool check FILE OUT [--steps a,b] [--answer-no]
+//                                          the data-check steps: see tools/booktool/check.h
 //   booktool upgrade FILE OUT [--scheme 2]  the upgrade into the installed template, saved to
 //                                          OUT; the old file is never written
 //   booktool copy-older CURRENT OLDER OUT   the copy from an older workbook, CURRENT saved to OUT
@@ -52,6 +54,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
+#include "tools/booktool/check.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/upgrade.h"
@@ -70,6 +73,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
+#include "workbook/vouchers/bands.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -120,6 +124,7 @@ int usage() {
                  "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
                  "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
                  "  booktool search 账套文件 行 列 文字 [--number]\n"
+                 "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
                  "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n");
@@ -235,6 +240,7 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return usage();
     const QString cmd = args[1];
     ConsoleAnswerer answerer;
+    vouchers::registerBandMacro(app::spreadsheetApplication());
     try {
         const bool tables = cmd == QLatin1String("tables") && (args.size() == 6 || args.size() == 7);
         if ((cmd == QLatin1String("balance") && args.size() == 6) || tables) {
@@ -349,6 +355,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
+        if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("upgrade")) return booktool::upgradeCommand(args.mid(1));
         if (cmd == QLatin1String("copy-older")) return booktool::copyOlderCommand(args.mid(1));
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
