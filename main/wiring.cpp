@@ -15,6 +15,7 @@
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
 #include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/accounts.h"
@@ -46,6 +47,9 @@
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
 #include "workbook/vouchers/ui/form9110.h"
+#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/form9028.h"
+#include "workbook/vouchers/ui/form9902.h"
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
 #endif
@@ -137,6 +141,11 @@ void wireProgram() {
     panel.voucherList = [] { vouchers::ui::showVoucherList(); };
     panel.searchVoucherTable = [](const QString& key, bool numberRule) { vouchers::ui::searchVoucherTable(key, numberRule); };
     hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
+    // The period-end tools: the closing window and the depreciation window, which shows the
+    // floating button when it closes.
+    panel.periodEndClosing = [] { vouchers::ui::showPeriodEndClosing(); };
+    panel.depreciationVoucher = [] { vouchers::ui::showDepreciationWindow(); };
+    vouchers::periodEndHooks().showFloatingButton = [] { ui::form<Form9001>().Show(); };
     hooks().showMainWindow = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();
@@ -201,6 +210,10 @@ void wireProgram() {
     panel.dataCheck = [] { checkui::showDataCheckWindow(); };
     bal.runDataChecks = [] { checkui::runDataCheckBlock(); };
     check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
+    // The closing window's first button runs the data checks of a closing.
+    vouchers::periodEndHooks().runClosingChecks = [](const std::function<void(const QString&)>& progress) {
+        check::runClosingChain(progress);
+    };
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();

@@ -587,6 +587,10 @@ public:
     double defaultRowHeight_ = 14.25;
     Area selection_{1, 1, 1, 1};
     CellRef activeCell_{1, 1};
+    // The cells code selected since the window last showed the selection, oldest first: the
+    // window scrolls through them in turn, so a jump down and back up leaves the last cell
+    // where the spreadsheet program would show it.
+    std::vector<CellRef> selectTrail_;
     XlSheetVisibility visible_ = xlSheetVisible;
     int maxCol = 0;                             // widest column with a value or format
     // Shared formula masters by si for formulaText, rebuilt when the table changes size.

@@ -673,6 +673,9 @@ void Range::Clear() const {
 void Range::Select() const {
     ws_->Activate();
     ws_->setSelection(a_, {a_.r1, a_.c1});
+    auto& trail = ws_->selectTrail_;
+    if (trail.size() >= 8) trail.erase(trail.begin());
+    trail.push_back({a_.r1, a_.c1});
 }
 
 void Range::Activate() const {

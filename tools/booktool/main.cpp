@@ -55,6 +55,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/check.h"
+#include "tools/booktool/closing.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/upgrade.h"
@@ -356,6 +357,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
+        if (cmd == QLatin1String("close") || cmd == QLatin1String("depreciate") || cmd == QLatin1String("assets"))
+            return cmd == QLatin1String("close") ? booktool::closeCommand(args.mid(1)) : cmd == QLatin1String("depreciate") ? booktool::depreciateCommand(args.mid(1)) : booktool::assetsCommand(args.mid(1));
         if (cmd == QLatin1String("upgrade")) return booktool::upgradeCommand(args.mid(1));
         if (cmd == QLatin1String("copy-older")) return booktool::copyOlderCommand(args.mid(1));
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));

@@ -3,6 +3,7 @@
 // row pass runs from the last code row up, so a fault further down is reported first.
 
 #include "workbook/check/chart.h"
+#include "workbook/check/structure.h"
 
 #include "app/core/appstate.h"
 #include "platform/sheet/model.h"
@@ -79,7 +80,7 @@ const QString kFoundInfo = QStringLiteral("错误提示：发现 科目设置表
 
 class ChartCheck {
 public:
-    ChartCheck(StepContext& ctx, Worksheet& ws) : ctx_(ctx), ws_(ws) {}
+    ChartCheck(StepContext& ctx, Worksheet& ws) : ctx_(ctx), ws_(ws), levelDigits_(storedCodeStructure(ctx.workbook()).levelDigits) {}
 
     void run() {
         snap_ = Snapshot(ws_.UsedRange().Values(), 1, 1);
@@ -324,9 +325,9 @@ private:
 
     // The code of the level the code's length ends, cut off; a length that is no level's
     // leaves the whole code.
-    static QString parentOf(const QString& code) {
+    QString parentOf(const QString& code) const {
         const int n = int(code.size());
-        const int d = app::state().params.g_dicLevelDigits.value(n, 0);
+        const int d = levelDigits_.value(n, 0);
         return code.left(n - d);
     }
 
@@ -461,6 +462,7 @@ private:
 
     StepContext& ctx_;
     Worksheet& ws_;
+    const QMap<int, int> levelDigits_;
     Snapshot snap_, live_;
     int rows_ = 0, last_ = 2;
     double sumP_ = 0, sumQ_ = 0;

@@ -2,6 +2,7 @@
 // only where their value or look changes, so a chart in good shape keeps every value.
 
 #include "workbook/check/chart.h"
+#include "workbook/check/structure.h"
 
 #include "app/core/appstate.h"
 #include "app/core/codestructure.h"
@@ -68,15 +69,15 @@ void writeIfChanged(Worksheet& ws, int r, int c, const CellValue& now, const Cel
     else ws.Cells(r, c).setValue(now);
 }
 
-CellValue levelOfLength(int length) {
-    const QMap<int, int>& levels = app::state().params.g_dicLevelNumber;
+CellValue levelOfLength(const QMap<int, int>& levels, int length) {
     const auto it = levels.constFind(length);
     return it == levels.constEnd() ? CellValue() : CellValue::number(it.value());
 }
 
 class ChartRepair {
 public:
-    ChartRepair(StepContext& ctx, Worksheet& chart, Worksheet* items) : ctx_(ctx), ws_(chart), items_(items) {}
+    ChartRepair(StepContext& ctx, Worksheet& chart, Worksheet* items)
+        : ctx_(ctx), ws_(chart), items_(items), levels_(storedCodeStructure(ctx.workbook()).levelNumber) {}
 
     void run() {
         for (const QString& error : {QStringLiteral("#REF!"), QStringLiteral("#NUM!")})
@@ -114,7 +115,7 @@ private:
                 if (a.isText()) writeIfChanged(ws_, r, A, CellValue::text(code), a);
                 keepAsText(r, code);
             }
-            const CellValue level = length ? levelOfLength(length) : CellValue();
+            const CellValue level = length ? levelOfLength(levels_, length) : CellValue();
             writeIfChanged(ws_, r, B, level, ws_.Cells(r, B).Value());
             const CellValue name = ws_.Cells(r, C).Value();
             if (name.isText()) writeIfChanged(ws_, r, C, CellValue::text(vb::Trim(name.asText())), name);
@@ -188,7 +189,8 @@ private:
         for (int r = 3; r <= 6000; ++r) {
             const CellValue a = ws_.Cells(r, A).Value();
             if (blank(a)) break;
-            const CellValue level = a.isError() ? CellValue() : levelOfLength(int(readers::codeText(a).size()));
+            const CellValue level =
+                a.isError() ? CellValue() : levelOfLength(app::state().params.g_dicLevelNumber, int(readers::codeText(a).size()));
             writeIfChanged(ws_, r, B, level, ws_.Cells(r, B).Value());
         }
     }
@@ -206,6 +208,7 @@ private:
     StepContext& ctx_;
     Worksheet& ws_;
     Worksheet* items_;
+    const QMap<int, int> levels_;   // the structure as stored when the repair starts
     QStringList keptAsText_;   // bottom-up, as the pass meets them
 };
 

@@ -127,6 +127,45 @@ FakeSteps::~FakeSteps() {
     for (auto& [id, body] : saved_) check::registerStep(id, body);
 }
 
+void Book::protectAs(const Protection& p) const {
+    namespace pr = app::protection;
+    const QString pw = QString::fromUtf8(p.password);
+    if (p.set) protectVouchers(pw);
+    else pr::protectSheet(vouchers(), pw);
+    if (p.wrongCode) app::settings::setSetting(*wb, app::settings::VoucherPassword, pr::encodePassword(1234));
+}
+
+std::vector<Book::Protection> protectionCases() {
+    return {{"C24 empty, protected outside", false, "1111", false},
+            {"C24 set, C25 empty", true, "", false},
+            {"C24 set, a valid code", true, "4321", false},
+            {"C24 set, a wrong code", true, "4321", true}};
+}
+
+std::vector<Acc> baseChart() {
+    return {{"1001", "库存现金", 100},     {"1002", "银行存款", 100}, {"100201", "工行", 60},
+            {"100202", "建行", 40},        {"1122", "应收账款"},      {"2001", "短期借款", 0, 200, "负债类"}};
+}
+
+void ChartTest::SetUp() {
+    CheckTest::SetUp();
+    fresh();
+}
+
+void ChartTest::TearDown() {
+    book.reset();
+    CheckTest::TearDown();
+}
+
+void ChartTest::fresh(int system, const std::vector<Acc>& rows) {
+    book.reset();
+    resetAll();
+    rec.all.clear();
+    answers.clear();
+    book = std::make_unique<Book>(system);
+    book->accounts(rows);
+}
+
 Recorder::Recorder() {
     check::setMessageObserver([this](const check::StepMessage& m) { all.push_back(m); });
 }

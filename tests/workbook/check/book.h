@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -46,10 +47,24 @@ public:
     void itemOpening(int row, const sheet::CellValue& account, const sheet::CellValue& item) const;
     // 凭证表 protected as the protection window does it (C24-C26); "" for no password.
     void protectVouchers(const QString& password) const;
+    // The protection states a lift meets (see protectionCases()).
+    struct Protection {
+        const char* name;
+        bool set;            // C24 filled (else the sheet is protected outside the window)
+        const char* password;
+        bool wrongCode;      // C25 holds the code of another password
+        bool lifts() const { return set && !wrongCode; }
+    };
+    void protectAs(const Protection& p) const;
 
 private:
     int next_ = 3;
 };
+
+// C24 empty, C24 with C25 empty, a valid code, a wrong code.
+std::vector<Book::Protection> protectionCases();
+// Rows 3-8: the openings balance and every parent matches its children.
+std::vector<Acc> baseChart();
 
 sheet::CellValue num(double v);
 sheet::CellValue txt(const QString& s);
@@ -97,6 +112,16 @@ protected:
     void TearDown() override { resetAll(); }
     ui::ScriptedAnswerer answers;
     Recorder rec;
+};
+
+// A fresh book with a chart for each test (and for each case: fresh()).
+class ChartTest : public CheckTest {
+public:
+    void SetUp() override;
+    void TearDown() override;
+    void fresh(int system = 0, const std::vector<Acc>& rows = baseChart());
+    sheet::Worksheet& chart() const { return book->chart(); }
+    std::unique_ptr<Book> book;
 };
 
 } // namespace checktest

@@ -33,35 +33,12 @@ QString rollUp(int row, const QString& code, const QString& name) {
         .arg(code, name);
 }
 
-// Rows 3-8; the openings balance and every parent matches its children.
-std::vector<Acc> base() {
-    return {{"1001", "库存现金", 100},     {"1002", "银行存款", 100}, {"100201", "工行", 60},
-            {"100202", "建行", 40},        {"1122", "应收账款"},      {"2001", "短期借款", 0, 200, "负债类"}};
-}
-
 struct Finding {
     MessageKind kind;
     QString text;
 };
 
-struct ChartCheck : CheckTest {
-    std::unique_ptr<Book> book;
-    void fresh(int system = 0, const std::vector<Acc>& rows = base()) {
-        book.reset();
-        resetAll();
-        rec.all.clear();
-        answers.clear();
-        book = std::make_unique<Book>(system);
-        book->accounts(rows);
-    }
-    void SetUp() override {
-        CheckTest::SetUp();
-        fresh();
-    }
-    void TearDown() override {
-        book.reset();
-        CheckTest::TearDown();
-    }
+struct ChartCheck : ChartTest {
     std::vector<Finding> run() {
         check::runStep(StepId::ChartCheck);
         std::vector<Finding> out;
@@ -70,7 +47,6 @@ struct ChartCheck : CheckTest {
         return out;
     }
     bool completed() const { return rec.count(MessageKind::Completion) == 1; }
-    sheet::Worksheet& chart() const { return book->chart(); }
 };
 
 } // namespace
@@ -115,6 +91,8 @@ TEST_F(ChartCheck, EachFieldFaultIsFoundAtItsCell) {
          {MessageKind::Prompt, prompt(5, QStringLiteral("行 G列【辅助核算类别选择】内容录入有问题，此列只能在录入前列内容后选择本列然后使用窗体选择录入，不可手动录入其他内容。"))}, 5, 7, 9.56, 1},
         {"7 quantity flag", [](Book& b) { b.cell(5, 11, txt(QStringLiteral("Y"))); },
          {MessageKind::Prompt, prompt(5, QStringLiteral("行 K列【是否数量核算科目】内容录入有问题，此列不是时可以填否或不填，是数量核算科目是填是，不可录入其他内容。"))}, 5, 11, 9.56, 1},
+        {"8 debit not a number", [](Book& b) { b.cell(3, 16, txt(QStringLiteral("1,0a"))); },
+         {MessageKind::Prompt, prompt(3, QStringLiteral("行 P列【年初余额借方】输入的内容为非数值，此处应输入数值型数据，请检查。"))}, 3, 16, 16, -1},
         {"9 credit not a number", [](Book& b) { b.cell(6, 17, txt(QStringLiteral("abc"))); },
          {MessageKind::Prompt, prompt(6, QStringLiteral("行 Q列【年初余额贷方】输入的内容为非数值，此处应输入数值型数据，请检查。"))}, 6, 17, 16, 2},
         {"10a foreign debit an error value", [](Book& b) { b.cell(5, 18, err("#N/A")); },
@@ -173,7 +151,7 @@ TEST_F(ChartCheck, StopAndNoEndTheStepWhereTheyStand) {
 
     // the findings come from the bottom up
     fresh();
-    std::vector<Acc> rows = base();
+    std::vector<Acc> rows = baseChart();
     for (int i = 0; i < 40; ++i) rows.push_back({QStringLiteral("%1").arg(5001 + i), QStringLiteral("成本%1").arg(i), 0, 0, QStringLiteral("成本类")});
     fresh(0, rows);
     book->cell(4, 5, CellValue());
@@ -358,6 +336,7 @@ TEST_F(ChartCheck, DuplicateCodesAndItemPairsEndTheStepWithoutCompletion) {
     const Case cases[] = {
         {"a number and the same code as text", QStringLiteral("5101"), QStringLiteral("'5101"), true},
         {"a leading zero", QStringLiteral("5101"), QStringLiteral("'05101"), true},
+        {"blanks around a text code", QStringLiteral("5101"), QStringLiteral("' 5101 "), true},
         {"16-digit codes one apart", QStringLiteral("'1234567890123456"), QStringLiteral("'1234567890123457"), false},
         {"20-digit codes one apart", QStringLiteral("'12345678901234567890"), QStringLiteral("'12345678901234567891"), false},
         {"a code with a letter", QStringLiteral("'5101A"), QStringLiteral("5101"), false},
@@ -439,4 +418,17 @@ TEST_F(ChartCheck, WithoutTheChartTheStepSaysSo) {
     check::runStep(StepId::ChartCheck);
     EXPECT_EQ(rec.texts(MessageKind::Failure), QStringList{check::missingChartText()});
     EXPECT_FALSE(completed());
+}
+
+TEST_F(ChartCheck, TheStructureIsReadFromTheWorkbookNotFromWhatTheProgramLoadedBefore) {
+    // the panel loads the structure before any account set is open: its tables are empty
+    app::state().params.g_dicLevelDigits.clear();
+    app::state().params.g_dicLevelNumber.clear();
+    EXPECT_TRUE(run().empty());
+    const QString header = text(chart(), 2, 1);
+    // the check writes no header of its own
+    rec.all.clear();
+    check::runStep(StepId::ChartRepair);
+    EXPECT_EQ(chart().Cells(5, 3).IndentLevel(), 1);
+    EXPECT_EQ(text(chart(), 2, 1), header);
 }

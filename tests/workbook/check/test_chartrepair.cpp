@@ -21,30 +21,7 @@ namespace {
 
 const QString kDone = QStringLiteral("科目设置表 格式修复 完成。");
 
-std::vector<Acc> base() {
-    return {{"1001", "库存现金", 100},      {"1002", "银行存款", 100}, {"100201", "工行", 60},
-            {"100202", "建行", 40},         {"1122", "应收账款"},      {"2001", "短期借款", 0, 200, "负债类"}};
-}
-
-struct ChartRepair : CheckTest {
-    std::unique_ptr<Book> book;
-    void fresh(const std::vector<Acc>& rows = base()) {
-        book.reset();
-        resetAll();
-        rec.all.clear();
-        answers.clear();
-        book = std::make_unique<Book>();
-        book->accounts(rows);
-    }
-    void SetUp() override {
-        CheckTest::SetUp();
-        fresh();
-    }
-    void TearDown() override {
-        book.reset();
-        CheckTest::TearDown();
-    }
-    sheet::Worksheet& chart() const { return book->chart(); }
+struct ChartRepair : ChartTest {
     void repair() { check::runStep(StepId::ChartRepair); }
     // The check after the repair: nothing to report.
     void expectPasses() {
@@ -135,7 +112,7 @@ TEST_F(ChartRepair, EachFaultIsPutRightAndTheChartThenPassesTheCheck) {
 }
 
 TEST_F(ChartRepair, RowsWithoutCodeAreDeletedOnlyWhenNothingElseIsThere) {
-    fresh({{"1001", "库存现金", 100}, {"2001", "短期借款", 0, 100, QStringLiteral("负债类")}});
+    fresh(0, {{"1001", "库存现金", 100}, {"2001", "短期借款", 0, 100, QStringLiteral("负债类")}});
     sheet::Worksheet& c = chart();
     // row 5: nothing; row 6: a name; row 7: code 0 and nothing else; row 8: an opening only;
     // row 9: a code
@@ -152,7 +129,7 @@ TEST_F(ChartRepair, RowsWithoutCodeAreDeletedOnlyWhenNothingElseIsThere) {
 }
 
 TEST_F(ChartRepair, CodesThatWouldLoseDigitsStayTextAndAreListedOnce) {
-    fresh({{"1001", "库存现金"}, {"1002", "银行存款"}, {"1003", "甲"}});
+    fresh(0, {{"1001", "库存现金"}, {"1002", "银行存款"}, {"1003", "甲"}});
     book->cell(3, 1, txt(QStringLiteral("0101")));
     book->cell(4, 1, txt(QStringLiteral("1234567890123456 ")));
     book->cell(5, 1, txt(QStringLiteral("abc")));
@@ -171,7 +148,7 @@ TEST_F(ChartRepair, CodesThatWouldLoseDigitsStayTextAndAreListedOnce) {
 TEST_F(ChartRepair, TableBordersAlignmentsAndFormatsCoverTheChartAndFiveRowsMore) {
     std::vector<Acc> rows;
     for (int i = 0; i < 118; ++i) rows.push_back({QString::number(5001 + i), QStringLiteral("成本%1").arg(i)});
-    fresh(rows);   // the last code in row 120
+    fresh(0, rows);   // the last code in row 120
     sheet::Worksheet& c = chart();
     c.addTable(QStringLiteral("科目表"), c.RangeA1(QStringLiteral("A2:AC10")));
     c.RangeA1(QStringLiteral("D4")).Borders(sheet::xlDiagonalUp).setLineStyle(sheet::xlContinuous);

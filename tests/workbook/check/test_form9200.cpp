@@ -8,6 +8,7 @@
 #include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"
+#include "app/ui/controls.h"
 #include "app/ui/form9800.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/twips.h"
@@ -55,15 +56,8 @@ struct Window : CheckTest {
 
 TEST_F(Window, WhileLoadedTheVoucherSheetStaysOpenAndItsProtectionComesBack) {
     const QString noPassword = QStringLiteral("提示：凭证表可能有数据保护，请先解除保护后再运行数据检查功能。");
-    struct Case { const char* name; bool set; const char* password; bool wrongCode; bool open; bool message; };
-    const Case cases[] = {
-        {"C24 empty", false, "1111", false, false, false},
-        {"C24 set, C25 empty", true, "", false, true, true},
-        {"C24 set, a valid code", true, "4321", false, true, false},
-        {"C24 set, a wrong code", true, "4321", true, false, false},
-    };
     enum End { Unload, Close, ProgramEnd };
-    for (const Case& c : cases)
+    for (const Book::Protection& c : protectionCases())
         for (End end : {Unload, Close, ProgramEnd}) {
             SCOPED_TRACE(QStringLiteral("%1, end %2").arg(c.name).arg(int(end)).toStdString());
             TearDown();
@@ -71,17 +65,15 @@ TEST_F(Window, WhileLoadedTheVoucherSheetStaysOpenAndItsProtectionComesBack) {
             answers.clear();
             mainShown = 0;
             sheet::Worksheet& v = book->vouchers();
-            const QString pw = QString::fromUtf8(c.password);
-            if (c.set) book->protectVouchers(pw);
-            else pr::protectSheet(v, pw);
-            if (c.wrongCode) app::settings::setSetting(*book->wb, app::settings::VoucherPassword, pr::encodePassword(1234));
+            book->protectAs(c);
             const sheet::Protection before = v.protection();
             Form9200& f = open();
-            EXPECT_EQ(answers.messages(), c.message ? QStringList{noPassword} : QStringList());
-            EXPECT_EQ(v.ProtectContents(), !c.open);
+            const bool message = c.set && QString::fromUtf8(c.password).isEmpty();
+            EXPECT_EQ(answers.messages(), message ? QStringList{noPassword} : QStringList());
+            EXPECT_EQ(v.ProtectContents(), !c.lifts());
             // a step run from the window restores nothing
             f.Command1_Click();
-            EXPECT_EQ(v.ProtectContents(), !c.open);
+            EXPECT_EQ(v.ProtectContents(), !c.lifts());
             int ended = 0;
             app::hooks().endProgram = [&] { ++ended; };
             if (end == Unload) {
@@ -139,6 +131,8 @@ TEST_F(Window, TheSizeToggle) {
     EXPECT_EQ(f.height(), px(5820));
     const std::pair<double, double> steps[] = {{6100, 3990}, {11800, 4245}, {6100, 3990}, {11800, 4245}};
     for (const auto& [w, h] : steps) {
+        // the toggle itself stays within reach at every size
+        EXPECT_LT(f.Label11->geometry().bottom(), f.height());
         f.Label11_Click();
         EXPECT_EQ(f.width(), px(w));
         EXPECT_EQ(f.height(), px(h));

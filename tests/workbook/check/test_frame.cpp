@@ -260,24 +260,14 @@ TEST_F(Frame, WithoutAnAccountSetAStepSaysSoAndDoesNothing) {
 
 TEST_F(Frame, ARunLiftsTheVoucherSheetOnceAndRestoresTheSameProtection) {
     namespace pr = app::protection;
-    struct Case { const char* name; bool set; const char* password; bool wrongCode; bool lifts; };
-    const Case cases[] = {
-        {"C24 empty, protected outside", false, "1111", false, false},
-        {"C24 set, C25 empty", true, "", false, true},
-        {"C24 set, a valid code", true, "4321", false, true},
-        {"C24 set, a wrong code", true, "4321", true, false},
-    };
-    for (const Case& c : cases)
+    for (const Book::Protection& c : protectionCases())
         for (bool throws : {false, true}) {
             SCOPED_TRACE(QStringLiteral("%1%2").arg(c.name).arg(throws ? ", a step throws" : "").toStdString());
             TearDown();
             SetUp();
             FakeSteps steps(&log);
             sheet::Worksheet& v = book->vouchers();
-            const QString pw = QString::fromUtf8(c.password);
-            if (c.set) book->protectVouchers(pw);
-            else pr::protectSheet(v, pw);
-            if (c.wrongCode) app::settings::setSetting(*book->wb, app::settings::VoucherPassword, pr::encodePassword(1234));
+            book->protectAs(c);
             const sheet::Protection before = v.protection();
             QList<bool> lockedInside;
             for (StepId id : check::balanceBlockSteps())
@@ -286,7 +276,7 @@ TEST_F(Frame, ARunLiftsTheVoucherSheetOnceAndRestoresTheSameProtection) {
                     if (throws && id == StepId::ChartCheck) throw std::runtime_error("boom");
                 };
             check::runBalanceBlock({});
-            EXPECT_EQ(lockedInside, QList<bool>(5, !c.lifts));
+            EXPECT_EQ(lockedInside, QList<bool>(5, !c.lifts()));
             EXPECT_TRUE(v.ProtectContents());
             EXPECT_EQ(v.protection().legacyHash, before.legacyHash);
             EXPECT_EQ(v.protection().options, before.options);

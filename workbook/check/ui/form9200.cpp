@@ -39,7 +39,7 @@ void showSoon(QWidget* w) {
 Form9200::Form9200() : ui::Form(QStringLiteral("Form9200")) {
     setCaption(QStringLiteral("数据检查与格式修复"));
     // the left column: the steps and their help
-    Label12 = label(this, QStringLiteral("Label12"), check::headingText(), 480, 480, 4800);
+    Label12 = label(this, QStringLiteral("Label12"), check::headingText(), 480, 480, 4440);
     app::setBold(Label12, true);
     Command7 = app::makeButton(this, QStringLiteral("Command7"), QStringLiteral("一键完成数据检查"), 480, 840, 4800, 450);
     app::setBold(Command7, true);
@@ -58,7 +58,8 @@ Form9200::Form9200() : ui::Form(QStringLiteral("Form9200")) {
     Label5 = label(this, QStringLiteral("Label5"), QStringLiteral("置给出提示，可以放心使用。"), 480, 4400, 5160);
     Label4 = label(this, QStringLiteral("Label4"), QStringLiteral("遇到问题请优先使用本页面自检功能，点击按钮后请等待，"), 480, 4740, 5160);
     Label6 = label(this, QStringLiteral("Label6"), QStringLiteral("运行完成会有提示。"), 480, 5000, 5160);
-    Label11 = app::makeLink(this, QStringLiteral("Label11"), QStringLiteral("  >>>"), 4920, 5340, 720, 255);
+    // the toggle stays in the short sizes' reach
+    Label11 = app::makeLink(this, QStringLiteral("Label11"), QStringLiteral("  >>>"), 4920, 480, 720, 255);
     // the right column, shown by the size toggle: the upgrade page and the export hint
     Label14 = label(this, QStringLiteral("Label14"), QStringLiteral("2、如果以上检查过程遇到运行错误或未能发现问题，请使"), 6240, 480, 5400);
     app::setBold(Label14, true);
@@ -192,7 +193,9 @@ void Form9200::moveToLowerRight() {
 }
 
 void showDataCheckWindow() {
+    const bool first = !ui::isLoaded<Form9200>();
     Form9200& f = ui::form<Form9200>();
+    if (first) f.centreOnScreen();
     f.Show(ui::vbModeless);
     f.raise();
     f.activateWindow();
