@@ -58,6 +58,13 @@
 #include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9900.h"
 #include "workbook/setup/ui/form9911.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+#include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/form9500.h"
+#include "workbook/setup/ui/form9904.h"
+#include "workbook/setup/ui/form9906.h"
+#include "workbook/setup/ui/form9914.h"
 #endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
@@ -240,6 +247,15 @@ void wireProgram() {
     setup::registerUpgradeMacro(spreadsheetApplication());
     setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
     if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
+    // 新建账套 and the tools of the options window.
+    panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
+    auto& tools = setup::hooks();
+    tools.hideMainWindow = [] { ui::form<Form9000>().Hide(); };
+    tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
+    tools.showNameRefresh = [] { setupui::showNameRefresh(); };
+    tools.showNumberTidy = [] { setupui::showNumberTidy(); };
+    tools.resetReportLines = [] { setup::resetReportLines(); };
+    tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
 #endif
 }
 

@@ -132,6 +132,15 @@ const QStringList& toolOutputs() {
              dir.file("close-items.xlsx")},
             {"booktool", {"assets", sample, "insert", "6", "7", dir.file("assets-insert.xlsx")}, dir.file("assets-insert.xlsx")},
             {"booktool", {"assets", dir.file("assets-insert.xlsx"), "delete", "6", "6", dir.file("assets-delete.xlsx")}, dir.file("assets-delete.xlsx")},
+            // account-set setup: a blank set, the protection on and off, the tidy-up of February's
+            // last voucher, the chart tools and the names of 凭证表
+            {"booktool", {"init", sample, "20", dir.file("init-20.xlsx")}, dir.file("init-20.xlsx")},
+            {"booktool", {"protect", sample, dir.file("protect.xlsx"), "--period", "2025", "2", "--password", "1234"}, dir.file("protect.xlsx")},
+            {"booktool", {"unprotect", dir.file("protect.xlsx"), dir.file("unprotect.xlsx"), "--password", "1234"}, dir.file("unprotect.xlsx")},
+            {"booktool", {"renumber", sample, "164", "179", "1", dir.file("renumber.xlsx"), "--no-folders"}, dir.file("renumber.xlsx")},
+            {"booktool", {"report-lines", sample, dir.file("report-lines.xlsx")}, dir.file("report-lines.xlsx")},
+            {"booktool", {"mark-used", sample, dir.file("mark-used.xlsx")}, dir.file("mark-used.xlsx")},
+            {"booktool", {"refresh-names", sample, dir.file("refresh-names.xlsx")}, dir.file("refresh-names.xlsx")},
             // the upgrade into the installed template (both schemes), the copy from an older
             // workbook into a blank one, and the options' settings
             {"booktool", {"upgrade", sample, dir.file("upgrade.xlsm")}, dir.file("upgrade.xlsm")},
@@ -239,7 +248,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 55);
+    ASSERT_EQ(files.size(), 62);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

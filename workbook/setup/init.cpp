@@ -142,6 +142,9 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
             run(QStringLiteral("生成空白%1").arg(o.target), [&] {
                 sheet::Worksheet& copy = replaceFromTemplate(wb, o.templateName, o.target);
                 copy.setVisible(o.targetVisible ? sheet::xlSheetVisible : sheet::xlSheetHidden);
+                // as the spreadsheet does when the active sheet is hidden: the sheet right of
+                // it (the new 凭证表) is active again, so the next copy lands beside it
+                vouchers->Activate();
             });
         }
         run(QStringLiteral("设置科目设置表的名称 kemushezhibiao"), [&] {
@@ -181,7 +184,7 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
     }
 }
 
-bool runInitialisation(int systemCode) {
+bool runInitialisation(int systemCode, const std::function<void()>& beforeMessage) {
     bool done = false;
     ui::runCommand([&] {
         app::AttachSpreadsheet();
@@ -198,8 +201,10 @@ bool runInitialisation(int systemCode) {
         initialiseAccountSet(*wb, systemCode);
         done = true;
     });
-    if (done) ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
-    return done;
+    if (!done) return false;
+    if (beforeMessage) beforeMessage();
+    ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
+    return true;
 }
 
 QString blankFileName(const QDateTime& now, const QString& extension) {

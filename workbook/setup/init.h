@@ -35,9 +35,10 @@ const QStringList& outputSheets();
 void initialiseAccountSet(sheet::Workbook& wb, int systemCode);
 
 // form9510's Command1 as a whole without its windows: attaches, initialises g_workbook,
-// attaches again and reloads the code structure (also after a failed step), then shows the
-// completion message. True when the run completed.
-bool runInitialisation(int systemCode);
+// attaches again and reloads the code structure (also after a failed step); after a complete
+// run `beforeMessage` (the window's own steps) and then the completion message. True when
+// the run completed.
+bool runInitialisation(int systemCode, const std::function<void()>& beforeMessage = {});
 
 extern const QString kInitialisedMessage;
 

@@ -18,7 +18,12 @@ CellValue cell(const QVariant& v) {
 
 Book::Book() : app(&app::spreadsheetApplication()) {
     wb = app->Add();
-    wb->Sheets(1)->setName(layout::kVoucherSheet);
+    sheet::Worksheet* vouchers = wb->Sheets(1);
+    vouchers->setName(layout::kVoucherSheet);
+    vouchers->Cells(1, 1).setValue(CellValue::text(layout::kVoucherTitle));
+    const QStringList headers = layout::voucherHeaders();
+    for (int c = 1; c <= headers.size(); ++c) vouchers->Cells(2, c).setValue(CellValue::text(headers[c - 1]));
+    vouchers->Columns(1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
 }
 
 Book::Book(int system) : app(&app::spreadsheetApplication()) { wb = tpl::buildAccountSet(*app, system); }

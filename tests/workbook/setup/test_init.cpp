@@ -117,6 +117,10 @@ TEST_P(EachSystem, InitialisesABlankAccountSet) {
         {QStringLiteral("备忘录模板"), sheet::xlSheetHidden}};
     for (const auto& s : shown) EXPECT_EQ(b.wb->Sheets(s.sheet)->Visible(), s.v) << s.sheet.toStdString();
     for (const QString& out : setup::outputSheets()) EXPECT_EQ(b.wb->findSheet(out), nullptr) << out.toStdString();
+    // each copy went before the sheet active then: 备忘录, 凭证表 and 科目设置表 stand together
+    const int at = b.wb->indexOf(vouchers);
+    EXPECT_EQ(b.wb->indexOf(b.wb->Sheets(layout::kMemoSheet)), at - 1);
+    EXPECT_EQ(b.wb->indexOf(chart), at + 1);
     EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), b.str(QStringLiteral("项目核算表模板"), 3, 3));
     EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), b.str(QStringLiteral("备忘录模板"), 3, 1));
     for (const QString& n : {QStringLiteral("凭证表模板 (2)"), tpl::chartTemplateSheet(system) + QStringLiteral(" (2)")})
@@ -160,6 +164,27 @@ TEST(Initialisation, MissingTemplateChangesNothing) {
         EXPECT_TRUE(b.app->EnableEvents);
         app::resetState();
     }
+}
+
+// A step that fails stops the run with a message naming it, never the completion message;
+// the application's switches are back on and the attachment is fresh.
+TEST(Initialisation, FailedStepIsNamed) {
+    Book b(0);
+    fill(b);
+    b.wb->Sheets(layout::kLookupSheet)->Protect(QStringLiteral("别人的密码"));
+    app::attachWorkbook(b.wb);
+    app::LoadCodeStructure(*b.wb);
+    ui::ScriptedAnswerer answers;
+    EXPECT_FALSE(setup::runInitialisation(10));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("新账套初始化未完成：在“生成科目选择列表 kemushaixuan”这一步出错")))
+        << answers.lastMessage().toStdString();
+    EXPECT_TRUE(b.app->EnableEvents);
+    EXPECT_TRUE(b.app->DisplayAlerts);
+    EXPECT_TRUE(b.app->ScreenUpdating);
+    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+    EXPECT_FALSE(app::state().params.g_dicLevelDigits.contains(7));   // 432222 no more
+    app::resetState();
 }
 
 // Without the optional templates their sheets stay as they were.
