@@ -40,6 +40,7 @@
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/accounthint.h"
 #include "workbook/vouchers/ui/form9090.h"
@@ -95,6 +96,9 @@ void wireProgram() {
     // 8、凭证表选项 of the panel runs).
     vouchers::registerProcedures(spreadsheetApplication(),
                                  [] { vouchers::ui::showVoucherOptions(state().link.g_workbook); });
+    // the colour bands of 凭证表 ("fensexiufu"), which typing a line and the voucher-table
+    // repair run
+    vouchers::registerBandMacro(spreadsheetApplication());
     vouchers::ui::installAccountHint(manager);
 #endif
 

@@ -41,7 +41,13 @@ void registerStartupMacros(sheet::Application& app) {
     registerWorkbookMacro(app, kWorkbookOpenMacro, openMacro);
 }
 
-QStringList workbookMacroNames(const sheet::Application& app) { return registry().value(&app); }
+QStringList workbookMacroNames(const sheet::Application& app) {
+    // the registry outlives applications: a new one at a freed one's address inherits nothing
+    QStringList names;
+    for (const QString& n : registry().value(&app))
+        if (app.hasProcedure(n)) names << n;
+    return names;
+}
 
 int workbookMacroLineCount(const sheet::Application& app) { return int(workbookMacroNames(app).size()); }
 

@@ -135,6 +135,11 @@ public:
     CellValue Value2() const;              // top-left cell; dates as serials
     bool IsDate() const;                   // the top-left cell holds a number under a date format
     Block Values() const;                  // the whole block; dates as VB dates, flagged
+    // The whole block as its cells show their numbers: a number under a format with decimal
+    // places is rounded to them, half away from zero ("#,##0.00_ " to 2, a percent format
+    // 2 more); General, text and date cells come as in Values(). A read only: stored values
+    // and the workbook's PrecisionAsDisplayed stay as they are.
+    Block ValuesAsDisplayed() const;
     void setValue(const CellValue& v) const;   // every cell of the range
     void setValue(const QString& typed) const; // as if typed into every cell
     void setValue(double v) const { setValue(CellValue::number(v)); }
@@ -755,6 +760,7 @@ public:
     using Procedure = std::function<CellValue(Application&, const std::vector<CellValue>&)>;
     void registerProcedure(const QString& name, Procedure p);
     CellValue Run(const QString& name, const std::vector<CellValue>& args = {});
+    bool hasProcedure(const QString& name) const { return procs_.contains(name.toLower()); }
 
     void Calculate();                               // every open workbook
     void CalculateFull() { Calculate(); }

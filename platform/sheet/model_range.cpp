@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sheet {
@@ -201,6 +202,30 @@ Block Range::Values() const {
         } else {
             b(br, bc) = ws_->valueOf(c);
         }
+    });
+    return b;
+}
+
+Block Range::ValuesAsDisplayed() const {
+    Block b = Values();
+    const StyleTable& st = ws_->styles();
+    // decimals by style and by the section a number takes (positive, negative, zero); -1: as stored
+    QHash<std::uint32_t, std::array<int, 3>> memo;
+    forExisting(ws_, a_, [&](int r, Cell& c) {
+        const int br = r - a_.r1 + 1, bc = c.col - a_.c1 + 1;
+        CellValue& v = b(br, bc);
+        if (!v.isNumber() || b.isDate(br, bc)) return;
+        const double x = v.asNumber();
+        const int section = x > 0 ? 0 : x < 0 ? 1 : 2;
+        auto it = memo.find(c.style);
+        if (it == memo.end()) it = memo.insert(c.style, {-2, -2, -2});
+        int& places = (*it)[std::size_t(section)];
+        if (places == -2) {
+            const QString code = st.numFmtCode(st.xf(c.style).numFmtId);
+            int d = 0;
+            places = formula::displayedDecimals(code, x, &d) ? d : -1;
+        }
+        if (places >= 0) v = CellValue::number(formula::roundHalfAway(x, places));
     });
     return b;
 }

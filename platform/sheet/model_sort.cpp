@@ -373,6 +373,8 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 if (c.col < a.c1 || c.col > a.c2) continue;
                 const bool isFormula = row->formulaOf(c.col) != 0;
                 if (c.type == CellType::Empty && !isFormula) continue;
+                // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
+                if (!isFormula && c.type == CellType::Number && ws_->styles().isDateStyle(c.style)) continue;
                 const QString old = isFormula ? '=' + ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 if (!re.match(old).hasMatch()) continue;
                 QString now = old;

@@ -75,6 +75,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
+#include "workbook/vouchers/bands.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return usage();
     const QString cmd = args[1];
     ConsoleAnswerer answerer;
+    vouchers::registerBandMacro(app::spreadsheetApplication());
     try {
         const bool tables = cmd == QLatin1String("tables") && (args.size() == 6 || args.size() == 7);
         if ((cmd == QLatin1String("balance") && args.size() == 6) || tables) {

@@ -28,7 +28,7 @@ int firstShownEmptyRow(sheet::Worksheet& ws, int col, int from, int to) {
     return to + 1;
 }
 
-sheet::Block displayedBlock(const sheet::Range& r) { return r.Values(); }
+sheet::Block displayedBlock(const sheet::Range& r) { return r.ValuesAsDisplayed(); }
 
 void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
     if (b.rows() == 0 || b.cols() == 0) return;
@@ -37,11 +37,14 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
 
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow) {
     auto& tables = ws.ListObjects();
+    const sheet::Range over = ws.RangeOf(ws.Cells(2, 1), ws.Cells(std::max(lastRow, 3), 21));
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (tables[i].ref.r1 != 2 || tables[i].ref.c1 != 1) continue;
         ws.resizeTable(int(i), ws.RangeOf(ws.Cells(2, 1), ws.Cells(std::max(lastRow, 3), tables[i].ref.c2)));
         return;
     }
+    // a sheet without its table gets one, so that new lines typed below it join the table
+    ws.addTable(kVoucherTable, over);
 }
 
 SwitchesOff::SwitchesOff(sheet::Application& app)

@@ -29,8 +29,9 @@ int firstShownEmptyRow(sheet::Worksheet& ws, int col, int from, int to);
 sheet::Block displayedBlock(const sheet::Range& r);
 // Writes a block at the top-left cell of `at` (rows × cols of the block).
 void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b);
-// The voucher table of 凭证表 over rows 2 to lastRow (at least one line); nothing when the
-// sheet has no table.
+// The voucher table of 凭证表 (the table whose header row starts at A2) over rows 2 to lastRow
+// (at least one line); a sheet without one gets the table kVoucherTable over A2:U(lastRow).
+inline const QString kVoucherTable = QStringLiteral("pingzhengbiao");
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow);
 
 // DisplayAlerts, ScreenUpdating and EnableEvents off for the copy, and back as they were

@@ -243,6 +243,10 @@ QString formatCellText(const CellValue& v, const QString& format, bool date1904 
 QString formatGeneralCell(double v);
 // True when the first section of a format code shows a date or a time.
 bool isDateFormatCode(const QString& code);
+// The decimal places a number shows under a format code: those of the section the number
+// takes, two more for each percent sign. False when that section shows the number as stored
+// or not as a decimal (General, text, dates and times, scientific, fractions, no digits).
+bool displayedDecimals(const QString& code, double v, int* decimals);
 // ROUND as spreadsheets do it: half away from zero, on the value's 15-digit decimal form.
 double roundHalfAway(double v, int digits);
 

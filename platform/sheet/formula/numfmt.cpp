@@ -576,6 +576,37 @@ bool isDateFormatCode(const QString& code) {
     return false;
 }
 
+bool displayedDecimals(const QString& code, double v, int* decimals) {
+    if (code.isEmpty()) return false;
+    const std::vector<QString> sections = splitSections(code);
+    QString sec = sections[0];
+    if (v < 0 && sections.size() >= 2) sec = sections[1];
+    else if (v == 0 && sections.size() >= 3) sec = sections[2];
+    int places = 0, percents = 0;
+    bool inFrac = false, digits = false;
+    for (const Item& it : parseSection(sec)) {
+        switch (it.k) {
+        case K::Lit:
+            // "0.00E+00" and "# ?/?" show the number in another form
+            if (it.lit.contains(u'/') || it.lit.contains(QLatin1String("E+"), Qt::CaseInsensitive) ||
+                it.lit.contains(QLatin1String("E-"), Qt::CaseInsensitive))
+                return false;
+            break;
+        case K::Dot: inFrac = true; break;
+        case K::Percent: ++percents; break;
+        case K::Zero: case K::Hash: case K::Quest:
+            digits = true;
+            if (inFrac) ++places;
+            break;
+        case K::Comma: break;
+        default: return false;    // General, @ and every date or time part
+        }
+    }
+    if (!digits) return false;
+    *decimals = places + 2 * percents;
+    return true;
+}
+
 QString formatGeneralCell(double v) {
     if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
     const double a = std::fabs(v);

@@ -359,6 +359,22 @@ TEST_F(EditTest, ReplaceWithWildcards) {
     EXPECT_EQ(v("B5"), CellValue::number(1234));
 }
 
+TEST_F(EditTest, ReplaceLeavesDateCellsAlone) {
+    // a date-time shown with dots: its text holds "." but the value is no text to edit
+    at("A3").setDate(45356.438);                           // 2024-03-05 10:30:43, shown without seconds
+    at("A3").setNumberFormat(QStringLiteral("yyyy.m.d h:mm"));
+    at("A4").setValue(QStringLiteral("2024.3.6 星期三"));   // typed text: repaired
+    at("A3:A4").Replace(QStringLiteral("."), QStringLiteral("-"));
+    EXPECT_TRUE(at("A3").IsDate());
+    EXPECT_DOUBLE_EQ(at("A3").Value().asNumber(), 45356.438);
+    EXPECT_EQ(at("A3").NumberFormat(), QStringLiteral("yyyy.m.d h:mm"));
+    EXPECT_EQ(at("A4").Value(), CellValue::text("2024-3-6 星期三"));
+    at("A3:A4").Replace(QStringLiteral(" 星期*"), QString());
+    EXPECT_TRUE(at("A4").IsDate());
+    EXPECT_EQ(at("A4").Text(), QStringLiteral("2024/3/6"));
+    EXPECT_DOUBLE_EQ(at("A3").Value().asNumber(), 45356.438);
+}
+
 TEST_F(EditTest, FindNextContinuesTheLastFind) {
     at("A1").setValue(QStringLiteral("甲"));
     at("A3").setValue(QStringLiteral("甲乙"));

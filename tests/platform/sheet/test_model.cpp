@@ -66,6 +66,46 @@ TEST_F(ModelTest, BlockReadWriteShapes) {
     EXPECT_TRUE(got(1, 1).isEmpty());
 }
 
+TEST_F(ModelTest, BlockAsDisplayed) {
+    struct { double stored; const char* format; double shown; } cases[] = {
+        {100.004, "#,##0.00_ ", 100},
+        {100.005, "#,##0.00_ ", 100.01},                     // half away from zero
+        {-2.675, "#,##0.00_ ", -2.68},
+        {1.23456, "_ * #,##0.0000_ ;_ * -#,##0.0000_ ;_ * \"-\"??_ ;_ @_ ", 1.2346},
+        {-1.23456, "_ * #,##0.0000_ ;_ * -#,##0.0000_ ;_ * \"-\"??_ ;_ @_ ", -1.2346},
+        {0.123456, "0.00%", 0.1235},                          // percent: two more places
+        {0.5, "0%", 0.5},
+        {7.6, "0", 8},
+        {-7.25, "0.0;[Red](0.0)", -7.3},                      // the negative section's places
+        {1234.5678, "General", 1234.5678},
+        {1234.5678, "0.00E+00", 1234.5678},                   // scientific: as stored
+        {1.3, "# ?/?", 1.3},                                  // fraction: as stored
+    };
+    int r = 1;
+    for (const auto& c : cases) {
+        ws->Cells(r, 1).setValue(c.stored);
+        ws->Cells(r, 1).setNumberFormat(QString::fromUtf8(c.format));
+        ++r;
+    }
+    ws->Cells(r, 1).setNumberFormat(QStringLiteral("0.00"));
+    ws->Cells(r, 1).setValue(CellValue::text("1.23456"));     // text stays text
+    ws->Cells(r + 1, 1).setDate(45356.4375);                   // a date-time stays whole
+    ws->Cells(r + 2, 1).setFormula(QStringLiteral("=1/3"));    // a formula's result is shown too
+    ws->Cells(r + 2, 1).setNumberFormat(QStringLiteral("0.00"));
+    const Block b = Range(ws, Area{1, 1, r + 3, 1}).ValuesAsDisplayed();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].format);
+        EXPECT_DOUBLE_EQ(b(i + 1, 1).asNumber(), cases[i].shown);
+        EXPECT_DOUBLE_EQ(ws->Cells(i + 1, 1).Value2().asNumber(), cases[i].stored);   // stored as it was
+    }
+    EXPECT_EQ(b(r, 1), CellValue::text("1.23456"));
+    EXPECT_TRUE(b.isDate(r + 1, 1));
+    EXPECT_DOUBLE_EQ(b(r + 1, 1).asNumber(), 45356.4375);
+    EXPECT_DOUBLE_EQ(b(r + 2, 1).asNumber(), 0.33);
+    EXPECT_TRUE(b(r + 3, 1).isEmpty());
+    EXPECT_FALSE(wb->PrecisionAsDisplayed());
+}
+
 TEST_F(ModelTest, NavigationAndAddress) {
     EXPECT_EQ(ws->RangeA1("A1:J20").Address(), QStringLiteral("$A$1:$J$20"));
     EXPECT_EQ(ws->Cells(3, 2).Offset(1, 1).Resize(2, 3).Address(), QStringLiteral("$C$4:$E$5"));

@@ -90,4 +90,34 @@ TEST_F(CopyOlderTest, StopsAndFailures) {
     EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("数据复制完成")));
 }
 
+// A current 凭证表 without its table: the copy gives it one over the copied lines.
+TEST_F(CopyOlderTest, VoucherSheetWithoutTableGetsOne) {
+    Workbook* current = accountSet();
+    current->Sheets(layout::kVoucherSheet)->ListObjects().clear();
+    Workbook* older = accountSet();
+    addVouchers(*older, 40);
+    ASSERT_TRUE(setup::copyFromOlderWorkbook(*current, *older).completed);
+    const auto& tables = current->Sheets(layout::kVoucherSheet)->ListObjects();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].ref.r1, 2);
+    EXPECT_EQ(tables[0].ref.r2, 40);
+    EXPECT_EQ(tables[0].ref.c2, 21);
+}
+
+// Amounts are read as displayed: a stored 0.125 shown with two decimals arrives as 0.13, and
+// the older workbook keeps its stored value and its precision setting.
+TEST_F(CopyOlderTest, AmountsArriveAsDisplayed) {
+    Workbook* current = accountSet();
+    Workbook* older = accountSet();
+    addVouchers(*older, 4);
+    Worksheet& v = *older->Sheets(layout::kVoucherSheet);
+    v.Cells(3, 6).setValue(10.125);
+    v.Cells(4, 7).setValue(10.125);
+    v.RangeA1(QStringLiteral("F3:G4")).setNumberFormat(QStringLiteral("#,##0.00"));
+    ASSERT_TRUE(setup::copyFromOlderWorkbook(*current, *older).completed);
+    EXPECT_EQ(current->Sheets(layout::kVoucherSheet)->Cells(3, 6).Value(), CellValue::number(10.13));
+    EXPECT_EQ(v.Cells(3, 6).Value(), CellValue::number(10.125));
+    EXPECT_FALSE(older->PrecisionAsDisplayed());
+}
+
 } // namespace

@@ -283,6 +283,14 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
         Worksheet* ws = wb->Sheets(QStringLiteral("科目余额表"));
         return ws->RangeOf(ws->Cells(3, 1), ws->Cells(ws->UsedRange().RowsCount(), 12)).Values();
     };
+    // the data check finds nothing in the new book (exit 0: no findings)
+    {
+        QProcess p;
+        p.start(bin + QStringLiteral("/booktool"), {QStringLiteral("check"), o.saveAs, program.file(QStringLiteral("checked.xlsm")),
+                                                    QStringLiteral("--answer-no")});
+        p.waitForFinished(120000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    }
     const Block was = balance(copy, program.file(QStringLiteral("old-balance.xlsx")));
     const Block now = balance(o.saveAs, program.file(QStringLiteral("new-balance.xlsx")));
     ASSERT_EQ(was.rows(), now.rows());

@@ -4,6 +4,7 @@
 #include "app/core/settingsrows.h"
 #include "platform/sheet/dates.h"
 #include "platform/vb/vb.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 
 namespace vouchertest {
@@ -49,6 +50,7 @@ VoucherBook::VoucherBook() : app(std::make_unique<sheet::Application>()) {
     h.scanHint = [this] { ++scanHints; };
     h.today = [] { return vb::DateSerial(2025, 7, 15); };
     vouchers::registerProcedures(*app);
+    vouchers::registerBandMacro(*app);
 }
 
 VoucherBook::~VoucherBook() { vouchers::entryHooks() = vouchers::EntryHooks(); }

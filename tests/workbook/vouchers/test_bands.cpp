@@ -1,0 +1,95 @@
+// The colour bands of 凭证表 ("fensexiufu"): the sign of each line from column U's rule, the
+// fills painted from it, and the macro run by the change procedure when a line is typed.
+
+#include "fixture.h"
+
+#include "app/core/macros.h"
+#include "workbook/layout/layout.h"
+#include "workbook/vouchers/bands.h"
+
+#include <gtest/gtest.h>
+
+using namespace vouchertest;
+using sheet::CellValue;
+
+namespace {
+
+CellValue t(const char* s) { return CellValue::text(QString::fromUtf8(s)); }
+
+TEST(Bands, SignsFlipAtEachNewVoucher) {
+    struct Line { CellValue date; bool isDate; CellValue number; int sign; } const lines[] = {
+        {CellValue::number(45292), true, t("记-1"), 1},    // 2024-01-01
+        {CellValue::number(45300), true, t("记-1"), 1},    // same month, same number
+        {CellValue::number(45300), true, t("记-2"), -1},   // another number
+        {CellValue::number(45323), true, t("记-2"), 1},    // 2024-02-01: another month
+        {t("2024-2-9"), false, t("记-2"), 1},              // a date typed as text, same voucher
+        {CellValue::number(45689), true, t("记-2"), 1},    // 2025-02-01: a year apart, same month
+        {CellValue(), false, t("记-2"), -1},               // a dateless line starts one
+        {CellValue(), false, t("记-2"), -1},               // and the next dateless one goes on with it
+        {t("abc"), false, t("记-2"), 1},                   // no date at all: a new voucher
+        {t("abc"), false, t("记-2"), -1},                  // every such line is one of its own
+    };
+    sheet::Block b(int(std::size(lines)), 2);
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        b(i + 1, 1) = lines[i].date;
+        b.setDate(i + 1, 1, lines[i].isDate);
+        b(i + 1, 2) = lines[i].number;
+    }
+    const std::vector<signed char> signs = vouchers::bandSigns(b);
+    ASSERT_EQ(signs.size(), std::size(lines));
+    for (int i = 0; i < int(std::size(lines)); ++i) EXPECT_EQ(signs[std::size_t(i)], lines[i].sign) << "line " << i + 1;
+}
+
+TEST(Bands, EverySecondVoucherIsFilledFromTheRuleNotFromU) {
+    VoucherBook b;
+    b.app->EnableEvents = false;
+    // vouchers of 2, 1, 3 and 1 lines; U holds nonsense that the macro must not follow
+    const int numbers[] = {1, 1, 2, 3, 3, 3, 4};
+    for (int i = 0; i < int(std::size(numbers)); ++i) {
+        const int r = 3 + i;
+        b.vouchers->Cells(r, 1).setValue(QStringLiteral("2025-03-05"));
+        b.vouchers->Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-%1").arg(numbers[i])));
+        b.vouchers->Cells(r, 21).setValue(7.0);
+    }
+    b.vouchers->Cells(6, 6).Interior().setColor(65535);       // a finding mark elsewhere in a banded row
+    b.vouchers->Cells(8, 1).Interior().setColor(65535);       // and one in A of a row to stay plain
+    vouchers::registerBandMacro(*b.app);
+    b.app->Run(vouchers::kBandMacro);
+    auto band = [&](int r, int c) {
+        const sheet::Interior in = b.vouchers->Cells(r, c).Interior();
+        return in.ColorIndex() != sheet::xlColorIndexNone && in.Color() == vouchers::kBandFill;
+    };
+    const bool expected[] = {false, false, true, false, false, false, true};
+    for (int i = 0; i < int(std::size(expected)); ++i)
+        for (int c : {1, 11, 21}) {
+            if (3 + i == 8 && c == 1) continue;
+            EXPECT_EQ(band(3 + i, c), expected[i]) << "row " << 3 + i << " column " << c;
+        }
+    EXPECT_EQ(b.vouchers->Cells(8, 1).Interior().Color(), 65535);   // a mark in A is left
+    EXPECT_FALSE(band(10, 1));                                       // nothing below the last line
+    EXPECT_FALSE(band(5, 22));                                       // nothing right of U
+    // a second run finds every row as it should be and writes nothing
+    const std::uint64_t before = b.vouchers->changeCount;
+    b.app->Run(vouchers::kBandMacro);
+    EXPECT_EQ(b.vouchers->changeCount, before);
+    // a voucher number changed: the rows below swap their bands
+    b.vouchers->Cells(4, 2).setValue(CellValue::text(QStringLiteral("记-9")));
+    b.app->Run(vouchers::kBandMacro);
+    EXPECT_TRUE(band(4, 1));
+    EXPECT_FALSE(band(5, 1));
+    EXPECT_TRUE(band(6, 1));
+}
+
+TEST(Bands, ATypedLineRunsTheMacroWhenTheWorkbookHasIt) {
+    VoucherBook b;
+    vouchers::registerBandMacro(*b.app);
+    EXPECT_TRUE(app::workbookMacroNames(*b.app).contains(vouchers::kBandMacro));
+    b.type(3, 1, QStringLiteral("2025-03-05"));
+    b.type(3, 2, QStringLiteral("记-1"));
+    b.type(4, 2, QStringLiteral("记-2"));
+    b.type(4, 1, QStringLiteral("2025-03-06"));
+    EXPECT_EQ(b.vouchers->Cells(4, 1).Interior().Color(), vouchers::kBandFill);
+    EXPECT_EQ(b.vouchers->Cells(3, 1).Interior().ColorIndex(), sheet::xlColorIndexNone);
+}
+
+} // namespace
