@@ -256,6 +256,8 @@ void wireProgram() {
     tools.showNumberTidy = [] { setupui::showNumberTidy(); };
     tools.resetReportLines = [] { setup::resetReportLines(); };
     tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
+    // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
+    tools.showDataCheck = [] { checkui::showDataCheckWindow(); };
 #endif
 }
 
