@@ -15,6 +15,7 @@
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
 #include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/accounts.h"
@@ -46,8 +47,24 @@
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
 #include "workbook/vouchers/ui/form9110.h"
+#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/form9028.h"
+#include "workbook/vouchers/ui/form9902.h"
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+#include "workbook/setup/hooks.h"
+#include "workbook/setup/upgrade.h"
+#include "workbook/setup/ui/form9900.h"
+#include "workbook/setup/ui/form9911.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+#include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/form9500.h"
+#include "workbook/setup/ui/form9904.h"
+#include "workbook/setup/ui/form9906.h"
+#include "workbook/setup/ui/form9914.h"
 #endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
@@ -131,6 +148,11 @@ void wireProgram() {
     panel.voucherList = [] { vouchers::ui::showVoucherList(); };
     panel.searchVoucherTable = [](const QString& key, bool numberRule) { vouchers::ui::searchVoucherTable(key, numberRule); };
     hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
+    // The period-end tools: the closing window and the depreciation window, which shows the
+    // floating button when it closes.
+    panel.periodEndClosing = [] { vouchers::ui::showPeriodEndClosing(); };
+    panel.depreciationVoucher = [] { vouchers::ui::showDepreciationWindow(); };
+    vouchers::periodEndHooks().showFloatingButton = [] { ui::form<Form9001>().Show(); };
     hooks().showMainWindow = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();
@@ -195,6 +217,10 @@ void wireProgram() {
     panel.dataCheck = [] { checkui::showDataCheckWindow(); };
     bal.runDataChecks = [] { checkui::runDataCheckBlock(); };
     check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
+    // The closing window's first button runs the data checks of a closing.
+    vouchers::periodEndHooks().runClosingChecks = [](const std::function<void(const QString&)>& progress) {
+        check::runClosingChain(progress);
+    };
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();
@@ -206,6 +232,32 @@ void wireProgram() {
     db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
     db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
     hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+    // The options window of 软件设置 and the upgrade window that the start window, the
+    // balance tables and the data check offer; the workbook's upgrade macro "shengji".
+    panel.optionsWindow = [] { setupui::showOptionsWindow(); };
+    auto showUpgrade = [] {
+        setupui::Form9911& f = ui::form<setupui::Form9911>();
+        f.Show();
+        f.raise();
+    };
+    hooks().showUpgradeWindow = showUpgrade;
+    bal.showUpgradeWindow = showUpgrade;
+    setup::registerUpgradeMacro(spreadsheetApplication());
+    setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
+    if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
+    // 新建账套 and the tools of the options window.
+    panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
+    auto& tools = setup::hooks();
+    tools.hideMainWindow = [] { ui::form<Form9000>().Hide(); };
+    tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
+    tools.showNameRefresh = [] { setupui::showNameRefresh(); };
+    tools.showNumberTidy = [] { setupui::showNumberTidy(); };
+    tools.resetReportLines = [] { setup::resetReportLines(); };
+    tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
+    // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
+    tools.showDataCheck = [] { checkui::showDataCheckWindow(); };
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "app/core/accountsets.h"
 
+#include "app/core/codestructure.h"
+
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/macros.h"
@@ -66,6 +68,9 @@ void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings) {
     ui::tryStep([&] {
         st.link.g_voucherUsedRows = wb->Sheets(layout::kVoucherSheet)->UsedRange().RowsCount();
     });
+    // the panel may have loaded before any account set was open: the codes of this one are
+    // cut by its own structure from now on
+    ui::tryStep([&] { LoadCodeStructure(*wb); });
     if (!readSettings) return;
     ui::tryStep([&] { st.params.g_unitName = settings::settingText(*wb, settings::UnitName); });
     st.params.g_accountingSystem = common::workbookCode(common::AccountingSystem::SmallEnterprise);

@@ -3,6 +3,7 @@
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
@@ -42,6 +43,7 @@ FollowResult followAccountSet() {
     link.g_activeSheet = nullptr;
     if (sheet::Workbook* other = findAccountSetWorkbook(application)) {
         attachWorkbook(other);
+        ui::tryStep([other] { LoadCodeStructure(*other); });
         if (ui::isLoaded<Form9000>()) ui::form<Form9000>().setCaption(mainCaption(other));
         return FollowResult::Reattached;
     }

@@ -272,6 +272,21 @@ TEST_F(Windows, OpeningGivesTheKeyboardToTheSheetBehindThePanel) {
     EXPECT_TRUE(panelUp);   // raised after the panel, so the sheet window is the active one
 }
 
+TEST_F(Windows, OpeningLoadsTheCodeStructureOfTheOpenedAccountSet) {
+    // the panel loaded before any account set was open; the opened one's structure counts
+    ui::form<Form9000>();
+    app::state().params.g_dicLevelDigits.clear();
+    sheet::Workbook* wb = newAccountSet();
+    app::settings::setSetting(*wb, app::settings::CodeStructure, QStringLiteral("4333"));
+    saveIntoHome(wb, QStringLiteral("账套.xlsx"));
+    app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
+    const auto& digits = app::state().params.g_dicLevelDigits;
+    EXPECT_EQ(digits.value(4), 4);
+    EXPECT_EQ(digits.value(7), 3);
+    EXPECT_EQ(digits.value(10), 3);
+    EXPECT_FALSE(digits.contains(6));
+}
+
 TEST_F(Windows, ClosingThePanelAsksToSaveModifiedWorkbooks) {
     sheet::Workbook* wb = newAccountSet();
     saveIntoHome(wb, QStringLiteral("账套.xlsx"));
