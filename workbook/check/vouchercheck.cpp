@@ -1,5 +1,5 @@
-// 数据检查2: the data check of 凭证表. Every test reads one block of the sheet taken at the start,
-// before the codes and amounts are tidied on the sheet, so the lines are tested as typed.
+// 数据检查2: the data check of 凭证表. The tests read the sheet's block as they walk it; the codes
+// and amounts are tidied on the sheet only after them, so the lines are tested as typed.
 
 #include "workbook/check/voucher.h"
 
@@ -61,8 +61,9 @@ bool isAssetSide(const QString& category) {
     return category == QStringLiteral("资产类") || category == QStringLiteral("负债类") || category == QStringLiteral("成本类");
 }
 
+// What the tests need of a leaf account of 科目设置表.
 struct Leaf {
-    QString name, category, auxFlag;
+    QString category, auxFlag;
 };
 
 class VoucherCheck {
@@ -178,8 +179,7 @@ private:
         while (k >= L::kFirstDataRow && app::isBlank(a(k))) --k;
         if (k < L::kFirstDataRow) return;
         auto add = [&](int r) {
-            leaves_.insert(readers::codeKey(a(r)), {app::cellText(b(r, L::ccName)), app::cellText(b(r, L::ccCategory)),
-                                                    app::cellText(b(r, L::ccAuxFlag))});
+            leaves_.insert(readers::codeKey(a(r)), {app::cellText(b(r, L::ccCategory)), app::cellText(b(r, L::ccAuxFlag))});
         };
         add(k);
         for (int q = k - 1; q >= L::kFirstDataRow; --q) {
