@@ -38,6 +38,7 @@
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
 #include "workbook/vouchers/entry.h"
+#include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/accounthint.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9098.h"
@@ -125,6 +126,10 @@ void wireProgram() {
     panel.voucherList = [] { vouchers::ui::showVoucherList(); };
     panel.searchVoucherTable = [](const QString& key, bool numberRule) { vouchers::ui::searchVoucherTable(key, numberRule); };
     hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
+    // The print-format vouchers of the rows selected in 凭证表: 凭证打印 left for the sheet
+    // window's preview, or printed at once on the default printer.
+    panel.printPreviewVouchers = [] { vouchers::runPrintPreview(); };
+    panel.printVouchers = [] { vouchers::runPrintNow(); };
     hooks().showMainWindow = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();
@@ -184,6 +189,9 @@ void wireProgram() {
         ui::form<Form9001>().Show();
     };
     bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+#ifdef ZT_HAVE_SHEETWINDOW
+    vouchers::printHooks().minimisePanel = bal.minimisePanel;
+#endif
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();

@@ -12,6 +12,9 @@
 #include "templates/ledger_templates.h"
 #include "templates/indicator_template.h"
 #include "templates/tablepart.h"
+#include "templates/voucher_print_templates.h"
+
+#include "workbook/layout/voucherprint.h"
 
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
@@ -64,6 +67,8 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     for (const QString& name : moreIncomeTemplateSheets(system)) s.push_back({name, false});
     for (const char* t : {kDetailLedgerTemplate, kQuantityLedgerTemplate}) s.push_back({QString::fromUtf8(t), false});
     if (system == 0) s.push_back({QStringLiteral("财务指标分析模板"), false});
+    for (const layout::PrintTemplate& t : layout::printTemplates()) s.push_back({t.name, false});
+    for (const QString& name : layout::coverTemplates()) s.push_back({name, false});
     return s;
 }
 
@@ -105,6 +110,8 @@ Workbook* buildAccountSet(Application& app, int system) {
     mingxizhangmuban(ws(QString::fromUtf8(kDetailLedgerTemplate)));
     shuliangjinemingxizhangmuban(ws(QString::fromUtf8(kQuantityLedgerTemplate)));
     if (system == 0) caiwuzhibiaofenximuban(ws(QStringLiteral("财务指标分析模板")));
+    for (const layout::PrintTemplate& t : layout::printTemplates()) pingzhengdayinmuban(ws(t.name), t.name);
+    for (const QString& name : layout::coverTemplates()) pingzhengfengmianmuban(ws(name), name);
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 
@@ -133,6 +140,7 @@ QStringList writeTemplates(const QString& folder) {
         written << path;
     }
     written << writeLedgerExportTemplate(folder);
+    written << writePrintWorkbook(folder);
     return written;
 }
 

@@ -266,6 +266,10 @@ public:
     int LineStyle() const; void setLineStyle(int v);
     int Weight() const; void setWeight(int v);
     std::int64_t Color() const; void setColor(std::int64_t bgr);
+    // xlColorIndexAutomatic or 1-56; a colour given to no line draws a thin one, as setColor.
+    int ColorIndex() const; void setColorIndex(int idx);
+    // Lightens (> 0) or darkens (< 0) the line's colour; lines not drawn stay undrawn.
+    double TintAndShade() const; void setTintAndShade(double v);
 private:
     Range r_;    // a copy: the accessor is often called on a temporary range
     int index_;
@@ -495,6 +499,9 @@ public:
     void restoreProtection(const Protection& p);
 
     sheet::PageSetup PageSetup() { return sheet::PageSetup(this); }
+    // Prints the sheet through the application's printProvider; throws SheetError when the
+    // application has none or printing failed.
+    void PrintOut(int copies = 1);
     bool OutlineSummaryRowBelow() const { return summaryBelow_; }
     void setOutlineSummaryRowBelow(bool below) { summaryBelow_ = below; touch(); outlineDirty = true; }
     void ClearOutline();
@@ -784,6 +791,10 @@ public:
     // page, automatic breaks and manual ones; installed by the window layer. While it runs,
     // HPageBreaks of the sheet gives the manual breaks, so the provider may call it.
     std::function<std::vector<int>(Worksheet*)> pageBreakProvider;
+    // Prints a sheet (`copies` copies) without a dialog (Worksheet::PrintOut); installed by
+    // the window layer on the default printer, by a tool to write a file. Throws SheetError
+    // with the cause when nothing could be printed.
+    std::function<void(Worksheet*, int copies)> printProvider;
     // The width in 96-DPI pixels of a cell's shown text in its font, for AutoFit; installed
     // by the window layer. Without it AutoFit estimates from the characters.
     std::function<double(Worksheet*, int row, int col)> textWidthProvider;

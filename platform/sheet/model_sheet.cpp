@@ -657,6 +657,13 @@ Worksheet* Worksheet::CopyTo(Workbook* target) {
     return ws;
 }
 
+void Worksheet::PrintOut(int copies) {
+    Application* app = application();
+    if (!app || !app->printProvider)
+        throw SheetError(QStringLiteral("没有可用的打印机，无法打印工作表“%1”").arg(name_));
+    app->printProvider(this, std::max(1, copies));
+}
+
 // ---- page setup --------------------------------------------------------------------------
 
 namespace {

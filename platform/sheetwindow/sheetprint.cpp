@@ -161,4 +161,8 @@ int printOut(Worksheet* ws, int copies) {
     return printSheet(printer, ws);
 }
 
+void installPrintProvider(Application* app) {
+    if (app) app->printProvider = [](Worksheet* ws, int copies) { printOut(ws, copies); };
+}
+
 } // namespace sheetwindow

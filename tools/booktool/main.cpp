@@ -50,6 +50,7 @@
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/print.h"
 #include "tools/booktool/voucherlist.h"
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
@@ -340,6 +341,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("vouchers")) return booktool::vouchersCommand(args.mid(1));
         if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
+        if (cmd == QLatin1String("print-vouchers") || cmd == QLatin1String("print-now")) return cmd == QLatin1String("print-now") ? booktool::printNowCommand(args.mid(1)) : booktool::printVouchersCommand(args.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
