@@ -460,9 +460,15 @@ void Range::setStyle(const QString& name) const {
     StyleTable& st = ws_->styles();
     const int sx = st.namedStyle(name);
     const XfSpec base = st.styleXf(sx);
+    // The built-in number styles include the number format only: a cell keeps its font, fill,
+    // borders and alignment, as the spreadsheet applies them.
+    static const QStringList numberOnly = {QStringLiteral("Comma"), QStringLiteral("千位分隔"), QStringLiteral("Currency"),
+                                           QStringLiteral("货币"), QStringLiteral("Percent"), QStringLiteral("百分比")};
+    const bool onlyNumber = numberOnly.contains(name);
     editXf([&](XfSpec& x) {
         x.xfId = sx;
         x.numFmtId = base.numFmtId;
+        if (onlyNumber) return;
         x.fontId = base.fontId;
         x.fillId = base.fillId;
         x.borderId = base.borderId;

@@ -120,6 +120,10 @@ const QStringList& toolOutputs() {
             // the voucher list exported into a new last sheet, in full and filtered
             {"booktool", {"vouchers", sample, "--export", dir.file("vouchers.xlsx")}, dir.file("vouchers.xlsx")},
             {"booktool", {"vouchers", sample, "--vouchers", "管理费用", "--export", dir.file("vouchers-f2.xlsx")}, dir.file("vouchers-f2.xlsx")},
+            // the print-format vouchers: the preview's workbook, in two paper styles, and the database print's
+            {"booktool", {"print-vouchers", sample, "3", "20", dir.file("print-vouchers.xlsx")}, dir.file("print-vouchers.xlsx")},
+            {"booktool", {"print-vouchers", sample, "3", "93", dir.file("print-vouchers-3.xlsx"), "--style", "3"}, dir.file("print-vouchers-3.xlsx")},
+            {"dbtool", {"print-vouchers", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "1", dir.file("print-db.xlsm")}, dir.file("print-db.xlsm")},
         };
         QStringList out;
         for (const Job& j : jobs) {

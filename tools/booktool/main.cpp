@@ -223,6 +223,9 @@ int exportCommand(const QStringList& args) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt takes "--style N" for itself: the print commands read their options before it does
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     QGuiApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     if (args.size() < 2) return usage();
@@ -341,7 +344,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("vouchers")) return booktool::vouchersCommand(args.mid(1));
         if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
-        if (cmd == QLatin1String("print-vouchers") || cmd == QLatin1String("print-now")) return cmd == QLatin1String("print-now") ? booktool::printNowCommand(args.mid(1)) : booktool::printVouchersCommand(args.mid(1));
+        if (cmd == QLatin1String("print-vouchers") || cmd == QLatin1String("print-now")) return cmd == QLatin1String("print-now") ? booktool::printNowCommand(rawArgs.mid(1)) : booktool::printVouchersCommand(rawArgs.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;

@@ -121,7 +121,7 @@ Worksheet& voucherSheet(Workbook& wb) {
 }
 
 // The vouchers of rows span (whole vouchers, checked), in sheet order.
-std::vector<PrintVoucher> vouchersOf(const readers::SheetColumns& t, const VoucherRuns& runs, const RowSpan& span) {
+std::vector<PrintVoucher> vouchersOf(const VoucherRows& t, const VoucherRuns& runs, const RowSpan& span) {
     std::vector<PrintVoucher> out;
     for (int g = span.first; g <= span.last;) {
         const int c = std::max(1, runs.countOf(g));
@@ -161,20 +161,17 @@ Run prepare(Workbook& wb, int first, int last, bool oneClick) {
     app::AppState& as = app::state();
     Run run;
     run.style = paperStyle(S::setting(wb, S::PaperStyle), oneClick);
-    const readers::SheetColumns t(voucherSheet(wb), {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit,
-                                                     L::vcCredit, L::vcForeignDebit, L::vcForeignCredit, L::vcQuantityDebit,
-                                                     L::vcQuantityCredit, L::vcUnitPrice, L::vcAttachments});
     if (last > as.link.g_lastVoucherRow) last = as.link.g_lastVoucherRow;
     if (last < first) throw ui::CommandStop(emptySelectionMessage());
-    const int usedRows = std::max(as.link.g_voucherUsedRows, last);
-    const VoucherRuns runs = voucherRuns(t, L::kFirstDataRow, usedRows);
-    run.span = widenToVouchers(runs, first, last, as.link.g_voucherUsedRows);
-    const QString fault = checkPrintRows(t, run.span.first, run.span.last);
+    VoucherRows rows;
+    VoucherRuns runs;
+    run.span = widenSelection(voucherSheet(wb), first, last, as.link.g_voucherUsedRows, &rows, &runs);
+    const QString fault = checkPrintRows(rows, run.span.first, run.span.last);
     if (!fault.isEmpty()) throw ui::CommandStop(fault);
     as.link.g_selFirstRow = run.span.first;
     as.link.g_selLastRow = run.span.last;
     if (!wb.findSheet(run.style.templateName)) throw ui::CommandStop(missingTemplateMessage(run.style.templateName));
-    run.vouchers = vouchersOf(t, runs, run.span);
+    run.vouchers = vouchersOf(rows, runs, run.span);
     return run;
 }
 

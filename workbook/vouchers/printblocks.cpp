@@ -6,7 +6,6 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
 
 #include <algorithm>
 
@@ -16,6 +15,32 @@ using sheet::CellValue;
 namespace L = layout;
 
 // ---- voucher runs -------------------------------------------------------------------------
+
+namespace {
+const CellValue& emptyValue() {
+    static const CellValue v;
+    return v;
+}
+} // namespace
+
+const CellValue& VoucherRows::at(int row, int col) const {
+    const int r = row - firstRow + 1;
+    if (r < 1 || r > block.rows() || col < 1 || col > block.cols()) return emptyValue();
+    return block(r, col);
+}
+
+bool VoucherRows::isDate(int row, int col) const {
+    const int r = row - firstRow + 1;
+    return r >= 1 && r <= block.rows() && col >= 1 && col <= block.cols() && block.isDate(r, col);
+}
+
+VoucherRows readVoucherRows(sheet::Worksheet& ws, int firstRow, int lastRow) {
+    VoucherRows rows;
+    rows.firstRow = std::max(1, firstRow);
+    if (lastRow >= rows.firstRow)
+        rows.block = ws.RangeOf(ws.Cells(rows.firstRow, 1), ws.Cells(lastRow, L::vcAttachments)).Values();
+    return rows;
+}
 
 int VoucherRuns::idOf(int row) const {
     const int i = row - firstRow;
@@ -30,7 +55,7 @@ int VoucherRuns::countOf(int row) const {
 namespace {
 
 // The month of a date cell; 0 when the cell holds no date.
-int monthOf(const readers::SheetColumns& t, int row) {
+int monthOf(const VoucherRows& t, int row) {
     try {
         return vb::Month(app::cellDate(t.at(row, L::vcDate), t.isDate(row, L::vcDate), QString()));
     } catch (...) {
@@ -38,11 +63,11 @@ int monthOf(const readers::SheetColumns& t, int row) {
     }
 }
 
-QString textOf(const readers::SheetColumns& t, int row, int col) { return app::cellText(t.at(row, col), t.isDate(row, col)); }
+QString textOf(const VoucherRows& t, int row, int col) { return app::cellText(t.at(row, col), t.isDate(row, col)); }
 
 } // namespace
 
-VoucherRuns voucherRuns(const readers::SheetColumns& t, int firstRow, int lastRow) {
+VoucherRuns voucherRuns(const VoucherRows& t, int firstRow, int lastRow) {
     VoucherRuns runs;
     runs.firstRow = firstRow;
     const int n = std::max(0, lastRow - firstRow + 1);
@@ -88,7 +113,22 @@ RowSpan widenToVouchers(const VoucherRuns& runs, int first, int last, int usedRo
     return s;
 }
 
-QString checkPrintRows(const readers::SheetColumns& t, int first, int last) {
+RowSpan widenSelection(sheet::Worksheet& ws, int first, int last, int usedRows, VoucherRows* rows, VoucherRuns* runs) {
+    // a voucher rarely has more lines than this: one read usually covers it
+    int margin = 256;
+    for (;;) {
+        const int top = std::max(L::kFirstDataRow, first - margin), bottom = std::min(std::max(usedRows, last), last + margin);
+        *rows = readVoucherRows(ws, top, bottom);
+        *runs = voucherRuns(*rows, top, bottom);
+        const RowSpan s = widenToVouchers(*runs, first, last, usedRows);
+        const bool openTop = s.first == top && top > L::kFirstDataRow && runs->idOf(top) != 0;
+        const bool openBottom = s.last == bottom && bottom < usedRows && runs->idOf(bottom) != 0;
+        if (!openTop && !openBottom) return s;
+        margin *= 4;
+    }
+}
+
+QString checkPrintRows(const VoucherRows& t, int first, int last) {
     auto fault = [](int row, const QString& cell, const QString& what) {
         return QStringLiteral("提示：凭证表第 %1 行 %2%1 单元格%3，无法生成打印凭证，凭证打印表保持不变。请改正后重新选择凭证。")
             .arg(QString::number(row), cell, what);

@@ -12,13 +12,20 @@
 #include <array>
 #include <vector>
 
-namespace readers {
-class SheetColumns;
-}
-
 namespace vouchers::print {
 
 // ---- voucher runs of 凭证表 ---------------------------------------------------------------
+
+// Rows firstRow .. of 凭证表, columns A to P, read as one block of values (dates flagged).
+struct VoucherRows {
+    sheet::Block block;
+    int firstRow = 1;
+    int lastRow() const { return firstRow + block.rows() - 1; }
+    // Empty outside the rows and columns read.
+    const sheet::CellValue& at(int row, int col) const;
+    bool isDate(int row, int col) const;
+};
+VoucherRows readVoucherRows(sheet::Worksheet& vouchers, int firstRow, int lastRow);
 
 // Consecutive rows with the same month in A and the same text in B form one voucher. A row
 // with an empty A or B belongs to no voucher (id 0, count 0); the rows after it start anew.
@@ -29,8 +36,8 @@ struct VoucherRuns {
     int idOf(int row) const;
     int countOf(int row) const;
 };
-// Rows firstRow .. lastRow of 凭证表's columns A and B.
-VoucherRuns voucherRuns(const readers::SheetColumns& vouchers, int firstRow, int lastRow);
+// Rows firstRow .. lastRow of the rows read (columns A and B).
+VoucherRuns voucherRuns(const VoucherRows& vouchers, int firstRow, int lastRow);
 
 // A widened selection; empty when last < first.
 struct RowSpan {
@@ -43,10 +50,15 @@ struct RowSpan {
 // usedRows, the sheet's last used row).
 RowSpan widenToVouchers(const VoucherRuns& runs, int first, int last, int usedRows);
 
+// Reads the rows around first..last and widens them to whole vouchers, reading further while
+// a voucher reaches the edge of what was read (usedRows: 凭证表's last used row). `rows`
+// receives the rows read, covering the widened span.
+RowSpan widenSelection(sheet::Worksheet& vouchers, int first, int last, int usedRows, VoucherRows* rows, VoucherRuns* runs);
+
 // The first cell of rows first..last that cannot be printed: A not a date, B empty, F or G
 // neither a number nor blank. An empty text when every row is fine; else the message naming
 // the cell.
-QString checkPrintRows(const readers::SheetColumns& vouchers, int first, int last);
+QString checkPrintRows(const VoucherRows& vouchers, int first, int last);
 
 // ---- blocks -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // database print from the work array.
 
 #include "printbook.h"
+#include "support/test_env.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
-#include "workbook/readers/sheets.h"
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/printblocks.h"
 #include "workbook/vouchers/printdb.h"
@@ -62,7 +62,7 @@ TEST(PrintBlocks, RunsAndWidening) {
     b.vouchersFrom(10, 1, 3, 7);                              // rows 10-12: 记-7
     // the same number in another month is another voucher
     b.line(13, {QStringLiteral("2025-04-01"), QStringLiteral("记-7")});
-    const readers::SheetColumns t(*b.vouchers, {L::vcDate, L::vcNumber, L::vcDebit, L::vcCredit});
+    const P::VoucherRows t = P::readVoucherRows(*b.vouchers, 3, 13);
     const P::VoucherRuns runs = P::voucherRuns(t, 3, 13);
     QStringList counts;
     for (int r = 3; r <= 13; ++r) counts << QString::number(runs.countOf(r));
@@ -75,6 +75,22 @@ TEST(PrintBlocks, RunsAndWidening) {
         const P::RowSpan s = P::widenToVouchers(runs, c.first, c.last, 13);
         EXPECT_EQ(s.first, c.wFirst) << c.first << "-" << c.last;
         EXPECT_EQ(s.last, c.wLast) << c.first << "-" << c.last;
+    }
+    // read in windows: a voucher reaching the window's edge is read further
+    P::VoucherRows rows;
+    P::VoucherRuns wruns;
+    const P::RowSpan s = P::widenSelection(*b.vouchers, 11, 11, 13, &rows, &wruns);
+    EXPECT_EQ(s.first, 10);
+    EXPECT_EQ(s.last, 12);
+    {
+        // a voucher far longer than one read
+        PrintBook big;
+        big.vouchersFrom(3, 1, 1200);
+        big.vouchersFrom(1203, 1, 2, 2);
+        const P::RowSpan w = P::widenSelection(*big.vouchers, 700, 700, 1204, &rows, &wruns);
+        EXPECT_EQ(w.first, 3);
+        EXPECT_EQ(w.last, 1202);
+        EXPECT_EQ(wruns.countOf(700), 1200);
     }
     EXPECT_TRUE(P::checkPrintRows(t, 3, 8).isEmpty());
     EXPECT_TRUE(P::checkPrintRows(t, 8, 10).contains(QStringLiteral("B9"))) << P::checkPrintRows(t, 8, 10).toStdString();
@@ -206,6 +222,11 @@ TEST(PrintPreview, ForeignAndQuantityKinds) {
     EXPECT_EQ(ws->Cells(11, 4).FormulaR1C1(), QStringLiteral("=SUM(R[-5]C:R[-1]C)"));
     EXPECT_EQ(ws->Cells(6, 2).MergeArea().Address(), QStringLiteral("$B$6:$C$6"));
     EXPECT_NE(ws->Cells(7, 4).Style(), QStringLiteral("Normal")) << "the Comma style";
+    // the style changes the number format only: the block's ruling, font and alignment stay
+    EXPECT_EQ(ws->Cells(7, 4).VerticalAlignment(), sheet::xlVAlignCenter);
+    EXPECT_EQ(ws->Cells(7, 4).Font().Size(), ws->Cells(7, 5).Font().Size());
+    EXPECT_EQ(ws->Cells(7, 4).Borders(sheet::xlEdgeBottom).Weight(), sheet::xlHairline);
+    EXPECT_EQ(ws->Cells(21, 4).VerticalAlignment(), sheet::xlVAlignCenter);
     EXPECT_EQ(ws->RangeA1(QStringLiteral("B6:D11")).Borders(sheet::xlInsideVertical).Weight(), sheet::xlHairline);
     // 记-2: quantity; a missing unit leaves nothing between quantity and asterisk
     EXPECT_EQ(b.text(20, 4), QStringLiteral("数量*单价"));
@@ -222,6 +243,9 @@ TEST(PrintPreview, ForeignAndQuantityKinds) {
     // 记-5: plain again, account names across B:D
     EXPECT_EQ(b.text(65, 2), QStringLiteral("会计科目"));
     EXPECT_EQ(ws->Cells(66, 2).MergeArea().Address(), QStringLiteral("$B$66:$D$66"));
+    // the reworked blocks make a valid file (checked with every package the tests save)
+    zt::test::ScratchDir dir;
+    b.wb->SaveAs(dir.file(QStringLiteral("kinds.xlsx")));
 }
 
 // Paper styles: template, block size, page breaks; the brand mark with C17.
