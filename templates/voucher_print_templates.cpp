@@ -23,7 +23,9 @@ struct Geometry {
     PrintPaper paper;
     int blockRows, lineRows;
     double marginSide, marginEnd;             // points: left/right, top/bottom
-    std::array<double, 6> widths;             // characters, A-F
+    // characters, A-F: they fit the paper's width also where a character is 9 pixels wide
+    // (the default font's digits in other spreadsheet programs), so no page is split across
+    std::array<double, 6> widths;
     int title, brand, date, unit, head, line, total, sign;   // pixels
     double titleSize, textSize;
 };
@@ -31,17 +33,17 @@ struct Geometry {
 const std::array<Geometry, 6>& geometries() {
     // A4 595 x 842 pt, A5 420 x 595, B5 516 x 729 (landscape swaps them)
     static const std::array<Geometry, 6> g = {{
-        {{QStringLiteral("凭证打印模板"), xlPaperA4, xlPortrait, 2}, 15, 5, 36, 36, {26, 12, 12, 12, 16, 16},
+        {{QStringLiteral("凭证打印模板"), xlPaperA4, xlPortrait, 2}, 15, 5, 36, 36, {24, 6.5, 6.5, 11, 12, 12},
          48, 20, 28, 28, 36, 44, 36, 32, 20, 11},
-        {{QStringLiteral("凭证打印模板02"), xlPaperA5, xlLandscape, 1}, 15, 5, 36, 36, {26, 12, 12, 12, 16, 16},
+        {{QStringLiteral("凭证打印模板02"), xlPaperA5, xlLandscape, 1}, 15, 5, 36, 36, {24, 6.5, 6.5, 11, 12, 12},
          44, 18, 26, 26, 32, 40, 32, 30, 18, 11},
-        {{QStringLiteral("凭证打印模板03"), xlPaperA4, xlPortrait, 2}, 18, 8, 36, 36, {26, 12, 12, 12, 16, 16},
+        {{QStringLiteral("凭证打印模板03"), xlPaperA4, xlPortrait, 2}, 18, 8, 36, 36, {24, 6.5, 6.5, 11, 12, 12},
          40, 16, 24, 24, 30, 36, 30, 28, 18, 10.5},
-        {{QStringLiteral("凭证打印模板04"), xlPaperB5, xlLandscape, 1}, 15, 5, 36, 36, {32, 15, 15, 15, 21, 21},
+        {{QStringLiteral("凭证打印模板04"), xlPaperB5, xlLandscape, 1}, 15, 5, 36, 36, {30, 8, 8, 14, 15, 15},
          52, 20, 30, 30, 40, 52, 40, 36, 22, 12},
-        {{QStringLiteral("凭证打印模板05"), xlPaperA4, xlPortrait, 3}, 15, 5, 36, 28.8, {26, 12, 12, 12, 16, 16},
+        {{QStringLiteral("凭证打印模板05"), xlPaperA4, xlPortrait, 3}, 15, 5, 36, 28.8, {24, 6.5, 6.5, 11, 12, 12},
          36, 16, 22, 22, 28, 28, 28, 26, 16, 10},
-        {{QStringLiteral("凭证打印模板06"), xlPaperA5, xlLandscape, 1}, 18, 8, 36, 36, {26, 12, 12, 12, 16, 16},
+        {{QStringLiteral("凭证打印模板06"), xlPaperA5, xlLandscape, 1}, 18, 8, 36, 36, {24, 6.5, 6.5, 11, 12, 12},
          40, 16, 22, 22, 28, 32, 28, 26, 16, 10},
     }};
     return g;
@@ -175,6 +177,7 @@ void pageOf(Worksheet& ws, const PrintPaper& p, double side, double end, int las
     ps.setBottomMargin(end);
     ps.setHeaderMargin(std::min(end, 21.6));
     ps.setFooterMargin(std::min(end, 21.6));
+    ps.setCenterHorizontally(true);
     ps.setPrintArea(QStringLiteral("$A$1:$F$%1").arg(lastRow));
 }
 
@@ -208,7 +211,7 @@ void pingzhengfengmianmuban(Worksheet& ws, const QString& name) {
     const PrintPaper paper{name, a5 ? int(xlPaperA5) : int(xlPaperA4), a5 ? int(xlLandscape) : int(xlPortrait), a5 ? 1 : 2};
     constexpr int kRows = 14;
     const int perPage = paper.perPage;
-    widthsOf(ws, {14, 12, 12, 14, 12, 12});
+    widthsOf(ws, {12, 11, 11, 12, 11, 11});
     // title, gap, seven ruled rows, gap rows to the page's share
     const std::vector<int> fixed = {56, 24, 44, 44, 44, 44, 44, 44, 44, 20};
     int used = 0;

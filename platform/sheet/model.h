@@ -345,6 +345,7 @@ struct PageSetupData {
     int zoom = 0;
     double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
     bool marginsSet = false;
+    bool centerHorizontally = false;       // the printed area stands in the middle of the page's width
     QString centerFooter, centerHeader, leftHeader, rightHeader, leftFooter, rightFooter;
     std::vector<int> rowBreaks;            // manual breaks: the row after which a page ends
 };
@@ -401,6 +402,7 @@ public:
     int FitToPagesWide() const; void setFitToPagesWide(int v) const;    // 0 = automatic
     int FitToPagesTall() const; void setFitToPagesTall(int v) const;
     int Zoom() const; void setZoom(int v) const;                         // 0 = fit to pages
+    bool CenterHorizontally() const; void setCenterHorizontally(bool v) const;
     QString CenterFooter() const; void setCenterFooter(const QString& v) const;
     QString CenterHeader() const; void setCenterHeader(const QString& v) const;
     void addHPageBreak(int beforeRow) const;

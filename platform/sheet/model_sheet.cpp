@@ -735,6 +735,12 @@ int PageSetup::FitToPagesWide() const { return ws_->page_.fitToWidth < 0 ? 1 : w
 void PageSetup::setFitToPagesWide(int v) const { ws_->page_.fitToWidth = v; ws_->page_.fitToPage = true; ws_->pageDirty = true; ws_->touch(); }
 int PageSetup::FitToPagesTall() const { return ws_->page_.fitToHeight < 0 ? 1 : ws_->page_.fitToHeight; }
 void PageSetup::setFitToPagesTall(int v) const { ws_->page_.fitToHeight = v; ws_->page_.fitToPage = true; ws_->pageDirty = true; ws_->touch(); }
+bool PageSetup::CenterHorizontally() const { return ws_->page_.centerHorizontally; }
+void PageSetup::setCenterHorizontally(bool v) const {
+    ws_->page_.centerHorizontally = v;
+    ws_->pageDirty = true;
+    ws_->touch();
+}
 int PageSetup::Zoom() const { return ws_->page_.fitToPage ? 0 : (ws_->page_.zoom ? ws_->page_.zoom : 100); }
 void PageSetup::setZoom(int v) const {
     if (v == 0) { ws_->page_.fitToPage = true; }

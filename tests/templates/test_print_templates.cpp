@@ -100,6 +100,10 @@ TEST(PrintTemplates, BlockGeometryAndPageBreaks) {
         EXPECT_EQ(sheetwindow::horizontalPageBreaks(ws), expected);
         const sheetwindow::PageLayout layout = sheetwindow::layoutPages(ws);
         EXPECT_EQ(layout.colPages.size(), 1u) << "columns A-F fit the paper's width";
+        // also where the default font's digits are 9 pixels wide, as other programs measure
+        double wide = 0;
+        for (int c = 1; c <= 6; ++c) wide += ws->Columns(c).ColumnWidth() * 9 + 5;
+        EXPECT_LE(wide, (layout.paperPoints.width() - layout.marginLeft - layout.marginRight) * 96 / 72);
     }
 }
 

@@ -152,6 +152,18 @@ std::vector<Case> cases() {
                     n(ws.RangeA1("E4").Borders(xlEdgeTop).LineStyle());
          },
          "1,2,5,0.4,-4142"},
+        {"page centred horizontally",
+         [](Worksheet& ws) {
+             ws.PageSetup().setCenterHorizontally(true);
+             ws.PageSetup().setPaperSize(xlPaperA5);
+         },
+         [](Worksheet& ws) { return n(ws.PageSetup().CenterHorizontally()) + ',' + n(ws.PageSetup().PaperSize()); }, "1,11"},
+        {"page centred, then not",
+         [](Worksheet& ws) {
+             ws.PageSetup().setCenterHorizontally(true);
+             ws.PageSetup().setCenterHorizontally(false);
+         },
+         [](Worksheet& ws) { return n(ws.PageSetup().CenterHorizontally()); }, "0"},
         {"columns by several areas",
          [](Worksheet& ws) { ws.RangeA1("E:E,H:H,L:L").EntireColumn().setColumnWidth(17); },
          [](Worksheet& ws) {
