@@ -96,6 +96,32 @@ TEST(PrintBlocks, RunsAndWidening) {
     EXPECT_TRUE(P::checkPrintRows(t, 8, 10).contains(QStringLiteral("B9"))) << P::checkPrintRows(t, 8, 10).toStdString();
 }
 
+// The last line with a foreign amount or a quantity decides; a zero counts, a quantity wins
+// within a line.
+TEST(PrintBlocks, VoucherKind) {
+    auto line = [](const char* what) {
+        P::PrintLine l;
+        const QString w = QString::fromLatin1(what);
+        if (w.contains(QLatin1Char('F'))) l.foreignCredit = CellValue::number(w.contains(QLatin1Char('0')) ? 0 : 5);
+        if (w.contains(QLatin1Char('Q'))) l.quantityDebit = CellValue::number(2);
+        return l;
+    };
+    const struct { std::vector<const char*> lines; P::Kind kind; } cases[] = {
+        {{"", ""}, P::Kind::Plain},
+        {{"F", ""}, P::Kind::Foreign},
+        {{"F0", ""}, P::Kind::Foreign},
+        {{"", "Q"}, P::Kind::Quantity},
+        {{"F", "Q"}, P::Kind::Quantity},
+        {{"Q", "F"}, P::Kind::Foreign},
+        {{"FQ", ""}, P::Kind::Quantity},
+    };
+    for (const auto& c : cases) {
+        P::PrintVoucher v;
+        for (const char* l : c.lines) v.lines.push_back(line(l));
+        EXPECT_EQ(P::voucherKind(v), c.kind) << c.lines.size() << " " << c.lines[0] << "/" << c.lines[1];
+    }
+}
+
 TEST(PrintBlocks, PaperStyles) {
     const struct { CellValue c22; const char* templ; int R, L; bool breaks; } cases[] = {
         {CellValue(), "凭证打印模板", 15, 5, false},

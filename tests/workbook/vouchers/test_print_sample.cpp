@@ -4,6 +4,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
@@ -12,6 +13,7 @@
 #include "workbook/vouchers/printdb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -184,4 +186,41 @@ TEST(PrintSample, PdfsOfTheTools) {
               0)
         << out.toStdString();
     EXPECT_EQ(pdfText(db), text);
+}
+
+// The database print of a quantity voucher in paper style 7 with the brand mark removed: the
+// unit comes from the account set's chart, a page break follows every block.
+TEST(PrintSample, DatabasePrintKindStyleAndMark) {
+    ui::ScriptedAnswerer answers;
+    OwnHome home;
+    QTemporaryDir dir;
+    const QString mdb = dir.filePath(QStringLiteral("账套.mdb"));
+    ASSERT_TRUE(QFile::copy(sampleDatabase(), mdb));
+    {
+        db::Connection conn(mdb);
+        conn.execute(QStringLiteral("UPDATE 科目设置表 SET 计量单位=? WHERE 科目编码=?"), {vb::Variant(QStringLiteral("令")), vb::Variant(QStringLiteral("140501"))});
+    }
+    app::resetState();
+    QString problem;
+    ASSERT_EQ(vouchers::prepareMonthPrint(mdb, 2025, 1, {QStringLiteral("记-5"), QStringLiteral("记-6")}, &problem), 6) << problem.toStdString();
+    auto& work = app::state().work.g_cashFlowVouchers;
+    ASSERT_EQ(work[3][3].string(), QStringLiteral("140501"));   // 记-6's first line
+    work[3][9] = vb::Variant(100);
+    work[3][11] = vb::Variant(600);
+    app::state().params.g_voucherPaperStyle = 7;
+    sheet::Workbook* book = app::spreadsheetApplication().Open(vouchers::printWorkbookPath(&problem));
+    ASSERT_NE(book, nullptr) << problem.toStdString();
+    book->Sheets(QStringLiteral("账套基础信息表"))->RangeA1(QStringLiteral("C17")).setValue(sheet::CellValue::number(1));
+    ASSERT_TRUE(vouchers::generateDatabasePrint(*book)) << answers.lastMessage().toStdString();
+    sheet::Worksheet* ws = book->Sheets(L::kPrintSheet);
+    EXPECT_EQ(ws->Cells(19, 6).Text(), QStringLiteral("凭证号： 记-6 - 1/1"));
+    EXPECT_EQ(ws->Cells(20, 4).Text(), QStringLiteral("数量*单价"));
+    EXPECT_EQ(ws->Cells(21, 4).Text(), QStringLiteral("100令*600"));
+    EXPECT_EQ(ws->Cells(5, 4).Text(), QString()) << "记-5 stays plain";
+    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$30"));
+    EXPECT_EQ(ws->PageSetup().manualHPageBreaks(), std::vector<int>{16});
+    EXPECT_FALSE(ws->RangeA1(QStringLiteral("A1:F30")).Find(L::kBrandMark).has_value());
+    EXPECT_EQ(book->ActiveSheet(), ws);
+    app::spreadsheetApplication().closeWorkbook(book);
+    app::resetState();
 }
