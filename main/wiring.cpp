@@ -14,6 +14,9 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/state.h"
 #include "workbook/balances/ui/form9026.h"
+#include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
+#include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
@@ -44,8 +47,24 @@
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
 #include "workbook/vouchers/ui/form9110.h"
+#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/form9028.h"
+#include "workbook/vouchers/ui/form9902.h"
 #include "workbook/vouchers/ui/optionswindow.h"
 #include <QCoreApplication>
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+#include "workbook/setup/hooks.h"
+#include "workbook/setup/upgrade.h"
+#include "workbook/setup/ui/form9900.h"
+#include "workbook/setup/ui/form9911.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+#include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/form9500.h"
+#include "workbook/setup/ui/form9904.h"
+#include "workbook/setup/ui/form9906.h"
+#include "workbook/setup/ui/form9914.h"
 #endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
@@ -130,6 +149,11 @@ void wireProgram() {
     // window's preview, or printed at once on the default printer.
     panel.printPreviewVouchers = [] { vouchers::runPrintPreview(); };
     panel.printVouchers = [] { vouchers::runPrintNow(); };
+    // The period-end tools: the closing window and the depreciation window, which shows the
+    // floating button when it closes.
+    panel.periodEndClosing = [] { vouchers::ui::showPeriodEndClosing(); };
+    panel.depreciationVoucher = [] { vouchers::ui::showDepreciationWindow(); };
+    vouchers::periodEndHooks().showFloatingButton = [] { ui::form<Form9001>().Show(); };
     hooks().showMainWindow = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();
@@ -192,6 +216,15 @@ void wireProgram() {
 #ifdef ZT_HAVE_SHEETWINDOW
     vouchers::printHooks().minimisePanel = bal.minimisePanel;
 #endif
+    // The data-check window of the panel's link, and the check block the balance tables and
+    // the small-enterprise balance sheet run when their totals disagree.
+    panel.dataCheck = [] { checkui::showDataCheckWindow(); };
+    bal.runDataChecks = [] { checkui::runDataCheckBlock(); };
+    check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
+    // The closing window's first button runs the data checks of a closing.
+    vouchers::periodEndHooks().runClosingChecks = [](const std::function<void(const QString&)>& progress) {
+        check::runClosingChain(progress);
+    };
 
 #ifdef ZT_HAVE_DBSTORE_UI
     auto& db = dbstoreui::hooks();
@@ -203,6 +236,30 @@ void wireProgram() {
     db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
     db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
     hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+    // The options window of 软件设置 and the upgrade window that the start window, the
+    // balance tables and the data check offer; the workbook's upgrade macro "shengji".
+    panel.optionsWindow = [] { setupui::showOptionsWindow(); };
+    auto showUpgrade = [] {
+        setupui::Form9911& f = ui::form<setupui::Form9911>();
+        f.Show();
+        f.raise();
+    };
+    hooks().showUpgradeWindow = showUpgrade;
+    bal.showUpgradeWindow = showUpgrade;
+    setup::registerUpgradeMacro(spreadsheetApplication());
+    setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
+    if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
+    // 新建账套 and the tools of the options window.
+    panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
+    auto& tools = setup::hooks();
+    tools.hideMainWindow = [] { ui::form<Form9000>().Hide(); };
+    tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
+    tools.showNameRefresh = [] { setupui::showNameRefresh(); };
+    tools.showNumberTidy = [] { setupui::showNumberTidy(); };
+    tools.resetReportLines = [] { setup::resetReportLines(); };
+    tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
 #endif
 }
 

@@ -96,6 +96,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     for (int sys : kSystems) kemushezhibiao(ws(chartTemplateSheet(sys)), sys, presetChart(sys));
     kemushezhibiao(ws(QStringLiteral("科目设置表模板51")), 0, chartWithoutReportLines());
     pingzhengbiao(ws(QStringLiteral("凭证表模板")));
+    setVoucherTable(&ws(QStringLiteral("凭证表模板")), kVoucherTemplateTableName, QStringLiteral("A2:U4"));
     xiangmuhesuanbiao(ws(QStringLiteral("项目核算表模板")));
     xiangmuhesuankemuqichuyuebiao(ws(QStringLiteral("项目核算科目期初余额表模板")));
     beiwanglu(ws(QStringLiteral("备忘录模板")));

@@ -16,6 +16,8 @@ inline const QString kSampleWorkbook = QStringLiteral("示例账套.xlsx");
 inline const QString kSampleDatabase = QStringLiteral("shilizhangtao.mdb");
 // The table over the voucher lines of 凭证表.
 inline const QString kVoucherTableName = QStringLiteral("pingzhengbiao");
+// The same table over A2:U4 of 凭证表模板, which a new blank 凭证表 is copied from.
+inline const QString kVoucherTemplateTableName = QStringLiteral("pingzhengbiaomuban");
 // Sheets of an account-set workbook in order, with whether they are visible.
 struct SheetSpec {
     QString name;

@@ -45,6 +45,7 @@ struct AccountSetParams {
     std::int32_t g_accountingSystem = 0;   // workbook 0/10/20/30, database 1/10/20/30
     QString g_codeStructure = QStringLiteral("422222");
     QString g_voucherWord = QStringLiteral("记-");
+    std::int16_t g_voucherPaperStyle = 0;  // voucher print paper style 1-7 (序号 20)
     QString g_mdbPath;                     // the database account set in use
     QString g_workDrive;
     QString g_openFilePath;                // the workbook account set just created

@@ -31,7 +31,7 @@ QString columnLetter(int c) { return QString(QChar(u'A' + c - 1)); }
 
 sheet::Worksheet& assetSheet(sheet::Workbook& wb) {
     sheet::Worksheet* ws = wb.findSheet(layout::kFixedAssetSheet);
-    if (!ws) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中没有工作表“固定资产表”。"));
+    if (!ws) throw ui::CommandStop(kAssetSheetMissing);
     return *ws;
 }
 
@@ -56,23 +56,33 @@ struct AssetSelection {
     int first, last, total;
 };
 
-AssetSelection selectedAssetRows(sheet::Workbook& wb, bool mayReachTotals) {
+// The rows selected on 固定资产表 (activated first: its own selection counts), recorded as
+// the selection fields of the attachment, and checked for the command.
+AssetSelection selectedAssetRows(sheet::Workbook& wb, bool insert) {
     sheet::Worksheet& ws = assetSheet(wb);
-    const int total = assetTotalRow(wb);
-    if (total == 0)
-        throw ui::CommandStop(QStringLiteral("提示：固定资产表 B 列中找不到“合计”行，请先检查固定资产表的格式。"));
+    ui::tryStep([&] { ws.Activate(); });
     const sheet::Range sel = ws.Selection();
-    const int first = sel.Row(), last = sel.area().r2;
-    const int lastAllowed = mayReachTotals ? total : total - 1;
-    if (first < kFirstAssetRow || last > lastAllowed) {
-        throw ui::CommandStop(
-            mayReachTotals
-                ? QStringLiteral("提示：请先在固定资产表中选中要插入位置的整行（第 %1 行至“合计”所在的第 %2 行之间）。")
-                      .arg(kFirstAssetRow).arg(total)
-                : QStringLiteral("提示：请先在固定资产表中选中要删除的资产所在行（第 %1 行至第 %2 行之间，不含“合计”行）。")
-                      .arg(kFirstAssetRow).arg(total - 1));
+    AssetSelection s{sel.Row(), sel.area().r2, 0};
+    SpreadsheetLink& link = state().link;
+    link.g_selFirstRow = s.first;
+    link.g_selLastRow = s.last;
+    link.g_selColumn = sel.Column();
+    if (s.first < kFirstAssetRow)
+        throw ui::CommandStop(insert ? QStringLiteral("插入行时请选择第5行以后的行") : QStringLiteral("删除行时请选择第5行及以下的行"));
+    if (insert && s.last - s.first + 1 > kMaxInsertedAssetRows) {
+        ui::MsgBox(QStringLiteral("固定资产表一次插入空行不可超过200行，如有更多行需要插入，可分开多次操作。"), ui::vbOKOnly | ui::vbSystemModal);
+        s.last = s.first + kMaxInsertedAssetRows - 1;
     }
-    return {first, last, total};
+    // Rows beyond the totals would stand outside its sums (and outside the depreciation).
+    s.total = assetTotalRow(wb);
+    if (s.total == 0)
+        throw ui::CommandStop(QStringLiteral("提示：固定资产表 B 列中找不到“合计”行，请先检查固定资产表的格式。"));
+    if (insert && s.last > s.total)
+        throw ui::CommandStop(QStringLiteral("提示：请先在固定资产表中选中要插入位置的整行（第 %1 行至“合计”所在的第 %2 行之间）。")
+                                  .arg(kFirstAssetRow)
+                                  .arg(s.total));
+    if (!insert && s.last >= s.total) throw ui::CommandStop(QStringLiteral("删除行时请选择合计行以上的行"));
+    return s;
 }
 
 void writeTotals(sheet::Worksheet& ws, int total) {
@@ -201,27 +211,37 @@ void insertAssetRows(sheet::Workbook& wb) {
     ws.insertRows(sel.first, count, origin);
     QStringList formulas;
     for (int c = kFirstFormulaColumn; c <= kLastFormulaColumn; ++c) formulas << ws.Cells(sel.first - 1, c).FormulaR1C1();
-    for (int r = sel.first; r < sel.first + count; ++r)
-        for (int c = kFirstFormulaColumn; c <= kLastFormulaColumn; ++c) {
-            const QString& f = formulas[c - kFirstFormulaColumn];
-            if (f.startsWith(QLatin1Char('='))) ws.Cells(r, c).setFormulaR1C1(f);
-        }
+    for (int c = kFirstFormulaColumn; c <= kLastFormulaColumn; ++c) {
+        const QString& f = formulas[c - kFirstFormulaColumn];
+        if (f.startsWith(QLatin1Char('='))) ws.Cells(sel.first, c).Resize(count, 1).setFormulaR1C1(f);
+    }
     writeTotals(ws, sel.total + count);
-    ws.RowsRange(sel.first, sel.first + count - 1).Select();
+    ws.Cells(1, 4).Select();
 }
 
 bool deleteAssetRows(sheet::Workbook& wb) {
     const AssetSelection sel = selectedAssetRows(wb, false);
     sheet::Worksheet& ws = assetSheet(wb);
-    const int count = sel.last - sel.first + 1;
-    const QString question = count == 1
-        ? QStringLiteral("确定要删除固定资产表的第 %1 行吗？").arg(sel.first)
-        : QStringLiteral("确定要删除固定资产表的第 %1 行至第 %2 行（共 %3 行）吗？").arg(sel.first).arg(sel.last).arg(count);
-    if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbSystemModal) != ui::vbYes) return false;
-    const Unprotected open(ws);
-    ws.deleteRows(sel.first, count);
-    writeTotals(ws, sel.total - count);
+    const QString question = QStringLiteral("      删除数据提示：\r\n\r\n    即将删除当前excel数据文件中的固定资产表中： 第 %1-%2 行，\r\n"
+                                            "    并且删除后不可撤销。如果确认要删除请点击是，否则选否退出执行。")
+                                 .arg(sel.first)
+                                 .arg(sel.last);
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("      警告提示：")) != ui::vbYes) return false;
+    try {
+        const Unprotected open(ws);
+        ws.deleteRows(sel.first, sel.last - sel.first + 1);
+        writeTotals(ws, sel.total - (sel.last - sel.first + 1));
+        ws.Cells(1, 4).Select();
+    } catch (const sheet::SheetError& e) {
+        throw ui::CommandStop(kAssetSheetMissing + QStringLiteral("\r\n（%1）").arg(e.message()));
+    }
     return true;
+}
+
+void unprotectAssetSheet() {
+    ui::tryStep([] {
+        if (sheet::Workbook* wb = state().link.g_workbook) wb->Sheets(layout::kFixedAssetSheet)->Unprotect(layout::kFixedAssetPassword);
+    });
 }
 
 // ---- report page ----

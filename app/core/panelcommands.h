@@ -61,14 +61,23 @@ void showFixedAssetSheet();
 int assetTotalRow(sheet::Workbook& wb);
 // First asset row: rows 1-3 are title, unit and headers, row 4 carries the formulas.
 constexpr int kFirstAssetRow = 5;
-// Inserts empty asset rows at the rows selected on 固定资产表 (the selection may reach the
-// 合计 row); the formulas of the row above are carried into the new rows and the totals
-// cover them. Throws ui::CommandStop with a message when the selection lies elsewhere.
-// The sheet's protection is lifted for the change and put back afterwards.
+// Rows one insertion takes at most; a larger selection inserts its first 200 rows.
+constexpr int kMaxInsertedAssetRows = 200;
+// The failure of the row commands: no account set open, or no 固定资产表 in it.
+inline const QString kAssetSheetMissing =
+    QStringLiteral("提示：你好，程序运行过程发生了错误，可能excel文件未打开，或者excel文件中的 <固定资产表> 已经不存在。即将结束");
+// Inserts empty asset rows at the rows selected on 固定资产表 (at most 200, from row 5, the
+// selection may reach the 合计 row); the formulas of the row above are carried into the new
+// rows and the totals cover them; D1 is selected afterwards. Throws ui::CommandStop with a
+// message when the selection lies elsewhere. The sheet's protection is lifted for the change
+// and put back afterwards.
 void insertAssetRows(sheet::Workbook& wb);
-// Deletes the asset rows selected on 固定资产表 after a Yes/No question. Returns false when
-// the user said no. Throws ui::CommandStop when the selection is not within the asset rows.
+// Deletes the asset rows selected on 固定资产表 after a Yes/No question (No the default).
+// Returns false when the user said no. Throws ui::CommandStop when the selection is not within
+// the asset rows, or with the failure message when the change fails.
 bool deleteAssetRows(sheet::Workbook& wb);
+// The developers' button: 固定资产表 of the attached workbook unprotected, nothing said.
+void unprotectAssetSheet();
 
 // ---- report page ----
 

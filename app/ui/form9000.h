@@ -216,9 +216,11 @@ public:
     QPushButton* Command26;
     QPushButton* Command28;   // MDIForm7000
     QPushButton* Command30;   // 打印测试
+    QPushButton* Command18;   // 调试专用 解除固定资产表保护
 
     void Command21_Click();
     void Command24_Click();
+    void Command18_Click();
 
     // The pointer over the bare window: every highlight but the selected tab's goes back.
     void Form_MouseMove();

@@ -642,7 +642,9 @@ void Form9000::buildDevelopmentCommands() {
     Command23 = app::makeButton(this, QStringLiteral("Command23"), QStringLiteral("access测试"), 9840, 1080, 1200, 400);
     Command30 = app::makeButton(this, QStringLiteral("Command30"), QStringLiteral("打印测试"), 9840, 1800, 1200, 400);
     Command26 = app::makeButton(this, QStringLiteral("Command26"), QStringLiteral("Command26"), 13320, 3600, 1200, 400);
+    Command18 = app::makeButton(this, QStringLiteral("Command18"), QStringLiteral("调试专用 解除固定资产表保护"), 13320, 2400, 1695, 495);
     connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
+    connect(Command18, &QPushButton::clicked, this, [this] { Command18_Click(); });
     connect(Command24, &QPushButton::clicked, this, [this] { Command24_Click(); });
     auto& h = app::panelHooks();
     bindCommand(Command28, [] { return bool(app::hooks().showDatabaseWindow); }, [this] {
@@ -958,7 +960,7 @@ void Form9000::Label54_Click() {
 void Form9000::Label55_Click() {
     ui::runCommand([] {
         sheet::Workbook* wb = app::attachedWorkbook();
-        if (!wb) throw ui::CommandStop(kNotAttachedMessage);
+        if (!wb) throw ui::CommandStop(app::panel::kAssetSheetMissing);
         app::panel::insertAssetRows(*wb);
     });
 }
@@ -966,10 +968,12 @@ void Form9000::Label55_Click() {
 void Form9000::Label56_Click() {
     ui::runCommand([] {
         sheet::Workbook* wb = app::attachedWorkbook();
-        if (!wb) throw ui::CommandStop(kNotAttachedMessage);
+        if (!wb) throw ui::CommandStop(app::panel::kAssetSheetMissing);
         app::panel::deleteAssetRows(*wb);
     });
 }
+
+void Form9000::Command18_Click() { app::panel::unprotectAssetSheet(); }
 
 void Form9000::Label3_Click() {
     selectTab(HelpPage);

@@ -35,4 +35,15 @@ int saveSignatories(const QString& mdbPath, const SignatoryValues& v) {
     return written;
 }
 
+bool savePaperStyle(const QString& mdbPath, int style) {
+    db::Connection conn(mdbPath, accountSetRequirements());
+    db::Transaction tx(conn);
+    db::Recordset rs(conn, QStringLiteral("SELECT 序号, 参数 FROM 账套基础信息表 WHERE 序号=20"));
+    if (rs.RecordCount() != 1) return false;
+    rs.SetField(1, db::Variant(QString::number(style)));
+    rs.Update();
+    tx.commit();
+    return true;
+}
+
 } // namespace store

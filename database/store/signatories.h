@@ -22,4 +22,8 @@ SignatoryValues signatoryValues(const AccountSetSettings& settings);
 // present more than once is left alone. Returns the number of rows written.
 int saveSignatories(const QString& mdbPath, const SignatoryValues& values);
 
+// Stores the voucher paper style (序号 20, as text); false, with nothing written, unless
+// exactly one row has that 序号.
+bool savePaperStyle(const QString& mdbPath, int style);
+
 } // namespace store

@@ -490,8 +490,10 @@ public:
     // Copies into the same workbook (before or after a sheet, or at the end when both are
     // null); the copy becomes active and is returned.
     Worksheet* Copy(Worksheet* before = nullptr, Worksheet* after = nullptr);
-    // Copies into another workbook at the end.
-    Worksheet* CopyTo(Workbook* target);
+    // Copies into another workbook, before or after one of its sheets, or at the end when
+    // both are null; styles, sheet-scoped names and page set-up come along, and the copy is
+    // visible even when this sheet is hidden.
+    Worksheet* CopyTo(Workbook* target, Worksheet* before = nullptr, Worksheet* after = nullptr);
 
     void Protect(const QString& password = QString(), const std::map<QString, bool>& options = {});
     void Unprotect(const QString& password = QString());
@@ -589,6 +591,10 @@ public:
     double defaultRowHeight_ = 14.25;
     Area selection_{1, 1, 1, 1};
     CellRef activeCell_{1, 1};
+    // The cells code selected since the window last showed the selection, oldest first: the
+    // window scrolls through them in turn, so a jump down and back up leaves the last cell
+    // where the spreadsheet program would show it.
+    std::vector<CellRef> selectTrail_;
     XlSheetVisibility visible_ = xlSheetVisible;
     int maxCol = 0;                             // widest column with a value or format
     // Shared formula masters by si for formulaText, rebuilt when the table changes size.

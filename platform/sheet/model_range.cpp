@@ -346,7 +346,19 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
         f(x);
         return memo[old] = st.addXf(x);
     };
-    if (wholeColumns(a_)) {
+    if (wholeColumns(a_) && wholeRows(a_)) {
+        // every cell: the columns, the formatted rows and the cells with a look of their own
+        // change, so a cell without one shows its row's or its column's changed look
+        for (int c = 1; c <= kMaxCols; ++c) {
+            ColProps& p = ws_->cols[c];
+            p.style = mapped(p.style);
+        }
+        ws_->colsDirty = true;
+        ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
+            if (row.customFormat) row.style = mapped(row.style);
+            for (Cell& cell : row.cells) cell.style = mapped(cell.style);
+        });
+    } else if (wholeColumns(a_)) {
         for (int c = a_.c1; c <= a_.c2; ++c) {
             ColProps& p = ws_->cols[c];
             p.style = mapped(p.style);
@@ -363,14 +375,29 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 if (cell.col >= a_.c1 && cell.col <= a_.c2) cell.style = mapped(cell.style);
         });
     } else if (wholeRows(a_)) {
+        // the formatted columns in runs of one look
+        struct Run { int c1, c2; std::uint32_t style; };
+        std::vector<Run> runs;
+        for (const auto& [c, p] : ws_->cols) {
+            if (!p.style) continue;
+            if (!runs.empty() && runs.back().c2 == c - 1 && runs.back().style == p.style) runs.back().c2 = c;
+            else runs.push_back({c, c, p.style});
+        }
         for (int r = a_.r1; r <= a_.r2; ++r) {
             ::sheet::Row& row = ws_->cells.obtainRow(r);
-            row.style = mapped(row.customFormat ? row.style : 0);
+            const bool wasFormatted = row.customFormat;
+            row.style = mapped(wasFormatted ? row.style : 0);
             row.customFormat = true;
             for (Cell& cell : row.cells) cell.style = mapped(cell.style);
-            // cells under a formatted column take the row's new look over the column's
-            for (auto& [c, p] : ws_->cols) {
-                if (p.style && !row.find(c)) row.obtain(c).style = mapped(p.style);
+            // a cell that showed its column's look keeps it, changed, over the row's new one;
+            // one that showed the row's look (or whose changed column look is the row's)
+            // needs no cell of its own
+            if (wasFormatted) continue;
+            for (const Run& run : runs) {
+                const std::uint32_t look = mapped(run.style);
+                if (look == row.style) continue;
+                for (int c = run.c1; c <= run.c2; ++c)
+                    if (!row.find(c)) row.obtain(c).style = look;
             }
         }
     } else {
@@ -627,6 +654,9 @@ void Range::Clear() const {
 void Range::Select() const {
     ws_->Activate();
     ws_->setSelection(a_, {a_.r1, a_.c1});
+    auto& trail = ws_->selectTrail_;
+    if (trail.size() >= 8) trail.erase(trail.begin());
+    trail.push_back({a_.r1, a_.c1});
 }
 
 void Range::Activate() const {

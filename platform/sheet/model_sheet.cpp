@@ -476,6 +476,30 @@ bool validTableName(const QString& n) {
 
 bool overlaps(const Area& a, const Area& b) { return !(a.r2 < b.r1 || a.r1 > b.r2 || a.c2 < b.c1 || a.c1 > b.c2); }
 
+bool tableNameTaken(const Workbook& wb, const QString& name) {
+    for (const auto& s : wb.sheets_)
+        for (const TableInfo& t : s->ListObjects())
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0 || t.displayName.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    for (const DefinedName& d : const_cast<Workbook&>(wb).Names())
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The name a copied table takes: its own when the workbook does not use it yet, else its stem
+// (trailing digits dropped) with the first free number from 2 ("凭证1" -> "凭证2").
+QString freeTableName(const Workbook& wb, const QString& base) {
+    if (!tableNameTaken(wb, base) && validTableName(base)) return base;
+    QString stem = base;
+    while (!stem.isEmpty() && stem.back().isDigit()) stem.chop(1);
+    if (stem.isEmpty()) stem = QStringLiteral("表");
+    for (int n = 2;; ++n) {
+        QString candidate = stem + QString::number(n);
+        if (!validTableName(candidate)) candidate = stem + QLatin1Char('_') + QString::number(n);
+        if (validTableName(candidate) && !tableNameTaken(wb, candidate)) return candidate;
+    }
+}
+
 } // namespace
 
 int Worksheet::addTable(const QString& name, const Range& range, bool hasHeaders) {
@@ -595,6 +619,14 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     dst.maxCol = src.maxCol;
     for (const Hyperlink& h : src.hyperlinks_) dst.hyperlinks_.push_back(h);
     dst.comments_ = src.comments_;
+    // tables come along under a name the target workbook does not use; each is written as a
+    // part of its own on the next save, from the source's part when it was read from a file
+    for (const TableInfo& t : src.tables_) {
+        TableInfo c = t;
+        c.name = c.displayName = freeTableName(*db, t.displayName.isEmpty() ? t.name : t.displayName);
+        c.part.clear();
+        dst.tables_.push_back(std::move(c));
+    }
     dst.condFormats_ = src.condFormats_;
     // in another workbook a rule's differential format is added afresh, its colour taken along
     if (!same)
@@ -623,6 +655,7 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     }
     to.colsDirty = to.mergesDirty = to.protDirty = to.pageDirty = to.viewDirty = true;
     to.linksDirty = to.condDirty = to.outlineDirty = to.commentsDirty = true;
+    to.tablesDirty = !dst.tables_.empty();
     to.formulasChanged = !dst.formulas.empty();
 }
 
@@ -643,14 +676,18 @@ Worksheet* Worksheet::Copy(Worksheet* before, Worksheet* after) {
     return ws;
 }
 
-Worksheet* Worksheet::CopyTo(Workbook* target) {
-    if (target == wb_) return Copy();
+Worksheet* Worksheet::CopyTo(Workbook* target, Worksheet* before, Worksheet* after) {
+    if (target == wb_) return Copy(before, after);
+    if ((before && target->indexOf(before) < 0) || (after && target->indexOf(after) < 0))
+        throw SheetError(QStringLiteral("复制工作表“%1”的位置不在目标工作簿“%2”中").arg(name_, target->Name()));
     const QString name = target->findSheet(name_) ? target->uniqueCopyName(name_) : name_;
-    Worksheet* ws = target->addSheet(name, nullptr, target->sheets_.back().get());
+    if (!before && !after) after = target->sheets_.back().get();
+    Worksheet* ws = target->addSheet(name, before, before ? nullptr : after);
     copyContent(*this, *ws);
     for (const DefinedName& n : wb_->Names()) if (n.scope == this) {
         DefinedName c = n;
         c.scope = ws;
+        if (name != name_) c.refersTo.replace(quoteSheetName(name_) + '!', quoteSheetName(name) + '!');
         target->Names().push_back(c);
     }
     ws->Activate();

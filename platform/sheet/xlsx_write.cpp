@@ -617,6 +617,16 @@ QByteArray newTableXml(const TableInfo& t, unsigned id) {
     return serialize(doc);      // with its one XML declaration
 }
 
+QByteArray renamedTableXml(const TableInfo& t, unsigned id) {
+    pugi::xml_document doc;
+    parseXml(doc, t.xml, t.part);
+    pugi::xml_node tn = doc.child("table");
+    setAttrNum(tn, "id", id);
+    setAttr(tn, "name", t.name);
+    setAttr(tn, "displayName", t.displayName.isEmpty() ? t.name : t.displayName);
+    return serialize(doc);
+}
+
 // Tables added since the last save get a part with a workbook-wide unique id, the sheet's
 // relationship to it, its content type and an entry in the sheet's tableParts.
 void addNewTables(std::vector<TableInfo>& tables, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
@@ -635,8 +645,15 @@ void addNewTables(std::vector<TableInfo>& tables, const QString& sheetPart, pugi
         QString part;
         for (int n = 1;; ++n) { part = dir + QStringLiteral("table%1.xml").arg(n); if (!pkg.has(part)) break; }
         t.part = part;
-        t.xml = newTableXml(t, ++maxId);
-        t.dirty = false;
+        if (t.xml.isEmpty()) {
+            t.xml = newTableXml(t, ++maxId);
+            t.dirty = false;
+        } else {
+            // a copy of a table read from a file keeps its part, under its own id and name;
+            // the sync below sets its range and columns
+            t.xml = renamedTableXml(t, ++maxId);
+            t.dirty = true;
+        }
         pkg.put(part, t.xml);
         ct.setOverride(part, kCtTable);
         const QString id = rels.add(QString::fromLatin1(kRelTable), relativeTarget(dirOf(sheetPart), part));

@@ -557,7 +557,11 @@ void SheetView::showSheetSelection() {
     if (!ws) return;
     const Area s = ws->selection_;
     const CellRef act = ws->activeCell_;
-    model_->ensureVisibleExtent(std::min(kMaxRows, std::max(act.row, s.r1) + 50), std::min(kMaxCols, std::max(act.col, s.c1) + 10));
+    const std::vector<CellRef> trail = std::move(ws->selectTrail_);
+    ws->selectTrail_.clear();
+    int farRow = std::max(act.row, s.r1), farCol = std::max(act.col, s.c1);
+    for (const CellRef& t : trail) { farRow = std::max(farRow, t.row); farCol = std::max(farCol, t.col); }
+    model_->ensureVisibleExtent(std::min(kMaxRows, farRow + 50), std::min(kMaxCols, farCol + 10));
     const int rMax = model_->rowCount() - 1, cMax = model_->columnCount() - 1;
     writingSelection_ = true;
     const QModelIndex a = model_->index(std::min(s.r1 - 1, rMax), std::min(s.c1 - 1, cMax));
@@ -569,7 +573,13 @@ void SheetView::showSheetSelection() {
     lastSel_ = s;
     lastActive_ = act;
     // before the first show the viewport has no size: scroll once it has one
-    if (isVisible()) scrollTo(c);
+    if (isVisible()) {
+        // as the spreadsheet program scrolls at each of the code's selections: a cell below
+        // the view comes in at the bottom, one above it at the top
+        for (std::size_t i = 0; i + 1 < trail.size(); ++i)
+            scrollTo(model_->index(std::min(trail[i].row - 1, rMax), std::min(trail[i].col - 1, cMax)));
+        scrollTo(c);
+    }
     else pendingScroll_ = true;
     emit activeCellChanged(act.row, act.col);
 }

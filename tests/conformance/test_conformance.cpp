@@ -77,6 +77,11 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs1", dir.file("system0-bs1.xlsx")}, dir.file("system0-bs1.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs2", dir.file("system0-bs2.xlsx")}, dir.file("system0-bs2.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs3", dir.file("system0-bs3.xlsx")}, dir.file("system0-bs3.xlsx")},
+            // the data check: the one-click chain on the sample, the chart's repair and check on a
+            // generated book (marks, emptied cells, borders and formats)
+            {"booktool", {"check", sample, dir.file("check.xlsx")}, dir.file("check.xlsx")},
+            {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-check.xlsx"), "--steps", "chart-repair,chart"},
+             dir.file("system0-check.xlsx")},
             // 凭证表 with its cash-flow items set
             {"booktool", {"statement", sample, "2025", "3", "cf-items", dir.file("cf-items.xlsx")}, dir.file("cf-items.xlsx")},
             // the income statement on the sample, a month and a quarter
@@ -124,6 +129,30 @@ const QStringList& toolOutputs() {
             {"booktool", {"print-vouchers", sample, "3", "20", dir.file("print-vouchers.xlsx")}, dir.file("print-vouchers.xlsx")},
             {"booktool", {"print-vouchers", sample, "3", "93", dir.file("print-vouchers-3.xlsx"), "--style", "3"}, dir.file("print-vouchers-3.xlsx")},
             {"dbtool", {"print-vouchers", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "1", dir.file("print-db.xlsm")}, dir.file("print-db.xlsm")},
+            // period-end: March's depreciation once more, then the closing of what it added
+            {"booktool", {"depreciate", sample, "2025", "3", dir.file("depreciate.xlsx")}, dir.file("depreciate.xlsx")},
+            {"booktool", {"close", dir.file("depreciate.xlsx"), "2025", "3", dir.file("close.xlsx")}, dir.file("close.xlsx")},
+            {"booktool", {"close", dir.file("depreciate.xlsx"), "2025", "3", dir.file("close-items.xlsx"), "--items", "--word", "转"},
+             dir.file("close-items.xlsx")},
+            {"booktool", {"assets", sample, "insert", "6", "7", dir.file("assets-insert.xlsx")}, dir.file("assets-insert.xlsx")},
+            {"booktool", {"assets", dir.file("assets-insert.xlsx"), "delete", "6", "6", dir.file("assets-delete.xlsx")}, dir.file("assets-delete.xlsx")},
+            // account-set setup: a blank set, the protection on and off, the tidy-up of February's
+            // last voucher, the chart tools and the names of 凭证表
+            {"booktool", {"init", sample, "20", dir.file("init-20.xlsx")}, dir.file("init-20.xlsx")},
+            {"booktool", {"protect", sample, dir.file("protect.xlsx"), "--period", "2025", "2", "--password", "1234"}, dir.file("protect.xlsx")},
+            {"booktool", {"unprotect", dir.file("protect.xlsx"), dir.file("unprotect.xlsx"), "--password", "1234"}, dir.file("unprotect.xlsx")},
+            {"booktool", {"renumber", sample, "164", "179", "1", dir.file("renumber.xlsx"), "--no-folders"}, dir.file("renumber.xlsx")},
+            {"booktool", {"report-lines", sample, dir.file("report-lines.xlsx")}, dir.file("report-lines.xlsx")},
+            {"booktool", {"mark-used", sample, dir.file("mark-used.xlsx")}, dir.file("mark-used.xlsx")},
+            {"booktool", {"refresh-names", sample, dir.file("refresh-names.xlsx")}, dir.file("refresh-names.xlsx")},
+            // the upgrade into the installed template (both schemes), the copy from an older
+            // workbook into a blank one, and the options' settings
+            {"booktool", {"upgrade", sample, dir.file("upgrade.xlsm")}, dir.file("upgrade.xlsm")},
+            {"booktool", {"upgrade", dir.file("system0.xlsx"), dir.file("upgrade2.xlsm"), "--scheme", "2"}, dir.file("upgrade2.xlsm")},
+            {"booktool", {"copy-older", QFileInfo(sample).dir().filePath(QStringLiteral("01reruzirizedudo2010.xlsm")), sample,
+                          dir.file("copy-older.xlsm")}, dir.file("copy-older.xlsm")},
+            {"booktool", {"settings", sample, "word=凭-", "taxpayer=913201001234567890", "paper=6", dir.file("settings.xlsx")},
+             dir.file("settings.xlsx")},
         };
         QStringList out;
         for (const Job& j : jobs) {
@@ -223,7 +252,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 44);
+    ASSERT_EQ(files.size(), 62);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -313,6 +342,35 @@ TEST(Conformance, ExportCommandsThatStopWriteNothing) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun r = runTool(QStringLiteral("booktool"), c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// The period-end commands write nothing when there is nothing to write or the arguments are
+// wrong: March is closed already, April has no vouchers to follow, row 4 is no asset row.
+TEST(Conformance, PeriodEndCommandsThatStopWriteNothing) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file(QStringLiteral("out.xlsx"));
+    const QString s = samplePath();
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{"close", s, "2025", "3", out}, 1, QStringLiteral("未找到需要结转的损益科目余额")},
+        {{"close", s, "2025", "13", out}, 2, QStringLiteral("期间")},
+        {{"close", s, "2025", "3", out, "--word", "收"}, 2, QStringLiteral("用法")},
+        {{"depreciate", s, "2025", "4", out}, 1, QStringLiteral("2025 年 4 月的凭证")},
+        {{"assets", s, "insert", "4", "4", out}, 1, QStringLiteral("插入行时请选择第5行以后的行")},
+        {{"assets", s, "delete", "6", "30", out}, 1, QStringLiteral("删除行时请选择合计行以上的行")},
+        {{"assets", s, "move", "6", "7", out}, 2, QStringLiteral("用法")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = runTool(QStringLiteral("booktool"), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
 }

@@ -1,11 +1,28 @@
 #include "test_env.h"
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace zt::test {
 
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + "/zt-test-XXXXXX") {}
+
+FakeProcess::FakeProcess(const QString& executableName) : process_(new QProcess) {
+    const QString path = dir_.file(executableName);
+    if (!QFile::copy(QStringLiteral("/bin/sleep"), path)) return;
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    process_->start(path, {QStringLiteral("60")});
+    process_->waitForStarted();
+}
+
+FakeProcess::~FakeProcess() {
+    process_->kill();
+    process_->waitForFinished();
+    delete process_;
+}
+
+bool FakeProcess::running() const { return process_->state() == QProcess::Running; }
 
 QString dataPath(const QString& relative) {
     QString root = qEnvironmentVariable("ZT_TEST_DATA");

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QProcess;
+
 namespace zt::test {
 
 // A fresh scratch folder for one test; removed when the object goes away.
@@ -12,6 +14,20 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
 private:
     QTemporaryDir dir_;
+};
+
+// A process running under an executable name of the test's choice (a copy of sleep), for the
+// checks that look for a running program by name; it ends with the object.
+class FakeProcess {
+public:
+    explicit FakeProcess(const QString& executableName);
+    ~FakeProcess();
+    FakeProcess(const FakeProcess&) = delete;
+    FakeProcess& operator=(const FakeProcess&) = delete;
+    bool running() const;
+private:
+    ScratchDir dir_;
+    QProcess* process_;
 };
 
 // Folder of small fixture files kept in the repository (tests/data).

@@ -108,6 +108,17 @@ TEST_P(EachSystem, VoucherSheetHeadersFormatsBandAndTable) {
     EXPECT_EQ(t.columns.size(), 21);
 }
 
+// The blank 凭证表 an initialisation copies from 凭证表模板 keeps the voucher table.
+TEST_P(EachSystem, VoucherTemplateCarriesTheVoucherTable) {
+    Workbook* wb = opened(GetParam()).wb;
+    Worksheet* ws = wb->Sheets(QStringLiteral("凭证表模板"));
+    ASSERT_EQ(ws->ListObjects().size(), 1u);
+    const TableInfo& t = ws->ListObjects()[0];
+    EXPECT_EQ(formatArea(t.ref, false, false), "A2:U4");
+    EXPECT_EQ(t.columns, wb->Sheets(QStringLiteral("凭证表"))->ListObjects().at(0).columns);
+    EXPECT_NE(t.name, wb->Sheets(QStringLiteral("凭证表"))->ListObjects().at(0).name);
+}
+
 TEST_P(EachSystem, ChartHeadersAndNameOfTheAccountSheet) {
     const int system = GetParam();
     Workbook* wb = opened(system).wb;

@@ -7,6 +7,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
@@ -50,12 +51,7 @@ sheet::Workbook* open(const QString& file) {
     // the sheets are finished as the window would: its page breaks and its text widths
     sheetwindow::installPageBreakProvider(&app::spreadsheetApplication());
     sheetwindow::installTextWidthProvider(&app::spreadsheetApplication());
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
-    return wb;
+    return openAccountSet(file);
 }
 
 // The list line of the account as the tab lists it; the code alone when it is not listed.

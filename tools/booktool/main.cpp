@@ -37,6 +37,12 @@
 //                                          is saved to OUT, the account set never
 //   booktool export-sheets FILE SHEETS OUT the current export: SHEETS a comma list of
 //                                          科目余额表, 科目汇总表, 明细账, 资产负债表, 利润表, 现金流量表
+//   booktool upgrade FILE OUT [--scheme 2]  the upgrade into the installed template, saved to
+//                                          OUT; the old file is never written
+//   booktool copy-older CURRENT OLDER OUT   the copy from an older workbook, CURRENT saved to OUT
+//   booktool settings FILE [NAME=VALUE... OUT]  prints or writes the options' settings
+//   booktool check FILE OUT [--steps a,b] [--answer-no]
+//                                          the data-check steps: see tools/booktool/check.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -48,9 +54,16 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/bigbook.h"
+#include "tools/booktool/closing.h"
+#include "tools/booktool/setup.h"
+#include "tools/booktool/check.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
+<<<<<<< HEAD
 #include "tools/booktool/print.h"
+=======
+#include "tools/booktool/upgrade.h"
+>>>>>>> main
 #include "tools/booktool/voucherlist.h"
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
@@ -115,7 +128,11 @@ int usage() {
                  "  booktool preview 账套文件 科目代码 [--general] [--years all|2024|2024-2025]\n"
                  "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
                  "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
-                 "  booktool search 账套文件 行 列 文字 [--number]\n");
+                 "  booktool search 账套文件 行 列 文字 [--number]\n"
+                 "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
+                 "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
+                 "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
+                 "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n");
     return 2;
 }
 
@@ -346,6 +363,13 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
         if (cmd == QLatin1String("print-vouchers") || cmd == QLatin1String("print-now")) return cmd == QLatin1String("print-now") ? booktool::printNowCommand(rawArgs.mid(1)) : booktool::printVouchersCommand(rawArgs.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
+        if (booktool::isSetupCommand(cmd)) return booktool::setupCommand(args.mid(1));
+        if (cmd == QLatin1String("close") || cmd == QLatin1String("depreciate") || cmd == QLatin1String("assets"))
+            return cmd == QLatin1String("close") ? booktool::closeCommand(args.mid(1)) : cmd == QLatin1String("depreciate") ? booktool::depreciateCommand(args.mid(1)) : booktool::assetsCommand(args.mid(1));
+        if (cmd == QLatin1String("upgrade")) return booktool::upgradeCommand(args.mid(1));
+        if (cmd == QLatin1String("copy-older")) return booktool::copyOlderCommand(args.mid(1));
+        if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
+        if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

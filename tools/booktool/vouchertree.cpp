@@ -5,6 +5,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/accounttree.h"
 #include "workbook/vouchers/ledgerpreview.h"
@@ -24,14 +25,7 @@ int usage() {
     return 2;
 }
 
-sheet::Workbook* open(const QString& file) {
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
-    return wb;
-}
+sheet::Workbook* open(const QString& file) { return openAccountSet(file); }
 
 sheet::Worksheet& sheetOf(sheet::Workbook& wb, const QString& name) {
     sheet::Worksheet* ws = wb.findSheet(name);

@@ -11,6 +11,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/backup.h"
+#include "workbook/vouchers/numbering.h"
 
 #include <QRegularExpression>
 
@@ -54,14 +55,7 @@ int hintThreshold(sheet::Workbook& wb) {
     }
 }
 
-QString voucherWord(sheet::Workbook& wb) {
-    try {
-        const QString w = app::settings::settingText(wb, VoucherWordRow).trimmed();
-        return w.isEmpty() ? QStringLiteral("记-") : w;
-    } catch (const sheet::SheetError&) {
-        return QStringLiteral("记-");
-    }
-}
+QString voucherWord(sheet::Workbook& wb) { return numbering::configuredWord(wb); }
 
 std::optional<double> completeShortDate(const QString& digits, double above, bool* impossible) {
     *impossible = false;
@@ -112,14 +106,6 @@ QString shortDigits(const CellValue& v) {
     return QString();
 }
 
-// The voucher word and number of a 凭证号 ("记-12" -> "记-", 12); number 0 when it has none.
-std::pair<QString, int> splitNumber(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^(.*?)(\\d+)$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch()) return {text.trimmed(), 0};
-    return {m.captured(1), m.captured(2).toInt()};
-}
-
 // Whether the voucher whose last line is row `last` balances: the run of rows above with the
 // same month and 凭证号, debits equal to credits and not zero.
 bool voucherBalances(Worksheet& ws, int last) {
@@ -149,7 +135,7 @@ QString nextNumber(Worksheet& ws, int r, double date) {
     const std::optional<double> found = r > layout::kFirstDataRow ? dateOf(ws, r - 1) : std::nullopt;
     const double above = found.value_or(0);
     const QString aboveNumber = found ? at(ws, r - 1, layout::vcNumber).asText().trimmed() : QString();
-    const auto [aboveWord, n] = splitNumber(aboveNumber);
+    const auto [aboveWord, n] = numbering::parse(aboveNumber);
     const bool newMonth = !found || vb::Year(above) != vb::Year(date) || vb::Month(above) != vb::Month(date);
     if (newMonth) {
         if (switchOn(wb, ContinuousNumbers) && n > 0) return word + QString::number(n + 1);

@@ -12,8 +12,6 @@
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
 
-#include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -248,19 +246,12 @@ TEST_F(Hotkeys, WorkbookGoneEndsTheRequestWithAnError) {
 
 TEST_F(Hotkeys, SecuritySuiteRefusesEveryKey) {
     // A process running under the suite's executable name.
-    ScratchDir dir;
-    const QString fake = dir.file(QStringLiteral("360tray.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), fake));
-    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
-    QProcess p;
-    p.start(fake, {QStringLiteral("30")});
-    ASSERT_TRUE(p.waitForStarted());
+    const zt::test::FakeProcess tray(QStringLiteral("360tray.exe"));
+    ASSERT_TRUE(tray.running());
     pick(QStringLiteral("1001          库存现金"));
     for (int key : {65, 118}) {
         answers.clear();
         EXPECT_EQ(panel::prepareLedgerRequest(key, true), panel::HotkeyResult::Blocked);
         EXPECT_EQ(answers.messages(), QStringList{panel::kBlockedBy360});
     }
-    p.kill();
-    p.waitForFinished();
 }

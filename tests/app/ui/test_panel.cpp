@@ -495,9 +495,21 @@ TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
     EXPECT_EQ(assets->Cells(total + 2, 10).Formula(), QStringLiteral("=SUM(J4:J%1)").arg(total + 1));
     EXPECT_NE(sumBefore, assets->Cells(total + 2, 10).Formula());
 
-    // Deleting asks first; "No" leaves the rows.
+    EXPECT_EQ(assets->Selection().Row(), 1);
+    EXPECT_EQ(assets->Selection().Column(), 4) << "D1 selected after";
+    EXPECT_EQ(app::state().link.g_selFirstRow, 6);
+    EXPECT_EQ(app::state().link.g_selLastRow, 7);
+
+    // Deleting asks first, No the default; "No" leaves the rows.
+    assets->setSelection({6, 1, 7, 16384}, {6, 1});
     answers.pushMessage(ui::vbNo);
     p.Label56_Click();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].title, QStringLiteral("      警告提示："));
+    EXPECT_EQ(answers.shown()[0].flags, ui::vbYesNo | ui::vbDefaultButton2);
+    EXPECT_EQ(answers.shown()[0].text,
+              QStringLiteral("      删除数据提示：\r\n\r\n    即将删除当前excel数据文件中的固定资产表中： 第 6-7 行，\r\n"
+                             "    并且删除后不可撤销。如果确认要删除请点击是，否则选否退出执行。"));
     EXPECT_EQ(app::panel::assetTotalRow(*wb), total + 2);
     answers.pushMessage(ui::vbYes);
     p.Label56_Click();
@@ -505,19 +517,73 @@ TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
     EXPECT_EQ(assets->Cells(6, 2).Text(), nameAt6);
     EXPECT_TRUE(assets->ProtectContents());
     EXPECT_EQ(assets->Cells(total, 10).Formula(), QStringLiteral("=SUM(J4:J%1)").arg(total - 1));
+    EXPECT_EQ(assets->Selection().Row(), 1);
 
-    // Rows outside the asset rows are refused with a message naming the rows to pick.
-    struct Refusal { int first, last; bool insert; } refusals[] = {{2, 2, true}, {4, 5, false}, {total, total, false}, {total + 1, total + 1, true}};
+    // Rows outside the asset rows are refused with the message naming the rows to pick.
+    struct Refusal {
+        int first, last;
+        bool insert;
+        QString message;
+    } const refusals[] = {
+        {2, 2, true, QStringLiteral("插入行时请选择第5行以后的行")},
+        {4, 5, false, QStringLiteral("删除行时请选择第5行及以下的行")},
+        {4, 4, true, QStringLiteral("插入行时请选择第5行以后的行")},   // row 4 carries the formulas
+        {total, total, false, QStringLiteral("删除行时请选择合计行以上的行")},
+        {total + 1, total + 1, true, QStringLiteral("提示：请先在固定资产表中选中要插入位置的整行（第 5 行至“合计”所在的第 %1 行之间）。").arg(total)},
+    };
     for (const Refusal& r : refusals) {
         answers.clear();
         assets->setSelection({r.first, 1, r.last, 16384}, {r.first, 1});
         if (r.insert) p.Label55_Click();
         else p.Label56_Click();
-        ASSERT_EQ(answers.messages().size(), 1) << r.first;
-        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("固定资产表")));
+        EXPECT_EQ(answers.messages(), QStringList{r.message}) << r.first;
         EXPECT_EQ(app::panel::assetTotalRow(*wb), total);
         EXPECT_TRUE(assets->ProtectContents());
     }
+
+    // 200 rows go in at once without a word; of 250 the first 200, after the message. (A
+    // selection stays above the totals row: the register grows first.)
+    answers.clear();
+    int rows = total;
+    while (rows < 300) {
+        assets->setSelection({5, 1, rows, 16384}, {5, 1});
+        p.Label55_Click();
+        rows += rows - 4;
+        ASSERT_EQ(app::panel::assetTotalRow(*wb), rows);
+    }
+    assets->setSelection({6, 1, 205, 16384}, {6, 1});
+    p.Label55_Click();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    ASSERT_EQ(app::panel::assetTotalRow(*wb), rows + 200);
+    assets->setSelection({20, 1, 269, 16384}, {20, 1});
+    p.Label55_Click();
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("固定资产表一次插入空行不可超过200行，如有更多行需要插入，可分开多次操作。")});
+    EXPECT_EQ(app::panel::assetTotalRow(*wb), rows + 400);
+    EXPECT_TRUE(assets->Cells(219, 14).HasFormula());
+    EXPECT_EQ(assets->Cells(rows + 400, 15).Formula(), QStringLiteral("=SUM(O4:O%1)").arg(rows + 399));
+    rows += 400;
+
+    // A protection the commands cannot lift: the change fails, the register stays protected
+    // and unchanged.
+    assets->Unprotect(QStringLiteral("plivorad"));
+    assets->Protect(QStringLiteral("another"));
+    answers.clear();
+    assets->setSelection({6, 1, 6, 16384}, {6, 1});
+    answers.pushMessage(ui::vbYes);
+    p.Label56_Click();
+    EXPECT_TRUE(answers.lastMessage().startsWith(app::panel::kAssetSheetMissing)) << answers.lastMessage().toStdString();
+    p.Label55_Click();
+    EXPECT_EQ(app::panel::assetTotalRow(*wb), rows);
+    EXPECT_TRUE(assets->ProtectContents());
+    // The developers' button lifts the register's own protection only.
+    p.Command18_Click();
+    EXPECT_TRUE(assets->ProtectContents());
+    assets->Unprotect(QStringLiteral("another"));
+    assets->Protect(QStringLiteral("plivorad"));
+    p.Command18_Click();
+    EXPECT_FALSE(assets->ProtectContents());
+    EXPECT_EQ(p.Command18->pos(), at(13320, 2400));
+    EXPECT_EQ(p.Command18->text(), QStringLiteral("调试专用 解除固定资产表保护"));
 }
 
 TEST_F(Panel, FixedAssetUnitLine) {

@@ -120,4 +120,78 @@ TEST_F(CarryTest, NamedMissingSheetInTheMessage) {
     }
 }
 
+// One sheet copied into another workbook before or after a given sheet: formats land in the
+// target's style table, the sheet's names and page set-up come along, a hidden source
+// arrives visible, and the source workbook is not changed.
+TEST_F(CarryTest, CopyIntoAnotherWorkbookAtAPlace) {
+    struct Case {
+        const char* what;
+        int before, after;     // 1-based sheet of the target, 0 = none
+        int expectedIndex;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"before the first", 1, 0, 1, "甲"},
+        {"after the first", 0, 1, 2, "甲"},
+        {"at the end", 0, 0, 3, "甲"},
+        {"hidden source, before the second", 2, 0, 2, "乙"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Workbook* target = app.Add();
+        target->Sheets(1)->setName(QStringLiteral("一"));
+        target->addSheet(QStringLiteral("二"), nullptr, target->Sheets(1));
+        Worksheet* src = wb->Sheets(QString::fromUtf8(k.source));
+        const XlSheetVisibility wasVisible = src->Visible();
+        Worksheet* copy = src->CopyTo(target, k.before ? target->Sheets(k.before) : nullptr,
+                                      k.after ? target->Sheets(k.after) : nullptr);
+        EXPECT_EQ(copy->Parent(), target);
+        EXPECT_EQ(copy->Index(), k.expectedIndex);
+        EXPECT_EQ(copy->Name(), src->Name());
+        EXPECT_EQ(copy->Visible(), xlSheetVisible);
+        EXPECT_EQ(src->Visible(), wasVisible);
+        EXPECT_EQ(wb->SheetCount(), 3);
+        if (src == a) {
+            EXPECT_TRUE(copy->RangeA1(QStringLiteral("A1")).Font().Bold());
+            EXPECT_EQ(copy->RangeA1(QStringLiteral("B2")).NumberFormat(), QStringLiteral("0.00%"));
+            EXPECT_TRUE(copy->RangeA1(QStringLiteral("A1")).MergeCells());
+            EXPECT_EQ(copy->PageSetup().Orientation(), int(xlLandscape));
+            EXPECT_EQ(copy->PageSetup().PrintArea(), QStringLiteral("$A$1:$D$4"));
+            EXPECT_EQ(copy->RangeA1(QStringLiteral("B4")).Formula(), QStringLiteral("=B2+B3"));
+        }
+        target->Close(false);
+    }
+}
+
+TEST_F(CarryTest, CopyIntoAnotherWorkbookRefusesAPlaceOutsideIt) {
+    Workbook* target = app.Add();
+    EXPECT_THROW(a->CopyTo(target, stay), SheetError);
+    EXPECT_EQ(target->SheetCount(), 1);
+    EXPECT_EQ(wb->SheetCount(), 3);
+}
+
+// A block with formulas and formats pasted whole from one workbook into another (the
+// allocation sheet of an upgrade): values, formulas and number formats arrive.
+TEST_F(CarryTest, PasteAllIntoAnotherWorkbook) {
+    a->RangeA1(QStringLiteral("E5")).setValue(1200.0);
+    a->RangeA1(QStringLiteral("F5")).setValue(12.0);
+    a->RangeA1(QStringLiteral("G5")).setFormula(QStringLiteral("=ROUND(E5/F5,2)"));
+    a->RangeA1(QStringLiteral("A5:R6")).setNumberFormat(QStringLiteral("#,##0.00"));
+    a->RangeA1(QStringLiteral("C5")).setValue(CellValue::text(QStringLiteral("6602")));
+    Workbook* target = app.Add();
+    Worksheet* t = target->Sheets(1);
+    t->RangeA1(QStringLiteral("A20")).setValue(CellValue::text(QStringLiteral("合计")));
+    a->RangeA1(QStringLiteral("A5:R6")).Copy();
+    t->Activate();
+    t->RangeA1(QStringLiteral("A4")).PasteSpecial(xlPasteAll);
+    target->Calculate();
+    EXPECT_EQ(t->RangeA1(QStringLiteral("E4")).Value().asNumber(), 1200.0);
+    EXPECT_EQ(t->RangeA1(QStringLiteral("G4")).Formula(), QStringLiteral("=ROUND(E4/F4,2)"));
+    EXPECT_EQ(t->RangeA1(QStringLiteral("G4")).Value().asNumber(), 100.0);
+    EXPECT_EQ(t->RangeA1(QStringLiteral("R5")).NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(t->RangeA1(QStringLiteral("C4")).Text(), QStringLiteral("6602"));
+    EXPECT_EQ(t->RangeA1(QStringLiteral("A20")).Text(), QStringLiteral("合计"));
+    EXPECT_EQ(a->RangeA1(QStringLiteral("G5")).Formula(), QStringLiteral("=ROUND(E5/F5,2)"));
+}
+
 } // namespace

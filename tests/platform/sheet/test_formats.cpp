@@ -146,6 +146,36 @@ TEST(BorderRead, LineBetweenTwoCellsReadsFromEitherCell) {
     EXPECT_EQ(ws->RangeA1("C7").Borders(xlEdgeLeft).LineStyle(), xlLineStyleNone);
 }
 
+// A colour value with its top byte set (as a signed 16-bit constant sign-extends) keeps only
+// its low 24 bits: -26317 is red 51, green 153, blue 255, also after a save.
+TEST(BorderColour, TheTopByteOfAColourValueIsIgnored) {
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    Range block = ws->RangeA1("A2:C4");
+    for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal}) {
+        block.Borders(i).setLineStyle(xlContinuous);
+        block.Borders(i).setColor(-26317);
+        block.Borders(i).setWeight(xlThin);
+    }
+    block.Borders().setTintAndShade(0);
+    const std::int64_t expected = 0xFF9933;   // &HBBGGRR
+    for (const char* a1 : {"A2", "B3", "C4"})
+        for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight}) EXPECT_EQ(ws->RangeA1(a1).Borders(i).Color(), expected) << a1 << i;
+    EXPECT_EQ(ws->RangeA1("B3").Borders(xlDiagonalUp).LineStyle(), xlLineStyleNone);
+    EXPECT_EQ(ws->RangeA1("B3").Borders(xlEdgeTop).Weight(), xlThin);
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("borders.xlsx"));
+    wb->SaveAs(path);
+    Application other;
+    Worksheet* back = other.Open(path)->Sheets(1);
+    EXPECT_EQ(back->RangeA1("B3").Borders(xlEdgeLeft).Color(), expected);
+    EXPECT_EQ(back->RangeA1("C4").Borders(xlEdgeBottom).LineStyle(), xlContinuous);
+    // the same with the interior: 0xFF00FFFF is yellow
+    ws->RangeA1("D1").Interior().setColor(std::int64_t(0xFF00FFFF));
+    EXPECT_EQ(ws->RangeA1("D1").Interior().Color(), 0x00FFFF);
+}
+
 // ---- new cells take their row's or column's format --------------------------------------
 
 TEST_F(NewCellFormatTest, NewCellsShowTheFormatOfTheirRowOrColumn) {

@@ -1,6 +1,7 @@
 // The object model: values, blocks, sheets, protection, search, names.
 #include "platform/sheet/model.h"
 #include "tests/platform/sheet/fixture.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,36 @@ TEST_F(ModelTest, ProtectionRefusesLockedCells) {
     EXPECT_NO_THROW(ws->RangeA1("A1").setValue(1.0));
     EXPECT_EQ(legacyPasswordHash(QStringLiteral("plivorad")).size(), 4);
     EXPECT_NE(legacyPasswordHash(QStringLiteral("1234")), legacyPasswordHash(QStringLiteral("1235")));
+}
+
+// Every cell unlocked, then whole rows locked, as a protection up to a row sets it: the
+// formats go to columns and rows (no cell is made across the sheet's width), each cell shows
+// its column's number format, and a second run over fewer rows unlocks the rows in between.
+TEST_F(ModelTest, LockedFlagsByColumnsAndRows) {
+    ws->Columns(1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    ws->Columns(6).setNumberFormat(QStringLiteral("#,##0.00"));
+    ws->Rows(9).Font().setBold(true);                      // a formatted row before
+    for (int r = 1; r <= 12; ++r) ws->Cells(r, 2).setValue(double(r));
+    for (const int end : {10, 4}) {
+        SCOPED_TRACE(end);
+        ws->AllCells().setLocked(false);
+        ws->RowsRange(1, end).setLocked(true);
+        struct { int r, c; } cells[] = {{1, 1}, {3, 2}, {4, 6}, {5, 1}, {9, 3}, {10, 100}, {11, 1}, {12, 2}, {5000, 16384}};
+        for (const auto& c : cells) EXPECT_EQ(ws->Cells(c.r, c.c).Locked(), c.r <= end) << c.r << "," << c.c;
+        EXPECT_EQ(ws->Cells(3, 1).NumberFormat(), QStringLiteral("yyyy-mm-dd"));
+        EXPECT_EQ(ws->Cells(3, 6).NumberFormat(), QStringLiteral("#,##0.00"));
+        EXPECT_EQ(ws->Cells(11, 6).NumberFormat(), QStringLiteral("#,##0.00"));
+        EXPECT_TRUE(ws->Cells(9, 3).Font().Bold());
+        for (int r = 1; r <= 12; ++r) EXPECT_LE(ws->cells.row(r)->cells.size(), 3u) << r;
+    }
+    zt::test::ScratchDir dir;
+    wb->SaveAs(dir.file("locked.xlsx"));
+    Application other;
+    Worksheet* back = other.Open(dir.file("locked.xlsx"))->Sheets(1);
+    EXPECT_TRUE(back->Cells(4, 3).Locked());
+    EXPECT_FALSE(back->Cells(5, 3).Locked());
+    EXPECT_FALSE(back->Cells(10, 2).Locked());
+    EXPECT_EQ(back->Cells(3, 6).NumberFormat(), QStringLiteral("#,##0.00"));
 }
 
 TEST_F(ModelTest, NamesWithR1C1AndAfterCopy) {

@@ -4,6 +4,7 @@
 #include "tests/platform/sheet/fixture.h"
 #include "tests/support/test_env.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,65 @@ TEST_F(SheetPartsTest, TableNamesAndRangesAreChecked) {
     }
     EXPECT_EQ(ws->ListObjects().size(), 1u);
     EXPECT_EQ(ws->addTable(QStringLiteral("_ok.表1"), at("D1:E1"), false), 1);
+}
+
+// A sheet copied within its workbook keeps its table under a name of its own, over the
+// same range, written as a part of its own; a copy of a table read from a file keeps what
+// its part said (here the style), and LibreOffice reads both tables.
+TEST_F(SheetPartsTest, CopiedSheetsKeepTheirTables) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("copies.xlsx");
+    ws->setName(QStringLiteral("模板"));
+    at("A2").setValue(QStringLiteral("日期"));
+    at("B2").setValue(QStringLiteral("凭证号"));
+    ws->addTable(QStringLiteral("凭证1"), at("A2:B4"));
+    ws->ListObjects()[0].styleName = QStringLiteral("TableStyleLight1");
+    Worksheet* copy = ws->Copy(ws);
+    ASSERT_EQ(copy->ListObjects().size(), 1u);
+    EXPECT_EQ(copy->ListObjects()[0].name, QStringLiteral("凭证2"));
+    EXPECT_EQ(formatArea(copy->ListObjects()[0].ref, false, false), "A2:B4");
+    EXPECT_EQ(copy->ListObjects()[0].columns, QStringList({"日期", "凭证号"}));
+    EXPECT_EQ(ws->ListObjects()[0].name, QStringLiteral("凭证1"));
+    wb->SaveAs(path);
+
+    {
+        Application other;
+        Workbook* back = other.Open(path);
+        Worksheet* tpl = back->Sheets(QStringLiteral("模板"));
+        tpl->resizeTable(0, tpl->RangeA1("A2:B6"));   // the copy takes the range the source has now
+        Worksheet* again = tpl->Copy(nullptr, back->Sheets(back->SheetCount()));
+        again->setName(QStringLiteral("副本"));
+        ASSERT_EQ(again->ListObjects().size(), 1u);
+        EXPECT_EQ(again->ListObjects()[0].name, QStringLiteral("凭证3"));
+        back->Save();
+    }
+    Application third;
+    Workbook* book = third.Open(path);
+    QStringList names;
+    for (int i = 1; i <= book->SheetCount(); ++i) {
+        ASSERT_EQ(book->Sheets(i)->ListObjects().size(), 1u) << i;
+        names << book->Sheets(i)->ListObjects()[0].name;
+    }
+    EXPECT_EQ(names, QStringList({"凭证2", "凭证1", "凭证3"}));
+    const TableInfo& last = book->Sheets(QStringLiteral("副本"))->ListObjects()[0];
+    EXPECT_EQ(formatArea(last.ref, false, false), "A2:B6");
+    EXPECT_EQ(last.styleName, QStringLiteral("TableStyleLight1"));
+    const QRegularExpression id(QStringLiteral("<table[^>]* id=\"(\\d+)\""));
+    QStringList ids;
+    for (const char* part : {"xl/tables/table1.xml", "xl/tables/table2.xml", "xl/tables/table3.xml"})
+        ids << id.match(QString::fromUtf8(sheettest::readZipEntry(path, part))).captured(1);
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
+
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QString log;
+    EXPECT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "fods", "--outdir", dir.path(), path}, &log))
+        << log.toStdString();
+    QFile out(dir.file("copies.fods"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "LibreOffice wrote nothing";
+    const QString fods = QString::fromUtf8(out.readAll());
+    for (const char* name : {"凭证1", "凭证2", "凭证3"})
+        EXPECT_TRUE(fods.contains(QStringLiteral("table:name=\"%1\"").arg(QString::fromUtf8(name)))) << name;
 }
 
 // ---- frozen panes ------------------------------------------------------------------------

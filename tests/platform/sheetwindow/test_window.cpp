@@ -466,6 +466,29 @@ TEST_F(WindowTest, LinksFollowInsideAndOutside) {
     EXPECT_EQ(opened, QStringLiteral("https://example.com/help"));
 }
 
+TEST_F(WindowTest, CodeSelectionsScrollInTurnAsTheSpreadsheetDoes) {
+    // a finding is brought into view by selecting row + 50, row - 15, then the row: the row
+    // ends about fifteen rows below the top, not at the bottom edge
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SheetView* v = window->view();
+    vouchers->Cells(1, 1).Select();
+    window->syncFromWorkbook();
+    const int r = 400;
+    vouchers->Cells(r + 50, 3).Select();
+    vouchers->Cells(r - 15, 3).Select();
+    vouchers->Cells(r, 3).Select();
+    window->syncFromWorkbook();
+    EXPECT_EQ(v->currentIndex(), cell(r, 3));
+    EXPECT_EQ(v->rowAt(0) + 1, r - 15);
+    // a single jump still only brings the cell into view
+    vouchers->Cells(2000, 3).Select();
+    window->syncFromWorkbook();
+    EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(2000, 3))));
+    window->hide();
+}
+
 TEST_F(WindowTest, FrozenPanesKeepTheirRowsInView) {
     SheetView* v = window->view();
     v->setFrozen(2, 0);

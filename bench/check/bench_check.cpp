@@ -1,0 +1,82 @@
+// 格式修复1 and 数据检查1 on the book `booktool generate OUT 2000 200000 --system 0` makes,
+// saved and opened again as a user opens it (goal: each under 0.1 s after the open). "Smoke"
+// runs the same on a small book for the CI smoke run.
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "tools/booktool/bigbook.h"
+#include "workbook/check/frame.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void openBook(int accounts, int lines) {
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app::resetState();
+    booktool::BigBookOptions options;
+    options.system = 0;
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book-%1-%2.xlsx").arg(accounts).arg(lines));
+    sheet::Workbook* made = booktool::buildBigBook(app, accounts, lines, 2025, options);
+    made->SaveAs(path);
+    made->Close(false);
+    sheet::Workbook* wb = app.Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+}
+
+void run(benchmark::State& st, check::StepId step, int accounts, int lines) {
+    openBook(accounts, lines);
+    ui::ScriptedAnswerer answers;
+    int findings = 0;
+    check::setMessageObserver([&](const check::StepMessage& m) {
+        if (m.kind != check::MessageKind::Completion) ++findings;
+    });
+    for (auto _ : st) check::runStep(step);
+    check::setMessageObserver({});
+    if (findings) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+// The first run right after the open, the book opened afresh for each.
+void runFirst(benchmark::State& st, check::StepId step) {
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        st.PauseTiming();
+        openBook(2000, 200000);
+        st.ResumeTiming();
+        check::runStep(step);
+    }
+}
+
+void BM_ChartRepairFirstRun(benchmark::State& st) { runFirst(st, check::StepId::ChartRepair); }
+void BM_ChartCheckFirstRun(benchmark::State& st) { runFirst(st, check::StepId::ChartCheck); }
+void BM_ChartRepair(benchmark::State& st) { run(st, check::StepId::ChartRepair, 2000, 200000); }
+void BM_ChartCheck(benchmark::State& st) { run(st, check::StepId::ChartCheck, 2000, 200000); }
+void BM_Smoke_ChartRepair(benchmark::State& st) { run(st, check::StepId::ChartRepair, 100, 2000); }
+void BM_Smoke_ChartCheck(benchmark::State& st) { run(st, check::StepId::ChartCheck, 100, 2000); }
+
+} // namespace
+
+BENCHMARK(BM_ChartRepair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ChartCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ChartRepairFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChartCheckFirstRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Smoke_ChartRepair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smoke_ChartCheck)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

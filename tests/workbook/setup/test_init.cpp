@@ -1,0 +1,223 @@
+// The workbook turned into a blank account set of each system, the confirmation rule and the
+// blank data file.
+#include "book.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "support/test_env.h"
+#include "templates/charts.h"
+#include "workbook/layout/layout.h"
+#include "workbook/setup/init.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using setuptest::Book;
+using sheet::CellValue;
+
+namespace {
+
+TEST(Confirmation, ExactTextsByButtonOrTyping) {
+    struct { const char* text; bool byButton, accepted; } cases[] = {
+        {"999999", false, true}, {"999999", true, true}, {"itbvw", true, true}, {"itbvw", false, false},
+        {" 999999", true, false}, {"999999 ", false, false}, {"itbvw ", true, false}, {"ITBVW", true, false},
+        {"99999", false, false}, {"", true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setup::confirmationAccepted(QString::fromUtf8(c.text), c.byButton), c.accepted) << c.text << c.byButton;
+}
+
+// A used small-enterprise account set: settings, vouchers, an edited chart, items, a memo
+// and generated outputs, some hidden.
+void fill(Book& b) {
+    for (int n : {1, 5, 18, 22, 23, 24, 89, 98, 148}) b.setting(n, QStringLiteral("旧%1").arg(n));
+    b.setting(63, QStringLiteral("432222"));
+    b.rows(layout::kVoucherSheet, 3, {{45292, "记-1", "提现", 1001, "库存现金", 100}});
+    b.rows(layout::kChartSheet, 3, {{9999, 1, "自编科目"}});
+    b.rows(layout::kItemSheet, 3, {{1, 1, "客户"}});
+    b.rows(layout::kMemoSheet, 3, {{"备忘"}});
+    for (const QString& name : setup::outputSheets()) b.sheet(name)->Cells(1, 1).setValue(CellValue::text(name));
+    b.wb->Sheets(QStringLiteral("明细账"))->setVisible(sheet::xlSheetHidden);
+    b.wb->Sheets(QStringLiteral("凭证打印"))->setVisible(sheet::xlSheetHidden);
+    b.wb->Sheets(QStringLiteral("利润表"))->Activate();
+}
+
+class EachSystem : public ::testing::TestWithParam<int> {};
+
+TEST_P(EachSystem, InitialisesABlankAccountSet) {
+    const int system = GetParam();
+    Book b(0);
+    fill(b);
+    app::attachWorkbook(b.wb);
+    app::LoadCodeStructure(*b.wb);
+    ASSERT_EQ(app::state().params.g_dicLevelDigits.value(7), 3);
+    ui::ScriptedAnswerer answers;
+    ASSERT_TRUE(setup::runInitialisation(system));
+    // attached again: the code structure is the blank set's
+    EXPECT_EQ(app::state().params.g_dicLevelDigits.value(6), 2);
+    EXPECT_FALSE(app::state().params.g_dicLevelDigits.contains(7));
+    EXPECT_EQ(answers.lastMessage(), setup::kInitialisedMessage);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("    新账套初始化工作完成！\r\n")));
+    EXPECT_EQ(app::state().params.g_accountingSystem, system);
+
+    // settings: only the voucher word, the hint switch and the system code remain
+    for (int row = 3; row <= 150; ++row) {
+        const CellValue v = b.at(layout::kSettingsSheet, row, 3);
+        if (row == 20) EXPECT_EQ(v, CellValue::text(QStringLiteral("记-")));
+        else if (row == 27) EXPECT_EQ(v, CellValue::number(-1));
+        else if ((row == 53 || row == 54) && system != 0) EXPECT_EQ(v, CellValue::number(system)) << row;
+        else EXPECT_TRUE(v.isEmpty()) << row;
+    }
+
+    // the chart is the system's preset, under its name, with the sheet-scoped range name
+    sheet::Worksheet* chart = b.wb->Sheets(layout::kChartSheet);
+    const std::vector<tpl::ChartRow> preset = tpl::presetChart(system);
+    EXPECT_EQ(b.str(layout::kChartSheet, 3, 1), preset.front()[0]);
+    EXPECT_EQ(b.str(layout::kChartSheet, 2 + int(preset.size()), 3), preset.back()[2]);
+    EXPECT_EQ(b.str(layout::kChartSheet, 3 + int(preset.size()), 1), "");
+    EXPECT_EQ(b.str(layout::kChartSheet, 2, 22) == QStringLiteral("归属报表项目行次"), system == 10);
+    const sheet::DefinedName* name = b.wb->findName(layout::kChartName, chart);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->scope, chart);
+    EXPECT_EQ(QString(name->refersTo).remove(QLatin1Char('\'')), QStringLiteral("科目设置表!$A$2:$O$5000"));
+
+    // kemushaixuan follows the new chart
+    const QStringList full = tpl::fullNames(preset);
+    EXPECT_EQ(b.str(layout::kLookupSheet, 2, 1), preset.front()[0]);
+    EXPECT_EQ(b.str(layout::kLookupSheet, 1 + int(preset.size()), 3), full.back());
+    EXPECT_EQ(b.str(layout::kLookupSheet, 2 + int(preset.size()), 1), "");
+
+    // a blank 凭证表 with its table and formats, header looks kept
+    sheet::Worksheet* vouchers = b.wb->Sheets(layout::kVoucherSheet);
+    EXPECT_EQ(b.str(layout::kVoucherSheet, 3, 2), "");
+    ASSERT_EQ(vouchers->ListObjects().size(), 1u);
+    EXPECT_EQ(sheet::formatArea(vouchers->ListObjects()[0].ref, false, false), "A2:U4");
+    EXPECT_EQ(vouchers->Cells(3, 6).NumberFormat(), QStringLiteral("_ * #,##0.00_ ;_ * -#,##0.00_ ;_ * \"-\"??_ ;_ @_ "));
+    EXPECT_EQ(vouchers->Cells(9, 12).NumberFormat(), vouchers->Cells(3, 6).NumberFormat());
+    EXPECT_EQ(vouchers->Cells(3, 10).NumberFormatLocal(), QStringLiteral("#,##0.0000_ "));
+    sheet::Worksheet* tmpl = b.wb->Sheets(QStringLiteral("凭证表模板"));
+    for (int c : {6, 10, 12}) {
+        EXPECT_EQ(vouchers->Cells(2, c).Interior().Color(), tmpl->Cells(2, c).Interior().Color()) << c;
+        EXPECT_TRUE(vouchers->Cells(2, c).Font().Bold()) << c;
+    }
+    EXPECT_EQ(b.wb->ActiveSheet(), vouchers);
+    EXPECT_EQ(vouchers->Selection().Address(), QStringLiteral("$W$1"));
+    EXPECT_EQ(app::state().link.g_lastVoucherRow, 0);
+
+    // visibility, and no output left
+    struct { QString sheet; sheet::XlSheetVisibility v; } shown[] = {
+        {layout::kChartSheet, sheet::xlSheetVisible}, {layout::kVoucherSheet, sheet::xlSheetVisible},
+        {layout::kItemSheet, sheet::xlSheetHidden}, {layout::kItemOpeningSheet, sheet::xlSheetHidden},
+        {layout::kMemoSheet, sheet::xlSheetVisible}, {QStringLiteral("凭证表模板"), sheet::xlSheetHidden},
+        {tpl::chartTemplateSheet(system), sheet::xlSheetHidden}, {QStringLiteral("项目核算表模板"), sheet::xlSheetHidden},
+        {QStringLiteral("备忘录模板"), sheet::xlSheetHidden}};
+    for (const auto& s : shown) EXPECT_EQ(b.wb->Sheets(s.sheet)->Visible(), s.v) << s.sheet.toStdString();
+    for (const QString& out : setup::outputSheets()) EXPECT_EQ(b.wb->findSheet(out), nullptr) << out.toStdString();
+    // each copy went before the sheet active then: 备忘录, 凭证表 and 科目设置表 stand together
+    const int at = b.wb->indexOf(vouchers);
+    EXPECT_EQ(b.wb->indexOf(b.wb->Sheets(layout::kMemoSheet)), at - 1);
+    EXPECT_EQ(b.wb->indexOf(chart), at + 1);
+    EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), b.str(QStringLiteral("项目核算表模板"), 3, 3));
+    EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), b.str(QStringLiteral("备忘录模板"), 3, 1));
+    for (const QString& n : {QStringLiteral("凭证表模板 (2)"), tpl::chartTemplateSheet(system) + QStringLiteral(" (2)")})
+        EXPECT_EQ(b.wb->findSheet(n), nullptr);
+
+    // the book saves and reads back with its tables
+    zt::test::ScratchDir dir;
+    b.wb->SaveAs(dir.file(QStringLiteral("init.xlsx")));
+    sheet::Application other;
+    sheet::Workbook* back = other.Open(dir.file(QStringLiteral("init.xlsx")));
+    EXPECT_EQ(back->Sheets(layout::kVoucherSheet)->ListObjects().size(), 1u);
+    EXPECT_EQ(back->Sheets(QStringLiteral("凭证表模板"))->ListObjects().size(), 1u);
+    app::resetState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, EachSystem, ::testing::ValuesIn(tpl::kSystems));
+
+// A missing mandatory sheet, or an unknown system, refuses before anything changes.
+TEST(Initialisation, MissingTemplateChangesNothing) {
+    struct { QString drop; int system; QString named; } cases[] = {
+        {QStringLiteral("凭证表模板"), 0, QStringLiteral("【凭证表模板】")},
+        {QStringLiteral("科目设置表模板20"), 20, QStringLiteral("【科目设置表模板20】")},
+        {layout::kLookupSheet, 10, QStringLiteral("【kemushaixuan】")},
+        {QString(), 40, QStringLiteral("40")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        Book b(0);
+        fill(b);
+        if (!c.drop.isEmpty()) b.wb->Sheets(c.drop)->Delete();
+        const int sheets = b.wb->SheetCount();
+        app::attachWorkbook(b.wb);
+        ui::ScriptedAnswerer answers;
+        EXPECT_FALSE(setup::runInitialisation(c.system));
+        EXPECT_TRUE(answers.lastMessage().contains(c.named)) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("未作任何改变")));
+        EXPECT_EQ(b.wb->SheetCount(), sheets);
+        EXPECT_EQ(b.str(layout::kSettingsSheet, 3, 3), "旧1");
+        EXPECT_EQ(b.str(layout::kChartSheet, 3, 3), "自编科目");
+        EXPECT_EQ(b.str(layout::kVoucherSheet, 3, 2), "记-1");
+        EXPECT_TRUE(b.app->EnableEvents);
+        app::resetState();
+    }
+}
+
+// A step that fails stops the run with a message naming it, never the completion message;
+// the application's switches are back on and the attachment is fresh.
+TEST(Initialisation, FailedStepIsNamed) {
+    Book b(0);
+    fill(b);
+    b.wb->Sheets(layout::kLookupSheet)->Protect(QStringLiteral("别人的密码"));
+    app::attachWorkbook(b.wb);
+    app::LoadCodeStructure(*b.wb);
+    ui::ScriptedAnswerer answers;
+    EXPECT_FALSE(setup::runInitialisation(10));
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("新账套初始化未完成：在“生成科目选择列表 kemushaixuan”这一步出错")))
+        << answers.lastMessage().toStdString();
+    EXPECT_TRUE(b.app->EnableEvents);
+    EXPECT_TRUE(b.app->DisplayAlerts);
+    EXPECT_TRUE(b.app->ScreenUpdating);
+    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+    EXPECT_FALSE(app::state().params.g_dicLevelDigits.contains(7));   // 432222 no more
+    app::resetState();
+}
+
+// Without the optional templates their sheets stay as they were.
+TEST(Initialisation, OptionalSheetsWithoutTemplatesStay) {
+    Book b(0);
+    fill(b);
+    for (const char* t : {"项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板"}) b.wb->Sheets(QString::fromUtf8(t))->Delete();
+    ui::ScriptedAnswerer answers;
+    setup::initialiseAccountSet(*b.wb, 30);
+    EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), "客户");
+    EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), "备忘");
+    EXPECT_EQ(b.wb->Sheets(layout::kItemSheet)->Visible(), sheet::xlSheetVisible);
+}
+
+TEST(BlankFile, NameUnderAFixedClockAndTheTwoMessages) {
+    const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
+    EXPECT_EQ(setup::blankFileName(at), QStringLiteral("01墨枢财务基础数据表20240305140709  空白.xlsm"));
+    EXPECT_EQ(setup::blankFileName(at, QStringLiteral(".xls")), QStringLiteral("01墨枢财务基础数据表20240305140709  空白.xls"));
+
+    zt::test::ScratchDir home, templates;
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
+    ui::ScriptedAnswerer answers;
+    EXPECT_FALSE(setup::downloadBlankFile([at] { return at; }));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    QFile t(templates.file(QStringLiteral("01reruzirizedudo2010.xlsm")));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("template");
+    t.close();
+    EXPECT_TRUE(setup::downloadBlankFile([at] { return at; }));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。"));
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("01墨枢财务基础数据表20240305140709  空白.xlsm"))));
+    qunsetenv("ZHANGTAO_TEMPLATES");
+}
+
+} // namespace

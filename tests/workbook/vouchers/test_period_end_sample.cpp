@@ -1,0 +1,343 @@
+// End to end on the sample account set (January to March 2025): March's closing voucher
+// removed and written again by the closing, by detail accounts and by items; March's
+// depreciation voucher removed and booked again from 固定资产表; and the stops that leave
+// 凭证表 as it was.
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "common/amount.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "support/test_env.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/vouchers/closing.h"
+#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/depreciation.h"
+#include "workbook/vouchers/entry.h"
+#include "workbook/vouchers/numbering.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sheet::CellValue;
+
+qint64 cents(const CellValue& v) {
+    double d = 0;
+    readers::cellNumber(v, &d);
+    return common::Amount::of(d).cents();
+}
+
+class PeriodEndSample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        app::resetState();
+        balances::resetState();
+        wb = app::spreadsheetApplication().Open(path);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        ws = wb->Sheets(layout::kVoucherSheet);
+        vouchers::periodEndHooks().draw = [] { return 99; };
+        vouchers::registerProcedures(app::spreadsheetApplication());
+    }
+    void TearDown() override {
+        sheet::Application& a = app::spreadsheetApplication();
+        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
+        vouchers::periodEndHooks() = {};
+        app::resetState();
+        balances::resetState();
+    }
+
+    // The rows of a March voucher, removed; its lines as "code|item" -> debit - credit.
+    QMap<QString, qint64> removeMarch(const QString& number, int* firstRow = nullptr) {
+        QMap<QString, qint64> lines;
+        int first = 0, count = 0;
+        const int used = ws->UsedRange().RowsCount();
+        for (int r = layout::kFirstDataRow; r <= used; ++r) {
+            if (ws->Cells(r, 2).Text() != number || !ws->Cells(r, 1).IsDate()) continue;
+            if (vb::Month(app::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
+            if (!first) first = r;
+            ++count;
+            lines[key(r, true)] += cents(ws->Cells(r, 6).Value2()) - cents(ws->Cells(r, 7).Value2());
+        }
+        EXPECT_GT(count, 0) << number.toStdString();
+        ws->deleteRows(first, count);
+        if (firstRow) *firstRow = first;
+        app::AttachSpreadsheet();
+        return lines;
+    }
+    QString key(int r, bool items = false) {
+        return readers::codeText(ws->Cells(r, 4).Value2()) + (items ? QLatin1Char('|') + readers::codeText(ws->Cells(r, 13).Value2()) : QString());
+    }
+    // The lines of the voucher at rows first.., by code (and item).
+    QMap<QString, qint64> voucherAt(int first, const QString& number, bool items = false) {
+        QMap<QString, qint64> lines;
+        for (int r = first; ws->Cells(r, 2).Text() == number; ++r)
+            lines[key(r, items)] += cents(ws->Cells(r, 6).Value2()) - cents(ws->Cells(r, 7).Value2());
+        return lines;
+    }
+    vouchers::closing::Request march(bool items) {
+        vouchers::closing::Request rq;
+        rq.yearText = QStringLiteral("2025");
+        rq.monthText = QStringLiteral("3");
+        rq.items = items;
+        rq.word = vouchers::numbering::configuredWord(*wb);
+        return rq;
+    }
+
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* wb = nullptr;
+    sheet::Worksheet* ws = nullptr;
+};
+
+TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
+    int first = 0;
+    const QMap<QString, qint64> removed = removeMarch(QStringLiteral("记-28"), &first);
+    const int marchLast = first - 1;
+    app::state().flags.g_showAuxDetail = 0;
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(march(false));
+    ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
+    EXPECT_EQ(o.number, QStringLiteral("记-28"));
+    EXPECT_EQ(o.firstRow, marchLast + 1) << "right after March's last line";
+    EXPECT_EQ(answers.lastMessage(), vouchers::closing::completionMessage(QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28")));
+    EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
+    EXPECT_EQ(app::state().period.g_reportEndMonth, 3);
+    EXPECT_EQ(ws->Cells(o.firstRow, 1).Text(), QStringLiteral("2025-03-31"));
+    EXPECT_TRUE(ws->Cells(o.firstRow, 1).IsDate());
+    EXPECT_EQ(ws->Cells(o.firstRow, 5).Text(), QStringLiteral("主营业务收入"));
+
+    // Account by account the same amounts as the removed voucher; 本年利润 takes March's profit.
+    // (The removed voucher names items; the closing by detail accounts does not.)
+    QMap<QString, qint64> removedByCode;
+    for (auto it = removed.begin(); it != removed.end(); ++it) removedByCode[it.key().section(QLatin1Char('|'), 0, 0)] += it.value();
+    EXPECT_EQ(voucherAt(o.firstRow, o.number), removedByCode);
+    EXPECT_EQ(removedByCode.value(QStringLiteral("3103")), -1504482);
+
+    // Every 损益类 account closes March at zero. (The rows left here must not reach the next
+    // closing: it starts from an empty table.)
+    app::state().period.g_reportYear = 2025;
+    app::state().period.g_reportEndMonth = 3;
+    app::state().flags.g_showAuxDetail = 0;
+    ASSERT_TRUE(balances::ComputeAccountBalances());
+    const sheet::Block& rows = balances::state().g_balanceRows;
+    int pl = 0;
+    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
+        if (app::cellText(rows(r, 12)) != QStringLiteral("损益类")) continue;
+        ++pl;
+        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << app::cellText(rows(r, 1)).toStdString();
+    }
+    EXPECT_GT(pl, 10);
+
+    // A second run finds nothing left to close.
+    answers.clear();
+    const int used = ws->UsedRange().RowsCount();
+    EXPECT_FALSE(vouchers::closing::runClosing(march(false)).written);
+    EXPECT_EQ(answers.lastMessage(), vouchers::closing::nothingToCloseMessage());
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+}
+
+TEST_F(PeriodEndSample, ClosingByItemsCarriesTheItems) {
+    const QMap<QString, qint64> removed = removeMarch(QStringLiteral("记-28"));
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(march(true));
+    ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
+    const QMap<QString, qint64> written = voucherAt(o.firstRow, o.number, true);
+    for (const char* k : {"560202|3002", "560204|3003", "560209|3003"})
+        EXPECT_EQ(written.value(QString::fromUtf8(k)), removed.value(QString::fromUtf8(k))) << k;
+    EXPECT_NE(written.value(QStringLiteral("560202|3002")), 0);
+    EXPECT_EQ(written.value(QStringLiteral("3103|")), -1504482);
+    EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
+}
+
+TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
+    removeMarch(QStringLiteral("记-28"));
+    sheet::Worksheet* items = wb->Sheets(layout::kItemSheet);
+    items->Cells(4, 1).setValue(items->Cells(5, 1).Value2());
+    app::state().flags.g_showAuxDetail = 0;
+    const int used = ws->UsedRange().RowsCount();
+    EXPECT_FALSE(vouchers::closing::runClosing(march(true)).written);
+    EXPECT_FALSE(answers.messages().isEmpty());
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+    EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
+}
+
+TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
+    removeMarch(QStringLiteral("记-28"));
+    const zt::test::FakeProcess tray(QStringLiteral("360tray.exe"));
+    ASSERT_TRUE(tray.running());
+    const int used = ws->UsedRange().RowsCount();
+    const auto period = app::state().period;
+    struct Case {
+        int draw;
+        int answer;
+        bool asked, written;
+    } const cases[] = {{90, ui::vbNo, true, false}, {0, ui::vbYes, true, true}, {91, 0, false, false}};
+    for (const Case& c : cases) {
+        answers.clear();
+        vouchers::periodEndHooks().draw = [&c] { return c.draw; };
+        if (c.asked) answers.pushMessage(c.answer);
+        const bool written = vouchers::closing::runClosing(march(false)).written;
+        const bool asked = !answers.shown().empty() && answers.shown().front().title == QStringLiteral("    提示");
+        EXPECT_EQ(asked, c.asked) << c.draw;
+        if (c.draw == 90) {
+            // No: 凭证表 and the report period as they were
+            EXPECT_FALSE(written);
+            EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+            EXPECT_EQ(app::state().period.g_reportEndMonth, period.g_reportEndMonth);
+        }
+        if (c.written) {
+            EXPECT_TRUE(written);
+        }
+    }
+}
+
+// A balance to close in a year without vouchers (an opening on an expense account): there is no
+// line to follow, so nothing is written and the user is told.
+TEST_F(PeriodEndSample, NoPlaceForTheVoucher) {
+    sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
+    for (int r = 3; r < 400; ++r)
+        if (chart->Cells(r, 1).Text() == QStringLiteral("560201")) chart->Cells(r, layout::ccOpenDebit).setValue(100.0);
+    vouchers::closing::Request rq = march(false);
+    rq.yearText = QStringLiteral("2024");
+    rq.monthText = QStringLiteral("12");
+    const int used = ws->UsedRange().RowsCount();
+    EXPECT_FALSE(vouchers::closing::runClosing(rq).written);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有 2024 年 12 月及以前月份的凭证"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+}
+
+TEST_F(PeriodEndSample, BadPeriods) {
+    for (const auto& [y, m] : {std::pair{"二〇二五", "3"}, std::pair{"2025", "13"}, std::pair{"2025", ""}}) {
+        answers.clear();
+        vouchers::closing::Request rq = march(false);
+        rq.yearText = QString::fromUtf8(y);
+        rq.monthText = QString::fromUtf8(m);
+        EXPECT_FALSE(vouchers::closing::runClosing(rq).written);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("无效"))) << answers.lastMessage().toStdString();
+    }
+}
+
+TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
+    removeMarch(QStringLiteral("记-23"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    EXPECT_EQ(o.number, QStringLiteral("记-29")) << "after March's last line, 记-28";
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 记-29 号。"));
+    const int first = ws->Selection().Row();
+    EXPECT_EQ(ws->Cells(first - 1, 2).Text(), QStringLiteral("记-28"));
+    QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578}, {QStringLiteral("1602"), -655078}};
+    EXPECT_EQ(voucherAt(first, o.number), expected);
+    EXPECT_EQ(ws->Cells(first, 3).Text(), QStringLiteral("计提折旧  3月份"));
+    EXPECT_EQ(ws->Cells(first, 5).Text(), QStringLiteral("销售费用-折旧费")) << "named by 凭证表's change procedure";
+    EXPECT_EQ(ws->Cells(first + 2, 5).Text(), QStringLiteral("累计折旧"));
+    EXPECT_EQ(app::state().link.g_lastVoucherRow, first - 1);
+
+    // Each asset's O is its straight-line amount of the month.
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    int counted = 0;
+    for (int r = 5; !assets->Cells(r, 1).Text().isEmpty(); ++r, ++counted) {
+        double cost = 0, rate = 0, years = 0;
+        readers::cellNumber(assets->Cells(r, 10).Value2(), &cost);
+        readers::cellNumber(assets->Cells(r, 12).Value2(), &rate);
+        readers::cellNumber(assets->Cells(r, 9).Value2(), &years);
+        EXPECT_EQ(cents(assets->Cells(r, 15).Value2()), common::Amount::of(cost * (1 - rate) / (years * 12)).cents()) << r;
+    }
+    EXPECT_EQ(counted, 5);
+}
+
+// The report date and the amounts may stand as text that reads as a date and as numbers.
+TEST_F(PeriodEndSample, DepreciationReadsTextDatesAndAmounts) {
+    removeMarch(QStringLiteral("记-23"));
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    assets->Cells(2, 12).setValue(CellValue::text(QStringLiteral("2025-03-31")));
+    assets->Cells(5, 15).setValue(CellValue::text(QStringLiteral("3,325.00")));
+    assets->Cells(6, 15).ClearContents();   // an empty amount counts as 0: no K needed
+    assets->Cells(6, 11).ClearContents();
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578 - 171528},
+                                            {QStringLiteral("1602"), -655078 + 171528}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
+    EXPECT_EQ(ws->Cells(ws->Selection().Row(), 1).Text(), QStringLiteral("2025-03-31"));
+}
+
+// With sub-accounts under 累计折旧 every asset names its credit account in U; one debit line
+// per K, one credit line per U.
+TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
+    removeMarch(QStringLiteral("记-23"));
+    sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
+    int at = 0;
+    for (int r = 3; r < 400 && !at; ++r)
+        if (chart->Cells(r, 3).Text() == QStringLiteral("累计折旧")) at = r;
+    ASSERT_GT(at, 0);
+    chart->insertRows(at + 1, 1);
+    chart->Cells(at + 1, 1).setValue(CellValue::number(160201));
+    chart->Cells(at + 1, 3).setValue(CellValue::text(QStringLiteral("房屋设备")));
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    for (int r = 5; r <= 9; ++r) assets->Cells(r, 21).setValue(CellValue::number(r <= 6 ? 160201 : 160202));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+    EXPECT_EQ(o.number, QStringLiteral("转-1"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578},
+                                            {QStringLiteral("160201"), -504028}, {QStringLiteral("160202"), -151050}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
+    // an asset with depreciation but without its credit account is refused
+    assets->Cells(8, 21).ClearContents();
+    try {
+        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+        ADD_FAILURE() << "booked without U";
+    } catch (const ui::CommandStop& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("第 8 行（U列）"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(PeriodEndSample, DepreciationRefusals) {
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    const int total = [&] {
+        for (int r = 5; r < 100; ++r)
+            if (assets->Cells(r, 2).Text() == QStringLiteral("合计")) return r;
+        return 0;
+    }();
+    ASSERT_GT(total, 0);
+    struct Case {
+        std::function<void()> change;
+        const char* contains;
+    } const cases[] = {
+        {[&] { assets->Cells(2, 12).setValue(CellValue::text(QStringLiteral("三月底"))); }, "L2"},
+        {[&] { assets->Cells(2, 12).setDate(vb::DateSerial(2025, 4, 30)); }, "2025 年 4 月的凭证"},
+        {[&] { assets->Cells(7, 2).setValue(CellValue::text(QStringLiteral("小计"))); }, "请先删除第 7 行小计行"},
+        {[&] { assets->Cells(total + 20, 2).setValue(CellValue::text(QStringLiteral("备注"))); }, "合计行"},
+        {[&] { assets->Cells(6, 11).ClearContents(); }, "第 6 行（K列）"},
+        {[&] { assets->Cells(6, 15).setValue(CellValue::text(QStringLiteral("一百"))); }, "O6"},
+        {[&] { for (int r = 5; r < total; ++r) assets->Cells(r, 15).setValue(0.0); }, "应计提数为0"},
+        {[&] { wb->Sheets(layout::kChartSheet)->RangeA1(QStringLiteral("C3:C5000")).Replace(QStringLiteral("累计折旧"), QStringLiteral("折旧")); },
+         "未找到 累计折旧"},
+    };
+    const int used = ws->UsedRange().RowsCount();
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        assets = wb->Sheets(layout::kFixedAssetSheet);
+        assets->Unprotect(layout::kFixedAssetPassword);
+        c.change();
+        try {
+            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+            ADD_FAILURE() << "booked: " << c.contains;
+        } catch (const ui::CommandStop& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.contains))) << e.message().toStdString();
+        }
+        EXPECT_EQ(ws->UsedRange().RowsCount(), used) << c.contains;
+    }
+}
+
+} // namespace

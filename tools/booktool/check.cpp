@@ -1,0 +1,106 @@
+#include "tools/booktool/check.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace booktool {
+
+namespace {
+
+int usage() {
+    QStringList names;
+    for (const check::StepInfo& s : check::stepTable())
+        if (check::stepAvailable(s.id)) names << s.name;
+    std::fprintf(stderr, "用法：\n  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n  步骤：%s\n",
+                 qPrintable(names.join(QLatin1Char(','))));
+    return 2;
+}
+
+// Prints every message on one line, the running step's name first, and answers it.
+class CheckAnswerer : public ui::Answerer {
+public:
+    explicit CheckAnswerer(bool answerNo) : answerNo_(answerNo) { ui::setAnswerer(this); }
+    ~CheckAnswerer() override { ui::setAnswerer(nullptr); }
+    int message(const QString& text, int flags, const QString&) override {
+        const std::optional<check::StepId> step = check::currentStep();
+        const QString name = step ? check::stepInfo(*step).name : QStringLiteral("check");
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::printf("%s: %s\n", qPrintable(name), qPrintable(line.simplified()));
+        std::fflush(stdout);
+        const int buttons = flags & 7;
+        if (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) return answerNo_ ? ui::vbNo : ui::vbYes;
+        return ui::vbOK;
+    }
+    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
+    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString folder(const QString&, const QString&) override { return QString(); }
+
+private:
+    bool answerNo_;
+};
+
+} // namespace
+
+int checkCommand(const QStringList& args) {
+    if (args.size() < 3) return usage();
+    const QString file = args[1], out = args[2];
+    std::vector<check::StepId> steps;
+    bool chosen = false, answerNo = false;
+    for (int i = 3; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--answer-no")) {
+            answerNo = true;
+        } else if (args[i] == QLatin1String("--steps") && i + 1 < args.size() && !chosen) {
+            chosen = true;
+            for (const QString& name : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const check::StepInfo* s = check::stepNamed(name.trimmed());
+                if (!s || !check::stepAvailable(s->id)) {
+                    std::fprintf(stderr, "没有这个检查步骤：%s\n", qPrintable(name));
+                    return usage();
+                }
+                steps.push_back(s->id);
+            }
+            if (steps.empty()) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (!QFileInfo::exists(file)) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(file));
+        return 1;
+    }
+
+    int findings = 0, failures = 0;
+    check::setMessageObserver([&](const check::StepMessage& m) {
+        if (m.kind == check::MessageKind::Failure) ++failures;
+        else if (m.kind != check::MessageKind::Completion) ++findings;
+    });
+    CheckAnswerer answerer(answerNo);
+    const bool done = ui::runCommand([&] {
+        sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        if (chosen) {
+            for (check::StepId id : steps) check::runStep(id);
+        } else {
+            check::runOneClick({});
+        }
+        wb->SaveAs(out);
+    });
+    check::setMessageObserver({});
+    if (!done || failures) return 1;
+    return findings ? 3 : 0;
+}
+
+} // namespace booktool

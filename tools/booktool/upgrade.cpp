@@ -1,0 +1,129 @@
+#include "tools/booktool/upgrade.h"
+
+#include "app/core/attach.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "workbook/setup/copyolder.h"
+#include "workbook/setup/settingsedit.h"
+#include "workbook/setup/upgrade.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace booktool {
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "用法：\n"
+                         "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
+                         "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
+                         "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
+                         "    名称：word caption supervisor bookkeeper reviewer cashier maker taxpayer hide-brand paper\n");
+    return 2;
+}
+
+sheet::Workbook* open(const QString& file) {
+    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
+    return app::spreadsheetApplication().Open(file);
+}
+
+bool timing() { return qEnvironmentVariableIsSet("BOOKTOOL_TIMING"); }
+
+} // namespace
+
+int upgradeCommand(const QStringList& args) {
+    if (args.size() != 3 && !(args.size() == 5 && args[3] == QLatin1String("--scheme"))) return usage();
+    setup::UpgradeOptions o;
+    if (args.size() == 5) {
+        if (args[4] != QLatin1String("1") && args[4] != QLatin1String("2")) return usage();
+        o.scheme = args[4] == QLatin1String("2") ? setup::UpgradeScheme::Two : setup::UpgradeScheme::One;
+    }
+    try {
+        QElapsedTimer t;
+        t.start();
+        sheet::Workbook* old = open(args[1]);
+        app::attachWorkbook(old);
+        const qint64 opened = t.restart();
+        QTemporaryDir folder;   // the template lands here; the result goes to OUT
+        o.programFolder = folder.path();
+        o.saveAs = QFileInfo(args[2]).absoluteFilePath();
+        QElapsedTimer step;
+        step.start();
+        if (timing()) o.bar = [&step](int x) { std::printf("  进度 %d：%lld 毫秒\n", x, step.restart()); };
+        const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
+        const qint64 upgraded = t.elapsed();
+        if (timing()) std::printf("打开：%lld 毫秒，升级并保存：%lld 毫秒\n", opened, upgraded);
+        if (r.outcome != setup::UpgradeResult::Completed) return 1;
+        std::printf("已升级：凭证 %d 行，科目 %d 个；已保存：%s\n", r.voucherLines, r.accounts, qPrintable(args[2]));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+int copyOlderCommand(const QStringList& args) {
+    if (args.size() != 4) return usage();
+    try {
+        QElapsedTimer t;
+        t.start();
+        sheet::Workbook* current = open(args[1]);
+        app::attachWorkbook(current);
+        sheet::Workbook* older = open(args[2]);
+        const qint64 opened = t.restart();
+        if (setup::olderWorkbook(*current) != older) {
+            std::fprintf(stderr, "旧账套文件中没有凭证表：%s\n", qPrintable(args[2]));
+            return 1;
+        }
+        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older);
+        if (!r.completed) return 1;
+        current->SaveAs(QFileInfo(args[3]).absoluteFilePath());
+        if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());
+        std::printf("已复制：凭证 %d 行，科目 %d 个；已保存：%s\n", r.voucherLines, r.accounts, qPrintable(args[3]));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+int settingsCommand(const QStringList& args) {
+    if (args.size() < 2 || args.size() == 3) return usage();
+    try {
+        sheet::Workbook* wb = open(args[1]);
+        if (args.size() == 2) {
+            namespace s = app::settings;
+            const std::pair<int, const char*> rows[] = {
+                {s::TaxpayerNumber, "纳税人识别号"}, {s::SignSupervisor, "财务主管"}, {s::SignBookkeeper, "记账"},
+                {s::SignReviewer, "复核"},          {s::SignCashier, "出纳"},        {s::SignMaker, "制单"},
+                {s::HideBrandMark, "取消墨枢软件字样"}, {s::VoucherWord, "凭证字"}, {s::PaperStyle, "打印凭证纸选项"},
+                {s::CustomCaption, "软件标题"}};
+            for (const auto& [n, label] : rows)
+                std::printf("C%d\t%s\t%s\n", s::sheetRow(n), label, qPrintable(s::settingText(*wb, n)));
+            return 0;
+        }
+        for (int i = 2; i < args.size() - 1; ++i) {
+            const int eq = int(args[i].indexOf(QLatin1Char('=')));
+            QString problem;
+            if (eq <= 0) {
+                std::fprintf(stderr, "设置应写作 名称=值：%s\n", qPrintable(args[i]));
+                return 2;
+            }
+            if (!setup::applySetting(*wb, args[i].left(eq), args[i].mid(eq + 1), &problem)) {
+                std::fprintf(stderr, "%s\n", qPrintable(problem));
+                return 1;
+            }
+        }
+        wb->SaveAs(QFileInfo(args.last()).absoluteFilePath());
+        std::printf("已保存：%s\n", qPrintable(args.last()));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace booktool

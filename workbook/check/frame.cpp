@@ -1,0 +1,330 @@
+#include "workbook/check/frame.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/voucherprotection.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/check/steps.h"
+
+#include <QHash>
+#include <map>
+
+namespace check {
+
+namespace {
+
+const QString kDoneAsked = QStringLiteral("完成检查，如有其他问题提示，请按提示处理，没有问题提示说明未发现问题。");
+
+std::vector<StepInfo> makeTable() {
+    const int dae = kDisplayAlerts | kEnableEvents;
+    std::vector<StepInfo> t;
+    t.push_back({StepId::ChartCheck, 1, QStringLiteral("chart"), QStringLiteral("数据检查1"),
+                 QStringLiteral("  正在进科目设置表数据检查..."), true, true, dae, kAllSwitches, false, kDoneAsked,
+                 Completion::UnlessBatch});
+    t.push_back({StepId::ChartRepair, 2, QStringLiteral("chart-repair"), QStringLiteral("格式修复1"),
+                 QStringLiteral("  正在进行科目设置表格式修复..."), true, true, dae, kAllSwitches, false,
+                 QStringLiteral("科目设置表 格式修复 完成。"), Completion::UnlessBatchOrImport});
+    t.push_back({StepId::VoucherRepair, 3, QStringLiteral("voucher-repair"), QStringLiteral("格式修复2"),
+                 QStringLiteral("  正在进行凭证表格式修复..."), false, true, kAllSwitches, kAllSwitches, false, kDoneAsked,
+                 Completion::UnlessBatchOrImport});
+    t.push_back({StepId::VoucherCheck, 4, QStringLiteral("voucher"), QStringLiteral("数据检查2"),
+                 QStringLiteral("  正在进行凭证表数据检查..."), false, true, dae, kAllSwitches, true, kDoneAsked,
+                 Completion::UnlessBatch});
+    t.push_back({StepId::BalanceCheck, 5, QStringLiteral("balance"), QStringLiteral("平衡检查"),
+                 QStringLiteral("  正在进行凭证表平衡检查..."), false, true, dae, kAllSwitches, false,
+                 QStringLiteral("完成检查，未发现问题。"), Completion::UnlessBatch});
+    t.push_back({StepId::EnvironmentCheck, 8, QStringLiteral("environment"), QStringLiteral("数据检查3"),
+                 QStringLiteral("  正在进行运行环境检查..."), false, false, 0, 0, false, kDoneAsked, Completion::UnlessBatch});
+    t.push_back({StepId::Slimming, 9, QStringLiteral("slim"), QStringLiteral("文件瘦身功能"), QString(), false, false, dae, dae,
+                 false, QStringLiteral("删除用不到的模板工作表完成。"), Completion::Always});
+    return t;
+}
+
+std::map<StepId, StepBody>& bodies() {
+    static std::map<StepId, StepBody> map;
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        installSteps();
+    }
+    return map;
+}
+
+std::vector<StepId>& running() {
+    static std::vector<StepId> stack;
+    return stack;
+}
+
+MessageObserver& observer() {
+    static MessageObserver o;
+    return o;
+}
+
+CheckWindow*& windowSlot() {
+    static CheckWindow* w = nullptr;
+    return w;
+}
+
+// Leaves a body for the closing block.
+struct StepEnd {
+    bool withCompletion;
+};
+
+// The current step, for the tool's messages; nested steps stack.
+class Running {
+public:
+    explicit Running(StepId id) { running().push_back(id); }
+    ~Running() { running().pop_back(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
+// "进行中..." on the button while the step runs.
+class BusyCaption {
+public:
+    explicit BusyCaption(const StepInfo& info) : info_(info) {
+        if (!info_.showsBusy) return;
+        if (CheckWindow* w = checkWindow()) ui::tryStep([&] { w->setButtonCaption(info_.button, busyCaption()); });
+        on_ = true;
+    }
+    ~BusyCaption() { close(); }
+    void close() {
+        if (!on_) return;
+        on_ = false;
+        if (CheckWindow* w = checkWindow()) ui::tryStep([&] { w->setButtonCaption(info_.button, info_.caption); });
+    }
+    BusyCaption(const BusyCaption&) = delete;
+    BusyCaption& operator=(const BusyCaption&) = delete;
+
+private:
+    const StepInfo& info_;
+    bool on_ = false;
+};
+
+// The display switches of the step's row: off at the start, the closing ones on at the end.
+class Switches {
+public:
+    Switches(sheet::Application& app, const StepInfo& info) : app_(app), info_(info) { set(info_.switchesOff, false); }
+    ~Switches() { close(); }
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        set(info_.switchesOn, true);
+        if (info_.clearsCutCopyMode) {
+            app_.CutCopyMode = 0;
+            app_.clipboard = {};
+        }
+    }
+    Switches(const Switches&) = delete;
+    Switches& operator=(const Switches&) = delete;
+
+private:
+    void set(int bits, bool on) {
+        if (bits & kDisplayAlerts) app_.DisplayAlerts = on;
+        if (bits & kScreenUpdating) app_.ScreenUpdating = on;
+        if (bits & kEnableEvents) app_.EnableEvents = on;
+    }
+    sheet::Application& app_;
+    const StepInfo& info_;
+    bool closed_ = false;
+};
+
+void notify(StepId id, MessageKind kind, const QString& text) {
+    if (observer()) observer()({id, kind, text});
+}
+
+bool completionDue(const StepInfo& info) {
+    const app::RunFlags& f = app::state().flags;
+    switch (info.when) {
+    case Completion::UnlessBatch: return f.g_batchCheck != -1;
+    case Completion::UnlessBatchOrImport: return f.g_batchCheck != -1 && f.g_importRunning != -1;
+    case Completion::Always: return true;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<StepInfo>& stepTable() {
+    static const std::vector<StepInfo> table = makeTable();
+    return table;
+}
+
+const StepInfo& stepInfo(StepId id) {
+    for (const StepInfo& s : stepTable())
+        if (s.id == id) return s;
+    return stepTable().front();   // every StepId has its row
+}
+
+const StepInfo* stepNamed(const QString& name) {
+    for (const StepInfo& s : stepTable())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+QString busyCaption() { return QStringLiteral("进行中..."); }
+QString findingTitle() { return QStringLiteral("错误提示"); }
+QString blankLine() { return vb::vbCrLf() + vb::vbCrLf(); }
+QString shortTail() { return blankLine() + QStringLiteral("    是否继续进行后续检查？"); }
+QString longTail() {
+    return blankLine() +
+           QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。") +
+           shortTail();
+}
+QString missingChartText() {
+    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 科目设置表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。");
+}
+
+StepBody registerStep(StepId id, StepBody body) {
+    StepBody before = std::move(bodies()[id]);
+    bodies()[id] = std::move(body);
+    return before;
+}
+
+bool stepAvailable(StepId id) {
+    const auto it = bodies().find(id);
+    return it != bodies().end() && bool(it->second);
+}
+
+std::optional<StepId> currentStep() {
+    if (running().empty()) return std::nullopt;
+    return running().back();
+}
+
+void setMessageObserver(MessageObserver o) { observer() = std::move(o); }
+
+void setCheckWindow(CheckWindow* window) { windowSlot() = window; }
+CheckWindow* checkWindow() { return windowSlot(); }
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+void runStep(StepId id) {
+    const StepInfo& info = stepInfo(id);
+    if (!stepAvailable(id)) {
+        ui::tryStep([&] { app::runHook({}, info.caption); });
+        return;
+    }
+    const StepBody body = bodies()[id];
+    Running current(id);
+    sheet::Workbook* wb = app::attachedWorkbook();
+    if (!wb) {
+        const QString text = QStringLiteral("错误提示：  没有找到已打开的账套文件，无法运行%1。").arg(info.caption);
+        notify(id, MessageKind::Failure, text);
+        ui::tryStep([&] { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); });
+        return;
+    }
+    app::protection::VoucherSheetLift lift(wb);
+    BusyCaption busy(info);
+    if (info.movesWindow)
+        if (CheckWindow* w = checkWindow()) ui::tryStep([&] { w->moveToLowerRight(); });
+    Switches switches(*wb->Parent(), info);
+    StepContext ctx(info, *wb);
+
+    bool completion = true;
+    QString failure;
+    try {
+        body(ctx);
+    } catch (const StepEnd& e) {
+        completion = e.withCompletion;
+    } catch (const ui::CommandStop& e) {
+        completion = false;
+        failure = e.message();
+    } catch (const std::exception& e) {
+        completion = false;
+        failure = ui::failureMessage(e);
+    } catch (...) {
+        completion = false;
+        failure = QStringLiteral("提示：程序运行出错，当前操作已停止。");
+    }
+    // the closing block: switches, caption, then the message
+    switches.close();
+    busy.close();
+    if (!failure.isEmpty()) {
+        notify(id, MessageKind::Failure, failure);
+        ui::tryStep([&] { ui::MsgBox(failure, ui::vbOKOnly | ui::vbSystemModal); });
+    } else if (completion && completionDue(info)) {
+        notify(id, MessageKind::Completion, info.completion);
+        ui::tryStep([&] { ui::MsgBox(info.completion, ui::vbOKOnly | ui::vbSystemModal); });
+    }
+}
+
+// ---- StepContext ---------------------------------------------------------------------------
+
+StepContext::StepContext(const StepInfo& info, sheet::Workbook& wb) : info_(info), wb_(wb) {}
+
+sheet::Application& StepContext::application() const { return *wb_.Parent(); }
+bool StepContext::batch() const { return app::state().flags.g_batchCheck == -1; }
+bool StepContext::importing() const { return app::state().flags.g_importRunning == -1; }
+
+void StepContext::tell(MessageKind kind, const QString& text) { notify(info_.id, kind, text); }
+
+bool StepContext::ask(const QString& finding, const QString& tail) {
+    ++findings_;
+    const QString text = finding + tail;
+    tell(MessageKind::Prompt, text);
+    return ui::MsgBox(text, ui::vbYesNo, findingTitle()) == ui::vbYes;
+}
+
+void StepContext::prompt(const QString& finding, const QString& tail) {
+    if (!ask(finding, tail)) end(true);
+}
+
+void StepContext::inform(const QString& text) {
+    ++findings_;
+    tell(MessageKind::Information, text);
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+}
+
+void StepContext::stop(const QString& text, bool withCompletion) {
+    ++findings_;
+    tell(MessageKind::Stop, text);
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    end(withCompletion);
+}
+
+void StepContext::fail(const QString& text) {
+    tell(MessageKind::Failure, text);
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    end(false);
+}
+
+void StepContext::end(bool withCompletion) { throw StepEnd{withCompletion}; }
+
+void StepContext::mark(sheet::Worksheet& ws, const std::vector<sheet::Area>& cells, int row, int scrollColumn) {
+    if (wb_.ActiveSheet() != &ws) ui::tryStep([&] { ws.Activate(); });
+    for (const sheet::Area& a : cells) ui::tryStep([&] { sheet::Range(&ws, a).Interior().setColor(65535); });
+    bringIntoView(ws, row, scrollColumn);
+}
+
+void StepContext::mark(sheet::Worksheet& ws, const sheet::Area& cells, int row, int scrollColumn) {
+    mark(ws, std::vector<sheet::Area>{cells}, row, scrollColumn);
+}
+
+void StepContext::bringIntoView(sheet::Worksheet& ws, int row, int column) {
+    ui::tryStep([&] { ws.Cells(row + 50, column).Select(); });
+    if (row > 18) ui::tryStep([&] { ws.Cells(row - 15, column).Select(); });
+    ui::tryStep([&] { ws.Cells(row, column).Select(); });
+}
+
+void StepContext::switchesOn() {
+    sheet::Application& a = application();
+    a.DisplayAlerts = true;
+    a.ScreenUpdating = true;
+    a.EnableEvents = true;
+}
+
+void StepContext::switchesOff() {
+    sheet::Application& a = application();
+    a.DisplayAlerts = false;
+    a.ScreenUpdating = false;
+    a.EnableEvents = false;
+}
+
+} // namespace check

@@ -1,0 +1,89 @@
+#include "workbook/check/runners.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/voucherprotection.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+
+#include <memory>
+
+namespace check {
+
+namespace {
+
+// Batch mode for the length of a run: -1 now, 0 on every way out.
+class BatchMode {
+public:
+    BatchMode() { app::state().flags.g_batchCheck = -1; }
+    ~BatchMode() { app::state().flags.g_batchCheck = 0; }
+    BatchMode(const BatchMode&) = delete;
+    BatchMode& operator=(const BatchMode&) = delete;
+};
+
+// Runs a callback of the caller's; a failure of it ends only what it was doing.
+void guarded(const std::function<void()>& f) {
+    if (f) ui::runCommand(f);
+}
+
+void say(const Progress& progress, const QString& text) {
+    if (progress) guarded([&] { progress(text); });
+}
+
+void runSteps(const std::vector<StepId>& steps, const Progress& progress) {
+    for (StepId id : steps) {
+        if (!stepAvailable(id)) continue;
+        say(progress, stepInfo(id).progress);
+        runStep(id);
+    }
+}
+
+} // namespace
+
+std::vector<StepId> balanceBlockSteps() {
+    return {StepId::ChartRepair, StepId::ChartCheck, StepId::VoucherRepair, StepId::VoucherCheck, StepId::BalanceCheck};
+}
+
+std::vector<StepId> closingChainSteps() {
+    std::vector<StepId> s = balanceBlockSteps();
+    s.push_back(StepId::EnvironmentCheck);
+    return s;
+}
+
+void runChain(const std::vector<StepId>& steps, const Progress& progress) {
+    BatchMode batch;
+    app::protection::VoucherSheetLift lift(app::attachedWorkbook());
+    runSteps(steps, progress);
+}
+
+void runBalanceBlock(const Progress& progress) { runChain(balanceBlockSteps(), progress); }
+
+void runClosingChain(const Progress& progress) { runChain(closingChainSteps(), progress); }
+
+QString oneClickDoneText() {
+    return QStringLiteral("完成全部检查，如有其他问题提示，请按提示处理，没有问题提示说明未发现问题。");
+}
+
+QString headingText() { return QStringLiteral("1、数据检查及格式修复："); }
+
+void runOneClick(const OneClickView& view) {
+    BatchMode batch;
+    // the window comes back after the run, also when something in it threw
+    struct Restore {
+        const OneClickView& v;
+        ~Restore() { guarded(v.restore); }
+    } restore{view};
+    app::protection::VoucherSheetLift lift(app::attachedWorkbook());
+    guarded(view.shrink);
+    const Progress progress = view.progress;
+    if (hooks().environmentCheck) {
+        say(progress, stepInfo(StepId::EnvironmentCheck).progress);
+        guarded(hooks().environmentCheck);
+    }
+    std::vector<StepId> steps{StepId::EnvironmentCheck};
+    for (StepId id : balanceBlockSteps()) steps.push_back(id);
+    runSteps(steps, progress);
+    ui::tryStep([] { ui::MsgBox(oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
+}
+
+} // namespace check

@@ -1,0 +1,134 @@
+#include "workbook/setup/copyolder.h"
+
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
+#include "workbook/setup/hooks.h"
+#include "workbook/setup/sheetcopy.h"
+
+#include <algorithm>
+
+namespace setup {
+
+using namespace sheet;
+
+namespace {
+int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+
+// The sheet of the older workbook replaces the current one's, arriving visible before the
+// current workbook's active sheet.
+Worksheet* replaceSheet(Workbook& current, Worksheet& from) {
+    if (Worksheet* was = current.findSheet(from.Name())) current.deleteSheet(was);
+    Worksheet* copy = from.CopyTo(&current, current.ActiveSheet());
+    copy->setVisible(xlSheetVisible);
+    return copy;
+}
+} // namespace
+
+Workbook* olderWorkbook(Workbook& current) {
+    Application& app = *current.Parent();
+    for (int i = 1; i <= app.WorkbooksCount(); ++i) {
+        Workbook* wb = app.Workbooks(i);
+        if (wb != &current && wb->findSheet(layout::kVoucherSheet)) return wb;
+    }
+    return nullptr;
+}
+
+CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const std::function<void(const QString&)>& beforeStep) {
+    CopyOlderResult res;
+    SwitchesOff switches(*current.Parent());
+    Worksheet* from = older.findSheet(layout::kVoucherSheet);
+    if (!from) {
+        msg(QStringLiteral("提示：在源数据表中未找到凭证表，请检查文件是否正确。"));
+        res.stopped = true;
+        return res;
+    }
+    Worksheet* to = current.findSheet(layout::kVoucherSheet);
+    if (!to) {
+        msg(QStringLiteral("提示：当前文件中没有凭证表，请检查文件是否正确。"));
+        res.stopped = true;
+        return res;
+    }
+    if (!to->Cells(3, 1).Text().isEmpty()) {
+        msg(QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。"));
+        res.stopped = true;
+        return res;
+    }
+
+    StepLog log(beforeStep);
+    CopyTotals read, arrived;
+    int lines = 3;
+    log.run(QStringLiteral("复制凭证表"), [&] {
+        lines = firstShownEmptyRow(*from, 1, 3, 40000);
+        int tableRows = -1;
+        for (std::size_t t = 0; t < to->ListObjects().size(); ++t)
+            if (to->ListObjects()[t].ref.r1 == 2 && to->ListObjects()[t].ref.c1 == 1) tableRows = to->tableRowCount(int(t));
+        if (tableRows >= 0 && tableRows < lines) to->RowsRange(5, lines - tableRows + 5).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
+        if (lines == 3) return;
+        const Block block = displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(lines - 1, 18)));
+        addVoucherTotals(block, 1, lines - 1, read);
+        Block rows(lines - 3, 18);
+        for (int r = 3; r < lines; ++r)
+            for (int c = 1; c <= 18; ++c) {
+                rows(r - 2, c) = block(r, c);
+                if (block.isDate(r, c)) rows.setDate(r - 2, c, true);
+            }
+        writeBlock(*to, 3, 1, rows);
+        fitVoucherTable(*to, lines - 1);
+    });
+
+    int chartEnd = 3;
+    log.run(QStringLiteral("复制科目设置表"), [&] {
+        Worksheet& cf = *older.Sheets(layout::kChartSheet);
+        Worksheet& ct = *current.Sheets(layout::kChartSheet);
+        const int j = firstShownEmptyRow(ct, 1, 3, 4000);
+        const int i = firstShownEmptyRow(cf, 1, 3, 4000);
+        chartEnd = std::max(i, j);
+        if (chartEnd == 3) return;
+        const Block block = displayedBlock(cf.RangeOf(cf.Cells(3, 1), cf.Cells(chartEnd - 1, 27)));
+        addChartTotals(block, 3, chartEnd - 1, read);
+        writeBlock(ct, 3, 1, block);
+    });
+
+    Block settingsRead;
+    log.run(QStringLiteral("复制账套基础信息表"), [&] {
+        Worksheet& sf = *older.Sheets(layout::kSettingsSheet);
+        settingsRead = displayedBlock(sf.RangeA1(QStringLiteral("C3:C70")));
+        writeBlock(*current.Sheets(layout::kSettingsSheet), 3, 3, settingsRead);
+    });
+
+    if (Worksheet* assets = older.findSheet(layout::kFixedAssetSheet))
+        log.run(QStringLiteral("复制固定资产表"), [&] {
+            Worksheet* copy = replaceSheet(current, *assets);
+            const Protection kept = copy->protection();
+            copy->Unprotect(layout::kFixedAssetPassword);
+            copy->Cells(2, 1).setFormulaR1C1(kAssetUnitFormula);
+            if (kept.on) copy->restoreProtection(kept);
+            else copy->Protect(layout::kFixedAssetPassword);
+        });
+    if (Worksheet* items = older.findSheet(layout::kItemSheet))
+        log.run(QStringLiteral("复制项目核算表"), [&] { replaceSheet(current, *items); });
+
+    log.run(QStringLiteral("核对复制结果"), [&] {
+        addSheetVoucherTotals(*to, lines - 1, arrived);
+        Worksheet& ct = *current.Sheets(layout::kChartSheet);
+        if (chartEnd > 3) addChartTotals(ct.RangeOf(ct.Cells(3, 1), ct.Cells(chartEnd - 1, 17)).Values(), 3, chartEnd - 1, arrived);
+        QStringList diff = compareTotals(read, arrived);
+        if (settingsRead.rows() > 0) diff << compareSettings(settingsRead, *current.Sheets(layout::kSettingsSheet), 70, 0);
+        for (const QString& d : diff) log.fail(d);
+    });
+    res.voucherLines = arrived.voucherLines;
+    res.accounts = arrived.accounts;
+    res.failures = log.failures();
+    if (!res.failures.isEmpty()) {
+        msg(QStringLiteral("提示：数据复制未完成，以下步骤失败或核对不一致：\r\n%1\r\n\r\n旧数据表未作任何修改，请检查后重新操作。")
+                .arg(res.failures.join(QStringLiteral("\r\n"))));
+        return res;
+    }
+    res.completed = true;
+    msg(QStringLiteral("数据复制完成，现在可以关闭旧数据表，直接在新数据表中操作了。"));
+    if (hooks().showFloatingWindow) hooks().showFloatingWindow();
+    return res;
+}
+
+} // namespace setup

@@ -1,0 +1,35 @@
+#pragma once
+// The account-name refresh of 凭证表 (根据凭证表科目代码自动刷新科目名称): column E of the
+// voucher lines in a row range rewritten from column D and 科目设置表, each line taking its
+// account's full name and, when column M names a known item, the item's full name in 【】.
+
+#include "workbook/setup/cellwrites.h"
+
+#include <QHash>
+#include <QString>
+
+namespace readers {
+class SheetColumns;
+}
+
+namespace setup {
+
+// Full names of 科目设置表 (read with A, B, C) keyed by readers::codeKey, from row 3 to the
+// first empty code. Rows of a level other than 1-6 are left out. Two rows with one code
+// stop with ui::CommandStop naming both rows.
+QHash<QString, QString> accountFullNames(const readers::SheetColumns& chart);
+// Full names of the items of 项目核算表 (A, B, C) of levels 2-4, counted from level 2. A code
+// entered twice stops with ui::CommandStop naming its second row.
+QHash<QString, QString> itemFullNames(const readers::SheetColumns& items);
+// The item key of a 核算项目 cell: a number's code, or the digits a text starts with; empty
+// when there are none.
+QString itemKey(const sheet::CellValue& item);
+
+// Command1_Click after its box checks, for the rows typed (start and end as numbers):
+// attaches, clamps the range to rows 3 to the last voucher row, refuses a start below the
+// end, protected rows and repeated codes, tells of unmatched codes (five at most, the sixth
+// ends the refresh there), writes the changed names and says "更新完成!" unless the import
+// runs. True when names were written (or nothing needed writing).
+bool refreshAccountNames(double start, double end);
+
+} // namespace setup

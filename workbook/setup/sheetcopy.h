@@ -1,0 +1,81 @@
+#pragma once
+// Pieces the upgrade and the copy from an older workbook share: finding the last data row,
+// reading a block as the cells display it, fitting the voucher table over the copied lines,
+// the application's switches held off for a copy, and the totals a finished copy is checked by.
+
+#include "common/amount.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sheet {
+class Application;
+class Block;
+class Range;
+class Workbook;
+class Worksheet;
+}
+
+namespace setup {
+
+// Starting at the used range's last row and going up to row 3, the first row whose column A
+// is not empty; 2 when there is none.
+int lastDataRow(sheet::Worksheet& ws);
+// The first row from `from` to `to` whose cell in column `col` shows no text; to + 1 when none.
+int firstShownEmptyRow(sheet::Worksheet& ws, int col, int from, int to);
+// The block as its cells display it: amounts at the precision their format shows. The
+// workbook's own precision setting is never touched.
+sheet::Block displayedBlock(const sheet::Range& r);
+// Writes a block at the top-left cell of `at` (rows × cols of the block).
+void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b);
+// The voucher table of 凭证表 over rows 2 to lastRow (at least one line); nothing when the
+// sheet has no table.
+void fitVoucherTable(sheet::Worksheet& ws, int lastRow);
+
+// DisplayAlerts, ScreenUpdating and EnableEvents off for the copy, and back as they were
+// when the copy ends, however it ends.
+class SwitchesOff {
+public:
+    explicit SwitchesOff(sheet::Application& app);
+    ~SwitchesOff();
+    SwitchesOff(const SwitchesOff&) = delete;
+    SwitchesOff& operator=(const SwitchesOff&) = delete;
+private:
+    sheet::Application& app_;
+    bool alerts_, screen_, events_;
+};
+
+// What a finished copy is checked by: voucher lines with their debit and credit sums, chart
+// rows with their opening sums, and the copied settings cell by cell.
+struct CopyTotals {
+    int voucherLines = 0;
+    common::Amount debit, credit;
+    int accounts = 0;
+    common::Amount openDebit, openCredit;
+};
+// Lines of rows 3..lastRow of a 凭证表 block whose first row is sheet row `firstRow`.
+void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t);
+// The same for the lines of a 凭证表 itself (columns A, F and G only are read).
+void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t);
+// Accounts (from sheet row 3) of a 科目设置表 block whose first row is sheet row `firstRow`, up to lastRow.
+void addChartTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t);
+// The differences between what was read and what arrived, one line each (empty: none).
+QStringList compareTotals(const CopyTotals& read, const CopyTotals& arrived);
+// The settings C3..C(lastRow) read against the new sheet's, skipping `skipRow`; one line per
+// differing cell (at most a few named).
+QStringList compareSettings(const sheet::Block& read, sheet::Worksheet& settings, int lastRow, int skipRow);
+
+// Runs the steps of a copy: a failing step is recorded with its reason and the next one runs.
+class StepLog {
+public:
+    explicit StepLog(std::function<void(const QString&)> beforeStep = {}) : beforeStep_(std::move(beforeStep)) {}
+    bool run(const QString& name, const std::function<void()>& body);
+    void fail(const QString& line) { failures_ << line; }
+    const QStringList& failures() const { return failures_; }
+private:
+    std::function<void(const QString&)> beforeStep_;
+    QStringList failures_;
+};
+
+} // namespace setup

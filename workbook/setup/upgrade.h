@@ -1,0 +1,67 @@
+#pragma once
+// The upgrade of an account-set workbook into a fresh copy of the current template: the
+// template is fetched into the program folder under a new name, the old workbook's data is
+// copied into it sheet by sheet (read as the cells display it; the old workbook is never
+// changed or saved), every step's failure is recorded, and the copy is checked against what
+// was read before anything is saved or closed.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sheet {
+class Application;
+class Workbook;
+}
+
+namespace setup {
+
+enum class UpgradeScheme { One = 1, Two = 2 };
+
+// The template on the download server and the new file's stem.
+inline const QString kUpgradeTemplate = QStringLiteral("/01reruzirizedudo2010.xlsm");
+inline const QString kUpgradeStem = QStringLiteral("01墨枢财务基础数据表");
+
+struct UpgradeOptions {
+    UpgradeScheme scheme = UpgradeScheme::One;
+    QString programFolder;                 // the template lands here as stem + stamp + ".xlsm"
+    QDateTime now;                         // the stamp; the current time when not valid
+    QString saveAs;                        // the tool: the new workbook saved here instead
+    std::function<void(const QString&)> status;   // the window's status line
+    std::function<void(int)> bar;                 // the bar's right end in twips
+    std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
+};
+
+struct UpgradeResult {
+    enum Outcome { Completed, Stopped, Failed };
+    Outcome outcome = Stopped;
+    QString newPath;                       // where the new workbook is (saved when Completed)
+    QString newName;
+    QStringList failures;                  // failed steps and differences found (Failed)
+    int voucherLines = 0;                  // lines copied
+    int accounts = 0;                      // chart rows copied
+    sheet::Workbook* newWorkbook = nullptr;   // open when Stopped after opening, or Failed
+};
+
+// Runs a scheme on the old workbook in its application. Messages go through the dialogs
+// facade: the stops, the list of failures, the completion message. Completed: the new
+// workbook is saved (at its path, or at saveAs) and, for scheme 2 and the window, closed
+// as the scheme says; the old workbook is closed unsaved unless saveAs is set. The caller
+// ends the program after a completed upgrade from the window.
+UpgradeResult upgradeWorkbook(sheet::Workbook& old, const UpgradeOptions& options);
+
+// The new file's name for a time stamp.
+QString upgradeFileName(const QDateTime& now);
+
+} // namespace setup
+
+namespace setup {
+
+// The workbook macro "shengji" (the options window's 墨枢软件升级向导): it tells the program's
+// version and how the program and the data files are brought up to date; nothing is replaced.
+inline const QString kUpgradeMacro = QStringLiteral("shengji");
+QString upgradeMacroMessage();
+void registerUpgradeMacro(sheet::Application& app);
+
+} // namespace setup

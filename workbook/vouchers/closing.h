@@ -1,0 +1,100 @@
+#pragma once
+// The period-end profit-and-loss closing: the closing balances of the profit-and-loss
+// accounts at the end of a month, moved into the result account of the accounting system by
+// one voucher after the month's last voucher. The line list is a pure function of the balance
+// rows; the command around it computes the balances, places and numbers the voucher and
+// inserts it whole.
+
+#include "common/accountingsystem.h"
+#include "workbook/vouchers/inserter.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vouchers::closing {
+
+// A balance row as the closing reads it (columns 1, 2, 9, 10, 12 and 14).
+struct BalanceRow {
+    QString code;         // " 5001", an item row " 560202 3002" or " 560202 xxxx"
+    QString name;
+    double debit = 0;     // closing balance, debit side (empty reads 0)
+    double credit = 0;    // closing balance, credit side
+    QString category;     // 科目类别
+    QString direction;    // 余额方向
+};
+
+// The result accounts the balance engine found in 科目设置表 (empty: none).
+struct ResultAccounts {
+    QString profit;       // 本年利润, 本年收益 or 非限定性净资产
+    QString surplus;      // 本期盈余
+    QString restricted;   // 限定性净资产
+};
+
+struct LineListInput {
+    std::vector<BalanceRow> rows;
+    int systemCode = 0;   // 账套基础信息表 C53 as read (0, 10, 20, 30; another is refused)
+    ResultAccounts result;
+    int month = 1;
+    bool items = false;   // the balance rows carry item rows
+};
+
+struct LineList {
+    std::vector<NewLine> lines;   // in the order they are written
+    QStringList warnings;         // shown before anything else; the run goes on
+    QString refusal;              // shown; nothing is written
+    bool restrictedLines = false; // pass 2 made lines (accounting system 10)
+};
+
+// The closing lines of the month, in write order: per level-1 account a header on the result
+// account and one line per leaf with a balance, a credit header after its lines, a debit
+// header before them. Or a refusal: an unknown accounting-system code, a missing result
+// account, nothing to close.
+LineList buildLineList(const LineListInput& input);
+
+// The balance rows of the balance state (g_balanceRows) up to the first empty one.
+std::vector<BalanceRow> balanceRows();
+
+// Messages of the run.
+QString nothingToCloseMessage();
+QString completionMessage(const QString& yearText, const QString& monthText, const QString& number);
+
+// What the closing window hands the command.
+struct Request {
+    QString yearText, monthText;   // Combo1, Combo2
+    bool items = false;            // Command4
+    bool transfer = false;         // Option2: "转-"
+    QString word;                  // pzzx
+};
+
+// What the window shows while the command runs: the progress line's right end (twips) and
+// the status text; either may be left empty.
+struct Progress {
+    std::function<void(double)> line;
+    std::function<void(const QString&)> status;
+};
+
+struct Outcome {
+    bool written = false;
+    QString number;        // 凭证号 of the voucher written
+    int firstRow = 0;      // its first row in 凭证表
+};
+
+// The security-suite question before a period-end command: asked in about nine runs in ten
+// while 360tray.exe runs; false when the user does not answer Yes. `draw` 0-99 (random when
+// empty).
+bool securitySuiteAllows(const std::function<int()>& draw = {});
+
+// The closing command (Command3_Click, Command4_Click with items): reads the period, jumps to
+// the month, computes the balances (auxiliary rows with items), builds the lines, places and
+// numbers the voucher and inserts it. Every refusal is shown as a message and changes nothing.
+// g_showAuxDetail is 1 again afterwards, however the run ended.
+Outcome runClosing(const Request& request, const Progress& progress = {});
+
+// Command2_Click: 凭证表 brought to the chosen month's last line (C of that row in view).
+// A year or month that is no number does nothing.
+void jumpToMonth(const QString& yearText, const QString& monthText);
+
+} // namespace vouchers::closing

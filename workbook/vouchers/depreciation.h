@@ -1,0 +1,47 @@
+#pragma once
+// The depreciation voucher: the period's depreciation of every asset row of 固定资产表
+// (column O) summed by debit account (K) and, when 累计折旧 has sub-accounts, by credit
+// account (U), booked as one voucher after the last voucher of the month of the report date
+// (固定资产表 L2).
+
+#include "workbook/vouchers/inserter.h"
+
+#include <QString>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace vouchers::depreciation {
+
+// The report date of 固定资产表 L2 (a date, or a text that reads as one); throws
+// ui::CommandStop naming the cell otherwise, or when the sheet is missing.
+double reportDate(sheet::Workbook& wb);
+
+// The voucher's lines of the month: debit lines by K in order of first appearance, then the
+// credit lines (by U, or one on 累计折旧), each sum unrounded with exact zero tests. Throws
+// ui::CommandStop with the refusal (no 累计折旧, a 小计 or a misplaced 合计 row, an asset
+// without K or U, a total of 0, an O that is no number).
+struct Sums {
+    double date = 0;             // L2
+    QString accumulatedCode;     // 累计折旧
+    bool subAccounts = false;    // 累计折旧 has sub-accounts: U names the credit account
+    std::vector<NewLine> lines;  // summary "计提折旧  M月份"
+};
+Sums sumDepreciation(sheet::Workbook& wb);
+
+// The whole command (Command1_Click after the window shrank): the sums, the voucher after the
+// month's last line of 凭证表 under `word`, inserted whole; D is written with events
+// on so that 凭证表's change procedure names the accounts. Refusals are thrown
+// (ui::CommandStop); the result is the completion message.
+struct Outcome {
+    QString number;              // 记-29
+    QString message;             // the completion message
+};
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word);
+
+// The configured word (账套基础信息表 C20) as the window loads it into g_voucherWord.
+QString loadWord(sheet::Workbook& wb);
+
+} // namespace vouchers::depreciation
