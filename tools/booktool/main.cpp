@@ -59,11 +59,8 @@
 #include "tools/booktool/check.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
-<<<<<<< HEAD
 #include "tools/booktool/print.h"
-=======
 #include "tools/booktool/upgrade.h"
->>>>>>> main
 #include "tools/booktool/voucherlist.h"
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
