@@ -55,10 +55,9 @@ struct AccountSetParams {
     QMap<int, int> g_dicLevelNumber;       // level number 1, 2, 3 ...
     // Account code text -> name, alive only while the category refresh runs.
     QHash<QString, QString> g_dicAccountName;
-    // The database account set's voucher signatures (财务主管, 记账, 复核, 出纳, 制单) and
-    // voucher paper style (1-7), as its settings loader read them.
+    // The database account set's voucher signatures (财务主管, 记账, 复核, 出纳, 制单), as its
+    // settings loader read them.
     std::array<QString, 5> g_signatories;
-    std::int32_t g_voucherPaperStyle = 1;
 };
 
 // The report period chosen on the main panel.
