@@ -1026,24 +1026,12 @@ void Border::setColor(std::int64_t bgr) {
         l.color = ColorSpec::rgb(bgrToRgb(bgr));
     });
 }
-int Border::ColorIndex() const {
-    const ColorSpec& c = lineOf(r_, index_).color;
-    if (c.kind == ColorSpec::Indexed && c.indexed >= 8 && c.indexed < 64) return c.indexed - 7;
-    return xlColorIndexAutomatic;
-}
+int Border::ColorIndex() const { return lineOf(r_, index_).color.colorIndex(); }
 void Border::setColorIndex(int idx) {
-    if (idx != xlColorIndexAutomatic && (idx < 1 || idx > 56)) throw SheetError(QStringLiteral("边框颜色索引 %1 无效").arg(idx));
+    ColorSpec::ofIndex(idx, 0);   // refuses a bad index before anything changes
     editBorder(r_, index_, [&](BorderLine& l) {
         if (l.style.isEmpty()) l.style = QStringLiteral("thin");
-        const double tint = l.color.tint;
-        l.color = ColorSpec();
-        if (idx == xlColorIndexAutomatic) {
-            l.color.kind = ColorSpec::Auto;
-        } else {
-            l.color.kind = ColorSpec::Indexed;
-            l.color.indexed = idx + 7;
-        }
-        l.color.tint = tint;
+        l.color = ColorSpec::ofIndex(idx, l.color.tint);
     });
 }
 double Border::TintAndShade() const { return lineOf(r_, index_).color.tint; }
