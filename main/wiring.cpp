@@ -42,6 +42,7 @@
 #include "platform/sheetwindow/workbookmanager.h"
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
+#include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/accounthint.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9098.h"
@@ -148,6 +149,10 @@ void wireProgram() {
     panel.voucherList = [] { vouchers::ui::showVoucherList(); };
     panel.searchVoucherTable = [](const QString& key, bool numberRule) { vouchers::ui::searchVoucherTable(key, numberRule); };
     hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
+    // The print-format vouchers of the rows selected in 凭证表: 凭证打印 left for the sheet
+    // window's preview, or printed at once on the default printer.
+    panel.printPreviewVouchers = [] { vouchers::runPrintPreview(); };
+    panel.printVouchers = [] { vouchers::runPrintNow(); };
     // The period-end tools: the closing window and the depreciation window, which shows the
     // floating button when it closes.
     panel.periodEndClosing = [] { vouchers::ui::showPeriodEndClosing(); };
@@ -212,6 +217,9 @@ void wireProgram() {
         ui::form<Form9001>().Show();
     };
     bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+#ifdef ZT_HAVE_SHEETWINDOW
+    vouchers::printHooks().minimisePanel = bal.minimisePanel;
+#endif
     // The data-check window of the panel's link, and the check block the balance tables and
     // the small-enterprise balance sheet run when their totals disagree.
     panel.dataCheck = [] { checkui::showDataCheckWindow(); };

@@ -12,12 +12,17 @@
 #include "templates/ledger_templates.h"
 #include "templates/indicator_template.h"
 #include "templates/tablepart.h"
+#include "templates/voucher_print_templates.h"
+
+#include "workbook/layout/voucherprint.h"
 
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 namespace tpl {
 
@@ -35,6 +40,40 @@ QString templateFileName(int system) {
     }
     return QString();
 }
+
+namespace {
+
+// A statement template sheet and the function that writes it.
+struct StatementTemplate {
+    QString name;
+    std::function<void(Worksheet&)> write;
+};
+
+// The statement templates a template workbook carries. The small-enterprise workbook is also
+// the blank data file of every system and the template every account set is upgraded into,
+// so it carries the templates of all four systems (file slimming removes those a set does
+// not use); the other systems' workbooks carry their own.
+std::vector<StatementTemplate> statementTemplates(int system) {
+    std::vector<StatementTemplate> out;
+    QStringList seen;
+    auto add = [&](const QString& name, std::function<void(Worksheet&)> write) {
+        if (seen.contains(name)) return;
+        seen << name;
+        out.push_back({name, std::move(write)});
+    };
+    std::vector<int> systems{system};
+    if (system == 0) systems.assign(std::begin(kSystems), std::end(kSystems));
+    for (int sys : systems) {
+        for (const QString& suffix : statementSuffixes(sys))
+            add(QStringLiteral("资产负债表模板") + suffix, [suffix](Worksheet& w) { statementTemplate(w, suffix); });
+        for (const QString& name : incomeTemplateSheets(sys)) add(name, [name](Worksheet& w) { incomeTemplate(w, name); });
+        for (const QString& name : cashFlowTemplateSheets(sys)) add(name, [name](Worksheet& w) { cashFlowTemplate(w, name); });
+        for (const QString& name : moreIncomeTemplateSheets(sys)) add(name, [name](Worksheet& w) { moreIncomeTemplate(w, name); });
+    }
+    return out;
+}
+
+} // namespace
 
 std::vector<SheetSpec> accountSetSheets(int system) {
     std::vector<SheetSpec> s = {
@@ -58,12 +97,11 @@ std::vector<SheetSpec> accountSetSheets(int system) {
         s.push_back({QString::fromUtf8(t), false});
     for (const char* t : {"科目余额表模板", "科目余额表模板02", "科目余额表模板03", "科目汇总表模板"})
         s.push_back({QString::fromUtf8(t), false});
-    for (const QString& suffix : statementSuffixes(system)) s.push_back({QStringLiteral("资产负债表模板") + suffix, false});
-    for (const QString& name : incomeTemplateSheets(system)) s.push_back({name, false});
-    for (const QString& name : cashFlowTemplateSheets(system)) s.push_back({name, false});
-    for (const QString& name : moreIncomeTemplateSheets(system)) s.push_back({name, false});
+    for (const StatementTemplate& t : statementTemplates(system)) s.push_back({t.name, false});
     for (const char* t : {kDetailLedgerTemplate, kQuantityLedgerTemplate}) s.push_back({QString::fromUtf8(t), false});
     if (system == 0) s.push_back({QStringLiteral("财务指标分析模板"), false});
+    for (const layout::PrintTemplate& t : layout::printTemplates()) s.push_back({t.name, false});
+    for (const QString& name : layout::coverTemplates()) s.push_back({name, false});
     return s;
 }
 
@@ -99,13 +137,12 @@ Workbook* buildAccountSet(Application& app, int system) {
     kemuyuebiaomuban02(ws(QStringLiteral("科目余额表模板02")));
     kemuyuebiaomuban03(ws(QStringLiteral("科目余额表模板03")));
     kemuhuizongbiaomuban(ws(QStringLiteral("科目汇总表模板")));
-    for (const QString& suffix : statementSuffixes(system)) statementTemplate(ws(QStringLiteral("资产负债表模板") + suffix), suffix);
-    for (const QString& name : incomeTemplateSheets(system)) incomeTemplate(ws(name), name);
-    for (const QString& name : cashFlowTemplateSheets(system)) cashFlowTemplate(ws(name), name);
-    for (const QString& name : moreIncomeTemplateSheets(system)) moreIncomeTemplate(ws(name), name);
+    for (const StatementTemplate& t : statementTemplates(system)) t.write(ws(t.name));
     mingxizhangmuban(ws(QString::fromUtf8(kDetailLedgerTemplate)));
     shuliangjinemingxizhangmuban(ws(QString::fromUtf8(kQuantityLedgerTemplate)));
     if (system == 0) caiwuzhibiaofenximuban(ws(QStringLiteral("财务指标分析模板")));
+    for (const layout::PrintTemplate& t : layout::printTemplates()) pingzhengdayinmuban(ws(t.name), t.name);
+    for (const QString& name : layout::coverTemplates()) pingzhengfengmianmuban(ws(name), name);
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 
@@ -134,6 +171,7 @@ QStringList writeTemplates(const QString& folder) {
         written << path;
     }
     written << writeLedgerExportTemplate(folder);
+    written << writePrintWorkbook(folder);
     return written;
 }
 

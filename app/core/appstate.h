@@ -4,11 +4,15 @@
 // It includes no area's header: records of one storage (the database account set's
 // settings) stay with that storage's code.
 
+#include "platform/vb/vb.h"
+
 #include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace sheet {
 class Application;
@@ -51,6 +55,9 @@ struct AccountSetParams {
     QMap<int, int> g_dicLevelNumber;       // level number 1, 2, 3 ...
     // Account code text -> name, alive only while the category refresh runs.
     QHash<QString, QString> g_dicAccountName;
+    // The database account set's voucher signatures (财务主管, 记账, 复核, 出纳, 制单), as its
+    // settings loader read them.
+    std::array<QString, 5> g_signatories;
 };
 
 // The report period chosen on the main panel.
@@ -100,6 +107,14 @@ struct VoucherViewRequest {
     QString g_viewVoucherNo;               // 凭证号 as the line holds it
 };
 
+// Work arrays commands hand to one another.
+struct WorkArrays {
+    // The voucher work array: row r (index r - 1) holds 32 values, field j - 1 of the
+    // database 凭证表 in column j (index j - 1); the database print puts each line's voucher
+    // line count into column 22. Grows as it is filled.
+    std::vector<std::array<vb::Variant, 32>> g_cashFlowVouchers;
+};
+
 struct AppState {
     SpreadsheetLink link;
     AccountSetParams params;
@@ -107,6 +122,7 @@ struct AppState {
     LedgerRequest ledger;
     RunFlags flags;
     VoucherViewRequest viewer;
+    WorkArrays work;
 };
 
 // The program's one instance.

@@ -271,6 +271,10 @@ public:
     int LineStyle() const; void setLineStyle(int v);
     int Weight() const; void setWeight(int v);
     std::int64_t Color() const; void setColor(std::int64_t bgr);
+    // xlColorIndexAutomatic or 1-56; a colour given to no line draws a thin one, as setColor.
+    int ColorIndex() const; void setColorIndex(int idx);
+    // Lightens (> 0) or darkens (< 0) the line's colour; lines not drawn stay undrawn.
+    double TintAndShade() const; void setTintAndShade(double v);
 private:
     Range r_;    // a copy: the accessor is often called on a temporary range
     int index_;
@@ -349,6 +353,7 @@ struct PageSetupData {
     int zoom = 0;
     double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
     bool marginsSet = false;
+    bool centerHorizontally = false;       // the printed area stands in the middle of the page's width
     QString centerFooter, centerHeader, leftHeader, rightHeader, leftFooter, rightFooter;
     std::vector<int> rowBreaks;            // manual breaks: the row after which a page ends
 };
@@ -405,6 +410,7 @@ public:
     int FitToPagesWide() const; void setFitToPagesWide(int v) const;    // 0 = automatic
     int FitToPagesTall() const; void setFitToPagesTall(int v) const;
     int Zoom() const; void setZoom(int v) const;                         // 0 = fit to pages
+    bool CenterHorizontally() const; void setCenterHorizontally(bool v) const;
     QString CenterFooter() const; void setCenterFooter(const QString& v) const;
     QString CenterHeader() const; void setCenterHeader(const QString& v) const;
     void addHPageBreak(int beforeRow) const;
@@ -505,6 +511,9 @@ public:
     void restoreProtection(const Protection& p);
 
     sheet::PageSetup PageSetup() { return sheet::PageSetup(this); }
+    // Prints the sheet through the application's printProvider; throws SheetError when the
+    // application has none or printing failed.
+    void PrintOut(int copies = 1);
     bool OutlineSummaryRowBelow() const { return summaryBelow_; }
     void setOutlineSummaryRowBelow(bool below) { summaryBelow_ = below; touch(); outlineDirty = true; }
     void ClearOutline();
@@ -799,6 +808,10 @@ public:
     // page, automatic breaks and manual ones; installed by the window layer. While it runs,
     // HPageBreaks of the sheet gives the manual breaks, so the provider may call it.
     std::function<std::vector<int>(Worksheet*)> pageBreakProvider;
+    // Prints a sheet (`copies` copies) without a dialog (Worksheet::PrintOut); installed by
+    // the window layer on the default printer, by a tool to write a file. Throws SheetError
+    // with the cause when nothing could be printed.
+    std::function<void(Worksheet*, int copies)> printProvider;
     // The width in 96-DPI pixels of a cell's shown text in its font, for AutoFit; installed
     // by the window layer. Without it AutoFit estimates from the characters.
     std::function<double(Worksheet*, int row, int col)> textWidthProvider;

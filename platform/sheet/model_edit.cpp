@@ -438,6 +438,43 @@ void paste(Worksheet* src, const Area& from, Worksheet* dst, const Area& toIn, i
                     dst->clearCell(r, c);
                 }
             }
+    // whole rows carry their heights, row formats and merged areas along, as the spreadsheet
+    // copies rows
+    if (styles && !transpose && wholeRows(from) && wholeRows(to)) {
+        struct RowLook { float height; bool customHeight, customFormat; std::uint32_t style; };
+        std::vector<RowLook> looks;
+        for (int k = 0; k < pr; ++k) {
+            const Row* row = src->cells.row(from.r1 + k);
+            looks.push_back(row ? RowLook{row->height, row->customHeight, row->customFormat, row->customFormat ? style(row->style) : 0}
+                                : RowLook{0, false, false, 0});
+        }
+        std::vector<Area> merged;
+        for (const Area& m : src->merges)
+            if (m.r1 >= from.r1 && m.r2 <= from.r2) merged.push_back(m);
+        auto& dm = dst->merges;
+        dm.erase(std::remove_if(dm.begin(), dm.end(), [&](const Area& m) { return !(m.r2 < to.r1 || m.r1 > to.r2); }), dm.end());
+        for (int ti = 0; ti < tilesR; ++ti) {
+            const int shift = to.r1 + ti * pr - from.r1;
+            for (int k = 0; k < pr; ++k) {
+                const int r = to.r1 + ti * pr + k;
+                if (r > kMaxRows) break;
+                const RowLook& l = looks[std::size_t(k)];
+                Row* existing = dst->cells.row(r);
+                if (!existing && l.height == 0 && !l.customFormat) continue;
+                Row& row = existing ? *existing : dst->cells.obtainRow(r);
+                row.height = l.height;
+                row.customHeight = l.customHeight;
+                row.customFormat = l.customFormat;
+                row.style = l.style;
+            }
+            for (Area m : merged) {
+                m.r1 += shift;
+                m.r2 += shift;
+                if (m.r2 <= kMaxRows) dm.push_back(m);
+            }
+        }
+        xlsx::fileOf(*dst).mergesDirty = true;
+    }
     if (to.c2 < kMaxCols) dst->maxCol = std::max(dst->maxCol, to.c2);
     dst->touch();
 }

@@ -153,24 +153,10 @@ int BorderSet::Weight() const { return r_.Borders(xlEdgeTop).Weight(); }
 void BorderSet::setWeight(int v) {
     for (int i : kAllLines) r_.Borders(i).setWeight(v);
 }
-int BorderSet::ColorIndex() const {
-    const ColorSpec& c = topLine(r_).color;
-    if (c.kind == ColorSpec::Indexed && c.indexed >= 8 && c.indexed < 64) return c.indexed - 7;
-    return xlColorIndexAutomatic;
-}
+int BorderSet::ColorIndex() const { return topLine(r_).color.colorIndex(); }
 void BorderSet::setColorIndex(int idx) {
-    if (idx != xlColorIndexAutomatic && (idx < 1 || idx > 56)) throw SheetError(QStringLiteral("边框颜色索引 %1 无效").arg(idx));
-    editLines(r_, [&](BorderLine& l) {
-        const double tint = l.color.tint;
-        l.color = ColorSpec();
-        if (idx == xlColorIndexAutomatic) {
-            l.color.kind = ColorSpec::Auto;
-        } else {
-            l.color.kind = ColorSpec::Indexed;
-            l.color.indexed = idx + 7;
-        }
-        l.color.tint = tint;
-    });
+    ColorSpec::ofIndex(idx, 0);   // refuses a bad index before anything changes
+    editLines(r_, [&](BorderLine& l) { l.color = ColorSpec::ofIndex(idx, l.color.tint); });
 }
 double BorderSet::TintAndShade() const { return topLine(r_).color.tint; }
 void BorderSet::setTintAndShade(double v) {

@@ -518,9 +518,15 @@ void Range::setStyle(const QString& name) const {
     StyleTable& st = ws_->styles();
     const int sx = st.namedStyle(name);
     const XfSpec base = st.styleXf(sx);
+    // The built-in number styles include the number format only: a cell keeps its font, fill,
+    // borders and alignment, as the spreadsheet applies them.
+    static const QStringList numberOnly = {QStringLiteral("Comma"), QStringLiteral("千位分隔"), QStringLiteral("Currency"),
+                                           QStringLiteral("货币"), QStringLiteral("Percent"), QStringLiteral("百分比")};
+    const bool onlyNumber = numberOnly.contains(name);
     editXf([&](XfSpec& x) {
         x.xfId = sx;
         x.numFmtId = base.numFmtId;
+        if (onlyNumber) return;
         x.fontId = base.fontId;
         x.fillId = base.fillId;
         x.borderId = base.borderId;
@@ -1082,6 +1088,21 @@ void Border::setColor(std::int64_t bgr) {
     editBorder(r_, index_, [&](BorderLine& l) {
         if (l.style.isEmpty()) l.style = QStringLiteral("thin");
         l.color = ColorSpec::rgb(bgrToRgb(bgr));
+    });
+}
+int Border::ColorIndex() const { return lineOf(r_, index_).color.colorIndex(); }
+void Border::setColorIndex(int idx) {
+    ColorSpec::ofIndex(idx, 0);   // refuses a bad index before anything changes
+    editBorder(r_, index_, [&](BorderLine& l) {
+        if (l.style.isEmpty()) l.style = QStringLiteral("thin");
+        l.color = ColorSpec::ofIndex(idx, l.color.tint);
+    });
+}
+double Border::TintAndShade() const { return lineOf(r_, index_).color.tint; }
+void Border::setTintAndShade(double v) {
+    if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
+    editBorder(r_, index_, [&](BorderLine& l) {
+        if (!l.style.isEmpty()) l.color.tint = v;
     });
 }
 

@@ -702,6 +702,13 @@ Worksheet* Worksheet::CopyTo(Workbook* target, Worksheet* before, Worksheet* aft
     return ws;
 }
 
+void Worksheet::PrintOut(int copies) {
+    Application* app = application();
+    if (!app || !app->printProvider)
+        throw SheetError(QStringLiteral("没有可用的打印机，无法打印工作表“%1”").arg(name_));
+    app->printProvider(this, std::max(1, copies));
+}
+
 // ---- page setup --------------------------------------------------------------------------
 
 namespace {
@@ -773,6 +780,12 @@ int PageSetup::FitToPagesWide() const { return ws_->page_.fitToWidth < 0 ? 1 : w
 void PageSetup::setFitToPagesWide(int v) const { ws_->page_.fitToWidth = v; ws_->page_.fitToPage = true; ws_->pageDirty = true; ws_->touch(); }
 int PageSetup::FitToPagesTall() const { return ws_->page_.fitToHeight < 0 ? 1 : ws_->page_.fitToHeight; }
 void PageSetup::setFitToPagesTall(int v) const { ws_->page_.fitToHeight = v; ws_->page_.fitToPage = true; ws_->pageDirty = true; ws_->touch(); }
+bool PageSetup::CenterHorizontally() const { return ws_->page_.centerHorizontally; }
+void PageSetup::setCenterHorizontally(bool v) const {
+    ws_->page_.centerHorizontally = v;
+    ws_->pageDirty = true;
+    ws_->touch();
+}
 int PageSetup::Zoom() const { return ws_->page_.fitToPage ? 0 : (ws_->page_.zoom ? ws_->page_.zoom : 100); }
 void PageSetup::setZoom(int v) const {
     if (v == 0) { ws_->page_.fitToPage = true; }

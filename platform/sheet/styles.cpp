@@ -232,6 +232,15 @@ pugi::xml_node ensureChild(pugi::xml_node root, const char* name, const char* co
 
 // The keys are built by appending: they are made for every cell a format edit touches, and
 // QString::arg's placeholder scans dominated a sheet's shading.
+ColorSpec ColorSpec::ofIndex(int idx, double tint) {
+    if (idx != kAutomaticIndex && (idx < 1 || idx > 56)) throw SheetError(QStringLiteral("边框颜色索引 %1 无效").arg(idx));
+    ColorSpec c;
+    c.kind = idx == kAutomaticIndex ? Auto : Indexed;
+    if (c.kind == Indexed) c.indexed = idx + 7;
+    c.tint = tint;
+    return c;
+}
+
 QString ColorSpec::key() const {
     QString k;
     k.reserve(48);

@@ -24,6 +24,11 @@ struct ColorSpec {
     QString key() const;
     bool operator==(const ColorSpec& o) const { return key() == o.key(); }
     static ColorSpec rgb(std::uint32_t rgb) { ColorSpec c; c.kind = Rgb; c.argb = 0xFF000000u | rgb; return c; }
+    // Automation colour indexes of a line: 1-56 a palette colour, -4105 automatic.
+    static constexpr int kAutomaticIndex = -4105;
+    int colorIndex() const { return kind == Indexed && indexed >= 8 && indexed < 64 ? indexed - 7 : kAutomaticIndex; }
+    // The colour of an index (throws SheetError for another number), with the tint given.
+    static ColorSpec ofIndex(int idx, double tint);
 };
 
 struct FontSpec {

@@ -1113,6 +1113,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         ws.condFormats_.push_back(c);
     }
     PageSetupData& pg = ws.page_;
+    pg.centerHorizontally = root.child("printOptions").attribute("horizontalCentered").as_bool();
     if (pugi::xml_node m = root.child("pageMargins")) {
         pg.left = m.attribute("left").as_double(0.7); pg.right = m.attribute("right").as_double(0.7);
         pg.top = m.attribute("top").as_double(0.75); pg.bottom = m.attribute("bottom").as_double(0.75);

@@ -454,6 +454,12 @@ void syncOutline(const Worksheet& ws, pugi::xml_node root) {
 
 void syncPage(const Worksheet& ws, pugi::xml_node root) {
     const PageSetupData& pg = ws.page_;
+    if (pg.centerHorizontally) {
+        setAttrNum(worksheetChild(root, "printOptions"), "horizontalCentered", 1);
+    } else if (pugi::xml_node po = root.child("printOptions")) {
+        po.remove_attribute("horizontalCentered");
+        if (!po.first_attribute()) root.remove_child(po);
+    }
     pugi::xml_node m = worksheetChild(root, "pageMargins");
     // margins are inches; the format has no room for infinity or NaN
     auto margin = [&](const char* name, double v) { setAttrNum(m, name, clampNum(v, 0, 1e4, 0)); };

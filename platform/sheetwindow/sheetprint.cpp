@@ -103,7 +103,14 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
             if (page > 0) printer.newPage();
             ++page;
             p.save();
-            p.translate(L.marginLeft * ptToDev, L.marginTop * ptToDev);
+            double left = L.marginLeft;
+            if (ws->page_.centerHorizontally) {
+                double width = 0;
+                for (int c = cols.first; c <= cols.last; ++c) width += g.colW(c);
+                const double room = L.paperPoints.width() - L.marginLeft - L.marginRight;
+                left += std::max(0.0, (room - width * L.scale * 72.0 / 96.0) / 2);
+            }
+            p.translate(left * ptToDev, L.marginTop * ptToDev);
             p.scale(pxToDev, pxToDev);
             double y = 0;
             if (L.titleFirst > 0 && rows.first > L.titleLast)
@@ -159,6 +166,10 @@ int printOut(Worksheet* ws, int copies) {
     printer.setCopyCount(std::max(1, copies));
     printer.setDocName(ws->Name());
     return printSheet(printer, ws);
+}
+
+void installPrintProvider(Application* app) {
+    if (app) app->printProvider = [](Worksheet* ws, int copies) { printOut(ws, copies); };
 }
 
 } // namespace sheetwindow

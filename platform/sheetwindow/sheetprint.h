@@ -22,4 +22,8 @@ int printSheetToPdf(sheet::Worksheet* ws, const QString& pdfPath, const sheet::A
 // The sheet's print command: `copies` copies on the default printer without a dialog.
 int printOut(sheet::Worksheet* ws, int copies = 1);
 
+// Makes Worksheet::PrintOut of the application's sheets print on the default printer. The
+// program's workbook manager installs it; a tool may install a provider of its own.
+void installPrintProvider(sheet::Application* app);
+
 } // namespace sheetwindow

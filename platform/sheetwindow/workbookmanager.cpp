@@ -1,6 +1,7 @@
 #include "platform/sheetwindow/workbookmanager.h"
 
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/sys/paths.h"
@@ -19,6 +20,7 @@ WorkbookManager* g_instance = nullptr;
 WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(parent), app_(app) {
     if (!g_instance) g_instance = this;
     installPageBreakProvider(app_);
+    installPrintProvider(app_);
     installTextWidthProvider(app_);
     connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
 }

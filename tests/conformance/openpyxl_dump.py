@@ -49,6 +49,24 @@ def _chartsheet_without_rels(self, sheet, rel):
 ExcelReader.read_chartsheet = _chartsheet_without_rels
 
 
+# Merged areas as openpyxl reads their values (every cell but the first reads as empty),
+# without the borders it copies onto the covered cells: they are not compared, and copying
+# them takes most of the time on sheets with thousands of merges (the voucher print templates).
+def _merged_cells_values_only(self):
+    from openpyxl.cell.cell import MergedCell
+    from openpyxl.worksheet.cell_range import CellRange
+    if not self.parser.merged_cells:
+        return
+    for cr in self.parser.merged_cells.mergeCell:
+        cells = CellRange(cr.ref).cells
+        next(cells)
+        for row, col in cells:
+            self.ws._cells[row, col] = MergedCell(self.ws, row, col)
+
+
+WorksheetReader.bind_merged_cells = _merged_cells_values_only
+
+
 def esc(s):
     return s.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 

@@ -77,17 +77,16 @@ const QStringList& toolOutputs() {
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs1", dir.file("system0-bs1.xlsx")}, dir.file("system0-bs1.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs2", dir.file("system0-bs2.xlsx")}, dir.file("system0-bs2.xlsx")},
             {"booktool", {"statement", dir.file("system0.xlsx"), "2025", "12", "bs3", dir.file("system0-bs3.xlsx")}, dir.file("system0-bs3.xlsx")},
-            // the data check: the one-click chain on the sample (its finding: the template sheets
-            // the generator does not make yet), the chart's repair and check on a generated book
-            // (marks, emptied cells, borders and formats)
-            {"booktool", {"check", sample, dir.file("check.xlsx")}, dir.file("check.xlsx"), 3},
+            // the data check: the one-click chain on the sample (no finding), the chart's repair
+            // and check on a generated book (marks, emptied cells, borders and formats)
+            {"booktool", {"check", sample, dir.file("check.xlsx")}, dir.file("check.xlsx")},
             {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-check.xlsx"), "--steps", "chart-repair,chart"},
              dir.file("system0-check.xlsx")},
             // 凭证表's repair (fills, borders, bands, column U), its check and the balance check on
             // a generated book; file slimming
             {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-vouchers.xlsx"), "--steps",
                           "voucher-repair,vouchers,balance,environment"},
-             dir.file("system0-vouchers.xlsx"), 3},
+             dir.file("system0-vouchers.xlsx")},
             {"booktool", {"slim", dir.file("system0.xlsx"), dir.file("system0-slim.xlsx")}, dir.file("system0-slim.xlsx")},
             // 凭证表 with its cash-flow items set
             {"booktool", {"statement", sample, "2025", "3", "cf-items", dir.file("cf-items.xlsx")}, dir.file("cf-items.xlsx")},
@@ -132,6 +131,10 @@ const QStringList& toolOutputs() {
             // the voucher list exported into a new last sheet, in full and filtered
             {"booktool", {"vouchers", sample, "--export", dir.file("vouchers.xlsx")}, dir.file("vouchers.xlsx")},
             {"booktool", {"vouchers", sample, "--vouchers", "管理费用", "--export", dir.file("vouchers-f2.xlsx")}, dir.file("vouchers-f2.xlsx")},
+            // the print-format vouchers: the preview's workbook, in two paper styles, and the database print's
+            {"booktool", {"print-vouchers", sample, "3", "20", dir.file("print-vouchers.xlsx")}, dir.file("print-vouchers.xlsx")},
+            {"booktool", {"print-vouchers", sample, "3", "93", dir.file("print-vouchers-3.xlsx"), "--style", "3"}, dir.file("print-vouchers-3.xlsx")},
+            {"dbtool", {"print-vouchers", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "1", dir.file("print-db.xlsm")}, dir.file("print-db.xlsm")},
             // period-end: March's depreciation once more, then the closing of what it added
             {"booktool", {"depreciate", sample, "2025", "3", dir.file("depreciate.xlsx")}, dir.file("depreciate.xlsx")},
             {"booktool", {"close", dir.file("depreciate.xlsx"), "2025", "3", dir.file("close.xlsx")}, dir.file("close.xlsx")},
@@ -255,7 +258,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 64);
+    ASSERT_EQ(files.size(), 67);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

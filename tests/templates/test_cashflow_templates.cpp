@@ -2,6 +2,7 @@
 // in C and D, the headers of row 4, the form code), the subtotals as formulas over the rows of
 // their lines, and which system's account set carries which template.
 #include "templates/cashflow_templates.h"
+#include "templates/charts.h"
 #include "templates/generator.h"
 
 #include "platform/sheet/model.h"
@@ -61,12 +62,29 @@ TEST(CashFlowTemplates, FrameLinesAndTotals) {
 }
 
 TEST(CashFlowTemplates, EachSystemCarriesItsForm) {
+    // the small-enterprise workbook is also every system's blank file and upgrade template:
+    // it carries the forms of all systems
     struct Case { int system; bool has01, has10; };
-    for (const Case c : {Case{0, true, false}, Case{10, false, true}, Case{20, false, false}, Case{30, true, false}}) {
+    for (const Case c : {Case{0, true, true}, Case{10, false, true}, Case{20, false, false}, Case{30, true, false}}) {
         Application app;
         Workbook* wb = tpl::buildAccountSet(app, c.system);
         EXPECT_EQ(wb->findSheet(QStringLiteral("现金流量表模板01")) != nullptr, c.has01) << c.system;
         EXPECT_EQ(wb->findSheet(QStringLiteral("现金流量表模板10")) != nullptr, c.has10) << c.system;
+    }
+}
+
+TEST(AccountSetTemplates, TheSmallEnterpriseWorkbookCarriesEverySystemsStatements) {
+    Application app;
+    Workbook* all = tpl::buildAccountSet(app, 0);
+    for (int system : tpl::kSystems) {
+        Application other;
+        Workbook* own = tpl::buildAccountSet(other, system);
+        for (int i = 1; i <= own->SheetCount(); ++i) {
+            const QString name = own->Sheets(i)->Name();
+            if (name.contains(QStringLiteral("表模板")) && !name.startsWith(QStringLiteral("财务指标"))) {
+                EXPECT_NE(all->findSheet(name), nullptr) << name.toStdString();
+            }
+        }
     }
 }
 

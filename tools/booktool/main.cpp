@@ -61,6 +61,7 @@
 #include "tools/booktool/slim.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/print.h"
 #include "tools/booktool/upgrade.h"
 #include "tools/booktool/voucherlist.h"
 #include "tools/booktool/vouchertree.h"
@@ -240,6 +241,9 @@ int exportCommand(const QStringList& args) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt takes "--style N" for itself: the print commands read their options before it does
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     QGuiApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     if (args.size() < 2) return usage();
@@ -359,6 +363,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("vouchers")) return booktool::vouchersCommand(args.mid(1));
         if (cmd == QLatin1String("voucher")) return booktool::voucherCommand(args.mid(1));
         if (cmd == QLatin1String("search")) return booktool::searchCommand(args.mid(1));
+        if (cmd == QLatin1String("print-vouchers") || cmd == QLatin1String("print-now")) return cmd == QLatin1String("print-now") ? booktool::printNowCommand(rawArgs.mid(1)) : booktool::printVouchersCommand(rawArgs.mid(1));
         if (cmd == QLatin1String("export-ledgers")) return booktool::exportLedgersCommand(args.mid(1));
         if (booktool::isSetupCommand(cmd)) return booktool::setupCommand(args.mid(1));
         if (cmd == QLatin1String("close") || cmd == QLatin1String("depreciate") || cmd == QLatin1String("assets"))

@@ -1,13 +1,16 @@
 // dbtool: create and inspect database account sets from the command line.
 //   dbtool new PATH SYSTEM    create and seed an account set as the wizard does (1, 10, 20, 30)
 //   dbtool settings PATH      print what the settings loader reads
+//   dbtool print-vouchers PATH YEAR MONTH OUT [--vouchers 记-1,记-5]
+//                             the month's print-format vouchers (tools/dbtool/print.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
+#include "tools/dbtool/print.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
@@ -26,7 +29,8 @@ QTextStream& err() {
 
 int usage() {
     err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
-             "      dbtool settings 路径\n";
+             "      dbtool settings 路径\n"
+             "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n";
     err().flush();
     return 2;
 }
@@ -86,7 +90,8 @@ int runSettings(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     // A path that is not valid UTF-8 would be read with replacement characters: another name.
     if (argc >= 3 && QFile::encodeName(QFile::decodeName(argv[2])) != QByteArray(argv[2])) {
@@ -96,6 +101,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
+        if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -223,6 +223,57 @@ TEST_F(EditTest, CopyToADestinationShiftsRelativeReferences) {
     EXPECT_EQ(at("A1").Formula(), QStringLiteral("=#REF!+$A$1"));  // pushed off the sheet
 }
 
+// Whole rows copied carry their heights, row formats and merged areas; merges that stood
+// in the destination rows go, those of other rows stay.
+TEST_F(EditTest, WholeRowsCopyHeightsAndMerges) {
+    ws->RowsRange(1, 3).setRowHeight(30);
+    ws->Rows(2).setRowHeight(12);
+    at("A1:F1").Merge();
+    at("A1").setValue(QStringLiteral("标题"));
+    at("B2:D2").Merge();
+    at("E2").setFormula("=E1*2");
+    at("A3:F3").Merge();
+    at("B5:C5").Merge();                 // a destination merge that goes
+    at("A9:B10").Merge();                // partly below the destination: goes too
+    at("H20:I20").Merge();               // elsewhere: stays
+    ws->RowsRange(1, 3).Copy(ws->RowsRange(4, 4));   // one row names the destination's start
+    EXPECT_EQ(at("A4").Text(), QStringLiteral("标题"));
+    EXPECT_EQ(at("A4").MergeArea().Address(false, false), QStringLiteral("A4:F4"));
+    EXPECT_EQ(at("C5").MergeArea().Address(false, false), QStringLiteral("B5:D5"));
+    EXPECT_EQ(at("A6").MergeArea().Address(false, false), QStringLiteral("A6:F6"));
+    EXPECT_EQ(at("E5").Formula(), QStringLiteral("=E4*2"));
+    EXPECT_EQ(at("A4").RowHeight(), 30);
+    EXPECT_EQ(at("A5").RowHeight(), 12);
+    EXPECT_EQ(at("H20").MergeArea().Address(false, false), QStringLiteral("H20:I20"));
+    // a destination of several copies: heights and merges repeat
+    ws->RowsRange(1, 3).Copy(ws->RowsRange(7, 12));
+    EXPECT_EQ(at("A10").MergeArea().Address(false, false), QStringLiteral("A10:F10"));
+    EXPECT_EQ(at("B11").MergeArea().Address(false, false), QStringLiteral("B11:D11"));
+    EXPECT_EQ(at("A11").RowHeight(), 12);
+    EXPECT_EQ(at("B9").MergeArea().Address(false, false), QStringLiteral("A9:F9")) << "the old merge over A9:B10 went";
+    // a block of cells (not whole rows) carries no heights or merges
+    at("A1:F3").Copy(at("A30"));
+    EXPECT_FALSE(at("A30").MergeCells());
+    EXPECT_EQ(at("A30").RowHeight(), ws->StandardHeight());
+}
+
+TEST_F(EditTest, PrintOutGoesToTheApplicationsProvider) {
+    EXPECT_THROW(ws->PrintOut(), SheetError);
+    std::vector<std::pair<QString, int>> printed;
+    app.printProvider = [&](Worksheet* w, int copies) { printed.emplace_back(w->Name(), copies); };
+    ws->PrintOut();
+    ws->PrintOut(3);
+    ws->PrintOut(0);
+    EXPECT_EQ(printed, (std::vector<std::pair<QString, int>>{{ws->Name(), 1}, {ws->Name(), 3}, {ws->Name(), 1}}));
+    app.printProvider = [](Worksheet*, int) { throw SheetError(QStringLiteral("没有可用的打印机")); };
+    try {
+        ws->PrintOut();
+        FAIL();
+    } catch (const SheetError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("没有可用的打印机"));
+    }
+}
+
 TEST_F(EditTest, FillsOfFormulasAndValues) {
     struct { const char* source; const char* typed; const char* target; const char* expected; } cases[] = {
         {"A1", "=B1*2", "A4", "=B4*2"},

@@ -121,6 +121,49 @@ std::vector<Case> cases() {
                     n(ws.RangeA1("B2").Borders(xlEdgeRight).LineStyle());
          },
          "1,2,3,0.5,1"},
+        {"inside lines by index: hairline, automatic colour, no tint; the edges stay",
+         [](Worksheet& ws) {
+             const Range r = ws.RangeA1("B6:D11");
+             for (int i : {xlInsideVertical, xlInsideHorizontal}) {
+                 Border b = r.Borders(i);
+                 b.setLineStyle(xlContinuous);
+                 b.setColorIndex(xlColorIndexAutomatic);
+                 b.setTintAndShade(0);
+                 b.setWeight(xlHairline);
+             }
+         },
+         [](Worksheet& ws) {
+             const Range c7 = ws.RangeA1("C7");
+             return n(c7.Borders(xlEdgeLeft).Weight()) + ',' + n(c7.Borders(xlEdgeBottom).Weight()) + ',' +
+                    n(c7.Borders(xlEdgeBottom).ColorIndex()) + ',' + n(c7.Borders(xlEdgeBottom).TintAndShade()) + ',' +
+                    n(ws.RangeA1("D8").Borders(xlEdgeRight).LineStyle()) + ',' + n(ws.RangeA1("B11").Borders(xlEdgeBottom).LineStyle());
+         },
+         "1,1,-4105,0,-4142,-4142"},
+        {"one edge with a palette colour and tint",
+         [](Worksheet& ws) {
+             Border b = ws.RangeA1("E2:F2").Borders(xlEdgeBottom);
+             b.setColorIndex(5);            // draws a thin line where there was none
+             b.setTintAndShade(0.4);
+             ws.RangeA1("E4").Borders(xlEdgeTop).setTintAndShade(0.4);   // no line: nothing drawn
+         },
+         [](Worksheet& ws) {
+             const Border b = ws.RangeA1("F2").Borders(xlEdgeBottom);
+             return n(b.LineStyle()) + ',' + n(b.Weight()) + ',' + n(b.ColorIndex()) + ',' + n(b.TintAndShade()) + ',' +
+                    n(ws.RangeA1("E4").Borders(xlEdgeTop).LineStyle());
+         },
+         "1,2,5,0.4,-4142"},
+        {"page centred horizontally",
+         [](Worksheet& ws) {
+             ws.PageSetup().setCenterHorizontally(true);
+             ws.PageSetup().setPaperSize(xlPaperA5);
+         },
+         [](Worksheet& ws) { return n(ws.PageSetup().CenterHorizontally()) + ',' + n(ws.PageSetup().PaperSize()); }, "1,11"},
+        {"page centred, then not",
+         [](Worksheet& ws) {
+             ws.PageSetup().setCenterHorizontally(true);
+             ws.PageSetup().setCenterHorizontally(false);
+         },
+         [](Worksheet& ws) { return n(ws.PageSetup().CenterHorizontally()); }, "0"},
         {"columns by several areas",
          [](Worksheet& ws) { ws.RangeA1("E:E,H:H,L:L").EntireColumn().setColumnWidth(17); },
          [](Worksheet& ws) {

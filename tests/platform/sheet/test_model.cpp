@@ -352,6 +352,13 @@ TEST_F(ModelTest, FormatsThroughProxies) {
     EXPECT_TRUE(ws->RangeA1("B2").WrapText());
     ws->RangeA1("J:K").setStyle(QStringLiteral("Comma"));
     EXPECT_EQ(ws->RangeA1("J5").NumberFormat(), QStringLiteral("_ * #,##0.00_ ;_ * -#,##0.00_ ;_ * \"-\"??_ ;_ @_ "));
+    // the number style changes the number format alone
+    ws->RangeA1("M3").Borders(xlEdgeBottom).setLineStyle(xlContinuous);
+    ws->RangeA1("M3").Font().setBold(true);
+    ws->RangeA1("M3").setStyle(QStringLiteral("Comma"));
+    EXPECT_EQ(ws->RangeA1("M3").Borders(xlEdgeBottom).LineStyle(), xlContinuous);
+    EXPECT_TRUE(ws->RangeA1("M3").Font().Bold());
+    EXPECT_EQ(ws->RangeA1("M3").NumberFormat(), ws->RangeA1("J5").NumberFormat());
     ws->RangeA1("A1:C1").Merge();
     EXPECT_TRUE(ws->RangeA1("B1").MergeCells());
     EXPECT_EQ(ws->RangeA1("B1").MergeArea().Address(), QStringLiteral("$A$1:$C$1"));

@@ -63,21 +63,16 @@ struct Sample : CheckTest {
 
 } // namespace
 
-TEST_F(Sample, TheOneClickCheckFindsOnlyTheTemplatesStillToComeAndChangesNoValue) {
+TEST_F(Sample, TheOneClickCheckFindsNothingAndChangesNoValue) {
     sheet::Workbook* wb = openSample();
     ASSERT_TRUE(wb);
     const QStringList before = values(*wb);
-    const QStringList missing = check::missingSheets(*wb, app::state().params.g_accountingSystem);
-    ASSERT_FALSE(missing.isEmpty());
+    EXPECT_TRUE(check::missingSheets(*wb, app::state().params.g_accountingSystem).isEmpty());
     check::runOneClick({});
-    ASSERT_EQ(rec.findings().size(), 1) << rec.findings().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(rec.findings().front().endsWith(QStringLiteral("缺少的工作表：") + missing.join(QStringLiteral("、"))));
+    EXPECT_TRUE(rec.findings().isEmpty()) << rec.findings().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rec.count(MessageKind::Failure), 0);
     EXPECT_EQ(values(*wb), before);
     EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
-    // the missing ones are the print and cover templates, nothing the generator makes
-    for (const QString& n : missing)
-        EXPECT_TRUE(n.startsWith(QStringLiteral("凭证打印模板")) || n.startsWith(QStringLiteral("凭证封面模板"))) << n.toStdString();
 }
 
 TEST_F(Sample, TheBalanceTablesBlockRunsAllFiveStepsWithoutAWord) {

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using setuptest::Book;
@@ -219,5 +220,33 @@ TEST(BlankFile, NameUnderAFixedClockAndTheTwoMessages) {
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("01墨枢财务基础数据表20240305140709  空白.xlsm"))));
     qunsetenv("ZHANGTAO_TEMPLATES");
 }
+
+} // namespace
+
+namespace {
+
+// The sample initialised to each system is a book the data check's one-click chain finds
+// nothing in (booktool exits 0 only when no step reported a finding).
+class SampleInitialised : public ::testing::TestWithParam<int> {};
+
+TEST_P(SampleInitialised, PassesTheWholeDataCheck) {
+    const QString bin = qEnvironmentVariable("ZT_BIN_DIR");
+    const QString sample = bin + QStringLiteral("/templates/示例账套.xlsx");
+    if (!QFile::exists(sample)) GTEST_SKIP() << "no generated sample";
+    zt::test::ScratchDir dir;
+    const QString blank = dir.file(QStringLiteral("blank.xlsx"));
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(bin + QStringLiteral("/booktool"), args);
+        p.waitForFinished(120000);
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+    };
+    const auto init = run({QStringLiteral("init"), sample, QString::number(GetParam()), blank});
+    ASSERT_EQ(init.first, 0) << init.second.toStdString();
+    const auto checked = run({QStringLiteral("check"), blank, dir.file(QStringLiteral("checked.xlsx")), QStringLiteral("--answer-no")});
+    EXPECT_EQ(checked.first, 0) << checked.second.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SampleInitialised, ::testing::Values(0, 10, 20, 30));
 
 } // namespace

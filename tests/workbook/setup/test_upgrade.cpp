@@ -283,13 +283,10 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
         Worksheet* ws = wb->Sheets(QStringLiteral("科目余额表"));
         return ws->RangeOf(ws->Cells(3, 1), ws->Cells(ws->UsedRange().RowsCount(), 12)).Values();
     };
-    // the data check finds nothing in the new book (exit 0: no findings); the environment
-    // check is left out, since it names the print templates no template carries yet
+    // the data check's one-click chain finds nothing in the new book (exit 0: no findings)
     {
         QProcess p;
         p.start(bin + QStringLiteral("/booktool"), {QStringLiteral("check"), o.saveAs, program.file(QStringLiteral("checked.xlsm")),
-                                                    QStringLiteral("--steps"),
-                                                    QStringLiteral("chart-repair,chart,voucher-repair,vouchers,balance"),
                                                     QStringLiteral("--answer-no")});
         p.waitForFinished(120000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();

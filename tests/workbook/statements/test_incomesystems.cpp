@@ -372,6 +372,7 @@ TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
         book(system);
         attach(wb);
         setPeriod(3, 3, 0);
+        if (sheet::Worksheet* gone = wb->findSheet(kDetailTemplate)) wb->deleteSheet(gone);   // a set without the village template
         answers.clear();
         EXPECT_EQ(runIncomeDetail(), Result::Stopped);
         EXPECT_TRUE(answers.lastMessage().contains(kDetailTemplate)) << answers.lastMessage().toStdString();

@@ -330,7 +330,8 @@ TEST_F(VariantBook, NonProfitFormHeadersByMonthAndQuarter) {
 TEST_F(VariantBook, C53OfTenAfterAttachingGivesTheActivityStatement) {
     make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
     S::setSetting(*wb, S::AccountingSystem, 10.0);
-    EXPECT_EQ(runIncomeStatementOldFormat(), Result::Stopped);   // no activity-statement template yet
+    if (sheet::Worksheet* gone = wb->findSheet(QStringLiteral("利润表模板11"))) wb->deleteSheet(gone);
+    EXPECT_EQ(runIncomeStatementOldFormat(), Result::Stopped);   // no activity-statement template
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("升级")));
     EXPECT_EQ(out(), nullptr);
     Worksheet* t11 = wb->addSheet(QStringLiteral("利润表模板11"), nullptr, wb->Sheets(1));

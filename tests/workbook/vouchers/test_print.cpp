@@ -1,0 +1,504 @@
+// The print-format vouchers: the block plan, voucher runs and widening, the preview and the
+// one-click print on small account sets (selections, voucher kinds, paper styles), and the
+// database print from the work array.
+
+#include "printbook.h"
+#include "support/test_env.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprint.h"
+#include "workbook/vouchers/print.h"
+#include "workbook/vouchers/printblocks.h"
+#include "workbook/vouchers/printdb.h"
+
+#include <gtest/gtest.h>
+
+using namespace printtest;
+using sheet::CellValue;
+namespace L = layout;
+namespace P = vouchers::print;
+namespace S = app::settings;
+
+namespace {
+
+QString blocksText(const std::vector<P::BlockPlan>& plan) {
+    QStringList parts;
+    for (const P::BlockPlan& b : plan)
+        parts << QStringLiteral("%1/%2:%3-%4>%5").arg(b.number).arg(b.of).arg(b.firstLine).arg(b.lastLine).arg(b.totalsThrough);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Blocks of a voucher: "- i/n", the lines each block holds, and which totals rows carry
+// running totals (0: the template's own sum of the block's lines).
+TEST(PrintBlocks, PlanByLinesAndBlockSize) {
+    const struct { int lines, L; const char* plan; } cases[] = {
+        {1, 5, "1/1:1-1>0"},
+        {5, 5, "1/1:1-5>0"},
+        {6, 5, "1/2:1-5>0 2/2:6-6>6"},
+        {7, 5, "1/2:1-5>0 2/2:6-7>7"},
+        {10, 5, "1/2:1-5>5 2/2:6-10>10"},
+        {12, 5, "1/3:1-5>5 2/3:6-10>10 3/3:11-12>12"},
+        {8, 8, "1/1:1-8>0"},
+        {9, 8, "1/2:1-8>0 2/2:9-9>9"},
+        {17, 8, "1/3:1-8>8 2/3:9-16>16 3/3:17-17>17"},
+        {0, 5, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(blocksText(P::planVoucher(c.lines, c.L)), QString::fromUtf8(c.plan)) << c.lines << " lines, L=" << c.L;
+}
+
+// Voucher runs break at an empty A or B; widening stops at the voucher's ends.
+TEST(PrintBlocks, RunsAndWidening) {
+    PrintBook b;
+    b.vouchersFrom(3, 3, 2);                                  // rows 3-8: 记-1 .. 记-3
+    b.line(9, {QStringLiteral("2025-03-09"), QString()});     // no voucher number
+    b.vouchersFrom(10, 1, 3, 7);                              // rows 10-12: 记-7
+    // the same number in another month is another voucher
+    b.line(13, {QStringLiteral("2025-04-01"), QStringLiteral("记-7")});
+    const P::VoucherRows t = P::readVoucherRows(*b.vouchers, 3, 13);
+    const P::VoucherRuns runs = P::voucherRuns(t, 3, 13);
+    QStringList counts;
+    for (int r = 3; r <= 13; ++r) counts << QString::number(runs.countOf(r));
+    EXPECT_EQ(counts.join(QLatin1Char(',')), QStringLiteral("2,2,2,2,2,2,0,3,3,3,1"));
+    EXPECT_NE(runs.idOf(12), runs.idOf(13));
+    const struct { int first, last; int wFirst, wLast; } cases[] = {
+        {4, 4, 3, 4}, {4, 7, 3, 8}, {11, 11, 10, 12}, {12, 13, 10, 13}, {8, 10, 7, 12},
+    };
+    for (const auto& c : cases) {
+        const P::RowSpan s = P::widenToVouchers(runs, c.first, c.last, 13);
+        EXPECT_EQ(s.first, c.wFirst) << c.first << "-" << c.last;
+        EXPECT_EQ(s.last, c.wLast) << c.first << "-" << c.last;
+    }
+    // read in windows: a voucher reaching the window's edge is read further
+    P::VoucherRows rows;
+    P::VoucherRuns wruns;
+    const P::RowSpan s = P::widenSelection(*b.vouchers, 11, 11, 13, &rows, &wruns);
+    EXPECT_EQ(s.first, 10);
+    EXPECT_EQ(s.last, 12);
+    {
+        // a voucher far longer than one read
+        PrintBook big;
+        big.vouchersFrom(3, 1, 1200);
+        big.vouchersFrom(1203, 1, 2, 2);
+        const P::RowSpan w = P::widenSelection(*big.vouchers, 700, 700, 1204, &rows, &wruns);
+        EXPECT_EQ(w.first, 3);
+        EXPECT_EQ(w.last, 1202);
+        EXPECT_EQ(wruns.countOf(700), 1200);
+    }
+    EXPECT_TRUE(P::checkPrintRows(t, 3, 8).isEmpty());
+    EXPECT_TRUE(P::checkPrintRows(t, 8, 10).contains(QStringLiteral("B9"))) << P::checkPrintRows(t, 8, 10).toStdString();
+}
+
+// The last line with a foreign amount or a quantity decides; a zero counts, a quantity wins
+// within a line.
+TEST(PrintBlocks, VoucherKind) {
+    auto line = [](const char* what) {
+        P::PrintLine l;
+        const QString w = QString::fromLatin1(what);
+        if (w.contains(QLatin1Char('F'))) l.foreignCredit = CellValue::number(w.contains(QLatin1Char('0')) ? 0 : 5);
+        if (w.contains(QLatin1Char('Q'))) l.quantityDebit = CellValue::number(2);
+        return l;
+    };
+    const struct { std::vector<const char*> lines; P::Kind kind; } cases[] = {
+        {{"", ""}, P::Kind::Plain},
+        {{"F", ""}, P::Kind::Foreign},
+        {{"F0", ""}, P::Kind::Foreign},
+        {{"", "Q"}, P::Kind::Quantity},
+        {{"F", "Q"}, P::Kind::Quantity},
+        {{"Q", "F"}, P::Kind::Foreign},
+        {{"FQ", ""}, P::Kind::Quantity},
+    };
+    for (const auto& c : cases) {
+        P::PrintVoucher v;
+        for (const char* l : c.lines) v.lines.push_back(line(l));
+        EXPECT_EQ(P::voucherKind(v), c.kind) << c.lines.size() << " " << c.lines[0] << "/" << c.lines[1];
+    }
+}
+
+TEST(PrintBlocks, PaperStyles) {
+    const struct { CellValue c22; const char* templ; int R, L; bool breaks; } cases[] = {
+        {CellValue(), "凭证打印模板", 15, 5, false},
+        {CellValue::number(1), "凭证打印模板", 15, 5, false},
+        {CellValue::number(2), "凭证打印模板02", 15, 5, false},
+        {CellValue::number(3), "凭证打印模板03", 18, 8, false},
+        {CellValue::number(4), "凭证打印模板04", 15, 5, false},
+        {CellValue::number(5), "凭证打印模板05", 15, 5, false},
+        {CellValue::number(6), "凭证打印模板06", 18, 8, false},
+        {CellValue::number(7), "凭证打印模板", 15, 5, true},
+        {CellValue::text(QStringLiteral("6")), "凭证打印模板06", 18, 8, false},
+        {CellValue::number(0), "凭证打印模板", 15, 5, false},
+        {CellValue::number(8), "凭证打印模板", 15, 5, false},
+        {CellValue::number(2.5), "凭证打印模板", 15, 5, false},
+        {CellValue::text(QStringLiteral("A4")), "凭证打印模板", 15, 5, false},
+    };
+    for (const auto& c : cases) {
+        const vouchers::PaperStyle p = vouchers::paperStyle(c.c22);
+        EXPECT_EQ(p.templateName, QString::fromUtf8(c.templ));
+        EXPECT_EQ(p.blockRows, c.R);
+        EXPECT_EQ(p.lineRows, c.L);
+        EXPECT_EQ(p.breakEveryBlock, c.breaks);
+        EXPECT_FALSE(vouchers::paperStyle(c.c22, true).breakEveryBlock);
+    }
+}
+
+// ---- the preview ----------------------------------------------------------------------------
+
+// Selections: whole vouchers come out, the selection rows stay widened.
+TEST(PrintPreview, SelectionsWidenToWholeVouchers) {
+    const struct { int first, last; int wFirst, wLast; int blocks; } cases[] = {
+        {7, 7, 6, 8, 1},        // one cell of 记-2
+        {4, 9, 3, 11, 3},       // parts of three vouchers
+        {1, 4, 3, 5, 1},        // from the title row: starts at row 3
+        {9, 40, 9, 17, 3},      // past the last row
+    };
+    for (const auto& c : cases) {
+        PrintBook b;
+        b.vouchersFrom(3, 5, 3);      // rows 3-17
+        b.select(c.first, c.last);
+        ASSERT_TRUE(vouchers::runPrintPreview()) << b.answers.lastMessage().toStdString();
+        const app::AppState& as = app::state();
+        EXPECT_EQ(as.link.g_selFirstRow, c.wFirst) << c.first;
+        EXPECT_EQ(as.link.g_selLastRow, c.wLast) << c.first;
+        sheet::Worksheet* out = b.printSheet();
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$%1").arg(c.blocks * 15));
+        EXPECT_EQ(out->UsedRange().area().r2, c.blocks * 15) << "template rows below the blocks are deleted";
+        EXPECT_EQ(b.wb->ActiveSheet(), out);
+        EXPECT_EQ(b.wb->indexOf(out) + 1, b.wb->indexOf(b.vouchers)) << "凭证打印 stands before 凭证表";
+    }
+}
+
+// The layout of a block, the signature line with an empty signatory, and the brand mark.
+TEST(PrintPreview, BlockCells) {
+    PrintBook b;
+    b.setting(S::SignReviewer, QVariant());
+    b.line(3, {QStringLiteral("2024-03-05"), QStringLiteral("记-5"), QStringLiteral("收到货款"), 1002, QStringLiteral("银行存款"),
+               1200.5, QVariant(), {}, {}, {}, {}, {}, 3});
+    b.line(4, {QStringLiteral("2024-03-05"), QStringLiteral("记-5"), QStringLiteral("收到货款"), 5001, QStringLiteral("主营业务收入"),
+               QVariant(), 1200.5});
+    b.select(3, 3);
+    ASSERT_TRUE(vouchers::runPrintPreview());
+    EXPECT_EQ(b.text(1, 1), QStringLiteral("记 账 凭 证"));
+    EXPECT_EQ(b.text(2, 6), L::kBrandMark);
+    EXPECT_EQ(b.text(3, 3), QStringLiteral("2024年 3月 5日"));
+    EXPECT_EQ(b.text(4, 1), QStringLiteral("核算单位：  江城测试有限公司"));
+    EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号： 记-5 - 1/1"));
+    EXPECT_EQ(b.text(6, 1), QStringLiteral("收到货款"));
+    EXPECT_EQ(b.text(6, 2), QStringLiteral("银行存款"));
+    EXPECT_EQ(b.text(6, 5), QStringLiteral("1,200.50"));
+    EXPECT_EQ(b.text(7, 6), QStringLiteral("1,200.50"));
+    EXPECT_EQ(b.text(11, 1), QStringLiteral("附单据数   3   张 "));
+    EXPECT_EQ(b.text(11, 5), QStringLiteral("1,200.50")) << "the template's own sum";
+    EXPECT_EQ(b.text(12, 1), QStringLiteral("  财务主管：陈主管     记账：刘记账     复核：") + QString(6, QLatin1Char(' ')) +
+                                 QStringLiteral("     出纳：赵出纳     制单：孙制单"));
+    EXPECT_EQ(b.text(15, 8), vouchers::hintText()) << "under 200 used rows the hint stands in H15";
+    EXPECT_TRUE(b.printSheet()->PageSetup().manualHPageBreaks().empty());
+}
+
+// Long vouchers: the running totals, the blocks' numbers and the lines' rows.
+TEST(PrintPreview, LongVoucherTotals) {
+    PrintBook b;
+    for (int j = 0; j < 12; ++j)
+        b.line(3 + j, {QStringLiteral("2025-01-31"), QStringLiteral("记-28"), QStringLiteral("结转"), 1001, QStringLiteral("库存现金"),
+                       double(j + 1), double(2 * (j + 1))});
+    b.select(8, 8);
+    ASSERT_TRUE(vouchers::runPrintPreview());
+    EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号： 记-28 - 1/3"));
+    EXPECT_EQ(b.text(34, 6), QStringLiteral("凭证号： 记-28 - 3/3"));
+    EXPECT_EQ(b.text(36, 5), QStringLiteral("11.00")) << "line 11 in the first line row of block 3";
+    // totals through lines 5, 10 and 12
+    EXPECT_EQ(b.text(11, 5), QStringLiteral("15.00"));
+    EXPECT_EQ(b.text(26, 6), QStringLiteral("110.00"));
+    EXPECT_EQ(b.text(41, 5), QStringLiteral("78.00"));
+    EXPECT_EQ(b.text(41, 6), QStringLiteral("156.00"));
+}
+
+TEST(PrintPreview, ForeignAndQuantityKinds) {
+    PrintBook b;
+    // rows 3-4 foreign currency, 5-6 quantity (the second line's account has no unit), 7-8 a
+    // foreign line followed by a quantity line, 9-10 zero foreign amounts, 11-12 plain
+    b.line(3, {QStringLiteral("2025-02-01"), QStringLiteral("记-1"), QStringLiteral("美元户"), 1002, QStringLiteral("银行存款-美元"), 7100.0,
+               {}, 1000.0});
+    b.line(4, {QStringLiteral("2025-02-01"), QStringLiteral("记-1"), QStringLiteral("美元户"), 5001, QStringLiteral("主营业务收入"), {},
+               7100.0, {}, 1000.0});
+    b.line(5, {QStringLiteral("2025-02-02"), QStringLiteral("记-2"), QStringLiteral("入库"), 140501, QStringLiteral("库存商品-办公用纸"),
+               550.0, {}, {}, {}, 100.0, {}, 5.5});
+    b.line(6, {QStringLiteral("2025-02-02"), QStringLiteral("记-2"), QStringLiteral("入库"), 140502, QStringLiteral("库存商品-墨盒"), {},
+               550.0, {}, {}, {}, 10.0, 55.0});
+    b.line(7, {QStringLiteral("2025-02-03"), QStringLiteral("记-3"), QStringLiteral("混合"), 1002, QStringLiteral("银行存款"), 10.0, {}, 1.0});
+    b.line(8, {QStringLiteral("2025-02-03"), QStringLiteral("记-3"), QStringLiteral("混合"), 140501, QStringLiteral("库存商品-办公用纸"), {},
+               10.0, {}, {}, {}, 2.0, 5.0});
+    b.line(9, {QStringLiteral("2025-02-04"), QStringLiteral("记-4"), QStringLiteral("零"), 1002, QStringLiteral("银行存款"), 1.0, {}, 0.0});
+    b.line(10, {QStringLiteral("2025-02-04"), QStringLiteral("记-4"), QStringLiteral("零"), 5001, QStringLiteral("主营业务收入"), {}, 1.0});
+    b.vouchersFrom(11, 1, 2, 5);
+    b.select(3, 12);
+    ASSERT_TRUE(vouchers::runPrintPreview());
+    sheet::Worksheet* ws = b.printSheet();
+    // 记-1: foreign currency
+    EXPECT_EQ(b.text(5, 4), QStringLiteral("外币"));
+    EXPECT_EQ(ws->Cells(6, 4).Value().asNumber(), 1000.0);
+    EXPECT_EQ(ws->Cells(7, 4).Value().asNumber(), 1000.0);
+    EXPECT_EQ(ws->Cells(11, 4).FormulaR1C1(), QStringLiteral("=SUM(R[-5]C:R[-1]C)"));
+    EXPECT_EQ(ws->Cells(6, 2).MergeArea().Address(), QStringLiteral("$B$6:$C$6"));
+    EXPECT_NE(ws->Cells(7, 4).Style(), QStringLiteral("Normal")) << "the Comma style";
+    // the style changes the number format only: the block's ruling, font and alignment stay
+    EXPECT_EQ(ws->Cells(7, 4).VerticalAlignment(), sheet::xlVAlignCenter);
+    EXPECT_EQ(ws->Cells(7, 4).Font().Size(), ws->Cells(7, 5).Font().Size());
+    EXPECT_EQ(ws->Cells(7, 4).Borders(sheet::xlEdgeBottom).Weight(), sheet::xlHairline);
+    EXPECT_EQ(ws->Cells(21, 4).VerticalAlignment(), sheet::xlVAlignCenter);
+    EXPECT_EQ(ws->RangeA1(QStringLiteral("B6:D11")).Borders(sheet::xlInsideVertical).Weight(), sheet::xlHairline);
+    // 记-2: quantity; a missing unit leaves nothing between quantity and asterisk
+    EXPECT_EQ(b.text(20, 4), QStringLiteral("数量*单价"));
+    EXPECT_EQ(b.text(21, 4), QStringLiteral("100件*5.5"));
+    EXPECT_EQ(b.text(22, 4), QStringLiteral("10*55"));
+    EXPECT_EQ(ws->Cells(21, 4).HorizontalAlignment(), sheet::xlHAlignCenter);
+    // 记-3: the last line decides, quantity; the foreign line shows no amount
+    EXPECT_EQ(b.text(35, 4), QStringLiteral("数量*单价"));
+    EXPECT_EQ(b.text(36, 4), QString());
+    EXPECT_EQ(b.text(37, 4), QStringLiteral("2件*5"));
+    // 记-4: foreign by its zero amount, column D empty
+    EXPECT_EQ(b.text(50, 4), QStringLiteral("外币"));
+    EXPECT_EQ(b.text(51, 4), QString());
+    // 记-5: plain again, account names across B:D
+    EXPECT_EQ(b.text(65, 2), QStringLiteral("会计科目"));
+    EXPECT_EQ(ws->Cells(66, 2).MergeArea().Address(), QStringLiteral("$B$66:$D$66"));
+    // the reworked blocks make a valid file (checked with every package the tests save)
+    zt::test::ScratchDir dir;
+    b.wb->SaveAs(dir.file(QStringLiteral("kinds.xlsx")));
+}
+
+// Paper styles: template, block size, page breaks; the brand mark with C17.
+TEST(PrintPreview, PaperStylesAndBrandMark) {
+    const struct { QVariant c22; int R; bool breaks; QVariant c17; bool mark; } cases[] = {
+        {QVariant(), 15, false, QVariant(), true},
+        {3, 18, false, 0, true},
+        {6, 18, false, QStringLiteral("1"), false},
+        {7, 15, true, 1, false},
+        {QStringLiteral("打印"), 15, false, 2, true},
+    };
+    for (const auto& c : cases) {
+        PrintBook b;
+        b.vouchersFrom(3, 2, 9);     // two vouchers of 9 lines
+        b.setting(S::PaperStyle, c.c22);
+        b.setting(S::HideBrandMark, c.c17);
+        b.select(3, 20);
+        ASSERT_TRUE(vouchers::runPrintPreview());
+        sheet::Worksheet* ws = b.printSheet();
+        EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$%1").arg(4 * c.R));
+        EXPECT_EQ(b.text(c.R - 3, 1).left(7), QStringLiteral("  财务主管：")) << "signatures in row R-3";
+        EXPECT_EQ(b.text(c.R + 4, 6), QStringLiteral("凭证号： 记-1 - 2/2"));
+        EXPECT_EQ(b.text(3 * c.R + 4, 6), QStringLiteral("凭证号： 记-2 - 2/2"));
+        const std::vector<int> breaks = ws->PageSetup().manualHPageBreaks();
+        // the break after the last block goes with the template rows deleted below it
+        if (c.breaks) EXPECT_EQ(breaks, (std::vector<int>{16, 31, 46}));
+        else EXPECT_TRUE(breaks.empty());
+        EXPECT_EQ(!ws->RangeA1(QStringLiteral("A1:F100")).Find(L::kBrandMark).has_value(), !c.mark) << c.c17.toString().toStdString();
+    }
+}
+
+// Checks stop before anything changes; the old 凭证打印 stays.
+TEST(PrintPreview, StopsLeaveTheOldSheet) {
+    PrintBook b;
+    int end = b.vouchersFrom(3, 2, 2);    // rows 3-6
+    b.select(3, 3);
+    ASSERT_TRUE(vouchers::runPrintPreview());
+    b.printSheet()->Cells(1, 8).setValue(CellValue::text(QStringLiteral("旧表")));
+    // an empty voucher number inside the selection names B8
+    b.line(end, {QStringLiteral("2025-03-20"), QString()});
+    b.vouchersFrom(end + 1, 1, 2, 9);
+    b.select(3, end + 2);
+    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("B7"))) << b.answers.lastMessage().toStdString();
+    // an amount that is no number
+    b.line(end, {QStringLiteral("2025-03-20"), QStringLiteral("记-8"), QStringLiteral("x"), 1001, QStringLiteral("库存现金"),
+                 QStringLiteral("一百")});
+    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("F7"))) << b.answers.lastMessage().toStdString();
+    // a selection on an empty row, then a missing template
+    b.select(40, 40);
+    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_EQ(b.answers.lastMessage(), vouchers::noSelectionMessage());
+    b.select(3, 3);
+    b.setting(S::PaperStyle, 4);
+    b.wb->Sheets(QStringLiteral("凭证打印模板04"))->Delete();
+    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_EQ(b.answers.lastMessage(), vouchers::missingTemplateMessage(QStringLiteral("凭证打印模板04")));
+    EXPECT_EQ(b.printSheet()->Cells(1, 8).Text(), QStringLiteral("旧表"));
+    const sheet::Application& xl = *b.wb->Parent();
+    EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
+}
+
+TEST(PrintPreview, EmptyVoucherSheet) {
+    PrintBook b;
+    b.select(3, 3);
+    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_EQ(b.answers.lastMessage(), vouchers::noVouchersMessage());
+    EXPECT_EQ(b.printSheet(), nullptr);
+}
+
+// The 200-row advice: exactly 200 rows run without it; 201 ask, and Cancel leaves the
+// unfilled copy; OK fills every block, past the template's 288 blocks as well.
+TEST(PrintPreview, AdviceAbove200Rows) {
+    {
+        PrintBook b;
+        b.vouchersFrom(3, 100, 2);      // rows 3-202
+        b.select(3, 202);
+        ASSERT_TRUE(vouchers::runPrintPreview());
+        EXPECT_TRUE(b.answers.messages().isEmpty());
+        EXPECT_TRUE(b.text(15, 8).isEmpty()) << "200 used rows or more: no hint";
+    }
+    {
+        PrintBook b;
+        b.vouchersFrom(3, 201, 1);      // rows 3-203
+        b.select(3, 203);
+        b.answers.pushMessage(ui::vbCancel);
+        ASSERT_TRUE(vouchers::runPrintPreview());
+        EXPECT_EQ(b.answers.lastMessage(), vouchers::adviceMessage());
+        EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号："));
+        EXPECT_EQ(b.printSheet()->UsedRange().area().r2, L::kPrintTemplateLastRow);
+        const sheet::Application& xl = *b.wb->Parent();
+        EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
+    }
+    {
+        PrintBook b;
+        b.vouchersFrom(3, 300, 1);
+        b.select(3, 302);
+        b.answers.pushMessage(ui::vbOK);
+        ASSERT_TRUE(vouchers::runPrintPreview());
+        EXPECT_EQ(b.text(299 * 15 + 4, 6), QStringLiteral("凭证号： 记-300 - 1/1"));
+        EXPECT_EQ(b.text(299 * 15 + 1, 1), QStringLiteral("记 账 凭 证"));
+        EXPECT_EQ(b.printSheet()->Cells(299 * 15 + 11, 5).Formula(), QStringLiteral("=SUM(E4491:E4495)"));
+        EXPECT_EQ(b.printSheet()->Cells(299 * 15 + 6, 2).MergeArea().Address(), QStringLiteral("$B$4491:$D$4491"));
+        EXPECT_EQ(b.printSheet()->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$4500"));
+    }
+}
+
+// ---- the one-click print --------------------------------------------------------------------
+
+TEST(PrintNow, PrintsOnceAndLeavesTheVoucherSheet) {
+    PrintBook b;
+    const int end = b.vouchersFrom(3, 150, 1);     // 150 blocks: past row 2160
+    b.bands(end - 1);
+    b.vouchers->Cells(5, 22).setValue(CellValue::text(QStringLiteral("备注")));
+    std::vector<std::pair<QString, int>> printed;
+    b.wb->Parent()->printProvider = [&](sheet::Worksheet* ws, int copies) { printed.emplace_back(ws->Name(), copies); };
+    b.setting(S::PaperStyle, 7);
+    b.select(3, end - 1);
+    ASSERT_TRUE(vouchers::runPrintNow()) << b.answers.lastMessage().toStdString();
+    EXPECT_EQ(printed, (std::vector<std::pair<QString, int>>{{L::kPrintSheet, 1}}));
+    EXPECT_TRUE(b.answers.messages().isEmpty());
+    sheet::Worksheet* out = b.printSheet();
+    EXPECT_EQ(out->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$2250"));
+    EXPECT_TRUE(out->PageSetup().manualHPageBreaks().empty()) << "style 7 prints like style 1";
+    EXPECT_EQ(b.text(149 * 15 + 4, 6), QStringLiteral("凭证号： 记-150 - 1/1"));
+    EXPECT_EQ(b.text(3, 3), QStringLiteral("2025  年  3  月  2  日"));
+    EXPECT_EQ(b.wb->ActiveSheet(), b.vouchers);
+    // 凭证表 untouched: the band formulas and column V as they were
+    EXPECT_EQ(b.vouchers->Cells(10, L::vcFormatFlag).Formula(), L::voucherBandFormula(10));
+    EXPECT_EQ(b.vouchers->Cells(5, 22).Text(), QStringLiteral("备注"));
+    EXPECT_TRUE(b.vouchers->Cells(6, 22).Text().isEmpty());
+}
+
+TEST(PrintNow, PlainLayoutAndRefusals) {
+    PrintBook b;
+    b.line(3, {QStringLiteral("2025-02-01"), QStringLiteral("记-1"), QStringLiteral("美元户"), 1002, QStringLiteral("银行存款-美元"), 7100.0,
+               {}, 1000.0});
+    b.line(4, {QStringLiteral("2025-02-01"), QStringLiteral("记-1"), QStringLiteral("美元户"), 5001, QStringLiteral("主营业务收入"), {},
+               7100.0, {}, 1000.0});
+    b.wb->Parent()->printProvider = [](sheet::Worksheet*, int) {};
+    b.select(4, 4);
+    ASSERT_TRUE(vouchers::runPrintNow());
+    EXPECT_EQ(b.text(5, 4), QString()) << "no 外币 column in the one-click print";
+    EXPECT_EQ(b.printSheet()->Cells(6, 2).MergeArea().Address(), QStringLiteral("$B$6:$D$6"));
+    b.printSheet()->Cells(1, 8).setValue(CellValue::text(QStringLiteral("旧表")));
+    // from the title rows: refused, the old sheet stays
+    b.select(1, 4);
+    EXPECT_FALSE(vouchers::runPrintNow());
+    EXPECT_EQ(b.answers.lastMessage(), vouchers::emptySelectionMessage());
+    EXPECT_EQ(b.printSheet()->Cells(1, 8).Text(), QStringLiteral("旧表"));
+    // exactly 200 rows print
+    b.vouchersFrom(5, 198, 1, 2);   // rows 5-202
+    b.select(3, 202);
+    EXPECT_TRUE(vouchers::runPrintNow());
+    b.printSheet()->Cells(1, 8).setValue(CellValue::text(QStringLiteral("旧表")));
+    // 201 rows: refused, the old sheet stays
+    b.vouchersFrom(203, 1, 1, 200);
+    b.select(3, 203);
+    EXPECT_FALSE(vouchers::runPrintNow());
+    EXPECT_EQ(b.answers.lastMessage(), vouchers::refusalMessage());
+    EXPECT_EQ(b.answers.shown().back().title, vouchers::runTitle());
+    EXPECT_EQ(b.printSheet()->Cells(1, 8).Text(), QStringLiteral("旧表"));
+}
+
+TEST(PrintNow, NoPrinterNamesTheCause) {
+    PrintBook b;
+    b.vouchersFrom(3, 1, 2);
+    b.select(3, 3);
+    ASSERT_TRUE(vouchers::runPrintNow());
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("没有可用的打印机"))) << b.answers.lastMessage().toStdString();
+    ASSERT_NE(b.printSheet(), nullptr) << "凭证打印 stays for the preview";
+    EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号： 记-1 - 1/1"));
+}
+
+// ---- the database print ---------------------------------------------------------------------
+
+namespace {
+
+std::array<vb::Variant, 32> workRow(const QString& number, int count, double debit, double credit, const QString& summary) {
+    std::array<vb::Variant, 32> r;
+    r[0] = vb::Variant::date(vb::DateSerial(2025, 4, 8));
+    r[1] = vb::Variant(number);
+    r[2] = vb::Variant(summary);
+    r[3] = vb::Variant(QStringLiteral("1001"));
+    r[4] = vb::Variant(QStringLiteral("库存现金"));
+    if (debit != 0) r[5] = vb::Variant(debit);
+    if (credit != 0) r[6] = vb::Variant(credit);
+    r[21] = vb::Variant(count);
+    return r;
+}
+
+} // namespace
+
+TEST(DatabasePrint, LineCountsFromLineNumbers) {
+    EXPECT_EQ(vouchers::lineCountsFromLineNumbers({1, 2, 3, 1, 2}), (std::vector<int>{3, 3, 3, 2, 2}));
+    EXPECT_EQ(vouchers::lineCountsFromLineNumbers({2, 3, 1}), (std::vector<int>{3, 3, 1}));
+    EXPECT_EQ(vouchers::lineCountsFromLineNumbers({}), std::vector<int>{});
+}
+
+// A range that cannot be printed stops with a message before anything changes, with the
+// switches on again; a good one fills 凭证打印 and empties the work array.
+TEST(DatabasePrint, RangeChecksAndFill) {
+    PrintBook b;
+    app::AppState& as = app::state();
+    as.params.g_unitName = QStringLiteral("数据库单位");
+    as.params.g_voucherPaperStyle = 7;
+    as.params.g_mdbPath = QStringLiteral("/nonexistent/none.mdb");
+    auto fill = [&](const std::vector<std::array<vb::Variant, 32>>& rows, int first, int last) {
+        as.work.g_cashFlowVouchers = rows;
+        as.link.g_selFirstRow = first;
+        as.link.g_selLastRow = last;
+    };
+    fill({workRow(QStringLiteral("记-1"), 0, 5, 0, QStringLiteral("a"))}, 1, 1);
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("第 1 行的凭证行数"))) << b.answers.lastMessage().toStdString();
+    EXPECT_TRUE(as.work.g_cashFlowVouchers.empty());
+    fill({}, 1, 0);
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    fill({workRow(QStringLiteral("记-1"), 3, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 3, 0, 5, QStringLiteral("b"))}, 1, 2);
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("超出了打印范围"))) << b.answers.lastMessage().toStdString();
+    EXPECT_EQ(b.printSheet(), nullptr);
+    // the units come from the account set: a missing database is named
+    fill({workRow(QStringLiteral("记-1"), 2, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_EQ(b.printSheet(), nullptr);
+    const sheet::Application& xl = *b.wb->Parent();
+    EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
+}

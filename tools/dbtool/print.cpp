@@ -1,0 +1,95 @@
+#include "tools/dbtool/print.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "platform/db/db.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sheetwindow/sheetprint.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/voucherprint.h"
+#include "workbook/vouchers/printdb.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace dbtool {
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "用法：dbtool print-vouchers 账套文件 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n");
+    return 2;
+}
+
+// Messages are printed; questions are not asked here.
+class Console : public ui::Answerer {
+public:
+    Console() { ui::setAnswerer(this); }
+    ~Console() override { ui::setAnswerer(nullptr); }
+    int message(const QString& text, int, const QString& title) override {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+        return ui::vbOK;
+    }
+    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
+    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString folder(const QString&, const QString&) override { return QString(); }
+};
+
+} // namespace
+
+int printVouchersCommand(const QStringList& args) {
+    if (args.size() != 5 && args.size() != 7) return usage();
+    bool okYear = false, okMonth = false;
+    const int year = args[2].toInt(&okYear), month = args[3].toInt(&okMonth);
+    const QString out = args[4];
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    if (!okYear || !okMonth || month < 1 || month > 12 || (suffix != QLatin1String("pdf") && suffix != QLatin1String("xlsm")))
+        return usage();
+    QStringList listed;
+    if (args.size() == 7) {
+        if (args[5] != QLatin1String("--vouchers")) return usage();
+        for (const QString& v : args[6].split(QLatin1Char(','), Qt::SkipEmptyParts)) listed << v.trimmed();
+        if (listed.isEmpty()) return usage();
+    }
+    Console console;
+    try {
+        const QString mdb = args[1];
+        if (!QFileInfo::exists(mdb)) {
+            std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(mdb));
+            return 1;
+        }
+        QString problem;
+        if (vouchers::prepareMonthPrint(mdb, year, month, listed, &problem) == 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 1;
+        }
+        const QString path = vouchers::printWorkbookPath(&problem);
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 1;
+        }
+        // the print workbook opens in the program's one spreadsheet application and stays
+        // out of the attachment
+        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Workbook* book = xl.Open(path);
+        xl.DisplayAlerts = false;
+        book->setPrecisionAsDisplayed(false);
+        vouchers::copyBrandMarkSetting(mdb, *book);
+        if (!vouchers::generateDatabasePrint(*book)) return 1;
+        sheet::Worksheet* sheet = book->findSheet(layout::kPrintSheet);
+        if (!sheet) return 1;
+        if (suffix == QLatin1String("pdf")) std::printf("%d 页\n", sheetwindow::printSheetToPdf(sheet, out));
+        else book->SaveAs(out);
+        return 0;
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const sheet::SheetError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+} // namespace dbtool

@@ -1,0 +1,289 @@
+#include "workbook/vouchers/print.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/cells.h"
+#include "app/core/hooks.h"
+#include "app/core/panelcommands.h"
+#include "app/core/settingsrows.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprint.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
+#include "workbook/vouchers/printblocks.h"
+
+#include <cmath>
+
+namespace vouchers {
+
+using sheet::CellValue;
+using sheet::Workbook;
+using sheet::Worksheet;
+namespace L = layout;
+namespace S = app::settings;
+using namespace print;
+
+PrintHooks& printHooks() {
+    static PrintHooks h;
+    return h;
+}
+
+PaperStyle paperStyle(int style, bool oneClick) {
+    PaperStyle p;
+    p.style = style >= 1 && style <= 7 ? style : 1;
+    // styles 2-6 have a template of their own; 7 prints style 1's blocks one a page
+    const int index = p.style >= 2 && p.style <= 6 ? p.style - 1 : 0;
+    const L::PrintTemplate& t = L::printTemplates()[std::size_t(index)];
+    p.templateName = t.name;
+    p.blockRows = t.blockRows;
+    p.lineRows = t.lineRows;
+    p.breakEveryBlock = p.style == 7 && !oneClick;
+    return p;
+}
+
+PaperStyle paperStyle(const CellValue& c22, bool oneClick) {
+    double d = 0;
+    if (c22.isNumber()) d = c22.asNumber();
+    else if (!c22.isText() || !vb::parseNumber(c22.asText(), &d)) d = 1;
+    return paperStyle(d == std::floor(d) && d >= 1 && d <= 7 ? int(d) : 1, oneClick);
+}
+
+QString noVouchersMessage() {
+    return QStringLiteral("凭证表或选中区域中尚未录入凭证，请先录入凭证后，或先在凭证表中选中有凭证数据的区域再使用此功能。");
+}
+QString noSelectionMessage() {
+    return QStringLiteral("选中区域中尚未录入凭证，请先在凭证表中选中有凭证数据的区域再使用此功能。");
+}
+QString emptySelectionMessage() {
+    return QStringLiteral("提示： 凭证表中当前选中区域无数据，如需要生成打印凭证，请直接在凭证表中选中要生成凭证的数据行。");
+}
+QString adviceMessage() {
+    const QString br = vb::vbCrLf();
+    return QStringLiteral("   你好，需要打印预览的凭证总行数限制建议不要超过200行。") + br +
+           QStringLiteral("   超过后生成的凭证可能会发生没到框线格式等错误。") + br +
+           QStringLiteral("   如果确认要继续生成凭证请点击本页 [确定] 按钮，如需中断后重新从凭证表中选择凭证范围请点击 [取消]。") + br + br;
+}
+QString refusalMessage() {
+    return QStringLiteral("   你好，需要打印预览的凭证总行数限制为不超过200行") + vb::vbCrLf() +
+           QStringLiteral("   请重新选择需要打印的凭证区域，超出限制部分可以重新执行本过程。");
+}
+QString runTitle() { return QStringLiteral("墨枢财务软件，运行提示！"); }
+QString hintText() {
+    return QStringLiteral("提示： 如需选择其他凭证打印模板，请通过墨枢小灵雀软件上【设置】标签-【软件设置】按钮-新窗口中的【凭证打印纸选项】按钮进行设置。");
+}
+QString missingTemplateMessage(const QString& templateName) {
+    return QStringLiteral("提示：当前账套文件中没有凭证打印模板工作表【%1】（较早版本的账套文件没有这个模板），无法生成打印凭证，"
+                          "原有的凭证打印表保持不变。请升级账套文件，或在【凭证打印纸选项】中选择其他打印纸样式。")
+        .arg(templateName);
+}
+QString printFailedMessage(const QString& cause) {
+    return QStringLiteral("提示：凭证没有打印出来：%1。已生成的工作表【凭证打印】保留在账套中，可以在表格窗口中预览后再打印。").arg(cause);
+}
+
+namespace {
+
+constexpr int kMaxPrintRows = 200;
+
+bool settingIsOne(Workbook& wb, int n) {
+    const CellValue v = S::setting(wb, n);
+    double d = 0;
+    if (v.isNumber()) return v.asNumber() == 1;
+    return v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
+}
+
+std::array<QString, 5> signatories(Workbook& wb) {
+    std::array<QString, 5> s;
+    const int rows[5] = {S::SignSupervisor, S::SignBookkeeper, S::SignReviewer, S::SignCashier, S::SignMaker};
+    for (int i = 0; i < 5; ++i) s[std::size_t(i)] = S::settingText(wb, rows[i]);
+    return s;
+}
+
+// 科目设置表 from row 3 to the first empty code: code -> unit of measure (a repeated code
+// keeps the last).
+QHash<QString, QString> unitsOf(Workbook& wb) {
+    QHash<QString, QString> units;
+    Worksheet* chart = wb.findSheet(L::kChartSheet);
+    if (!chart) return units;
+    const readers::SheetColumns t(*chart, {L::ccCode, L::ccUnit});
+    for (int r = L::kFirstDataRow; r <= t.rows() && !app::isBlank(t.at(r, L::ccCode)); ++r)
+        units.insert(readers::codeKey(t.at(r, L::ccCode)), app::cellText(t.at(r, L::ccUnit)));
+    return units;
+}
+
+Worksheet& voucherSheet(Workbook& wb) {
+    Worksheet* ws = wb.findSheet(L::kVoucherSheet);
+    if (!ws) throw ui::CommandStop(QStringLiteral("提示：当前账套文件中找不到工作表【凭证表】，无法生成打印凭证。"));
+    return *ws;
+}
+
+// The vouchers of rows span (whole vouchers, checked), in sheet order.
+std::vector<PrintVoucher> vouchersOf(const VoucherRows& t, const VoucherRuns& runs, const RowSpan& span) {
+    std::vector<PrintVoucher> out;
+    for (int g = span.first; g <= span.last;) {
+        const int c = std::max(1, runs.countOf(g));
+        PrintVoucher v;
+        v.date = app::cellDate(t.at(g, L::vcDate), t.isDate(g, L::vcDate), QStringLiteral("凭证表 A%1").arg(g));
+        v.number = app::cellText(t.at(g, L::vcNumber), t.isDate(g, L::vcNumber));
+        v.attachments = app::cellText(t.at(g, L::vcAttachments), t.isDate(g, L::vcAttachments));
+        for (int s = g; s < g + c; ++s) {
+            PrintLine l;
+            l.summary = t.at(s, L::vcSummary);
+            l.name = t.at(s, L::vcName);
+            l.debit = t.at(s, L::vcDebit);
+            l.credit = t.at(s, L::vcCredit);
+            l.foreignDebit = t.at(s, L::vcForeignDebit);
+            l.foreignCredit = t.at(s, L::vcForeignCredit);
+            l.quantityDebit = t.at(s, L::vcQuantityDebit);
+            l.quantityCredit = t.at(s, L::vcQuantityCredit);
+            l.unitPrice = t.at(s, L::vcUnitPrice);
+            l.codeKey = readers::codeKey(t.at(s, L::vcCode));
+            v.lines.push_back(l);
+        }
+        out.push_back(std::move(v));
+        g += c;
+    }
+    return out;
+}
+
+// What both commands read and check before anything changes: the style, the widened rows
+// and their vouchers. Throws ui::CommandStop with the message of the first check that fails.
+struct Run {
+    PaperStyle style;
+    RowSpan span;
+    std::vector<PrintVoucher> vouchers;
+};
+
+Run prepare(Workbook& wb, int first, int last, bool oneClick) {
+    app::AppState& as = app::state();
+    Run run;
+    run.style = paperStyle(S::setting(wb, S::PaperStyle), oneClick);
+    if (last > as.link.g_lastVoucherRow) last = as.link.g_lastVoucherRow;
+    if (last < first) throw ui::CommandStop(emptySelectionMessage());
+    VoucherRows rows;
+    VoucherRuns runs;
+    run.span = widenSelection(voucherSheet(wb), first, last, as.link.g_voucherUsedRows, &rows, &runs);
+    const QString fault = checkPrintRows(rows, run.span.first, run.span.last);
+    if (!fault.isEmpty()) throw ui::CommandStop(fault);
+    as.link.g_selFirstRow = run.span.first;
+    as.link.g_selLastRow = run.span.last;
+    if (!wb.findSheet(run.style.templateName)) throw ui::CommandStop(missingTemplateMessage(run.style.templateName));
+    run.vouchers = vouchersOf(rows, runs, run.span);
+    return run;
+}
+
+Worksheet& makePrintSheet(Workbook& wb, const PaperStyle& style) {
+    Worksheet* ws = L::CopyTemplateSheet(wb, style.templateName, L::kPrintSheet, L::Placement::BeforeActive);
+    if (!ws) throw ui::CommandStop(missingTemplateMessage(style.templateName));
+    return *ws;
+}
+
+int templateRows(Worksheet& ws) { return std::max(L::kPrintTemplateLastRow, ws.UsedRange().area().r2); }
+
+void minimisePanel() {
+    if (printHooks().minimisePanel) ui::tryStep(printHooks().minimisePanel);
+}
+
+} // namespace
+
+bool runPrintPreview() {
+    return ui::runCommand([] {
+        app::AppState& as = app::state();
+        app::AttachSpreadsheet();
+        Workbook& wb = *as.link.g_workbook;
+        Worksheet& vs = voucherSheet(wb);
+        if (app::isBlank(vs.Cells(3, L::vcDate).Value()) && app::isBlank(vs.Cells(3, L::vcSummary).Value()))
+            throw ui::CommandStop(noVouchersMessage());
+        if (app::isBlank(vs.Cells(std::max(1, as.link.g_selFirstRow), L::vcDate).Value()))
+            throw ui::CommandStop(noSelectionMessage());
+        minimisePanel();
+        const QHash<QString, QString> units = unitsOf(wb);
+        const std::array<QString, 5> signers = signatories(wb);
+        app::panel::SwitchesOff off;
+        vs.Activate();
+        app::AttachSpreadsheet();
+        sheet::Application& xl = *wb.Parent();
+        xl.DisplayAlerts = xl.ScreenUpdating = xl.EnableEvents = false;
+
+        int first = as.link.g_selFirstRow, last = as.link.g_selLastRow;
+        if ((first >= L::kFirstDataRow && app::isBlank(vs.Cells(first, L::vcDate).Value())) ||
+            (first < L::kFirstDataRow && last < L::kFirstDataRow))
+            throw ui::CommandStop(emptySelectionMessage());
+        first = std::max(first, L::kFirstDataRow);
+        const Run run = prepare(wb, first, last, false);
+
+        Worksheet& out = makePrintSheet(wb, run.style);
+        if (run.span.size() > kMaxPrintRows && ui::MsgBox(adviceMessage(), ui::vbOKCancel, runTitle()) == ui::vbCancel) return;
+        out.Activate();
+        xl.DisplayAlerts = false;
+        BlockSetup setup;
+        setup.blockRows = run.style.blockRows;
+        setup.lineRows = run.style.lineRows;
+        setup.unitName = as.params.g_unitName;
+        setup.signatories = signers;
+        setup.units = units;
+        const int rows = templateRows(out);
+        extendBlocks(out, setup.blockRows, rows, blocksNeeded(run.vouchers, setup.lineRows));
+        const int b = writeVouchers(out, run.vouchers, setup);
+        if (as.link.g_voucherUsedRows < kMaxPrintRows) out.RangeA1(QStringLiteral("H15")).setValue(CellValue::text(hintText()));
+        finishSheet(out, b, setup.blockRows, rows, settingIsOne(wb, S::HideBrandMark), run.style.breakEveryBlock);
+        xl.ScreenUpdating = true;
+        ui::tryStep([&] { out.RangeA1(QStringLiteral("G1")).Select(); });
+        xl.Calculation = sheet::xlCalculationAutomatic;
+        ui::tryStep([] { app::bringSpreadsheetToFront(); });
+    });
+}
+
+bool runPrintNow() {
+    return ui::runCommand([] {
+        app::AppState& as = app::state();
+        minimisePanel();
+        Workbook* before = app::attachedWorkbook();
+        if (!before) {
+            app::AttachSpreadsheet();
+            before = as.link.g_workbook;
+        }
+        const std::array<QString, 5> signers = signatories(*before);
+        voucherSheet(*before).Activate();
+        app::AttachSpreadsheet();
+        Workbook& wb = *as.link.g_workbook;
+        Worksheet& vs = voucherSheet(wb);
+        app::panel::SwitchesOff off(true, true, false);
+
+        const int first = as.link.g_selFirstRow, last = as.link.g_selLastRow;
+        // a selection from the title rows is refused, not moved down
+        if (first < L::kFirstDataRow || app::isBlank(vs.Cells(first, L::vcDate).Value()))
+            throw ui::CommandStop(emptySelectionMessage());
+        const Run run = prepare(wb, first, last, true);
+        if (run.span.size() > kMaxPrintRows) {
+            ui::MsgBox(refusalMessage(), ui::vbOKOnly | ui::vbSystemModal, runTitle());
+            throw ui::CommandStop();
+        }
+
+        Worksheet& out = makePrintSheet(wb, run.style);
+        vs.Activate();
+        BlockSetup setup;
+        setup.blockRows = run.style.blockRows;
+        setup.lineRows = run.style.lineRows;
+        setup.plain = true;
+        setup.dateForm = DateForm::Spaced;
+        setup.unitName = as.params.g_unitName;
+        setup.signatories = signers;
+        const int rows = templateRows(out);
+        extendBlocks(out, setup.blockRows, rows, blocksNeeded(run.vouchers, setup.lineRows));
+        const int b = writeVouchers(out, run.vouchers, setup);
+        wb.Parent()->DisplayAlerts = true;
+        finishSheet(out, b, setup.blockRows, rows, settingIsOne(wb, S::HideBrandMark), false);
+        try {
+            out.PrintOut(1);
+        } catch (const sheet::SheetError& e) {
+            ui::MsgBox(printFailedMessage(e.message()), ui::vbOKOnly | ui::vbSystemModal);
+        }
+        vs.Activate();
+    });
+}
+
+} // namespace vouchers

@@ -1,0 +1,246 @@
+#include "workbook/vouchers/printdb.h"
+
+#include "app/core/appstate.h"
+#include "app/core/cells.h"
+#include "app/core/hooks.h"
+#include "app/core/panelcommands.h"
+#include "app/core/settingsrows.h"
+#include "database/store/schema.h"
+#include "database/store/settings.h"
+#include "platform/db/db.h"
+#include "platform/net/net.h"
+#include "platform/sheet/model.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprint.h"
+#include "workbook/readers/cells.h"
+#include "workbook/vouchers/print.h"
+#include "workbook/vouchers/printblocks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace vouchers {
+
+using sheet::CellValue;
+using vb::Variant;
+using namespace print;
+namespace L = layout;
+
+namespace {
+
+constexpr int kLineCountColumn = 22;
+constexpr int kMaxPrintLines = 200;
+const QString kPrintWorkbookName = QStringLiteral("pingzhengdayin.xlsm");
+
+bool emptyElement(const Variant& v) { return v.isEmpty() || v.isNull() || (v.isString() && v.string().isEmpty()); }
+
+// A work-array value as the sheet receives it.
+CellValue cellOf(const Variant& v) {
+    if (emptyElement(v)) return CellValue();
+    if (v.isString()) return CellValue::text(v.string());
+    if (v.type() == vb::VarType::Boolean) return CellValue::boolean(v.boolean());
+    if (v.isError()) return CellValue::text(vb::CStr(v));
+    return CellValue::number(v.number());
+}
+
+QString textOf(const Variant& v) { return emptyElement(v) ? QString() : vb::CStr(v); }
+
+// The voucher lines of the range, checked whole before anything is changed.
+std::vector<PrintVoucher> rangeVouchers(const std::vector<std::array<Variant, 32>>& work, int first, int last) {
+    if (first < 1 || last < first || last > int(work.size()))
+        throw ui::CommandStop(QStringLiteral("提示：没有要打印的凭证行（打印范围 %1 至 %2 行），凭证打印表没有生成。").arg(first).arg(last));
+    std::vector<PrintVoucher> out;
+    for (int r = first; r <= last;) {
+        const auto& head = work[std::size_t(r - 1)];
+        double n = 0;
+        const Variant& count = head[kLineCountColumn - 1];
+        if (!vb::parseNumber(textOf(count), &n) || n < 1 || n != std::floor(n))
+            throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的凭证行数“%2”无效（应为 1 以上的整数），凭证打印表没有生成。")
+                                      .arg(r)
+                                      .arg(textOf(count)));
+        if (r + int(n) - 1 > last)
+            throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行起的凭证有 %2 行，超出了打印范围（到第 %3 行），凭证打印表没有生成。")
+                                      .arg(r)
+                                      .arg(int(n))
+                                      .arg(last));
+        PrintVoucher v;
+        try {
+            v.date = vb::CDate(head[0]);
+        } catch (const vb::VbError&) {
+            throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的日期“%2”无效，凭证打印表没有生成。").arg(r).arg(textOf(head[0])));
+        }
+        v.number = textOf(head[1]);
+        v.attachments = textOf(head[15]);
+        for (int s = r; s < r + int(n); ++s) {
+            const auto& f = work[std::size_t(s - 1)];
+            PrintLine l;
+            l.summary = cellOf(f[2]);
+            l.name = cellOf(f[4]);
+            l.debit = cellOf(f[5]);
+            l.credit = cellOf(f[6]);
+            l.foreignDebit = cellOf(f[7]);
+            l.foreignCredit = cellOf(f[8]);
+            l.quantityDebit = cellOf(f[9]);
+            l.quantityCredit = cellOf(f[10]);
+            l.unitPrice = cellOf(f[11]);
+            l.codeKey = readers::codeKey(textOf(f[3]));
+            for (const CellValue* amount : {&l.debit, &l.credit}) {
+                double d = 0;
+                if (!readers::cellNumber(*amount, &d))
+                    throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的金额“%2”不是数字，凭证打印表没有生成。")
+                                              .arg(s)
+                                              .arg(app::cellText(*amount)));
+            }
+            v.lines.push_back(l);
+        }
+        out.push_back(std::move(v));
+        r += int(n);
+    }
+    return out;
+}
+
+// The units of measure of the account set's chart, by code.
+QHash<QString, QString> unitsOf(const QString& mdbPath) {
+    QHash<QString, QString> units;
+    db::Connection conn(mdbPath, store::accountSetRequirements());
+    db::Recordset rs(conn, QStringLiteral("SELECT 科目编码, 计量单位 FROM 科目设置表  ORDER BY [排序代码] ASC"));
+    for (; !rs.Eof(); rs.MoveNext()) units.insert(readers::codeKey(textOf(rs.Field(0))), textOf(rs.Field(1)));
+    return units;
+}
+
+bool brandMarkHidden(sheet::Workbook& book) {
+    bool hidden = false;
+    ui::tryStep([&] {
+        const CellValue v = app::settings::setting(book, app::settings::HideBrandMark);
+        double d = 0;
+        hidden = v.isNumber() ? v.asNumber() == 1 : v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
+    });
+    return hidden;
+}
+
+} // namespace
+
+bool generateDatabasePrint(sheet::Workbook& book) {
+    app::AppState& as = app::state();
+    struct ClearWork {
+        app::AppState& as;
+        ~ClearWork() { as.work.g_cashFlowVouchers.clear(); }
+    } clearWork{as};
+    return ui::runCommand([&] {
+        app::panel::SwitchesOff off;
+        const std::vector<PrintVoucher> vouchers = rangeVouchers(as.work.g_cashFlowVouchers, as.link.g_selFirstRow, as.link.g_selLastRow);
+        BlockSetup setup;
+        try {
+            setup.units = unitsOf(as.params.g_mdbPath);
+        } catch (const db::Error& e) {
+            throw ui::CommandStop(QStringLiteral("提示：读取账套的科目计量单位时出错：%1").arg(e.message()));
+        }
+        const PaperStyle style = paperStyle(as.params.g_voucherPaperStyle);
+        if (!book.findSheet(style.templateName))
+            throw ui::CommandStop(QStringLiteral("提示：打印模板文件中没有凭证打印模板工作表【%1】，凭证打印表没有生成。请删除打印模板文件后重新下载。")
+                                      .arg(style.templateName));
+        sheet::Worksheet* out = L::CopyTemplateSheet(book, style.templateName, L::kPrintSheet, L::Placement::BeforeActive);
+        if (!out) throw ui::CommandStop(QStringLiteral("提示：无法从模板【%1】生成凭证打印表。").arg(style.templateName));
+        out->Activate();
+        book.Parent()->DisplayAlerts = false;
+        setup.blockRows = style.blockRows;
+        setup.lineRows = style.lineRows;
+        setup.unitName = as.params.g_unitName;
+        setup.signatories = as.params.g_signatories;
+        const int rows = std::max(L::kPrintTemplateLastRow, out->UsedRange().area().r2);
+        extendBlocks(*out, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
+        const int b = writeVouchers(*out, vouchers, setup);
+        finishSheet(*out, b, setup.blockRows, rows, brandMarkHidden(book), style.breakEveryBlock);
+        book.Parent()->ScreenUpdating = true;
+        ui::tryStep([&] { out->RangeA1(QStringLiteral("G1")).Select(); });
+        book.Parent()->Calculation = sheet::xlCalculationAutomatic;
+        ui::tryStep([&] {
+            if (app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(&book);
+        });
+    });
+}
+
+QString printWorkbookFolder() { return QDir(sys::programFolder()).filePath(QStringLiteral("dayinmuban")); }
+
+QString printWorkbookPath(QString* problem) {
+    const QString folder = printWorkbookFolder();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(kPrintWorkbookName);
+    // any file named pingzhengdayin.xl* counts as there; the .xlsm is the one opened
+    if (!QDir(folder).entryList({QStringLiteral("pingzhengdayin.xl*")}, QDir::Files).isEmpty()) return path;
+    const net::FetchResult r = net::fetch(kPrintWorkbookName, folder);
+    if (!r.ok) {
+        if (problem)
+            *problem = QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message;
+        return QString();
+    }
+    return path;
+}
+
+std::vector<int> lineCountsFromLineNumbers(const std::vector<int>& numbers) {
+    std::vector<int> counts(numbers.size(), 0);
+    int below = 0, q = 0;
+    for (std::size_t i = numbers.size(); i-- > 0;) {
+        const int n = numbers[i];
+        if (below == 0 || n >= below) q = n;
+        counts[i] = q;
+        below = n;
+    }
+    return counts;
+}
+
+int prepareMonthPrint(const QString& mdbPath, int year, int month, const QStringList& voucherNumbers, QString* problem) {
+    app::AppState& as = app::state();
+    as.work.g_cashFlowVouchers.clear();
+    as.link.g_selFirstRow = as.link.g_selLastRow = 0;
+    store::AccountSetSettings settings;
+    store::LoadAccountSetSettings(mdbPath, settings);
+    as.params.g_mdbPath = mdbPath;
+    as.params.g_unitName = settings.unitName;
+    as.params.g_signatories = settings.signatories;
+    as.params.g_voucherPaperStyle = settings.voucherPaperStyle;
+    db::Connection conn(mdbPath, store::accountSetRequirements());
+    db::Recordset rs(conn,
+                     QStringLiteral("SELECT * FROM 凭证表 where 年= %1 and 月=%2 ORDER BY Val([年]) ASC,Val([月]) ASC,[凭证字] ASC,"
+                                    "Val([凭证号码]) ASC,Val([凭证行号]) ASC")
+                         .arg(year)
+                         .arg(month));
+    std::vector<int> lineNumbers;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (!voucherNumbers.isEmpty() && !voucherNumbers.contains(textOf(rs.Field(1)).trimmed())) continue;
+        std::array<Variant, 32> row;
+        for (int k = 0; k < 32 && k < rs.FieldCount(); ++k)
+            if (!emptyElement(rs.Field(k))) row[std::size_t(k)] = rs.Field(k);
+        as.work.g_cashFlowVouchers.push_back(row);
+        double n = 0;
+        lineNumbers.push_back(vb::parseNumber(textOf(row[31]), &n) ? int(n) : 0);
+    }
+    const int lines = int(lineNumbers.size());
+    if (lines == 0) {
+        if (problem) *problem = QStringLiteral("提示：%1 年 %2 月没有要打印的凭证。").arg(year).arg(month);
+        return 0;
+    }
+    if (lines > kMaxPrintLines) {
+        as.work.g_cashFlowVouchers.clear();
+        if (problem) *problem = QStringLiteral("提示：一次选择的打印凭证行不可以超过200行，请重新选择。");
+        return 0;
+    }
+    const std::vector<int> counts = lineCountsFromLineNumbers(lineNumbers);
+    for (int i = 0; i < lines; ++i) as.work.g_cashFlowVouchers[std::size_t(i)][kLineCountColumn - 1] = Variant(counts[std::size_t(i)]);
+    as.link.g_selFirstRow = 1;
+    as.link.g_selLastRow = lines;
+    return lines;
+}
+
+void copyBrandMarkSetting(const QString& mdbPath, sheet::Workbook& book) {
+    store::AccountSetSettings settings;
+    store::LoadAccountSetSettings(mdbPath, settings);
+    app::settings::setSetting(book, app::settings::HideBrandMark,
+                              settings.hideBrandMark == 0 ? CellValue() : CellValue::number(settings.hideBrandMark));
+}
+
+} // namespace vouchers
