@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <QProcess>
+#include <QThread>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -493,13 +494,22 @@ TEST(Conformance, OpenpyxlReadsWhatWeRead) {
     QElapsedTimer timer;
     timer.start();
 
-    // openpyxl reads everything in one process while sheettool dumps four files at a time;
-    // outputs go to files so that no process waits on a full pipe
+    // openpyxl reads the files in a few processes side by side (each a slice of the list)
+    // while sheettool dumps four files at a time; outputs go to files so that no process
+    // waits on a full pipe
     zt::test::ScratchDir out;
-    QProcess py;
-    py.setStandardOutputFile(out.file(QStringLiteral("openpyxl.txt")));
-    py.setStandardErrorFile(out.file(QStringLiteral("openpyxl.err")));
-    py.start(python, QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + files);
+    const int readers = std::clamp(QThread::idealThreadCount() / 2, 1, 6);
+    std::vector<std::unique_ptr<QProcess>> pys;
+    for (int k = 0; k < readers; ++k) {
+        QStringList slice;
+        for (qsizetype i = k; i < files.size(); i += readers) slice << files[i];
+        if (slice.isEmpty()) continue;
+        auto py = std::make_unique<QProcess>();
+        py->setStandardOutputFile(out.file(QStringLiteral("openpyxl%1.txt").arg(k)));
+        py->setStandardErrorFile(out.file(QStringLiteral("openpyxl%1.err").arg(k)));
+        py->start(python, QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + slice);
+        pys.push_back(std::move(py));
+    }
     std::vector<ToolRun> dumps(std::size_t(files.size()));
     for (qsizetype first = 0; first < files.size(); first += 4) {
         std::vector<std::unique_ptr<QProcess>> batch;
@@ -518,14 +528,15 @@ TEST(Conformance, OpenpyxlReadsWhatWeRead) {
             if (f.open(QIODevice::ReadOnly)) r.out = f.readAll();
         }
     }
-    ASSERT_TRUE(py.waitForFinished(540000)) << "openpyxl did not finish";
-    if (py.exitCode() != 0) {
-        QFile err(out.file(QStringLiteral("openpyxl.err")));
-        FAIL() << "openpyxl failed: " << (err.open(QIODevice::ReadOnly) ? err.readAll().toStdString() : std::string());
-    }
     QHash<QString, BookDump> theirs;
-    {
-        QFile f(out.file(QStringLiteral("openpyxl.txt")));
+    for (std::size_t k = 0; k < pys.size(); ++k) {
+        QProcess& py = *pys[k];
+        ASSERT_TRUE(py.waitForFinished(540000)) << "openpyxl did not finish";
+        if (py.exitCode() != 0) {
+            QFile err(out.file(QStringLiteral("openpyxl%1.err").arg(k)));
+            FAIL() << "openpyxl failed: " << (err.open(QIODevice::ReadOnly) ? err.readAll().toStdString() : std::string());
+        }
+        QFile f(out.file(QStringLiteral("openpyxl%1.txt").arg(k)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         BookDump* cur = nullptr;
         for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
