@@ -259,6 +259,7 @@ void wireProgram() {
     panel.newAccountSetConfirmation = [] { setupui::showNewAccountSet(); };
     auto& tools = setup::hooks();
     tools.hideMainWindow = [] { ui::form<Form9000>().Hide(); };
+    tools.reloadMainWindowSettings = [] { ui::form<Form9000>().reloadSettingsBoxes(); };
     tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
     tools.showNameRefresh = [] { setupui::showNameRefresh(); };
     tools.showNumberTidy = [] { setupui::showNumberTidy(); };

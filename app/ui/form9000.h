@@ -62,6 +62,9 @@ public:
     void Label7_Click();      // 账簿
     void Label6_Click();      // 报表
     void Label8_Click();      // 设置
+    // The 设置 page's boxes read the workbook's unit name and signatories again (after an
+    // initialisation cleared them under the panel).
+    void reloadSettingsBoxes();
     void Label54_Click();     // 固资
     void Label3_Click();      // 帮助
 

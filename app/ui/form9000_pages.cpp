@@ -905,15 +905,7 @@ void Form9000::Label8_Click() {
     for (QWidget* w : {Command3, Command5, Command7}) w->show();
     sheet::Workbook* wb = app::attachedWorkbook();
     const bool attached = wb != nullptr;
-    if (attached) {
-        ui::tryStep([&] {
-            const app::panel::Signatories s = app::panel::readSignatories(*wb);
-            Text1->setText(s.unitName);
-            Text2->setText(s.head);
-            Text3->setText(s.accountingHead);
-            Text4->setText(s.preparer);
-        });
-    }
+    reloadSettingsBoxes();
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2), static_cast<QWidget*>(Text3),
                        static_cast<QWidget*>(Text4), static_cast<QWidget*>(Text5)})
         w->show();
@@ -925,6 +917,18 @@ void Form9000::Label8_Click() {
         chart->Activate();
     });
     if (activated) app::bringSpreadsheetToFront();
+}
+
+void Form9000::reloadSettingsBoxes() {
+    sheet::Workbook* wb = app::attachedWorkbook();
+    if (!wb) return;
+    ui::tryStep([&] {
+        const app::panel::Signatories s = app::panel::readSignatories(*wb);
+        Text1->setText(s.unitName);
+        Text2->setText(s.head);
+        Text3->setText(s.accountingHead);
+        Text4->setText(s.preparer);
+    });
 }
 
 void Form9000::Command3_Click() {

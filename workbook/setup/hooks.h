@@ -14,6 +14,9 @@ struct Hooks {
     // initialisation.
     std::function<void()> hideMainWindow;
     std::function<void()> showFloatingWindow;
+    // The panel's unit-name and signatory boxes read the blank settings again after an
+    // initialisation, so a later 保存修改 does not write the old names back.
+    std::function<void()> reloadMainWindowSettings;
 
     // What the upgrade, options and paper-style windows ask of other areas; an empty hook
     // disables the control that needs it.

@@ -256,6 +256,14 @@ TEST_F(Panel, SettingsPageSavesUnitNameIntoHeaders) {
     p.Label8_Click();
     EXPECT_EQ(p.Text1->text(), QStringLiteral("新单位有限公司"));
     EXPECT_FALSE(shown(p.Label33));
+
+    // Settings cleared under the panel (an initialisation): the boxes follow, so 保存修改
+    // cannot write the old names back.
+    app::settings::setSetting(*wb, app::settings::UnitName, sheet::CellValue());
+    app::settings::setSetting(*wb, app::settings::Head, sheet::CellValue());
+    p.reloadSettingsBoxes();
+    EXPECT_TRUE(p.Text1->text().isEmpty());
+    EXPECT_TRUE(p.Text2->text().isEmpty());
 }
 
 // Workbooks made from each template keep the voucher title in A1 and one unit line (D1)

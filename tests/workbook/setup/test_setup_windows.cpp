@@ -30,12 +30,13 @@ using namespace setupui;
 namespace {
 
 struct SetupWindows : ::testing::Test {
-    int mainShown = 0, mainHidden = 0, floating = 0;
+    int mainShown = 0, mainHidden = 0, floating = 0, reloaded = 0;
     void SetUp() override {
         app::resetState();
         app::hooks().showMainWindow = [this] { ++mainShown; };
         setup::hooks().hideMainWindow = [this] { ++mainHidden; };
         setup::hooks().showFloatingWindow = [this] { ++floating; };
+        setup::hooks().reloadMainWindowSettings = [this] { ++reloaded; };
     }
     void TearDown() override {
         ui::unloadAll();
@@ -99,6 +100,7 @@ TEST_F(SetupWindows, SystemChoiceInitialisesAndLeavesTheFloatingButton) {
     EXPECT_EQ(mainShown, 1);
     EXPECT_EQ(mainHidden, 1);
     EXPECT_EQ(floating, 1);
+    EXPECT_EQ(reloaded, 1) << "the panel's boxes must not keep the old unit name";
     EXPECT_EQ(answers.lastMessage(), setup::kInitialisedMessage);
 
     form9510& again = ui::form<form9510>();

@@ -60,6 +60,7 @@ void form9510::Command1_Click() {
         Unload();
         if (setup::hooks().hideMainWindow) setup::hooks().hideMainWindow();
         if (setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow();
+        if (setup::hooks().reloadMainWindowSettings) setup::hooks().reloadMainWindowSettings();
     });
     Q_UNUSED(done);
 }
