@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
 #include "platform/vb/vb.h"
+#include "workbook/vouchers/print.h"
 
 #include <QStringList>
 #include <cmath>
@@ -62,16 +63,8 @@ BrandMarkResult storeHideBrandMark(sheet::Workbook& wb, bool checked) {
 }
 
 int storedPaperStyle(sheet::Workbook& wb) {
-    const sheet::CellValue v = s::setting(wb, s::PaperStyle);
-    double d = 0;
-    if (v.isNumber()) d = v.asNumber();
-    else if (v.isText() && !v.asText().trimmed().isEmpty()) {
-        bool ok = false;
-        d = v.asText().trimmed().toDouble(&ok);
-        if (!ok) return 0;   // text: no style, so the first option
-    }
-    if (!std::isfinite(d) || std::fabs(d) > 32767) return 0;
-    return int(vb::Round(d));
+    // the printing's own reading, so the window never shows a style the vouchers are not printed in
+    return vouchers::paperStyle(s::setting(wb, s::PaperStyle)).style;
 }
 
 int paperOption(int stored) { return stored >= 2 && stored <= 7 ? stored : 1; }

@@ -40,8 +40,8 @@ BrandMarkResult storeHideBrandMark(sheet::Workbook& wb, bool checked);
 // The process that stops the switch from working.
 inline const QString kBlockingProcess = QStringLiteral("360tray.exe");
 
-// Paper style (C22): the stored whole number (0 when empty or not a number) and the option it
-// selects (2-7 as stored, anything else 1).
+// Paper style (C22): the style the vouchers are printed in (1 when empty or not a whole number
+// 1-7) and the option a stored number selects (2-7 as stored, anything else 1).
 int storedPaperStyle(sheet::Workbook& wb);
 int paperOption(int stored);
 void storePaperStyle(sheet::Workbook& wb, int style);

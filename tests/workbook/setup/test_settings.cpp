@@ -5,6 +5,7 @@
 #include "app/core/attach.h"
 #include "app/core/settingsrows.h"
 #include "workbook/setup/settingsedit.h"
+#include "workbook/vouchers/print.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +56,14 @@ TEST_F(SettingsTest, PaperStyleStoredAndOptionChosen) {
     Workbook* wb = accountSet();
     struct Case { CellValue stored; int option; };
     const Case cases[] = {{CellValue(), 1}, {CellValue::number(6), 6}, {CellValue::number(9), 1},
-                          {CellValue::number(0), 1}, {CellValue::text(QStringLiteral("abc")), 1}, {CellValue::text(QStringLiteral("3")), 3}};
+                          {CellValue::number(0), 1}, {CellValue::text(QStringLiteral("abc")), 1}, {CellValue::text(QStringLiteral("3")), 3},
+                          {CellValue::number(2.5), 1}, {CellValue::number(6.6), 1}, {CellValue::text(QStringLiteral("4.5")), 1}};
     for (const Case& k : cases) {
+        SCOPED_TRACE(&k - cases);
         s::setSetting(*wb, s::PaperStyle, k.stored);
         EXPECT_EQ(setup::paperOption(setup::storedPaperStyle(*wb)), k.option);
+        // the window shows the style the vouchers are printed in
+        EXPECT_EQ(vouchers::paperStyle(k.stored).style, k.option);
     }
     setup::storePaperStyle(*wb, 9);
     EXPECT_EQ(s::setting(*wb, s::PaperStyle), CellValue::number(1));
