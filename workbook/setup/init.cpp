@@ -15,6 +15,7 @@
 #include "workbook/setup/pickerlist.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace setup {
 
@@ -211,9 +212,22 @@ QString blankFileName(const QDateTime& now, const QString& extension) {
     return QStringLiteral("01墨枢财务基础数据表") + now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral("  空白") + extension;
 }
 
+QString freeFileName(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (!QFileInfo::exists(dir.filePath(name))) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+        if (!QFileInfo::exists(dir.filePath(candidate))) return candidate;
+    }
+}
+
 bool downloadBlankFile(const std::function<QDateTime()>& clock) {
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-    const QString local = QDir(sys::programFolder()).filePath(blankFileName(now));
+    const QString folder = sys::programFolder();
+    const QString local = QDir(folder).filePath(freeFileName(folder, blankFileName(now)));
     const bool ok = app::fetchFile(QStringLiteral("/01reruzirizedudo2010.xlsm"), local);
     ui::MsgBox(ok ? QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。") : QStringLiteral("网络存在问题，下载最新版数据文件未成功。"), ui::vbOKOnly | ui::vbSystemModal);
     return ok;

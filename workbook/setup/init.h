@@ -45,7 +45,11 @@ extern const QString kInitialisedMessage;
 // The blank data file of Command2: the program folder's "01墨枢财务基础数据表", the stamp
 // "yyyymmddhhmmss", two blanks, "空白" and the extension.
 QString blankFileName(const QDateTime& now, const QString& extension = QStringLiteral(".xlsm"));
-// Fetches the blank template into the program folder under that name and says how it went.
+// The name in folder no file holds yet: name itself, else name with " (2)", " (3)", … before
+// its extension, so a second run within the same second neither fails nor meets the first
+// run's file.
+QString freeFileName(const QString& folder, const QString& name);
+// Fetches the blank template into the program folder under that name (made free) and says how it went.
 // The clock is the current time unless a test sets one. True when the file arrived.
 bool downloadBlankFile(const std::function<QDateTime()>& clock = {});
 

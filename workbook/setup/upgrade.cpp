@@ -10,6 +10,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/setup/init.h"
 #include "workbook/setup/pickerlist.h"
 #include "workbook/setup/sheetcopy.h"
 
@@ -207,7 +208,7 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     // 1-3: the template under the new name
     status(QStringLiteral("开始下载最新版本excel数据文件模板"));
     const QDateTime now = o.now.isValid() ? o.now : QDateTime::currentDateTime();
-    res.newName = upgradeFileName(now);
+    res.newName = freeFileName(o.programFolder, upgradeFileName(now));
     res.newPath = QDir(o.programFolder).filePath(res.newName);
     const bool fetched = app::fetchFile(kUpgradeTemplate, res.newPath);
     bar(2000);

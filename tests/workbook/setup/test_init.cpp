@@ -218,6 +218,10 @@ TEST(BlankFile, NameUnderAFixedClockAndTheTwoMessages) {
     EXPECT_TRUE(setup::downloadBlankFile([at] { return at; }));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。"));
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("01墨枢财务基础数据表20240305140709  空白.xlsm"))));
+    // a second download in the same second: a file of its own, not a network failure
+    EXPECT_TRUE(setup::downloadBlankFile([at] { return at; }));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。"));
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("01墨枢财务基础数据表20240305140709  空白 (2).xlsm"))));
     qunsetenv("ZHANGTAO_TEMPLATES");
 }
 

@@ -211,6 +211,28 @@ TEST_F(UpgradeTest, FailingStepLeavesEverythingOpenAndUnsaved) {
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), before);
 }
 
+// Two upgrades within one second: the second file takes a free name, the first stays as saved.
+TEST_F(UpgradeTest, SecondUpgradeInTheSameSecondKeepsTheFirstFile) {
+    Workbook* first = accountSet();
+    addVouchers(*first, 12);
+    const setup::UpgradeResult a = setup::upgradeWorkbook(*first, options());
+    ASSERT_EQ(a.outcome, setup::UpgradeResult::Completed);
+    QFile f(a.newPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    f.close();
+
+    Workbook* second = accountSet();
+    addVouchers(*second, 20);
+    const setup::UpgradeResult b = setup::upgradeWorkbook(*second, options());
+    ASSERT_EQ(b.outcome, setup::UpgradeResult::Completed) << answers.lastMessage().toStdString();
+    EXPECT_EQ(b.newPath, program.file(QStringLiteral("01墨枢财务基础数据表20250304050607 (2).xlsm")));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("01墨枢财务基础数据表20250304050607 (2).xlsm")));
+    EXPECT_EQ(b.voucherLines, 18);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), before);
+}
+
 // The window's way: saved at the new path in the program folder, the old workbook closed
 // unsaved, the completion message naming the new file.
 TEST_F(UpgradeTest, CompletedUpgradeSavesTheNewFileAndClosesTheOld) {
