@@ -58,8 +58,13 @@ void WorkbookManager::sync() {
     for (int i = 1; i <= app_->WorkbooksCount(); ++i) {
         Workbook* wb = app_->Workbooks(i);
         auto it = windows_.find(wb);
-        if (it == windows_.end()) show(wb);
-        else it->second->syncFromWorkbook();
+        // a workbook a command opens while the screen is held (an upgrade's new file) shows
+        // once the command lets the screen update again, not in the middle of its run
+        if (it == windows_.end()) {
+            if (app_->ScreenUpdating) show(wb);
+        } else {
+            it->second->syncFromWorkbook();
+        }
     }
 }
 

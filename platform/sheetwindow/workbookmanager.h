@@ -26,7 +26,8 @@ public:
     sheet::Application* application() const { return app_; }
 
     // Follows the application every `intervalMs`: windows for new workbooks, windows of
-    // closed ones removed, cells and selection repainted (held while ScreenUpdating is off).
+    // closed ones removed, cells and selection repainted (new windows and repainting held
+    // while ScreenUpdating is off).
     void start(int intervalMs = 150);
     void stop();
     // One pass of what the timer does.

@@ -420,11 +420,16 @@ TEST_F(WindowTest, ScreenUpdatingOffDefersRepainting) {
     manager->sync();
     EXPECT_NE(m->seenChangeCount(), vouchers->changeCount);
     EXPECT_NE(window->view()->currentIndex(), cell(6, 1));
+    // a workbook a command opens meanwhile gets its window only when the screen updates again
+    Workbook* opened = app.Add();
+    manager->sync();
+    EXPECT_EQ(manager->windowFor(opened), nullptr);
     app.ScreenUpdating = true;
     manager->sync();
     EXPECT_EQ(m->seenChangeCount(), vouchers->changeCount);
     EXPECT_EQ(window->view()->currentIndex(), cell(6, 1));
     EXPECT_EQ(shown(3, 3), QStringLiteral("批量"));
+    EXPECT_NE(manager->windowFor(opened), nullptr);
 }
 
 TEST_F(WindowTest, FindMovesToTheNextMatchAndSaysWhenThereIsNone) {
