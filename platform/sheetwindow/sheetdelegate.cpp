@@ -82,6 +82,38 @@ int rightOverflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index
     return 0;
 }
 
+// Printing: whether the text of column `src` is drawn by its own cell over column k (k right
+// of a left-aligned source, or left of a right-aligned one): every cell from the source to k
+// lies in the block, is empty, unmerged and spilled into by that source; on the right also
+// unfilled, since it is painted after the source and would cover the text.
+bool sourceCovers(const Worksheet* ws, LookCache& looks, const CellPaintOptions& o, int r, const Row* row, int src, int k) {
+    if (!o.lastCol || k < o.firstCol || k > o.lastCol || src < o.firstCol || src > o.lastCol) return false;
+    const int step = k > src ? 1 : -1;
+    for (int j = src + step;; j += step) {
+        if (!displayText(ws, r, j).isEmpty() || mergeOf(ws, o.index, r, j)) return false;
+        int reach = 0;
+        if (step > 0) {
+            if (overflowSource(ws, looks, o.index, r, j, row, &reach) != src) return false;
+            QColor conditional;
+            if (looks.look(styleAt(ws, r, j)).fill.isValid() || (o.index && o.index->conditionalFill(r, j, &conditional)))
+                return false;
+        } else if (overflowSource(ws, looks, o.index, r, j, row, &reach) ||
+                   rightOverflowSource(ws, looks, o.index, r, j, row, &reach) != src) {
+            return false;
+        }
+        if (j == k) return true;
+    }
+}
+
+// Printing: the width (as drawn) of the neighbours a spilling text of column c covers.
+int coveredWidth(const Worksheet* ws, LookCache& looks, const CellPaintOptions& o, int r, const Row* row, int c, int step,
+                 double unit) {
+    double w = 0;
+    for (int k = c + step; sourceCovers(ws, looks, o, r, row, c, k); k += step)
+        w += (columnHidden(ws, k) ? 0 : columnPixels(columnWidthChars(ws, k))) * unit;
+    return int(std::lround(w));
+}
+
 void drawBorder(QPainter* p, const BorderPen& b, QPoint a, QPoint z, bool vertical) {
     QPen pen(b.color);
     pen.setWidth(1);
@@ -151,19 +183,29 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
         if (lk.wrap && !numeric) flags |= Qt::TextWordWrap;
         if (numeric && tw > tr.width() && !merge) {
             text = QString(std::max(1, int(tr.width() / std::max(1.0, fm.horizontalAdvance('#')))), '#');
-        } else if (!lk.wrap && !numeric && (al & Qt::AlignLeft) && !merge && tw > tr.width()) {
-            // text runs over the empty cells to its right; they draw their own part
+        }
+        const double scale = rect.width() / double(std::max(1, columnPixels(columnWidthChars(ws, c))));
+        int coverLeft = 0, coverRight = 0;   // neighbours this cell draws its text over (printing)
+        const bool spills = !numeric && !lk.wrap && !merge && tw > tr.width();
+        if (spills && (al & Qt::AlignLeft)) {
+            // text runs over the empty cells to its right; on screen they draw their own part
             const Cell* next = c < kMaxCols ? valueCell(row, c + 1) : nullptr;
             overflowRight = next == nullptr;
-        } else if (!lk.wrap && !numeric && (al & Qt::AlignRight) && !merge && tw > tr.width()
-                   && c > 1 && !valueCell(row, c - 1)) {
-            // right-aligned text runs left over the empty cell there, which draws its own part
+            if (overflowRight) coverRight = coveredWidth(ws, looks, o, r, row, c, 1, scale);
+        } else if (spills && (al & Qt::AlignRight) && c > 1 && !valueCell(row, c - 1)) {
+            // right-aligned text runs left over the empty cell there; on screen it draws its own part
             flags |= Qt::TextDontClip;
+            coverLeft = coveredWidth(ws, looks, o, r, row, c, -1, scale);
         }
-        p->setClipRect(rect.adjusted(0, 0, overflowRight ? 0 : -1, -1), Qt::IntersectClip);
+        p->setClipRect(rect.adjusted(-coverLeft, 0, overflowRight ? coverRight : -1, -1), Qt::IntersectClip);
         if (overflowRight) tr.setWidth(int(tw) + 4);
         p->drawText(tr, flags, text);
         p->setClipping(false);
+    } else if (spillFrom && sourceCovers(ws, looks, o, r, row, spillFrom, c)) {
+        // drawn by its own cell; it runs on when that cell covers the next one too
+        overflowRight = c < kMaxCols && sourceCovers(ws, looks, o, r, row, spillFrom, c + 1);
+    } else if (spillRight && sourceCovers(ws, looks, o, r, row, spillRight, c)) {
+        overflowRight = true;   // drawn by its own cell, across this one
     } else if (spillFrom) {
         const Cell* src = row->find(spillFrom);
         const CellLook& sl = looks.look(src->style);

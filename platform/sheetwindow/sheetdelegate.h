@@ -23,6 +23,11 @@ struct CellPaintOptions {
     bool current = false;
     double fontScale = 1.0;          // printer: font sizes relative to the device
     SheetIndex* index = nullptr;     // merges and comments; without it they are scanned
+    // Printing: the columns of the block painted in one pass, left to right. A text running
+    // over empty cells is then drawn once, by its own cell across the neighbours it covers,
+    // so a PDF holds it once. 0 on screen, where each cell draws its own part of it (a cell
+    // may be repainted alone).
+    int firstCol = 0, lastCol = 0;
 };
 void paintCell(QPainter* p, const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col,
                const sheet::Area* merge, const CellPaintOptions& o);

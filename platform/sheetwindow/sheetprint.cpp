@@ -49,6 +49,8 @@ double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, SheetIndex& inde
     o.index = &index;
     o.gridLines = false;
     o.fontScale = fontScale;
+    o.firstCol = c1;
+    o.lastCol = c2;
     double y = y0;
     for (int r = r1; r <= r2; ++r) {
         const double h = g.rowH(r);

@@ -588,6 +588,42 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A text running over empty neighbours is drawn once on paper: the PDF holds it once, as
+// the spreadsheet prints it (on screen each cell draws its own part). A filled neighbour on
+// the right draws its part itself, so its fill cannot cover the text.
+TEST(SheetPrint, OverflowingTextIsPrintedOnce) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->ColumnsRange(1, 6).setColumnWidth(8);
+    const QString right = QStringLiteral("凭证号： 记-1 - 1/1");
+    const QString left = QStringLiteral("核算单位：江城示例商贸有限公司");
+    const QString filled = QStringLiteral("填色之上的长文字说明");
+    ws->Cells(2, 6).setValue(CellValue::text(right));
+    ws->Cells(2, 6).setHorizontalAlignment(xlHAlignRight);
+    ws->Cells(4, 1).setValue(CellValue::text(left));
+    ws->Cells(6, 1).setValue(CellValue::text(filled));
+    ws->Cells(6, 2).Interior().setColor(0xCCFFFF);
+    zt::test::ScratchDir dir;
+    const QString pdf = dir.file(QStringLiteral("overflow.pdf"));
+    auto rawText = [&pdf] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    ASSERT_EQ(printSheetToPdf(ws, pdf), 1);
+    const QString text = rawText();
+    EXPECT_EQ(text.count(right), 1) << text.toStdString();
+    EXPECT_EQ(text.count(left), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(filled)) << text.toStdString();
+    // across two pages (the columns too wide for one): each page draws what falls on it
+    ws->Columns(5).setColumnWidth(80);
+    ASSERT_EQ(printSheetToPdf(ws, pdf), 2);
+    EXPECT_EQ(rawText().count(right), 1);
+}
+
 TEST_F(WindowTest, PrintsASheetToPdf) {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
     zt::test::ScratchDir dir;
