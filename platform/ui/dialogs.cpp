@@ -121,8 +121,10 @@ QWidget* dialogOwner() {
         if (!onTop && (w->windowFlags() & Qt::WindowStaysOnTopHint)) onTop = w;
         if (!any) any = w;
     }
-    // The active window is where the user looks, unless a topmost window would cover it.
-    if (usable(active) && (!onTop || (active->windowFlags() & Qt::WindowStaysOnTopHint))) return active;
+    // The active window is where the user looks; the dialog itself joins the always-on-top
+    // band (prepareDialog), so a topmost window elsewhere (the floating button in a corner of
+    // the screen) neither covers it nor draws it away from the window the user works in.
+    if (usable(active)) return active;
     return onTop ? onTop : any;
 }
 

@@ -177,7 +177,8 @@ struct SeenDialog {
 } // namespace
 
 // The question on closing with unsaved changes and every other real dialog come above the
-// program's topmost window; with no topmost window shown they are ordinary dialogs.
+// program's topmost window, over the window the user works in; with no topmost window shown
+// they are ordinary dialogs.
 TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
     ui::setAnswerer(nullptr);
     QWidget plain;
@@ -203,6 +204,8 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
         SCOPED_TRACE(c.what);
         topmost.setVisible(c.panelShown);
         plain.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &plain);
         auto seen = std::make_shared<SeenDialog>();
         QTimer::singleShot(0, [seen] {
             QWidget* d = QApplication::activeModalWidget();
@@ -215,7 +218,7 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
         });
         c.open();
         ASSERT_TRUE(seen->seen);
-        EXPECT_EQ(seen->parent, c.panelShown ? &topmost : &plain);
+        EXPECT_EQ(seen->parent, &plain);
         EXPECT_EQ(seen->onTop, c.panelShown);
     }
 }
