@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +12,9 @@ namespace ui {
 namespace {
 
 // Shows real Qt dialogs with the VB button sets and Chinese captions.
+// Room the window manager takes in a title bar beside the title (icon and three buttons).
+constexpr int kTitleBarButtons = 100;
+
 class QtAnswerer : public Answerer {
 public:
     int message(const QString& text, int flags, const QString& title) override {
@@ -18,6 +22,13 @@ public:
         prepareDialog(&box);
         box.setWindowTitle(title);
         box.setText(text);
+        // a short message must not cut its title (the program's name) in the title bar: the
+        // text is given room for the title and the window manager's buttons
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            QFont bold = box.font();
+            bold.setBold(true);
+            label->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons);
+        }
         switch (flags & 0x70) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;

@@ -172,6 +172,7 @@ struct SeenDialog {
     QWidget* parent = nullptr;
     bool onTop = false;
     bool seen = false;
+    int width = 0;
 };
 
 } // namespace
@@ -213,6 +214,7 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
             seen->seen = true;
             seen->parent = d->window() == d ? d->parentWidget() : nullptr;
             seen->onTop = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            seen->width = d->width();
             if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
             else d->close();
         });
@@ -221,4 +223,25 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
         EXPECT_EQ(seen->parent, &plain);
         EXPECT_EQ(seen->onTop, c.panelShown);
     }
+}
+
+// A short message keeps its whole title in view: the box is wider than the title's text.
+TEST(Dialogs, ShortMessageBoxIsWideEnoughForItsTitle) {
+    ui::setAnswerer(nullptr);
+    QWidget plain;
+    plain.show();
+    auto seen = std::make_shared<SeenDialog>();
+    QTimer::singleShot(0, [seen] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        seen->seen = true;
+        seen->width = d->width();
+        if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+    });
+    const QString title = QStringLiteral("墨枢小灵雀财务软件");
+    ui::MsgBox(QStringLiteral("完成"), ui::vbOKOnly, title);
+    ASSERT_TRUE(seen->seen);
+    QFont bold = plain.font();
+    bold.setBold(true);
+    EXPECT_GT(seen->width, QFontMetrics(bold).horizontalAdvance(title) + 80);
 }
