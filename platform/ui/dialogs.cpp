@@ -23,11 +23,13 @@ public:
         box.setWindowTitle(title);
         box.setText(text);
         // a short message must not cut its title (the program's name) in the title bar: the
-        // text is given room for the title and the window manager's buttons
+        // box is given room for the title and the window manager's buttons
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             QFont bold = box.font();
             bold.setBold(true);
-            label->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons);
+            const int need = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons;
+            // only a text narrower than that: a longer one sizes (and wraps) the box itself
+            if (label->sizeHint().width() < need) label->setMinimumWidth(need);
         }
         switch (flags & 0x70) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -244,4 +245,19 @@ TEST(Dialogs, ShortMessageBoxIsWideEnoughForItsTitle) {
     QFont bold = plain.font();
     bold.setBold(true);
     EXPECT_GT(seen->width, QFontMetrics(bold).horizontalAdvance(title) + 80);
+
+    // a long message of several lines keeps every line: the box grows for it as before
+    const QString line = QStringLiteral("提示：同一月份的凭证号会重复：第 6 行 记-2 改为 记-3 后与未选中的第 7 行（2025-01）重号。");
+    seen->seen = false;
+    QTimer::singleShot(0, [seen] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        seen->seen = true;
+        const auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        seen->width = label && label->height() >= label->heightForWidth(label->width()) ? 1 : 0;
+        if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+    });
+    ui::MsgBox(line + QStringLiteral("\r\n凭证号和附件扫描文件夹都未作修改。"), ui::vbOKOnly, title);
+    ASSERT_TRUE(seen->seen);
+    EXPECT_EQ(seen->width, 1) << "the label is shorter than its wrapped text";
 }
