@@ -195,6 +195,19 @@ TEST_F(WindowTest, PaperStyleOptionsAndTheCloseBox) {
     EXPECT_EQ(s::setting(*wb, s::PaperStyle), CellValue::number(1));
 }
 
+// Every caption of the seven options is shown whole, none running into its neighbour.
+TEST_F(WindowTest, PaperStyleCaptionsAreNotCut) {
+    Form9040& f = ui::form<Form9040>();
+    for (int v = 1; v <= 7; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_GE(f.Option[v]->width(), f.Option[v]->sizeHint().width());
+        EXPECT_LE(f.Option[v]->geometry().right(), f.width());
+        if (v < 7) {
+            EXPECT_LT(f.Option[v]->geometry().right(), f.Option[v + 1]->geometry().left());
+        }
+    }
+}
+
 TEST_F(WindowTest, PaperStyleOfADatabaseAccountSet) {
     zt::test::ScratchDir dir;
     const QString mdb = dir.file(QStringLiteral("测试.mdb"));

@@ -58,15 +58,16 @@ bool Form9040::databaseOpen() { return hooks().databaseFormLoaded && hooks().dat
 
 Form9040::Form9040() : ui::Form(QStringLiteral("Form9040")) {
     setCaption(QStringLiteral("请选择使用的凭证打印纸样式，生成的凭证会自动按选择结果设置好打印格式："));
-    setTwipsSize(17880, 5100);
+    // seven columns wide enough for the longest caption (专用凭证白纸 竖向中间进纸) beside its button
+    setTwipsSize(18840, 5100);
     setFixedSize(size());
     for (int v = 1; v <= 7; ++v) {
         const Style& s = kStyles[v];
-        const double left = 180 + (v - 1) * 2520;
+        const double left = 180 + (v - 1) * 2640;
         picture(this, s, left, 240);
         Option[v] = new QRadioButton(QString::fromUtf8(s.caption), this);
         Option[v]->setObjectName(QStringLiteral("Option%1").arg(v));
-        ui::placeTwips(Option[v], left, 1680, 2500, 300);
+        ui::placeTwips(Option[v], left, 1680, 2620, 300);
         auto* lines = new QLabel(QString::fromUtf8(s.lines), this);
         ui::placeTwips(lines, left + 240, 2010, 1860, 255);
         auto* size = new QLabel(QString::fromUtf8(s.size), this);
