@@ -127,18 +127,18 @@ QtAnswerer& qtAnswerer() {
 QWidget* dialogOwner() {
     auto usable = [](QWidget* w) { return w && w->isWindow() && w->isVisible() && !w->isMinimized(); };
     QWidget* active = QApplication::activeWindow();
-    QWidget* onTop = nullptr;
-    QWidget* any = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!usable(w)) continue;
-        if (!onTop && (w->windowFlags() & Qt::WindowStaysOnTopHint)) onTop = w;
-        if (!any) any = w;
-    }
     // The active window is where the user looks; the dialog itself joins the always-on-top
     // band (prepareDialog), so a topmost window elsewhere (the floating button in a corner of
     // the screen) neither covers it nor draws it away from the window the user works in.
     if (usable(active)) return active;
-    return onTop ? onTop : any;
+    // none active (the window that asked has hidden itself): the largest shown window, the
+    // sheet window or the panel, rather than the small floating button
+    QWidget* largest = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!usable(w)) continue;
+        if (!largest || w->width() * w->height() > largest->width() * largest->height()) largest = w;
+    }
+    return largest;
 }
 
 void prepareDialog(QWidget* dialog) {

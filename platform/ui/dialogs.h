@@ -9,8 +9,8 @@ class QWidget;
 
 namespace ui {
 
-// The window a real dialog comes above: the active window when it is shown, else a shown
-// always-on-top window, else any shown window; nullptr when the program shows none.
+// The window a real dialog comes above: the active window when it is shown, else the largest
+// shown window; nullptr when the program shows none.
 QWidget* dialogOwner();
 // Readies a real dialog before it is shown: a separate window over dialogOwner(), in the
 // always-on-top band while any shown window of the program is there (else it would open

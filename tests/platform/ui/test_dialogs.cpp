@@ -224,6 +224,14 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
         EXPECT_EQ(seen->parent, &plain);
         EXPECT_EQ(seen->onTop, c.panelShown);
     }
+
+    // no active window (the asking window hid itself): over the largest shown window, not
+    // the small topmost one in a corner
+    plain.resize(800, 600);
+    topmost.resize(80, 80);
+    topmost.show();
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(ui::dialogOwner(), &plain);
 }
 
 // A short message keeps its whole title in view: the box is wider than the title's text.
