@@ -41,12 +41,7 @@ QString continueLine() {
 QString num(int n) { return QString::number(n); }
 QString crlf() { return vb::vbCrLf(); }
 
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
+using readers::allDigits;
 
 // A code as the sheet should hold it: "," and " " gone; a number when it is all digits, without
 // a leading zero and of at most 15 digits; otherwise the text.
