@@ -61,6 +61,7 @@
 #include "tools/booktool/slim.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/openbook.h"
 #include "tools/booktool/print.h"
 #include "tools/booktool/upgrade.h"
 #include "tools/booktool/voucherlist.h"
@@ -166,11 +167,7 @@ bool itemEntry(sheet::Workbook* wb, const QString& code, QString* entry) {
 
 // Opens the account set and sets the period as the report tab does.
 sheet::Workbook* openBook(const QString& file, int year, int month) {
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
+    sheet::Workbook* wb = booktool::openAccountSet(file);
     app::state().period.g_reportYear = year;
     app::state().period.g_reportStartMonth = month;
     app::state().period.g_reportEndMonth = month;
