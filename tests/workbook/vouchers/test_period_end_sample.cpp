@@ -124,6 +124,12 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
     for (auto it = removed.begin(); it != removed.end(); ++it) removedByCode[it.key().section(QLatin1Char('|'), 0, 0)] += it.value();
     EXPECT_EQ(voucherAt(o.firstRow, o.number), removedByCode);
     EXPECT_EQ(removedByCode.value(QStringLiteral("3103")), -1504482);
+    // the amounts stand as exact cents, so the sheet's sums do not drift
+    for (int r = o.firstRow; ws->Cells(r, 2).Text() == o.number; ++r)
+        for (int c : {6, 7}) {
+            const sheet::CellValue v = ws->Cells(r, c).Value2();
+            if (v.isNumber()) { EXPECT_EQ(v.asNumber(), common::Amount::of(v.asNumber()).toDouble()) << r << "," << c; }
+        }
 
     // Every 损益类 account closes March at zero. (The rows left here must not reach the next
     // closing: it starts from an empty table.)
