@@ -247,10 +247,12 @@ QStringList assetRowFormulas(int row) {
         return QStringLiteral("IF(%2>=$I%1*12,ROUND($J%1*(1-$L%1),2),ROUND(N%1*MAX(%2,0),2))").arg(r, k);
     };
     const QString n = QStringLiteral("=IF(OR($J%1=\"\",$I%1=\"\",$E%1=\"\"),0,ROUND($J%1*(1-$L%1)/($I%1*12),2))").arg(r);
+    // a difference of two cent amounts is no cent amount in binary (1715.2799999999988):
+    // the differences are rounded again so that O, P, R and their totals stay in cents
     const QString q = QStringLiteral("=IF(N%1=0,0,%2)").arg(r, accumulated(months));
-    const QString o = QStringLiteral("=IF(N%1=0,0,Q%1-%2)").arg(r, accumulated(months + QStringLiteral("-1")));
-    const QString p = QStringLiteral("=IF(N%1=0,0,Q%1-%2)").arg(r, accumulated(months + QStringLiteral("-MONTH($L$2)")));
-    const QString net = QStringLiteral("=IF($J%1=\"\",0,$J%1-Q%1)").arg(r);
+    const QString o = QStringLiteral("=IF(N%1=0,0,ROUND(Q%1-%2,2))").arg(r, accumulated(months + QStringLiteral("-1")));
+    const QString p = QStringLiteral("=IF(N%1=0,0,ROUND(Q%1-%2,2))").arg(r, accumulated(months + QStringLiteral("-MONTH($L$2)")));
+    const QString net = QStringLiteral("=IF($J%1=\"\",0,ROUND($J%1-Q%1,2))").arg(r);
     return {n, o, p, q, net};
 }
 

@@ -134,6 +134,25 @@ TEST(SampleWorkbook, VouchersBalanceAndOpeningIsEqual) {
     EXPECT_EQ(assets->Cells(5, 2).Value2().asText(), QStringLiteral("厢式货车"));
 }
 
+// The register's computed columns (N-R) hold cent amounts exactly, down to the totals: a
+// difference of two rounded amounts is rounded again, or 1715.28 reads 1715.2799999999988.
+TEST(SampleWorkbook, AssetRegisterFiguresAreWholeCents) {
+    Application app;
+    Workbook* wb = app.Open(zt::test::generatedFile(tpl::kSampleWorkbook));
+    Worksheet* assets = wb->Sheets(QStringLiteral("固定资产表"));
+    int r = 4, nonZero = 0;
+    for (;; ++r) {
+        for (int c = 14; c <= 18; ++c) {
+            const double v = assets->Cells(r, c).Value2().asNumber();
+            EXPECT_EQ(v, std::round(v * 100) / 100) << "row " << r << ", column " << c;
+            if (v != 0) ++nonZero;
+        }
+        if (assets->Cells(r, 2).Value2().asText() == QStringLiteral("合计")) break;
+        ASSERT_LT(r, 200);
+    }
+    EXPECT_GT(nonZero, 20);
+}
+
 TEST(SampleDatabase, HoldsTheSameVouchersAndChart) {
     db::Connection conn(zt::test::generatedFile(tpl::kSampleDatabase));
     EXPECT_EQ(int(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM 凭证表")).number()), int(sample().lines.size()));

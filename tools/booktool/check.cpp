@@ -1,11 +1,9 @@
 #include "tools/booktool/check.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 
@@ -87,10 +85,7 @@ int checkCommand(const QStringList& args) {
     });
     CheckAnswerer answerer(answerNo);
     const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
-        app::attachWorkbook(wb);
-        app::AttachSpreadsheet();
-        app::LoadCodeStructure(*wb);
+        sheet::Workbook* wb = openAccountSet(file);
         if (chosen) {
             for (check::StepId id : steps) check::runStep(id);
         } else {

@@ -54,6 +54,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "tools/booktool/answerer.h"
 #include "tools/booktool/bigbook.h"
 #include "tools/booktool/closing.h"
 #include "tools/booktool/setup.h"
@@ -61,6 +62,7 @@
 #include "tools/booktool/slim.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/openbook.h"
 #include "tools/booktool/print.h"
 #include "tools/booktool/upgrade.h"
 #include "tools/booktool/voucherlist.h"
@@ -90,23 +92,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers every question No (the data-check question among them) and every message OK,
-// printing what was shown.
-class ConsoleAnswerer : public ui::Answerer {
-public:
-    ConsoleAnswerer() { ui::setAnswerer(this); }
-    ~ConsoleAnswerer() override { ui::setAnswerer(nullptr); }
-    int message(const QString& text, int flags, const QString& title) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        const int buttons = flags & 7;
-        return buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel ? ui::vbNo : ui::vbOK;
-    }
-    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString folder(const QString&, const QString&) override { return QString(); }
-};
 
 int usage() {
     std::fprintf(stderr,
@@ -166,11 +151,7 @@ bool itemEntry(sheet::Workbook* wb, const QString& code, QString* entry) {
 
 // Opens the account set and sets the period as the report tab does.
 sheet::Workbook* openBook(const QString& file, int year, int month) {
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
+    sheet::Workbook* wb = booktool::openAccountSet(file);
     app::state().period.g_reportYear = year;
     app::state().period.g_reportStartMonth = month;
     app::state().period.g_reportEndMonth = month;
@@ -248,7 +229,7 @@ int main(int argc, char** argv) {
     const QStringList args = qapp.arguments();
     if (args.size() < 2) return usage();
     const QString cmd = args[1];
-    ConsoleAnswerer answerer;
+    booktool::ConsoleAnswerer answerer(ui::vbNo);   // the data-check question among them
     vouchers::registerBandMacro(app::spreadsheetApplication());
     try {
         const bool tables = cmd == QLatin1String("tables") && (args.size() == 6 || args.size() == 7);

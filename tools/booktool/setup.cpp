@@ -109,7 +109,7 @@ int unprotect(const QStringList& a) {
 bool isSetupCommand(const QString& name) { return kCommands.contains(name); }
 
 int setupCommand(const QStringList& a) {
-    YesAnswerer answers;
+    ConsoleAnswerer answers(ui::vbYes);
     const QString cmd = a.value(0);
     if (cmd == QLatin1String("init")) {
         int system = 0;

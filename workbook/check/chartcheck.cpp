@@ -6,6 +6,7 @@
 #include "workbook/check/structure.h"
 
 #include "app/core/appstate.h"
+#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/decimal.h"
@@ -52,7 +53,7 @@ QString str(const CellValue& v) {
     if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     return readers::codeText(v);
 }
-bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+constexpr auto blank = app::isBlank;
 bool numeric(const CellValue& v) {
     double d = 0;
     return v.isNumber() || v.isBoolean() || (v.isText() && vb::parseNumber(v.asText(), &d));
@@ -68,12 +69,7 @@ QString row(int r) { return QString::number(r); }
 // A code cell as text, trimmed: a number in plain decimal form.
 QString codeOf(const CellValue& v) { return str(v).trimmed(); }
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (!isDigit(c)) return false;
-    return true;
-}
+using readers::allDigits;
 
 const QString kFound = QStringLiteral("    发现 科目设置表 中第 ");
 const QString kFoundInfo = QStringLiteral("错误提示：发现 科目设置表 中第 ");

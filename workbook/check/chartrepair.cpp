@@ -5,6 +5,7 @@
 #include "workbook/check/structure.h"
 
 #include "app/core/appstate.h"
+#include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
@@ -28,13 +29,8 @@ constexpr int kMaxNumericDigits = 15;
 // The codes listed by name in the message on codes kept as text.
 constexpr int kListedCodes = 20;
 
-bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
+using readers::allDigits;
+constexpr auto blank = app::isBlank;
 // A code of 0: the number 0, or a text of zeros.
 bool isZero(const CellValue& v) {
     if (v.isNumber()) return v.asNumber() == 0;

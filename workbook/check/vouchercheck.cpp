@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace check {
 
@@ -40,12 +41,7 @@ QString continueLine() {
 QString num(int n) { return QString::number(n); }
 QString crlf() { return vb::vbCrLf(); }
 
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
+using readers::allDigits;
 
 // A code as the sheet should hold it: "," and " " gone; a number when it is all digits, without
 // a leading zero and of at most 15 digits; otherwise the text.
@@ -290,11 +286,16 @@ private:
         return *leafNumbers_.insert(code.asNumber(), leaves_.contains(readers::codeKey(code)));
     }
 
-    // The value of the amount's leading number, rounded to cents, as VB's Val of its text.
-    double leadingAmount(int r, int c) const {
+    // The value of the amount's leading number, rounded to cents, as VB's Val of its text; none
+    // when Val overflows ("1.5E+400"), a test that cannot be evaluated and so counts as met.
+    std::optional<double> leadingAmount(int r, int c) const {
         const CellValue& v = block_.ref(r, c);
         if (v.isNumber() && !block_.isDate(r, c)) return vb::Round(v.asNumber(), 2);
-        return vb::Round(vb::Val(block_.text(r, c)), 2);
+        try {
+            return vb::Round(vb::Val(block_.text(r, c)), 2);
+        } catch (const vb::VbError&) {
+            return std::nullopt;
+        }
     }
 
     void amountTests(int r) {
@@ -307,9 +308,9 @@ private:
                       QStringLiteral(" 行，本币借方列或贷方列，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。"));
         }
         // a line's two amounts both blank, zero or without a leading number
-        const double fv = leadingAmount(r, L::vcDebit);
-        const double gv = leadingAmount(r, L::vcCredit);
-        if ((block_.blank(r, L::vcDebit) || fv == 0) && (gv == 0 || block_.blank(r, L::vcCredit))) {
+        const std::optional<double> fv = leadingAmount(r, L::vcDebit);
+        const std::optional<double> gv = leadingAmount(r, L::vcCredit);
+        if (!fv || !gv || ((block_.blank(r, L::vcDebit) || *fv == 0) && (*gv == 0 || block_.blank(r, L::vcCredit)))) {
             mark(both, r);
             ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) +
                             QStringLiteral("行 F、G列【本币借方】【本币贷方】均为空白，此处其中一列为必填项，请补充完整。"),

@@ -59,33 +59,6 @@ int lastTextRow(Worksheet& ws, int limit) {
     return L::kHeaderRow;
 }
 
-// layout::voucherBandFormula(row) written into `out`, whose buffer is reused: the repair
-// compares it with every line's U.
-void bandFormula(int row, QString& out) {
-    auto number = [&](int v) {
-        char16_t digits[12];
-        int n = 0;
-        do digits[n++] = char16_t(u'0' + v % 10);
-        while ((v /= 10) > 0);
-        while (n) out.append(QChar(digits[--n]));
-    };
-    const int above = row - 1;
-    out.resize(0);
-    out.append(u"=IF(OR(MONTH(A");
-    number(row);
-    out.append(u")<>MONTH(A");
-    number(above);
-    out.append(u"),B");
-    number(row);
-    out.append(u"<>B");
-    number(above);
-    out.append(u")=TRUE,U");
-    number(above);
-    out.append(u"*-1,U");
-    number(above);
-    out.append(u')');
-}
-
 Range rows(Worksheet& ws, int r1, int c1, int r2, int c2) { return Range(&ws, Area{r1, c1, r2, c2}); }
 
 class VoucherRepair {
@@ -238,7 +211,7 @@ private:
         int run = 0;
         QString expected;
         for (int r = 4; r <= end + 1; ++r) {
-            const bool wrong = r <= end && (bandFormula(r, expected), ws_.Cells(r, U).Formula() != expected);
+            const bool wrong = r <= end && (layout::voucherBandFormula(r, expected), ws_.Cells(r, U).Formula() != expected);
             if (run && !wrong) {
                 fill(run, r - 1);
                 run = 0;

@@ -19,8 +19,35 @@ QStringList voucherHeaders() {
 QString voucherUnitFormula() { return QStringLiteral("=\"单位名称：\"&%1!$C$3").arg(kSettingsSheet); }
 
 QString voucherBandFormula(int row) {
-    const QString r = QString::number(row), p = QString::number(row - 1);
-    return QStringLiteral("=IF(OR(MONTH(A%1)<>MONTH(A%2),B%1<>B%2)=TRUE,U%2*-1,U%2)").arg(r, p);
+    QString out;
+    voucherBandFormula(row, out);
+    return out;
+}
+
+// =IF(OR(MONTH(A<r>)<>MONTH(A<r-1>),B<r><>B<r-1>)=TRUE,U<r-1>*-1,U<r-1>)
+void voucherBandFormula(int row, QString& out) {
+    auto number = [&](int v) {
+        char16_t digits[12];
+        int n = 0;
+        do digits[n++] = char16_t(u'0' + v % 10);
+        while ((v /= 10) > 0);
+        while (n) out.append(QChar(digits[--n]));
+    };
+    const int above = row - 1;
+    out.resize(0);
+    out.append(u"=IF(OR(MONTH(A");
+    number(row);
+    out.append(u")<>MONTH(A");
+    number(above);
+    out.append(u"),B");
+    number(row);
+    out.append(u"<>B");
+    number(above);
+    out.append(u")=TRUE,U");
+    number(above);
+    out.append(u"*-1,U");
+    number(above);
+    out.append(u')');
 }
 
 QStringList chartLateHeaders() {

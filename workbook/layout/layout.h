@@ -61,6 +61,8 @@ QString voucherUnitFormula();
 QStringList voucherHeaders();
 // The formula of 凭证表 column U for sheet row r (r >= 4): the sign flips at every new voucher.
 QString voucherBandFormula(int row);
+// The same written into `out`, whose buffer is reused: for comparing it with every line's U.
+void voucherBandFormula(int row, QString& out);
 // The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
 QStringList chartLateHeaders();
 

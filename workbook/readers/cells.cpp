@@ -34,11 +34,16 @@ QString codeText(const sheet::CellValue& v) {
     return QString();
 }
 
+bool allDigits(const QString& s) {
+    if (s.isEmpty()) return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
 QString codeKey(const QString& code) {
     const QString t = code.trimmed();
-    if (t.isEmpty()) return t;
-    for (const QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
+    if (!allDigits(t)) return t;
     qsizetype first = 0;
     while (first < t.size() - 1 && t.at(first) == QLatin1Char('0')) ++first;
     return t.mid(first);

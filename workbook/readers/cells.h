@@ -18,6 +18,8 @@ bool keyText(const sheet::CellValue& v, QString* out);
 bool keyText(const QString& digits, QString* out);
 // The code as text: a number cell gives its digits, a text cell itself.
 QString codeText(const sheet::CellValue& v);
+// Whether the text is one or more of the digits 0-9 and nothing else (no sign, blank or point).
+bool allDigits(const QString& s);
 
 // The one key of an account code in maps and comparisons. A code that is all digits once
 // trimmed (text, or a whole-number cell) keys as its digits without leading zeros, so

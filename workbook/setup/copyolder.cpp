@@ -109,14 +109,7 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
     if (Worksheet* items = older.findSheet(layout::kItemSheet))
         log.run(QStringLiteral("复制项目核算表"), [&] { replaceSheet(current, *items); });
 
-    log.run(QStringLiteral("核对复制结果"), [&] {
-        addSheetVoucherTotals(*to, lines - 1, arrived);
-        Worksheet& ct = *current.Sheets(layout::kChartSheet);
-        if (chartEnd > 3) addChartTotals(ct.RangeOf(ct.Cells(3, 1), ct.Cells(chartEnd - 1, 17)).Values(), 3, chartEnd - 1, arrived);
-        QStringList diff = compareTotals(read, arrived);
-        if (settingsRead.rows() > 0) diff << compareSettings(settingsRead, *current.Sheets(layout::kSettingsSheet), 70, 0);
-        for (const QString& d : diff) log.fail(d);
-    });
+    checkCopy(log, current, lines - 1, chartEnd - 1, {read, &settingsRead, 70, 0}, arrived);
     res.voucherLines = arrived.voucherLines;
     res.accounts = arrived.accounts;
     res.failures = log.failures();

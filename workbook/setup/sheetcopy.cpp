@@ -2,6 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
 #include <algorithm>
@@ -102,6 +103,20 @@ void addChartTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals
             t.openCredit += amountOf(b(i, 17));
         }
     }
+}
+
+void checkCopy(StepLog& log, sheet::Workbook& wb, int voucherLast, int chartLast, const CopyRead& read, CopyTotals& arrived) {
+    log.run(QStringLiteral("核对复制结果"), [&] {
+        addSheetVoucherTotals(*wb.Sheets(layout::kVoucherSheet), voucherLast, arrived);
+        if (chartLast >= 3) {
+            sheet::Worksheet& c = *wb.Sheets(layout::kChartSheet);
+            addChartTotals(c.RangeOf(c.Cells(3, 1), c.Cells(chartLast, 17)).Values(), 3, chartLast, arrived);
+        }
+        QStringList diff = compareTotals(read.totals, arrived);
+        if (read.settings && read.settings->rows() > 0)
+            diff << compareSettings(*read.settings, *wb.Sheets(layout::kSettingsSheet), read.settingsLast, read.settingsSkipRow);
+        for (const QString& d : diff) log.fail(d);
+    });
 }
 
 QStringList compareTotals(const CopyTotals& read, const CopyTotals& got) {

@@ -79,4 +79,15 @@ private:
     QStringList failures_;
 };
 
+// The last step of a copy into `wb`: what arrived (凭证表's lines to voucherLast, 科目设置表's
+// rows 3..chartLast, none when chartLast < 3, and the settings C3..C(settingsLast) but
+// skipRow) checked against what was read; each difference is a failure of the log. The
+// totals that arrived are added to `arrived`.
+struct CopyRead {
+    CopyTotals totals;
+    const sheet::Block* settings = nullptr;   // none or empty: the settings were not copied
+    int settingsLast = 0, settingsSkipRow = 0;
+};
+void checkCopy(StepLog& log, sheet::Workbook& wb, int voucherLast, int chartLast, const CopyRead& read, CopyTotals& arrived);
+
 } // namespace setup

@@ -429,20 +429,10 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
 
     // 32: the check of what arrived against what was read, before anything is saved or closed
     bar(7200);
-    log.run(QStringLiteral("核对复制结果"), [&] {
-        Worksheet& v = sheetOf(*nb, layout::kVoucherSheet);
-        addSheetVoucherTotals(v, voucherLast, arrived);
-        if (chartCopied) {
-            Worksheet& c = sheetOf(*nb, layout::kChartSheet);
-            const int last = lastDataRow(c);
-            addChartTotals(c.RangeOf(c.Cells(3, 1), c.Cells(std::max(last, 3), 17)).Values(), 3, last, arrived);
-        }
-        QStringList diff = compareTotals(read, arrived);
-        if (settingsRead.rows() > 0)
-            diff << compareSettings(settingsRead, sheetOf(*nb, layout::kSettingsSheet), settingsLast,
-                                    one ? app::settings::sheetRow(app::settings::FunctionDisabled) : 0);
-        for (const QString& d : diff) log.fail(d);
-    });
+    int chartArrived = 2;
+    if (Worksheet* c = nb->findSheet(layout::kChartSheet); c && chartCopied) chartArrived = lastDataRow(*c);
+    checkCopy(log, *nb, voucherLast, chartArrived,
+              {read, &settingsRead, settingsLast, one ? app::settings::sheetRow(app::settings::FunctionDisabled) : 0}, arrived);
     res.voucherLines = arrived.voucherLines;
     res.accounts = arrived.accounts;
     res.failures = log.failures();

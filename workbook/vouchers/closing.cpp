@@ -399,6 +399,8 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
 
             LineListInput input;
             input.rows = balanceRows();
+            // the passes follow C53 as attached, the result accounts the engine found by C54;
+            // the initialisation and the import write both, and the copies carry both over
             input.systemCode = app::state().params.g_accountingSystem;
             input.result = {bs.g_profitAccountCode, bs.g_surplusAccountCode, bs.g_restrictedNetAssetCode};
             input.month = month;

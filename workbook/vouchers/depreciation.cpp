@@ -2,6 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/cells.h"
+#include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -34,27 +35,28 @@ sheet::Worksheet& assetSheet(sheet::Workbook& wb) {
     return *ws;
 }
 
-// Sums by account in the order the accounts first appear, as doubles (the register's
-// amounts are summed as they stand).
+// Sums by account in the order the accounts first appear. Each asset's amount is taken in
+// whole cents, so the sums never drift (three rows of 0.1, 0.2 and -0.3 sum to exactly 0)
+// and the debit lines add up to the credit to the cent.
 class AccountSums {
 public:
-    void add(const sheet::CellValue& code, double amount) {
+    void add(const sheet::CellValue& code, common::Amount amount) {
         const QString key = readers::codeKey(code);
         auto it = index_.constFind(key);
         if (it == index_.constEnd()) {
             it = index_.insert(key, int(codes_.size()));
             codes_ << readers::codeText(code).trimmed();
-            sums_.push_back(0);
+            sums_.push_back(common::Amount());
         }
         sums_[std::size_t(*it)] += amount;
     }
     int size() const { return int(codes_.size()); }
     const QString& code(int i) const { return codes_[i]; }
-    double sum(int i) const { return sums_[std::size_t(i)]; }
+    common::Amount sum(int i) const { return sums_[std::size_t(i)]; }
 private:
     QHash<QString, int> index_;
     QStringList codes_;
-    std::vector<double> sums_;
+    std::vector<common::Amount> sums_;
 };
 
 QString markOf(const readers::SheetColumns& cols, int row) { return app::cellText(cols.at(row, kMarkColumn)).trimmed(); }
@@ -100,7 +102,7 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     // The asset rows down to the total row.
     const readers::SheetColumns assets(assetSheet(wb), {kMarkColumn, kDebitColumn, kAmountColumn, kCreditColumn});
     AccountSums debit, credit;
-    double total = 0;
+    common::Amount total;
     for (int r = kFirstAssetRow; r <= kLastAssetRow; ++r) {
         const QString mark = markOf(assets, r);
         if (mark == QStringLiteral("小计"))
@@ -111,12 +113,15 @@ Sums sumDepreciation(sheet::Workbook& wb) {
                     throw ui::CommandStop(QStringLiteral("警告提示：不可以在表格中间增加合计行，否则会造成数据计算错误。请先删除第 %1 行合计行，再重新进行折旧计提操作。").arg(r));
             break;
         }
-        double amount = 0;
-        if (!readers::cellNumber(assets.at(r, kAmountColumn), &amount))
-            throw ui::CommandStop(QStringLiteral("提示：固定资产表 O%1 单元格（本期折旧额）的内容“%2”不是数字，请改正后重新执行。")
+        double value = 0;
+        const std::optional<common::Amount> cents =
+            readers::cellNumber(assets.at(r, kAmountColumn), &value) ? common::Amount::fromDouble(value) : std::nullopt;
+        if (!cents)
+            throw ui::CommandStop(QStringLiteral("提示：固定资产表 O%1 单元格（本期折旧额）的内容“%2”不是有效的金额，请改正后重新执行。")
                                       .arg(r)
                                       .arg(app::cellText(assets.at(r, kAmountColumn))));
-        if (amount == 0) continue;
+        const common::Amount amount = *cents;
+        if (amount.isZero()) continue;
         if (app::isBlank(assets.at(r, kDebitColumn)))
             throw ui::CommandStop(QStringLiteral("提示： 发现固定资产表中第 %1 行（K列）， 未指定折旧归属 借方科目，请指定后重新运行本程序。").arg(r));
         if (out.subAccounts && app::isBlank(assets.at(r, kCreditColumn)))
@@ -125,16 +130,18 @@ Sums sumDepreciation(sheet::Workbook& wb) {
         debit.add(assets.at(r, kDebitColumn), amount);
         if (out.subAccounts) credit.add(assets.at(r, kCreditColumn), amount);
     }
-    if (total == 0) throw ui::CommandStop(QStringLiteral("提示：发现本期不需要计提折旧（应计提数为0）。"));
+    if (total.isZero()) throw ui::CommandStop(QStringLiteral("提示：发现本期不需要计提折旧（应计提数为0）。"));
 
     const QString summary = QStringLiteral("计提折旧  %1月份").arg(month);
     for (int i = 0; i < debit.size(); ++i)
-        if (debit.sum(i) != 0) out.lines.push_back({summary, debit.code(i), debit.sum(i), std::nullopt, QString(), QString()});
+        if (!debit.sum(i).isZero())
+            out.lines.push_back({summary, debit.code(i), debit.sum(i).toDouble(), std::nullopt, QString(), QString()});
     if (out.subAccounts) {
         for (int i = 0; i < credit.size(); ++i)
-            if (credit.sum(i) != 0) out.lines.push_back({summary, credit.code(i), std::nullopt, credit.sum(i), QString(), QString()});
+            if (!credit.sum(i).isZero())
+                out.lines.push_back({summary, credit.code(i), std::nullopt, credit.sum(i).toDouble(), QString(), QString()});
     } else {
-        out.lines.push_back({summary, out.accumulatedCode, std::nullopt, total, QString(), QString()});
+        out.lines.push_back({summary, out.accumulatedCode, std::nullopt, total.toDouble(), QString(), QString()});
     }
     return out;
 }

@@ -20,9 +20,10 @@ namespace vouchers::depreciation {
 double reportDate(sheet::Workbook& wb);
 
 // The voucher's lines of the month: debit lines by K in order of first appearance, then the
-// credit lines (by U, or one on 累计折旧), each sum unrounded with exact zero tests. Throws
-// ui::CommandStop with the refusal (no 累计折旧, a 小计 or a misplaced 合计 row, an asset
-// without K or U, a total of 0, an O that is no number).
+// credit lines (by U, or one on 累计折旧). Each asset's O counts in whole cents (VB's Round),
+// so the sums are exact, the zero tests are on cents and the lines balance to the cent.
+// Throws ui::CommandStop with the refusal (no 累计折旧, a 小计 or a misplaced 合计 row, an
+// asset without K or U, a total of 0, an O that is no amount).
 struct Sums {
     double date = 0;             // L2
     QString accumulatedCode;     // 累计折旧

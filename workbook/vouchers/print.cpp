@@ -129,20 +129,7 @@ std::vector<PrintVoucher> vouchersOf(const VoucherRows& t, const VoucherRuns& ru
         v.date = app::cellDate(t.at(g, L::vcDate), t.isDate(g, L::vcDate), QStringLiteral("凭证表 A%1").arg(g));
         v.number = app::cellText(t.at(g, L::vcNumber), t.isDate(g, L::vcNumber));
         v.attachments = app::cellText(t.at(g, L::vcAttachments), t.isDate(g, L::vcAttachments));
-        for (int s = g; s < g + c; ++s) {
-            PrintLine l;
-            l.summary = t.at(s, L::vcSummary);
-            l.name = t.at(s, L::vcName);
-            l.debit = t.at(s, L::vcDebit);
-            l.credit = t.at(s, L::vcCredit);
-            l.foreignDebit = t.at(s, L::vcForeignDebit);
-            l.foreignCredit = t.at(s, L::vcForeignCredit);
-            l.quantityDebit = t.at(s, L::vcQuantityDebit);
-            l.quantityCredit = t.at(s, L::vcQuantityCredit);
-            l.unitPrice = t.at(s, L::vcUnitPrice);
-            l.codeKey = readers::codeKey(t.at(s, L::vcCode));
-            v.lines.push_back(l);
-        }
+        for (int s = g; s < g + c; ++s) v.lines.push_back(printLine([&](int column) { return t.at(s, column); }));
         out.push_back(std::move(v));
         g += c;
     }

@@ -170,6 +170,22 @@ std::vector<BlockPlan> planVoucher(int lines, int lineRows) {
     return plan;
 }
 
+PrintLine printLine(const std::function<sheet::CellValue(int column)>& at) {
+    namespace L = ::layout;
+    PrintLine l;
+    l.summary = at(L::vcSummary);
+    l.name = at(L::vcName);
+    l.debit = at(L::vcDebit);
+    l.credit = at(L::vcCredit);
+    l.foreignDebit = at(L::vcForeignDebit);
+    l.foreignCredit = at(L::vcForeignCredit);
+    l.quantityDebit = at(L::vcQuantityDebit);
+    l.quantityCredit = at(L::vcQuantityCredit);
+    l.unitPrice = at(L::vcUnitPrice);
+    l.codeKey = readers::codeKey(at(L::vcCode));
+    return l;
+}
+
 Kind voucherKind(const PrintVoucher& v) {
     Kind kind = Kind::Plain;
     for (const PrintLine& l : v.lines) {

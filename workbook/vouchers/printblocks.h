@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace vouchers::print {
@@ -81,6 +82,9 @@ struct PrintLine {
     sheet::CellValue foreignDebit, foreignCredit, quantityDebit, quantityCredit, unitPrice;
     QString codeKey;               // readers::codeKey of the account code, for its unit
 };
+// The printed line of a voucher line, `at` giving its value in each column of 凭证表 (the
+// database's voucher fields stand in the same order).
+PrintLine printLine(const std::function<sheet::CellValue(int column)>& at);
 
 struct PrintVoucher {
     vb::DateValue date = 0;

@@ -77,17 +77,7 @@ std::vector<PrintVoucher> rangeVouchers(const std::vector<std::array<Variant, 32
         v.attachments = textOf(head[15]);
         for (int s = r; s < r + int(n); ++s) {
             const auto& f = work[std::size_t(s - 1)];
-            PrintLine l;
-            l.summary = cellOf(f[2]);
-            l.name = cellOf(f[4]);
-            l.debit = cellOf(f[5]);
-            l.credit = cellOf(f[6]);
-            l.foreignDebit = cellOf(f[7]);
-            l.foreignCredit = cellOf(f[8]);
-            l.quantityDebit = cellOf(f[9]);
-            l.quantityCredit = cellOf(f[10]);
-            l.unitPrice = cellOf(f[11]);
-            l.codeKey = readers::codeKey(textOf(f[3]));
+            const PrintLine l = printLine([&](int column) { return cellOf(f[std::size_t(column - 1)]); });
             for (const CellValue* amount : {&l.debit, &l.credit}) {
                 double d = 0;
                 if (!readers::cellNumber(*amount, &d))

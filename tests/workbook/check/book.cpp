@@ -11,6 +11,9 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace checktest {
 
 using sheet::CellValue;
@@ -45,6 +48,16 @@ void resetAll() {
     app::resetState();
     check::setCheckWindow(nullptr);
     check::hooks() = check::Hooks();
+}
+
+sheet::Workbook* openSample() {
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    if (!QFileInfo::exists(path)) return nullptr;
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    return wb;
 }
 
 Book::Book(int system, const QString& structure) {

@@ -76,6 +76,9 @@ bool yellow(sheet::Worksheet& ws, int row, int col);
 
 // Everything closed, the state fresh, the switches on.
 void resetAll();
+// The generated sample account set (build/bin/templates), opened, attached, with its code
+// structure loaded; null when the build has not generated it.
+sheet::Workbook* openSample();
 
 // What the steps told the user, by kind.
 class Recorder {

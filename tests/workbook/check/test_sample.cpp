@@ -4,31 +4,16 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/layout/layout.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 using namespace checktest;
 using check::MessageKind;
 using check::StepId;
 
 namespace {
-
-sheet::Workbook* openSample() {
-    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    if (!QFileInfo::exists(path)) return nullptr;
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
-    return wb;
-}
 
 // The same values, a block grown by formatted empty cells counting as the same.
 bool sameValues(const sheet::Block& a, const sheet::Block& b) {

@@ -159,6 +159,43 @@ TEST_F(VoucherCheck, AmountsAndNumericColumns) {
     EXPECT_FALSE(v().Columns(6).Hidden());
 }
 
+// Amounts typed as text are numeric as VB's IsNumeric takes them (exponents, "&H", accounting
+// negatives and the currency sign included), and R2 reads their leading number as Val does. A
+// leading number too large for a double cannot be evaluated: R2 counts as met, R3 names the
+// cell, and the step goes on instead of ending in an overflow.
+TEST_F(VoucherCheck, TypedAmountTextsAreNumericAsVbTakesThem) {
+    const QString blank = line(5, QStringLiteral("行 F、G列【本币借方】【本币贷方】均为空白，此处其中一列为必填项，请补充完整。")) + kLong;
+    auto notNumeric = [](const char* column) {
+        return stop(5, QStringLiteral(" 行，") + QString::fromUtf8(column) + QStringLiteral("，录入了非数值字符，请检查处理后再重新使用本功能检查其他区域。"));
+    };
+    struct T {
+        const char* typed;
+        bool numeric;      // R3 passes
+        bool valZero;      // R2: Val reads no amount (or none it can hold)
+    } const cases[] = {
+        {"1.5E+21", true, false}, {"1.5e21", true, false}, {"-1.5E+21", true, false}, {"1E+05", true, false},
+        {"1.5D+3", true, false},  {"&H28", true, false},   {"1,000.50", true, false}, {" 12 ", true, false},
+        {"1.5E+300", true, false}, {"¥12", true, true},    {"(12)", true, true},      {"12,5元", false, false},
+        {"1.5E", false, false},   {"1.5E+", false, false}, {"abc", false, true},      {"1.5E+400", false, true},
+    };
+    for (const T& t : cases) {
+        for (int column : {6, 8}) {
+            SCOPED_TRACE(std::string(t.typed) + (column == 6 ? " in F" : " in H"));
+            fresh();
+            putLines(*book, twoVouchers());
+            v().Cells(5, column).setValue(txt(QString::fromUtf8(t.typed)));
+            if (column == 6) v().Cells(5, 7).ClearContents();   // the amount of the line
+            run();
+            QStringList expected;
+            if (column == 6 && t.valZero) expected << blank;
+            if (!t.numeric) expected << notNumeric(column == 6 ? "本币借方列" : "外币借方列");
+            EXPECT_EQ(rec.findings(), expected);
+            EXPECT_EQ(rec.texts(MessageKind::Failure), QStringList());
+            EXPECT_EQ(rec.texts(MessageKind::Completion), QStringList{kDone});
+        }
+    }
+}
+
 TEST_F(VoucherCheck, AnAuxiliaryLineNeedsAnItemUnlessItsVoucherClosesTheYear) {
     const QString missing = stop(3, QStringLiteral(" 行，【核算项目】列，未录入核算项目代码，当前科目为辅助核算科目，请将辅助核算项目列填写完整。请检查处理后再重新使用本功能检查其他区域。"));
     for (bool closing : {false, true}) {

@@ -7,31 +7,17 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/voucher.h"
 #include "workbook/layout/layout.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 using namespace checktest;
 using check::MessageKind;
 using check::StepId;
 
 namespace {
-
-sheet::Workbook* openSample() {
-    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    if (!QFileInfo::exists(path)) return nullptr;
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
-    return wb;
-}
 
 // Every value of every sheet, row by row.
 QStringList values(sheet::Workbook& wb) {

@@ -143,6 +143,8 @@ TEST(CodeKey, DigitsKeyWithoutLeadingZerosAndTextKeysTrimmed) {
         {CellValue::text(QStringLiteral("000")), "0"},
         {CellValue(), ""},
         {CellValue::number(1001.5), "1001.5"},
+        {CellValue::text(QStringLiteral("-01")), "-01"},                // a sign is no digit
+        {CellValue::text(QStringLiteral("０１００１")), "０１００１"},  // nor are full-width digits
     };
     for (const Case& c : cases) EXPECT_EQ(codeKey(c.value), QString::fromUtf8(c.key)) << c.key;
     // 16- and 20-digit codes stay distinct where doubles would merge them

@@ -6,6 +6,9 @@
 #include "templates/generator.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/copyolder.h"
+#include "workbook/setup/sheetcopy.h"
+
+#include <functional>
 
 namespace {
 
@@ -118,6 +121,49 @@ TEST_F(CopyOlderTest, AmountsArriveAsDisplayed) {
     EXPECT_EQ(current->Sheets(layout::kVoucherSheet)->Cells(3, 6).Value(), CellValue::number(10.13));
     EXPECT_EQ(v.Cells(3, 6).Value(), CellValue::number(10.125));
     EXPECT_FALSE(older->PrecisionAsDisplayed());
+}
+
+} // namespace
+
+// The check both copies end with: what arrived against what was read, one failure per
+// difference, none for a faithful copy.
+namespace {
+
+TEST_F(CopyOlderTest, TheFinalCheckNamesWhatDiffers) {
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&)> change;   // made after the reading
+        QStringList failures;
+    } const cases[] = {
+        {"faithful", [](Workbook&) {}, {}},
+        {"a debit changed", [](Workbook& wb) { wb.Sheets(layout::kVoucherSheet)->Cells(3, 6).setValue(100.26); },
+         {QStringLiteral("凭证表借方合计：原文件 2506.25，新文件 2506.26")}},
+        {"a line lost", [](Workbook& wb) { wb.Sheets(layout::kVoucherSheet)->RowsRange(12, 12).ClearContents(); },
+         {QStringLiteral("凭证表行数：原文件 10 行，新文件 9 行"), QStringLiteral("凭证表贷方合计：原文件 2506.25，新文件 1604.00")}},
+        {"an account lost", [](Workbook& wb) { wb.Sheets(layout::kChartSheet)->RowsRange(7, 7).ClearContents(); },
+         {QStringLiteral("科目设置表科目数：原文件 5 个，新文件 4 个"), QStringLiteral("科目设置表年初借方合计：原文件 157.50，新文件 105.00")}},
+        {"a setting changed", [](Workbook& wb) { s::setSetting(wb, s::UnitName, QStringLiteral("别的单位")); },
+         {QStringLiteral("账套基础信息表 C3 与原文件不同")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook* wb = accountSet();
+        addVouchers(*wb, 12);
+        setChart(*wb, 5);
+        s::setSetting(*wb, s::UnitName, QStringLiteral("旧单位"));
+        setup::CopyRead read;
+        setup::addSheetVoucherTotals(*wb->Sheets(layout::kVoucherSheet), 12, read.totals);
+        setup::addChartTotals(wb->Sheets(layout::kChartSheet)->RangeA1(QStringLiteral("A3:Q7")).Values(), 3, 7, read.totals);
+        const Block settings = wb->Sheets(layout::kSettingsSheet)->RangeA1(QStringLiteral("C3:C70")).Values();
+        read.settings = &settings;
+        read.settingsLast = 70;
+        c.change(*wb);
+        setup::StepLog log;
+        setup::CopyTotals arrived;
+        setup::checkCopy(log, *wb, 12, 7, read, arrived);
+        EXPECT_EQ(log.failures(), c.failures);
+        wb->Close(false);
+    }
 }
 
 } // namespace

@@ -16,6 +16,22 @@ namespace {
 
 CellValue t(const char* s) { return CellValue::text(QString::fromUtf8(s)); }
 
+// Column U's formula, whole and into a reused buffer (the repair's form), at row numbers of
+// every width.
+TEST(Bands, TheFormulaOfColumnU) {
+    struct Case { int row; const char* formula; } const cases[] = {
+        {4, "=IF(OR(MONTH(A4)<>MONTH(A3),B4<>B3)=TRUE,U3*-1,U3)"},
+        {10, "=IF(OR(MONTH(A10)<>MONTH(A9),B10<>B9)=TRUE,U9*-1,U9)"},
+        {1048576, "=IF(OR(MONTH(A1048576)<>MONTH(A1048575),B1048576<>B1048575)=TRUE,U1048575*-1,U1048575)"},
+    };
+    QString buffer = QStringLiteral("an earlier formula, longer than any of these, left in the buffer");
+    for (const Case& c : cases) {
+        EXPECT_EQ(layout::voucherBandFormula(c.row), QString::fromUtf8(c.formula));
+        layout::voucherBandFormula(c.row, buffer);
+        EXPECT_EQ(buffer, QString::fromUtf8(c.formula));
+    }
+}
+
 TEST(Bands, SignsFlipAtEachNewVoucher) {
     struct Line { CellValue date; bool isDate; CellValue number; int sign; } const lines[] = {
         {CellValue::number(45292), true, t("记-1"), 1},    // 2024-01-01

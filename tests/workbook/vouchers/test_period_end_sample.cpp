@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +124,12 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
     for (auto it = removed.begin(); it != removed.end(); ++it) removedByCode[it.key().section(QLatin1Char('|'), 0, 0)] += it.value();
     EXPECT_EQ(voucherAt(o.firstRow, o.number), removedByCode);
     EXPECT_EQ(removedByCode.value(QStringLiteral("3103")), -1504482);
+    // the amounts stand as exact cents, so the sheet's sums do not drift
+    for (int r = o.firstRow; ws->Cells(r, 2).Text() == o.number; ++r)
+        for (int c : {6, 7}) {
+            const sheet::CellValue v = ws->Cells(r, c).Value2();
+            if (v.isNumber()) { EXPECT_EQ(v.asNumber(), common::Amount::of(v.asNumber()).toDouble()) << r << "," << c; }
+        }
 
     // Every 损益类 account closes March at zero. (The rows left here must not reach the next
     // closing: it starts from an empty table.)
@@ -297,6 +304,59 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
         ADD_FAILURE() << "booked without U";
     } catch (const ui::CommandStop& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("第 8 行（U列）"))) << e.message().toStdString();
+    }
+}
+
+// The register's amounts may carry binary noise (a difference of two cent amounts, as older
+// registers compute O) or cancel out: the voucher still carries exact cent amounts, a key that
+// nets to zero gets no line and a register that nets to zero is refused.
+TEST_F(PeriodEndSample, DepreciationSumsInWholeCents) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, int>> rows;   // O and K of rows 5..
+        std::map<int, double> debits;               // exact F by K
+        double credit;                              // exact G on 1602; 0: refused
+    } const cases[] = {
+        {"older formulas", {{3325, 560107}, {1715.2799999999988, 560223}, {665, 560223}, {456, 560223}, {389.5, 560223}},
+         {{560107, 3325.0}, {560223, 3225.78}}, 6550.78},
+        {"tenths", {{0.1, 560223}, {0.2, 560223}, {3325, 560107}}, {{560223, 0.3}, {560107, 3325.0}}, 3325.3},
+        {"a key nets to zero", {{0.1, 560223}, {0.2, 560223}, {-0.3, 560223}, {3325, 560107}}, {{560107, 3325.0}}, 3325.0},
+        {"all net to zero", {{0.1, 560223}, {0.2, 560223}, {-0.3, 560223}}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        removeMarch(QStringLiteral("记-23"));
+        sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+        assets->Unprotect(layout::kFixedAssetPassword);
+        for (int r = 5; r <= 9; ++r) assets->Cells(r, 15).setValue(0.0);
+        int r = 5;
+        for (const auto& [o, k] : c.rows) {
+            assets->Cells(r, 15).setValue(o);
+            assets->Cells(r++, 11).setValue(double(k));
+        }
+        const int used = ws->UsedRange().RowsCount();
+        vouchers::depreciation::Outcome o;
+        try {
+            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+        } catch (const ui::CommandStop& e) {
+            EXPECT_EQ(c.credit, 0) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("应计提数为0"))) << c.name;
+            EXPECT_EQ(ws->UsedRange().RowsCount(), used) << c.name;
+            continue;
+        }
+        ASSERT_NE(c.credit, 0) << c.name << ": booked";
+        std::map<int, double> debits;
+        double credit = 0;
+        int lines = 0;
+        for (int row = ws->Selection().Row(); ws->Cells(row, 2).Text() == o.number; ++row, ++lines) {
+            const sheet::CellValue f = ws->Cells(row, 6).Value2(), g = ws->Cells(row, 7).Value2();
+            if (f.isNumber()) debits[int(ws->Cells(row, 4).Value2().asNumber())] = f.asNumber();
+            if (g.isNumber()) credit = g.asNumber();
+        }
+        EXPECT_EQ(debits, c.debits) << c.name << ": the exact doubles of the cent amounts";
+        EXPECT_EQ(credit, c.credit) << c.name;
+        EXPECT_EQ(lines, int(c.debits.size()) + 1) << c.name;
     }
 }
 
