@@ -17,6 +17,8 @@
 #include "workbook/setup/ui/form9914.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +169,9 @@ TEST_F(SetupWindows, NameRefreshBoxesAndSelectAll) {
     showNameRefresh();
     Form9914& f = ui::form<Form9914>();
     EXPECT_FALSE(f.Command3->isEnabled());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(f.geometry().center().x(), screen.center().x(), 2);
+    EXPECT_NEAR(f.geometry().center().y(), screen.center().y(), 2);
     shot(f, "form9914");
     f.Command1_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("请先填写完整  开始行和结束行"));

@@ -45,6 +45,9 @@ Form9914::Form9914() : ui::Form(QStringLiteral("Form9914")) {
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 
+// in the middle of the screen as its sibling windows, not wherever the window manager finds room
+void Form9914::Form_Load() { centreOnScreen(); }
+
 void Form9914::Command1_Click() {
     if (Text1->text().isEmpty() || Text2->text().isEmpty()) {
         tell(QStringLiteral("请先填写完整  开始行和结束行"));

@@ -33,6 +33,7 @@ public:
     void Command2_Click();
 
 protected:
+    void Form_Load() override;
     void Form_Unload(int& cancel) override;
 };
 
