@@ -4,11 +4,28 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace ui {
 namespace {
+
+// Room a window manager's title bar takes besides the title: icon, buttons, margins.
+constexpr int kTitleBarDecoration = 120;
+
+// A short message makes a narrow box whose title the window manager cuts ("墨枢…件"):
+// the box is made wide enough for the title beside the title bar's buttons.
+void keepTitleReadable(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid || box->windowTitle().isEmpty()) return;
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int want = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + kTitleBarDecoration;
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 // Shows real Qt dialogs with the VB button sets and Chinese captions.
 class QtAnswerer : public Answerer {
@@ -54,6 +71,7 @@ public:
         for (const auto& b : buttons) made.push_back(box.addButton(b.caption, b.role));
         const size_t def = static_cast<size_t>((flags >> 8) & 0x3);
         if (def < made.size()) box.setDefaultButton(made[def]);
+        keepTitleReadable(&box);
         box.exec();
         for (size_t i = 0; i < made.size(); ++i)
             if (box.clickedButton() == made[i]) return buttons[i].result;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -218,4 +219,23 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
         EXPECT_EQ(seen->parent, c.panelShown ? &topmost : &plain);
         EXPECT_EQ(seen->onTop, c.panelShown);
     }
+}
+
+// A short message still shows the whole program title in the box's title bar.
+TEST(Dialogs, AShortMessageBoxIsWideEnoughForItsTitle) {
+    ui::setAnswerer(nullptr);
+    const QString title = QStringLiteral("墨枢小灵雀财务软件");
+    auto width = std::make_shared<int>(0);
+    auto titleWidth = std::make_shared<int>(0);
+    QTimer::singleShot(0, [width, titleWidth, title] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        *width = d->width();
+        QFont bold = d->font();
+        bold.setBold(true);
+        *titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+    });
+    ui::MsgBox(QStringLiteral("完成"), ui::vbOKOnly, title);
+    EXPECT_GE(*width, *titleWidth + 100);
 }
