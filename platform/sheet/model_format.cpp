@@ -11,10 +11,6 @@ namespace sheet {
 
 namespace {
 
-// xlThemeColor (1-12) to the theme's colour index, and back.
-int xlToTheme(int xl) { static const int m[] = {0, 1, 0, 3, 2}; return xl <= 4 ? m[xl] : xl - 1; }
-int themeToXl(int t) { static const int m[] = {2, 1, 4, 3}; return t <= 3 ? m[t] : t + 1; }
-
 const XfSpec& xfOf(const Range& r) { return r.firstXf(); }
 
 } // namespace
@@ -90,14 +86,14 @@ template <class F> void editFillOf(const Range& r, F&& f) {
 
 int Font::ThemeColor() const {
     const ColorSpec& c = r_.Parent()->styles().font(r_.firstXf().fontId).color;
-    return c.kind == ColorSpec::Theme ? themeToXl(c.theme) : 0;
+    return c.kind == ColorSpec::Theme ? fileThemeToXlTheme(c.theme) : 0;
 }
 void Font::setThemeColor(int xl) {
     if (xl < 1 || xl > 12) throw SheetError(QStringLiteral("主题颜色 %1 超出范围 1-12").arg(xl));
     editFontOf(r_, [&](FontSpec& f) {
         f.color = ColorSpec();
         f.color.kind = ColorSpec::Theme;
-        f.color.theme = xlToTheme(xl);
+        f.color.theme = xlThemeToFileTheme(xl);
     });
 }
 

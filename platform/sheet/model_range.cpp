@@ -851,10 +851,6 @@ template <class F> void editFill(const Range& r, F&& f) {
     });
 }
 const FillSpec& fillOf(const Range& r) { return r.Parent()->styles().fill(r.firstXf().fillId); }
-// theme index in files <-> the automation ThemeColor numbering
-// (a negative index from a file is no theme colour)
-int themeToXl(int theme) { static const int m[] = {2, 1, 4, 3}; return theme < 0 ? 0 : theme < 4 ? m[theme] : theme + 1; }
-int xlToTheme(int xl) { static const int m[] = {0, 1, 0, 3, 2}; return xl <= 4 ? m[xl] : xl - 1; }
 }
 
 std::int64_t Interior::Color() const {
@@ -887,14 +883,14 @@ void Interior::setColorIndex(int idx) {
 }
 int Interior::ThemeColor() const {
     const FillSpec& f = fillOf(r_);
-    return f.fg.kind == ColorSpec::Theme ? themeToXl(f.fg.theme) : 0;
+    return f.fg.kind == ColorSpec::Theme ? fileThemeToXlTheme(f.fg.theme) : 0;
 }
 void Interior::setThemeColor(int xl) {
     if (xl < 1 || xl > 12) throw SheetError(QStringLiteral("主题颜色 %1 超出范围 1-12").arg(xl));
     editFill(r_, [&](FillSpec& f) {
         const double tint = f.fg.kind == ColorSpec::Theme ? f.fg.tint : 0;
         f.pattern = QStringLiteral("solid");
-        f.fg = ColorSpec(); f.fg.kind = ColorSpec::Theme; f.fg.theme = xlToTheme(xl); f.fg.tint = tint;
+        f.fg = ColorSpec(); f.fg.kind = ColorSpec::Theme; f.fg.theme = xlThemeToFileTheme(xl); f.fg.tint = tint;
         f.bg = ColorSpec(); f.bg.kind = ColorSpec::Indexed; f.bg.indexed = 64;
     });
 }

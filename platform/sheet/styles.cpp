@@ -568,6 +568,8 @@ std::uint32_t bgrToRgb(std::int64_t bgr) {
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 std::int64_t rgbToBgr(std::uint32_t rgb) { return bgrToRgb(rgb); }
+int xlThemeToFileTheme(int xlThemeColor) { return xlThemeColor - 1; }
+int fileThemeToXlTheme(int fileTheme) { return fileTheme < 0 ? 0 : fileTheme + 1; }
 
 std::uint32_t paletteRgb(int colorIndex) {
     return colorIndex >= 1 && colorIndex <= 56 ? kPalette[colorIndex - 1] : 0;

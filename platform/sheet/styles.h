@@ -148,6 +148,11 @@ private:
 
 // Excel colour values: Color is R + G*256 + B*65536; ColorIndex uses the 56-colour palette.
 std::uint32_t bgrToRgb(std::int64_t bgr);
+// The automation's ThemeColor (1-12, xlThemeColorDark1 first) and the theme index of a file's
+// colour are one numbering shifted by one: ThemeColor 1 is theme 0, which spreadsheets show in
+// the light slot (white "Background 1"), and 2 is theme 1, the dark text. No theme: 0 / -1.
+int xlThemeToFileTheme(int xlThemeColor);
+int fileThemeToXlTheme(int fileTheme);
 std::int64_t rgbToBgr(std::uint32_t rgb);
 std::uint32_t paletteRgb(int colorIndex);      // 1..56
 int nearestColorIndex(std::uint32_t rgb);

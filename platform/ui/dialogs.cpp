@@ -4,17 +4,30 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLabel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace ui {
 namespace {
 
-// Shows real Qt dialogs with the VB button sets and Chinese captions.
-// Room the window manager takes in a title bar beside the title (icon and three buttons).
-constexpr int kTitleBarButtons = 100;
+// Room a window manager's title bar takes besides the title: icon, buttons, margins.
+constexpr int kTitleBarDecoration = 120;
 
+// A short message makes a narrow box whose title the window manager cuts ("墨枢…件"):
+// the box is made wide enough for the title beside the title bar's buttons.
+void keepTitleReadable(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid || box->windowTitle().isEmpty()) return;
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int want = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + kTitleBarDecoration;
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+// Shows real Qt dialogs with the VB button sets and Chinese captions.
 class QtAnswerer : public Answerer {
 public:
     int message(const QString& text, int flags, const QString& title) override {
@@ -22,15 +35,6 @@ public:
         prepareDialog(&box);
         box.setWindowTitle(title);
         box.setText(text);
-        // a short message must not cut its title (the program's name) in the title bar: the
-        // box is given room for the title and the window manager's buttons
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            QFont bold = box.font();
-            bold.setBold(true);
-            const int need = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons;
-            // only a text narrower than that: a longer one sizes (and wraps) the box itself
-            if (label->sizeHint().width() < need) label->setMinimumWidth(need);
-        }
         switch (flags & 0x70) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -67,6 +71,7 @@ public:
         for (const auto& b : buttons) made.push_back(box.addButton(b.caption, b.role));
         const size_t def = static_cast<size_t>((flags >> 8) & 0x3);
         if (def < made.size()) box.setDefaultButton(made[def]);
+        keepTitleReadable(&box);
         box.exec();
         for (size_t i = 0; i < made.size(); ++i)
             if (box.clickedButton() == made[i]) return buttons[i].result;

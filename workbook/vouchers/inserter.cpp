@@ -234,9 +234,10 @@ void insertVoucher(sheet::Workbook& wb, const NewVoucher& v) {
             throw ui::CommandStop(QStringLiteral("提示：凭证表不能插入行：%1\r\n凭证没有写入。").arg(causeOf(e)));
         }
         try {
-            if (tableBefore && tableBefore->r2 < last) {
+            // rows inserted inside the table grew it already; after its last row they did not
+            if (tableBefore) {
                 const sheet::Area now = ws.ListObjects()[std::size_t(table)].ref;
-                ws.resizeTable(table, sheet::Range(&ws, {now.r1, now.c1, last, now.c2}));
+                if (now.r2 < last) ws.resizeTable(table, sheet::Range(&ws, {now.r1, now.c1, last, now.c2}));
             }
             ws.Cells(first, L::vcDate).Resize(n, 1).setDate(v.date);
             ws.Cells(first, L::vcNumber).Resize(n, block.cols()).setValues(block);

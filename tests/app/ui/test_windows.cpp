@@ -272,6 +272,18 @@ TEST_F(Windows, OpeningGivesTheKeyboardToTheSheetBehindThePanel) {
     EXPECT_TRUE(panelUp);   // raised after the panel, so the sheet window is the active one
 }
 
+TEST_F(Windows, OpeningANewSetTakesItsAccountingSystem) {
+    // a set fresh from the non-profit template: the data checks that read the system without
+    // attaching (template sheets, file slimming) must not take it for another system's set
+    ui::form<Form9000>();                          // loaded at start-up, as in the program
+    app::state().params.g_accountingSystem = 30;   // left by a set opened before
+    sheet::Workbook* wb = newAccountSet();
+    app::settings::setSetting(*wb, app::settings::AccountingSystem, QStringLiteral("10"));
+    saveIntoHome(wb, QStringLiteral("新账套.xlsx"));
+    app::openWorkbookAccountSet(home.file(QStringLiteral("新账套.xlsx")), app::OpeningKind::NewSet);
+    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+}
+
 TEST_F(Windows, OpeningLoadsTheCodeStructureOfTheOpenedAccountSet) {
     // the panel loaded before any account set was open; the opened one's structure counts
     ui::form<Form9000>();

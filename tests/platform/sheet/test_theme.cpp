@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace sheet;
@@ -145,6 +147,40 @@ TEST(Theme, NewWorkbookGetsOneThemeThroughSavesAndReopening) {
     const ThemeFacts reopened = themeFacts(second);
     expectOneTheme(reopened, "saved after reopening");
     EXPECT_EQ(reopened.bytes, saved.bytes);
+}
+
+TEST(Theme, ThemeColourNumbersAreTheAutomations) {
+    // ThemeColor 1 (xlThemeColorDark1) is "Background 1": a repair that resets a sheet's fill
+    // with it must leave the sheet white, and files store it as theme 0
+    struct Case { int themeColor; int fileIndex; std::uint32_t rgb; };
+    const Case cases[] = {{1, 0, 0xFFFFFF}, {2, 1, 0x000000}, {3, 2, 0xE7E6E6}, {4, 3, 0x44546A}, {5, 4, 0x4472C4}, {12, 11, 0x954F72}};
+    zt::test::ScratchDir dir;
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    for (const Case& c : cases) {
+        const Range cell = ws->Cells(c.themeColor, 1);
+        cell.setValue(1.0);
+        cell.Interior().setThemeColor(c.themeColor);
+        cell.Font().setThemeColor(c.themeColor);
+        EXPECT_EQ(cell.Interior().Color(), rgbToBgr(c.rgb)) << c.themeColor;
+        EXPECT_EQ(cell.Font().Color(), rgbToBgr(c.rgb)) << c.themeColor;
+    }
+    wb->SaveAs(dir.file("t.xlsx"));
+    pugi::xml_document styles;
+    const QByteArray sx = sheettest::readZipEntry(dir.file("t.xlsx"), "xl/styles.xml");
+    ASSERT_TRUE(styles.load_buffer(sx.constData(), std::size_t(sx.size())));
+    std::set<int> fills;
+    for (pugi::xml_node f : styles.child("styleSheet").child("fills").children("fill"))
+        if (pugi::xml_attribute t = f.child("patternFill").child("fgColor").attribute("theme")) fills.insert(t.as_int());
+    Workbook* back = app.Open(dir.file("t.xlsx"));
+    for (const Case& c : cases) {
+        EXPECT_TRUE(fills.count(c.fileIndex)) << c.themeColor;
+        const Range cell = back->Sheets(1)->Cells(c.themeColor, 1);
+        EXPECT_EQ(cell.Interior().ThemeColor(), c.themeColor);
+        EXPECT_EQ(cell.Font().ThemeColor(), c.themeColor);
+        EXPECT_EQ(cell.Interior().Color(), rgbToBgr(c.rgb)) << c.themeColor;
+    }
 }
 
 TEST(Theme, ThemeOfAFileIsKeptByteForByte) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QLabel>
 #include <QTimer>
@@ -234,29 +235,13 @@ TEST(Dialogs, RealDialogsComeAboveTheTopmostWindow) {
     EXPECT_EQ(ui::dialogOwner(), &plain);
 }
 
-// A short message keeps its whole title in view: the box is wider than the title's text.
-TEST(Dialogs, ShortMessageBoxIsWideEnoughForItsTitle) {
+// A long message of several lines keeps every line under the title's room: the box grows
+// and wraps for it as before.
+TEST(Dialogs, LongMessageBoxShowsEveryLine) {
     ui::setAnswerer(nullptr);
-    QWidget plain;
-    plain.show();
-    auto seen = std::make_shared<SeenDialog>();
-    QTimer::singleShot(0, [seen] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d) return;
-        seen->seen = true;
-        seen->width = d->width();
-        if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
-    });
     const QString title = QStringLiteral("墨枢小灵雀财务软件");
-    ui::MsgBox(QStringLiteral("完成"), ui::vbOKOnly, title);
-    ASSERT_TRUE(seen->seen);
-    QFont bold = plain.font();
-    bold.setBold(true);
-    EXPECT_GT(seen->width, QFontMetrics(bold).horizontalAdvance(title) + 80);
-
-    // a long message of several lines keeps every line: the box grows for it as before
+    auto seen = std::make_shared<SeenDialog>();
     const QString line = QStringLiteral("提示：同一月份的凭证号会重复：第 6 行 记-2 改为 记-3 后与未选中的第 7 行（2025-01）重号。");
-    seen->seen = false;
     QTimer::singleShot(0, [seen] {
         QWidget* d = QApplication::activeModalWidget();
         if (!d) return;
@@ -268,4 +253,23 @@ TEST(Dialogs, ShortMessageBoxIsWideEnoughForItsTitle) {
     ui::MsgBox(line + QStringLiteral("\r\n凭证号和附件扫描文件夹都未作修改。"), ui::vbOKOnly, title);
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->width, 1) << "the label is shorter than its wrapped text";
+}
+
+// A short message still shows the whole program title in the box's title bar.
+TEST(Dialogs, AShortMessageBoxIsWideEnoughForItsTitle) {
+    ui::setAnswerer(nullptr);
+    const QString title = QStringLiteral("墨枢小灵雀财务软件");
+    auto width = std::make_shared<int>(0);
+    auto titleWidth = std::make_shared<int>(0);
+    QTimer::singleShot(0, [width, titleWidth, title] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        *width = d->width();
+        QFont bold = d->font();
+        bold.setBold(true);
+        *titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+    });
+    ui::MsgBox(QStringLiteral("完成"), ui::vbOKOnly, title);
+    EXPECT_GE(*width, *titleWidth + 100);
 }

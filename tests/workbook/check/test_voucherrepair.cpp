@@ -204,6 +204,8 @@ TEST_F(VoucherRepair, DatesBlanksBandsColumnUTableAndFormats) {
     EXPECT_TRUE(plain(7));
     EXPECT_TRUE(plain(8, 15));
     EXPECT_TRUE(plain(last + 3, 2));
+    // below the table the whole sheet's reset fill is white, not the theme's dark text colour
+    for (int r : {last + 6, last + 200}) EXPECT_EQ(v().Cells(r, 3).Interior().Color(), 0xFFFFFF) << r;
     EXPECT_EQ(v().Cells(1, 5).Interior().Color(), 15773696);
     EXPECT_EQ(v().Cells(2, 21).Interior().Color(), 5296274);
     // the table and its borders: thin, the title's blue (the colour's top byte dropped)

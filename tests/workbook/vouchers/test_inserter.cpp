@@ -164,6 +164,20 @@ TEST(VoucherInserter, RowsTableAndBandFormulas) {
     }
 }
 
+TEST(VoucherInserter, BlankTableRowsBelowTheLinesStayInTheTable) {
+    // the table reaches blank rows below the last line (the format repair leaves five, a user
+    // may clear a voucher), fewer than the voucher's lines: it grows by the inserted rows and
+    // keeps its blank rows
+    for (const int blanks : {1, 2, 5}) {
+        VoucherBook b;
+        writeLines(b, kBook);
+        b.vouchers->resizeTable(0, b.vouchers->RangeA1(QStringLiteral("A2:U%1").arg(kLast + blanks)));
+        vouchers::insertVoucher(*b.wb, voucherAfter(kLast));
+        EXPECT_EQ(b.vouchers->ListObjects()[0].ref.r2, kLast + blanks + 3) << blanks;
+        EXPECT_EQ(b.text(kLast + 1, 2), QStringLiteral("记-5"));
+    }
+}
+
 TEST(VoucherInserter, AFailureAfterTheInsertionLeavesTheSheetAsItWas) {
     for (const bool protectedSheet : {false, true}) {
         VoucherBook b;

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -104,6 +105,23 @@ TEST_F(PeriodEndWindows, ClosingWindowPeriodAndWord) {
     f.Unload();
     EXPECT_EQ(mainShown, shownBefore + 1);
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
+}
+
+TEST_F(PeriodEndWindows, PeriodPromptShowsYearAndMonthBeforeTheirBoxes) {
+    // the prompt's blanks place 年 and 月 in front of the two boxes; 月 is drawn between them,
+    // not hidden under the year box
+    Form9902& f = closingWindow();
+    ASSERT_EQ(f.Label10->text(), QStringLiteral("  请选择要结转损益的会计期间：   年：              月："));
+    const QImage shot = f.grab().toImage();
+    auto ink = [&](int x1, int x2) {
+        int n = 0;
+        for (int x = std::max(0, x1); x <= x2 && x < shot.width(); ++x)
+            for (int y = f.Label10->y(); y < f.Label10->y() + f.Label10->height(); ++y) n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GE(ink(f.Combo1->geometry().right() + 2, f.Combo2->x() - 1), 25) << "月： shows between the boxes";
+    EXPECT_GE(ink(f.Label10->x(), f.Combo1->x() - 1), 200) << "the prompt and 年： show before the year box";
+    EXPECT_LE(f.Combo2->geometry().right(), f.width());
 }
 
 TEST_F(PeriodEndWindows, ClosingWindowWithoutYears) {
