@@ -157,21 +157,32 @@ struct SavedCell {
     }
 };
 
+// Events, screen and calculation held for the whole write: the row insertion and the writes
+// after it then recalculate 凭证表's band formulas once, when the mode comes back, instead of
+// once for each write.
 class EventsOff {
 public:
-    explicit EventsOff(sheet::Application& a) : app_(a), events_(a.EnableEvents), screen_(a.ScreenUpdating) {
+    explicit EventsOff(sheet::Application& a)
+        : app_(a), events_(a.EnableEvents), screen_(a.ScreenUpdating), calculation_(a.Calculation) {
         a.EnableEvents = false;
         a.ScreenUpdating = false;
+        a.Calculation = sheet::xlCalculationManual;
     }
     ~EventsOff() {
         app_.EnableEvents = events_;
         app_.ScreenUpdating = screen_;
+        try {
+            app_.Calculation = calculation_;
+        } catch (...) {
+            // a recalculation never takes the written voucher back
+        }
     }
     EventsOff(const EventsOff&) = delete;
     EventsOff& operator=(const EventsOff&) = delete;
 private:
     sheet::Application& app_;
     bool events_, screen_;
+    int calculation_;
 };
 
 QString causeOf(const std::exception& e) {

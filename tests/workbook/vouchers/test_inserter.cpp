@@ -161,7 +161,22 @@ TEST(VoucherInserter, RowsTableAndBandFormulas) {
         EXPECT_EQ(b.vouchers->Selection().Row(), anchor + 1);
         EXPECT_EQ(b.vouchers->Selection().Column(), 1);
         EXPECT_TRUE(b.app->EnableEvents);
+        // the bands are calculated again after the write: each line's U flips at a new voucher
+        EXPECT_EQ(int(b.app->Calculation), int(sheet::xlCalculationAutomatic));
+        for (int r = layout::kFirstDataRow + 1; r <= kLast + 3; ++r) {
+            const bool starts = b.date(r).mid(5, 2) != b.date(r - 1).mid(5, 2) || b.text(r, 2) != b.text(r - 1, 2);
+            EXPECT_EQ(b.number(r, 21), starts ? -b.number(r - 1, 21) : b.number(r - 1, 21)) << anchor << " row " << r;
+        }
     }
+}
+
+TEST(VoucherInserter, AManualCalculationModeStaysManual) {
+    VoucherBook b;
+    writeLines(b, kBook);
+    b.app->Calculation = sheet::xlCalculationManual;
+    vouchers::insertVoucher(*b.wb, voucherAfter(6));
+    EXPECT_EQ(int(b.app->Calculation), int(sheet::xlCalculationManual));
+    b.app->Calculation = sheet::xlCalculationAutomatic;
 }
 
 TEST(VoucherInserter, BlankTableRowsBelowTheLinesStayInTheTable) {
