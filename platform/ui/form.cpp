@@ -4,6 +4,8 @@
 #include "platform/ui/window_helpers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -123,6 +125,19 @@ void Form::closeEvent(QCloseEvent* e) {
     unloading_ = true;
     release();
     deleteLater();
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    // a push button outside a dialog ignores Enter and lets it come up here
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button && button->isEnabled() && button->window() == this) {
+        e->accept();
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::setTwipsGeometry(double left, double top, double width, double height) {

@@ -52,6 +52,8 @@ protected:
     virtual void Form_Unload(int& cancel) { Q_UNUSED(cancel); }
 
     void closeEvent(QCloseEvent* e) override;
+    // Enter on a focused command button presses it, as in every Windows form.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool runUnloadHooks(int mode);

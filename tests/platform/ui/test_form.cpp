@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,4 +112,26 @@ TEST(Form, ShowKeepsTheWindowOnTheScreen) {
         EXPECT_TRUE(area.contains(f.frameGeometry())) << c.at.x() << "," << c.at.y() << " -> " << f.x() << "," << f.y();
         f.hide();
     }
+}
+
+// Enter presses the focused command button (Tab to a button, Enter); elsewhere it does nothing.
+TEST(Form, EnterPressesTheFocusedCommandButton) {
+    CountingForm& f = ui::form<CountingForm>();
+    auto* button = new QPushButton(QStringLiteral("确定"), &f);
+    auto* other = new QPushButton(QStringLiteral("关闭"), &f);
+    int pressed = 0, otherPressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherPressed; });
+    f.show();
+    QApplication::setActiveWindow(&f);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(otherPressed, 0);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    button->setEnabled(false);
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
+    f.Unload();
 }
