@@ -9,6 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/check/steps.h"
+#include "workbook/layout/layout.h"
 
 #include <QHash>
 #include <map>
@@ -137,6 +138,11 @@ void notify(StepId id, MessageKind kind, const QString& text) {
     if (observer()) observer()({id, kind, text});
 }
 
+QString missingSheetText(const QString& sheet) {
+    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 %1 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。")
+        .arg(sheet);
+}
+
 bool completionDue(const StepInfo& info) {
     const app::RunFlags& f = app::state().flags;
     switch (info.when) {
@@ -175,9 +181,8 @@ QString longTail() {
            QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。") +
            shortTail();
 }
-QString missingChartText() {
-    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 科目设置表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。");
-}
+QString missingChartText() { return missingSheetText(layout::kChartSheet); }
+QString missingVoucherSheetText() { return missingSheetText(layout::kVoucherSheet); }
 
 StepBody registerStep(StepId id, StepBody body) {
     StepBody before = std::move(bodies()[id]);

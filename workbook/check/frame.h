@@ -86,8 +86,9 @@ QString findingTitle();            // "错误提示"
 QString shortTail();               // blank line, "    是否继续进行后续检查？"
 QString longTail();                // blank line, the continue-or-correct text, blank line, the question
 QString blankLine();               // CR LF CR LF
-// The stop message of a step that finds no 科目设置表.
+// The stop message of a step that finds no 科目设置表, or no 凭证表.
 QString missingChartText();
+QString missingVoucherSheetText();
 
 class StepContext;
 using StepBody = std::function<void(StepContext&)>;

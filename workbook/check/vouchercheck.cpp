@@ -485,8 +485,7 @@ std::function<vb::DateValue()>& voucherCheckToday() {
 
 void voucherCheck(StepContext& ctx) {
     Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
-    if (!ws)
-        ctx.fail(QStringLiteral("错误提示：  在当前excel账套文件中未找到 凭证表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。"));
+    if (!ws) ctx.fail(missingVoucherSheetText());
     ui::tryStep([&] { ws->Activate(); });
     VoucherCheck(ctx, *ws).run();
 }

@@ -33,10 +33,6 @@ constexpr int kProbeFrom = 2000;
 constexpr int kProbeStep = 1000;
 constexpr int kProbeReach = 1200;
 
-QString missingText() {
-    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 凭证表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。");
-}
-
 QString headerInRow3Text() {
     return QStringLiteral("错误提示：请检查是否在标题行之前插入了行，如有请恢复原状。") + blankLine() +
            QStringLiteral("凭证表中标题行的正确位置应该是第二行，请检查当前标题行是否因为插入行移到了第三行，请处理后重新执行数据检查功能。（标题行及之前位置禁止插入或删除行）");
@@ -239,7 +235,7 @@ private:
 
 void voucherRepair(StepContext& ctx) {
     Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
-    if (!ws) ctx.fail(missingText());
+    if (!ws) ctx.fail(missingVoucherSheetText());
     // nothing changes unless the sheet can be written (the frame lifted a protection of ours)
     if (ws->ProtectContents())
         ctx.fail(QStringLiteral("错误提示：  凭证表 工作表处于保护状态，格式修复无法修改它。请先撤销此表的工作表保护，再运行格式修复。"));
