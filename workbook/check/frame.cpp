@@ -176,11 +176,11 @@ QString busyCaption() { return QStringLiteral("进行中..."); }
 QString findingTitle() { return QStringLiteral("错误提示"); }
 QString blankLine() { return vb::vbCrLf() + vb::vbCrLf(); }
 QString shortTail() { return blankLine() + QStringLiteral("    是否继续进行后续检查？"); }
-QString longTail() {
+QString continueTail() {
     return blankLine() +
-           QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。") +
-           shortTail();
+           QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。");
 }
+QString longTail() { return continueTail() + shortTail(); }
 QString missingChartText() { return missingSheetText(layout::kChartSheet); }
 QString missingVoucherSheetText() { return missingSheetText(layout::kVoucherSheet); }
 

@@ -84,6 +84,7 @@ const StepInfo* stepNamed(const QString& name);
 QString busyCaption();             // "进行中..."
 QString findingTitle();            // "错误提示"
 QString shortTail();               // blank line, "    是否继续进行后续检查？"
+QString continueTail();            // blank line, the continue-or-correct text
 QString longTail();                // blank line, the continue-or-correct text, blank line, the question
 QString blankLine();               // CR LF CR LF
 // The stop message of a step that finds no 科目设置表, or no 凭证表.

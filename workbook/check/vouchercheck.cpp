@@ -35,9 +35,6 @@ constexpr int kNetAssetScan = 200;
 
 const QString kProfitAccount = QStringLiteral("本年利润");
 
-QString continueLine() {
-    return QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。");
-}
 QString num(int n) { return QString::number(n); }
 QString crlf() { return vb::vbCrLf(); }
 
@@ -379,7 +376,7 @@ private:
         if (!read || (y == ya && m < ma)) {
             mark(cell(r, L::vcDate), r);
             ctx_.prompt(QStringLiteral("    发现凭证表第 ") + num(r) + QStringLiteral(" 行，日期中的月份小于上一行日期月份，请检查录入是否准确。"),
-                        blankLine() + continueLine());
+                        continueTail());
         }
     }
 
