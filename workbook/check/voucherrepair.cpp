@@ -41,20 +41,6 @@ QString headerInRow3Text() {
 // "Numeric" in this repair: a number or numeric text; empty counts, a date does not.
 bool numeric(const Range& cell) { return isNumeric(cell.Value(), cell.IsDate()); }
 
-// The last row from 3 to `limit` with anything in A-D; 2 when there is none. Read from the
-// bottom in slices: the last line stands near the end.
-int lastTextRow(Worksheet& ws, int limit) {
-    constexpr int kSlice = 4096;
-    for (int to = limit; to >= L::kFirstDataRow; to -= kSlice) {
-        const int from = std::max(int(L::kFirstDataRow), to - kSlice + 1);
-        const sheet::Block b = Range(&ws, Area{from, L::vcDate, to, L::vcCode}).Values();
-        for (int i = b.rows(); i >= 1; --i)
-            for (int c = 1; c <= b.cols(); ++c)
-                if (!app::isBlank(b(i, c))) return from + i - 1;
-    }
-    return L::kHeaderRow;
-}
-
 Range rows(Worksheet& ws, int r1, int c1, int r2, int c2) { return Range(&ws, Area{r1, c1, r2, c2}); }
 
 class VoucherRepair {
@@ -139,8 +125,9 @@ private:
         const std::optional<Range> found = ws_.AllCells().Find(QStringLiteral("*"), ws_.Cells(1, 1), sheet::xlFormulas,
                                                                sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
         int r = found ? found->Row() : 1;
-        const int n = ws_.UsedRange().RowsCount();
-        last_ = lastTextRow(ws_, std::max(r, n));
+        const VoucherBlock lines(ws_, L::vcCode);
+        const int n = lines.rows();
+        last_ = lines.lastLineRow();
         if (r > kProbeFrom) {
             int p = kProbeFrom;
             while (p <= r + kProbeReach && p <= last_) p += kProbeStep;
