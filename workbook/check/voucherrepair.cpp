@@ -177,7 +177,7 @@ private:
     void bands() {
         if (app_.hasProcedure(vouchers::kBandMacro)) ui::tryStep([&] { app_.Run(vouchers::kBandMacro); });
         ui::tryStep([] { app::AttachSpreadsheet(); });
-        app_.DisplayAlerts = app_.ScreenUpdating = app_.EnableEvents = false;
+        ctx_.switchesOff();
     }
 
     // U3 = 1, the band formula from U4 filled down over the used rows, nothing below them down
@@ -187,7 +187,7 @@ private:
         const sheet::Range u3 = ws_.Cells(3, U);
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
         auto fill = [&](int from, int to) {
-                ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
+            ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
             // the formula only: each cell keeps its own band
             if (to > from) ws_.Cells(from, U).AutoFill(rows(ws_, from, U, to, U), sheet::xlFillValues);
         };
