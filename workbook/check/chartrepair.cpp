@@ -24,8 +24,6 @@ using sheet::CellValue;
 using sheet::Worksheet;
 
 constexpr int A = 1, B = 2, C = 3, P = 16, Q = 17, U = 21, AC = 29;
-// Codes of up to 15 digits survive as numbers; longer ones would lose digits.
-constexpr int kMaxNumericDigits = 15;
 // The codes listed by name in the message on codes kept as text.
 constexpr int kListedCodes = 20;
 
@@ -104,7 +102,7 @@ private:
             if (a.isError()) {
                 keepAsText(r, sheet::errorText(a.asError()));
                 length = 0;
-            } else if (allDigits(code) && code.at(0) != QLatin1Char('0') && code.size() <= kMaxNumericDigits) {
+            } else if (readers::numberCode(code)) {
                 writeIfChanged(ws_, r, A, CellValue::number(code.toDouble()), a);
             } else {
                 // digits would be lost, or it is no number: the trimmed text stays

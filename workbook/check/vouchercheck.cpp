@@ -25,9 +25,6 @@ using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = layout;
 
-// Codes of up to 15 digits survive as numbers; longer ones, and codes with a leading zero,
-// stay text.
-constexpr int kMaxNumericDigits = 15;
 // How far the neighbour scans of the auxiliary-item test and of the closing vouchers reach.
 constexpr int kItemScan = 500;
 constexpr int kProfitScan = 800;
@@ -38,15 +35,12 @@ const QString kProfitAccount = QStringLiteral("本年利润");
 QString num(int n) { return QString::number(n); }
 QString crlf() { return vb::vbCrLf(); }
 
-using readers::allDigits;
-
 // A code as the sheet should hold it: "," and " " gone; a number when it is all digits, without
 // a leading zero and of at most 15 digits; otherwise the text.
 CellValue tidyCode(const QString& typed) {
     QString t = typed;
     t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    if (allDigits(t) && (t.size() == 1 || t.at(0) != QLatin1Char('0')) && t.size() <= kMaxNumericDigits)
-        return CellValue::number(t.toDouble());
+    if (readers::numberCode(t)) return CellValue::number(t.toDouble());
     return t.isEmpty() ? CellValue() : CellValue::text(t);
 }
 
