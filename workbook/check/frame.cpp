@@ -183,6 +183,12 @@ QString continueTail() {
 QString longTail() { return continueTail() + shortTail(); }
 QString missingChartText() { return missingSheetText(layout::kChartSheet); }
 QString missingVoucherSheetText() { return missingSheetText(layout::kVoucherSheet); }
+QString lockedSheetText(const QString& sheet) {
+    return QStringLiteral("错误提示：  %1 工作表处于保护状态，格式修复无法修改它。请先撤销此表的工作表保护，再运行格式修复。").arg(sheet);
+}
+QString unsavedChangesText() {
+    return QStringLiteral("已做的修改只在当前打开的账套中，尚未保存到文件；如需放弃这些修改，关闭账套时请选择不保存。");
+}
 
 StepBody registerStep(StepId id, StepBody body) {
     StepBody before = std::move(bodies()[id]);

@@ -90,6 +90,10 @@ QString blankLine();               // CR LF CR LF
 // The stop message of a step that finds no 科目设置表, or no 凭证表.
 QString missingChartText();
 QString missingVoucherSheetText();
+// A repair finds the sheet protected and changes nothing.
+QString lockedSheetText(const QString& sheet);
+// The closing line of a repair stopped half-way: its changes are not saved yet.
+QString unsavedChangesText();
 
 class StepContext;
 using StepBody = std::function<void(StepContext&)>;

@@ -95,8 +95,7 @@ private:
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        ctx_.fail(QStringLiteral("错误提示：  凭证表 格式修复 在“%1”这一步中途停止：%2").arg(name, failure) + vb::vbCrLf() +
-                  QStringLiteral("已做的修改只在当前打开的账套中，尚未保存到文件；如需放弃这些修改，关闭账套时请选择不保存。"));
+        ctx_.fail(QStringLiteral("错误提示：  凭证表 格式修复 在“%1”这一步中途停止：%2").arg(name, failure) + vb::vbCrLf() + unsavedChangesText());
     }
 
     void defaultHeader() {
@@ -224,8 +223,7 @@ void voucherRepair(StepContext& ctx) {
     Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
     if (!ws) ctx.fail(missingVoucherSheetText());
     // nothing changes unless the sheet can be written (the frame lifted a protection of ours)
-    if (ws->ProtectContents())
-        ctx.fail(QStringLiteral("错误提示：  凭证表 工作表处于保护状态，格式修复无法修改它。请先撤销此表的工作表保护，再运行格式修复。"));
+    if (ws->ProtectContents()) ctx.fail(lockedSheetText(L::kVoucherSheet));
     VoucherRepair(ctx, *ws).run();
 }
 
