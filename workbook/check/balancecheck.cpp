@@ -44,7 +44,7 @@ void balanceCheck(StepContext& ctx) {
         // a line under an empty or unreadable date starts a voucher, so the topmost is tested too
         if (r > L::kFirstDataRow && block.sameVoucher(r, r - 1)) continue;
         if (std::fabs(debit - credit) > kTolerance) {
-            ui::tryStep([&] { ws->Cells(r, L::vcDebit).Interior().setColor(65535); });
+            ui::tryStep([&] { ws->Cells(r, L::vcDebit).Interior().setColor(kFindingColor); });
             if (r == L::kFirstDataRow) {
                 rowThree = true;
                 ui::tryStep([&] { ws->Cells(r, L::vcDebit).Select(); });

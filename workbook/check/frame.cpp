@@ -310,7 +310,7 @@ void StepContext::end(bool withCompletion) { throw StepEnd{withCompletion}; }
 
 void StepContext::mark(sheet::Worksheet& ws, const std::vector<sheet::Area>& cells, int row, int scrollColumn) {
     if (wb_.ActiveSheet() != &ws) ui::tryStep([&] { ws.Activate(); });
-    for (const sheet::Area& a : cells) ui::tryStep([&] { sheet::Range(&ws, a).Interior().setColor(65535); });
+    for (const sheet::Area& a : cells) ui::tryStep([&] { sheet::Range(&ws, a).Interior().setColor(kFindingColor); });
     bringIntoView(ws, row, scrollColumn);
 }
 

@@ -80,6 +80,9 @@ const StepInfo& stepInfo(StepId id);
 // The row with that command-line name; nullptr when there is none.
 const StepInfo* stepNamed(const QString& name);
 
+// The fill of a finding's cells: yellow.
+constexpr int kFindingColor = 65535;
+
 // Texts the steps share.
 QString busyCaption();             // "进行中..."
 QString findingTitle();            // "错误提示"
@@ -180,7 +183,7 @@ public:
     [[noreturn]] void end(bool withCompletion = true);
 
     // The finding mark: activates the cells' sheet when it is not the active one, fills the
-    // cells yellow (65535) and brings row `row` into view (bringIntoView). A part that fails
+    // cells yellow (kFindingColor) and brings row `row` into view (bringIntoView). A part that fails
     // is skipped.
     void mark(sheet::Worksheet& ws, const std::vector<sheet::Area>& cells, int row, int scrollColumn = 3);
     void mark(sheet::Worksheet& ws, const sheet::Area& cells, int row, int scrollColumn = 3);

@@ -192,7 +192,7 @@ private:
             ui::tryStep([&] { chart->Activate(); });
             ui::tryStep([&] { chart->Cells(q + 50, L::ccCode).Select(); });
             ui::tryStep([&] { chart->Cells(q, L::ccCode).Select(); });
-            for (int row : {q, p}) ui::tryStep([&] { chart->Cells(row, L::ccCode).Interior().setColor(65535); });
+            for (int row : {q, p}) ui::tryStep([&] { chart->Cells(row, L::ccCode).Interior().setColor(kFindingColor); });
             ctx_.switchesOn();
             ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("发现科目设置表中, 科目代码：") + codeText + blankLine() +
                       QStringLiteral(" 在第 ") + num(q) + QStringLiteral(" 行和第 ") + num(p) +
