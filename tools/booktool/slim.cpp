@@ -1,9 +1,9 @@
 #include "tools/booktool/slim.h"
 
 #include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/check/voucher.h"
 
 #include <QFileInfo>
@@ -22,10 +22,8 @@ int slimCommand(const QStringList& args) {
         return 1;
     }
     const bool done = ui::runCommand([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
-        sheet::Workbook* wb = xl.Open(file);
-        app::attachWorkbook(wb);
-        app::AttachSpreadsheet();
+        sheet::Workbook* wb = openAccountSet(file);
+        sheet::Application& xl = *wb->Parent();
         xl.DisplayAlerts = false;
         for (const QString& name : check::slimWorkbook(*wb, app::state().params.g_accountingSystem))
             std::printf("已删除：%s\n", qPrintable(name));

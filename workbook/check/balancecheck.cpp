@@ -29,8 +29,7 @@ double amount(const sheet::CellValue& v) {
 
 void balanceCheck(StepContext& ctx) {
     sheet::Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
-    if (!ws)
-        ctx.fail(QStringLiteral("错误提示：  在当前excel账套文件中未找到 凭证表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。"));
+    if (!ws) ctx.fail(missingVoucherSheetText());
     ui::tryStep([&] { ws->Activate(); });
     const VoucherBlock block(*ws, L::vcCredit, VoucherBlock::Read::AsDisplayed);
 
@@ -45,7 +44,7 @@ void balanceCheck(StepContext& ctx) {
         // a line under an empty or unreadable date starts a voucher, so the topmost is tested too
         if (r > L::kFirstDataRow && block.sameVoucher(r, r - 1)) continue;
         if (std::fabs(debit - credit) > kTolerance) {
-            ui::tryStep([&] { ws->Cells(r, L::vcDebit).Interior().setColor(65535); });
+            ui::tryStep([&] { ws->Cells(r, L::vcDebit).Interior().setColor(kFindingColor); });
             if (r == L::kFirstDataRow) {
                 rowThree = true;
                 ui::tryStep([&] { ws->Cells(r, L::vcDebit).Select(); });

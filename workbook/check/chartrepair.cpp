@@ -24,8 +24,6 @@ using sheet::CellValue;
 using sheet::Worksheet;
 
 constexpr int A = 1, B = 2, C = 3, P = 16, Q = 17, U = 21, AC = 29;
-// Codes of up to 15 digits survive as numbers; longer ones would lose digits.
-constexpr int kMaxNumericDigits = 15;
 // The codes listed by name in the message on codes kept as text.
 constexpr int kListedCodes = 20;
 
@@ -38,10 +36,6 @@ bool isZero(const CellValue& v) {
     return allDigits(t) && t.count(QLatin1Char('0')) == t.size();
 }
 QString codeText(const CellValue& v) { return readers::codeText(v).trimmed(); }
-
-QString lockedText(const QString& sheetName) {
-    return QStringLiteral("错误提示：  %1 工作表处于保护状态，格式修复无法修改它。请先撤销此表的工作表保护，再运行格式修复。").arg(sheetName);
-}
 
 // The last row with anything in it, then up to the last row whose A shows text; 2 when no
 // row from 3 on does.
@@ -104,7 +98,7 @@ private:
             if (a.isError()) {
                 keepAsText(r, sheet::errorText(a.asError()));
                 length = 0;
-            } else if (allDigits(code) && code.at(0) != QLatin1Char('0') && code.size() <= kMaxNumericDigits) {
+            } else if (readers::numberCode(code)) {
                 writeIfChanged(ws_, r, A, CellValue::number(code.toDouble()), a);
             } else {
                 // digits would be lost, or it is no number: the trimmed text stays
@@ -216,8 +210,8 @@ void chartRepair(StepContext& ctx) {
     if (!chart) ctx.fail(missingChartText());
     Worksheet* items = wb.findSheet(layout::kItemSheet);
     // nothing is changed unless both sheets can be written
-    if (chart->ProtectContents()) ctx.fail(lockedText(layout::kChartSheet));
-    if (items && items->ProtectContents()) ctx.fail(lockedText(layout::kItemSheet));
+    if (chart->ProtectContents()) ctx.fail(lockedSheetText(layout::kChartSheet));
+    if (items && items->ProtectContents()) ctx.fail(lockedSheetText(layout::kItemSheet));
     QString failure;
     try {
         ChartRepair(ctx, *chart, items).run();
@@ -225,8 +219,7 @@ void chartRepair(StepContext& ctx) {
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty())
-        ctx.fail(QStringLiteral("错误提示：  科目设置表 格式修复 中途停止：%1").arg(failure) + vb::vbCrLf() +
-                 QStringLiteral("已做的修改只在当前打开的账套中，尚未保存到文件；如需放弃这些修改，关闭账套时请选择不保存。"));
+        ctx.fail(QStringLiteral("错误提示：  科目设置表 格式修复 中途停止：%1").arg(failure) + vb::vbCrLf() + unsavedChangesText());
 }
 
 } // namespace check

@@ -9,6 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/check/steps.h"
+#include "workbook/layout/layout.h"
 
 #include <QHash>
 #include <map>
@@ -137,6 +138,11 @@ void notify(StepId id, MessageKind kind, const QString& text) {
     if (observer()) observer()({id, kind, text});
 }
 
+QString missingSheetText(const QString& sheet) {
+    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 %1 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。")
+        .arg(sheet);
+}
+
 bool completionDue(const StepInfo& info) {
     const app::RunFlags& f = app::state().flags;
     switch (info.when) {
@@ -170,13 +176,18 @@ QString busyCaption() { return QStringLiteral("进行中..."); }
 QString findingTitle() { return QStringLiteral("错误提示"); }
 QString blankLine() { return vb::vbCrLf() + vb::vbCrLf(); }
 QString shortTail() { return blankLine() + QStringLiteral("    是否继续进行后续检查？"); }
-QString longTail() {
+QString continueTail() {
     return blankLine() +
-           QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。") +
-           shortTail();
+           QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。");
 }
-QString missingChartText() {
-    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 科目设置表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。");
+QString longTail() { return continueTail() + shortTail(); }
+QString missingChartText() { return missingSheetText(layout::kChartSheet); }
+QString missingVoucherSheetText() { return missingSheetText(layout::kVoucherSheet); }
+QString lockedSheetText(const QString& sheet) {
+    return QStringLiteral("错误提示：  %1 工作表处于保护状态，格式修复无法修改它。请先撤销此表的工作表保护，再运行格式修复。").arg(sheet);
+}
+QString unsavedChangesText() {
+    return QStringLiteral("已做的修改只在当前打开的账套中，尚未保存到文件；如需放弃这些修改，关闭账套时请选择不保存。");
 }
 
 StepBody registerStep(StepId id, StepBody body) {
@@ -299,7 +310,7 @@ void StepContext::end(bool withCompletion) { throw StepEnd{withCompletion}; }
 
 void StepContext::mark(sheet::Worksheet& ws, const std::vector<sheet::Area>& cells, int row, int scrollColumn) {
     if (wb_.ActiveSheet() != &ws) ui::tryStep([&] { ws.Activate(); });
-    for (const sheet::Area& a : cells) ui::tryStep([&] { sheet::Range(&ws, a).Interior().setColor(65535); });
+    for (const sheet::Area& a : cells) ui::tryStep([&] { sheet::Range(&ws, a).Interior().setColor(kFindingColor); });
     bringIntoView(ws, row, scrollColumn);
 }
 

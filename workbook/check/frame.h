@@ -80,14 +80,23 @@ const StepInfo& stepInfo(StepId id);
 // The row with that command-line name; nullptr when there is none.
 const StepInfo* stepNamed(const QString& name);
 
+// The fill of a finding's cells: yellow.
+constexpr int kFindingColor = 65535;
+
 // Texts the steps share.
 QString busyCaption();             // "进行中..."
 QString findingTitle();            // "错误提示"
 QString shortTail();               // blank line, "    是否继续进行后续检查？"
+QString continueTail();            // blank line, the continue-or-correct text
 QString longTail();                // blank line, the continue-or-correct text, blank line, the question
 QString blankLine();               // CR LF CR LF
-// The stop message of a step that finds no 科目设置表.
+// The stop message of a step that finds no 科目设置表, or no 凭证表.
 QString missingChartText();
+QString missingVoucherSheetText();
+// A repair finds the sheet protected and changes nothing.
+QString lockedSheetText(const QString& sheet);
+// The closing line of a repair stopped half-way: its changes are not saved yet.
+QString unsavedChangesText();
 
 class StepContext;
 using StepBody = std::function<void(StepContext&)>;
@@ -174,7 +183,7 @@ public:
     [[noreturn]] void end(bool withCompletion = true);
 
     // The finding mark: activates the cells' sheet when it is not the active one, fills the
-    // cells yellow (65535) and brings row `row` into view (bringIntoView). A part that fails
+    // cells yellow (kFindingColor) and brings row `row` into view (bringIntoView). A part that fails
     // is skipped.
     void mark(sheet::Worksheet& ws, const std::vector<sheet::Area>& cells, int row, int scrollColumn = 3);
     void mark(sheet::Worksheet& ws, const sheet::Area& cells, int row, int scrollColumn = 3);

@@ -25,9 +25,6 @@ using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = layout;
 
-// Codes of up to 15 digits survive as numbers; longer ones, and codes with a leading zero,
-// stay text.
-constexpr int kMaxNumericDigits = 15;
 // How far the neighbour scans of the auxiliary-item test and of the closing vouchers reach.
 constexpr int kItemScan = 500;
 constexpr int kProfitScan = 800;
@@ -35,21 +32,15 @@ constexpr int kNetAssetScan = 200;
 
 const QString kProfitAccount = QStringLiteral("本年利润");
 
-QString continueLine() {
-    return QStringLiteral("    如需继续检查请选择是，如需中断检查对错误位置进行修改，请选择否，修改后请重新运行本检查功能以完成全部数据检查。");
-}
 QString num(int n) { return QString::number(n); }
 QString crlf() { return vb::vbCrLf(); }
-
-using readers::allDigits;
 
 // A code as the sheet should hold it: "," and " " gone; a number when it is all digits, without
 // a leading zero and of at most 15 digits; otherwise the text.
 CellValue tidyCode(const QString& typed) {
     QString t = typed;
     t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    if (allDigits(t) && (t.size() == 1 || t.at(0) != QLatin1Char('0')) && t.size() <= kMaxNumericDigits)
-        return CellValue::number(t.toDouble());
+    if (readers::numberCode(t)) return CellValue::number(t.toDouble());
     return t.isEmpty() ? CellValue() : CellValue::text(t);
 }
 
@@ -201,7 +192,7 @@ private:
             ui::tryStep([&] { chart->Activate(); });
             ui::tryStep([&] { chart->Cells(q + 50, L::ccCode).Select(); });
             ui::tryStep([&] { chart->Cells(q, L::ccCode).Select(); });
-            for (int row : {q, p}) ui::tryStep([&] { chart->Cells(row, L::ccCode).Interior().setColor(65535); });
+            for (int row : {q, p}) ui::tryStep([&] { chart->Cells(row, L::ccCode).Interior().setColor(kFindingColor); });
             ctx_.switchesOn();
             ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("发现科目设置表中, 科目代码：") + codeText + blankLine() +
                       QStringLiteral(" 在第 ") + num(q) + QStringLiteral(" 行和第 ") + num(p) +
@@ -379,7 +370,7 @@ private:
         if (!read || (y == ya && m < ma)) {
             mark(cell(r, L::vcDate), r);
             ctx_.prompt(QStringLiteral("    发现凭证表第 ") + num(r) + QStringLiteral(" 行，日期中的月份小于上一行日期月份，请检查录入是否准确。"),
-                        blankLine() + continueLine());
+                        continueTail());
         }
     }
 
@@ -485,8 +476,7 @@ std::function<vb::DateValue()>& voucherCheckToday() {
 
 void voucherCheck(StepContext& ctx) {
     Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
-    if (!ws)
-        ctx.fail(QStringLiteral("错误提示：  在当前excel账套文件中未找到 凭证表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。"));
+    if (!ws) ctx.fail(missingVoucherSheetText());
     ui::tryStep([&] { ws->Activate(); });
     VoucherCheck(ctx, *ws).run();
 }

@@ -33,10 +33,6 @@ constexpr int kProbeFrom = 2000;
 constexpr int kProbeStep = 1000;
 constexpr int kProbeReach = 1200;
 
-QString missingText() {
-    return QStringLiteral("错误提示：  在当前excel账套文件中未找到 凭证表 工作表，请检查确认是否修改了工作表名称或删除了此表。此表不可以删除或修改名称，如果有修改请恢复。");
-}
-
 QString headerInRow3Text() {
     return QStringLiteral("错误提示：请检查是否在标题行之前插入了行，如有请恢复原状。") + blankLine() +
            QStringLiteral("凭证表中标题行的正确位置应该是第二行，请检查当前标题行是否因为插入行移到了第三行，请处理后重新执行数据检查功能。（标题行及之前位置禁止插入或删除行）");
@@ -44,20 +40,6 @@ QString headerInRow3Text() {
 
 // "Numeric" in this repair: a number or numeric text; empty counts, a date does not.
 bool numeric(const Range& cell) { return isNumeric(cell.Value(), cell.IsDate()); }
-
-// The last row from 3 to `limit` with anything in A-D; 2 when there is none. Read from the
-// bottom in slices: the last line stands near the end.
-int lastTextRow(Worksheet& ws, int limit) {
-    constexpr int kSlice = 4096;
-    for (int to = limit; to >= L::kFirstDataRow; to -= kSlice) {
-        const int from = std::max(int(L::kFirstDataRow), to - kSlice + 1);
-        const sheet::Block b = Range(&ws, Area{from, L::vcDate, to, L::vcCode}).Values();
-        for (int i = b.rows(); i >= 1; --i)
-            for (int c = 1; c <= b.cols(); ++c)
-                if (!app::isBlank(b(i, c))) return from + i - 1;
-    }
-    return L::kHeaderRow;
-}
 
 Range rows(Worksheet& ws, int r1, int c1, int r2, int c2) { return Range(&ws, Area{r1, c1, r2, c2}); }
 
@@ -113,8 +95,7 @@ private:
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        ctx_.fail(QStringLiteral("错误提示：  凭证表 格式修复 在“%1”这一步中途停止：%2").arg(name, failure) + vb::vbCrLf() +
-                  QStringLiteral("已做的修改只在当前打开的账套中，尚未保存到文件；如需放弃这些修改，关闭账套时请选择不保存。"));
+        ctx_.fail(QStringLiteral("错误提示：  凭证表 格式修复 在“%1”这一步中途停止：%2").arg(name, failure) + vb::vbCrLf() + unsavedChangesText());
     }
 
     void defaultHeader() {
@@ -143,8 +124,9 @@ private:
         const std::optional<Range> found = ws_.AllCells().Find(QStringLiteral("*"), ws_.Cells(1, 1), sheet::xlFormulas,
                                                                sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
         int r = found ? found->Row() : 1;
-        const int n = ws_.UsedRange().RowsCount();
-        last_ = lastTextRow(ws_, std::max(r, n));
+        const VoucherBlock lines(ws_, L::vcCode);
+        const int n = lines.rows();
+        last_ = lines.lastLineRow();
         if (r > kProbeFrom) {
             int p = kProbeFrom;
             while (p <= r + kProbeReach && p <= last_) p += kProbeStep;
@@ -194,7 +176,7 @@ private:
     void bands() {
         if (app_.hasProcedure(vouchers::kBandMacro)) ui::tryStep([&] { app_.Run(vouchers::kBandMacro); });
         ui::tryStep([] { app::AttachSpreadsheet(); });
-        app_.DisplayAlerts = app_.ScreenUpdating = app_.EnableEvents = false;
+        ctx_.switchesOff();
     }
 
     // U3 = 1, the band formula from U4 filled down over the used rows, nothing below them down
@@ -204,7 +186,7 @@ private:
         const sheet::Range u3 = ws_.Cells(3, U);
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
         auto fill = [&](int from, int to) {
-                ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
+            ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
             // the formula only: each cell keeps its own band
             if (to > from) ws_.Cells(from, U).AutoFill(rows(ws_, from, U, to, U), sheet::xlFillValues);
         };
@@ -239,10 +221,9 @@ private:
 
 void voucherRepair(StepContext& ctx) {
     Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
-    if (!ws) ctx.fail(missingText());
+    if (!ws) ctx.fail(missingVoucherSheetText());
     // nothing changes unless the sheet can be written (the frame lifted a protection of ours)
-    if (ws->ProtectContents())
-        ctx.fail(QStringLiteral("错误提示：  凭证表 工作表处于保护状态，格式修复无法修改它。请先撤销此表的工作表保护，再运行格式修复。"));
+    if (ws->ProtectContents()) ctx.fail(lockedSheetText(L::kVoucherSheet));
     VoucherRepair(ctx, *ws).run();
 }
 

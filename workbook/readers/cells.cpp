@@ -41,6 +41,11 @@ bool allDigits(const QString& s) {
     return true;
 }
 
+bool numberCode(const QString& code) {
+    constexpr qsizetype kMaxDigits = 15;
+    return allDigits(code) && (code.size() == 1 || code.at(0) != QLatin1Char('0')) && code.size() <= kMaxDigits;
+}
+
 QString codeKey(const QString& code) {
     const QString t = code.trimmed();
     if (!allDigits(t)) return t;

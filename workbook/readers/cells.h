@@ -20,6 +20,9 @@ bool keyText(const QString& digits, QString* out);
 QString codeText(const sheet::CellValue& v);
 // Whether the text is one or more of the digits 0-9 and nothing else (no sign, blank or point).
 bool allDigits(const QString& s);
+// Whether a code of digits survives as a number cell: all digits, no leading zero (0 itself
+// apart) and at most 15 of them; longer codes would lose digits.
+bool numberCode(const QString& code);
 
 // The one key of an account code in maps and comparisons. A code that is all digits once
 // trimmed (text, or a whole-number cell) keys as its digits without leading zeros, so
