@@ -256,7 +256,7 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     log.run(QStringLiteral("复制凭证表"), [&] {
         Worksheet& to = sheetOf(*nb, layout::kVoucherSheet);
         Worksheet& from = sheetOf(old, layout::kVoucherSheet);
-        const Block header = to.RangeA1(QStringLiteral("A2:U21")).Values();
+        const Block header = to.RangeA1(QStringLiteral("A2:U2")).Values();
         const int n = std::max(from.UsedRange().RowsCount(), 2);
         // rows 2..n, A-R (block row i is sheet row i + 1); S-U keep the template's content and
         // the title row stays the template's (its unit line reads C3)
@@ -292,13 +292,11 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
             if (chartLast >= 3) writeBlock(*newChart, 3, 1, block);
             if (chartLast + 1 <= kChartLastRow) newChart->RowsRange(chartLast + 1, kChartLastRow).Delete();
         } else {
-            const Block block = displayedBlock(oldChart->RangeOf(oldChart->Cells(1, 1), oldChart->Cells(std::max(chartLast, 3), 27)));
+            // rows 1..chartLast (title and header included), A-AA
+            const Block block = displayedBlock(oldChart->RangeOf(oldChart->Cells(1, 1), oldChart->Cells(chartLast, 27)));
             addChartTotals(block, 1, chartLast, read);
             if (chartLast > kSchemeTwoChartRows) newChart->RowsRange(5, chartLast - 167).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-            Block rows(chartLast, 27);
-            for (int r = 1; r <= chartLast; ++r)
-                for (int c = 1; c <= 27; ++c) rows(r, c) = block(r, c);
-            writeBlock(*newChart, 1, 1, rows);
+            writeBlock(*newChart, 1, 1, block);
             if (chartLast < kSchemeTwoChartRows) newChart->RowsRange(chartLast + 1, kSchemeTwoChartRows).Delete();
             // a template chart longer than the design's 170 rows leaves accounts below the copy
             if (const int left = lastDataRow(*newChart); left > chartLast) newChart->RowsRange(chartLast + 1, left).Delete();
