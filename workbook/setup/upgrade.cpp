@@ -377,14 +377,9 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
         log.run(QStringLiteral("复制项目核算科目期初余额表"), [&] {
             if (from->Cells(3, 1).Text().isEmpty() && from->Cells(3, 7).Text().isEmpty()) return;
             Worksheet& to = sheetOf(*nb, layout::kItemOpeningSheet);
-            const int n = std::max(from->UsedRange().RowsCount(), 3);
             const int last = lastDataRow(*from);
-            const Block block = displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(std::max(last, n), 9)));
             if (last > 26) to.RowsRange(18, last - 8).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-            Block rows(last, 9);
-            for (int r = 1; r <= last; ++r)
-                for (int c = 1; c <= 9; ++c) rows(r, c) = block(r, c);
-            writeBlock(to, 1, 1, rows);
+            writeBlock(to, 1, 1, displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(last, 9))));
         });
     }
     bar(6900);
