@@ -1,5 +1,6 @@
 #include "workbook/setup/sheetcopy.h"
 
+#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -13,10 +14,8 @@ int lastDataRow(sheet::Worksheet& ws) {
     const int used = ws.UsedRange().RowsCount();
     if (used < 3) return 2;
     const sheet::Block a = ws.RangeOf(ws.Cells(1, 1), ws.Cells(used, 1)).Values();
-    for (int r = used; r >= 3; --r) {
-        const sheet::CellValue& v = a(r, 1);
-        if (!v.isEmpty() && !(v.isText() && v.asText().isEmpty())) return r;
-    }
+    for (int r = used; r >= 3; --r)
+        if (!app::isBlank(a(r, 1))) return r;
     return 2;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/codestructure.h"
 #include "app/core/attach.h"
+#include "app/core/cells.h"
 #include "app/core/hooks.h"
 #include "app/core/macros.h"
 #include "app/core/settingsrows.h"
@@ -126,9 +127,7 @@ void copyReportLine(Worksheet& ws, int last) {
     Block out = x.Values();
     bool changed = false;
     for (int i = 1; i <= v.rows(); ++i) {
-        const bool vSet = !(v(i, 1).isEmpty() || (v(i, 1).isText() && v(i, 1).asText().isEmpty()));
-        const bool xSet = !(out(i, 1).isEmpty() || (out(i, 1).isText() && out(i, 1).asText().isEmpty()));
-        if (vSet && !xSet) { out(i, 1) = v(i, 1); changed = true; }
+        if (!app::isBlank(v(i, 1)) && app::isBlank(out(i, 1))) { out(i, 1) = v(i, 1); changed = true; }
     }
     if (changed) x.setValues(out);
 }
@@ -143,7 +142,7 @@ void copyFixedAssets(Worksheet& from, Worksheet& to) {
         if (ob(r, 1).asText() != QStringLiteral("合计")) continue;
         bool more = false;
         for (int k = 1; k <= 20; ++k)
-            if (!ob(r + k, 1).isEmpty() && !(ob(r + k, 1).isText() && ob(r + k, 1).asText().isEmpty())) more = true;
+            if (!app::isBlank(ob(r + k, 1))) more = true;
         if (!more) { oldTotal = r; break; }
     }
     if (!oldTotal) throw SheetError(QStringLiteral("原文件固定资产表中没有找到“合计”行"));
@@ -263,10 +262,8 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
         const Block block = displayedBlock(from.RangeOf(from.Cells(2, 1), from.Cells(n, 18)));
         bar(3200);
         voucherLast = 2;
-        for (int r = n; r >= 3; --r) {
-            const CellValue& a = block(r - 1, 1);
-            if (!a.isEmpty() && !(a.isText() && a.asText().isEmpty())) { voucherLast = r; break; }
-        }
+        for (int r = n; r >= 3; --r)
+            if (!app::isBlank(block(r - 1, 1))) { voucherLast = r; break; }
         addVoucherTotals(block, 2, voucherLast, read);
         if (voucherLast > 26) to.RowsRange(5, voucherLast - 21).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         writeBlock(to, 2, 1, block);
