@@ -36,15 +36,15 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
 }
 
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow) {
+    const int last = std::max(lastRow, 3);
     auto& tables = ws.ListObjects();
-    const sheet::Range over = ws.RangeOf(ws.Cells(2, 1), ws.Cells(std::max(lastRow, 3), 21));
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (tables[i].ref.r1 != 2 || tables[i].ref.c1 != 1) continue;
-        ws.resizeTable(int(i), ws.RangeOf(ws.Cells(2, 1), ws.Cells(std::max(lastRow, 3), tables[i].ref.c2)));
+        ws.resizeTable(int(i), ws.RangeOf(ws.Cells(2, 1), ws.Cells(last, tables[i].ref.c2)));
         return;
     }
     // a sheet without its table gets one, so that new lines typed below it join the table
-    ws.addTable(kVoucherTable, over);
+    ws.addTable(kVoucherTable, ws.RangeOf(ws.Cells(2, 1), ws.Cells(last, 21)));
 }
 
 SwitchesOff::SwitchesOff(sheet::Application& app)
