@@ -60,7 +60,7 @@ sheet::Workbook* openWorkbookFile(const QString& path, QString* problem) {
     return wb;
 }
 
-void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings) {
+void recordOpenedWorkbook(sheet::Workbook* wb) {
     auto& st = state();
     const QuietChanges quiet(wb);
     attachWorkbook(wb);
@@ -71,7 +71,6 @@ void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings) {
     // the panel may have loaded before any account set was open: the codes of this one are
     // cut by its own structure from now on
     ui::tryStep([&] { LoadCodeStructure(*wb); });
-    if (!readSettings) return;
     ui::tryStep([&] { st.params.g_unitName = settings::settingText(*wb, settings::UnitName); });
     st.params.g_accountingSystem = common::workbookCode(common::AccountingSystem::SmallEnterprise);
     ui::tryStep([&] {

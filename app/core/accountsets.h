@@ -36,10 +36,10 @@ inline const QString kSampleWorkbookServerPath = QStringLiteral("/示例账套.x
 // macro. Returns the workbook, or nullptr with the reason in *problem.
 sheet::Workbook* openWorkbookFile(const QString& path, QString* problem);
 
-// Steps after opening: g_workbook, its precision, the active sheet, the used rows of 凭证表
-// and, with readSettings, the unit name and the accounting system (0 when C53 is empty or
+// Steps after opening: g_workbook, its precision, the active sheet, the used rows of 凭证表,
+// its code structure, the unit name and the accounting system (0 when C53 is empty or
 // unreadable). Failures of single steps are skipped.
-void recordOpenedWorkbook(sheet::Workbook* wb, bool readSettings);
+void recordOpenedWorkbook(sheet::Workbook* wb);
 
 enum class MacroCheck { Healthy, CodeMissing, NotRun };
 // The two macro tests: the macro project has code, and the opening macro moved the

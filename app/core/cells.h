@@ -24,7 +24,7 @@ vb::Variant cellVariant(const sheet::Range& cell);
 // date. Throws sheet::SheetError naming `where` otherwise.
 vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& where);
 
-// Whether two cell values are both empty or the same text/number (no conversion).
+// Whether a cell is empty or holds the empty text (blanks are not trimmed).
 bool isBlank(const sheet::CellValue& v);
 
 } // namespace app

@@ -97,7 +97,7 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
     // A new set is read like any other: its template names its accounting system, and the
     // checks that go by the system without attaching (template sheets, file slimming) must
     // not take it for the system of an earlier set.
-    recordOpenedWorkbook(wb, true);
+    recordOpenedWorkbook(wb);
     sheet::Application& application = spreadsheetApplication();
     switch (checkWorkbookMacros(application, state().link.g_activeSheet)) {
     case MacroCheck::CodeMissing:

@@ -63,7 +63,7 @@ ToolRun runTool(const QString& tool, const QStringList& args, int timeoutMs = 12
 const QStringList& toolOutputs() {
     static zt::test::ScratchDir dir;
     static const QStringList files = [] {
-        struct Job { const char* tool; QStringList args; QString out; int exit = 0; };
+        struct Job { const char* tool; QStringList args; QString out; };
         const QString sample = samplePath();
         const std::vector<Job> jobs = {
             {"booktool", {"balance", sample, "2025", "3", dir.file("balance.xlsx")}, dir.file("balance.xlsx")},
@@ -164,7 +164,7 @@ const QStringList& toolOutputs() {
         QStringList out;
         for (const Job& j : jobs) {
             const ToolRun r = runTool(QString::fromLatin1(j.tool), j.args);
-            EXPECT_EQ(r.exitCode, j.exit) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+            EXPECT_EQ(r.exitCode, 0) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << r.err.toStdString();
             EXPECT_TRUE(QFileInfo::exists(j.out)) << j.out.toStdString();
             if (QFileInfo::exists(j.out)) out << j.out;
         }

@@ -9,9 +9,13 @@
 
 namespace booktool {
 
-sheet::Workbook* openAccountSet(const QString& file) {
+sheet::Workbook* openExisting(const QString& file) {
     if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
+    return app::spreadsheetApplication().Open(file);
+}
+
+sheet::Workbook* openAccountSet(const QString& file) {
+    sheet::Workbook* wb = openExisting(file);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

@@ -12,5 +12,7 @@ namespace booktool {
 
 // Throws sheet::SheetError when the file is missing or unreadable.
 sheet::Workbook* openAccountSet(const QString& file);
+// The file opened and nothing more (not attached); the same errors.
+sheet::Workbook* openExisting(const QString& file);
 
 } // namespace booktool

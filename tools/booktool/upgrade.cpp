@@ -3,6 +3,7 @@
 #include "app/core/attach.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"
@@ -25,11 +26,6 @@ int usage() {
     return 2;
 }
 
-sheet::Workbook* open(const QString& file) {
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    return app::spreadsheetApplication().Open(file);
-}
-
 bool timing() { return qEnvironmentVariableIsSet("BOOKTOOL_TIMING"); }
 
 } // namespace
@@ -44,7 +40,7 @@ int upgradeCommand(const QStringList& args) {
     try {
         QElapsedTimer t;
         t.start();
-        sheet::Workbook* old = open(args[1]);
+        sheet::Workbook* old = openExisting(args[1]);
         app::attachWorkbook(old);
         const qint64 opened = t.restart();
         QTemporaryDir folder;   // the template lands here; the result goes to OUT
@@ -70,9 +66,9 @@ int copyOlderCommand(const QStringList& args) {
     try {
         QElapsedTimer t;
         t.start();
-        sheet::Workbook* current = open(args[1]);
+        sheet::Workbook* current = openExisting(args[1]);
         app::attachWorkbook(current);
-        sheet::Workbook* older = open(args[2]);
+        sheet::Workbook* older = openExisting(args[2]);
         const qint64 opened = t.restart();
         if (setup::olderWorkbook(*current) != older) {
             std::fprintf(stderr, "旧账套文件中没有凭证表：%s\n", qPrintable(args[2]));
@@ -93,7 +89,7 @@ int copyOlderCommand(const QStringList& args) {
 int settingsCommand(const QStringList& args) {
     if (args.size() < 2 || args.size() == 3) return usage();
     try {
-        sheet::Workbook* wb = open(args[1]);
+        sheet::Workbook* wb = openExisting(args[1]);
         if (args.size() == 2) {
             namespace s = app::settings;
             const std::pair<int, const char*> rows[] = {

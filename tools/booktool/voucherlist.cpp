@@ -5,11 +5,11 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/textwidth.h"
+#include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -27,8 +27,7 @@ int usage() {
 
 sheet::Workbook* open(const QString& file) {
     sheetwindow::installTextWidthProvider(&app::spreadsheetApplication());
-    if (!QFileInfo::exists(file)) throw sheet::SheetError(QStringLiteral("找不到账套文件“%1”。").arg(file));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(file);
+    sheet::Workbook* wb = openExisting(file);
     app::attachWorkbook(wb);
     return wb;
 }

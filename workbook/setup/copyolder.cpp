@@ -65,15 +65,10 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
             if (to->ListObjects()[t].ref.r1 == 2 && to->ListObjects()[t].ref.c1 == 1) tableRows = to->tableRowCount(int(t));
         if (tableRows >= 0 && tableRows < lines) to->RowsRange(5, lines - tableRows + 5).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         if (lines == 3) return;
-        const Block block = displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(lines - 1, 18)));
-        addVoucherTotals(block, 1, lines - 1, read);
-        Block rows(lines - 3, 18);
-        for (int r = 3; r < lines; ++r)
-            for (int c = 1; c <= 18; ++c) {
-                rows(r - 2, c) = block(r, c);
-                if (block.isDate(r, c)) rows.setDate(r - 2, c, true);
-            }
-        writeBlock(*to, 3, 1, rows);
+        // the lines only, A-R (block row i is sheet row i + 2)
+        const Block block = displayedBlock(from->RangeOf(from->Cells(3, 1), from->Cells(lines - 1, 18)));
+        addVoucherTotals(block, 3, lines - 1, read);
+        writeBlock(*to, 3, 1, block);
         fitVoucherTable(*to, lines - 1);
     });
 

@@ -4,11 +4,9 @@
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
-#include "platform/vb/vb.h"
 #include "workbook/vouchers/print.h"
 
 #include <QStringList>
-#include <cmath>
 
 namespace setup {
 

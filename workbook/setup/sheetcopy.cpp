@@ -1,5 +1,6 @@
 #include "workbook/setup/sheetcopy.h"
 
+#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -13,10 +14,8 @@ int lastDataRow(sheet::Worksheet& ws) {
     const int used = ws.UsedRange().RowsCount();
     if (used < 3) return 2;
     const sheet::Block a = ws.RangeOf(ws.Cells(1, 1), ws.Cells(used, 1)).Values();
-    for (int r = used; r >= 3; --r) {
-        const sheet::CellValue& v = a(r, 1);
-        if (!v.isEmpty() && !(v.isText() && v.asText().isEmpty())) return r;
-    }
+    for (int r = used; r >= 3; --r)
+        if (!app::isBlank(a(r, 1))) return r;
     return 2;
 }
 
@@ -37,15 +36,15 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
 }
 
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow) {
+    const int last = std::max(lastRow, 3);
     auto& tables = ws.ListObjects();
-    const sheet::Range over = ws.RangeOf(ws.Cells(2, 1), ws.Cells(std::max(lastRow, 3), 21));
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (tables[i].ref.r1 != 2 || tables[i].ref.c1 != 1) continue;
-        ws.resizeTable(int(i), ws.RangeOf(ws.Cells(2, 1), ws.Cells(std::max(lastRow, 3), tables[i].ref.c2)));
+        ws.resizeTable(int(i), ws.RangeOf(ws.Cells(2, 1), ws.Cells(last, tables[i].ref.c2)));
         return;
     }
     // a sheet without its table gets one, so that new lines typed below it join the table
-    ws.addTable(kVoucherTable, over);
+    ws.addTable(kVoucherTable, ws.RangeOf(ws.Cells(2, 1), ws.Cells(last, 21)));
 }
 
 SwitchesOff::SwitchesOff(sheet::Application& app)

@@ -2,6 +2,7 @@
 
 #include "app/core/codestructure.h"
 #include "app/core/attach.h"
+#include "app/core/cells.h"
 #include "app/core/hooks.h"
 #include "app/core/macros.h"
 #include "app/core/settingsrows.h"
@@ -126,9 +127,7 @@ void copyReportLine(Worksheet& ws, int last) {
     Block out = x.Values();
     bool changed = false;
     for (int i = 1; i <= v.rows(); ++i) {
-        const bool vSet = !(v(i, 1).isEmpty() || (v(i, 1).isText() && v(i, 1).asText().isEmpty()));
-        const bool xSet = !(out(i, 1).isEmpty() || (out(i, 1).isText() && out(i, 1).asText().isEmpty()));
-        if (vSet && !xSet) { out(i, 1) = v(i, 1); changed = true; }
+        if (!app::isBlank(v(i, 1)) && app::isBlank(out(i, 1))) { out(i, 1) = v(i, 1); changed = true; }
     }
     if (changed) x.setValues(out);
 }
@@ -143,7 +142,7 @@ void copyFixedAssets(Worksheet& from, Worksheet& to) {
         if (ob(r, 1).asText() != QStringLiteral("合计")) continue;
         bool more = false;
         for (int k = 1; k <= 20; ++k)
-            if (!ob(r + k, 1).isEmpty() && !(ob(r + k, 1).isText() && ob(r + k, 1).asText().isEmpty())) more = true;
+            if (!app::isBlank(ob(r + k, 1))) more = true;
         if (!more) { oldTotal = r; break; }
     }
     if (!oldTotal) throw SheetError(QStringLiteral("原文件固定资产表中没有找到“合计”行"));
@@ -256,17 +255,15 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     log.run(QStringLiteral("复制凭证表"), [&] {
         Worksheet& to = sheetOf(*nb, layout::kVoucherSheet);
         Worksheet& from = sheetOf(old, layout::kVoucherSheet);
-        const Block header = to.RangeA1(QStringLiteral("A2:U21")).Values();
+        const Block header = to.RangeA1(QStringLiteral("A2:U2")).Values();
         const int n = std::max(from.UsedRange().RowsCount(), 2);
         // rows 2..n, A-R (block row i is sheet row i + 1); S-U keep the template's content and
         // the title row stays the template's (its unit line reads C3)
         const Block block = displayedBlock(from.RangeOf(from.Cells(2, 1), from.Cells(n, 18)));
         bar(3200);
         voucherLast = 2;
-        for (int r = n; r >= 3; --r) {
-            const CellValue& a = block(r - 1, 1);
-            if (!a.isEmpty() && !(a.isText() && a.asText().isEmpty())) { voucherLast = r; break; }
-        }
+        for (int r = n; r >= 3; --r)
+            if (!app::isBlank(block(r - 1, 1))) { voucherLast = r; break; }
         addVoucherTotals(block, 2, voucherLast, read);
         if (voucherLast > 26) to.RowsRange(5, voucherLast - 21).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         writeBlock(to, 2, 1, block);
@@ -292,13 +289,11 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
             if (chartLast >= 3) writeBlock(*newChart, 3, 1, block);
             if (chartLast + 1 <= kChartLastRow) newChart->RowsRange(chartLast + 1, kChartLastRow).Delete();
         } else {
-            const Block block = displayedBlock(oldChart->RangeOf(oldChart->Cells(1, 1), oldChart->Cells(std::max(chartLast, 3), 27)));
+            // rows 1..chartLast (title and header included), A-AA
+            const Block block = displayedBlock(oldChart->RangeOf(oldChart->Cells(1, 1), oldChart->Cells(chartLast, 27)));
             addChartTotals(block, 1, chartLast, read);
             if (chartLast > kSchemeTwoChartRows) newChart->RowsRange(5, chartLast - 167).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-            Block rows(chartLast, 27);
-            for (int r = 1; r <= chartLast; ++r)
-                for (int c = 1; c <= 27; ++c) rows(r, c) = block(r, c);
-            writeBlock(*newChart, 1, 1, rows);
+            writeBlock(*newChart, 1, 1, block);
             if (chartLast < kSchemeTwoChartRows) newChart->RowsRange(chartLast + 1, kSchemeTwoChartRows).Delete();
             // a template chart longer than the design's 170 rows leaves accounts below the copy
             if (const int left = lastDataRow(*newChart); left > chartLast) newChart->RowsRange(chartLast + 1, left).Delete();
@@ -379,14 +374,9 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
         log.run(QStringLiteral("复制项目核算科目期初余额表"), [&] {
             if (from->Cells(3, 1).Text().isEmpty() && from->Cells(3, 7).Text().isEmpty()) return;
             Worksheet& to = sheetOf(*nb, layout::kItemOpeningSheet);
-            const int n = std::max(from->UsedRange().RowsCount(), 3);
             const int last = lastDataRow(*from);
-            const Block block = displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(std::max(last, n), 9)));
             if (last > 26) to.RowsRange(18, last - 8).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-            Block rows(last, 9);
-            for (int r = 1; r <= last; ++r)
-                for (int c = 1; c <= 9; ++c) rows(r, c) = block(r, c);
-            writeBlock(to, 1, 1, rows);
+            writeBlock(to, 1, 1, displayedBlock(from->RangeOf(from->Cells(1, 1), from->Cells(last, 9))));
         });
     }
     bar(6900);

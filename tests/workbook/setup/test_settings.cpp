@@ -7,11 +7,6 @@
 #include "workbook/setup/settingsedit.h"
 #include "workbook/vouchers/print.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-
 namespace {
 
 using namespace sheet;
@@ -93,16 +88,12 @@ TEST_F(SettingsTest, BrandMarkRefusedWhile360TrayRuns) {
     Workbook* wb = accountSet();
     EXPECT_TRUE(setup::storeHideBrandMark(*wb, true).checked);
     EXPECT_EQ(s::setting(*wb, s::HideBrandMark), CellValue::number(1));
-    const QString exe = program.file(QStringLiteral("360tray.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-    QProcess tray;
-    tray.start(exe, {QStringLiteral("30")});
-    ASSERT_TRUE(tray.waitForStarted());
-    QThread::msleep(100);
-    const setup::BrandMarkResult r = setup::storeHideBrandMark(*wb, true);
-    tray.kill();
-    tray.waitForFinished();
+    setup::BrandMarkResult r;
+    {
+        const zt::test::FakeProcess tray(QStringLiteral("360tray.exe"));
+        ASSERT_TRUE(tray.running());
+        r = setup::storeHideBrandMark(*wb, true);
+    }
     EXPECT_FALSE(r.checked);
     EXPECT_TRUE(r.message.contains(QStringLiteral("360安全卫士")));
     EXPECT_EQ(s::setting(*wb, s::HideBrandMark), CellValue::number(0));

@@ -19,7 +19,6 @@
 #include "workbook/setup/ui/form9911.h"
 
 #include <QLineEdit>
-#include <optional>
 #include <QPushButton>
 
 namespace setupui {
@@ -120,8 +119,7 @@ void Form9900::Form_Load() {
     // writing back what was there does not make the workbook count as modified
     QString word, caption;
     sheet::Workbook* wb = app::attachedWorkbook();
-    std::optional<app::QuietChanges> quiet;
-    if (wb) quiet.emplace(wb);
+    const app::QuietChanges quiet(wb);
     if (wb) {
         ui::tryStep([&] { word = setup::voucherWordText(*wb); });
         ui::tryStep([&] { caption = setup::customCaptionText(*wb); });

@@ -27,8 +27,8 @@ Form9901::Form9901() : ui::Form(QStringLiteral("Form9901")) {
     Label14 = label("Label14", QStringLiteral("   （3）实时录入提示不只匹配科目代码，也匹配科目名称中的任意部分。例如供应商“华新纸业”挂在应付账款下，"));
     Label15 = label("Label15", QStringLiteral("        在科目代码单元格中输入“华新”即可列出“应付账款-华新纸业”，选中后回车，单元格中填入的是它的科目代码。"));
     Label2 = label("Label2", QStringLiteral("3、凭证表禁止插入删除列，不用的列可以手动隐藏，可以根据需要在标题行下方需要的位置插入行。"));
-    centreOnScreen();
     Label3 = label("Label3", QStringLiteral("4、不在表格区域之外录入任何数据，此表为凭证数据库表，后续生成的任何明细账、报表数据均来自此表，请保证非表格区域无数据。"));
+    centreOnScreen();
 }
 
 void Form9901::Form_Unload(int& cancel) {
