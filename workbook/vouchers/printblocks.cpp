@@ -1,6 +1,7 @@
 #include "workbook/vouchers/printblocks.h"
 
 #include "app/core/cells.h"
+#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -335,6 +336,23 @@ void finishSheet(sheet::Worksheet& ws, int blocks, int blockRows, int templateRo
         for (int x = 1; x <= blocks; ++x) ws.PageSetup().addHPageBreak(blockRows * x + 1);
     }
     if (last < templateRows) ws.RowsRange(last + 1, templateRows).Delete();
+}
+
+int fillPrintSheet(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& setup,
+                   bool hideBrandMark, bool breakEveryBlock) {
+    // measured before the blocks grow: the rows below the blocks written go
+    const int rows = std::max(L::kPrintTemplateLastRow, ws.UsedRange().area().r2);
+    extendBlocks(ws, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
+    const int blocks = writeVouchers(ws, vouchers, setup);
+    finishSheet(ws, blocks, setup.blockRows, rows, hideBrandMark, breakEveryBlock);
+    return blocks;
+}
+
+bool brandMarkHidden(sheet::Workbook& book) {
+    const CellValue v = app::settings::setting(book, app::settings::HideBrandMark);
+    double d = 0;
+    if (v.isNumber()) return v.asNumber() == 1;
+    return v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
 }
 
 } // namespace vouchers::print

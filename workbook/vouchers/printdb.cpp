@@ -102,13 +102,10 @@ QHash<QString, QString> unitsOf(const QString& mdbPath) {
     return units;
 }
 
-bool brandMarkHidden(sheet::Workbook& book) {
+// The print workbook's own setting; a workbook without it keeps the mark.
+bool brandMarkSettingHidden(sheet::Workbook& book) {
     bool hidden = false;
-    ui::tryStep([&] {
-        const CellValue v = app::settings::setting(book, app::settings::HideBrandMark);
-        double d = 0;
-        hidden = v.isNumber() ? v.asNumber() == 1 : v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
-    });
+    ui::tryStep([&] { hidden = brandMarkHidden(book); });
     return hidden;
 }
 
@@ -141,10 +138,7 @@ bool generateDatabasePrint(sheet::Workbook& book) {
         setup.lineRows = style.lineRows;
         setup.unitName = as.params.g_unitName;
         setup.signatories = as.params.g_signatories;
-        const int rows = std::max(L::kPrintTemplateLastRow, out->UsedRange().area().r2);
-        extendBlocks(*out, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
-        const int b = writeVouchers(*out, vouchers, setup);
-        finishSheet(*out, b, setup.blockRows, rows, brandMarkHidden(book), style.breakEveryBlock);
+        fillPrintSheet(*out, vouchers, setup, brandMarkSettingHidden(book), style.breakEveryBlock);
         book.Parent()->ScreenUpdating = true;
         ui::tryStep([&] { out->RangeA1(QStringLiteral("G1")).Select(); });
         book.Parent()->Calculation = sheet::xlCalculationAutomatic;
