@@ -7,6 +7,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
+#include "workbook/vouchers/bands.h"
 
 #include <algorithm>
 
@@ -56,13 +57,7 @@ int VoucherRuns::countOf(int row) const {
 namespace {
 
 // The month of a date cell; 0 when the cell holds no date.
-int monthOf(const VoucherRows& t, int row) {
-    try {
-        return vb::Month(app::cellDate(t.at(row, L::vcDate), t.isDate(row, L::vcDate), QString()));
-    } catch (...) {
-        return 0;
-    }
-}
+int monthOf(const VoucherRows& t, int row) { return std::max(0, lineMonth(t.at(row, L::vcDate), t.isDate(row, L::vcDate))); }
 
 QString textOf(const VoucherRows& t, int row, int col) { return app::cellText(t.at(row, col), t.isDate(row, col)); }
 
