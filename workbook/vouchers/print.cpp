@@ -47,8 +47,7 @@ PaperStyle paperStyle(int style, bool oneClick) {
 
 PaperStyle paperStyle(const CellValue& c22, bool oneClick) {
     double d = 0;
-    if (c22.isNumber()) d = c22.asNumber();
-    else if (!c22.isText() || !vb::parseNumber(c22.asText(), &d)) d = 1;
+    if (!readers::cellNumber(c22, &d)) d = 1;
     return paperStyle(d == std::floor(d) && d >= 1 && d <= 7 ? int(d) : 1, oneClick);
 }
 

@@ -344,10 +344,8 @@ int fillPrintSheet(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouche
 }
 
 bool brandMarkHidden(sheet::Workbook& book) {
-    const CellValue v = app::settings::setting(book, app::settings::HideBrandMark);
     double d = 0;
-    if (v.isNumber()) return v.asNumber() == 1;
-    return v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
+    return readers::cellNumber(app::settings::setting(book, app::settings::HideBrandMark), &d) && d == 1;
 }
 
 } // namespace vouchers::print
