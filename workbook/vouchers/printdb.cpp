@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kLineCountColumn = 22;
 constexpr int kMaxPrintLines = 200;
-const QString kPrintWorkbookName = QStringLiteral("pingzhengdayin.xlsm");
 
 bool emptyElement(const Variant& v) { return v.isEmpty() || v.isNull() || (v.isString() && v.string().isEmpty()); }
 
@@ -153,10 +152,10 @@ QString printWorkbookFolder() { return QDir(sys::programFolder()).filePath(QStri
 QString printWorkbookPath(QString* problem) {
     const QString folder = printWorkbookFolder();
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(kPrintWorkbookName);
+    const QString path = QDir(folder).filePath(L::kPrintWorkbook);
     // any file named pingzhengdayin.xl* counts as there; the .xlsm is the one opened
     if (!QDir(folder).entryList({QStringLiteral("pingzhengdayin.xl*")}, QDir::Files).isEmpty()) return path;
-    const net::FetchResult r = net::fetch(kPrintWorkbookName, folder);
+    const net::FetchResult r = net::fetch(L::kPrintWorkbook, folder);
     if (!r.ok) {
         if (problem)
             *problem = QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message;
