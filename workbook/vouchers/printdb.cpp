@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "app/core/panelcommands.h"
 #include "app/core/settingsrows.h"
+#include "common/amount.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
@@ -77,10 +78,11 @@ std::vector<PrintVoucher> rangeVouchers(const std::vector<std::array<Variant, 32
         for (int s = r; s < r + int(n); ++s) {
             const auto& f = work[std::size_t(s - 1)];
             const PrintLine l = printLine([&](int column) { return cellOf(f[std::size_t(column - 1)]); });
+            // as the sheet's rows are checked: an amount beyond whole cents would total as 0
             for (const CellValue* amount : {&l.debit, &l.credit}) {
                 double d = 0;
-                if (!readers::cellNumber(*amount, &d))
-                    throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的金额“%2”不是数字，凭证打印表没有生成。")
+                if (!readers::cellNumber(*amount, &d) || !common::Amount::fromDouble(d))
+                    throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的金额“%2”无效，凭证打印表没有生成。")
                                               .arg(s)
                                               .arg(app::cellText(*amount)));
             }
