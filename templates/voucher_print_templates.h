@@ -4,6 +4,8 @@
 // voucher cover templates 凭证封面模板01/02/03/06, and the print workbook pingzhengdayin.xlsm
 // in which the database format prints its vouchers.
 
+#include "workbook/layout/voucherprint.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -12,7 +14,7 @@ namespace sheet { class Worksheet; }
 
 namespace tpl {
 
-inline const QString kPrintWorkbook = QStringLiteral("pingzhengdayin.xlsm");
+using layout::kPrintWorkbook;
 inline const QString kPrintWorkbookNotes = QStringLiteral("说明");
 
 // The paper of a print template: its blocks fall on page boundaries at perPage blocks a page.

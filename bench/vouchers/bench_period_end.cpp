@@ -2,8 +2,8 @@
 // small-enterprise system, each month closed): the closing of December (inserted near the end;
 // goal under 0.8 s) and of January (inserted near the top; goal under 1.5 s), each after that
 // month's own closing voucher was deleted, and the depreciation of December from a register of
-// 2,000 assets (goal under 0.5 s). The generated book has no band formulas in column U; the
-// January closing runs once more with them in every line, as a typed book has them. Each run's voucher is taken out again outside the timing.
+// 2,000 assets (goal under 0.5 s). The generated book carries column U's band formula in
+// every line, as a typed book has it. Each run's voucher is taken out again outside the timing.
 // "Smoke" runs use a small book.
 
 #include "app/core/appstate.h"
@@ -31,20 +31,8 @@ int builtLines = 0;
 
 sheet::Worksheet& vouchersSheet() { return *book->Sheets(layout::kVoucherSheet); }
 
-bool builtBands = false;
-
-// The band formula of 凭证表 column U in every line, as a book typed in the program has it.
-void writeBands() {
-    sheet::Worksheet& ws = vouchersSheet();
-    const int last = ws.UsedRange().RowsCount();
-    ws.Cells(layout::kFirstDataRow, layout::vcFormatFlag).setValue(1.0);
-    const sheet::Range first = ws.Cells(layout::kFirstDataRow + 1, layout::vcFormatFlag);
-    first.setFormula(layout::voucherBandFormula(layout::kFirstDataRow + 1));
-    first.Resize(last - layout::kFirstDataRow, 1).setFormulaR1C1(first.FormulaR1C1());
-}
-
-void attachBook(int accounts, int lines, bool bands = false) {
-    if (builtLines == lines && builtBands == bands) return;
+void attachBook(int accounts, int lines) {
+    if (builtLines == lines) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
@@ -55,9 +43,7 @@ void attachBook(int accounts, int lines, bool bands = false) {
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*book);
     vouchers::periodEndHooks().draw = [] { return 99; };
-    if (bands) writeBands();
     builtLines = lines;
-    builtBands = bands;
 }
 
 // Deletes the rows from `first` on that carry the 凭证号 of row `first` (one voucher).
@@ -82,8 +68,8 @@ void deleteMonthsClosing(int month) {
         }
 }
 
-void runClosing(benchmark::State& st, int accounts, int lines, int month, bool bands = false) {
-    attachBook(accounts, lines, bands);
+void runClosing(benchmark::State& st, int accounts, int lines, int month) {
+    attachBook(accounts, lines);
     ::ui::ScriptedAnswerer answers;
     deleteMonthsClosing(month);
     vouchers::closing::Request rq;
@@ -150,14 +136,12 @@ void runDepreciation(benchmark::State& st, int accounts, int lines, int assets) 
 
 void BM_ClosingLastMonth(benchmark::State& st) { runClosing(st, 2000, 200000, 12); }
 void BM_ClosingFirstMonth(benchmark::State& st) { runClosing(st, 2000, 200000, 1); }
-void BM_ClosingFirstMonthWithBands(benchmark::State& st) { runClosing(st, 2000, 200000, 1, true); }
 void BM_DepreciationTwoThousandAssets(benchmark::State& st) { runDepreciation(st, 2000, 200000, 2000); }
 void BM_SmokeClosing(benchmark::State& st) { runClosing(st, 60, 600, 12); }
 void BM_SmokeDepreciation(benchmark::State& st) { runDepreciation(st, 60, 600, 20); }
 
 BENCHMARK(BM_ClosingLastMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosingFirstMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClosingFirstMonthWithBands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepreciationTwoThousandAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeClosing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeDepreciation)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/ui/core/dialogs.h"
+#include "tools/booktool/answerer.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/printdb.h"
 
@@ -21,21 +22,6 @@ int usage() {
     std::fprintf(stderr, "用法：dbtool print-vouchers 账套文件 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n");
     return 2;
 }
-
-// Messages are printed; questions are not asked here.
-class Console : public ui::Answerer {
-public:
-    Console() { ui::setAnswerer(this); }
-    ~Console() override { ui::setAnswerer(nullptr); }
-    int message(const QString& text, int, const QString& title) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        return ui::vbOK;
-    }
-    bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
-    QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString saveFile(const QString&, const QString&, const QString&) override { return QString(); }
-    QString folder(const QString&, const QString&) override { return QString(); }
-};
 
 } // namespace
 
@@ -53,7 +39,8 @@ int printVouchersCommand(const QStringList& args) {
         for (const QString& v : args[6].split(QLatin1Char(','), Qt::SkipEmptyParts)) listed << v.trimmed();
         if (listed.isEmpty()) return usage();
     }
-    Console console;
+    // messages printed; the generation asks no question, any would be declined
+    booktool::ConsoleAnswerer console(ui::vbNo);
     try {
         const QString mdb = args[1];
         if (!QFileInfo::exists(mdb)) {

@@ -36,6 +36,9 @@ inline const std::array<PrintTemplate, 6>& printTemplates() {
 // The brand mark every template block carries; 账套基础信息表 C17 = 1 removes it.
 inline const QString kBrandMark = QStringLiteral("[墨枢软件]");
 
+// The print workbook the database format prints its vouchers in.
+inline const QString kPrintWorkbook = QStringLiteral("pingzhengdayin.xlsm");
+
 // The voucher cover templates: a cover form for the bound vouchers of a month.
 inline const std::array<QString, 4>& coverTemplates() {
     static const std::array<QString, 4> t = {QStringLiteral("凭证封面模板01"), QStringLiteral("凭证封面模板02"),

@@ -47,8 +47,7 @@ PaperStyle paperStyle(int style, bool oneClick) {
 
 PaperStyle paperStyle(const CellValue& c22, bool oneClick) {
     double d = 0;
-    if (c22.isNumber()) d = c22.asNumber();
-    else if (!c22.isText() || !vb::parseNumber(c22.asText(), &d)) d = 1;
+    if (!readers::cellNumber(c22, &d)) d = 1;
     return paperStyle(d == std::floor(d) && d >= 1 && d <= 7 ? int(d) : 1, oneClick);
 }
 
@@ -87,13 +86,6 @@ QString printFailedMessage(const QString& cause) {
 namespace {
 
 constexpr int kMaxPrintRows = 200;
-
-bool settingIsOne(Workbook& wb, int n) {
-    const CellValue v = S::setting(wb, n);
-    double d = 0;
-    if (v.isNumber()) return v.asNumber() == 1;
-    return v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
-}
 
 std::array<QString, 5> signatories(Workbook& wb) {
     std::array<QString, 5> s;
@@ -168,8 +160,6 @@ Worksheet& makePrintSheet(Workbook& wb, const PaperStyle& style) {
     return *ws;
 }
 
-int templateRows(Worksheet& ws) { return std::max(L::kPrintTemplateLastRow, ws.UsedRange().area().r2); }
-
 void minimisePanel() {
     if (printHooks().minimisePanel) ui::tryStep(printHooks().minimisePanel);
 }
@@ -212,11 +202,9 @@ bool runPrintPreview() {
         setup.unitName = as.params.g_unitName;
         setup.signatories = signers;
         setup.units = units;
-        const int rows = templateRows(out);
-        extendBlocks(out, setup.blockRows, rows, blocksNeeded(run.vouchers, setup.lineRows));
-        const int b = writeVouchers(out, run.vouchers, setup);
+        fillPrintSheet(out, run.vouchers, setup, brandMarkHidden(wb), run.style.breakEveryBlock);
+        // in the first block, which every style's blocks reach
         if (as.link.g_voucherUsedRows < kMaxPrintRows) out.RangeA1(QStringLiteral("H15")).setValue(CellValue::text(hintText()));
-        finishSheet(out, b, setup.blockRows, rows, settingIsOne(wb, S::HideBrandMark), run.style.breakEveryBlock);
         xl.ScreenUpdating = true;
         ui::tryStep([&] { out.RangeA1(QStringLiteral("G1")).Select(); });
         xl.Calculation = sheet::xlCalculationAutomatic;
@@ -259,11 +247,8 @@ bool runPrintNow() {
         setup.dateForm = DateForm::Spaced;
         setup.unitName = as.params.g_unitName;
         setup.signatories = signers;
-        const int rows = templateRows(out);
-        extendBlocks(out, setup.blockRows, rows, blocksNeeded(run.vouchers, setup.lineRows));
-        const int b = writeVouchers(out, run.vouchers, setup);
+        fillPrintSheet(out, run.vouchers, setup, brandMarkHidden(wb), false);
         wb.Parent()->DisplayAlerts = true;
-        finishSheet(out, b, setup.blockRows, rows, settingIsOne(wb, S::HideBrandMark), false);
         try {
             out.PrintOut(1);
         } catch (const sheet::SheetError& e) {

@@ -1,11 +1,13 @@
 #include "workbook/vouchers/printblocks.h"
 
 #include "app/core/cells.h"
+#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
+#include "workbook/vouchers/bands.h"
 
 #include <algorithm>
 
@@ -55,13 +57,7 @@ int VoucherRuns::countOf(int row) const {
 namespace {
 
 // The month of a date cell; 0 when the cell holds no date.
-int monthOf(const VoucherRows& t, int row) {
-    try {
-        return vb::Month(app::cellDate(t.at(row, L::vcDate), t.isDate(row, L::vcDate), QString()));
-    } catch (...) {
-        return 0;
-    }
-}
+int monthOf(const VoucherRows& t, int row) { return std::max(0, lineMonth(t.at(row, L::vcDate), t.isDate(row, L::vcDate))); }
 
 QString textOf(const VoucherRows& t, int row, int col) { return app::cellText(t.at(row, col), t.isDate(row, col)); }
 
@@ -335,6 +331,21 @@ void finishSheet(sheet::Worksheet& ws, int blocks, int blockRows, int templateRo
         for (int x = 1; x <= blocks; ++x) ws.PageSetup().addHPageBreak(blockRows * x + 1);
     }
     if (last < templateRows) ws.RowsRange(last + 1, templateRows).Delete();
+}
+
+int fillPrintSheet(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& setup,
+                   bool hideBrandMark, bool breakEveryBlock) {
+    // measured before the blocks grow: the rows below the blocks written go
+    const int rows = std::max(L::kPrintTemplateLastRow, ws.UsedRange().area().r2);
+    extendBlocks(ws, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
+    const int blocks = writeVouchers(ws, vouchers, setup);
+    finishSheet(ws, blocks, setup.blockRows, rows, hideBrandMark, breakEveryBlock);
+    return blocks;
+}
+
+bool brandMarkHidden(sheet::Workbook& book) {
+    double d = 0;
+    return readers::cellNumber(app::settings::setting(book, app::settings::HideBrandMark), &d) && d == 1;
 }
 
 } // namespace vouchers::print

@@ -132,4 +132,14 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
 void finishSheet(sheet::Worksheet& ws, int blocks, int blockRows, int templateRows, bool hideBrandMark,
                  bool breakEveryBlock);
 
+// Every print's fill of a fresh copy of a template sheet: the template's rows measured, the
+// blocks the vouchers need made, the vouchers written, the sheet finished. Returns the number
+// of blocks written.
+int fillPrintSheet(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& setup,
+                   bool hideBrandMark, bool breakEveryBlock);
+
+// Whether 账套基础信息表 asks for the brand mark removed: its setting holds 1 as a number or a
+// numeric text.
+bool brandMarkHidden(sheet::Workbook& book);
+
 } // namespace vouchers::print

@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "app/core/panelcommands.h"
 #include "app/core/settingsrows.h"
+#include "common/amount.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kLineCountColumn = 22;
 constexpr int kMaxPrintLines = 200;
-const QString kPrintWorkbookName = QStringLiteral("pingzhengdayin.xlsm");
 
 bool emptyElement(const Variant& v) { return v.isEmpty() || v.isNull() || (v.isString() && v.string().isEmpty()); }
 
@@ -78,10 +78,11 @@ std::vector<PrintVoucher> rangeVouchers(const std::vector<std::array<Variant, 32
         for (int s = r; s < r + int(n); ++s) {
             const auto& f = work[std::size_t(s - 1)];
             const PrintLine l = printLine([&](int column) { return cellOf(f[std::size_t(column - 1)]); });
+            // as the sheet's rows are checked: an amount beyond whole cents would total as 0
             for (const CellValue* amount : {&l.debit, &l.credit}) {
                 double d = 0;
-                if (!readers::cellNumber(*amount, &d))
-                    throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的金额“%2”不是数字，凭证打印表没有生成。")
+                if (!readers::cellNumber(*amount, &d) || !common::Amount::fromDouble(d))
+                    throw ui::CommandStop(QStringLiteral("提示：打印范围第 %1 行的金额“%2”无效，凭证打印表没有生成。")
                                               .arg(s)
                                               .arg(app::cellText(*amount)));
             }
@@ -102,13 +103,10 @@ QHash<QString, QString> unitsOf(const QString& mdbPath) {
     return units;
 }
 
-bool brandMarkHidden(sheet::Workbook& book) {
+// The print workbook's own setting; a workbook without it keeps the mark.
+bool brandMarkSettingHidden(sheet::Workbook& book) {
     bool hidden = false;
-    ui::tryStep([&] {
-        const CellValue v = app::settings::setting(book, app::settings::HideBrandMark);
-        double d = 0;
-        hidden = v.isNumber() ? v.asNumber() == 1 : v.isText() && vb::parseNumber(v.asText(), &d) && d == 1;
-    });
+    ui::tryStep([&] { hidden = brandMarkHidden(book); });
     return hidden;
 }
 
@@ -141,10 +139,7 @@ bool generateDatabasePrint(sheet::Workbook& book) {
         setup.lineRows = style.lineRows;
         setup.unitName = as.params.g_unitName;
         setup.signatories = as.params.g_signatories;
-        const int rows = std::max(L::kPrintTemplateLastRow, out->UsedRange().area().r2);
-        extendBlocks(*out, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
-        const int b = writeVouchers(*out, vouchers, setup);
-        finishSheet(*out, b, setup.blockRows, rows, brandMarkHidden(book), style.breakEveryBlock);
+        fillPrintSheet(*out, vouchers, setup, brandMarkSettingHidden(book), style.breakEveryBlock);
         book.Parent()->ScreenUpdating = true;
         ui::tryStep([&] { out->RangeA1(QStringLiteral("G1")).Select(); });
         book.Parent()->Calculation = sheet::xlCalculationAutomatic;
@@ -159,10 +154,10 @@ QString printWorkbookFolder() { return QDir(sys::programFolder()).filePath(QStri
 QString printWorkbookPath(QString* problem) {
     const QString folder = printWorkbookFolder();
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(kPrintWorkbookName);
+    const QString path = QDir(folder).filePath(L::kPrintWorkbook);
     // any file named pingzhengdayin.xl* counts as there; the .xlsm is the one opened
     if (!QDir(folder).entryList({QStringLiteral("pingzhengdayin.xl*")}, QDir::Files).isEmpty()) return path;
-    const net::FetchResult r = net::fetch(kPrintWorkbookName, folder);
+    const net::FetchResult r = net::fetch(L::kPrintWorkbook, folder);
     if (!r.ok) {
         if (problem)
             *problem = QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message;

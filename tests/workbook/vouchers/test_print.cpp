@@ -495,6 +495,11 @@ TEST(DatabasePrint, RangeChecksAndFill) {
     EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("超出了打印范围"))) << b.answers.lastMessage().toStdString();
     EXPECT_EQ(b.printSheet(), nullptr);
+    // an amount no cent total can hold stops the print, as a cell of 凭证表 does
+    fill({workRow(QStringLiteral("记-1"), 2, 1e300, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("第 1 行的金额"))) << b.answers.lastMessage().toStdString();
+    EXPECT_EQ(b.printSheet(), nullptr);
     // the units come from the account set: a missing database is named
     fill({workRow(QStringLiteral("记-1"), 2, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
     EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
