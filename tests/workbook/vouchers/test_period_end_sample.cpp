@@ -178,6 +178,73 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
     EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
 }
 
+// The blank account set of the small-enterprise system with 5001 kept by customer items and
+// two May vouchers crediting it for item 1122 and for item 1150002, whose code is longer.
+class ItemClosing : public PeriodEndSample {
+protected:
+    void SetUp() override {
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm"));
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        app::resetState();
+        balances::resetState();
+        wb = app::spreadsheetApplication().Open(path);
+        ws = wb->Sheets(layout::kVoucherSheet);
+        sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
+        for (int r = 3; r < 400; ++r)
+            if (chart->Cells(r, 1).Text() == QStringLiteral("5001")) chart->Cells(r, 7).setValue(CellValue::text(QStringLiteral("1 客户核算")));
+        struct Line {
+            int day;
+            const char* number;
+            const char* code;
+            double debit, credit;
+            const char* item;
+        } const lines[] = {{10, "记-1", "1001", 100, 0, ""}, {10, "记-1", "5001", 0, 100, "1122"},
+                           {20, "记-2", "1001", 200, 0, ""}, {20, "记-2", "5001", 0, 200, "1150002"}};
+        int r = layout::kFirstDataRow;
+        for (const Line& l : lines) {
+            ws->Cells(r, 1).setDate(vb::DateSerial(2024, 5, l.day));
+            ws->Cells(r, 2).setValue(CellValue::text(QString::fromUtf8(l.number)));
+            ws->Cells(r, 3).setValue(CellValue::text(QStringLiteral("销售")));
+            ws->Cells(r, 4).setValue(CellValue::number(QString::fromUtf8(l.code).toDouble()));
+            if (l.debit) ws->Cells(r, 6).setValue(l.debit);
+            if (l.credit) ws->Cells(r, 7).setValue(l.credit);
+            if (*l.item) ws->Cells(r, 13).setValue(CellValue::number(QString::fromUtf8(l.item).toDouble()));
+            ++r;
+        }
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        vouchers::periodEndHooks().draw = [] { return 99; };
+        vouchers::registerProcedures(app::spreadsheetApplication());
+    }
+};
+
+// Every item row is closed, whatever the length of the item code after it, and the account
+// and its items stand at zero afterwards.
+TEST_F(ItemClosing, EveryItemRowIsClosed) {
+    vouchers::closing::Request rq = march(true);
+    rq.yearText = QStringLiteral("2024");
+    rq.monthText = QStringLiteral("5");
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(rq);
+    ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
+    const QMap<QString, qint64> expected = {{QStringLiteral("5001|1122"), 10000}, {QStringLiteral("5001|1150002"), 20000},
+                                            {QStringLiteral("3103|"), -30000}};
+    EXPECT_EQ(voucherAt(o.firstRow, o.number, true), expected);
+
+    app::state().period.g_reportYear = 2024;
+    app::state().period.g_reportEndMonth = 5;
+    app::state().flags.g_showAuxDetail = 1;
+    ASSERT_TRUE(balances::ComputeAccountBalances());
+    const sheet::Block& rows = balances::state().g_balanceRows;
+    QStringList seen;
+    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
+        const QString code = app::cellText(rows(r, 1));
+        if (!code.startsWith(QStringLiteral(" 5001"))) continue;
+        seen << code;
+        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << code.toStdString();
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral(" 5001 1122")) && seen.contains(QStringLiteral(" 5001 1150002"))) << seen.join(u',').toStdString();
+}
+
 TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
     removeMarch(QStringLiteral("记-28"));
     const zt::test::FakeProcess tray(QStringLiteral("360tray.exe"));
