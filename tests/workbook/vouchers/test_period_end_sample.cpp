@@ -12,6 +12,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "support/test_env.h"
+#include "support/uncached.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
@@ -180,7 +181,7 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
 
 // The blank account set of the small-enterprise system with 5001 kept by customer items and
 // two May vouchers crediting it for item 1122 and for item 1150002, whose code is longer.
-class ItemClosing : public PeriodEndSample {
+class TemplateBook : public PeriodEndSample {
 protected:
     void SetUp() override {
         const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm"));
@@ -211,16 +212,32 @@ protected:
             if (*l.item) ws->Cells(r, 13).setValue(CellValue::number(QString::fromUtf8(l.item).toDouble()));
             ++r;
         }
+        attach();
+    }
+    void attach() {
+        ws = wb->Sheets(layout::kVoucherSheet);
         app::attachWorkbook(wb);
         app::AttachSpreadsheet();
         vouchers::periodEndHooks().draw = [] { return 99; };
         vouchers::registerProcedures(app::spreadsheetApplication());
     }
+    // The workbook saved, stored again as a writer that leaves calculation to the reader stores
+    // it (no formula keeps its value) and opened from there.
+    void reopenWithoutValues() {
+        const QString saved = scratch.file(QStringLiteral("book.xlsm")), bare = scratch.file(QStringLiteral("bare.xlsm"));
+        wb->SaveAs(saved);
+        wb->Close(false);
+        app::resetState();
+        ASSERT_GT(zt::test::copyWithoutFormulaValues(saved, bare), 100);
+        wb = app::spreadsheetApplication().Open(bare);
+        attach();
+    }
+    zt::test::ScratchDir scratch;
 };
 
 // Every item row is closed, whatever the length of the item code after it, and the account
 // and its items stand at zero afterwards.
-TEST_F(ItemClosing, EveryItemRowIsClosed) {
+TEST_F(TemplateBook, EveryItemRowIsClosed) {
     vouchers::closing::Request rq = march(true);
     rq.yearText = QStringLiteral("2024");
     rq.monthText = QStringLiteral("5");
@@ -243,6 +260,35 @@ TEST_F(ItemClosing, EveryItemRowIsClosed) {
         EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << code.toStdString();
     }
     EXPECT_TRUE(seen.contains(QStringLiteral(" 5001 1122")) && seen.contains(QStringLiteral(" 5001 1150002"))) << seen.join(u',').toStdString();
+}
+
+// A register whose formulas carry no values, as a library that leaves calculation to the
+// reader writes it: the monthly amounts are computed on opening and booked.
+TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    assets->Cells(4, 1).setValue(CellValue::text(QStringLiteral("GD001")));
+    assets->Cells(4, 2).setValue(CellValue::text(QStringLiteral("货车")));
+    assets->Cells(4, 5).setDate(vb::DateSerial(2022, 6, 15));
+    assets->Cells(4, 9).setValue(4.0);
+    assets->Cells(4, 10).setValue(168000.0);
+    assets->Cells(4, 11).setValue(560223.0);
+    assets->Cells(4, 12).setValue(0.05);
+    assets->Cells(4, 21).setValue(1602.0);
+    assets->Cells(2, 12).setDate(vb::DateSerial(2024, 9, 30));
+    for (int r : {7, 8}) {   // September's one voucher, after which the depreciation goes
+        ws->Cells(r, 1).setDate(vb::DateSerial(2024, 9, 5));
+        ws->Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-1")));
+        ws->Cells(r, 4).setValue(r == 7 ? 1001.0 : 1002.0);
+        ws->Cells(r, r == 7 ? 6 : 7).setValue(50.0);
+    }
+    reopenWithoutValues();
+    assets = wb->Sheets(layout::kFixedAssetSheet);
+    EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
 }
 
 TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
