@@ -412,11 +412,14 @@ struct ItemNameReset {
 
 } // namespace
 
-Result runIncomeStatementSmallEnterprise() {
+namespace {
+
+// `panelItem`: the item label decides the mode before anything else; otherwise the statement is
+// the whole account set's whatever the label holds.
+Result runSmallEnterprise(bool panelItem) {
     Result result = Result::Stopped;
     ItemNameReset itemReset;
-    // The item label decides the mode before anything else.
-    const QString caption = incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
+    const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
     const bool itemMode = caption != kNoItemCaption;
     if (itemMode) {
         const AuxItem item = auxItemOf(caption);
@@ -489,6 +492,11 @@ Result runIncomeStatementSmallEnterprise() {
     });
     return result;
 }
+
+} // namespace
+
+Result runIncomeStatementSmallEnterprise() { return runSmallEnterprise(true); }
+Result runWholeSetIncomeStatementSmallEnterprise() { return runSmallEnterprise(false); }
 
 Result runIncomeStatement04() {
     Result result = Result::Stopped;
