@@ -395,7 +395,14 @@ private:
         switch (m.mode) {
         case 1: v = cell(dr); break;
         case 2: v = cell(cr); break;
-        case 3: v = dr && *dr != 0 ? cell(dr) : CellValue::number(0.0 - cr.value_or(0)); break;
+        case 3: {
+            // debits positive, credits negative: a line with both shows its net amount
+            const double d = dr.value_or(0), c = cr.value_or(0);
+            v = d != 0 && c != 0 ? CellValue::number((Amount::of(d) - Amount::of(c)).toDouble())
+                : d != 0         ? cell(dr)
+                                 : CellValue::number(0.0 - c);
+            break;
+        }
         default: return;
         }
         const Amount a = Amount::of(v.isNumber() ? v.asNumber() : 0);
