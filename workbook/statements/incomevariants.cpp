@@ -122,6 +122,7 @@ IncomeRun form04Run() {
     run.categories = {QStringLiteral("损益类"), {}};
     run.closing = ClosingVariant::Form04;
     run.sign = SignRule::ByFirstFive;
+    run.ownSignLine = 8;
     run.previousYear = true;
     run.previousYearColumn = 5;
     run.lastLineRow = 50;
