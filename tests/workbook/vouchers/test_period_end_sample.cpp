@@ -42,14 +42,22 @@ qint64 cents(const CellValue& v) {
 class PeriodEndSample : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        open(QStringLiteral("示例账套.xlsx"));
+        if (!HasFatalFailure()) attach();
+    }
+    // A workbook the build generated, opened with nothing attached yet.
+    void open(const QString& generated) {
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/") + generated);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         app::resetState();
         balances::resetState();
         wb = app::spreadsheetApplication().Open(path);
+        ws = wb->Sheets(layout::kVoucherSheet);
+    }
+    void attach() {
+        ws = wb->Sheets(layout::kVoucherSheet);
         app::attachWorkbook(wb);
         app::AttachSpreadsheet();
-        ws = wb->Sheets(layout::kVoucherSheet);
         vouchers::periodEndHooks().draw = [] { return 99; };
         vouchers::registerProcedures(app::spreadsheetApplication());
     }
@@ -184,12 +192,8 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
 class TemplateBook : public PeriodEndSample {
 protected:
     void SetUp() override {
-        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm"));
-        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        app::resetState();
-        balances::resetState();
-        wb = app::spreadsheetApplication().Open(path);
-        ws = wb->Sheets(layout::kVoucherSheet);
+        open(QStringLiteral("01reruzirizedudo2010.xlsm"));
+        if (HasFatalFailure()) return;
         sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
         for (int r = 3; r < 400; ++r)
             if (chart->Cells(r, 1).Text() == QStringLiteral("5001")) chart->Cells(r, 7).setValue(CellValue::text(QStringLiteral("1 客户核算")));
@@ -213,13 +217,6 @@ protected:
             ++r;
         }
         attach();
-    }
-    void attach() {
-        ws = wb->Sheets(layout::kVoucherSheet);
-        app::attachWorkbook(wb);
-        app::AttachSpreadsheet();
-        vouchers::periodEndHooks().draw = [] { return 99; };
-        vouchers::registerProcedures(app::spreadsheetApplication());
     }
     // The workbook saved, stored again as a writer that leaves calculation to the reader stores
     // it (no formula keeps its value) and opened from there.
