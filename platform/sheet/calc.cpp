@@ -108,6 +108,11 @@ public:
         *lastRow = e.first;
         *lastCol = e.second;
     }
+    void forEachCell(const formula::Range& r, const std::function<bool(int, int, const CellValue&)>& f) override {
+        if (r.sheet < 0 || r.sheet >= int(wb_.sheets_.size())) return;
+        const Worksheet* ws = wb_.sheets_[std::size_t(r.sheet)].get();
+        ws->cells.forEachCellIn(r.row1, r.col1, r.row2, r.col2, [&](int row, const Cell& c) { return f(row, c.col, ws->valueOf(c)); });
+    }
     const formula::Formula* definedName(const QString& name, int sheet) override {
         const Worksheet* scope = sheet >= 0 && sheet < int(wb_.sheets_.size()) ? wb_.sheets_[std::size_t(sheet)].get() : nullptr;
         const DefinedName* n = wb_.findName(name, scope);

@@ -273,6 +273,21 @@ const Case kCases[] = {
          EXPECT_EQ(ws->Cells(7, kMaxCols).Value2(), CellValue::number(kMaxCols));
      }},
 
+    {"sums over the whole sheet of a nearly empty sheet", [] {
+         QByteArray row1 = "<row r=\"1\">" + cells({{"A1", "1"}});
+         for (const char* c : {"B", "C", "D", "E", "F", "G", "H", "I"})
+             row1 += QByteArray("<c r=\"") + c + "1\"><f>SUM(A2:XFD1048576)</f><v>0</v></c>";
+         return oneSheet("<sheetData>" + row1 + "</row><row r=\"1048576\">" + cells({{"XFD1048576", "2"}}) + "</row></sheetData>"); },
+     nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         ws->Cells(1, 1).setValue(5.0);
+         wb.Calculate();
+         for (int c = 2; c <= 9; ++c) EXPECT_EQ(ws->Cells(1, c).Value2(), CellValue::number(2)) << c;
+         ws->Cells(kMaxRows, kMaxCols).setValue(7.0);
+         EXPECT_EQ(ws->Cells(1, 9).Value2(), CellValue::number(7));
+     }},
+
     // read as other programs read
     {"a cell's own reference wins over its row", [] {
          return oneSheet("<sheetData><row r=\"1\">" + cells({{"A5", "7"}, {"B1", "1"}}) +
