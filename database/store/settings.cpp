@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <cmath>
 
 namespace store {
 
@@ -46,7 +47,8 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
             QSet<int> seen;
             for (; !rs.Eof(); rs.MoveNext()) {
                 const db::Variant number = rs.Field(0);
-                if (!number.isNumber()) continue;
+                // a number far outside the settings (a damaged or foreign file) names no setting
+                if (!number.isNumber() || !(std::fabs(number.number()) < 1e9)) continue;
                 const int n = static_cast<int>(number.number());
                 if (seen.contains(n)) continue;
                 seen.insert(n);

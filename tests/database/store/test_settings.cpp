@@ -96,6 +96,9 @@ TEST(SettingsLoader, ReadsByNumberNotByStoredOrder) {
         }
         // A repeated number: the first stored row counts.
         c.execute("INSERT INTO 账套基础信息表 (序号, 参数) VALUES (1, '重复')");
+        // numbers no setting has, far beyond any whole number the loader counts in
+        for (const double n : {-5e18, 5e18, 1e300, -1e300, 4294967297.0, 1.5})
+            c.execute("INSERT INTO 账套基础信息表 (序号, 参数) VALUES (?, '别处')", {Variant(n)});
         tx.commit();
     }
     AccountSetSettings s;
@@ -103,6 +106,7 @@ TEST(SettingsLoader, ReadsByNumberNotByStoredOrder) {
     EXPECT_EQ(s.unitName, QStringLiteral("倒序公司"));
     EXPECT_EQ(s.accountingSystem, 10);
     EXPECT_EQ(s.voucherWord, QStringLiteral("收-"));
+    EXPECT_EQ(s.reportSigners[0], kSix);
 }
 
 TEST(SettingsLoader, TooFewRowsKeepFieldsButRebuildTables) {
