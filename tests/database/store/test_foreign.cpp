@@ -50,6 +50,49 @@ void rawSql(const QString& path, const QString& sql) {
     sqlite3_close(h);
 }
 
+using Operation = std::function<void(const QString&)>;
+
+// Every operation that opens an existing account set.
+const std::vector<std::pair<const char*, Operation>>& operations() {
+    static const std::vector<std::pair<const char*, Operation>> list = {
+        {"settings", [](const QString& p) { AccountSetSettings s; LoadAccountSetSettings(p, s); }},
+        {"signatories", [](const QString& p) { saveSignatories(p, SignatoryValues{}); }},
+        {"full names", [](const QString& p) { RebuildAccountFullNames(p); }},
+        {"widening", [](const QString& p) { widenAccountCodeLevel(p, QStringLiteral("422222"), 2); }},
+        {"seeding", [](const QString& p) { seedAccountSet(p, 1); }},
+        {"categories", [](const QString& p) { AuxCategoryList l; LoadAuxCategoryList(p, l); }},
+        {"open", [](const QString& p) {
+             QString problem;
+             if (OpenAccountSetDatabase(QFileInfo(p).path(), QFileInfo(p).fileName(), &problem).isEmpty())
+                 throw db::Error(problem);
+         }},
+    };
+    return list;
+}
+
+// Copies `source` (or a new file when empty) to `path` and runs `sql` on the copy in WAL
+// mode, leaving what it wrote in a -wal file beside it, with or without its -shm index, as
+// a program killed while writing leaves it.
+void leaveInWal(const QString& source, const QString& path, const QString& sql, bool withIndex) {
+    zt::test::ScratchDir work;
+    const QString file = work.file(QStringLiteral("work.db"));
+    if (!source.isEmpty()) {
+        ASSERT_TRUE(QFile::copy(source, file));
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+    char* error = nullptr;
+    const QByteArray text = ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" + sql).toUtf8();
+    EXPECT_EQ(sqlite3_exec(h, text.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (withIndex || QLatin1String(suffix) != QLatin1String("-shm")) {
+            EXPECT_TRUE(QFile::copy(file + QLatin1String(suffix), path + QLatin1String(suffix))) << suffix;
+        }
+    }
+    sqlite3_close(h);
+}
+
 QString dbtool() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool")); }
 
 } // namespace
@@ -78,20 +121,6 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
         {"缺列", QStringLiteral("ALTER TABLE 账套基础信息表 DROP COLUMN 备注;"), {}, QStringLiteral("缺少列“备注”")},
         {"损坏", {}, damaged, QStringLiteral("损坏")},
     };
-    using Operation = std::function<void(const QString&)>;
-    const std::pair<const char*, Operation> operations[] = {
-        {"settings", [](const QString& p) { AccountSetSettings s; LoadAccountSetSettings(p, s); }},
-        {"signatories", [](const QString& p) { saveSignatories(p, SignatoryValues{}); }},
-        {"full names", [](const QString& p) { RebuildAccountFullNames(p); }},
-        {"widening", [](const QString& p) { widenAccountCodeLevel(p, QStringLiteral("422222"), 2); }},
-        {"seeding", [](const QString& p) { seedAccountSet(p, 1); }},
-        {"categories", [](const QString& p) { AuxCategoryList l; LoadAuxCategoryList(p, l); }},
-        {"open", [](const QString& p) {
-             QString problem;
-             if (OpenAccountSetDatabase(QFileInfo(p).path(), QFileInfo(p).fileName(), &problem).isEmpty())
-                 throw db::Error(problem);
-         }},
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
@@ -107,7 +136,7 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
         }
         const QByteArray before = readBytes(path);
         const QStringList filesBefore = filesIn(dir.path());
-        for (const auto& [what, operation] : operations) {
+        for (const auto& [what, operation] : operations()) {
             SCOPED_TRACE(what);
             try {
                 operation(path);
@@ -130,6 +159,59 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
     LoadAccountSetSettings(rollback, s);
     EXPECT_EQ(s.unitName, QStringLiteral("回滚公司"));
     EXPECT_EQ(storetest::scalar(rollback, QStringLiteral("PRAGMA journal_mode")), db::Variant("wal"));
+}
+
+// A WAL file is judged with what its -wal holds, and a refused one leaves its folder as it
+// was: no -shm index appears beside it and neither file changes.
+TEST(ForeignFiles, WalFilesAreJudgedWithTheirLogAndRefusedWithoutWriting) {
+    zt::test::ScratchDir dir;
+    const QString whole = accountSetFilePath(dir.path(), QStringLiteral("原样"));
+    createAccountSet(whole, 1);
+    const struct {
+        const char* name;
+        bool ours;        // start from a whole account set
+        QString sql;
+        QString needle;
+    } cases[] = {
+        {"他库", false, QStringLiteral("CREATE TABLE x(a, b); INSERT INTO x VALUES (1, 'q');"), QStringLiteral("缺少数据表")},
+        // whole in the main file; the table goes in the log only
+        {"日志缺表", true, QStringLiteral("DROP TABLE 常用摘要表;"), QStringLiteral("缺少数据表“常用摘要表”")},
+    };
+    for (const auto& c : cases) {
+        for (const bool withIndex : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withIndex ? " with -shm" : " without -shm"));
+            zt::test::ScratchDir folder;
+            const QString path = folder.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
+            leaveInWal(c.ours ? whole : QString(), path, c.sql, withIndex);
+            const QStringList files = filesIn(folder.path());
+            ASSERT_EQ(files.size(), withIndex ? 3 : 2) << files.join(u' ').toStdString();
+            QList<QByteArray> bytes;
+            for (const QString& f : files) bytes << readBytes(folder.file(f));
+            for (const auto& [what, operation] : operations()) {
+                SCOPED_TRACE(what);
+                try {
+                    operation(path);
+                    ADD_FAILURE() << "accepted";
+                } catch (const db::Error& e) {
+                    EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
+                    EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+                }
+                EXPECT_EQ(filesIn(folder.path()).join(u' ').toStdString(), files.join(u' ').toStdString());
+                for (int i = 0; i < files.size(); ++i) EXPECT_EQ(readBytes(folder.file(files[i])), bytes[i]) << files[i].toStdString();
+            }
+        }
+    }
+
+    // An account set of ours whose last change is in its log only is read with that change.
+    for (const bool withIndex : {false, true}) {
+        SCOPED_TRACE(withIndex ? "with -shm" : "without -shm");
+        zt::test::ScratchDir folder;
+        const QString path = folder.file(QStringLiteral("中断.mdb"));
+        leaveInWal(whole, path, QStringLiteral("UPDATE 账套基础信息表 SET 参数='日志公司' WHERE 序号=1;"), withIndex);
+        AccountSetSettings s;
+        LoadAccountSetSettings(path, s);
+        EXPECT_EQ(s.unitName, QStringLiteral("日志公司"));
+    }
 }
 
 TEST(AccountSetCreation, NeverThroughASymbolicLink) {
