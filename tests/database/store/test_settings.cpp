@@ -162,6 +162,37 @@ TEST(SettingsLoader, VoucherSpan) {
     EXPECT_EQ(t.reportYear, 0);
 }
 
+// A year or month of 凭证表 that is no whole number stops the load with the file's message
+// instead of an error the callers never expect.
+TEST(SettingsLoader, VoucherYearsThatAreNoNumbersStopTheLoad) {
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"UPDATE 凭证表 SET 年='二〇二五' WHERE 凭证行号=1", "年“二〇二五”"},
+        {"UPDATE 凭证表 SET 年=1e300 WHERE 凭证行号=1", "年“1E+300”"},
+        {"UPDATE 凭证表 SET 月='三月'", "月“三月”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        AccountSetFile f(1);
+        {
+            db::Connection conn(f.path);
+            for (int line = 1; line <= 2; ++line)
+                storetest::addVoucherLine(conn, store::kVoucherTable, "2023-3-1", line, "x", "1001", "库存现金", 1, 0, 2023, 3, line);
+            conn.execute(QString::fromUtf8(c.sql));
+        }
+        AccountSetSettings s;
+        try {
+            LoadAccountSetSettings(f.path, s, kToday);
+            ADD_FAILURE() << "loaded";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shown))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("测试账套.mdb"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(SettingsLoader, Failures) {
     AccountSetFile f(1);
     setParameter(f.path, 20, Variant("40000"));
