@@ -432,12 +432,13 @@ QByteArray uriOf(const QString& path, const char* query) {
     return uri + query;
 }
 
-// Whether the header says WAL (write and read versions 2).
+// Whether SQLite reads the file through a log: its read version (header byte 19) is 2,
+// whatever the write version says.
 bool walHeader(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray head = f.read(20);
-    return head.size() == 20 && head[18] == 2 && head[19] == 2;
+    return head.size() == 20 && head[19] == 2;
 }
 
 QString timeLimitText(int ms) {

@@ -110,6 +110,13 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
     };
     QByteArray damaged("SQLite format 3\0", 16);
     damaged.append(QByteArray(8176, '\x33'));
+    // another program's file whose header asks for a log by its read version only
+    const QString foreign = dir.file(QStringLiteral("别人.db"));
+    rawSql(foreign, QStringLiteral("CREATE TABLE x(a, b);"));
+    QByteArray halfWal = readBytes(foreign);
+    QFile::remove(foreign);
+    halfWal[18] = 0;
+    halfWal[19] = 2;
     const Case cases[] = {
         {"他库", {}, {}, QStringLiteral("缺少数据表")},
         {"文本序号", QStringLiteral("UPDATE 账套基础信息表 SET 序号='第'||序号 WHERE 序号<5;"), {}, QStringLiteral("序号“第1”")},
@@ -120,6 +127,7 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
         {"缺表", QStringLiteral("DROP TABLE 常用摘要表;"), {}, QStringLiteral("缺少数据表“常用摘要表”")},
         {"缺列", QStringLiteral("ALTER TABLE 账套基础信息表 DROP COLUMN 备注;"), {}, QStringLiteral("缺少列“备注”")},
         {"损坏", {}, damaged, QStringLiteral("损坏")},
+        {"读版本日志", {}, halfWal, QStringLiteral("缺少数据表")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +154,7 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
                 EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
             }
             EXPECT_EQ(readBytes(path), before);
-            EXPECT_EQ(filesIn(dir.path()), filesBefore);
+            EXPECT_EQ(filesIn(dir.path()).join(u' ').toStdString(), filesBefore.join(u' ').toStdString());
         }
     }
 
