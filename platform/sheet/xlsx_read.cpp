@@ -1236,6 +1236,8 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         for (pugi::xml_node tp : unread) parts.remove_child(tp);
         if (!parts.first_child()) root.remove_child(parts);
         else parts.attribute("count") = std::ptrdiff_t(ws.tables_.size());
+        // an id a table read still names stays (one table named twice by one id)
+        for (pugi::xml_node tp : parts.children("tablePart")) unreadIds.remove(QString::fromUtf8(tp.attribute("r:id").value()));
         Rels kept;
         for (const Rel& r : rels.list()) if (!unreadIds.contains(r.id)) kept.append(r);
         pkg.put(relsPathOf(fileOf(ws).part), writeRels(kept));

@@ -92,13 +92,14 @@ Parts commentsBook(const std::vector<QByteArray>& authorIds) {
     return p;
 }
 
-// Sheet1 with `refs` table parts that all point at one table of `columns` columns.
-Parts sharedTableBook(int refs, int columns) {
+// Sheet1 with `refs` table parts that all point at one table of `columns` columns, through
+// a relationship each or all through the first.
+Parts sharedTableBook(int refs, int columns, bool oneId = false) {
     QByteArray body = "<sheetData/><tableParts count=\"" + QByteArray::number(refs) + "\">";
     std::vector<std::pair<QByteArray, QByteArray>> r;
     for (int i = 1; i <= refs; ++i) {
-        body += "<tablePart r:id=\"rId" + QByteArray::number(i) + "\"/>";
-        r.push_back({"table", "../tables/table1.xml"});
+        body += "<tablePart r:id=\"rId" + QByteArray::number(oneId ? 1 : i) + "\"/>";
+        if (i == 1 || !oneId) r.push_back({"table", "../tables/table1.xml"});
     }
     body += "</tableParts>";
     Parts p = oneSheet(body);
@@ -200,6 +201,13 @@ const Case kCases[] = {
      [](Workbook& wb) {
          ASSERT_EQ(wb.Sheets(1)->ListObjects().size(), 1u);
          EXPECT_EQ(wb.Sheets(1)->ListObjects()[0].columns.size(), 20000);
+     }},
+    {"one table named twice by one id", [] { return sharedTableBook(2, 2, true); }, nullptr,
+     [](Workbook& wb) {
+         checkSavedToo(wb, [](Workbook& b) {
+             ASSERT_EQ(b.Sheets(1)->ListObjects().size(), 1u);
+             EXPECT_EQ(b.Sheets(1)->ListObjects()[0].name, QStringLiteral("表1"));
+         });
      }},
     {"many sheets sharing one part", [] { return sharedSheetBook(2000); }, "指向同一个部件"},
     {"more shared strings than allowed", [] {
