@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <iostream>
 
 using namespace store;
@@ -93,6 +94,31 @@ void leaveInWal(const QString& source, const QString& path, const QString& sql, 
     sqlite3_close(h);
 }
 
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> folderBytes(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& f : filesIn(folder)) out[f] = readBytes(QDir(folder).filePath(f));
+    return out;
+}
+
+// Every operation refuses the file with a message naming it and holding `needle`, and
+// leaves its folder as it was, every file's bytes included.
+void expectRefusedWithoutWriting(const QString& path, const QString& needle) {
+    const QString folder = QFileInfo(path).path();
+    const std::map<QString, QByteArray> before = folderBytes(folder);
+    for (const auto& [what, operation] : operations()) {
+        SCOPED_TRACE(what);
+        try {
+            operation(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(needle)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+        }
+        EXPECT_TRUE(folderBytes(folder) == before) << "the folder changed: " << filesIn(folder).join(u' ').toStdString();
+    }
+}
+
 QString dbtool() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool")); }
 
 } // namespace
@@ -142,20 +168,7 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
             ASSERT_TRUE(QFile::copy(whole, path));
             rawSql(path, c.sql);
         }
-        const QByteArray before = readBytes(path);
-        const QStringList filesBefore = filesIn(dir.path());
-        for (const auto& [what, operation] : operations()) {
-            SCOPED_TRACE(what);
-            try {
-                operation(path);
-                ADD_FAILURE() << "accepted";
-            } catch (const db::Error& e) {
-                EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
-                EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
-            }
-            EXPECT_EQ(readBytes(path), before);
-            EXPECT_EQ(filesIn(dir.path()).join(u' ').toStdString(), filesBefore.join(u' ').toStdString());
-        }
+        expectRefusedWithoutWriting(path, c.needle);
     }
 
     // The same account set written by another program in rollback mode is ours: read, and
@@ -191,22 +204,8 @@ TEST(ForeignFiles, WalFilesAreJudgedWithTheirLogAndRefusedWithoutWriting) {
             zt::test::ScratchDir folder;
             const QString path = folder.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
             leaveInWal(c.ours ? whole : QString(), path, c.sql, withIndex);
-            const QStringList files = filesIn(folder.path());
-            ASSERT_EQ(files.size(), withIndex ? 3 : 2) << files.join(u' ').toStdString();
-            QList<QByteArray> bytes;
-            for (const QString& f : files) bytes << readBytes(folder.file(f));
-            for (const auto& [what, operation] : operations()) {
-                SCOPED_TRACE(what);
-                try {
-                    operation(path);
-                    ADD_FAILURE() << "accepted";
-                } catch (const db::Error& e) {
-                    EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
-                    EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
-                }
-                EXPECT_EQ(filesIn(folder.path()).join(u' ').toStdString(), files.join(u' ').toStdString());
-                for (int i = 0; i < files.size(); ++i) EXPECT_EQ(readBytes(folder.file(files[i])), bytes[i]) << files[i].toStdString();
-            }
+            ASSERT_EQ(filesIn(folder.path()).size(), withIndex ? 3 : 2) << filesIn(folder.path()).join(u' ').toStdString();
+            expectRefusedWithoutWriting(path, c.needle);
         }
     }
 
