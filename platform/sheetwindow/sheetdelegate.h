@@ -31,6 +31,9 @@ struct CellPaintOptions {
 };
 void paintCell(QPainter* p, const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col,
                const sheet::Area* merge, const CellPaintOptions& o);
+// Where in `rect` the cell's own text stands as paintCell draws it on `device` (alignment,
+// indent, wrap); empty when the cell shows no text of its own.
+QRect cellTextRect(const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col, const QPaintDevice* device);
 
 class SheetDelegate : public QStyledItemDelegate {
     Q_OBJECT

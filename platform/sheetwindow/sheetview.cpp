@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -645,14 +647,40 @@ void SheetView::keyPressEvent(QKeyEvent* e) {
 void SheetView::mouseReleaseEvent(QMouseEvent* e) {
     const QModelIndex before = currentIndex();
     QTableView::mouseReleaseEvent(e);
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (e->button() == Qt::LeftButton && at.isValid() && at == before && e->modifiers() == Qt::NoModifier)
-        followLinkAt(at.row() + 1, at.column() + 1);
+    const QPoint point = e->position().toPoint();
+    const QModelIndex at = indexAt(point);
+    if (e->button() != Qt::LeftButton || !at.isValid() || at != before || !model_) return;
+    // a link is followed by Ctrl+click anywhere in its cell, or by a plain click on its text,
+    // as in the spreadsheet: a click beside the text only selects the cell
+    const bool onText = e->modifiers() == Qt::NoModifier
+                        && cellTextRect(visualRect(at), sheet(), *model_->looks(), at.row() + 1, at.column() + 1, viewport()).contains(point);
+    if (e->modifiers() == Qt::ControlModifier || onText) followLinkAt(at.row() + 1, at.column() + 1);
 }
 
 void SheetView::followLinkAt(int row, int col) {
     Worksheet* ws = sheet();
     if (!ws) return;
+    // a web or mail address opens at once; another target is named and opened only when the
+    // user agrees; a program never runs from a workbook's link
+    auto openAddress = [](const QString& address) {
+        // named as the user reads it: a file by its path, an address without its escapes
+        const QUrl url(address.trimmed());
+        const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : QUrl::fromPercentEncoding(address.toUtf8());
+        switch (sys::classifyLinkTarget(address)) {
+        case sys::LinkTarget::Executable:
+            ui::MsgBox(QStringLiteral("链接指向的“%1”是可以运行的程序，为了安全不会打开它。").arg(shown), ui::vbExclamation);
+            return;
+        case sys::LinkTarget::Ask:
+            if (ui::MsgBox(QStringLiteral("这个链接指向“%1”，它不是网页或邮件地址，可能是本机的文件或其他程序能打开的内容。"
+                                          "\n请确认它来自可信的来源。要打开它吗？")
+                               .arg(shown),
+                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
+                return;
+            break;
+        case sys::LinkTarget::Web: break;
+        }
+        if (!sys::openInDefaultProgram(address)) ui::MsgBox(QStringLiteral("无法打开链接“%1”。").arg(shown), ui::vbExclamation);
+    };
     for (const Hyperlink& h : ws->Hyperlinks()) {
         if (row < h.ref.r1 || row > h.ref.r2 || col < h.ref.c1 || col > h.ref.c2) continue;
         if (!h.location.isEmpty()) {
@@ -665,8 +693,7 @@ void SheetView::followLinkAt(int row, int col) {
             if (!parseArea(loc.mid(bang + 1).remove('$'), &target)) target = {1, 1, 1, 1};
             emit internalLinkRequested(sheetName, target);
         } else if (!h.address.isEmpty()) {
-            if (!sys::openInDefaultProgram(h.address))
-                ui::MsgBox(QStringLiteral("无法打开链接“%1”。").arg(h.address), ui::vbExclamation);
+            openAddress(h.address);
         }
         return;
     }

@@ -13,6 +13,7 @@
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/readers/chart.h"
+#include "workbook/readers/vouchers.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -153,7 +154,7 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
     sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet, false);
     LedgerBlocks b;
     b.chart = readers::SheetColumns(chartSheet, chartColumns());
-    b.vouchers = readers::SheetColumns(voucherSheet, voucherColumns());
+    b.vouchers = readers::voucherColumns(voucherSheet, voucherColumns());
     QStringList codes;
     for (const QString& line : accountLines) codes << accountCodeOf(line);
     b.index = VoucherIndex(b.vouchers, codes);

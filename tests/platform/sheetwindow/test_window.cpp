@@ -3,6 +3,7 @@
 
 #include "fixtures.h"
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/sheetdelegate.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetview.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -469,6 +472,78 @@ TEST_F(WindowTest, LinksFollowInsideAndOutside) {
     window->view()->followLinkAt(4, 11);
     sys::setShellRecorder(nullptr);
     EXPECT_EQ(opened, QStringLiteral("https://example.com/help"));
+}
+
+// A click follows a link only on the link's text, or anywhere in its cell with Ctrl; a web
+// address opens at once, another target once the user agrees, a program never. A workbook
+// with one link over the whole sheet to a program (every plain click used to hand it to the
+// desktop) opens nothing.
+TEST_F(WindowTest, LinksFollowOnTheirTextOrWithCtrlAndNeverRunAProgram) {
+    zt::test::ScratchDir dir;
+    const QString program = dir.file(QStringLiteral("说明.txt"));   // a program under a harmless name
+    const QString invoice = dir.file(QStringLiteral("发票.pdf"));
+    for (const auto& [path, bytes] : {std::pair{program, QByteArray("\x7f" "ELF\x02\x01\x01")}, std::pair{invoice, QByteArray("%PDF-1.4\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString web = QStringLiteral("https://example.com/help");
+    const QString file = QUrl::fromLocalFile(invoice).toString();
+    vouchers->addHyperlink(vouchers->Cells(4, 3), web, QString(), QStringLiteral("帮助"));
+    vouchers->addHyperlink(vouchers->Cells(5, 3), file, QString(), QStringLiteral("发票"));
+    window->resize(1200, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->syncFromWorkbook();
+    SheetView* v = window->view();
+    auto* model = qobject_cast<SheetTableModel*>(v->model());
+    ASSERT_NE(model, nullptr);
+    QString opened;
+    sys::setShellRecorder(&opened);
+    auto click = [&](int r, int c, bool onText, Qt::KeyboardModifiers mods = {}) {
+        opened.clear();
+        answers.clear();
+        const QRect box = v->visualRect(cell(r, c));
+        const QRect text = cellTextRect(box, vouchers, *model->looks(), r, c, v->viewport());
+        const QPoint at = onText ? text.center() : QPoint(box.right() - 4, box.center().y());
+        EXPECT_EQ(text.contains(at), onText) << r << "," << c;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, at);
+    };
+
+    click(4, 3, false);
+    EXPECT_TRUE(opened.isEmpty());   // beside the text: the cell is only selected
+    EXPECT_EQ(v->currentIndex(), cell(4, 3));
+    click(4, 3, true);
+    EXPECT_EQ(opened, web);
+    EXPECT_TRUE(answers.messages().isEmpty());
+    click(4, 3, false, Qt::ControlModifier);
+    EXPECT_EQ(opened, web);
+
+    answers.pushMessage(ui::vbNo);
+    click(5, 3, true);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(invoice)) << answers.lastMessage().toStdString();   // named by its path
+    answers.pushMessage(ui::vbYes);
+    click(5, 3, true);
+    EXPECT_EQ(opened, file);
+
+    vouchers->deleteHyperlinks();
+    vouchers->addHyperlink(vouchers->RangeA1(QStringLiteral("A1:XFD1048576")), QUrl::fromLocalFile(program).toString(), QString(),
+                           QString());
+    window->syncFromWorkbook();
+    click(20, 5, false);                            // an empty cell
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(answers.messages().isEmpty());
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        click(6, 3, true, mods);                     // text, or Ctrl: refused, never run
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("不会打开"))) << answers.lastMessage().toStdString();
+    }
+    EXPECT_FALSE(sys::openInDefaultProgram(program));
+    EXPECT_TRUE(opened.isEmpty());
+    sys::setShellRecorder(nullptr);
 }
 
 TEST_F(WindowTest, CodeSelectionsScrollInTurnAsTheSpreadsheetDoes) {
