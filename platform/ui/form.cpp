@@ -18,6 +18,8 @@ namespace {
 
 struct Registry {
     std::map<std::type_index, Form*> byType;
+    // stand-ins in the order they were last shown
+    std::vector<QPointer<Form>> standInsShown;
 };
 
 Registry& registry() {
@@ -61,8 +63,18 @@ void Form::load() {
     Form_Load();
 }
 
+void Form::setStandsInForPanel(bool on) {
+    standIn_ = on;
+    if (on) SetTopmost(this, -1);
+}
+
 void Form::Show(int mode) {
     load();
+    if (standIn_) {
+        auto& shown = registry().standInsShown;
+        std::erase_if(shown, [this](const QPointer<Form>& f) { return !f || f == this; });
+        shown.push_back(this);
+    }
     // A window placed beside another (the panel at a screen edge) still opens fully in view.
     if (isWindow()) keepOnScreen(this);
     if (mode == vbModal) {
@@ -171,6 +183,13 @@ void unloadAll() {
     std::vector<Form*> all;
     for (const auto& [type, f] : registry().byType) all.push_back(f);
     for (Form* f : all) f->Unload();
+}
+
+std::vector<Form*> shownStandIns() {
+    std::vector<Form*> out;
+    for (const QPointer<Form>& f : registry().standInsShown)
+        if (f && f->loaded() && f->standsInForPanel() && f->isVisible()) out.push_back(f);
+    return out;
 }
 
 void setModalHook(std::function<void(Form*)> hook) { g_modalHook = std::move(hook); }

@@ -759,6 +759,33 @@ TEST_F(Panel, FoldUpAndRestoreThroughTheFloatingButton) {
     EXPECT_FALSE(p.windowState() & Qt::WindowMinimized);
 }
 
+// A window the panel made way for (the data check, the protection window) stays above the
+// sheet windows while open, and the floating button brings it back, minimised or not;
+// once it is closed the button brings the panel again.
+TEST_F(Panel, FloatingButtonBringsBackTheWindowStandingInForThePanel) {
+    Form9000& p = panelWith(newAccountSet());
+    struct StandIn : ui::Form {
+        StandIn() : ui::Form(QStringLiteral("StandIn")) { setStandsInForPanel(true); }
+    };
+    auto* standIn = new StandIn;
+    ui::detail::registerInstance(typeid(StandIn), standIn);
+    standIn->load();
+    EXPECT_TRUE(standIn->windowFlags() & Qt::WindowStaysOnTopHint);
+    p.Hide();
+    standIn->Show();
+    Form9001& button = ui::form<Form9001>();
+    button.Show();
+    standIn->setWindowState(Qt::WindowMinimized);
+    button.Form_Click();
+    EXPECT_FALSE(standIn->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(standIn->isVisible());
+    EXPECT_FALSE(p.isVisible()) << "the window in the panel's place comes back, not the panel";
+    EXPECT_TRUE(standIn->windowFlags() & Qt::WindowStaysOnTopHint) << "still above the sheet windows";
+    standIn->Unload();
+    button.Form_Click();
+    EXPECT_TRUE(p.isVisible());
+}
+
 TEST_F(Panel, FloatingButtonPlacedFromTheSettingsRows) {
     sheet::Workbook* wb = newAccountSet();
     app::attachWorkbook(wb);

@@ -140,6 +140,10 @@ TEST_F(SetupWindows, ProtectionWindowGuardsAndStateLine) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("设置凭证表保护完成"));
     EXPECT_TRUE(f.Option3->isChecked());
     EXPECT_EQ(f.Label10->text(), QStringLiteral("提示：当前保护区域至 12 行。 （至2024年12月份）"));
+    // after 确定 the window stays open in the panel's place, above the sheet window
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.standsInForPanel());
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     shot(f, "form9906");
     f.Option1->setChecked(true);                        // already protected
     EXPECT_EQ(answers.lastMessage(), setup::kAlreadyProtected);

@@ -58,6 +58,8 @@ void showFloatingButton() {
 
 Form9028::Form9028() : ::ui::Form(QStringLiteral("Form9028")) {
     Form::setCaption(QStringLiteral("根据固定资产表选定期间的折旧额，自动生成对应期间的折旧计提凭证到凭证表。"));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(kWidth, kHeight);
     Label1 = label(this, QStringLiteral("Label1"), kLabel1Design, 960, 720, 3975, 225);
     Label5 = label(this, QStringLiteral("Label5"), QStringLiteral("（如需修改折旧期间，请在关闭本窗体后在excel文件中修改）："), 4920, 720, 5295, 225);
