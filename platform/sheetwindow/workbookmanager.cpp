@@ -6,6 +6,7 @@
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/window_helpers.h"
 
 #include <QFileInfo>
 
@@ -77,11 +78,31 @@ SheetWindow* WorkbookManager::show(Workbook* wb) {
     if (!wb) return nullptr;
     SheetWindow* w = windowFor(wb);
     if (!w) {
+        // A new window opens inside the screen's available area, a step down and right of the
+        // front sheet window (centred when it is the first), and in front of the others.
+        QWidget* front = nullptr;
+        for (const auto& [book, other] : windows_)
+            if (other->isVisible() && (!front || other->isActiveWindow())) front = other;
         w = new SheetWindow(wb, this);
         windows_[wb] = w;
+        if (front) {
+            w->move(front->frameGeometry().topLeft() + QPoint(30, 30));
+            ui::keepOnScreen(w);
+        } else {
+            ui::placeCentred(w);
+        }
         emit windowCreated(w);
+        if (showWindows) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        return w;
     }
-    if (showWindows && !w->isVisible()) w->show();
+    if (showWindows && !w->isVisible()) {
+        ui::keepOnScreen(w);
+        w->show();
+    }
     return w;
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -75,8 +76,13 @@ void Form::Show(int mode) {
         std::erase_if(shown, [this](const QPointer<Form>& f) { return !f || f == this; });
         shown.push_back(this);
     }
-    // A window placed beside another (the panel at a screen edge) still opens fully in view.
-    if (isWindow()) keepOnScreen(this);
+    // A window placed beside another (the panel at a screen edge) still opens fully in view;
+    // one without a place of its own opens centred rather than where the window manager
+    // would drop it (partly below the screen's edge).
+    if (isWindow()) {
+        if (!testAttribute(Qt::WA_Moved)) placeCentred(this, QApplication::activeWindow());
+        else keepOnScreen(this);
+    }
     if (mode == vbModal) {
         setWindowModality(Qt::ApplicationModal);
         show();

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -410,6 +412,35 @@ TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {
     QApplication::processEvents();
     EXPECT_EQ(manager->windowFor(created), nullptr);
     EXPECT_NE(manager->windowFor(wb), nullptr);
+}
+
+// A workbook a command makes (an export, the indicator table) opens its window inside the
+// screen's available area, its status bar in view, and in front of the account set's window;
+// hidden and shown again (the ledger export hides the windows while it works) a window keeps
+// its place.
+TEST_F(WindowTest, NewWindowsOpenOnTheScreenAndInFront) {
+    manager->showWindows = true;
+    SheetWindow* first = manager->show(wb);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Workbook* made = app.Add();
+    made->Sheets(1)->Cells(1, 1).setValue(1.0);
+    manager->sync();
+    SheetWindow* second = manager->windowFor(made);
+    ASSERT_NE(second, nullptr);
+    QApplication::processEvents();
+    for (SheetWindow* w : {first, second}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in " << area.width() << "x" << area.height();
+    }
+    EXPECT_NE(second->pos(), first->pos()) << "a step away from the window it opens over";
+    EXPECT_EQ(QApplication::activeWindow(), second);
+    const QPoint at = first->pos();
+    first->hide();
+    first->show();
+    EXPECT_EQ(first->pos(), at);
+    manager->showWindows = false;
 }
 
 TEST_F(WindowTest, ScreenUpdatingOffDefersRepainting) {
