@@ -78,7 +78,7 @@ void landscape(Worksheet& ws, const QString& titleRows) {
 QString systemName(common::AccountingSystem system) {
     switch (system) {
     case common::AccountingSystem::SmallEnterprise: return QStringLiteral("小企业会计准则");
-    case common::AccountingSystem::NonProfit: return QStringLiteral("民间非盈利组织会计制度");
+    case common::AccountingSystem::NonProfit: return QStringLiteral("民间非营利组织会计制度");
     case common::AccountingSystem::Government: return QStringLiteral("政府会计制度");
     case common::AccountingSystem::VillageCollective: return QStringLiteral("村集体经济组织会计制度");
     }

@@ -94,6 +94,7 @@ TEST_F(SetupWindows, SystemChoiceInitialisesAndLeavesTheFloatingButton) {
     ui::ScriptedAnswerer answers;
     form9510& f = ui::form<form9510>();
     f.Show();
+    EXPECT_TRUE(f.Option2->text().contains(QStringLiteral("民间非营利组织会计制度")));   // the official name
     f.Option2->setChecked(true);
     QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_EQ(app::state().params.g_accountingSystem, 10);
