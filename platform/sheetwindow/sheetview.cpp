@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace sheetwindow {
 
@@ -45,6 +46,7 @@ public:
         const bool ok = QTableView::edit(i, trigger, event);
         forwarding_ = false;
         if (!ok) delegate_->setStartEmpty(false);
+        else if (trigger != AnyKeyPressed) delegate_->cursorToEnd();
         return ok;
     }
     // The pinned direction stays at its start; the other follows the grid.
@@ -599,6 +601,7 @@ bool SheetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         delegate_->setStartEmpty(trigger == AnyKeyPressed);
         const bool ok = QTableView::edit(index, trigger, event);
         if (!ok) delegate_->setStartEmpty(false);
+        else if (trigger != AnyKeyPressed) delegate_->cursorToEnd();
         return ok;
     }
     return QTableView::edit(index, trigger, event);
@@ -629,8 +632,13 @@ bool SheetView::event(QEvent* e) {
 void SheetView::keyPressEvent(QKeyEvent* e) {
     if (!model_) { QTableView::keyPressEvent(e); return; }
     if (e->matches(QKeySequence::Copy)) { copySelection(); return; }
+    if (e->matches(QKeySequence::Cut)) { cutSelection(); return; }
     if (e->matches(QKeySequence::Paste)) { pasteAtCurrent(); return; }
     if (e->matches(QKeySequence::Undo)) { undoLast(); return; }
+    if (e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier)) {
+        redoLast();
+        return;
+    }
     if (e->key() == Qt::Key_D && e->modifiers() == Qt::ControlModifier) { model_->fillDown(selectedArea()); return; }
     switch (e->key()) {
     case Qt::Key_Return: case Qt::Key_Enter: step((e->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); e->accept(); return;
@@ -681,11 +689,30 @@ void SheetView::copySelection() {
     QApplication::clipboard()->setText(model_->copyText(a));
 }
 
+void SheetView::cutSelection() {
+    if (!model_) return;
+    copySelection();
+    Area a = selectedArea();
+    const Area used = sheet()->UsedRange().area();
+    a.r2 = std::min(a.r2, std::max(a.r1, used.r2));
+    a.c2 = std::min(a.c2, std::max(a.c1, used.c2));
+    cut_ = {model_, a, QApplication::clipboard()->text()};
+}
+
 void SheetView::pasteAtCurrent() {
     if (!model_) return;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty()) return;
     const Area a = selectedArea();
+    // what was cut moves: its cells are cleared as the text lands, once
+    const Cut cut = std::exchange(cut_, Cut{});
+    if (cut.from && cut.text == text) {
+        if (cut.from == model_) {
+            model_->moveText(cut.area, a.r1, a.c1, text);
+            return;
+        }
+        if (!cut.from->clearArea(cut.area)) return;
+    }
     model_->pasteText(a.r1, a.c1, text);
 }
 
@@ -700,6 +727,10 @@ void SheetView::clearSelection() {
 
 void SheetView::undoLast() {
     if (model_ && !model_->undo()) QApplication::beep();
+}
+
+void SheetView::redoLast() {
+    if (model_ && !model_->redo()) QApplication::beep();
 }
 
 void SheetView::structuralEdit(bool rows, bool insert) {

@@ -1,6 +1,7 @@
 #include "platform/sheetwindow/workbookmanager.h"
 
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/textwidth.h"
@@ -23,11 +24,21 @@ WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(pa
     installPageBreakProvider(app_);
     installPrintProvider(app_);
     installTextWidthProvider(app_);
+    // a picker's code goes into the sheet's window as typed there, with its undo
+    app_->userInputProvider = [this](Worksheet* ws, int row, int col, const QString& text) {
+        SheetWindow* w = windowFor(ws->Parent());
+        if (!w) {
+            ws->Cells(row, col).setValue(text);
+            return true;
+        }
+        return w->modelFor(ws)->typeInto(row, col, text);
+    };
     connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
 }
 
 WorkbookManager::~WorkbookManager() {
     timer_.stop();
+    app_->userInputProvider = nullptr;
     for (auto& [wb, w] : windows_) delete w;
     windows_.clear();
     if (g_instance == this) g_instance = nullptr;
