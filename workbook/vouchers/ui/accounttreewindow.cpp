@@ -176,6 +176,11 @@ void AccountTreeWindow::Command6_Click() {
     nodesExpanded = true;
 }
 
+void AccountTreeWindow::Command2_Click() {
+    SplitPaneWindow::Command2_Click();
+    if (WindowState() == 2 && !TreeView1->SelectedItem().isNull()) TreeView1_Click();
+}
+
 void AccountTreeWindow::Label49_Click() {
     auto& h = app::hooks();
     const app::YearLabelLink link = yearLabelLink();
