@@ -155,7 +155,21 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     frozen_ = {};
     showPanes(m->sheet()->frozenRows(), m->sheet()->frozenColumns());
     applySheetLayout();
+    freshSheet_ = true;
     showSheetSelection();
+}
+
+void SheetView::showFromTheLeft() {
+    // A sheet just shown starts at its first column, and at its title when its active cell
+    // lies on the first screen: a command that leaves the cell far to the right (J3 beside a
+    // statement, W1 of a new 凭证表) still shows the sheet from its left edge.
+    horizontalScrollBar()->setValue(0);
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return;
+    const int v = verticalScrollBar()->value();
+    verticalScrollBar()->setValue(0);
+    const QRect at = visualRect(model_->index(cur.row(), std::min(frozen_.cols, model_->columnCount() - 1)));
+    if (at.bottom() >= viewport()->height()) verticalScrollBar()->setValue(v);
 }
 
 void SheetView::applyColumnsTo(QTableView* v) {
@@ -418,6 +432,8 @@ void SheetView::showEvent(QShowEvent* e) {
         horizontalScrollBar()->setValue(0);
         const QModelIndex cur = currentIndex();
         if (cur.isValid() && !viewport()->rect().contains(visualRect(cur))) scrollTo(cur);
+        if (freshSheet_ && model_) showFromTheLeft();
+        freshSheet_ = false;
     });
 }
 
@@ -581,6 +597,8 @@ void SheetView::showSheetSelection() {
         for (std::size_t i = 0; i + 1 < trail.size(); ++i)
             scrollTo(model_->index(std::min(trail[i].row - 1, rMax), std::min(trail[i].col - 1, cMax)));
         scrollTo(c);
+        if (freshSheet_) showFromTheLeft();
+        freshSheet_ = false;
     }
     else pendingScroll_ = true;
     emit activeCellChanged(act.row, act.col);

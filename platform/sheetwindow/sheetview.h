@@ -110,6 +110,8 @@ private:
         QString text;
     };
     Cut cut_;
+    bool freshSheet_ = false;   // the sheet was just shown: its first view starts at column A
+    void showFromTheLeft();
     void writeSelectionToSheet();
     // One step of Enter, Shift+Enter, Tab or Shift+Tab; Enter after Tabs goes back to the
     // column where the Tabs began.

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -630,6 +631,37 @@ TEST_F(WindowTest, CodeSelectionsScrollInTurnAsTheSpreadsheetDoes) {
     vouchers->Cells(2000, 3).Select();
     window->syncFromWorkbook();
     EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(2000, 3))));
+    window->hide();
+}
+
+// A sheet a command shows starts at its first column and its title even when the command
+// leaves the active cell far to the right (a statement's J3, a new 凭证表's W1); one whose
+// active cell lies far down (a finding) still comes in at that row.
+TEST_F(WindowTest, ASheetACommandShowsStartsAtItsFirstColumnAndTitle) {
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SheetView* v = window->view();
+    Worksheet* statement = wb->addSheet(QStringLiteral("资产负债表"), nullptr, vouchers);
+    for (int c = 1; c <= 8; ++c) statement->Columns(c).setColumnWidth(c == 1 || c == 5 ? 36 : 16);
+    statement->Cells(1, 1).setValue(QStringLiteral("资 产 负 债 表"));
+    for (const auto& [row, col] : {std::pair{3, 10}, std::pair{1, 23}, std::pair{300, 10}}) {
+        SCOPED_TRACE(row * 100 + col);
+        vouchers->Activate();
+        window->syncFromWorkbook();
+        statement->Activate();
+        statement->Cells(row, col).Select();
+        window->syncFromWorkbook();
+        QApplication::processEvents();
+        EXPECT_EQ(v->sheet(), statement);
+        EXPECT_EQ(v->currentIndex(), v->model()->index(row - 1, col - 1));
+        EXPECT_EQ(v->horizontalScrollBar()->value(), 0) << "column A in view";
+        if (row < 20) {
+            EXPECT_EQ(v->rowAt(0), 0) << "the title in view";
+        } else {
+            EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(v->model()->index(row - 1, 0))));
+        }
+    }
     window->hide();
 }
 
