@@ -347,6 +347,13 @@ bool SheetTableModel::redo() {
     return done;
 }
 
+bool SheetTableModel::snapshotOf(const UndoStep& s, UndoStep* now) const {
+    if (!snapshot(s.area, now)) return false;
+    now->table = s.table;
+    if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size()) now->tableRef = ws_->ListObjects()[std::size_t(s.table)].ref;
+    return true;
+}
+
 bool SheetTableModel::redoStep(UndoStep s) {
     const QScopedValueRollback<bool> keep(redoing_, true);
     switch (s.kind) {
@@ -360,9 +367,7 @@ bool SheetTableModel::redoStep(UndoStep s) {
         if (!checkEditable(s.area)) return false;
         refresh();
         UndoStep back;
-        if (!snapshot(s.area, &back)) return false;
-        back.table = s.table;
-        if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size()) back.tableRef = ws_->ListObjects()[std::size_t(s.table)].ref;
+        if (!snapshotOf(s, &back)) return false;
         try {
             ChangeScope change(ws_, s.area);
             restoreCells(s);
@@ -389,11 +394,7 @@ bool SheetTableModel::undoStep(UndoStep s) {
     again.first = s.first;
     again.count = s.count;
     again.joined = s.joined;
-    if (s.kind == UndoStep::Cells) {
-        snapshot(s.area, &again);
-        again.table = s.table;
-        if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size()) again.tableRef = ws_->ListObjects()[std::size_t(s.table)].ref;
-    }
+    if (s.kind == UndoStep::Cells) snapshotOf(s, &again);
     try {
         const Area lines = s.rows ? Area{s.first, 1, s.first + s.count - 1, kMaxCols}
                                   : Area{1, s.first, kMaxRows, s.first + s.count - 1};

@@ -103,6 +103,8 @@ private:
         bool joined = false;
     };
     bool snapshot(const sheet::Area& a, UndoStep* s) const;
+    // The cells of a step's area as they are now, with its table's present range.
+    bool snapshotOf(const UndoStep& s, UndoStep* now) const;
     void remember(const sheet::Area& a);
     void pushUndo(UndoStep s);
     // One step back (or forward), its counterpart pushed on the other stack; false when refused.
