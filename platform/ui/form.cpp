@@ -82,6 +82,12 @@ void Form::Show(int mode) {
     if (isWindow()) {
         if (!testAttribute(Qt::WA_Moved)) placeCentred(this, QApplication::activeWindow());
         else keepOnScreen(this);
+        // opened from a window in the always-on-top band (the panel, a picker), it joins the
+        // band, so it never opens behind the window it came from
+        QWidget* opener = QApplication::activeWindow();
+        if (opener && opener != this && (opener->windowFlags() & Qt::WindowStaysOnTopHint)
+            && !(windowFlags() & Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
     if (mode == vbModal) {
         setWindowModality(Qt::ApplicationModal);
