@@ -3,6 +3,7 @@
 // under codings of their own; those codes are read and written only through the functions
 // here, and everything between works with the enum.
 
+#include <QString>
 #include <optional>
 
 namespace common {
@@ -21,6 +22,9 @@ std::optional<AccountingSystem> systemOfWorkbookCode(int code);
 // small enterprise, as the balance engines and the report templates always took it.
 AccountingSystem workbookSystemOrSmallEnterprise(int code);
 int workbookCode(AccountingSystem system);   // 0, 10, 20, 30
+
+// The system's name as the initialisation window offers it and the templates' titles carry it.
+QString systemName(AccountingSystem system);
 
 // The database file's coding: 1 small enterprise, 10, 20, 30. None for another code.
 std::optional<AccountingSystem> systemOfStoreCode(int code);

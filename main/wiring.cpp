@@ -9,6 +9,7 @@
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/form9003.h"
+#include "app/ui/opening.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
@@ -69,7 +70,15 @@
 #endif
 #ifdef ZT_HAVE_DBSTORE_UI
 #include "database/store/ui/form8026.h"
+#include "database/store/ui/form8054.h"
 #include "database/store/ui/hooks.h"
+#endif
+#ifdef ZT_HAVE_DBWINDOW_UI
+#include "database/window/ui/form8001.h"
+#include "database/window/ui/window.h"
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+#include "workbook/setup/ui/form9040.h"
 #endif
 
 namespace app {
@@ -268,6 +277,19 @@ void wireProgram() {
     tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
     // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
     tools.showDataCheck = [] { checkui::showDataCheckWindow(); };
+#endif
+#if defined(ZT_HAVE_DBWINDOW_UI) && defined(ZT_HAVE_DBSTORE_UI)
+    // The database main window opened from the start window; closing it asks about the
+    // workbooks the program holds open first. While its working window is loaded the paper
+    // style goes into the database.
+    hooks().showDatabaseWindow = [] { dbwindowui::showDatabaseWindow(); };
+    hooks().askToSaveOpenWorkbooks = [] { return app::askToSaveOpenWorkbooks(); };
+    auto& nav = dbwindowui::hooks();
+    nav.showVoucherSettings = [] { ui::form<Form8054>().Show(ui::vbModal); };
+#ifdef ZT_HAVE_SETUP_UI
+    setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
+    nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };
+#endif
 #endif
 }
 

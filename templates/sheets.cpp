@@ -75,17 +75,6 @@ void landscape(Worksheet& ws, const QString& titleRows) {
 
 } // namespace
 
-QString systemName(common::AccountingSystem system) {
-    switch (system) {
-    case common::AccountingSystem::SmallEnterprise: return QStringLiteral("小企业会计准则");
-    case common::AccountingSystem::NonProfit: return QStringLiteral("民间非营利组织会计制度");
-    case common::AccountingSystem::Government: return QStringLiteral("政府会计制度");
-    case common::AccountingSystem::VillageCollective: return QStringLiteral("村集体经济组织会计制度");
-    }
-    return QString();
-}
-
-
 void pingzhengbiao(Worksheet& ws) {
     title(ws, layout::kVoucherTitle, 3);
     cell(ws, layout::kTitleRow, layout::kVoucherUnitColumn).setFormula(layout::voucherUnitFormula());
@@ -130,7 +119,7 @@ QStringList chartHeaders(int system) {
 
 void kemushezhibiao(Worksheet& ws, int system, const std::vector<ChartRow>& chart) {
     // the chart without report lines (template 51) is the small-enterprise one
-    title(ws, QStringLiteral("科目设置表（%1）").arg(systemName(common::workbookSystemOrSmallEnterprise(system))), 5);
+    title(ws, QStringLiteral("科目设置表（%1）").arg(common::systemName(common::workbookSystemOrSmallEnterprise(system))), 5);
     headerRow(ws, 2, chartHeaders(system), 42);
     widths(ws, {12, 6, 28, 9, 6, 8, 10, 8, 7, 7, 8, 7, 8, 7, 7, 14, 14, 10, 10, 10, 10, 9, 9, 9, 9, 9, 10, 10, 10});
     landscape(ws, QStringLiteral("$1:$2"));
@@ -341,7 +330,7 @@ void feiyongfentanbiao(Worksheet& ws) {
 
 void shouye(Worksheet& ws, int system) {
     const std::optional<common::AccountingSystem> s = common::systemOfWorkbookCode(system);
-    title(ws, QStringLiteral("财务基础数据表（%1）").arg(s ? systemName(*s) : QString()), 1);
+    title(ws, QStringLiteral("财务基础数据表（%1）").arg(s ? common::systemName(*s) : QString()), 1);
     const QStringList lines = {
         QStringLiteral("使用说明："),
         QStringLiteral("1、在【凭证表】中逐行录入凭证：日期、凭证号、摘要、科目代码和借贷金额，一张凭证的各行凭证号相同。"),

@@ -55,7 +55,4 @@ void xushizhangdaoruyong(Worksheet& ws);
 // 图表数据: the chart data sheet.
 void tubiaoshuju(Worksheet& ws);
 
-// The system's name as the initialisation window offers it.
-QString systemName(common::AccountingSystem system);
-
 } // namespace tpl

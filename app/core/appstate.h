@@ -93,7 +93,8 @@ struct RunFlags {
     std::int32_t g_importRunning = 0;
     std::int32_t g_exportingLedgers = 0;
     std::int32_t g_refreshingGrid = 0;
-    std::int32_t g_showAuxDetail = 0;     // 0 at start; the report tab sets 1
+    std::int32_t g_showAuxDetail = 0;     // 0 at start; the report tab sets 1 (item rows)
+    std::int32_t g_stepFailed = 0;        // 1 when a step found too little to work on
     std::int32_t g_crossYearTotals = 0;
     std::int32_t g_keepEmptyRows = 0;
 };

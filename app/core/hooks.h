@@ -54,6 +54,9 @@ struct Hooks {
     std::function<void(sheet::Workbook*)> raiseWorkbookWindow;
     // Hides and shows the sheet windows (the spreadsheet application's Visible).
     std::function<void(bool)> setSpreadsheetVisible;
+    // Asks, for every modified open workbook, whether to save it; false when the user
+    // cancelled or a save failed (the database main window stays open then).
+    std::function<bool()> askToSaveOpenWorkbooks;
 };
 
 Hooks& hooks();

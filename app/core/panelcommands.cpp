@@ -38,18 +38,18 @@ sheet::Worksheet& assetSheet(sheet::Workbook& wb) {
 // Lifts the register's protection for one change and puts it back as it was.
 class Unprotected {
 public:
-    explicit Unprotected(sheet::Worksheet& ws) : ws_(ws), was_(ws.ProtectContents()), options_(ws.protection().options) {
-        if (was_) ws_.Unprotect(layout::kFixedAssetPassword);
+    explicit Unprotected(sheet::Worksheet& ws) : ws_(ws), before_(ws.protection()) {
+        if (before_.on) ws_.Unprotect(layout::kFixedAssetPassword);
     }
+    // the protection comes back as it was: password and options
     ~Unprotected() {
-        if (was_) ui::tryStep([this] { ws_.Protect(layout::kFixedAssetPassword, options_); });
+        if (before_.on) ui::tryStep([this] { ws_.restoreProtection(before_); });
     }
     Unprotected(const Unprotected&) = delete;
     Unprotected& operator=(const Unprotected&) = delete;
 private:
     sheet::Worksheet& ws_;
-    bool was_;
-    std::map<QString, bool> options_;
+    const sheet::Protection before_;
 };
 
 struct AssetSelection {
@@ -180,12 +180,21 @@ void showFixedAssetSheet() {
     ui::tryStep([&] { wb->Sheets(QStringLiteral("科目余额表"))->setVisible(sheet::xlSheetVisible); });
     ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->setVisible(sheet::xlSheetVisible); });
     if (ui::tryStep([&] { wb->Sheets(layout::kFixedAssetSheet)->Activate(); })) bringSpreadsheetToFront();
-    ui::tryStep([&] {
-        const sheet::Range a2 = wb->Sheets(layout::kFixedAssetSheet)->Cells(2, 1);
-        const QString line = fixedAssetUnitLine(state().params.g_unitName);
-        const sheet::CellValue v = a2.Value();
-        if (!(v.isText() && v.asText() == line)) a2.setValue(sheet::CellValue::text(line));
-    });
+    sheet::Worksheet* ws = wb->findSheet(layout::kFixedAssetSheet);
+    if (!ws) return;
+    const QString line = fixedAssetUnitLine(state().params.g_unitName);
+    const sheet::CellValue v = ws->Cells(2, 1).Value();
+    if (v.isText() && v.asText() == line) return;
+    // the register's own protection is lifted for the write, as the row commands do; one the
+    // program did not set is the user's to lift
+    try {
+        const Unprotected open(*ws);
+        ws->Cells(2, 1).setValue(sheet::CellValue::text(line));
+    } catch (const sheet::SheetError& e) {
+        ui::MsgBox(QStringLiteral("提示：固定资产表的单位名称（A2 单元格）没有更新为“%1”：%2。请撤销固定资产表的工作表保护后重新点击固资标签。")
+                       .arg(line.trimmed(), e.message()),
+                   ui::vbOKOnly);
+    }
 }
 
 int assetTotalRow(sheet::Workbook& wb) {

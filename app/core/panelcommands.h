@@ -53,8 +53,9 @@ QStringList writeUnitHeaders(sheet::Workbook& wb, const QString& unitName);
 // The unit line of 固定资产表 A2.
 QString fixedAssetUnitLine(const QString& unitName);
 // The page's sheet steps: 科目余额表 and 固定资产表 made visible, 固定资产表 activated and its
-// unit line brought up to date (skipped where the protected sheet refuses). Every step
-// ignores its failure; the switches are on again afterwards.
+// unit line brought up to date, its own protection lifted for the write and put back (a
+// protection the program did not set: the user is told, A2 stays). The other steps ignore
+// their failure; the switches are on again afterwards.
 void showFixedAssetSheet();
 
 // The row of 固定资产表 whose B cell is "合计"; 0 when there is none.

@@ -7,7 +7,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
@@ -21,7 +21,7 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025);
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

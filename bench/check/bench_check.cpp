@@ -9,7 +9,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/vouchers/bands.h"
@@ -24,11 +24,11 @@ void openBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.system = 0;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book-%1-%2.xlsx").arg(accounts).arg(lines));
-    sheet::Workbook* made = booktool::buildBigBook(app, accounts, lines, 2025, options);
+    sheet::Workbook* made = bookgen::buildBigBook(app, accounts, lines, 2025, options);
     made->SaveAs(path);
     made->Close(false);
     sheet::Workbook* wb = app.Open(path);

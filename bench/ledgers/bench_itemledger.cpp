@@ -10,7 +10,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/auxledger.h"
 
@@ -27,7 +27,7 @@ void attachBook(int accounts, int lines) {
     app::resetState();
     sheetwindow::installPageBreakProvider(&app);
     sheetwindow::installTextWidthProvider(&app);
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
     // the items: every tenth line, 25 items of category 3 and 25 of category 4 in turn
     sheet::Worksheet& v = *wb->Sheets(layout::kVoucherSheet);
     const int last = v.UsedRange().area().r2;

@@ -13,7 +13,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
@@ -61,7 +61,7 @@ void attachBook(int accounts, int lines) {
     // the sheets are finished as in the program: its page breaks, its text widths
     sheetwindow::installPageBreakProvider(&app);
     sheetwindow::installTextWidthProvider(&app);
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

@@ -10,7 +10,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
@@ -35,9 +35,9 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.system = 0;
-    book = booktool::buildBigBook(app, accounts, lines, 2025, options);
+    book = bookgen::buildBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(book);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*book);

@@ -9,7 +9,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "templates/generator.h"
 #include "templates/tablepart.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/upgrade.h"
@@ -22,9 +22,9 @@
 namespace {
 
 sheet::Workbook* bigBook(sheet::Application& app, int accounts, int lines) {
-    booktool::BigBookOptions o;
+    bookgen::BigBookOptions o;
     o.system = 0;
-    return booktool::buildBigBook(app, accounts, lines, 2025, o);
+    return bookgen::buildBigBook(app, accounts, lines, 2025, o);
 }
 
 void runUpgrade(benchmark::State& st, int accounts, int lines) {

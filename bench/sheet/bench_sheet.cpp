@@ -4,7 +4,7 @@
 // process growth per cell holding a value (goal: under 40 bytes, load under 0.5 s, save
 // under 1 s). "Smoke" runs the same on a small book for the CI smoke run.
 #include "platform/sheet/model.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,10 +96,10 @@ QString generatedBook(int lines, bool plain) {
     if (!path.isEmpty()) return path;
     path = QDir::tempPath() + QStringLiteral("/zt_bench_distinct_%1_%2.xlsx").arg(lines).arg(plain ? "plain" : "template");
     Application app;
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.distinctSummaries = true;
     options.plain = plain;
-    booktool::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
+    bookgen::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
     return path;
 }
 

@@ -21,7 +21,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
 #include "workbook/statements/balancesheet.h"
@@ -45,10 +45,10 @@ void attachBook(int accounts, int lines, int system = 0, int years = 1) {
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
     balances::resetState();
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.system = system;
     options.years = years;
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, options);
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

@@ -10,7 +10,7 @@
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/accounttree.h"
@@ -32,7 +32,7 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

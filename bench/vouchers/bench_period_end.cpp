@@ -12,7 +12,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -36,9 +36,9 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.system = 0;
-    book = booktool::buildBigBook(app, accounts, lines, 2025, options);
+    book = bookgen::buildBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(book);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*book);

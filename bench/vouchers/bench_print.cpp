@@ -8,7 +8,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
@@ -26,7 +26,7 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
     app::attachWorkbook(wb);
     built[0] = accounts;
     built[1] = lines;

@@ -10,7 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9110.h"
@@ -30,7 +30,7 @@ void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, booktool::BigBookOptions());
+    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

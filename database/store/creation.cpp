@@ -220,6 +220,11 @@ void seedInto(db::Connection& conn, int system, const SeedProgress& progress) {
 
 } // namespace
 
+void seedAccountSetTables(db::Connection& connection, int system, const SeedProgress& progress) {
+    if (!isKnownSystem(system)) chartPreset(system);
+    seedInto(connection, system, progress);
+}
+
 void seedAccountSet(const QString& path, int system, const SeedProgress& progress) {
     if (!isKnownSystem(system)) chartPreset(system);   // throws the message for an unknown code
     db::Connection conn(path, accountSetRequirements());

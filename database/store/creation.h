@@ -6,6 +6,10 @@
 #include <QString>
 #include <functional>
 
+namespace db {
+class Connection;
+}
+
 namespace store {
 
 // Empty when the typed account-set name can be a file name, else a Chinese message. Refused:
@@ -28,6 +32,10 @@ using SeedProgress = std::function<void(const QString& table)>;
 // Fills a newly created file for the system 1, 10, 20 or 30 (daoru28), in one transaction:
 // a failure leaves the tables empty.
 void seedAccountSet(const QString& path, int system, const SeedProgress& progress = {});
+
+// The seeding on a connection whose file has the tables and no data yet (a writer that
+// builds a whole account set in one go seeds it first, then adds its own rows).
+void seedAccountSetTables(db::Connection& connection, int system, const SeedProgress& progress = {});
 
 // Both steps, all or nothing: the name appears only with tables and data complete.
 void createAccountSet(const QString& path, int system, const SeedProgress& progress = {});

@@ -498,4 +498,18 @@ CalcScope::~CalcScope() {
 
 void recalculateAll(Workbook& wb) { wb.calc().recalcAll(); }
 
+void calculateUncached(Workbook& wb) {
+    CalcEngine& e = wb.calc();
+    for (const auto& ws : wb.sheets_) {
+        if (ws->formulas.empty()) continue;
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            for (const RowFormulas::Entry& entry : row.formulas) {
+                const Cell* c = ws->cells.cell(r, entry.col);
+                if (!c || c->type == CellType::Empty) e.markDirty(ws.get(), r, entry.col);
+            }
+        });
+    }
+    e.recalcDirty();
+}
+
 } // namespace sheet

@@ -72,4 +72,8 @@ private:
 // that was written without cached values).
 void recalculateAll(Workbook& wb);
 
+// Calculates the formula cells that hold no value (read from a file that left calculation to
+// its reader) and the formula cells that depend on them, whatever the calculation mode.
+void calculateUncached(Workbook& wb);
+
 } // namespace sheet

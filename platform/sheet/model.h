@@ -506,6 +506,9 @@ public:
     void Protect(const QString& password = QString(), const std::map<QString, bool>& options = {});
     void Unprotect(const QString& password = QString());
     bool ProtectContents() const { return protection_.on; }
+    // Whether the protection carries a password, and whether `password` would lift it.
+    bool protectedWithPassword() const;
+    bool opensProtection(const QString& password) const;
     const Protection& protection() const { return protection_; }
     // Puts back a protection read earlier through protection(): hash and options as they were.
     void restoreProtection(const Protection& p);

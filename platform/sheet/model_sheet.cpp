@@ -363,8 +363,20 @@ void Worksheet::Protect(const QString& password, const std::map<QString, bool>& 
     touch();
 }
 
+bool Worksheet::protectedWithPassword() const {
+    return protection_.on && (!protection_.legacyHash.isEmpty() || !protection_.hashValue.isEmpty());
+}
+
 void Worksheet::Unprotect(const QString& password) {
     if (!protection_.on) return;
+    if (!opensProtection(password)) throw SheetError(QStringLiteral("密码不正确，不能撤销工作表“%1”的保护").arg(name_));
+    protection_ = Protection();
+    protDirty = true;
+    touch();
+}
+
+bool Worksheet::opensProtection(const QString& password) const {
+    if (!protection_.on) return true;
     bool ok = true;
     if (!protection_.legacyHash.isEmpty()) {
         ok = legacyPasswordHash(password).compare(protection_.legacyHash, Qt::CaseInsensitive) == 0;
@@ -382,10 +394,7 @@ void Worksheet::Unprotect(const QString& password) {
         }
         ok = h.toBase64() == protection_.hashValue.toLatin1();
     }
-    if (!ok) throw SheetError(QStringLiteral("密码不正确，不能撤销工作表“%1”的保护").arg(name_));
-    protection_ = Protection();
-    protDirty = true;
-    touch();
+    return ok;
 }
 
 void Worksheet::restoreProtection(const Protection& p) {

@@ -34,6 +34,12 @@ inline constexpr const char* kCtVml = "application/vnd.openxmlformats-officedocu
 inline constexpr const char* kCtTable = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
 inline constexpr const char* kCtStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 
+// calcPr's calcId names the engine that calculated a file's values. Ours goes with the request
+// for a full calculation we leave to other programs: its values are already this engine's, so
+// reading it again needs no full calculation. Other programs take it as an older engine and
+// calculate, as the request asks anyway.
+inline constexpr unsigned kOwnCalcId = 100000;
+
 struct Rel {
     QString id, type, target;
     bool external = false;

@@ -1,5 +1,6 @@
 #include "platform/sheet/xlsx.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
@@ -376,6 +377,20 @@ template <class T> struct MappedAllocator {
     template <class U> bool operator==(const MappedAllocator<U>&) const { return true; }
 };   // while parsing: str indexes the piece's own texts
 
+// What reading one workbook has taken so far: each part is read once, however often it is
+// referred to, and the model stays within its bounds.
+struct ReadState {
+    QSet<QString> parts;            // sheet, comment and table parts already read
+    long long cellBudget = 0;
+    bool uncached = false;          // some formula cell came without its cached value
+    // True the first time a part is claimed.
+    bool claim(const QString& part) {
+        if (parts.contains(part)) return false;
+        parts.insert(part);
+        return true;
+    }
+};
+
 struct ParsedRow {
     int number = 0;
     bool relative = false;                  // no r attribute before it in the piece: number counts from the piece's start
@@ -406,6 +421,7 @@ struct Piece {
     long long maxSst = -1;
     int maxCol = 0;
     bool needsFix = false;                  // cells refer to piece-local formulas or texts
+    bool uncached = false;                  // a formula cell without a cached value
 };
 
 class SheetDataParser {
@@ -653,6 +669,7 @@ private:
                 }
             }
         }
+        if (formula && !haveV && !haveInline) pc_.uncached = true;
         const bool stray = ownRow != 0 && (row_.relative || ownRow != row_.number);
         if (!extra.empty()) {
             pc_.cellExtras.emplace_back(Worksheet::key(stray ? ownRow : row_.number, col), std::move(extra));
@@ -769,8 +786,10 @@ void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateC
 }
 
 // Joins the parsed pieces into the sheet, in file order. The shared strings must be loaded.
-// cellBudget counts down the cells the workbook may still take.
-void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long long& cellBudget) {
+// The state's cell budget counts down the cells the workbook may still take; it also learns of
+// formula cells that came without a cached value.
+void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadState& state) {
+    long long& cellBudget = state.cellBudget;
     int lastRow = 0;
     std::size_t cellBytes = 0;
     for (const Piece& pc : pieces)
@@ -782,6 +801,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, long lo
     for (Piece& pc : pieces) {
         const std::uint64_t seqBase = pieceIndex++ << 32;
         cellBudget -= (long long)(pc.cells.size() + pc.strays.size());
+        if (pc.uncached) state.uncached = true;
         if (cellBudget < 0)
             throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(fileOf(ws).part)));
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= fileOf(wb).sstLoaded)
@@ -986,19 +1006,6 @@ QString hfSection(const QString& text, QChar code) {
     }
     return text.mid(at + 2, end - at - 2);
 }
-
-// What reading one workbook has taken so far: each part is read once, however often it is
-// referred to, and the model stays within its bounds.
-struct ReadState {
-    QSet<QString> parts;            // sheet, comment and table parts already read
-    long long cellBudget = 0;
-    // True the first time a part is claimed.
-    bool claim(const QString& part) {
-        if (parts.contains(part)) return false;
-        parts.insert(part);
-        return true;
-    }
-};
 
 void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels, ReadState& state) {
     pugi::xml_node root = fileOf(ws).dom->child("worksheet");
@@ -1264,7 +1271,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         const bool date1904 = wb.Date1904();
         runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, fileOf(ws).part, i == 0).parse(); }, threads);
         waitForStrings();
-        joinPieces(ws, wb, pieces, state.cellBudget);
+        joinPieces(ws, wb, pieces, state);
         settleSharedFormulas(ws);
     } else {
         waitForStrings();
@@ -1420,6 +1427,12 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     fileOf(wb).package = std::move(pkg);
     fileOf(wb).structureDirty = false;
     for (const auto& s : wb.sheets_) { fileOf(*s).dirty = false; fileOf(*s).viewDirty = false; fileOf(*s).formulasChanged = false; }
+    // A writer that leaves calculation to the reader stores formulas without values, or asks
+    // for a full calculation: that is done now, before anyone reads a value. A file whose values
+    // are all there, or were calculated by this engine, is taken as it is.
+    const pugi::xml_node calcPr = wroot.child("calcPr");
+    if (calcPr.attribute("fullCalcOnLoad").as_bool() && calcPr.attribute("calcId").as_uint() != kOwnCalcId) recalculateAll(wb);
+    else if (taken.uncached) calculateUncached(wb);
 }
 
 } // namespace sheet::xlsx

@@ -1094,6 +1094,7 @@ void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
     pugi::xml_node wroot = st.wdoc.child("workbook");
     pugi::xml_node calc = workbookChild(wroot, "calcPr");
     if (st.anyFormulaChange) setAttrNum(calc, "fullCalcOnLoad", 1);
+    if (calc.attribute("fullCalcOnLoad").as_bool()) setAttrNum(calc, "calcId", kOwnCalcId);
     if (wb.PrecisionAsDisplayed()) setAttrNum(calc, "fullPrecision", 0); else calc.remove_attribute("fullPrecision");
     if (wb.Date1904()) setAttrNum(workbookChild(wroot, "workbookPr"), "date1904", 1);
 }

@@ -1,15 +1,20 @@
 #include "platform/ui/flexgrid.h"
 
 #include "platform/ui/twips.h"
+#include "platform/ui/vbevents.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -21,12 +26,65 @@ Qt::Alignment qtAlignment(int a) {
     return h | (v == 0 ? Qt::AlignTop : v == 1 ? Qt::AlignVCenter : Qt::AlignBottom);
 }
 
+int roundedTwips(double pixels) { return int(std::lround(ui::toTwips(int(std::lround(pixels))))); }
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The header: every fixed row, each cell drawn as a header section, merged areas as one.
+
+class FlexHeader : public QHeaderView {
+public:
+    explicit FlexHeader(FlexGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
+    // The height one header row takes of itself (the font's line and the style's margins).
+    int naturalRowHeight() const { return QHeaderView::sizeHint().height(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(viewport());
+        const int fixed = grid_->FixedRows();
+        const int cols = grid_->Cols();
+        std::vector<int> top(std::size_t(fixed) + 1, 0);
+        for (int r = 0; r < fixed; ++r) top[std::size_t(r) + 1] = top[std::size_t(r)] + grid_->fixedRowPixels(r);
+        for (int r = 0; r < fixed; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const FlexCellRange m = grid_->MergedRange(r, c);
+                if (m.row1 != r || m.col1 != c) continue;   // drawn with its area's first cell
+                int width = 0;
+                for (int k = m.col1; k <= m.col2; ++k) width += sectionSize(k);
+                if (width <= 0) continue;
+                const QRect rect(sectionViewportPosition(m.col1), top[std::size_t(m.row1)], width,
+                                 top[std::size_t(m.row2) + 1] - top[std::size_t(m.row1)]);
+                if (!rect.intersects(e->rect())) continue;
+                paintCell(p, rect, r, c);
+            }
+        }
+    }
+
+private:
+    void paintCell(QPainter& p, const QRect& rect, int r, int c) {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = c;
+        opt.text = grid_->gridModel()->text(r, c);
+        const FlexGridModel::Format* f = grid_->gridModel()->formatAt(r, c);
+        const auto& aligns = grid_->gridModel()->alignments;
+        const int a = f && f->alignment >= 0 ? f->alignment : c < int(aligns.size()) ? aligns[std::size_t(c)] : flexAlignGeneral;
+        opt.textAlignment = qtAlignment(a);
+        opt.position = QStyleOptionHeader::Middle;
+        opt.state |= QStyle::State_Raised;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+        if (f && f->back.isValid()) p.fillRect(rect.adjusted(0, 0, -1, -1), f->back);
+        style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
+    }
+    FlexGrid* grid_;
+};
 
 // ---------------------------------------------------------------------------------------
 // The model
 
-int FlexGridModel::headerRows() const { return grid_->FixedRows() >= 1 ? 1 : 0; }
+int FlexGridModel::headerRows() const { return grid_->FixedRows(); }
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(0, rows() - headerRows());
@@ -158,7 +216,8 @@ void FlexGridModel::setFormat(int r, int c1, int c2, const QColor* back, int ali
 // ---------------------------------------------------------------------------------------
 // The grid
 
-FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)) {
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)), header_(new FlexHeader(this)) {
+    setHorizontalHeader(header_);
     setModel(model_);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -178,6 +237,16 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
         if (c < int(colTwips_.size()) && ui::twips(colTwips_[std::size_t(c)]) != px) colTwips_[std::size_t(c)] = int(ui::toTwips(px) + 0.5);
     });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { takeViewCell(); });
+    fixedRowTwips_.assign(1, 0);
+    updateHeaderHeight();
+    viewport()->setMouseTracking(true);
+    header_->viewport()->setMouseTracking(true);
+    header_->viewport()->installEventFilter(this);
+    auto scrolled = [this] {
+        if (onScroll) onScroll();
+    };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
 }
 
 FlexGrid::~FlexGrid() = default;
@@ -197,6 +266,7 @@ void FlexGrid::setFormatString(const QString& format) {
         if (Rows() > 0 && fixedRows_ > 0) model_->setText(0, c, t);
     }
     model_->refresh();
+    mergesChanged();
 }
 
 int FlexGrid::Rows() const { return model_->rows(); }
@@ -207,6 +277,7 @@ void FlexGrid::setRows(int n) {
     applyWidths();
     row_ = std::min(row_, n - 1);
     rowSel_ = std::min(rowSel_, n - 1);
+    mergesChanged();
 }
 
 int FlexGrid::Cols() const { return model_->cols(); }
@@ -218,20 +289,25 @@ void FlexGrid::setCols(int n) {
     applyWidths();
     col_ = std::min(col_, n - 1);
     colSel_ = std::min(colSel_, n - 1);
+    mergesChanged();
 }
 
 void FlexGrid::setFixedRows(int n) {
     if (n < 0 || n >= Rows()) throw GridError("fixed rows must leave a row");
     fixedRows_ = n;
+    fixedRowTwips_.resize(std::size_t(std::max(n, 1)), 0);
     horizontalHeader()->setVisible(n >= 1);
     model_->refresh();
     applyWidths();
+    updateHeaderHeight();
+    mergesChanged();
 }
 
 void FlexGrid::setFixedCols(int n) {
     if (n < 0 || n >= Cols()) throw GridError("fixed columns must leave a column");
     fixedCols_ = n;
     model_->refresh();
+    mergesChanged();
 }
 
 void FlexGrid::checkCell(int row, int col) const {
@@ -246,7 +322,13 @@ QString FlexGrid::TextMatrix(int row, int col) const {
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     checkCell(row, col);
     model_->setText(row, col, text);
+    if (row < model_->headerRows() && redraw_) header_->viewport()->update();
+    mergesChanged();
 }
+
+QString FlexGrid::Text() const { return TextMatrix(row_, col_); }
+
+void FlexGrid::setText(const QString& text) { setTextMatrix(row_, col_, text); }
 
 int FlexGrid::ColWidth(int col) const {
     checkCell(0, col);
@@ -263,30 +345,207 @@ void FlexGrid::applyWidths() {
     for (int c = 0; c < Cols(); ++c) setColumnWidth(c, ui::twips(colTwips_[std::size_t(c)]));
 }
 
+int FlexGrid::fixedRowPixels(int row) const {
+    const int set = row < int(fixedRowTwips_.size()) ? fixedRowTwips_[std::size_t(row)] : 0;
+    const int own = set > 0 ? ui::twips(set) : header_->naturalRowHeight();
+    return std::max(own, ui::twips(rowHeightMin_));
+}
+
+void FlexGrid::updateHeaderHeight() {
+    if (fixedRows_ == 1 && fixedRowTwips_[0] == 0 && rowHeightMin_ == 0) {
+        // one row of the header's own height, as a plain header has
+        header_->setMinimumHeight(0);
+        header_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        int h = 0;
+        for (int r = 0; r < fixedRows_; ++r) h += fixedRowPixels(r);
+        header_->setFixedHeight(h);
+    }
+    if (redraw_) header_->viewport()->update();
+}
+
 int FlexGrid::RowHeight(int row) const {
     checkCell(row, 0);
-    if (row < model_->headerRows()) return int(ui::toTwips(horizontalHeader()->height()) + 0.5);
+    if (row < model_->headerRows()) {
+        const int set = fixedRowTwips_[std::size_t(row)];
+        return set > 0 && set >= rowHeightMin_ ? set : roundedTwips(fixedRowPixels(row));
+    }
     const int px = verticalHeader()->sectionSize(row - model_->headerRows());
-    return px == ui::twips(defaultRowTwips_) ? defaultRowTwips_ : int(ui::toTwips(px) + 0.5);
+    const int shown = std::max(defaultRowTwips_, rowHeightMin_);
+    return px == ui::twips(shown) ? shown : roundedTwips(px);
 }
 
 void FlexGrid::setRowHeight(int row, int twips) {
+    const int shown = std::max(twips, rowHeightMin_);
     // -1: every row, and the rows still to come
     if (row == -1) {
         defaultRowTwips_ = twips;
-        verticalHeader()->setDefaultSectionSize(ui::twips(twips));
+        verticalHeader()->setDefaultSectionSize(ui::twips(shown));
         for (int r = 0; r < model_->rowCount(); ++r)
-            if (verticalHeader()->sectionSize(r) != ui::twips(twips)) verticalHeader()->resizeSection(r, ui::twips(twips));
-        if (model_->headerRows()) horizontalHeader()->setFixedHeight(ui::twips(twips));
+            if (verticalHeader()->sectionSize(r) != ui::twips(shown)) verticalHeader()->resizeSection(r, ui::twips(shown));
+        std::fill(fixedRowTwips_.begin(), fixedRowTwips_.end(), twips);
+        updateHeaderHeight();
         return;
     }
     checkCell(row, 0);
     if (row < model_->headerRows()) {
-        horizontalHeader()->setFixedHeight(ui::twips(twips));
+        fixedRowTwips_[std::size_t(row)] = twips;
+        updateHeaderHeight();
         return;
     }
     const int r = row - model_->headerRows();
-    if (verticalHeader()->sectionSize(r) != ui::twips(twips)) verticalHeader()->resizeSection(r, ui::twips(twips));
+    if (verticalHeader()->sectionSize(r) != ui::twips(shown)) verticalHeader()->resizeSection(r, ui::twips(shown));
+}
+
+void FlexGrid::setRowHeightMin(int twips) {
+    const int oldDefault = ui::twips(std::max(defaultRowTwips_, rowHeightMin_));
+    rowHeightMin_ = std::max(0, twips);
+    const int newDefault = ui::twips(std::max(defaultRowTwips_, rowHeightMin_));
+    const int least = ui::twips(rowHeightMin_);
+    // a new default size resizes every row, so the heights are taken first
+    std::vector<int> before(std::size_t(model_->rowCount()));
+    for (int r = 0; r < model_->rowCount(); ++r) before[std::size_t(r)] = verticalHeader()->sectionSize(r);
+    verticalHeader()->setDefaultSectionSize(newDefault);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const int px = before[std::size_t(r)];
+        const int to = px == oldDefault ? newDefault : std::max(px, least);
+        if (verticalHeader()->sectionSize(r) != to) verticalHeader()->resizeSection(r, to);
+    }
+    updateHeaderHeight();
+}
+
+void FlexGrid::setAllowUserResizing(int mode) {
+    allowUserResizing_ = mode;
+    // the grid shows no row handles, so only columns can be dragged
+    horizontalHeader()->setSectionResizeMode(mode == flexResizeColumns || mode == flexResizeBoth ? QHeaderView::Interactive
+                                                                                                  : QHeaderView::Fixed);
+}
+
+int FlexGrid::CellLeft() const {
+    return roundedTwips(viewport()->geometry().x() + columnViewportPosition(col_));
+}
+
+int FlexGrid::CellTop() const {
+    const int hr = model_->headerRows();
+    if (row_ < hr) {
+        int y = header_->geometry().y();
+        for (int r = 0; r < row_; ++r) y += fixedRowPixels(r);
+        return roundedTwips(y);
+    }
+    return roundedTwips(viewport()->geometry().y() + rowViewportPosition(row_ - hr));
+}
+
+int FlexGrid::CellWidth() const { return colTwips_[std::size_t(col_)]; }
+
+int FlexGrid::CellHeight() const { return RowHeight(row_); }
+
+void FlexGrid::setFontName(const QString& family) {
+    QFont f = font();
+    f.setFamily(family);
+    setFont(f);
+    updateHeaderHeight();
+}
+
+void FlexGrid::setFontSize(double points) {
+    QFont f = font();
+    f.setPointSizeF(points);
+    setFont(f);
+    updateHeaderHeight();
+}
+
+// ---- merging -----------------------------------------------------------------------------
+
+void FlexGrid::setMergeCells(int mode) {
+    mergeCells_ = mode;
+    mergesChanged();
+}
+
+bool FlexGrid::MergeRow(int row) const { return row >= 0 && row < int(mergeRows_.size()) && mergeRows_[std::size_t(row)]; }
+
+void FlexGrid::setMergeRow(int row, bool on) {
+    checkCell(row, 0);
+    if (row >= int(mergeRows_.size())) mergeRows_.resize(std::size_t(row) + 1, false);
+    mergeRows_[std::size_t(row)] = on;
+    mergesChanged();
+}
+
+bool FlexGrid::MergeCol(int col) const { return col >= 0 && col < int(mergeCols_.size()) && mergeCols_[std::size_t(col)]; }
+
+void FlexGrid::setMergeCol(int col, bool on) {
+    checkCell(0, col);
+    if (col >= int(mergeCols_.size())) mergeCols_.resize(std::size_t(col) + 1, false);
+    mergeCols_[std::size_t(col)] = on;
+    mergesChanged();
+}
+
+// Cells (row, col) and (row, other = col + 1) merge along their row.
+bool FlexGrid::mergesHorizontally(int row, int col, int other) const {
+    const int rowLo = row < fixedRows_ ? 0 : fixedRows_;
+    for (int r = row; r >= rowLo; --r) {
+        const QString& a = model_->text(r, col);
+        if (!MergeRow(r) || a.isEmpty() || a != model_->text(r, other)) return false;
+        // restricted columns: the cells above must merge too, up to the area's first row
+        if (mergeCells_ != flexMergeRestrictColumns && mergeCells_ != flexMergeRestrictAll) return true;
+    }
+    return true;
+}
+
+// Cells (row, col) and (other = row + 1, col) merge down their column.
+bool FlexGrid::mergesVertically(int row, int other, int col) const {
+    const int colLo = col < fixedCols_ ? 0 : fixedCols_;
+    const int colHi = col < fixedCols_ ? fixedCols_ - 1 : Cols() - 1;
+    auto alone = [&](int r, int c) {
+        return !(c > colLo && mergesHorizontally(r, c - 1, c)) && !(c < colHi && mergesHorizontally(r, c, c + 1));
+    };
+    for (int c = col; c >= colLo; --c) {
+        const QString& a = model_->text(row, c);
+        if (!MergeCol(c) || a.isEmpty() || a != model_->text(other, c) || !alone(row, c) || !alone(other, c)) return false;
+        // restricted rows: the cells to the left must merge too, up to the area's first column
+        if (mergeCells_ != flexMergeRestrictRows && mergeCells_ != flexMergeRestrictAll) return true;
+    }
+    return true;
+}
+
+FlexCellRange FlexGrid::MergedRange(int row, int col) const {
+    checkCell(row, col);
+    FlexCellRange m{row, col, row, col};
+    if (mergeCells_ == flexMergeNever) return m;
+    const int rowLo = row < fixedRows_ ? 0 : fixedRows_, rowHi = row < fixedRows_ ? fixedRows_ - 1 : Rows() - 1;
+    const int colLo = col < fixedCols_ ? 0 : fixedCols_, colHi = col < fixedCols_ ? fixedCols_ - 1 : Cols() - 1;
+    while (m.col1 > colLo && mergesHorizontally(row, m.col1 - 1, m.col1)) --m.col1;
+    while (m.col2 < colHi && mergesHorizontally(row, m.col2, m.col2 + 1)) ++m.col2;
+    if (m.col1 != m.col2) return m;
+    while (m.row1 > rowLo && mergesVertically(m.row1 - 1, m.row1, col)) --m.row1;
+    while (m.row2 < rowHi && mergesVertically(m.row2, m.row2 + 1, col)) ++m.row2;
+    return m;
+}
+
+void FlexGrid::mergesChanged() {
+    if (mergeCells_ == flexMergeNever && !spansApplied_) return;
+    if (!redraw_) return;   // applied when repainting comes back on
+    header_->viewport()->update();
+    if (spansPending_) return;
+    spansPending_ = true;
+    QTimer::singleShot(0, this, [this] { applySpans(); });
+}
+
+void FlexGrid::applySpans() {
+    spansPending_ = false;
+    if (spansApplied_) clearSpans();
+    spansApplied_ = false;
+    const bool anyRow = std::any_of(mergeRows_.begin() + std::min<std::ptrdiff_t>(fixedRows_, std::ptrdiff_t(mergeRows_.size())),
+                                    mergeRows_.end(), [](bool b) { return b; });
+    const bool anyCol = std::any_of(mergeCols_.begin(), mergeCols_.end(), [](bool b) { return b; });
+    if (mergeCells_ == flexMergeNever || (!anyRow && !anyCol)) return;
+    const int hr = model_->headerRows();
+    for (int r = hr; r < Rows(); ++r) {
+        for (int c = 0; c < Cols(); ++c) {
+            const FlexCellRange m = MergedRange(r, c);
+            if (m.row1 != r || m.col1 != c || (m.row2 == r && m.col2 == c)) continue;
+            setSpan(r - hr, c, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
+            spansApplied_ = true;
+        }
+    }
 }
 
 int FlexGrid::ColAlignment(int col) const {
@@ -304,6 +563,7 @@ void FlexGrid::AddItem(const QString& text, int index) {
     const int at = index < 0 ? Rows() : index;
     if (at < 0 || at > Rows()) throw GridError("subscript out of range");
     model_->insertRow(at, text);
+    mergesChanged();
 }
 
 void FlexGrid::RemoveItem(int row) {
@@ -313,9 +573,14 @@ void FlexGrid::RemoveItem(int row) {
     model_->removeRow(row);
     row_ = std::min(row_, Rows() - 1);
     rowSel_ = std::min(rowSel_, Rows() - 1);
+    mergesChanged();
 }
 
-void FlexGrid::Clear() { model_->clearTexts(); }
+void FlexGrid::Clear() {
+    model_->clearTexts();
+    if (redraw_) header_->viewport()->update();
+    mergesChanged();
+}
 
 int FlexGrid::TopRow() const {
     const int r = rowAt(0);
@@ -428,6 +693,8 @@ void FlexGrid::setRedraw(bool on) {
         model_->refresh();
         applyWidths();
         syncSelection();
+        header_->viewport()->update();
+        if (mergeCells_ != flexMergeNever || spansApplied_) applySpans();
     }
 }
 
@@ -478,6 +745,54 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     QTableView::mouseDoubleClickEvent(e);
     if (onDblClick) onDblClick();
+}
+
+void FlexGrid::reportMouse(QMouseEvent* e, QWidget* from, bool press) {
+    const auto& handler = press ? onMouseDown : onMouseMove;
+    if (!handler) return;
+    const QPoint at = from->mapTo(this, e->position().toPoint());
+    handler(vbButton(press ? Qt::MouseButtons(e->button()) : e->buttons()), vbShift(e->modifiers()), ui::toTwips(at.x()),
+            ui::toTwips(at.y()));
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* e) {
+    // the current cell moves first, so the handler reads the cell under the pointer
+    QTableView::mousePressEvent(e);
+    reportMouse(e, viewport(), true);
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
+    QTableView::mouseMoveEvent(e);
+    reportMouse(e, viewport(), false);
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
+    // the fixed rows report the pointer as the rows below do
+    if (watched == header_->viewport() && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress))
+        reportMouse(static_cast<QMouseEvent*>(event), header_->viewport(), event->type() == QEvent::MouseButtonPress);
+    return QTableView::eventFilter(watched, event);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* e) {
+    if (onKeyPress) {
+        int ascii = vbKeyAscii(e);
+        if (ascii) {
+            onKeyPress(ascii);
+            if (ascii == 0) {
+                e->accept();
+                return;
+            }
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void FlexGrid::keyReleaseEvent(QKeyEvent* e) {
+    QTableView::keyReleaseEvent(e);
+    if (onKeyUp && !e->isAutoRepeat()) {
+        int code = vbKeyCode(e->key());
+        onKeyUp(code, vbShift(e->modifiers()));
+    }
 }
 
 } // namespace ui

@@ -1,10 +1,11 @@
 #pragma once
 // A grid of text cells on QTableView, addressed as the system's windows address their grids:
-// rows and columns by number (row 0 and column 0 the fixed ones when there are any), a format
-// string for the header and the column alignment, widths and heights in twips, rows appended
-// as tab-separated text, a current cell with a selection range, and cell formats applied to
-// that range. The texts live in one compact table (no object per cell), so hundreds of
-// thousands of rows fill and scroll quickly.
+// rows and columns by number (the fixed rows first, then the fixed columns, when there are
+// any), a format string for the header and the column alignment, widths and heights in twips,
+// rows appended as tab-separated text, a current cell with a selection range, and cell formats
+// applied to that range. The texts live in one compact table (no object per cell), so hundreds
+// of thousands of rows fill and scroll quickly. The fixed rows stand in the header and stay in
+// place while the rows below them scroll.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -23,6 +24,14 @@ enum FlexAlignment {
     flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8, flexAlignGeneral = 9,
 };
 enum FlexFillStyle { flexFillSingle = 0, flexFillRepeat = 1 };
+// Which neighbouring cells of equal text merge (MergeRow / MergeCol choose the rows and
+// columns that may): freely, rows only where the cells to their left merge too, columns only
+// where the cells above merge too, or both restrictions.
+enum FlexMergeCells {
+    flexMergeNever = 0, flexMergeFree = 1, flexMergeRestrictRows = 2, flexMergeRestrictColumns = 3,
+    flexMergeRestrictAll = 4,
+};
+enum FlexAllowUserResizing { flexResizeNone = 0, flexResizeColumns = 1, flexResizeRows = 2, flexResizeBoth = 3 };
 
 // A refused grid operation (the last non-fixed row removed, a cell outside the grid).
 class GridError : public std::runtime_error {
@@ -31,6 +40,13 @@ public:
 };
 
 class FlexGridModel;
+class FlexHeader;
+
+// A merged area of cells: rows row1..row2 and columns col1..col2.
+struct FlexCellRange {
+    int row1, col1, row2, col2;
+    bool operator==(const FlexCellRange&) const = default;
+};
 
 class FlexGrid : public QTableView {
     Q_OBJECT
@@ -53,12 +69,49 @@ public:
 
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The text of the current cell.
+    QString Text() const;
+    void setText(const QString& text);
 
     // Widths and heights in twips.
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);
     int RowHeight(int row) const;
     void setRowHeight(int row, int twips);
+    // The least height of every row: rows lower than it are shown at it, and rows of the
+    // default height follow it down again when it shrinks.
+    int RowHeightMin() const { return rowHeightMin_; }
+    void setRowHeightMin(int twips);
+    // Whether the user may drag column widths (the grid starts with columns).
+    int AllowUserResizing() const { return allowUserResizing_; }
+    void setAllowUserResizing(int mode);
+
+    // The current cell's rectangle in twips, relative to the grid's own top-left corner:
+    // hidden columns take no room and rows above TopRow are scrolled away (CellTop is then
+    // negative), so the grid's Left plus CellLeft is where the cell shows on its parent.
+    int CellLeft() const;
+    int CellTop() const;
+    int CellWidth() const;
+    int CellHeight() const;
+
+    // Merging of equal neighbouring texts: the mode, and the rows and columns that take part.
+    int MergeCells() const { return mergeCells_; }
+    void setMergeCells(int mode);
+    bool MergeRow(int row) const;
+    void setMergeRow(int row, bool on);
+    bool MergeCol(int col) const;
+    void setMergeCol(int col, bool on);
+    // The merged area a cell belongs to (the cell alone when it merges with none). Fixed and
+    // scrolling cells never merge with each other; empty texts do not merge.
+    FlexCellRange MergedRange(int row, int col) const;
+
+    QString ToolTipText() const { return toolTip(); }
+    void setToolTipText(const QString& text) { setToolTip(text); }
+    // The font of the cells and the header.
+    QString FontName() const { return font().family(); }
+    void setFontName(const QString& family);
+    double FontSize() const { return font().pointSizeF(); }
+    void setFontSize(double points);
 
     int ColAlignment(int col) const;
     void setColAlignment(int col, int alignment);
@@ -100,11 +153,20 @@ public:
     // A wheel notch pages the grid instead of scrolling three lines.
     void setWheelPaging(bool on) { wheelPaging_ = on; }
 
-    // Events.
+    // Events. Mouse positions are in twips from the grid's top-left corner; buttons and shift
+    // are VB's (vbLeftButton 1, vbRightButton 2, vbMiddleButton 4; vbShiftMask 1, vbCtrlMask 2,
+    // vbAltMask 4). KeyPress receives the character (Enter 13, Backspace 8, Esc 27) and drops
+    // the key when it sets it to 0; KeyUp receives VB's key code. Scroll follows TopRow and
+    // the left column, by the scroll bars, the keyboard or code.
     std::function<void()> onClick;
     std::function<void()> onDblClick;
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;
+    std::function<void(int& keyAscii)> onKeyPress;
+    std::function<void(int& keyCode, int shift)> onKeyUp;
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
+    std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    std::function<void()> onScroll;
 
     // The model row of a grid row (the grid's row 0 stands in the header while FixedRows >= 1).
     FlexGridModel* gridModel() const { return model_; }
@@ -115,22 +177,46 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class FlexHeader;
     void checkCell(int row, int col) const;
     void applyWidths();
     void syncSelection();
     void takeViewCell();
     void formatRange(const std::function<void(int, int)>& each);
+    // The header holds the fixed rows: its height is theirs together.
+    void updateHeaderHeight();
+    int fixedRowPixels(int row) const;
+    bool mergesHorizontally(int row, int col, int other) const;
+    bool mergesVertically(int row, int other, int col) const;
+    // Scrolling rows of merged areas become spans of the view; done when texts or merge
+    // settings changed, after the current event.
+    void mergesChanged();
+    void applySpans();
+    void reportMouse(QMouseEvent* e, QWidget* from, bool press);
 
     FlexGridModel* model_;
+    FlexHeader* header_;
     int fixedRows_ = 1, fixedCols_ = 1;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
     int fillStyle_ = flexFillSingle;
     bool redraw_ = true;
     bool wheelPaging_ = false;
     std::vector<int> colTwips_;
-    int defaultRowTwips_ = 240;
+    int defaultRowTwips_ = 240;   // as set; rows show at least rowHeightMin_
+    std::vector<int> fixedRowTwips_;   // heights set for the fixed rows; 0 the header's own
+    int rowHeightMin_ = 0;
+    int allowUserResizing_ = flexResizeColumns;
+    int mergeCells_ = flexMergeNever;
+    std::vector<bool> mergeRows_, mergeCols_;
+    bool spansPending_ = false;
+    bool spansApplied_ = false;
 };
 
 // The table behind the grid: texts row by row, formats per row as column ranges.
@@ -160,7 +246,7 @@ public:
     void setFormat(int r, int c1, int c2, const QColor* back, int alignment);
     const Format* formatAt(int r, int c) const;
     std::vector<int> alignments;
-    int headerRows() const;      // grid rows shown in the header (0 or 1)
+    int headerRows() const;      // grid rows shown in the header: the fixed rows
     bool wrap = false;
     void refresh() { beginResetModel(); endResetModel(); }
 

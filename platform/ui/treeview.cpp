@@ -1,6 +1,10 @@
 #include "platform/ui/treeview.h"
 
+#include "platform/ui/twips.h"
+#include "platform/ui/vbevents.h"
+
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace ui {
 
@@ -28,6 +32,14 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (onDblClick) onDblClick();
     });
+    viewport()->setMouseTracking(true);
+}
+
+void TreeView::mouseMoveEvent(QMouseEvent* e) {
+    QTreeWidget::mouseMoveEvent(e);
+    if (!onMouseMove) return;
+    const QPoint at = viewport()->mapTo(this, e->position().toPoint());
+    onMouseMove(vbButton(e->buttons()), vbShift(e->modifiers()), ui::toTwips(at.x()), ui::toTwips(at.y()));
 }
 
 TreeNode TreeView::addNode(const QString& relativeKey, int relationship, const QString& key, const QString& text) {

@@ -66,9 +66,14 @@ public:
     TreeNode SelectedItem() const { return TreeNode(currentItem()); }
     void setSelectedItem(const TreeNode& n);
 
-    // Events.
+    // Events. MouseMove gets VB's buttons and shift and the position in twips from the
+    // tree's top-left corner, with or without a button held.
     std::function<void()> onClick;
     std::function<void()> onDblClick;
+    std::function<void(int button, int shift, double x, double y)> onMouseMove;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     QHash<QString, QTreeWidgetItem*> byKey_;

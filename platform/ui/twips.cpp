@@ -42,6 +42,7 @@ QColor vbColor(qint64 value) {
     if (value & 0x80000000LL) {
         const QPalette pal = QApplication::palette();
         switch (value & 0xFF) {
+        case 0x02: return QColor(153, 180, 209);               // active window caption
         case 0x05: return pal.color(QPalette::Base);            // window background
         case 0x08: return pal.color(QPalette::Text);            // window text
         case 0x0D: return pal.color(QPalette::Highlight);

@@ -7,10 +7,37 @@
 #include <algorithm>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QHash>
 #include <QWheelEvent>
 #include <QWidget>
 
 namespace ui {
+
+namespace {
+// Guards alive per window.
+QHash<const QWidget*, int>& pauseCounts() {
+    static QHash<const QWidget*, int> counts;
+    return counts;
+}
+} // namespace
+
+UpdatesPaused::UpdatesPaused(QWidget* window) : window_(window) {
+    if (!window) return;
+    if (pauseCounts()[window]++ == 0) window->setUpdatesEnabled(false);
+}
+
+UpdatesPaused::~UpdatesPaused() {
+    if (!window_) return;
+    auto& counts = pauseCounts();
+    auto it = counts.find(window_.data());
+    if (it == counts.end()) return;
+    if (--it.value() == 0) {
+        counts.erase(it);
+        window_->setUpdatesEnabled(true);
+    }
+}
+
+bool UpdatesPaused::paused(const QWidget* window) { return pauseCounts().value(window, 0) > 0; }
 
 int SetTopmost(QWidget* window, int on) {
     if (!window) return 0;

@@ -1,7 +1,9 @@
 #pragma once
-// Small window helpers shared by many windows: the always-on-top band and wheel paging of grids.
+// Small window helpers shared by many windows: the always-on-top band, wheel paging of grids
+// and the pause of a window's repainting while it is rebuilt.
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 class QWidget;
@@ -42,6 +44,21 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// While one is alive the window does not repaint (what LockWindowUpdate did); guards nest,
+// and the window repaints once the last one goes, however the rebuild ended.
+class UpdatesPaused {
+public:
+    explicit UpdatesPaused(QWidget* window);
+    ~UpdatesPaused();
+    UpdatesPaused(const UpdatesPaused&) = delete;
+    UpdatesPaused& operator=(const UpdatesPaused&) = delete;
+    // Whether the window's repainting is paused by a guard now.
+    static bool paused(const QWidget* window);
+
+private:
+    QPointer<QWidget> window_;
 };
 
 } // namespace ui

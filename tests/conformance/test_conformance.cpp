@@ -447,10 +447,11 @@ bool sameCell(const CellText& a, const CellText& b) {
     return okA && okB && std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
 }
 
-// Differences between the two readings of one file, at most a few per file.
-// `uncached`: the file's formulas carry no cached values (openpyxl writes them so), and
-// such a cell has no value to openpyxl.
-QStringList compare(const BookDump& ours, const BookDump& theirs, bool uncached) {
+// Differences between the two readings of one file, at most a few per file. A formula the
+// file stores without a value (openpyxl writes them so, and a save in manual calculation
+// keeps a formula never calculated so) has no value to openpyxl, while our reader calculates
+// it on opening.
+QStringList compare(const BookDump& ours, const BookDump& theirs) {
     QStringList diffs;
     QStringList a, b;
     for (const SheetDump& s : ours.sheets) a << s.name + '/' + s.state;
@@ -466,9 +467,8 @@ QStringList compare(const BookDump& ours, const BookDump& theirs, bool uncached)
             const CellText mine = o.cells.value(k), other = t.cells.value(k);
             // an empty text cell is no value to openpyxl
             if (other.kind.isEmpty() && mine.kind == QLatin1String("text") && mine.value.isEmpty()) continue;
-            // a formula without a cached value is empty to both
-            if (other.kind.isEmpty() && mine.kind == QLatin1String("empty")) continue;
-            if (other.kind.isEmpty() && mine.formula && uncached) continue;
+            // a formula stored without a value: empty to openpyxl, calculated by our reader
+            if (other.kind.isEmpty() && (mine.kind == QLatin1String("empty") || mine.formula)) continue;
             if (mine.kind.isEmpty() && other.kind == QLatin1String("text") && other.value.isEmpty()) continue;
             if (sameCell(mine, other)) continue;
             diffs << QStringLiteral("%1!%2: ours %3 \"%4\", openpyxl %5 \"%6\"")
@@ -563,7 +563,7 @@ TEST(Conformance, OpenpyxlReadsWhatWeRead) {
                 ADD_FAILURE() << "openpyxl cannot open " << f.toStdString() << ": " << other.error.toStdString();
             continue;
         }
-        const QStringList diffs = compare(ours, other, !foreignBooks().isEmpty() && f == foreignBooks().first());
+        const QStringList diffs = compare(ours, other);
         EXPECT_TRUE(diffs.isEmpty()) << f.toStdString() << ":\n  " << diffs.join(QStringLiteral("\n  ")).toStdString();
     }
     std::printf("%lld packages read by openpyxl and sheettool in %lld ms\n", static_cast<long long>(files.size()),

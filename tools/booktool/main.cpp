@@ -4,14 +4,15 @@
 //   booktool tables FILE YEAR MONTH OUT [SHEET]
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
-//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N] [--years 2]
+//   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N] [--year Y] [--years 2]
 //                                          a generated account set for timing; --distinct gives
 //                                          every voucher a summary of its own, --plain leaves out
 //                                          the account-set template (凭证表 and the chart only),
 //                                          --system N (0, 10, 20, 30) starts from that system's
 //                                          template and preset chart, with a balanced opening,
-//                                          business vouchers in 2025 (--years 2: in 2024
-//                                          and 2025) and monthly closings
+//                                          business vouchers in Y, 2025 unless given (--years 2:
+//                                          in Y - 1 and Y) and monthly closings; dbtool generate
+//                                          writes the same book as a database account set
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
 //                                          原制度格式, 小企业准则) or the 新准则格式 income
@@ -55,7 +56,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
+#include "tools/bookgen/systembook.h"
 #include "tools/booktool/closing.h"
 #include "tools/booktool/setup.h"
 #include "tools/booktool/check.h"
@@ -99,7 +101,7 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--years 2]\n"
+                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--year 年度] [--years 2]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
                  "  booktool ledger 账套文件 科目代码 格式(1-3、4 或 4:1-4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
                  "  booktool item-ledger 账套文件 项目代码 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件\n"
@@ -372,7 +374,8 @@ int main(int argc, char** argv) {
             bool okA = false, okL = false;
             const int accounts = args[3].toInt(&okA), lines = args[4].toInt(&okL);
             if (!okA || !okL || accounts < 21 || lines < 2) return usage();
-            booktool::BigBookOptions options;
+            bookgen::BigBookOptions options;
+            int year = 2025;
             const QStringList opts = args.mid(5);
             for (qsizetype i = 0; i < opts.size(); ++i) {
                 const QString& opt = opts[i];
@@ -392,6 +395,13 @@ int main(int argc, char** argv) {
                         std::fprintf(stderr, "年数“%s”无效：可选 1 或 2。\n", qPrintable(opts[i]));
                         return 2;
                     }
+                } else if (opt == QLatin1String("--year") && i + 1 < opts.size()) {
+                    const std::optional<int> y = bookgen::bookYear(opts[++i]);
+                    if (!y) {
+                        std::fprintf(stderr, "%s\n", qPrintable(bookgen::badYearText(opts[i])));
+                        return 2;
+                    }
+                    year = *y;
                 } else return usage();
             }
             if (options.years == 2 && options.system < 0) {
@@ -403,7 +413,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sheet::Application app;
-            sheet::Workbook* wb = booktool::buildBigBook(app, accounts, lines, 2025, options);
+            sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, year, options);
             wb->SaveAs(args[2]);
             std::printf("已生成：%s\n", qPrintable(args[2]));
             return 0;

@@ -3,13 +3,21 @@
 //   dbtool settings PATH      print what the settings loader reads
 //   dbtool print-vouchers PATH YEAR MONTH OUT [--vouchers 记-1,记-5]
 //                             the month's print-format vouchers (tools/dbtool/print.h)
+//   dbtool generate OUT ACCOUNTS LINES [--system N] [--year Y] [--years 2]
+//                             the generated book of booktool generate with the same
+//                             arguments, as a database account set (N: 1, 10, 20, 30; 1
+//                             unless given; Y 2025 unless given); an existing OUT is refused
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
+#include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
+#include "tools/bookgen/dbbook.h"
+#include "tools/bookgen/systembook.h"
 #include "tools/dbtool/print.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QFile>
 #include <QStringList>
@@ -30,7 +38,8 @@ QTextStream& err() {
 int usage() {
     err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
              "      dbtool settings 路径\n"
-             "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n";
+             "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n"
+             "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2]\n";
     err().flush();
     return 2;
 }
@@ -87,6 +96,52 @@ int runSettings(const QString& path) {
     return 0;
 }
 
+// The book booktool generate makes from the same arguments (its system given in the
+// database's coding), written as a database account set.
+int runGenerate(const QStringList& args) {
+    bool okA = false, okL = false;
+    const int accounts = args[2].toInt(&okA), lines = args[3].toInt(&okL);
+    if (!okA || !okL || accounts < 21 || lines < 2) return usage();
+    int system = 1, year = 2025, years = 1;
+    for (qsizetype i = 4; i < args.size(); ++i) {
+        const QString& opt = args[i];
+        if (i + 1 >= args.size()) return usage();
+        const QString value = args[++i];
+        if (opt == QLatin1String("--system")) {
+            bool ok = false;
+            system = value.toInt(&ok);
+            if (!ok || !common::systemOfStoreCode(system)) {
+                err() << "会计制度“" << value << "”无效：可选 1 小企业会计准则，10 民间非营利组织会计制度，"
+                                                 "20 政府会计制度，30 村集体经济组织会计制度。\n";
+                return 2;
+            }
+        } else if (opt == QLatin1String("--year")) {
+            const std::optional<int> y = bookgen::bookYear(value);
+            if (!y) {
+                err() << bookgen::badYearText(value) << '\n';
+                return 2;
+            }
+            year = *y;
+        } else if (opt == QLatin1String("--years")) {
+            years = value.toInt();
+            if (years != 1 && years != 2) {
+                err() << "年数“" << value << "”无效：可选 1 或 2。\n";
+                return 2;
+            }
+        } else {
+            return usage();
+        }
+    }
+    QElapsedTimer t;
+    t.start();
+    const int workbookSystem = common::workbookCode(*common::systemOfStoreCode(system));
+    const bookgen::SystemBook book = bookgen::generateSystemBook(workbookSystem, accounts, lines, year, years);
+    bookgen::writeDatabaseBook(book, args[1]);
+    out() << "已生成：" << args[1] << "（" << book.chart.size() << " 个科目，" << book.lines.size() << " 行凭证，"
+          << t.elapsed() << " ms）\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,11 +157,15 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
         if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
+        if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;
     } catch (const vb::VbError& e) {
         err() << e.description() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        err() << "失败：" << QString::fromUtf8(e.what()) << '\n';
         return 1;
     }
     return usage();

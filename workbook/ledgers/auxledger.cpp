@@ -11,6 +11,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
+#include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
 #include <cmath>
@@ -44,11 +45,28 @@ constexpr int kTemplateAccountColumn = 11;   // K of the template goes; I and J 
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
 
-CellValue sideOf(Amount balance) { return CellValue::text(balance.isZero() ? QStringLiteral("平") : QStringLiteral("借")); }
+// The balance of an item that spans accounts stands on the side it falls on.
+void putBalance(LedgerLine& l, Amount balance) {
+    l.field(7) = CellValue::text(balance.isZero() ? QStringLiteral("平") : balance < Amount() ? QStringLiteral("贷") : QStringLiteral("借"));
+    l.field(8) = CellValue::number((balance < Amount() ? -balance : balance).toDouble());
+}
 
 class ItemScan {
 public:
     std::vector<LedgerLine> lines;
+
+    // The item's openings of 项目核算科目期初余额表 open the ledger when they do not net to 0.
+    void opening(Amount balance, const QString& period) {
+        balance_ = balance;
+        if (balance.isZero()) return;
+        LedgerLine o;
+        o.kind = RowKind::Opening;
+        o.field(1) = CellValue::text(period);
+        o.field(2) = CellValue::number(1);
+        o.field(4) = CellValue::text(openingLabel());
+        putBalance(o, balance_);
+        lines.push_back(std::move(o));
+    }
 
     void line(const readers::SheetColumns& v, int r) {
         vb::DateValue date;
@@ -68,8 +86,9 @@ public:
         };
         const std::optional<double> dr = read(L::vcDebit), cr = read(L::vcCredit);
         const QString key = periodKey(vb::Year(date), vb::Month(date));
-        // any earlier line closes its month, also one with an empty voucher number
-        if (!lines.empty() && key != lines.back().period()) totals(key);
+        // any earlier line closes its month, also one with an empty voucher number; the
+        // opening row does not
+        if (anyDetail_ && key != lines.back().period()) totals(key);
 
         LedgerLine d;
         d.kind = RowKind::Detail;
@@ -83,17 +102,17 @@ public:
         d.field(10) = v.at(r, L::vcName);
         const Amount a = Amount::of(dr.value_or(0)), b = Amount::of(cr.value_or(0));
         balance_ += a - b;
-        d.field(7) = sideOf(balance_);
-        d.field(8) = CellValue::number(balance_.toDouble());
+        putBalance(d, balance_);
         monthDr_ += a;
         monthCr_ += b;
         yearDr_ += a;
         yearCr_ += b;
         lines.push_back(std::move(d));
+        anyDetail_ = true;
     }
 
     void end() {
-        if (!lines.empty()) totals(QString());
+        if (anyDetail_) totals(QString());
     }
 
 private:
@@ -104,8 +123,7 @@ private:
         t.field(4) = CellValue::text(label);
         t.field(5) = CellValue::number(dr.toDouble());
         t.field(6) = CellValue::number(cr.toDouble());
-        t.field(7) = sideOf(balance_);
-        t.field(8) = CellValue::number(balance_.toDouble());
+        putBalance(t, balance_);
         lines.push_back(std::move(t));
     }
     void totals(const QString& next) {
@@ -116,17 +134,29 @@ private:
     }
 
     Amount balance_, monthDr_, monthCr_, yearDr_, yearCr_;
+    bool anyDetail_ = false;
 };
 
 } // namespace
 
-std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const QString& itemCode) {
+std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const readers::SheetColumns& itemOpenings,
+                                  const QString& itemCode, int startYear) {
     const int n = int(itemCode.size());
     const double want = codeValue(itemCode);
+    // an item takes in its sub-items, in the openings as in the lines
+    auto takes = [&](const CellValue& v) {
+        const QString item = readers::codeText(v);
+        return !item.isEmpty() && item.size() >= n && codeValue(item.left(n)) == want;
+    };
+    Amount opening;
+    for (int r = L::kFirstDataRow; r <= itemOpenings.rows(); ++r) {
+        if (app::isBlank(itemOpenings.at(r, readers::ioAccount))) break;
+        if (takes(itemOpenings.at(r, readers::ioItem))) opening += itemOpeningNet(itemOpenings, r);
+    }
     ItemScan scan;
+    scan.opening(opening, openingPeriod(vouchers, startYear));
     for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
-        const QString item = readers::codeText(vouchers.at(r, L::vcItem));
-        if (item.isEmpty() || item.size() < n || codeValue(item.left(n)) != want) continue;
+        if (!takes(vouchers.at(r, L::vcItem))) continue;
         scan.line(vouchers, r);
     }
     scan.end();
@@ -236,6 +266,10 @@ bool buildItemLedger(const QString& itemText, app::LedgerPage* page) {
         if (!voucherSheet)
             stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成综合辅助核算明细账，请检查账套文件。").arg(L::kVoucherSheet));
         const readers::SheetColumns vouchers(*voucherSheet, itemVoucherColumns());
+        sheet::Worksheet* openingSheet = wb.findSheet(L::kItemOpeningSheet);
+        if (!openingSheet)
+            stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成综合辅助核算明细账，请检查账套文件。").arg(L::kItemOpeningSheet));
+        const readers::SheetColumns itemOpenings(*openingSheet, readers::itemOpeningColumns());
         o.g_auxCategory = 0;
         o.g_auxItemName.clear();
 
@@ -247,7 +281,7 @@ bool buildItemLedger(const QString& itemText, app::LedgerPage* page) {
         req.endYear = o.g_ledgerEndYear ? o.g_ledgerEndYear : req.lastVoucherYear;
         req.unitName = as.params.g_unitName;
         // the item ledger is a detail ledger whatever the type label shows
-        const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, code), itemText, req);
+        const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, itemOpenings, code, req.startYear), itemText, req);
         if (out.lastRow() + 2 > kSheetRows)
             stop(QStringLiteral("    提示：项目 %1 的综合辅助核算明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
                      .arg(code).arg(out.entries));

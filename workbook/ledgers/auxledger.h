@@ -1,8 +1,9 @@
 #pragma once
 // The comprehensive auxiliary ledger (综合辅助核算 明细账): every 凭证表 line whose 核算项目
 // carries one item or one of its sub-items, whatever the account, each with its account
-// beside it, a running balance kept on the debit side and month and year totals. Computed
-// in full before 明细账 is replaced, so a stopped build leaves the old ledger as it was.
+// beside it, after an opening row of the item's openings in 项目核算科目期初余额表; a running
+// balance on the side it falls on (借, 贷 or 平) and month and year totals. Computed in full
+// before 明细账 is replaced, so a stopped build leaves the old ledger as it was.
 
 #include "workbook/ledgers/output.h"
 
@@ -17,10 +18,13 @@ inline const QString kItemLedgerTitle = QStringLiteral("综合辅助核算 明�
 // The item heading of a list line: every run of ten blanks, left to right, becomes two.
 QString itemHeading(const QString& itemText);
 
-// The line table of item `itemCode` (the text before the first blank of its list line): line
-// rows (fields 1-8 as the account ledger's, 9 account code, 10 account name) with a month
-// total and a year total after every month. Stops on a date or amount cell that does not read.
-std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const QString& itemCode);
+// The line table of item `itemCode` (the text before the first blank of its list line): the
+// opening row of its openings (of every account) when they do not net to 0, keyed as the
+// account ledger's (`startYear` when 凭证表 has no line), then line rows (fields 1-8 as the
+// account ledger's, 9 account code, 10 account name) with a month total and a year total
+// after every month. Stops on a date or amount cell that does not read.
+std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const readers::SheetColumns& itemOpenings,
+                                  const QString& itemCode, int startYear);
 // The 凭证表 columns it reads.
 std::vector<int> itemVoucherColumns();
 

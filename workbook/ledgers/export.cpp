@@ -118,6 +118,7 @@ public:
         format_ = o.g_ledgerFormat;
         shownFormat_ = o.g_shownLedgerFormat;
         multiColumn_ = o.g_multiColumnMode;
+        auxMode_ = o.g_auxMode;
         app::state().flags.g_exportingLedgers = -1;
     }
     ~Restore() {
@@ -125,6 +126,7 @@ public:
         o.g_ledgerFormat = format_;
         o.g_shownLedgerFormat = shownFormat_;
         o.g_multiColumnMode = multiColumn_;
+        o.g_auxMode = auxMode_;
         app::state().flags.g_exportingLedgers = 0;
         sheet::Application& a = app::spreadsheetApplication();
         a.EnableEvents = true;
@@ -142,7 +144,7 @@ public:
 
 private:
     app::LedgerPage& page_;
-    int format_ = 1, shownFormat_ = 1, multiColumn_ = 0;
+    int format_ = 1, shownFormat_ = 1, multiColumn_ = 0, auxMode_ = 1;
 };
 
 // The ledger sheets built so far come out of the account set; the export file goes.
@@ -205,9 +207,16 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         checkYearCell(wb, S::LedgerEndYear, QStringLiteral("C34"));
         for (const QString& name : {L::kChartSheet, L::kVoucherSheet})
             if (!wb.findSheet(name)) stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法导出明细账。").arg(name));
-        if (as.ledger.g_usedAccountsOnly == 0) switchUsedAccounts(page);
+        // In the comprehensive auxiliary mode the list holds items: their ledgers are exported.
+        // A mode picked but not applied leaves accounts in the list: theirs are.
+        app::LedgerRequest& o = as.ledger;
+        const bool items = o.g_auxMode == 3 && o.g_shownAuxMode == 3;
+        if (o.g_auxMode == 3 && !items) o.g_auxMode = o.g_shownAuxMode;
+        if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(page);
         const QStringList lines = page.listLines();
-        if (lines.isEmpty()) stop(QStringLiteral("    提示：科目列表中没有科目，没有可导出的明细账。"));
+        if (lines.isEmpty())
+            stop(items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
+                       : QStringLiteral("    提示：科目列表中没有科目，没有可导出的明细账。"));
         for (int i = 1; i <= wb.SheetCount(); ++i)
             if (isExportSheetName(wb.Sheets(i)->Name()))
                 stop(QStringLiteral("    提示：账套中已有工作表【%1】，导出会用到这个名称。请先删除或改名该工作表后再导出。").arg(wb.Sheets(i)->Name()));
@@ -243,16 +252,21 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
                 exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line,
                                       QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
             // the builder brings the shown format back when it ends: the sheet follows this one
-            const int format = formats.value(vb::Val(accountCodeOf(line)), 0);
+            const int format = items ? ThreeColumn : formats.value(vb::Val(accountCodeOf(line)), 0);
             as.ledger.g_ledgerFormat = format;
             ui::tryStep([&] { page.selectLine(i); });
             if (!buildLedger(line, nullptr, blocks)) continue;
             const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
             sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
             if (!ws) continue;
+            // an item without openings or lines has no ledger to print
+            if (items && app::isBlank(ws->Cells(6, 1).Value2())) {
+                wb.deleteSheet(ws);
+                continue;
+            }
             ui::tryStep([&] { ws->deleteShapes(); });
             if (!threeColumn) ws->deleteColumns(16, 6);   // P:U, right of the ledger's columns
-            const QString name = QStringLiteral("明细账%1").arg(i + 1);
+            const QString name = QStringLiteral("明细账%1").arg(built.size() + 1);
             ws->setName(name);
             if (ws->Name() != name) stop(QStringLiteral("    提示：工作表未能改名为【%1】，导出没有完成。").arg(name));
             built << name;
@@ -265,7 +279,9 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true);
         if (exportNotice().hide) exportNotice().hide();
         restore.sheetsHidden = false;
-        if (built.isEmpty()) stop(QStringLiteral("    提示：没有一个科目的明细账生成成功，导出没有进行。"));
+        if (built.isEmpty())
+            stop(items ? QStringLiteral("    提示：列表中的辅助核算项目都没有期初余额和凭证，没有可导出的明细账，导出没有进行。")
+                       : QStringLiteral("    提示：没有一个科目的明细账生成成功，导出没有进行。"));
 
         exportBook = xl.Open(path);
         if (!exportBook) stop(QStringLiteral("    提示：导出文件“%1”未能打开。").arg(QDir::toNativeSeparators(path)));

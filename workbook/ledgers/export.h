@@ -23,7 +23,9 @@ struct ExportNotice {
 };
 ExportNotice& exportNotice();
 
-// Exports the listed ledgers into a new file in `folder` (the program folder when empty).
+// Exports the listed ledgers into a new file in `folder` (the program folder when empty): the
+// accounts' (the used ones), or in the comprehensive auxiliary mode the listed items' that
+// have openings or lines, named 明细账1, 明细账2 ... in list order.
 // Returns the export file's path, or an empty text when nothing was exported (cancelled,
 // or stopped with a message). Every way out shows the sheet windows again, restores the
 // switches and the user's ledger format; a failure after the first ledger was built also

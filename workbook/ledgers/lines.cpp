@@ -100,19 +100,26 @@ bool itemIsLeaf(const readers::SheetColumns& items, const QString& code) {
     return true;
 }
 
-namespace {
-
-// A cell of 项目核算科目期初余额表 as an amount; stops with the cell named.
-Amount itemAmount(const readers::SheetColumns& s, int r, int col) {
-    const CellValue& v = s.at(r, col);
-    double d = 0;
-    if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
-        stop(QStringLiteral("    提示：项目核算科目期初余额表第 %1 行 %2 列的期初余额“%3”不是有效的数字，请改正后重新生成明细账。")
-                 .arg(r).arg(sheet::columnName(col), readers::codeText(v)));
-    return Amount::of(d);
+Amount itemOpeningNet(const readers::SheetColumns& s, int r) {
+    auto read = [&](int col) {
+        const CellValue& v = s.at(r, col);
+        double d = 0;
+        if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+            stop(QStringLiteral("    提示：项目核算科目期初余额表第 %1 行 %2 列的期初余额“%3”不是有效的数字，请改正后重新生成明细账。")
+                     .arg(r).arg(sheet::columnName(col), readers::codeText(v)));
+        return Amount::of(d);
+    };
+    return read(readers::ioDebit) - read(readers::ioCredit);
 }
 
-} // namespace
+QString openingPeriod(const readers::SheetColumns& v, int startYear) {
+    const CellValue& a3 = v.at(L::kFirstDataRow, L::vcDate);
+    if (app::isBlank(a3)) return periodKey(startYear, 1);
+    int y = 0, m = 0;
+    if (readers::voucherDate(v, L::kFirstDataRow, &y, &m) != readers::LineDate::Read)
+        stop(readers::badCellMessage(v, {L::kFirstDataRow, L::vcDate}));
+    return periodKey(y, m);
+}
 
 MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccount& account, int childDigits, int mode,
                           const readers::SheetColumns& itemOpenings, const ItemChoice& item) {
@@ -131,7 +138,7 @@ MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccoun
             if (a.isEmpty()) break;
             const QString key = a + text(itemOpenings, r, readers::ioItem);
             if (!itemRows.contains(key))
-                itemRows.insert(key, itemAmount(itemOpenings, r, readers::ioDebit) - itemAmount(itemOpenings, r, readers::ioCredit));
+                itemRows.insert(key, itemOpeningNet(itemOpenings, r));
         }
     for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
         const QString a = text(chart, r, L::ccCode);
@@ -152,7 +159,7 @@ MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccoun
                     if (f.isEmpty()) break;
                     if (f.size() > item.code.size() && codeValue(text(itemOpenings, j, readers::ioAccount)) == c.key &&
                         startsWithCode(f, item.code))
-                        sum += itemAmount(itemOpenings, j, readers::ioDebit) - itemAmount(itemOpenings, j, readers::ioCredit);
+                        sum += itemOpeningNet(itemOpenings, j);
                 }
                 net = sum;
             } else {
@@ -267,7 +274,7 @@ public:
         if (!hasRow) return;
         LedgerLine o;
         o.kind = RowKind::Opening;
-        o.field(1) = CellValue::text(openingKey(vouchers));
+        o.field(1) = CellValue::text(openingPeriod(vouchers, in_.startYear));
         o.field(2) = CellValue::number(1);
         o.field(4) = CellValue::text(openingLabel());
         o.field(7) = CellValue::text(direction);
@@ -299,39 +306,19 @@ private:
     QHash<double, int> columnOf_;             // child code value -> column (0-based)
     std::vector<Amount> monthMc_, yearMc_;    // the column sums
 
-    QString openingKey(const readers::SheetColumns& v) const {
-        const CellValue& a3 = v.at(L::kFirstDataRow, L::vcDate);
-        if (app::isBlank(a3)) return periodKey(in_.startYear, 1);
-        int y = 0, m = 0;
-        if (readers::voucherDate(v, L::kFirstDataRow, &y, &m) != readers::LineDate::Read)
-            stop(readers::badCellMessage(v, {L::kFirstDataRow, L::vcDate}));
-        return periodKey(y, m);
-    }
-
     // The item's opening in 项目核算科目期初余额表 by the four cases of account and item with or
     // without children; none when the item has no row there.
     std::optional<Amount> itemOpening(const readers::SheetColumns& s) const {
         const QString& acc = in_.account.code;
         const QString& item = in_.item.code;
         const bool accLeaf = in_.account.leaf, itemLeaf = in_.item.leaf;
-        auto amounts = [&](int r) {
-            auto read = [&](int col) {
-                const CellValue& v = s.at(r, col);
-                double d = 0;
-                if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
-                    stop(QStringLiteral("    提示：项目核算科目期初余额表第 %1 行 %2 列的期初余额“%3”不是有效的数字，请改正后重新生成明细账。")
-                             .arg(r).arg(sheet::columnName(col), readers::codeText(v)));
-                return Amount::of(d);
-            };
-            return read(readers::ioDebit) - read(readers::ioCredit);
-        };
         auto signedToSide = [&](Amount net) { return debit_ ? net : -net; };
         if (accLeaf && itemLeaf) {
             for (int r = L::kFirstDataRow; r <= s.rows(); ++r) {
                 const QString a = text(s, r, readers::ioAccount);
                 if (a.isEmpty()) break;
                 if (codeValue(a) == codeValue(acc) && codeValue(text(s, r, readers::ioItem)) == codeValue(item))
-                    return signedToSide(amounts(r));
+                    return signedToSide(itemOpeningNet(s, r));
             }
             return std::nullopt;
         }
@@ -343,7 +330,7 @@ private:
             const bool accountMatches = accLeaf ? codeValue(a) == codeValue(acc) : a.size() > acc.size() && startsWithCode(a, acc);
             const bool itemMatches = itemLeaf ? codeValue(f) == codeValue(item) : f.size() > item.size() && startsWithCode(f, item);
             if (!accountMatches || !itemMatches) continue;
-            sum += amounts(r);
+            sum += itemOpeningNet(s, r);
             any = true;
         }
         if (!any || sum.isZero()) return std::nullopt;
@@ -408,7 +395,14 @@ private:
         switch (m.mode) {
         case 1: v = cell(dr); break;
         case 2: v = cell(cr); break;
-        case 3: v = dr && *dr != 0 ? cell(dr) : CellValue::number(0.0 - cr.value_or(0)); break;
+        case 3: {
+            // debits positive, credits negative: a line with both shows its net amount
+            const double d = dr.value_or(0), c = cr.value_or(0);
+            v = d != 0 && c != 0 ? CellValue::number((Amount::of(d) - Amount::of(c)).toDouble())
+                : d != 0         ? cell(dr)
+                                 : CellValue::number(0.0 - c);
+            break;
+        }
         default: return;
         }
         const Amount a = Amount::of(v.isNumber() ? v.asNumber() : 0);

@@ -4,6 +4,7 @@
 // total after every month. Everything is read from blocks and checked here; a cell that
 // does not read stops the build with a message naming it (ui::CommandStop).
 
+#include "common/amount.h"
 #include "workbook/readers/sheets.h"
 
 #include <QHash>
@@ -89,6 +90,12 @@ struct MultiColumns {
     int childDigits = 2;            // the digits of the level below the ledger account
     std::vector<ChildColumn> columns;
 };
+// Row r of 项目核算科目期初余额表 as debit minus credit; stops on an amount that does not read.
+common::Amount itemOpeningNet(const readers::SheetColumns& openings, int r);
+// The month the opening row stands in: that of 凭证表's first line, or January of `startYear`
+// when 凭证表 has none. Stops on a first date that does not read.
+QString openingPeriod(const readers::SheetColumns& vouchers, int startYear);
+
 // The direct sub-accounts of `account` in sheet order, one column each, with their openings
 // from 科目设置表 P and Q, or from 项目核算科目期初余额表 when `item` is chosen.
 MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccount& account, int childDigits, int mode,

@@ -13,6 +13,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/pickerlist.h"
+#include "workbook/setup/voucherlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +112,8 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
     const QString chartTemplate = chartTemplateOf(systemCode);
     if (chartTemplate.isEmpty())
         throw ui::CommandStop(QStringLiteral("提示：会计制度代码 %1 无效（只能是 0、10、20 或 30），账套文件未作任何改变。").arg(systemCode));
+    // a protected 凭证表 goes only with the password of its protection
+    confirmVoucherPassword(wb, QStringLiteral("初始化为新账套"));
     for (const QString& name : {layout::kSettingsSheet, chartTemplate, kVoucherTemplate, layout::kLookupSheet})
         if (!wb.findSheet(name)) missing(name);
 

@@ -26,9 +26,10 @@ QString chartTemplateOf(int systemCode);
 // The output sheets an initialisation deletes, in its order.
 const QStringList& outputSheets();
 
-// Initialises the workbook for the system. First checks that the system is one of the four
-// and that its chart template, 凭证表模板, 账套基础信息表 and kemushaixuan exist: otherwise
-// ui::CommandStop naming what is missing, and nothing changed. A step that fails later stops
+// Initialises the workbook for the system. First checks that the system is one of the four,
+// asks for the password of 凭证表's protection when it has one (confirmVoucherPassword), and
+// checks that its chart template, 凭证表模板, 账套基础信息表 and kemushaixuan exist: otherwise
+// ui::CommandStop naming what is missing or wrong, and nothing changed. A step that fails later stops
 // the run with ui::CommandStop naming the step (the workbook then holds the steps done so
 // far; the file on disk is untouched). Events, alerts and screen updating are on again
 // afterwards in every case.

@@ -113,6 +113,18 @@ bool unprotectVoucherSheet(sheet::Workbook& wb, const QString& password) {
     return true;
 }
 
+void confirmVoucherPassword(sheet::Workbook& wb, const QString& what) {
+    const sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
+    if (!ws || !ws->protectedWithPassword()) return;
+    QString typed;
+    if (!ui::InputBoxEx(QStringLiteral("    凭证表设置了数据保护，%1前请输入取消保护需要的密码：").arg(what) + vb::vbCrLf() +
+                            QStringLiteral("    （密码限定为非0开头四位纯数字）"),
+                        QStringLiteral("凭证表 数据保护设置"), QString(), &typed))
+        throw ui::CommandStop();
+    if (!app::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
+    if (!ws->opensProtection(typed)) throw ui::CommandStop(kWrongPassword);
+}
+
 ProtectResult applyProtection(const ProtectRequest& q) {
     ProtectResult result;
     if (q.choice == ProtectChoice::None) return result;
@@ -130,14 +142,14 @@ ProtectResult applyProtection(const ProtectRequest& q) {
         row = int(vb::Round(value));
     }
     if (!app::protection::validPassword(q.password)) {
-        tell(QStringLiteral("密码输入要求为：四位数字，首位非0."));
+        tell(kPasswordForm);
         return result;
     }
     ui::runCommand([&] {
         sheet::Workbook* wb = &attachedAccountSet();
         sheet::Worksheet& ws = voucherSheet(*wb);
         if (q.choice == ProtectChoice::Remove) {
-            if (!unprotectVoucherSheet(*wb, q.password)) throw ui::CommandStop(QStringLiteral("提示： 密码输入不正确。"));
+            if (!unprotectVoucherSheet(*wb, q.password)) throw ui::CommandStop(kWrongPassword);
             result.done = true;
             tell(QStringLiteral("解除凭证表保护完成"));
             return;

@@ -61,8 +61,17 @@ void protectVoucherSheet(sheet::Workbook& wb, int endRow, const QString& passwor
 // the password does not open it.
 bool unprotectVoucherSheet(sheet::Workbook& wb, const QString& password);
 
+// Before a command that replaces a protected 凭证表 (`what` names it, "初始化为新账套"): when
+// the sheet is protected with a password, asks for it with the window's hint and checks it
+// as the window does. Stops (ui::CommandStop with the window's message; silently on a
+// cancel) when it is not given, not of the form or does not open the protection; the sheet
+// stays protected either way and nothing has changed.
+void confirmVoucherPassword(sheet::Workbook& wb, const QString& what);
+
 // The messages of the window.
 inline const QString kAlreadyProtected = QStringLiteral("提示： 当前工作表已经处于保护状态。");
 inline const QString kNotProtected = QStringLiteral("提示： 当前工作表未设置保护。");
+inline const QString kPasswordForm = QStringLiteral("密码输入要求为：四位数字，首位非0.");
+inline const QString kWrongPassword = QStringLiteral("提示： 密码输入不正确。");
 
 } // namespace setup

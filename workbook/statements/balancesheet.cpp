@@ -4,6 +4,7 @@
 #include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "app/core/hooks.h"
+#include "common/accountingsystem.h"
 #include "workbook/layout/layout.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
@@ -100,6 +101,20 @@ bool keeps(const QString& caption, const QStringList& words) {
     return false;
 }
 
+// Whether the system's report tab offers the format (its templates carry the format's sheet
+// by design): 原制度格式 for small enterprises and village collectives, 小企业准则 for every
+// system but the government one, the first format for all.
+bool formatApplies(Format format, int systemCode) {
+    using common::AccountingSystem;
+    const AccountingSystem system = common::workbookSystemOrSmallEnterprise(systemCode);
+    switch (format) {
+    case Format::Old: return system == AccountingSystem::SmallEnterprise || system == AccountingSystem::VillageCollective;
+    case Format::SmallEnterprise: return system != AccountingSystem::Government;
+    case Format::New: break;
+    }
+    return true;
+}
+
 Result runKind(const Kind& k) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
@@ -109,6 +124,14 @@ Result runKind(const Kind& k) {
         app::AppState& as = app::state();
         const int system = as.params.g_accountingSystem;
         const QString templateName = k.templateName.isEmpty() ? balanceSheetTemplate(system) : k.templateName;
+
+        // a format the system has no template for by design: no upgrade would bring one
+        if (!formatApplies(k.format, system)) {
+            result = stop(QStringLiteral("    提示：%1的资产负债表不适用于%2的账套，没有生成资产负债表。")
+                              .arg(k.format == Format::Old ? QStringLiteral("原制度格式") : QStringLiteral("小企业准则格式"),
+                                   common::systemName(common::workbookSystemOrSmallEnterprise(system))));
+            return;
+        }
 
         // Sheets first: without them nothing is computed and nothing replaced.
         Worksheet* tmpl = wb.findSheet(templateName);

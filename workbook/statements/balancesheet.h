@@ -1,7 +1,9 @@
 #pragma once
 // The three balance-sheet commands of the report tab. Each checks and reads everything it
 // needs (sheets, balance computation, line sums, the template's line numbers, signers)
-// before it replaces 资产负债表, so a stopped run leaves the previous sheet as it was.
+// before it replaces 资产负债表, so a stopped run leaves the previous sheet as it was. A format
+// the system's report tab does not offer (原制度格式 for non-profit and government sets,
+// 小企业准则 for government ones) stops, saying so.
 
 #include "workbook/statements/formats.h"
 

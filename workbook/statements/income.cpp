@@ -443,7 +443,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         IncomeLine& l = sums.lines[a.line];
         bool debit = a.debitSide;
         if (run.sign == SignRule::CreditOnLine && a.line == run.creditLine) debit = false;
-        if (run.sign == SignRule::ByFirstFive) {
+        if (run.sign == SignRule::ByFirstFive && a.line != run.ownSignLine) {
             // keys are the code's number form (" 560301"): take five characters of the code itself
             QString five;
             const int at = readers::keyText(a.key.trimmed().left(5), &five) ? index.value(five, -1) : -1;

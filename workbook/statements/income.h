@@ -69,6 +69,9 @@ struct IncomeRun {
     // The finish brings the spreadsheet window forward and sets calculation to automatic.
     bool finishActivates = true;
     int creditLine = 0;                    // SignRule::CreditOnLine
+    // SignRule::ByFirstFive: the accounts of this line count by their own 余额方向 (利润表04's
+    // 其中：利息费用, an expense shown positive as the 小企业准则 form shows it); 0: none.
+    int ownSignLine = 0;
     bool previousYear = false;             // also sums January to the end month of the year before
     QString restrictedCategory;            // lines posted to accounts of it are summed apart too
     // Lines whose item cell (凭证表 M, fetched then) it refuses reach no sum; empty: every line.

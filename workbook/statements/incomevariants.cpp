@@ -122,6 +122,7 @@ IncomeRun form04Run() {
     run.categories = {QStringLiteral("损益类"), {}};
     run.closing = ClosingVariant::Form04;
     run.sign = SignRule::ByFirstFive;
+    run.ownSignLine = 8;
     run.previousYear = true;
     run.previousYearColumn = 5;
     run.lastLineRow = 50;
@@ -412,11 +413,14 @@ struct ItemNameReset {
 
 } // namespace
 
-Result runIncomeStatementSmallEnterprise() {
+namespace {
+
+// `panelItem`: the item label decides the mode before anything else; otherwise the statement is
+// the whole account set's whatever the label holds.
+Result runSmallEnterprise(bool panelItem) {
     Result result = Result::Stopped;
     ItemNameReset itemReset;
-    // The item label decides the mode before anything else.
-    const QString caption = incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
+    const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
     const bool itemMode = caption != kNoItemCaption;
     if (itemMode) {
         const AuxItem item = auxItemOf(caption);
@@ -489,6 +493,11 @@ Result runIncomeStatementSmallEnterprise() {
     });
     return result;
 }
+
+} // namespace
+
+Result runIncomeStatementSmallEnterprise() { return runSmallEnterprise(true); }
+Result runWholeSetIncomeStatementSmallEnterprise() { return runSmallEnterprise(false); }
 
 Result runIncomeStatement04() {
     Result result = Result::Stopped;

@@ -62,9 +62,12 @@ QHash<QString, double> presetLines04(sheet::Worksheet* chartTemplate);
 
 inline const QString kReportLine4Header = QStringLiteral("归属报表项目4（对应利润表04）");
 
-// The three commands (原制度格式 / 民非格式2, 小企业准则, 利润表04).
+// The three commands (原制度格式 / 民非格式2, 小企业准则, 利润表04). The 小企业准则 button gives
+// the statement of the item the panel's label names; the indicator table and the year export
+// take the whole account set's, whatever item the label still holds.
 Result runIncomeStatementOldFormat();
 Result runIncomeStatementSmallEnterprise();
+Result runWholeSetIncomeStatementSmallEnterprise();
 Result runIncomeStatement04();
 
 } // namespace statements

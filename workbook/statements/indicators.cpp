@@ -23,7 +23,7 @@ namespace L = ::layout;
 namespace S = app::settings;
 
 StatementProcedures reportTabProcedures() {
-    return {runBalanceSheetSmallEnterprise, runIncomeStatementSmallEnterprise, runCashFlowStatement};
+    return {runBalanceSheetSmallEnterprise, runWholeSetIncomeStatementSmallEnterprise, runCashFlowStatement};
 }
 
 ReportPeriodKeeper::ReportPeriodKeeper() {

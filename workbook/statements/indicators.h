@@ -20,6 +20,7 @@ inline const QString kIndicatorTemplate = QStringLiteral("财务指标分析模�
 inline const QString kIndicatorSheet = QStringLiteral("财务指标分析");
 
 // The statement procedures a run drives through the report period; tests give their own.
+// The report tab's are the whole account set's (no item of the panel's label).
 struct StatementProcedures {
     std::function<Result()> balanceSheet;     // 小企业准则 资产负债表
     std::function<Result()> incomeStatement;  // 小企业准则 利润表

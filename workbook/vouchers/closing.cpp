@@ -93,7 +93,9 @@ public:
                 drafts_.push_back(d);
                 header_ = int(drafts_.size()) - 1;
             }
-            const bool leaf = i + 1 >= rows.size() || rows[i + 1].code.size() <= row.code.size();
+            // An item row is a leaf of its account whatever the lengths of the item codes
+            // after it (" 5001 1122" before " 5001 1150002").
+            const bool leaf = i + 1 >= rows.size() || rows[i + 1].code.size() <= row.code.size() || isItemRow(row.code);
             const bool balance = row.debit != 0 || row.credit != 0;
             QString summary;
             if (!leaf || !balance || !detail(row, &summary)) continue;
@@ -131,8 +133,12 @@ private:
         total_ = Amount();
     }
 
+    // The blank between account and item code of an item row, else -1.
+    int itemBlank(const QString& code) const { return in_.items ? int(code.indexOf(QLatin1Char(' '), 1)) : -1; }
+    bool isItemRow(const QString& code) const { return itemBlank(code) > 0; }
+
     void codeAndItem(const QString& code, QString* account, QString* item) const {
-        const int blank = in_.items ? int(code.indexOf(QLatin1Char(' '), 1)) : -1;
+        const int blank = itemBlank(code);
         if (blank > 0) {
             *account = code.mid(1, blank - 1).trimmed();
             const QString rest = code.mid(blank + 1).trimmed();

@@ -663,12 +663,26 @@ TEST_F(Panel, FixedAssetUnitLine) {
     wb->setSaved(true);
     p.Label54_Click();
     EXPECT_TRUE(wb->Saved()) << "an A2 that already reads right is not written";
-    // A protected register refuses the write: skipped without a message, switches back on.
+    // The register's own protection is lifted for the write and put back as it was.
     assets->Cells(2, 1).setValue(sheet::CellValue::text(QStringLiteral("旧")));
-    assets->Protect(QStringLiteral("plivorad"));
+    assets->Protect(QStringLiteral("plivorad"), {{QStringLiteral("AllowFormattingCells"), true}});
+    const auto options = assets->protection().options;
+    p.Label54_Click();
+    EXPECT_EQ(assets->Cells(2, 1).Value().asText(), QStringLiteral(" 核算单位： 丁公司"));
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(assets->ProtectContents());
+    EXPECT_TRUE(assets->opensProtection(QStringLiteral("plivorad")));
+    EXPECT_EQ(assets->protection().options, options);
+    // A protection the program did not set: the user is told what stayed unwritten.
+    assets->Unprotect(QStringLiteral("plivorad"));
+    assets->Cells(2, 1).setValue(sheet::CellValue::text(QStringLiteral("旧")));
+    assets->Protect(QStringLiteral("别人的密码"));
     p.Label54_Click();
     EXPECT_EQ(assets->Cells(2, 1).Value().asText(), QStringLiteral("旧"));
-    EXPECT_TRUE(answers.messages().isEmpty());
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("A2")) && answers.lastMessage().contains(QStringLiteral("核算单位： 丁公司")))
+        << answers.lastMessage().toStdString();
+    EXPECT_TRUE(assets->opensProtection(QStringLiteral("别人的密码")));
     const sheet::Application& a = app::spreadsheetApplication();
     EXPECT_TRUE(a.DisplayAlerts && a.ScreenUpdating && a.EnableEvents);
 }

@@ -375,12 +375,67 @@ TEST(Xlsx, LookalikeFormulasOfAColumnReadFromAFile) {
     Application app;
     Workbook* wb = app.Open(path);
     Worksheet* ws = wb->Sheets(1);
-    EXPECT_TRUE(ws->Cells(1, 3).Value2().isEmpty());
-    wb->Calculate();
     int r = 1;
     for (const auto& c : cases) {
         EXPECT_EQ(ws->Cells(r, 3).Value2(), c.value) << c.formula;
         ++r;
+    }
+}
+
+// A writer that leaves calculation to the reader stores formulas without values, or asks for a
+// full calculation in calcPr. Such formulas, and the formulas that read them, are calculated on
+// opening, whatever the calculation mode; values a file holds are taken as they are.
+TEST(Xlsx, FormulasWithoutValuesAreCalculatedOnOpening) {
+    const QByteArray sheet1 =
+        "<sheetData>"
+        "<row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><f>A1*2</f></c><c r=\"C1\"><f>B1+1</f><v>0</v></c>"
+        "<c r=\"D1\"><f>A1+100</f><v>7</v></c><c r=\"E1\"><f>Sheet2!A1&amp;\"元\"</f></c>"
+        "<c r=\"F1\" t=\"str\"><f>\"x\"</f><v></v></c><c r=\"G1\"><f>SUM(B2:B4)</f><v>0</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f t=\"shared\" ref=\"B2:B4\" si=\"0\">A2*3</f></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><v>3</v></c><c r=\"B4\"><f t=\"shared\" si=\"0\"/></c></row>"
+        "</sheetData>";
+    const QByteArray sheet2 = "<sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData>";
+    struct Case {
+        const char* name;
+        QByteArray calcPr;
+        // cached values (stale ones here) stay unless the file asks for a full calculation
+        double d1;
+        const char* f1;
+    } const cases[] = {{"values missing", "", 7, ""},
+                       {"full calculation asked", "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>", 105, "x"},
+                       {"asked, but calculated by this engine", "<calcPr calcId=\"100000\" fullCalcOnLoad=\"1\"/>", 7, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::ScratchDir dir;
+        const QString in = dir.file("in.xlsx"), out = dir.file("out.xlsx");
+        Parts parts = basicWorkbook({sheet1, sheet2});
+        for (auto& [name, data] : parts)
+            if (name == "xl/workbook.xml") data.replace("</sheets>", "</sheets>" + c.calcPr);
+        writeZip(in, parts);
+        {
+            Application app;
+            app.Calculation = xlCalculationManual;
+            Workbook* wb = app.Open(in);
+            Worksheet* ws = wb->Sheets(1);
+            EXPECT_EQ(ws->RangeA1("B1").Value2(), CellValue::number(10));
+            EXPECT_EQ(ws->RangeA1("C1").Value2(), CellValue::number(11)) << "it reads a formula that had no value";
+            EXPECT_EQ(ws->RangeA1("D1").Value2(), CellValue::number(c.d1));
+            EXPECT_EQ(ws->RangeA1("E1").Value2(), CellValue::text(QStringLiteral("42元")));
+            EXPECT_EQ(ws->RangeA1("F1").Value2(), CellValue::text(QString::fromUtf8(c.f1))) << "an empty text is a value";
+            EXPECT_EQ(ws->RangeA1("B4").Value2(), CellValue::number(9));
+            EXPECT_EQ(ws->RangeA1("G1").Value2(), CellValue::number(18));
+            EXPECT_TRUE(wb->Saved());
+            wb->SaveAs(out);
+        }
+        // the values computed go into the next save, which names this engine as their source
+        const QByteArray xml = readZipEntry(out, "xl/worksheets/sheet1.xml");
+        EXPECT_TRUE(xml.contains("<v>10</v>")) << xml.constData();
+        EXPECT_TRUE(xml.contains("<v>9</v>")) << xml.constData();
+        if (!c.calcPr.isEmpty()) {
+            const QByteArray book = readZipEntry(out, "xl/workbook.xml");
+            EXPECT_TRUE(book.contains("fullCalcOnLoad=\"1\"") && book.contains("calcId=\"100000\"")) << book.constData();
+        }
     }
 }
 

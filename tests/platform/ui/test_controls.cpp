@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -281,4 +284,232 @@ TEST(FlexGrid, RowCountChangesKeepTheRowsLeftAndEmptyTheNewOnes) {
     EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1,1"));
     EXPECT_TRUE(g.TextMatrix(1, 2).isEmpty());
     EXPECT_TRUE(g.TextMatrix(1, 3).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid additions: the current cell's rectangle, merging, row heights and events
+
+namespace {
+
+// A shown grid of five columns (one hidden), rows 300 twips high including the header.
+struct RectGrid {
+    ui::FlexGrid g;
+    RectGrid() {
+        g.setFormatString(QStringLiteral("a|b|c|d|e"));
+        const int widths[] = {600, 0, 900, 1200, 1500};
+        for (int c = 0; c < 5; ++c) g.setColWidth(c, widths[c]);
+        g.setRowHeight(-1, 300);
+        for (int i = 0; i < 60; ++i) g.AddItem(QString::number(i + 1));
+        g.resize(ui::twips(6000), ui::twips(3000));
+        g.show();
+        QApplication::processEvents();
+    }
+    QRect cell(int row, int col) {
+        g.setRow(row);
+        g.setCol(col);
+        return QRect(g.CellLeft(), g.CellTop(), g.CellWidth(), g.CellHeight());
+    }
+};
+
+} // namespace
+
+TEST(FlexGrid, CellRectanglesCountHiddenColumnsAndTheTopRow) {
+    RectGrid t;
+    t.g.setTopRow(10);
+    const QRect origin = t.cell(0, 0);   // the header's first cell: the frame's inside corner
+    struct Case { const char* name; int row, col, dx, dy, width, height; };
+    const Case cases[] = {
+        {"the hidden column takes no room", 5 + 10, 2, 600, 300 + 5 * 300, 900, 300},
+        {"the hidden column itself", 10, 1, 600, 300, 0, 300},
+        {"the top row right under the header", 10, 0, 0, 300, 600, 300},
+        {"a row scrolled away lies above", 4, 3, 1500, 300 - 6 * 300, 1200, 300},
+        {"a header cell", 0, 4, 2700, 0, 1500, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = t.cell(c.row, c.col);
+        EXPECT_EQ(r.x() - origin.x(), c.dx);
+        EXPECT_EQ(r.y() - origin.y(), c.dy);
+        EXPECT_EQ(r.width(), c.width);
+        EXPECT_EQ(r.height(), c.height);
+    }
+    // the corner lies inside the grid's own frame, whatever scrolls
+    EXPECT_GE(origin.x(), 0);
+    EXPECT_LT(origin.x(), 100);
+    EXPECT_EQ(origin.x(), origin.y());
+}
+
+TEST(FlexGrid, RowHeightMinRaisesEveryRowAndLetsDefaultRowsBack) {
+    RectGrid t;
+    t.g.setRowHeight(7, 600);
+    t.g.setRowHeightMin(450);
+    EXPECT_EQ(t.g.RowHeight(3), 450);
+    EXPECT_EQ(t.g.RowHeight(0), 450);
+    EXPECT_EQ(t.g.RowHeight(7), 600);   // a higher row keeps its height
+    t.g.AddItem(QStringLiteral("new"));
+    EXPECT_EQ(t.g.RowHeight(t.g.Rows() - 1), 450);
+    t.g.setRowHeightMin(0);
+    EXPECT_EQ(t.g.RowHeight(3), 300);
+    EXPECT_EQ(t.g.RowHeight(0), 300);
+    EXPECT_EQ(t.g.RowHeight(7), 600);
+    // the current cell's text
+    t.g.setRow(2);
+    t.g.setCol(3);
+    t.g.setText(QStringLiteral("记-5"));
+    EXPECT_EQ(t.g.TextMatrix(2, 3), QStringLiteral("记-5"));
+    EXPECT_EQ(t.g.Text(), QStringLiteral("记-5"));
+}
+
+// The two-row header of a balance table: 序号, 科目代码 and 科目名称 down both rows, each
+// amount heading over its 借 方 and 贷 方.
+TEST(FlexGrid, MergesInTheFixedRowsAndTheRowsBelow) {
+    ui::FlexGrid g;
+    g.setCols(7);
+    g.setRows(6);
+    g.setFixedRows(2);
+    const QStringList row0{QStringLiteral("序号"), QStringLiteral("科目代码"), QStringLiteral("科目名称"),
+                           QStringLiteral("年初余额"), QStringLiteral("年初余额"), QStringLiteral("本期发生"), QStringLiteral("本期发生")};
+    const QStringList row1{QStringLiteral("序号"), QStringLiteral("科目代码"), QStringLiteral("科目名称"),
+                           QStringLiteral("借 方"), QStringLiteral("贷 方"), QStringLiteral("借 方"), QStringLiteral("贷 方")};
+    for (int c = 0; c < 7; ++c) {
+        g.setTextMatrix(0, c, row0[c]);
+        g.setTextMatrix(1, c, row1[c]);
+    }
+    // rows 2-5: 科目代码 repeats in 2-4, and so does column 2 in 2-5 (the last row behind a
+    // different code), column 3 in 2-3 only after an empty cell in 4
+    const char* body[4][4] = {{"1", "1001", "x", "5"}, {"2", "1001", "x", "5"}, {"3", "1001", "x", ""}, {"4", "1002", "x", ""}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) g.setTextMatrix(r + 2, c, QString::fromUtf8(body[r][c]));
+    using R = ui::FlexCellRange;
+    EXPECT_EQ(g.MergedRange(0, 1), (R{0, 1, 0, 1}));   // nothing merges before merging is on
+    g.setMergeCells(ui::flexMergeFree);
+    for (int c = 0; c < 4; ++c) g.setMergeCol(c, true);
+    g.setMergeRow(0, true);
+    struct Case { const char* name; int row, col; R expected; };
+    const Case free[] = {
+        {"序号 down both header rows", 1, 0, {0, 0, 1, 0}},
+        {"科目名称 down both header rows", 0, 2, {0, 2, 1, 2}},
+        {"年初余额 across its two columns", 0, 4, {0, 3, 0, 4}},
+        {"本期发生 beyond the merging columns", 0, 6, {0, 5, 0, 6}},
+        {"借 方 and 贷 方 differ", 1, 3, {1, 3, 1, 3}},
+        {"a header text never merges with the rows below", 2, 1, {2, 1, 4, 1}},
+        {"column 2 merges all four rows", 3, 2, {2, 2, 5, 2}},
+        {"an empty cell merges with none", 4, 3, {4, 3, 4, 3}},
+        {"a row not merging keeps equal texts apart", 2, 2, {2, 2, 5, 2}},
+    };
+    for (const Case& c : free) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(g.MergedRange(c.row, c.col), c.expected);
+    }
+    // restricted rows: a cell merges down only where the cells to its left merge too
+    g.setMergeCells(ui::flexMergeRestrictRows);
+    const Case restricted[] = {
+        {"column 2 stops where 科目代码 changes", 3, 2, {2, 2, 4, 2}},
+        {"the row after it stands alone", 5, 2, {5, 2, 5, 2}},
+        {"the first merging column is free", 2, 1, {2, 1, 4, 1}},
+    };
+    for (const Case& c : restricted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(g.MergedRange(c.row, c.col), c.expected);
+    }
+    // the rows below the header become spans of the view once the event loop runs
+    g.show();
+    QApplication::processEvents();
+    EXPECT_EQ(g.rowSpan(0, 1), 3);
+    EXPECT_EQ(g.rowSpan(0, 2), 3);
+    EXPECT_EQ(g.rowSpan(3, 2), 1);
+    g.setMergeCells(ui::flexMergeNever);
+    QApplication::processEvents();
+    EXPECT_EQ(g.rowSpan(0, 1), 1);
+}
+
+TEST(FlexGrid, KeyMouseAndScrollEvents) {
+    RectGrid t;
+    ui::FlexGrid& g = t.g;
+    g.setFocus();
+    // KeyPress: the character, and a key the handler drops goes no further
+    std::vector<int> pressed;
+    g.onKeyPress = [&](int& key) {
+        pressed.push_back(key);
+        if (key == 13) key = 0;
+    };
+    int upCode = -1, upShift = -1;
+    g.onKeyUp = [&](int& code, int shift) {
+        upCode = code;
+        upShift = shift;
+    };
+    g.setRow(3);
+    g.setCol(2);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&g, &a);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(&g, &enter);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&g, &down);
+    EXPECT_EQ(pressed, (std::vector<int>{97, 13}));   // the arrow types no character
+    EXPECT_EQ(g.Row(), 4);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::sendEvent(&g, &up);
+    EXPECT_EQ(upCode, 40);
+    EXPECT_EQ(upShift, 1);
+
+    // MouseDown: the cell under the pointer is current already; MouseMove over the body and
+    // over the header, without a button
+    struct Mouse { int button, shift; double x, y; int row; };
+    std::vector<Mouse> downs, moves;
+    g.onMouseDown = [&](int b, int s, double x, double y) { downs.push_back({b, s, x, y, g.Row()}); };
+    g.onMouseMove = [&](int b, int s, double x, double y) { moves.push_back({b, s, x, y, g.Row()}); };
+    g.setTopRow(1);
+    g.setRow(5);
+    g.setCol(3);
+    const QRect cell = g.visualRect(g.gridModel()->index(5 - 1, 3));
+    const QPointF inside = cell.center();
+    QMouseEvent press(QEvent::MouseButtonPress, inside, g.viewport()->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    g.setRow(1);
+    QApplication::sendEvent(g.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, g.viewport()->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &release);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].button, 1);
+    EXPECT_EQ(downs[0].shift, 2);
+    EXPECT_EQ(downs[0].row, 5);
+    EXPECT_NEAR(downs[0].y, ui::toTwips(g.viewport()->mapTo(&g, inside.toPoint()).y()), 0.01);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), g.viewport()->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &move);
+    QApplication::sendEvent(g.horizontalHeader()->viewport(), &move);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].button, 0);
+    EXPECT_GT(moves[0].y, moves[1].y);   // the header lies above the rows
+
+    // Scroll: TopRow moved by code or by the scroll bar
+    int scrolled = 0;
+    g.onScroll = [&] { ++scrolled; };
+    g.setTopRow(20);
+    EXPECT_EQ(scrolled, 1);
+    g.verticalScrollBar()->setValue(5);
+    EXPECT_EQ(scrolled, 2);
+    EXPECT_EQ(g.TopRow(), 6);
+}
+
+TEST(TreeView, MouseMoveReportsThePointer) {
+    ui::TreeView t;
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("A1001"), QStringLiteral("1001  库存现金"));
+    t.resize(300, 200);
+    t.show();
+    QApplication::processEvents();
+    int calls = 0;
+    double y = -1;
+    t.onMouseMove = [&](int button, int, double, double py) {
+        ++calls;
+        EXPECT_EQ(button, 0);
+        y = py;
+    };
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), t.viewport()->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(t.viewport(), &move);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(y, ui::toTwips(t.viewport()->mapTo(&t, QPoint(10, 10)).y()), 0.01);
 }

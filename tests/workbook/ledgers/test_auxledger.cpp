@@ -43,7 +43,8 @@ protected:
     sheet::Worksheet& vouchers() { return book->sheet(layout::kVoucherSheet); }
     std::vector<ledgers::LedgerLine> lines(const QString& item) {
         const readers::SheetColumns v(vouchers(), ledgers::itemVoucherColumns());
-        return ledgers::itemLines(v, item);
+        const readers::SheetColumns o(book->sheet(layout::kItemOpeningSheet), ledgers::itemOpeningColumns());
+        return ledgers::itemLines(v, o, item, 2024);
     }
     // One line per table row: month key, 摘要 (trimmed), debit, credit, side, balance, account.
     static QStringList rows(const std::vector<ledgers::LedgerLine>& ls) {
@@ -72,13 +73,42 @@ TEST_F(ItemLedger, TakesTheItemAndItsSubItemsAcrossAccounts) {
         // a one-digit category takes every item of it, also a 核算项目 of two characters
         {"3", {"2024-01|借款|100||借|100|1221", "2024-01|费用|40||借|140|6602", "2024-01|还款||60|借|80|1002",
                "2024-01|短|9||借|89|1002", "2024-01|本月合计|149|60|借|89|", "2024-01|本年累计|149|60|借|89|"}},
-        // 30 is shorter than 3002: left out; 3002 takes only its line
-        {"3002", {"2024-01|还款||60|借|-60|1002", "2024-01|本月合计|0|60|借|-60|", "2024-01|本年累计|0|60|借|-60|"}},
+        // 30 is shorter than 3002: left out; 3002 takes only its line, a balance on the credit side
+        {"3002", {"2024-01|还款||60|贷|60|1002", "2024-01|本月合计|0|60|贷|60|", "2024-01|本年累计|0|60|贷|60|"}},
         {"4", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         EXPECT_EQ(rows(lines(QString::fromUtf8(c.item))), c.want);
+    }
+}
+
+// The item's openings of 项目核算科目期初余额表, over every account and its sub-items, open the
+// ledger; the balance stands on the side it falls on.
+TEST_F(ItemLedger, OpeningsOpenTheLedger) {
+    book->itemOpening(QStringLiteral("1221"), QStringLiteral("4001"), 3000, 0)
+        .itemOpening(QStringLiteral("1221"), QStringLiteral("400101"), 200, 0)
+        .itemOpening(QStringLiteral("6602"), QStringLiteral("4001"), 0, 50)
+        .itemOpening(QStringLiteral("1221"), QStringLiteral("4002"), 900, 0);    // another item
+    book->line({2024, 2, 5, QStringLiteral("1221"), {}, 140.0, QStringLiteral("记-1"), QStringLiteral("还款"), {}, {}, {}, {}, {}, QStringLiteral("4001")})
+        .line({2024, 3, 6, QStringLiteral("1002"), {}, 3010.0, QStringLiteral("记-2"), QStringLiteral("还清"), {}, {}, {}, {}, {}, QStringLiteral("400101")})
+        .line({2024, 3, 7, QStringLiteral("1002"), {}, 200.0, QStringLiteral("记-3"), QStringLiteral("多还"), {}, {}, {}, {}, {}, QStringLiteral("4001")});
+    // 凭证表's first line is February's: the opening row stands there and closes no month
+    EXPECT_EQ(rows(lines(QStringLiteral("4001"))), (QStringList{
+        "2024-02|期初余额|||借|3150|", "2024-02|还款||140|借|3010|1221", "2024-02|本月合计|0|140|借|3010|",
+        "2024-02|本年累计|0|140|借|3010|", "2024-03|还清||3010|平|0|1002", "2024-03|多还||200|贷|200|1002",
+        "2024-03|本月合计|0|3210|贷|200|", "2024-03|本年累计|0|3350|贷|200|"}));
+    // openings alone: the opening row without totals; openings that net to 0: no row
+    EXPECT_EQ(rows(lines(QStringLiteral("4002"))), (QStringList{"2024-02|期初余额|||借|900|"}));
+    book->itemOpening(QStringLiteral("6602"), QStringLiteral("4002"), 0, 900);
+    EXPECT_EQ(rows(lines(QStringLiteral("4002"))), QStringList());
+    // an opening that does not read stops naming its cell
+    book->sheet(layout::kItemOpeningSheet).Cells(3, 8).setValue(CellValue::text(QStringLiteral("三千")));
+    try {
+        lines(QStringLiteral("4001"));
+        ADD_FAILURE() << "no stop";
+    } catch (const ui::CommandStop& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("第 3 行 H 列"))) << e.message().toStdString();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
 
@@ -267,6 +268,79 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
         EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
         const sheet::Application& a = app::spreadsheetApplication();
         EXPECT_TRUE(a.EnableEvents && a.ScreenUpdating && a.DisplayAlerts);
+    }
+}
+
+// In the comprehensive auxiliary mode the list holds items: the export writes the ledgers of
+// those that have openings or lines, each as its single build, and leaves the list and the
+// used-accounts setting alone. A mode picked but not applied leaves accounts in the list, and
+// their ledgers go out. Items with nothing to show stop the export with a message.
+TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
+    book->item(QStringLiteral("3001"), 1, QStringLiteral("张三")).item(QStringLiteral("3002"), 1, QStringLiteral("李四"));
+    book->item(QStringLiteral("3003"), 1, QStringLiteral("王五")).itemOpening(QStringLiteral("1002"), QStringLiteral("3003"), 500, 0);
+    book->line({2024, 3, 9, QStringLiteral("1002"), 20.0, {}, QStringLiteral("记-4"), QStringLiteral("收回"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+        .line({2024, 3, 9, QStringLiteral("6602"), {}, 20.0, QStringLiteral("记-4"), QStringLiteral("收回"), {}, {}, {}, {}, {}, QStringLiteral("3001")});
+    app::AttachSpreadsheet();
+    const QStringList items = {QStringLiteral("3001          张三"), QStringLiteral("3002          李四"), QStringLiteral("3003          王五")};
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_usedAccountsOnly = 0;
+    o.g_auxMode = o.g_shownAuxMode = 3;
+    // 3001 with lines of two accounts, 3002 with nothing (left out), 3003 with an opening only
+    QStringList want;
+    for (const QString& item : {items[0], items[2]}) {
+        app::state().flags.g_exportingLedgers = -1;
+        EXPECT_TRUE(ledgers::buildItemLedger(item, nullptr));
+        app::state().flags.g_exportingLedgers = 0;
+        want << dump(*book->wb->findSheet(ledgers::kDetailSheet));
+        book->wb->deleteSheet(book->wb->findSheet(ledgers::kDetailSheet));
+    }
+    page.list = items;
+    {
+        ui::ScriptedAnswerer answers;
+        const QString path = ledgers::exportLedgers(page, dir.path());
+        ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(answers.lastMessage(), QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"));
+        EXPECT_EQ(page.list, items);
+        EXPECT_EQ(o.g_usedAccountsOnly, 0);
+        EXPECT_EQ(o.g_auxMode, 3);
+        sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->SheetCount(), 3);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(out->Sheets(i + 2)->Name(), QStringLiteral("明细账%1").arg(i + 1));
+            EXPECT_EQ(dump(*out->Sheets(i + 2)), want[i]) << i;
+        }
+        EXPECT_EQ(cellText(*out->Sheets(2), 1, 1), ledgers::kItemLedgerTitle);
+        EXPECT_EQ(cellText(*out->Sheets(3), 6, 8), QStringLiteral("500"));
+        out->Close(false);
+        app::spreadsheetApplication().setActiveWorkbook(book->wb);
+        QFile::remove(path);
+    }
+    {
+        // picked in the dialog, not applied: the list holds accounts and their ledgers go out
+        o.g_shownAuxMode = 1;
+        o.g_usedAccountsOnly = 1;
+        page.list = {QStringLiteral("1002  银行存款")};
+        ui::ScriptedAnswerer answers;
+        const QString path = ledgers::exportLedgers(page, dir.path());
+        ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+        sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(cellText(*out->Sheets(2), 1, 1), QStringLiteral("银行存款  明细账"));
+        EXPECT_EQ(o.g_auxMode, 3);
+        out->Close(false);
+        app::spreadsheetApplication().setActiveWorkbook(book->wb);
+        QFile::remove(path);
+    }
+    {
+        o.g_shownAuxMode = 3;
+        page.list = {items[1]};
+        const int sheetsBefore = book->wb->SheetCount();
+        ui::ScriptedAnswerer answers;
+        EXPECT_TRUE(ledgers::exportLedgers(page, dir.path()).isEmpty());
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有可导出的明细账"))) << answers.lastMessage().toStdString();
+        EXPECT_EQ(book->wb->SheetCount(), sheetsBefore);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
 

@@ -142,13 +142,14 @@ TEST_F(MultiColumn, ChildrenByTheStructuresDigits) {
 }
 
 // Which side fills the columns; modes outside 1-3 give the names only and leave the
-// template's caption.
+// template's caption. Mode 3 shows a line with both amounts by its net amount, so that its
+// column sums agree with the month's debits less credits.
 TEST_F(MultiColumn, Modes) {
     struct Case { int mode; QStringList cells; QString sum, caption; };
     const Case cases[] = {
         {1, {"0", "100", "", "60"}, "160", QStringLiteral("借方明细")},
         {2, {"250", "30", "40", ""}, "320", QStringLiteral("贷方明细")},
-        {3, {"-250", "100", "-40", "60"}, "-130", QStringLiteral("借方明细（贷方以负数列示）")},
+        {3, {"-250", "70", "-40", "60"}, "-160", QStringLiteral("借方明细（贷方以负数列示）")},
         {0, {"", "", "", ""}, "0", QStringLiteral("多栏明细")},
     };
     for (const Case& c : cases) {
@@ -159,7 +160,7 @@ TEST_F(MultiColumn, Modes) {
         LedgerBook b;
         chart(b, 3);
         b.line({2024, 1, 1, childCode(2), 0.0, 250.0});
-        b.line({2024, 1, 2, childCode(2), 100.0, 30.0});
+        b.line({2024, 1, 2, childCode(2), 100.0, 30.0});   // both amounts
         b.line({2024, 1, 3, childCode(2), {}, 40.0});
         b.line({2024, 1, 4, childCode(2), 60.0, {}});
         sheet::Worksheet& ws = build(b);

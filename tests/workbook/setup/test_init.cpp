@@ -11,6 +11,7 @@
 #include "templates/charts.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/init.h"
+#include "workbook/setup/voucherlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,62 @@ TEST(Initialisation, MissingTemplateChangesNothing) {
         EXPECT_EQ(b.str(layout::kChartSheet, 3, 3), "自编科目");
         EXPECT_EQ(b.str(layout::kVoucherSheet, 3, 2), "记-1");
         EXPECT_TRUE(b.app->EnableEvents);
+        app::resetState();
+    }
+}
+
+// A 凭证表 protected with a password (by the protection window) goes only with that password:
+// asked first with the window's hint, checked as the window checks it; a cancel, a password
+// of the wrong form or a wrong one changes nothing. Without a password nothing is asked.
+TEST(Initialisation, AProtectedVoucherSheetAsksForItsPassword) {
+    struct Case {
+        const char* name;
+        const char* password;     // of the protection; "" protects without one
+        bool cancel;
+        const char* typed;
+        const char* message;      // "" completes
+    } const cases[] = {
+        {"cancelled", "1234", true, "", nullptr},
+        {"wrong form", "1234", false, "0123", "密码输入要求为：四位数字，首位非0."},
+        {"empty", "1234", false, "", "密码输入要求为：四位数字，首位非0."},
+        {"wrong", "1234", false, "4321", "提示： 密码输入不正确。"},
+        {"right", "1234", false, "1234", ""},
+        {"no password", "", false, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b(0);
+        fill(b);
+        setup::protectVoucherSheet(*b.wb, 5, QString::fromUtf8(c.password));
+        const int sheets = b.wb->SheetCount();
+        app::attachWorkbook(b.wb);
+        ui::ScriptedAnswerer answers;
+        if (c.cancel) answers.pushInputCancel();
+        else if (c.typed) answers.pushInput(QString::fromUtf8(c.typed));
+        const bool completes = c.message && !*c.message;
+        EXPECT_EQ(setup::runInitialisation(0), completes);
+        const auto inputs = std::count_if(answers.shown().begin(), answers.shown().end(),
+                                          [](const ui::ShownDialog& d) { return d.kind == ui::ShownDialog::Input; });
+        EXPECT_EQ(inputs, c.typed || c.cancel ? 1 : 0);
+        if (inputs) {
+            EXPECT_TRUE(answers.shown().front().text.contains(QStringLiteral("密码限定为非0开头四位纯数字")));
+            EXPECT_EQ(answers.shown().front().title, QStringLiteral("凭证表 数据保护设置"));
+        }
+        if (completes) {
+            EXPECT_EQ(b.str(layout::kVoucherSheet, 3, 2), "");
+            EXPECT_FALSE(b.wb->Sheets(layout::kVoucherSheet)->ProtectContents());
+        } else {
+            if (c.message) {
+                EXPECT_EQ(answers.lastMessage(), QString::fromUtf8(c.message));
+            } else {
+                EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+            }
+            EXPECT_EQ(b.wb->SheetCount(), sheets);
+            EXPECT_EQ(b.str(layout::kVoucherSheet, 3, 2), "记-1");
+            EXPECT_EQ(b.str(layout::kSettingsSheet, 3, 3), "旧1");
+            EXPECT_TRUE(b.wb->Sheets(layout::kVoucherSheet)->ProtectContents());
+            EXPECT_TRUE(b.wb->Sheets(layout::kVoucherSheet)->opensProtection(QString::fromUtf8(c.password)));
+        }
         app::resetState();
     }
 }

@@ -6,6 +6,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/export.h"
+#include "workbook/statements/incomevariants.h"
 
 using namespace statements;
 using sheet::CellValue;
@@ -309,6 +310,29 @@ TEST_F(ExportTest, SampleFirstQuarterWithEveryBox) {
         EXPECT_EQ(cents(cf->Cells(closingRow, 3).Value()), cents(bs->RangeA1(QStringLiteral("C6")).Value()));
     }
     expectPanelPeriod();
+}
+
+// An item left in the panel's label by 辅助核算利润表 stays out of the year export: its
+// income statements are the whole account set's.
+TEST_F(ExportTest, TheRememberedItemStaysOutOfTheExport) {
+    open();
+    const QString y = QString::number(app::state().link.g_lastVoucherYear);
+    auto run = [&](const QString& caption) {
+        incomePanelHooks().itemCaption = [caption] { return caption; };
+        const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {false, true, false, false, false}});
+        std::pair<QString, qint64> r;
+        if (!o.book) { ADD_FAILURE() << o.message.toStdString(); return r; }
+        sheet::Worksheet* is = o.book->Sheets(QStringLiteral("利润表3"));
+        r = {is->RangeA1(QStringLiteral("A3")).Text(), statementtest::cents(is->RangeA1(QStringLiteral("C5")).Value())};
+        o.book->Close(false);
+        return r;
+    };
+    const auto whole = run(kNoItemCaption);
+    const auto item = run(QStringLiteral("3003    销售部"));
+    incomePanelHooks() = {};
+    EXPECT_FALSE(whole.first.contains(QStringLiteral("销售部")));
+    EXPECT_NE(whole.second, 0);
+    EXPECT_EQ(item, whole);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
@@ -42,9 +42,9 @@ protected:
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         app::resetState();
         balances::resetState();
-        booktool::BigBookOptions options;
+        bookgen::BigBookOptions options;
         options.system = GetParam().system;
-        wb = booktool::buildBigBook(a, 300, 3000, 2025, options);
+        wb = bookgen::buildBigBook(a, 300, 3000, 2025, options);
     }
     void TearDown() override {
         sheet::Application& a = app::spreadsheetApplication();

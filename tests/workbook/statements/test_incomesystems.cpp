@@ -12,7 +12,7 @@
 #include "templates/charts.h"
 #include "templates/generator.h"
 #include "templates/income_templates.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
@@ -485,9 +485,9 @@ protected:
 TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
     const BottomCase& c = GetParam();
     closeAll();
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.system = c.system;
-    sheet::Workbook* wb = booktool::buildBigBook(app::spreadsheetApplication(), 80, 600, 2025, options);
+    sheet::Workbook* wb = bookgen::buildBigBook(app::spreadsheetApplication(), 80, 600, 2025, options);
     attach(wb);
     ui::ScriptedAnswerer answers;
     const IncomeRun run = newFormatRun(common::workbookSystemOrSmallEnterprise(c.system));

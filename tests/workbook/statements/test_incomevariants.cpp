@@ -489,13 +489,19 @@ TEST_F(VariantBook, ItemNameIsEmptiedAfterAStoppedRunToo) {
 
 // ---- 利润表04 ----
 
-TEST_F(VariantBook, Form04InterestLinesCountCreditMinusDebit) {
+// Interest income (line 9) counts credit minus debit; interest expense (line 8) by its
+// account's 余额方向, positive as the 小企业准则 form's line 19 shows the same account.
+TEST_F(VariantBook, Form04InterestLinesArePositive) {
     make(0, {{2025, 3, "记-1", "560301", "利息收入", 0, 50}, {2025, 3, "记-1", "1002", "银行存款", 50, 0},
-             {2025, 3, "记-2", "560303", "利息支出", 80, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 80}});
+             {2025, 3, "记-2", "560303", "利息支出", 80, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 80},
+             {2025, 3, "记-3", "560303", "利息支出", 0, 5}, {2025, 3, "记-3", "1002", "银行存款", 5, 0}});
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+    const double line19 = at(23, 3);
     ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(at(13, 3), 50);    // line 9
-    EXPECT_DOUBLE_EQ(at(12, 3), -80);   // line 8: interest expense shows negative
-    EXPECT_DOUBLE_EQ(at(11, 3), 30);    // line 7 财务费用, debit minus credit
+    EXPECT_DOUBLE_EQ(at(12, 3), 75);    // line 8
+    EXPECT_DOUBLE_EQ(at(12, 3), line19);
+    EXPECT_DOUBLE_EQ(at(11, 3), 25);    // line 7 财务费用, debit minus credit
 }
 
 TEST_F(VariantBook, Form04FillsReportLinesAfterTheChecks) {

@@ -5,6 +5,7 @@
 #include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
+#include "workbook/statements/incomevariants.h"
 #include "workbook/statements/indicators.h"
 
 #include <cmath>
@@ -397,6 +398,40 @@ TEST_F(IndicatorRun, TemplateCellsTheIndicatorsReadAreFormulas) {
     for (const auto& [name, list] : cells)
         for (const QString& a1 : list)
             EXPECT_TRUE(wb->Sheets(name)->RangeA1(a1).HasFormula()) << name.toStdString() << ' ' << a1.toStdString();
+}
+
+// An item left in the panel's label by 辅助核算利润表 stays out of the indicator table: its
+// income statements are the whole account set's, headed with the unit's name.
+TEST_F(IndicatorRun, TheRememberedItemStaysOutOfTheIndicators) {
+    open();
+    const int y = app::state().link.g_lastVoucherYear;
+    struct Run {
+        QString a3;
+        qint64 revenue = 0;
+        std::map<QString, QString> indicators;
+    };
+    auto run = [&](const QString& caption) {
+        incomePanelHooks().itemCaption = [caption] { return caption; };
+        const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), false);
+        Run r;
+        if (!o.book) { ADD_FAILURE() << o.message.toStdString(); return r; }
+        sheet::Worksheet* is = o.book->findSheet(QStringLiteral("利润表%1-%2").arg(y).arg(app::state().link.g_lastVoucherMonth));
+        if (!is) { ADD_FAILURE() << "no income statement"; return r; }
+        r.a3 = is->RangeA1(QStringLiteral("A3")).Text();
+        r.revenue = statementtest::cents(is->RangeA1(QStringLiteral("C5")).Value());
+        sheet::Worksheet* ind = o.book->Sheets(kIndicatorSheet);
+        for (int row = 8; row <= 44; ++row) r.indicators[QString::number(row)] = ind->Cells(row, 4).Text();
+        o.book->Close(false);
+        return r;
+    };
+    const Run whole = run(kNoItemCaption);
+    const Run item = run(QStringLiteral("3003    销售部"));
+    incomePanelHooks() = {};
+    EXPECT_FALSE(whole.a3.contains(QStringLiteral("销售部")));
+    EXPECT_NE(whole.revenue, 0);
+    EXPECT_EQ(item.a3, whole.a3);
+    EXPECT_EQ(item.revenue, whole.revenue);
+    EXPECT_EQ(item.indicators, whole.indicators);
 }
 
 } // namespace

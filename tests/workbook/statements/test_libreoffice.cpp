@@ -9,7 +9,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "support/test_env.h"
-#include "tools/booktool/bigbook.h"
+#include "tools/bookgen/bigbook.h"
 #include "workbook/balances/state.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
@@ -48,9 +48,9 @@ TEST(BalanceSheetInLibreOffice, RecalculatedTotalsEqualOurs) {
     while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
     app::resetState();
     balances::resetState();
-    booktool::BigBookOptions options;
+    bookgen::BigBookOptions options;
     options.system = 0;
-    sheet::Workbook* wb = booktool::buildBigBook(a, 200, 2000, 2025, options);
+    sheet::Workbook* wb = bookgen::buildBigBook(a, 200, 2000, 2025, options);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);

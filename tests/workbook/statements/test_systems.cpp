@@ -38,6 +38,8 @@ struct SystemCase {
     std::vector<Line> vouchers;            // one voucher in February
     std::vector<std::pair<Result (*)(), int>> sheets;   // command and the row of its totals
     const char* restrictedLeafOf = nullptr; // a 损益类（限定性） sub-account added under it
+    std::vector<Result (*)()> notOffered = {};   // formats the system's report tab does not offer
+    const char* name = "";
 };
 
 void setChartLine(Worksheet* chart, const QString& code, double dr, double cr) {
@@ -59,10 +61,10 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
          {{runBalanceSheet, 38}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}},
         {10, {{"1001", 5000, 0}, {"1501", 8000, 0}, {"1502", 0, 2000}, {"3101", 0, 11000}},
          {{"1002", 3000, 0}, {"4101", 0, 3000}, {"5201", 500, 0}, {"1001", 0, 500}},
-         {{runBalanceSheet, 35}, {runBalanceSheetSmallEnterprise, 36}}, "4101"},
+         {{runBalanceSheet, 35}, {runBalanceSheetSmallEnterprise, 36}}, "4101", {runBalanceSheetOldFormat}, "民间非营利组织会计制度"},
         {20, {{"1001", 5000, 0}, {"1601", 8000, 0}, {"1602", 0, 2000}, {"3001", 0, 11000}},
          {{"1002", 3000, 0}, {"4001", 0, 3000}, {"5001", 500, 0}, {"1001", 0, 500}, {"8001", 3000, 0}, {"6001", 0, 3000}},
-         {{runBalanceSheet, 0}}},
+         {{runBalanceSheet, 0}}, nullptr, {runBalanceSheetOldFormat, runBalanceSheetSmallEnterprise}, "政府会计制度"},
         {30, {{"1001", 5000, 0}, {"1051", 8000, 0}, {"1052", 0, 2000}, {"3001", 0, 11000}},
          {{"1002", 3000, 0}, {"5001", 0, 3000}, {"5041", 500, 0}, {"1001", 0, 500}},
          {{runBalanceSheet, 27}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}},
@@ -133,6 +135,17 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
             EXPECT_EQ(cents(ws->Cells(30, 8).Value()), 70000);
             EXPECT_EQ(cents(ws->Cells(29, 8).Value()), 1100000 + 300000 - 50000);
         }
+    }
+    // A format the system has no template for by design says so, and names no upgrade; the
+    // last balance sheet stays.
+    for (Result (*run)() : c.notOffered) {
+        answers.clear();
+        const QString before = wb->findSheet(kBalanceSheet)->Cells(5, 1).Text();
+        EXPECT_EQ(run(), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("不适用于%1的账套").arg(QString::fromUtf8(c.name))))
+            << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("升级")));
+        EXPECT_EQ(wb->findSheet(kBalanceSheet)->Cells(5, 1).Text(), before);
     }
     while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
 }

@@ -200,4 +200,26 @@ TEST(ClosingLines, ItemRows) {
     EXPECT_EQ(shown(list), expected);
 }
 
+// Item rows are the leaves of their account whatever the lengths of the item codes: a short
+// code before a longer one, a level-1 account with items, the unassigned row last.
+TEST(ClosingLines, ItemRowsOfAnyCodeLength) {
+    LineListInput in = smallEnterprise(5);
+    in.items = true;
+    in.rows = {row(" 5001", "主营业务收入", kPL, "贷", 350),
+               row(" 5001 1122", "丙公司", kPL, "贷", 100),
+               row(" 5001 1150002", "卷烟厂", kPL, "贷", 200),
+               row(" 5001 1150003", "物流公司", kPL, "贷", 0),
+               row(" 5001 21", "乙", kPL, "贷", 30),
+               row(" 5001 xxxx", "辅助核算未分类", kPL, "贷", 20)};
+    const LineList list = vouchers::closing::buildLineList(in);
+    const QStringList expected = {
+        QStringLiteral("5月份损益结转|5001|1122|10000|"),
+        QStringLiteral("5月份损益结转|5001|1150002|20000|"),
+        QStringLiteral("5月份损益结转|5001|21|3000|"),
+        QStringLiteral("5月份损益结转|5001||2000|"),
+        QStringLiteral("结转5月份主营业务收入|3103|||35000"),
+    };
+    EXPECT_EQ(shown(list), expected);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "support/test_env.h"
+#include "support/uncached.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
@@ -41,14 +42,22 @@ qint64 cents(const CellValue& v) {
 class PeriodEndSample : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        open(QStringLiteral("示例账套.xlsx"));
+        if (!HasFatalFailure()) attach();
+    }
+    // A workbook the build generated, opened with nothing attached yet.
+    void open(const QString& generated) {
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/") + generated);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         app::resetState();
         balances::resetState();
         wb = app::spreadsheetApplication().Open(path);
+        ws = wb->Sheets(layout::kVoucherSheet);
+    }
+    void attach() {
+        ws = wb->Sheets(layout::kVoucherSheet);
         app::attachWorkbook(wb);
         app::AttachSpreadsheet();
-        ws = wb->Sheets(layout::kVoucherSheet);
         vouchers::periodEndHooks().draw = [] { return 99; };
         vouchers::registerProcedures(app::spreadsheetApplication());
     }
@@ -176,6 +185,107 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
     EXPECT_FALSE(answers.messages().isEmpty());
     EXPECT_EQ(ws->UsedRange().RowsCount(), used);
     EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
+}
+
+// The blank account set of the small-enterprise system with 5001 kept by customer items and
+// two May vouchers crediting it for item 1122 and for item 1150002, whose code is longer.
+class TemplateBook : public PeriodEndSample {
+protected:
+    void SetUp() override {
+        open(QStringLiteral("01reruzirizedudo2010.xlsm"));
+        if (HasFatalFailure()) return;
+        sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
+        for (int r = 3; r < 400; ++r)
+            if (chart->Cells(r, 1).Text() == QStringLiteral("5001")) chart->Cells(r, 7).setValue(CellValue::text(QStringLiteral("1 客户核算")));
+        struct Line {
+            int day;
+            const char* number;
+            const char* code;
+            double debit, credit;
+            const char* item;
+        } const lines[] = {{10, "记-1", "1001", 100, 0, ""}, {10, "记-1", "5001", 0, 100, "1122"},
+                           {20, "记-2", "1001", 200, 0, ""}, {20, "记-2", "5001", 0, 200, "1150002"}};
+        int r = layout::kFirstDataRow;
+        for (const Line& l : lines) {
+            ws->Cells(r, 1).setDate(vb::DateSerial(2024, 5, l.day));
+            ws->Cells(r, 2).setValue(CellValue::text(QString::fromUtf8(l.number)));
+            ws->Cells(r, 3).setValue(CellValue::text(QStringLiteral("销售")));
+            ws->Cells(r, 4).setValue(CellValue::number(QString::fromUtf8(l.code).toDouble()));
+            if (l.debit) ws->Cells(r, 6).setValue(l.debit);
+            if (l.credit) ws->Cells(r, 7).setValue(l.credit);
+            if (*l.item) ws->Cells(r, 13).setValue(CellValue::number(QString::fromUtf8(l.item).toDouble()));
+            ++r;
+        }
+        attach();
+    }
+    // The workbook saved, stored again as a writer that leaves calculation to the reader stores
+    // it (no formula keeps its value) and opened from there.
+    void reopenWithoutValues() {
+        const QString saved = scratch.file(QStringLiteral("book.xlsm")), bare = scratch.file(QStringLiteral("bare.xlsm"));
+        wb->SaveAs(saved);
+        wb->Close(false);
+        app::resetState();
+        ASSERT_GT(zt::test::copyWithoutFormulaValues(saved, bare), 100);
+        wb = app::spreadsheetApplication().Open(bare);
+        attach();
+    }
+    zt::test::ScratchDir scratch;
+};
+
+// Every item row is closed, whatever the length of the item code after it, and the account
+// and its items stand at zero afterwards.
+TEST_F(TemplateBook, EveryItemRowIsClosed) {
+    vouchers::closing::Request rq = march(true);
+    rq.yearText = QStringLiteral("2024");
+    rq.monthText = QStringLiteral("5");
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(rq);
+    ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
+    const QMap<QString, qint64> expected = {{QStringLiteral("5001|1122"), 10000}, {QStringLiteral("5001|1150002"), 20000},
+                                            {QStringLiteral("3103|"), -30000}};
+    EXPECT_EQ(voucherAt(o.firstRow, o.number, true), expected);
+
+    app::state().period.g_reportYear = 2024;
+    app::state().period.g_reportEndMonth = 5;
+    app::state().flags.g_showAuxDetail = 1;
+    ASSERT_TRUE(balances::ComputeAccountBalances());
+    const sheet::Block& rows = balances::state().g_balanceRows;
+    QStringList seen;
+    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
+        const QString code = app::cellText(rows(r, 1));
+        if (!code.startsWith(QStringLiteral(" 5001"))) continue;
+        seen << code;
+        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << code.toStdString();
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral(" 5001 1122")) && seen.contains(QStringLiteral(" 5001 1150002"))) << seen.join(u',').toStdString();
+}
+
+// A register whose formulas carry no values, as a library that leaves calculation to the
+// reader writes it: the monthly amounts are computed on opening and booked.
+TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    assets->Unprotect(layout::kFixedAssetPassword);
+    assets->Cells(4, 1).setValue(CellValue::text(QStringLiteral("GD001")));
+    assets->Cells(4, 2).setValue(CellValue::text(QStringLiteral("货车")));
+    assets->Cells(4, 5).setDate(vb::DateSerial(2022, 6, 15));
+    assets->Cells(4, 9).setValue(4.0);
+    assets->Cells(4, 10).setValue(168000.0);
+    assets->Cells(4, 11).setValue(560223.0);
+    assets->Cells(4, 12).setValue(0.05);
+    assets->Cells(4, 21).setValue(1602.0);
+    assets->Cells(2, 12).setDate(vb::DateSerial(2024, 9, 30));
+    for (int r : {7, 8}) {   // September's one voucher, after which the depreciation goes
+        ws->Cells(r, 1).setDate(vb::DateSerial(2024, 9, 5));
+        ws->Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-1")));
+        ws->Cells(r, 4).setValue(r == 7 ? 1001.0 : 1002.0);
+        ws->Cells(r, r == 7 ? 6 : 7).setValue(50.0);
+    }
+    reopenWithoutValues();
+    assets = wb->Sheets(layout::kFixedAssetSheet);
+    EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
 }
 
 TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {

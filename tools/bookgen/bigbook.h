@@ -1,19 +1,19 @@
 #pragma once
-// A generated account set for timing the balance tables and statements.
+// A generated account-set workbook for timing the balance tables and statements.
 // Without a system: a three-level chart of about `accounts` accounts and `lines` voucher
 // lines (two-line vouchers, in date order, over the two years before `year`'s end).
 // With a system (0, 10, 20, 30): that system's template with its preset chart and sub-accounts
 // up to `accounts` (a third under income and expense accounts), a balanced opening, about
 // `lines` lines of business vouchers over the twelve months of `year` (and of the year
 // before with `years` 2), and at each month's end a closing voucher into the result account
-// with 结转 in its summary.
+// with 结转 in its summary: the book of systembook.h, which dbbook.h writes as a database.
 
 namespace sheet {
 class Application;
 class Workbook;
 }
 
-namespace booktool {
+namespace bookgen {
 
 struct BigBookOptions {
     // Every voucher gets a summary of its own, as in a real book; otherwise all lines share
@@ -31,4 +31,9 @@ struct BigBookOptions {
 sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year,
                               const BigBookOptions& options = {});
 
-} // namespace booktool
+struct SystemBook;
+// The workbook of a generated system book: the system's template with the book's chart and
+// 凭证表 (column U as typing keeps it).
+sheet::Workbook* writeWorkbookBook(sheet::Application& app, const SystemBook& book);
+
+} // namespace bookgen

@@ -1,0 +1,104 @@
+#include "database/window/periods.h"
+
+#include "platform/vb/vb.h"
+
+namespace dbwindow {
+
+namespace {
+
+std::optional<int> digitsAt(const QString& text, int from, int count) {
+    if (text.size() < from + count) return std::nullopt;
+    const QString part = text.mid(from, count);
+    for (QChar c : part)
+        if (!c.isDigit() || c.unicode() > 0x7F) return std::nullopt;
+    return part.toInt();
+}
+
+} // namespace
+
+VoucherSpan voucherSpan(const app::SpreadsheetLink& link) {
+    return {link.g_firstVoucherYear, link.g_firstVoucherMonth, link.g_lastVoucherYear, link.g_lastVoucherMonth,
+            link.g_lastVoucherRow};
+}
+
+QString reportDateText(int year, int month) {
+    return QStringLiteral("%1 年 %2 月 %3 日").arg(year).arg(month).arg(vb::DaysInMonth(year, month));
+}
+
+QString periodText(PeriodText kind, int year, int month) {
+    const QString y = QString::number(year), mm = monthItem(month);
+    switch (kind) {
+    case PeriodText::A: return QStringLiteral("期间： ") + y + QStringLiteral(" 年 01 月 - ") + y + QStringLiteral(" 年 ") + mm + QStringLiteral(" 月");
+    case PeriodText::B: return y + QStringLiteral(" 年 ") + mm + QStringLiteral(" 月 ") + QString::number(vb::DaysInMonth(year, month)) + QStringLiteral(" 日");
+    case PeriodText::C: return y + QStringLiteral(" 年 ") + mm + QStringLiteral(" 月份");
+    }
+    return QString();
+}
+
+std::optional<YearMonth> readPeriodText(PeriodText kind, const QString& text) {
+    const bool a = kind == PeriodText::A;
+    const auto year = digitsAt(text, a ? 4 : 0, 4);
+    const auto month = digitsAt(text, a ? 25 : 7, 2);
+    if (!year || !month) return std::nullopt;
+    return YearMonth{*year, *month};
+}
+
+void applyReportDefaults(app::ReportPeriod& period, const VoucherSpan& span, bool statement) {
+    if (period.g_reportYear == 0) period.g_reportYear = span.lastYear;
+    if (period.g_reportEndMonth == 0) period.g_reportEndMonth = span.lastMonth;
+    if (statement && period.g_reportStartMonth == 0) period.g_reportStartMonth = period.g_reportEndMonth;
+}
+
+std::optional<PeriodPage> periodPage(int tab) {
+    using T = PeriodText;
+    switch (tab) {
+    case 23: return PeriodPage{23, T::A, 1, false, true};
+    case 29: return PeriodPage{29, T::B, 0, false, true};
+    case 33: return PeriodPage{33, T::B, 0, false, true};
+    case 37: return PeriodPage{37, T::C, 0, true, true};
+    case 41: return PeriodPage{41, T::C, 0, true, true};
+    case 42: return PeriodPage{42, T::C, 0, true, true};
+    case 46: return PeriodPage{46, T::C, 0, true, false};
+    case 47: return PeriodPage{47, T::C, 0, true, false};
+    default: return std::nullopt;
+    }
+}
+
+QStringList yearItems(int first, int last) {
+    QStringList out;
+    for (int y = first; y <= last; ++y) out << QString::number(y);
+    return out;
+}
+
+QString monthItem(int month) { return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')); }
+
+QStringList monthItems(int from, int to) {
+    QStringList out;
+    for (int m = std::max(from, 1); m <= std::min(to, 12); ++m) out << monthItem(m);
+    return out;
+}
+
+std::optional<int> listNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+QStringList monthsOnOpening(int selectedYear, const VoucherSpan& span) {
+    return selectedYear != span.lastYear ? monthItems(1, 12) : monthItems(1, span.lastMonth);
+}
+
+QStringList monthsOfYear(int year, const VoucherSpan& span) {
+    if (span.firstYear == span.lastYear) return monthItems(span.firstMonth, span.lastMonth);
+    if (year == span.firstYear) return monthItems(span.firstMonth, 12);
+    if (year == span.lastYear) return monthItems(1, span.lastMonth);
+    return monthItems(1, 12);
+}
+
+std::optional<Quarter> quarterOf(const QString& text) {
+    const int q = int(kQuarterItems.indexOf(text)) + 1;
+    if (q < 1) return std::nullopt;
+    return Quarter{q, 3 * q - 2, 3 * q};
+}
+
+} // namespace dbwindow

@@ -1,0 +1,12 @@
+#include "database/window/state.h"
+
+namespace dbwindow {
+
+WindowState& state() {
+    static WindowState s;
+    return s;
+}
+
+void resetState() { state() = WindowState{}; }
+
+} // namespace dbwindow

@@ -1,0 +1,172 @@
+// booktool generate and dbtool generate of the same arguments write the same book: the same
+// chart rows with their openings and the same voucher lines in order, the database marking
+// exactly the closing vouchers' lines.
+
+#include "database/store/schema.h"
+#include "platform/db/db.h"
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString tool(const char* name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QString::fromUtf8(name)); }
+
+int run(const QString& program, const QStringList& args, QString* output = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) return -1;
+    if (output) *output = QString::fromUtf8(p.readAll());
+    return p.exitCode();
+}
+
+qint64 cents(double v) { return std::llround(v * 100); }
+
+struct Account {
+    QString code, name, category, direction;
+    int level = 0;
+    qint64 openDebit = 0, openCredit = 0;
+    bool operator==(const Account&) const = default;
+};
+
+struct Line {
+    double date = 0;
+    QString number, summary, code;
+    qint64 debit = 0, credit = 0;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Account& a) { return os << a.code.toStdString() << " " << a.name.toStdString(); }
+std::ostream& operator<<(std::ostream& os, const Line& l) {
+    return os << l.number.toStdString() << " " << l.code.toStdString() << " " << l.debit << "/" << l.credit;
+}
+
+QString text(const sheet::CellValue& v) {
+    if (v.isNumber()) return QString::number(qint64(v.asNumber()));
+    return v.isText() ? v.asText() : QString();
+}
+qint64 money(const sheet::CellValue& v) { return v.isNumber() ? cents(v.asNumber()) : 0; }
+qint64 money(const db::Variant& v) { return v.isNumber() ? cents(v.number()) : 0; }
+QString str(const db::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v); }
+
+} // namespace
+
+TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
+    zt::test::ScratchDir dir;
+    struct Case { int workbookSystem, storeSystem; };
+    const Case cases[] = {{0, 1}, {10, 10}, {20, 20}, {30, 30}};
+    const QRegularExpression closing(QStringLiteral("^结转\\d+月损益$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storeSystem);
+        const QString xlsx = dir.file(QStringLiteral("book%1.xlsx").arg(c.workbookSystem));
+        const QString mdb = dir.file(QStringLiteral("book%1.mdb").arg(c.storeSystem));
+        QString log;
+        ASSERT_EQ(run(tool("booktool"), {QStringLiteral("generate"), xlsx, QStringLiteral("150"), QStringLiteral("900"),
+                                         QStringLiteral("--system"), QString::number(c.workbookSystem), QStringLiteral("--year"),
+                                         QStringLiteral("2023"), QStringLiteral("--years"), QStringLiteral("2")}, &log), 0)
+            << log.toStdString();
+        ASSERT_EQ(run(tool("dbtool"), {QStringLiteral("generate"), mdb, QStringLiteral("150"), QStringLiteral("900"),
+                                       QStringLiteral("--system"), QString::number(c.storeSystem), QStringLiteral("--year"),
+                                       QStringLiteral("2023"), QStringLiteral("--years"), QStringLiteral("2")}, &log), 0)
+            << log.toStdString();
+
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(xlsx);
+        ASSERT_NE(wb, nullptr);
+        sheet::Worksheet* chartSheet = wb->Sheets(QStringLiteral("科目设置表"));
+        std::vector<Account> bookChart;
+        for (int r = 3;; ++r) {
+            const QString code = text(chartSheet->Cells(r, 1).Value());
+            if (code.isEmpty()) break;
+            bookChart.push_back({code, text(chartSheet->Cells(r, 3).Value()), text(chartSheet->Cells(r, 4).Value()),
+                                 text(chartSheet->Cells(r, 5).Value()), int(chartSheet->Cells(r, 2).Value().asNumber()),
+                                 money(chartSheet->Cells(r, 16).Value()), money(chartSheet->Cells(r, 17).Value())});
+        }
+        sheet::Worksheet* voucherSheet = wb->Sheets(QStringLiteral("凭证表"));
+        std::vector<Line> bookLines;
+        std::vector<bool> bookClosing;
+        for (int r = 3;; ++r) {
+            const sheet::CellValue date = voucherSheet->Cells(r, 1).Value();
+            if (!date.isNumber()) break;
+            bookLines.push_back({date.asNumber(), text(voucherSheet->Cells(r, 2).Value()), text(voucherSheet->Cells(r, 3).Value()),
+                                 text(voucherSheet->Cells(r, 4).Value()), money(voucherSheet->Cells(r, 6).Value()),
+                                 money(voucherSheet->Cells(r, 7).Value())});
+            bookClosing.push_back(closing.match(bookLines.back().summary).hasMatch());
+        }
+
+        db::Connection conn(mdb, store::accountSetRequirements());
+        std::vector<Account> dbChart;
+        for (db::Recordset rs = db::Recordset::table(conn, store::kAccountTable); !rs.Eof(); rs.MoveNext())
+            dbChart.push_back({str(rs.Field(0)), str(rs.Field(2)), str(rs.Field(3)), str(rs.Field(4)),
+                               int(vb::Val(str(rs.Field(1)))), money(rs.Field(15)), money(rs.Field(16))});
+        std::vector<Line> dbLines;
+        std::vector<bool> dbClosing;
+        int expectedLine = 0;
+        QString previousKey;
+        db::Recordset lines(conn, QStringLiteral("SELECT * FROM 凭证表") + store::kVoucherOrder);
+        for (; !lines.Eof(); lines.MoveNext()) {
+            dbLines.push_back({lines.Field(0).number(), str(lines.Field(1)), str(lines.Field(2)), str(lines.Field(3)),
+                               money(lines.Field(5)), money(lines.Field(6))});
+            dbClosing.push_back(lines.Field(21).isNumber() && lines.Field(21).number() == 1);
+            // the derived fields agree with the date and the number
+            const Line& l = dbLines.back();
+            EXPECT_EQ(int(lines.Field(27).number()), vb::Year(l.date));
+            EXPECT_EQ(int(lines.Field(28).number()), vb::Month(l.date));
+            EXPECT_EQ(str(lines.Field(29)), QStringLiteral("记-"));
+            EXPECT_EQ(QStringLiteral("记-%1").arg(qint64(lines.Field(30).number())), l.number);
+            const QString key = QStringLiteral("%1 %2").arg(vb::Month(l.date)).arg(l.number);
+            expectedLine = key == previousKey ? expectedLine + 1 : 1;
+            previousKey = key;
+            EXPECT_EQ(int(lines.Field(31).number()), expectedLine);
+        }
+        EXPECT_GT(bookChart.size(), 100u);
+        EXPECT_EQ(dbChart, bookChart);
+        EXPECT_GT(bookLines.size(), 800u);
+        EXPECT_EQ(vb::Year(bookLines.front().date), 2022);
+        EXPECT_EQ(vb::Year(bookLines.back().date), 2023);
+        EXPECT_EQ(dbLines, bookLines);
+        EXPECT_EQ(dbClosing, bookClosing);
+        EXPECT_EQ(std::count(dbClosing.begin(), dbClosing.end(), true) > 0, true);
+        // 科目名称 holds the full name in the database
+        const db::Variant name = conn.scalar(QStringLiteral("SELECT 科目名称 FROM 凭证表 WHERE 科目代码 LIKE '1002%' LIMIT 1"));
+        EXPECT_TRUE(str(name).startsWith(QStringLiteral("银行存款"))) << str(name).toStdString();
+    }
+}
+
+TEST(GeneratedBooks, BadArgumentsAndAnExistingFileAreRefused) {
+    zt::test::ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("有.mdb"));
+    QString log;
+    ASSERT_EQ(run(tool("dbtool"), {QStringLiteral("generate"), mdb, QStringLiteral("60"), QStringLiteral("100")}, &log), 0)
+        << log.toStdString();
+    const QByteArray before = [&] {
+        QFile f(mdb);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case { const char* name; QStringList args; int code; const char* says; };
+    const Case cases[] = {
+        {"an existing file", {mdb, QStringLiteral("60"), QStringLiteral("100")}, 1, "已经存在"},
+        {"a workbook system code", {dir.file(QStringLiteral("a.mdb")), QStringLiteral("60"), QStringLiteral("100"),
+                                    QStringLiteral("--system"), QStringLiteral("0")}, 2, "会计制度“0”无效"},
+        {"a year out of range", {dir.file(QStringLiteral("b.mdb")), QStringLiteral("60"), QStringLiteral("100"),
+                                 QStringLiteral("--year"), QStringLiteral("25")}, 2, "年度“25”无效"},
+        {"three years", {dir.file(QStringLiteral("c.mdb")), QStringLiteral("60"), QStringLiteral("100"),
+                         QStringLiteral("--years"), QStringLiteral("3")}, 2, "年数“3”无效"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(tool("dbtool"), QStringList{QStringLiteral("generate")} + c.args, &log), c.code);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.says))) << log.toStdString();
+    }
+    QFile f(mdb);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);   // the existing file is untouched
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("有.mdb")});
+}

@@ -1,0 +1,152 @@
+#include "tools/bookgen/bigbook.h"
+
+#include "tools/bookgen/systembook.h"
+
+#include "platform/sheet/model.h"
+#include "platform/vb/vb.h"
+#include "templates/charts.h"
+#include "templates/generator.h"
+#include "workbook/layout/layout.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <stdexcept>
+
+namespace bookgen {
+
+using sheet::Block;
+using sheet::CellValue;
+
+sheet::Workbook* writeWorkbookBook(sheet::Application& app, const SystemBook& book) {
+    sheet::Workbook* wb = tpl::buildAccountSet(app, book.system);
+    sheet::Worksheet* chart = wb->Sheets(QStringLiteral("科目设置表"));
+    // the preset rows keep the cells the template gave them
+    const Block preset = chart->Cells(3, 1).Resize(int(book.preset.size()), 29).Values();
+    chart->RangeOf(chart->Cells(3, 1), chart->Cells(5000, 29)).ClearContents();
+    Block b(int(book.chart.size()), 29);
+    for (std::size_t i = 0; i < book.chart.size(); ++i) {
+        const BookAccount& l = book.chart[i];
+        const int row = int(i) + 1;
+        if (l.presetRow >= 0) {
+            for (int c = 1; c <= 29; ++c) b(row, c) = preset(l.presetRow + 1, c);
+        } else {
+            b(row, 1) = CellValue::number(l.code.toDouble());
+            b(row, 2) = CellValue::number(l.level);
+            b(row, 3) = CellValue::text(l.name);
+            b(row, 4) = CellValue::text(l.category);
+            b(row, 5) = CellValue::text(l.debit ? QStringLiteral("借") : QStringLiteral("贷"));
+        }
+        if (l.openDebit) b(row, 16) = CellValue::number(double(l.openDebit) / 100);
+        if (l.openCredit) b(row, 17) = CellValue::number(double(l.openCredit) / 100);
+    }
+    chart->Cells(3, 1).Resize(b.rows(), 29).setValues(b);
+
+    if (book.lines.empty()) return wb;
+    sheet::Worksheet* sheet = wb->Sheets(QStringLiteral("凭证表"));
+    Block v(int(book.lines.size()), 7);
+    for (std::size_t i = 0; i < book.lines.size(); ++i) {
+        const BookLine& r = book.lines[i];
+        const int row = int(i) + 1;
+        v(row, 1) = CellValue::number(r.date);
+        v(row, 2) = CellValue::text(QStringLiteral("记-%1").arg(r.voucher));
+        v(row, 3) = CellValue::text(r.summary);
+        v(row, 4) = CellValue::number(book.chart[r.account].code.toDouble());
+        v(row, 5) = CellValue::text(book.chart[r.account].name);
+        if (r.debit) v(row, 6) = CellValue::number(double(r.debit) / 100);
+        if (r.credit) v(row, 7) = CellValue::number(double(r.credit) / 100);
+    }
+    sheet->Cells(3, 1).Resize(v.rows(), 7).setValues(v);
+    // column U as typing keeps it: 1 on the first line, the band formula on every other
+    const int last = v.rows() + 2;
+    sheet->Cells(3, 21).setValue(1.0);
+    sheet->Cells(4, 21).setFormula(layout::voucherBandFormula(4));
+    if (last > 4) sheet->Cells(4, 21).AutoFill(sheet->Cells(4, 21).Resize(last - 3, 1));
+    return wb;
+}
+
+namespace {
+
+sheet::Workbook* buildSystemBook(sheet::Application& app, int accounts, int lines, int year, const BigBookOptions& options) {
+    return writeWorkbookBook(app, generateSystemBook(options.system, accounts, lines, year, options.years,
+                                                     options.distinctSummaries));
+}
+
+} // namespace
+
+sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year, const BigBookOptions& options) {
+    if (options.system >= 0) return buildSystemBook(app, accounts, lines, year, options);
+    sheet::Workbook* wb = options.plain ? app.Add() : tpl::buildAccountSet(app, 0);
+    sheet::Worksheet* chart = nullptr;
+    sheet::Worksheet* vouchers = nullptr;
+    if (options.plain) {
+        vouchers = wb->Sheets(1);
+        vouchers->setName(QStringLiteral("凭证表"));
+        chart = wb->addSheet(QStringLiteral("科目设置表"));
+    } else {
+        chart = wb->Sheets(QStringLiteral("科目设置表"));
+        vouchers = wb->Sheets(QStringLiteral("凭证表"));
+        chart->RangeOf(chart->Cells(3, 1), chart->Cells(5000, 29)).ClearContents();
+    }
+
+    // 21 accounts under each first-level code: 4 second-level, 16 third-level.
+    const int groups = std::max(1, accounts / 21);
+    Block c(groups * 21 + 1, 26);
+    std::vector<double> leaves;
+    std::vector<bool> leafDebit;
+    int r = 0;
+    auto put = [&](double code, int level, const QString& name, bool debit) {
+        ++r;
+        c(r, 1) = CellValue::number(code);
+        c(r, 2) = CellValue::number(level);
+        c(r, 3) = CellValue::text(name);
+        c(r, 4) = CellValue::text(debit ? QStringLiteral("资产") : QStringLiteral("负债"));
+        c(r, 5) = CellValue::text(debit ? QStringLiteral("借") : QStringLiteral("贷"));
+        c(r, 22) = CellValue::number(1 + r % 30);
+    };
+    for (int g = 0; g < groups; ++g) {
+        const double top = 1001 + g;
+        const bool debit = g % 2 == 0;
+        put(top, 1, QStringLiteral("科目%1").arg(qint64(top)), debit);
+        for (int a = 1; a <= 4; ++a) {
+            const double second = top * 100 + a;
+            put(second, 2, QStringLiteral("明细%1").arg(qint64(second)), debit);
+            for (int b = 1; b <= 4; ++b) {
+                const double third = second * 100 + b;
+                put(third, 3, QStringLiteral("子目%1").arg(qint64(third)), debit);
+                leaves.push_back(third);
+                leafDebit.push_back(debit);
+            }
+        }
+    }
+    // the result account of the small-enterprise system
+    put(3103, 1, QStringLiteral("本年利润"), false);
+    chart->Cells(3, 1).Resize(r, 26).setValues(c);
+
+    std::mt19937 rng(20240601);
+    std::uniform_int_distribution<int> leaf(0, int(leaves.size()) - 1);
+    std::uniform_int_distribution<int> cents(100, 5000000);
+    Block v(lines, 7);
+    const int days = 730;
+    for (int i = 0; i + 1 < lines + 1; i += 2) {
+        const int day = i * days / std::max(1, lines);
+        const double date = vb::DateSerial(year - 1, 1, 1) + day;
+        const double amount = cents(rng) / 100.0;
+        const int voucher = i / 2 + 1;
+        const QString summary = options.distinctSummaries ? distinctSummary(voucher, rng) : QStringLiteral("业务摘要");
+        for (int s = 0; s < 2 && i + s < lines; ++s) {
+            const int row = i + s + 1;
+            v(row, 1) = CellValue::number(date);
+            v(row, 2) = CellValue::text(QStringLiteral("记-%1").arg(voucher));
+            v(row, 3) = CellValue::text(summary);
+            v(row, 4) = CellValue::number(leaves[std::size_t(leaf(rng))]);
+            v(row, s == 0 ? 6 : 7) = CellValue::number(amount);
+        }
+    }
+    vouchers->Cells(3, 1).Resize(lines, 7).setValues(v);
+    return wb;
+}
+
+} // namespace bookgen

@@ -1,0 +1,119 @@
+#include "tools/bookgen/dbbook.h"
+
+#include "common/accountingsystem.h"
+#include "database/store/creation.h"
+#include "database/store/schema.h"
+#include "database/store/utilities.h"
+#include "platform/db/db.h"
+#include "tools/bookgen/systembook.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+namespace bookgen {
+
+namespace {
+
+using db::Variant;
+
+// "INSERT INTO t (a,b) VALUES (?,?),(?,?)…" for `rows` rows of the named columns.
+QString insertStatement(const QString& table, const QStringList& columns, int rows) {
+    QStringList quoted;
+    for (const QString& c : columns) quoted << db::quoteIdentifier(c);
+    const QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QStringLiteral(")");
+    return QStringLiteral("INSERT INTO ") + db::quoteIdentifier(table) + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES ") + QStringList(rows, one).join(QLatin1Char(','));
+}
+
+// The values of several rows go in one statement, each bound.
+class BatchInsert {
+public:
+    BatchInsert(db::Connection& conn, const QString& table, const QStringList& columns, int batch)
+        : conn_(conn), table_(table), columns_(columns), batch_(batch) {
+        const db::TableDef& def = store::accountSetTable(table);
+        for (const QString& c : columns)
+            for (const db::ColumnDef& d : def.columns)
+                if (d.name == c) defs_.push_back(d);
+        if (defs_.size() != std::size_t(columns.size())) throw std::logic_error("unknown column");
+        full_ = insertStatement(table, columns, batch);
+    }
+    // One row; the values are converted as the column stores them.
+    void add(const std::vector<Variant>& row) {
+        for (std::size_t i = 0; i < row.size(); ++i) params_.push_back(db::coerce(defs_[i], row[i]));
+        if (int(params_.size()) == batch_ * int(columns_.size())) flush();
+    }
+    void flush() {
+        if (params_.empty()) return;
+        const int rows = int(params_.size() / std::size_t(columns_.size()));
+        conn_.execute(rows == batch_ ? full_ : insertStatement(table_, columns_, rows), params_);
+        params_.clear();
+    }
+
+private:
+    db::Connection& conn_;
+    QString table_;
+    QStringList columns_;
+    int batch_;
+    std::vector<db::ColumnDef> defs_;
+    QString full_;
+    db::Params params_;
+};
+
+Variant amount(qint64 cents) { return cents ? Variant(double(cents) / 100) : Variant::null(); }
+
+} // namespace
+
+void writeDatabaseBook(const SystemBook& book, const QString& path) {
+    const std::optional<common::AccountingSystem> system = common::systemOfWorkbookCode(book.system);
+    if (!system) throw std::invalid_argument("unknown accounting system");
+    db::Connection::build(path, [&](db::Connection& conn) {
+        db::Transaction tx(conn);
+        conn.createTables(store::accountSetTables());
+        store::seedAccountSetTables(conn, common::storeCode(*system));
+        conn.execute(QStringLiteral("DELETE FROM 科目设置表"));
+
+        const db::TableDef& accounts = store::accountSetTable(store::kAccountTable);
+        QStringList chartColumns;
+        for (int c = 0; c < 32; ++c) chartColumns << accounts.columns[std::size_t(c)].name;
+        BatchInsert chart(conn, store::kAccountTable, chartColumns, 50);
+        for (const BookAccount& a : book.chart) {
+            std::vector<Variant> row(32, Variant::null());
+            if (a.presetRow >= 0) {
+                const tpl::ChartRow& r = book.preset[std::size_t(a.presetRow)];
+                for (int c = 0; c < 29 && c < r.size(); ++c)
+                    if (!r[c].isEmpty()) row[std::size_t(c)] = Variant(r[c]);
+            } else {
+                row[0] = Variant(a.code);
+                row[1] = Variant(a.level);
+                row[2] = Variant(a.name);
+                row[3] = Variant(a.category);
+                row[4] = Variant(a.debit ? QStringLiteral("借") : QStringLiteral("贷"));
+            }
+            if (a.openDebit) row[15] = amount(a.openDebit);
+            if (a.openCredit) row[16] = amount(a.openCredit);
+            row[29] = Variant(store::sortCode(a.code));
+            row[30] = Variant(a.fullName);
+            row[31] = Variant(store::codeWithFullName(a.code, a.fullName));
+            chart.add(row);
+        }
+        chart.flush();
+
+        const db::TableDef& voucherTable = store::accountSetTable(store::kVoucherTable);
+        QStringList lineColumns;
+        for (int c : {0, 1, 2, 3, 4, 5, 6, 21, 27, 28, 29, 30, 31}) lineColumns << voucherTable.columns[std::size_t(c)].name;
+        BatchInsert lines(conn, store::kVoucherTable, lineColumns, 200);
+        const Variant word(QStringLiteral("记-"));
+        for (const BookLine& l : book.lines) {
+            const BookAccount& a = book.chart[l.account];
+            lines.add({Variant::date(l.date), Variant(QStringLiteral("记-%1").arg(l.voucher)), Variant(l.summary),
+                       Variant(a.code), Variant(a.fullName), amount(l.debit), amount(l.credit),
+                       l.closing ? Variant(1) : Variant::null(), Variant(vb::Year(l.date)), Variant(vb::Month(l.date)), word,
+                       Variant(l.voucher), Variant(l.lineNo)});
+        }
+        lines.flush();
+        tx.commit();
+    });
+}
+
+} // namespace bookgen
