@@ -324,8 +324,15 @@ QWidget* SheetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         e->setFont(lk.font);
     }
     e->installEventFilter(const_cast<SheetDelegate*>(this));
+    lastEditor_ = e;
     emit editorCreated(e, index.row() + 1, index.column() + 1);
     return e;
+}
+
+void SheetDelegate::cursorToEnd() const {
+    if (!lastEditor_) return;
+    lastEditor_->deselect();
+    lastEditor_->end(false);
 }
 
 void SheetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace sheetwindow {
 
@@ -47,6 +48,7 @@ public:
         const bool ok = QTableView::edit(i, trigger, event);
         forwarding_ = false;
         if (!ok) delegate_->setStartEmpty(false);
+        else if (trigger != AnyKeyPressed) delegate_->cursorToEnd();
         return ok;
     }
     // The pinned direction stays at its start; the other follows the grid.
@@ -155,7 +157,21 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     frozen_ = {};
     showPanes(m->sheet()->frozenRows(), m->sheet()->frozenColumns());
     applySheetLayout();
+    freshSheet_ = true;
     showSheetSelection();
+}
+
+void SheetView::showFromTheLeft() {
+    // A sheet just shown starts at its first column, and at its title when its active cell
+    // lies on the first screen: a command that leaves the cell far to the right (J3 beside a
+    // statement, W1 of a new 凭证表) still shows the sheet from its left edge.
+    horizontalScrollBar()->setValue(0);
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return;
+    const int v = verticalScrollBar()->value();
+    verticalScrollBar()->setValue(0);
+    const QRect at = visualRect(model_->index(cur.row(), std::min(frozen_.cols, model_->columnCount() - 1)));
+    if (at.bottom() >= viewport()->height()) verticalScrollBar()->setValue(v);
 }
 
 void SheetView::applyColumnsTo(QTableView* v) {
@@ -418,6 +434,8 @@ void SheetView::showEvent(QShowEvent* e) {
         horizontalScrollBar()->setValue(0);
         const QModelIndex cur = currentIndex();
         if (cur.isValid() && !viewport()->rect().contains(visualRect(cur))) scrollTo(cur);
+        if (freshSheet_ && model_) showFromTheLeft();
+        freshSheet_ = false;
     });
 }
 
@@ -581,6 +599,8 @@ void SheetView::showSheetSelection() {
         for (std::size_t i = 0; i + 1 < trail.size(); ++i)
             scrollTo(model_->index(std::min(trail[i].row - 1, rMax), std::min(trail[i].col - 1, cMax)));
         scrollTo(c);
+        if (freshSheet_) showFromTheLeft();
+        freshSheet_ = false;
     }
     else pendingScroll_ = true;
     emit activeCellChanged(act.row, act.col);
@@ -601,6 +621,7 @@ bool SheetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         delegate_->setStartEmpty(trigger == AnyKeyPressed);
         const bool ok = QTableView::edit(index, trigger, event);
         if (!ok) delegate_->setStartEmpty(false);
+        else if (trigger != AnyKeyPressed) delegate_->cursorToEnd();
         return ok;
     }
     return QTableView::edit(index, trigger, event);
@@ -631,8 +652,13 @@ bool SheetView::event(QEvent* e) {
 void SheetView::keyPressEvent(QKeyEvent* e) {
     if (!model_) { QTableView::keyPressEvent(e); return; }
     if (e->matches(QKeySequence::Copy)) { copySelection(); return; }
+    if (e->matches(QKeySequence::Cut)) { cutSelection(); return; }
     if (e->matches(QKeySequence::Paste)) { pasteAtCurrent(); return; }
     if (e->matches(QKeySequence::Undo)) { undoLast(); return; }
+    if (e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier)) {
+        redoLast();
+        return;
+    }
     if (e->key() == Qt::Key_D && e->modifiers() == Qt::ControlModifier) { model_->fillDown(selectedArea()); return; }
     switch (e->key()) {
     case Qt::Key_Return: case Qt::Key_Enter: step((e->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); e->accept(); return;
@@ -708,11 +734,30 @@ void SheetView::copySelection() {
     QApplication::clipboard()->setText(model_->copyText(a));
 }
 
+void SheetView::cutSelection() {
+    if (!model_) return;
+    copySelection();
+    Area a = selectedArea();
+    const Area used = sheet()->UsedRange().area();
+    a.r2 = std::min(a.r2, std::max(a.r1, used.r2));
+    a.c2 = std::min(a.c2, std::max(a.c1, used.c2));
+    cut_ = {model_, a, QApplication::clipboard()->text()};
+}
+
 void SheetView::pasteAtCurrent() {
     if (!model_) return;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty()) return;
     const Area a = selectedArea();
+    // what was cut moves: its cells are cleared as the text lands, once
+    const Cut cut = std::exchange(cut_, Cut{});
+    if (cut.from && cut.text == text) {
+        if (cut.from == model_) {
+            model_->moveText(cut.area, a.r1, a.c1, text);
+            return;
+        }
+        if (!cut.from->clearArea(cut.area)) return;
+    }
     model_->pasteText(a.r1, a.c1, text);
 }
 
@@ -727,6 +772,10 @@ void SheetView::clearSelection() {
 
 void SheetView::undoLast() {
     if (model_ && !model_->undo()) QApplication::beep();
+}
+
+void SheetView::redoLast() {
+    if (model_ && !model_->redo()) QApplication::beep();
 }
 
 void SheetView::structuralEdit(bool rows, bool insert) {

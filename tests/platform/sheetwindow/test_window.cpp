@@ -18,10 +18,13 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QUrl>
@@ -354,6 +357,114 @@ TEST_F(WindowTest, UndoCopyPasteAndDelete) {
     EXPECT_TRUE(vouchers->Cells(30, 4).Value2().isEmpty());
 }
 
+// F2 and a double click edit the cell's text in place, the cursor after its end: what is typed
+// is added to the text, not put in its place.
+TEST_F(WindowTest, F2AndDoubleClickEditInPlaceWithTheCursorAtTheEnd) {
+    SheetView* v = window->view();
+    window->show();   // a double click needs the cell on screen
+    QApplication::processEvents();
+    for (const bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double click" : "F2");
+        v->setCurrentIndex(cell(3, 3));
+        if (doubleClick) {
+            const QPoint at = v->visualRect(cell(3, 3)).center();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            QTest::keyClick(v, Qt::Key_F2);
+        }
+        auto* editor = v->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), vouchers->Cells(3, 3).Text());
+        EXPECT_FALSE(editor->hasSelectedText());
+        EXPECT_EQ(editor->cursorPosition(), editor->text().size());
+        QTest::keyClicks(editor, QStringLiteral("1"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(vouchers->Cells(3, 3).Value2(), CellValue::text(QStringLiteral("提取现金11")));
+    window->hide();
+}
+
+// 剪切 (Ctrl+X) then a paste moves the block: the text lands and the cut cells are cleared, one
+// step for Ctrl+Z; 重做 (Ctrl+Y) does again what Ctrl+Z took back, and a new edit ends it.
+TEST_F(WindowTest, CutMovesTheBlockAndRedoDoesAgainWhatUndoTookBack) {
+    SheetView* v = window->view();
+    SheetTableModel* m = v->sheetModel();
+    v->setFocus();
+    vouchers->RangeA1(QStringLiteral("C3:D3")).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("提取现金\t6602\n"));
+    EXPECT_EQ(vouchers->Cells(3, 3).Text(), QStringLiteral("提取现金")) << "cut cells stay until the paste";
+    vouchers->Cells(30, 3).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(vouchers->Cells(30, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_EQ(vouchers->Cells(30, 4).Text(), QStringLiteral("6602"));
+    EXPECT_TRUE(vouchers->Cells(3, 3).Value2().isEmpty());
+    EXPECT_TRUE(vouchers->Cells(3, 4).Value2().isEmpty());
+    // a second paste is a copy: the cut is used up
+    vouchers->Cells(40, 3).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(vouchers->Cells(40, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_EQ(vouchers->Cells(30, 3).Text(), QStringLiteral("提取现金"));
+
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);   // the copy
+    EXPECT_TRUE(vouchers->Cells(40, 3).Value2().isEmpty());
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);   // the move, both halves at once
+    EXPECT_EQ(vouchers->Cells(3, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_EQ(vouchers->Cells(3, 4).Text(), QStringLiteral("6602"));
+    EXPECT_TRUE(vouchers->Cells(30, 3).Value2().isEmpty());
+    QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);   // the move again
+    EXPECT_TRUE(vouchers->Cells(3, 3).Value2().isEmpty());
+    EXPECT_EQ(vouchers->Cells(30, 4).Text(), QStringLiteral("6602"));
+    EXPECT_TRUE(m->canRedo());
+    QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);   // the copy again
+    EXPECT_EQ(vouchers->Cells(40, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_FALSE(m->canRedo());
+
+    // typed input, inserted rows: undone and redone; a new edit forgets what could be redone
+    ASSERT_TRUE(m->typeInto(50, 2, QStringLiteral("记-7")));
+    ASSERT_TRUE(m->insertLines(true, 45, 46));
+    EXPECT_EQ(vouchers->Cells(52, 2).Text(), QStringLiteral("记-7"));
+    ASSERT_TRUE(m->undo());
+    ASSERT_TRUE(m->undo());
+    EXPECT_TRUE(vouchers->Cells(50, 2).Value2().isEmpty());
+    ASSERT_TRUE(m->redo());
+    EXPECT_EQ(vouchers->Cells(50, 2).Text(), QStringLiteral("记-7"));
+    ASSERT_TRUE(m->redo());
+    EXPECT_EQ(vouchers->Cells(52, 2).Text(), QStringLiteral("记-7"));
+    ASSERT_TRUE(m->undo());
+    ASSERT_TRUE(m->typeInto(60, 2, QStringLiteral("x")));
+    EXPECT_FALSE(m->canRedo());
+    // the menu has both, with their keys
+    QStringList items;
+    for (QAction* a : window->findChildren<QAction*>()) items << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+    EXPECT_TRUE(items.contains(QStringLiteral("剪切(&T) Ctrl+X")));
+    EXPECT_TRUE(items.contains(QStringLiteral("重做(&R) Ctrl+Y")));
+}
+
+// Input a picker chose goes in as typed in the window: Ctrl+Z takes it back like typed input.
+TEST_F(WindowTest, APickersInputIsUndoneLikeTypedInput) {
+    ASSERT_TRUE(app.userInputProvider);
+    EXPECT_TRUE(sheet::enterAsUser(*vouchers, 12, 4, QStringLiteral("1001")));
+    EXPECT_EQ(vouchers->Cells(12, 4).Text(), QStringLiteral("1001"));
+    window->view()->setFocus();
+    QTest::keyClick(window->view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(vouchers->Cells(12, 4).Value2().isEmpty());
+    QTest::keyClick(window->view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(vouchers->Cells(12, 4).Text(), QStringLiteral("1001"));
+    // a locked cell refuses it, with the window's message, and nothing is written
+    vouchers->Protect(QString());
+    answers.clear();
+    EXPECT_FALSE(sheet::enterAsUser(*vouchers, 13, 4, QStringLiteral("1002")));
+    EXPECT_TRUE(vouchers->Cells(13, 4).Value2().isEmpty());
+    EXPECT_EQ(answers.lastMessage(), protectedCellMessage());
+}
+
 TEST_F(WindowTest, CloseAsksToSaveAndSaveAsWritesTheFile) {
     zt::test::ScratchDir dir;
     vouchers->Cells(9, 3).setValue(CellValue::text(QStringLiteral("新凭证")));
@@ -413,6 +524,35 @@ TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {
     QApplication::processEvents();
     EXPECT_EQ(manager->windowFor(created), nullptr);
     EXPECT_NE(manager->windowFor(wb), nullptr);
+}
+
+// A workbook a command makes (an export, the indicator table) opens its window inside the
+// screen's available area, its status bar in view, and in front of the account set's window;
+// hidden and shown again (the ledger export hides the windows while it works) a window keeps
+// its place.
+TEST_F(WindowTest, NewWindowsOpenOnTheScreenAndInFront) {
+    manager->showWindows = true;
+    SheetWindow* first = manager->show(wb);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Workbook* made = app.Add();
+    made->Sheets(1)->Cells(1, 1).setValue(1.0);
+    manager->sync();
+    SheetWindow* second = manager->windowFor(made);
+    ASSERT_NE(second, nullptr);
+    QApplication::processEvents();
+    for (SheetWindow* w : {first, second}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in " << area.width() << "x" << area.height();
+    }
+    EXPECT_NE(second->pos(), first->pos()) << "a step away from the window it opens over";
+    EXPECT_EQ(QApplication::activeWindow(), second);
+    const QPoint at = first->pos();
+    first->hide();
+    first->show();
+    EXPECT_EQ(first->pos(), at);
+    manager->showWindows = false;
 }
 
 TEST_F(WindowTest, ScreenUpdatingOffDefersRepainting) {
@@ -566,6 +706,37 @@ TEST_F(WindowTest, CodeSelectionsScrollInTurnAsTheSpreadsheetDoes) {
     vouchers->Cells(2000, 3).Select();
     window->syncFromWorkbook();
     EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(2000, 3))));
+    window->hide();
+}
+
+// A sheet a command shows starts at its first column and its title even when the command
+// leaves the active cell far to the right (a statement's J3, a new 凭证表's W1); one whose
+// active cell lies far down (a finding) still comes in at that row.
+TEST_F(WindowTest, ASheetACommandShowsStartsAtItsFirstColumnAndTitle) {
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SheetView* v = window->view();
+    Worksheet* statement = wb->addSheet(QStringLiteral("资产负债表"), nullptr, vouchers);
+    for (int c = 1; c <= 8; ++c) statement->Columns(c).setColumnWidth(c == 1 || c == 5 ? 36 : 16);
+    statement->Cells(1, 1).setValue(QStringLiteral("资 产 负 债 表"));
+    for (const auto& [row, col] : {std::pair{3, 10}, std::pair{1, 23}, std::pair{300, 10}}) {
+        SCOPED_TRACE(row * 100 + col);
+        vouchers->Activate();
+        window->syncFromWorkbook();
+        statement->Activate();
+        statement->Cells(row, col).Select();
+        window->syncFromWorkbook();
+        QApplication::processEvents();
+        EXPECT_EQ(v->sheet(), statement);
+        EXPECT_EQ(v->currentIndex(), v->model()->index(row - 1, col - 1));
+        EXPECT_EQ(v->horizontalScrollBar()->value(), 0) << "column A in view";
+        if (row < 20) {
+            EXPECT_EQ(v->rowAt(0), 0) << "the title in view";
+        } else {
+            EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(v->model()->index(row - 1, 0))));
+        }
+    }
     window->hide();
 }
 
