@@ -216,7 +216,11 @@ public:
     void copyChart();
     void rebuildPicker();
     void copySettings();
-    void copyOtherSheets();
+    void copyFixedAssetSheet();
+    void copyItems();
+    void copyItemOpenings();
+    void copyMemo();
+    void copyAllocation();
     bool checkArrived();
     void finish();
 
@@ -403,13 +407,17 @@ void UpgradeRun::copySettings() {
     });
 }
 
-// 27-31: the other sheets, each when the old workbook has it.
-void UpgradeRun::copyOtherSheets() {
+// 27-31: the other sheets, each when the old workbook has it. 27: the fixed assets.
+void UpgradeRun::copyFixedAssetSheet() {
     bar(5600);
     if (Worksheet* from = old_.findSheet(kFixedAssetSheet)) {
         status(QStringLiteral("开始复制固定资产表数据到新文件"));
         log_.run(QStringLiteral("复制固定资产表"), [&] { copyFixedAssets(*from, sheetOf(*nb_, kFixedAssetSheet)); });
     }
+}
+
+// 28: the items down to the first empty code.
+void UpgradeRun::copyItems() {
     bar(6400);
     if (Worksheet* from = old_.findSheet(kItemSheet)) {
         status(QStringLiteral("开始复制项目核算表数据到新文件"));
@@ -420,6 +428,10 @@ void UpgradeRun::copyOtherSheets() {
             if (j > kFirstDataRow) writeBlock(to, kFirstDataRow, icCode, displayedBlock(area(*from, kFirstDataRow, icCode, j - 1, icBothSides)));
         });
     }
+}
+
+// 29: the items' openings, the table grown as the old one was.
+void UpgradeRun::copyItemOpenings() {
     if (Worksheet* from = old_.findSheet(kItemOpeningSheet)) {
         status(QStringLiteral("开始复制项目核算科目期初余额表数据到新文件"));
         log_.run(QStringLiteral("复制项目核算科目期初余额表"), [&] {
@@ -431,6 +443,10 @@ void UpgradeRun::copyOtherSheets() {
         });
     }
     bar(6900);
+}
+
+// 30 (scheme 1): the memo sheet replaced by a copy of the old one.
+void UpgradeRun::copyMemo() {
     if (!one_) return;
     if (Worksheet* from = old_.findSheet(kMemoSheet)) {
         status(QStringLiteral("开始复制备忘录数据到新文件"));
@@ -443,6 +459,11 @@ void UpgradeRun::copyOtherSheets() {
             }
         });
     }
+}
+
+// 31 (scheme 1): the allocation rows pasted whole.
+void UpgradeRun::copyAllocation() {
+    if (!one_) return;
     if (Worksheet* from = old_.findSheet(kAllocationSheet)) {
         status(QStringLiteral("开始复制费用分摊表数据到新文件"));
         log_.run(QStringLiteral("复制费用分摊表"), [&] {
@@ -527,7 +548,11 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     run.copyChart();
     run.rebuildPicker();
     run.copySettings();
-    run.copyOtherSheets();
+    run.copyFixedAssetSheet();
+    run.copyItems();
+    run.copyItemOpenings();
+    run.copyMemo();
+    run.copyAllocation();
     if (run.checkArrived()) run.finish();
     return run.result();
 }
