@@ -50,6 +50,22 @@ enum ChartColumn : int {
     ccColumnCount = ccNote
 };
 
+// 凭证表 row 1: the title stays in A1; the unit line stands in D1 as a formula on
+// 账套基础信息表 C3, so a renamed unit shows at once. Templates and the settings page both
+// write it from here.
+inline const QString kVoucherTitle = QStringLiteral("凭 证 表");
+constexpr int kVoucherUnitColumn = 4;
+QString voucherUnitFormula();
+
+// The 21 headers of 凭证表 row 2, as the header repair writes them.
+QStringList voucherHeaders();
+// The formula of 凭证表 column U for sheet row r (r >= 4): the sign flips at every new voucher.
+QString voucherBandFormula(int row);
+// The same written into `out`, whose buffer is reused: for comparing it with every line's U.
+void voucherBandFormula(int row, QString& out);
+// The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
+QStringList chartLateHeaders();
+
 // Columns of 账套基础信息表: each setting's row holds its 序号, its name, its value and a note.
 enum SettingsColumn : int { scNumber = 1, scItem, scValue, scNote };
 
@@ -83,22 +99,6 @@ enum AllocationColumn : int {
     acColumnCount = acDecember
 };
 constexpr int kAllocationFirstRow = 4;
-
-// 凭证表 row 1: the title stays in A1; the unit line stands in D1 as a formula on
-// 账套基础信息表 C3, so a renamed unit shows at once. Templates and the settings page both
-// write it from here.
-inline const QString kVoucherTitle = QStringLiteral("凭 证 表");
-constexpr int kVoucherUnitColumn = 4;
-QString voucherUnitFormula();
-
-// The 21 headers of 凭证表 row 2, as the header repair writes them.
-QStringList voucherHeaders();
-// The formula of 凭证表 column U for sheet row r (r >= 4): the sign flips at every new voucher.
-QString voucherBandFormula(int row);
-// The same written into `out`, whose buffer is reused: for comparing it with every line's U.
-void voucherBandFormula(int row, QString& out);
-// The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
-QStringList chartLateHeaders();
 
 // Sheets a workbook of that accounting system must hold, by the workbook's coding (0, 10, 20,
 // 30; another code as small enterprise).
