@@ -1,15 +1,16 @@
 #include "main/wiring.h"
 
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/macros.h"
-#include "app/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/form9003.h"
 #include "app/ui/opening.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
@@ -249,6 +250,12 @@ void wireProgram() {
     };
     db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
     db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
+    // The storage's windows see the program state only through these.
+    db.accountSetPath = [] { return app::state().params.g_mdbPath; };
+    db.settingsLoaded = takeDatabaseSettings;
+    db.systemChosen = [](int system) { app::state().params.g_accountingSystem = system; };
+    db.structureChanged = [](const QString& structure) { app::state().params.g_codeStructure = structure; };
+    db.gridsOutdated = [] { app::state().flags.g_refreshingGrid = -1; };
     hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
 #endif
 #ifdef ZT_HAVE_SETUP_UI
