@@ -360,7 +360,7 @@ void runAccountSummaryTable() {
         BalanceState& st = state();
         namespace L = ::layout;
         const readers::SheetColumns chart(detail::requireSheet(wb, L::kChartSheet), readers::chartColumns(readers::ChartOpenings::None));
-        const readers::SheetColumns vouchers(detail::requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
+        const readers::SheetColumns vouchers = readers::voucherColumns(detail::requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit});
         st.g_dicAccountName = Lookup();
         st.g_dicPeriodDebit = Lookup();
         st.g_dicPeriodCredit = Lookup();

@@ -59,7 +59,7 @@ bool ComputeMonthlyBalances() {
     st.g_balanceEngineFailed = 0;
     sheet::Workbook& wb = attachWithCodeStructure();
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), chartColumns(ChartOpenings::Amounts));
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
+    const SheetColumns vouchers = voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit});
     emptySharedTables();
 
     const int reportYear = as.period.g_reportYear;

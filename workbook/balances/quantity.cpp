@@ -51,8 +51,8 @@ bool ComputeQuantityBalances() {
     sheet::Workbook& wb = attachWithCodeStructure();
     const SheetColumns chart(requireSheet(wb, L::kChartSheet),
                              chartColumns(ChartOpenings::AmountsAndQuantities, {L::ccAuxClass, L::ccUnit}));
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit,
-                                                                     L::vcQuantityDebit, L::vcQuantityCredit, L::vcItem});
+    const SheetColumns vouchers = voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit,
+                                                                                       L::vcQuantityDebit, L::vcQuantityCredit, L::vcItem});
     const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
     const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
     for (Lookup* t : {&st.g_dicAccountName, &st.g_dicCategory, &st.g_dicDirection, &st.g_dicReportLine2,
