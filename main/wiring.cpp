@@ -81,6 +81,9 @@
 #ifdef ZT_HAVE_SETUP_UI
 #include "workbook/setup/ui/form9040.h"
 #endif
+#ifdef ZT_HAVE_DBVOUCHERS_UI
+#include "database/vouchers/ui/entrypage.h"
+#endif
 
 namespace app {
 
@@ -293,6 +296,10 @@ void wireProgram() {
     hooks().askToSaveOpenWorkbooks = [] { return app::askToSaveOpenWorkbooks(); };
     auto& nav = dbwindowui::hooks();
     nav.showVoucherSettings = [] { ui::form<Form8054>().Show(ui::vbModal); };
+#ifdef ZT_HAVE_DBVOUCHERS_UI
+    // The working window's pages of the database vouchers: 凭证录入.
+    dbvouchersui::registerVoucherPages();
+#endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
     nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };
