@@ -17,7 +17,9 @@ It enforces what docs/ARCHITECTURE.md states:
     templates               platform, common, workbook/layout, database/store
     areas (computing)       everything above but windows, other areas' computing code
     areas (windows)         their own area and what it may include, platform windows, the
-                            storage windows; never another area, never app/ui
+                            storage windows; never another area (but a database area's
+                            windows, pages of it, include the working window database/window),
+                            never app/ui
     app/ui                  platform, common, workbook/layout, app/core
     tools, bench, main      anything
   Computing code (every folder but a ui/ folder, platform/ui and platform/sheetwindow, app/ui,
@@ -189,6 +191,11 @@ def listed_as(folder, order):
     return best
 
 
+def is_database_page(a, b):
+    """A database area's windows are pages of the database working window: they may include it."""
+    return a.startswith("database/") and area_of(b) == "database/window"
+
+
 def layer_problem(a, b):
     """Why folder a may not include folder b, or None."""
     la, lb = layer_of(a), layer_of(b)
@@ -198,6 +205,8 @@ def layer_problem(a, b):
         return "computing code includes windows"
     if la == AREA_WINDOWS and lb == PANEL:
         return "an area's windows include app/ui; the panel hands them what they need"
+    if la == AREA_WINDOWS and is_database_page(a, b):
+        return None
     if la == AREA_WINDOWS and lb in (AREA, AREA_WINDOWS) and area_of(a) != area_of(b):
         return "an area's windows include another area; reach it through a hook that main/ wires"
     if lb not in MAY_INCLUDE[la]:
@@ -297,7 +306,8 @@ def self_test():
     files = {
         "CMakeLists.txt": "set(ZT_FOLDERS\n  platform/a platform/ui common workbook/layout database/store\n"
                           "  database/store/ui app/core workbook/readers templates workbook/x workbook/y\n"
-                          "  workbook/z workbook/x/ui workbook/z/ui app/ui tools main)\n",
+                          "  workbook/z database/window database/v workbook/x/ui workbook/z/ui\n"
+                          "  database/window/ui database/v/ui app/ui tools main)\n",
         # sound includes: each layer reaching down as its row allows
         "platform/ui/form.h": '#include "platform/a/a.h"\n',
         "common/amount.h": '#include "platform/a/a.h"\n',
@@ -305,6 +315,9 @@ def self_test():
         "workbook/readers/r.h": '#include "app/core/c.h"\n',
         "workbook/z/ui/w.h": '#include "workbook/z/z.h"\n#include "database/store/ui/s.h"\n#include "app/core/c.h"\n',
         "main/wiring.cpp": '#include "app/ui/p.h"\n#include "workbook/z/ui/w.h"\n',
+        "database/window/ui/page.h": '#include "database/window/pages.h"\n',
+        "database/window/pages.h": "",
+        "database/v/ui/p.h": '#include "database/window/ui/page.h"\n#include "database/window/pages.h"\n',
         # faults
         "platform/a/a.h": '#include "app/core/c.h"\n',
         "app/core/c.h": '#include "workbook/x/x.h"\n#include "database/store/ui/s.h"\n',
@@ -313,7 +326,7 @@ def self_test():
         "workbook/x/x.h": '#include "workbook/y/y.h"\n',
         "workbook/y/y.h": '#include "workbook/x/x.h"\n',
         "workbook/z/z.h": '#include "platform/ui/form.h"\n',
-        "workbook/x/ui/w.h": '#include "app/ui/p.h"\n#include "workbook/z/z.h"\n',
+        "workbook/x/ui/w.h": '#include "app/ui/p.h"\n#include "workbook/z/z.h"\n#include "database/window/ui/page.h"\n',
         "database/store/st.h": '#include "workbook/layout/l.h"\n',
         "workbook/layout/l.h": "",
         "templates/t.h": '#include "workbook/readers/r.h"\n',
@@ -342,6 +355,8 @@ def self_test():
         "workbook/z/z.h: includes platform/ui/form.h: computing code includes windows",
         "workbook/x/ui/w.h: includes app/ui/p.h: an area's windows include app/ui",
         "workbook/x/ui/w.h: includes workbook/z/z.h: an area's windows include another area",
+        "workbook/x/ui/w.h: includes database/window/ui/page.h: an area's windows include another area",
+        "workbook/x/ui/w.h: includes database/window/ui/page.h, but database/window/ui comes after workbook/x/ui",
         "database/store/st.h: includes workbook/layout/l.h: database/store sits below workbook/layout",
         "templates/t.h: includes workbook/readers/r.h: templates sits below workbook/readers",
         "database/store/ui/late.h: includes app/ui/p.h: database/store/ui sits below app/ui",

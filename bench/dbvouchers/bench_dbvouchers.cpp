@@ -6,7 +6,9 @@
 // 50 ms. A save's time on the clock includes the file system's sync of the commit; its CPU
 // time is the program's share. "Smoke" runs use a small book.
 
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
+#include "database/store/ui/hooks.h"
 #include "database/store/schema.h"
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/save.h"
@@ -198,6 +200,9 @@ int main(int argc, char** argv) {
     // the program folder of the working window: a scratch one
     qputenv("ZHANGTAO_HOME", scratch().path().toUtf8());
     QApplication qapp(argc, argv);
+    // the settings loader reads and fills the program state, as the program wires it
+    dbstoreui::hooks().accountSetPath = [] { return app::state().params.g_mdbPath; };
+    dbstoreui::hooks().settingsLoaded = app::takeDatabaseSettings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
