@@ -115,6 +115,10 @@ void wireProgram() {
     // repair run
     vouchers::registerBandMacro(spreadsheetApplication());
     vouchers::ui::installAccountHint(manager);
+    // the panel stays up while the user brings another account set to the front
+    QObject::connect(manager, &sheetwindow::WorkbookManager::workbookActivated, manager, [](sheet::Workbook*) {
+        if (ui::isLoaded<Form9000>()) ui::form<Form9000>().followActiveAccountSet();
+    });
 #endif
 
     // The balance tables of the report tab.

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QWindowStateChangeEvent>
 
 using ui::LinkLabel;
@@ -158,6 +159,37 @@ void Form9000::changeEvent(QEvent* e) {
     // The panel is never maximised.
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
         QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+    // Brought back (restored by the floating button or clicked to the front): the page follows
+    // the account set now in front.
+    const bool restored = e->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized);
+    if (restored || (e->type() == QEvent::ActivationChange && isActiveWindow()))
+        QTimer::singleShot(0, this, [this] { followActiveAccountSet(); });
+}
+
+void Form9000::showEvent(QShowEvent* e) {
+    ui::Form::showEvent(e);
+    QTimer::singleShot(0, this, [this] { followActiveAccountSet(); });
+}
+
+void Form9000::followActiveAccountSet() {
+    sheet::Workbook* active = app::spreadsheetApplication().ActiveWorkbook();
+    // compared only, never read: the book may have closed since
+    if (!isVisible() || !app::isAccountSetWorkbook(active) || active == pageBook_) return;
+    switch (page_) {
+    case ReportPage:
+        ui::tryStep([] { app::AttachSpreadsheet(); });
+        Label6_Click();
+        break;
+    case LedgerPage:
+        Label7_Click();   // attaches the book in front itself
+        break;
+    case SettingsPage:
+        ui::tryStep([] { app::AttachSpreadsheet(); });
+        reloadSettingsBoxes();
+        break;
+    default:
+        break;
+    }
 }
 
 void Form9000::Form_QueryUnload(int& cancel, int unloadMode) {

@@ -18,6 +18,9 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace sheet {
+class Workbook;
+}
 namespace ui {
 class LinkLabel;
 }
@@ -61,6 +64,10 @@ public:
     void Label2_Click();      // 凭证
     void Label7_Click();      // 账簿
     void Label6_Click();      // 报表
+    // When the user has brought another account set to the front since the page was laid
+    // out, the page is laid out again for it (report commands by its system, ledger list,
+    // signatories), so no button shows another book's captions.
+    void followActiveAccountSet();
     void Label8_Click();      // 设置
     // The 设置 page's boxes read the workbook's unit name and signatories again (after an
     // initialisation cleared them under the panel).
@@ -243,6 +250,7 @@ protected:
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -272,6 +280,8 @@ private:
     QList<QWidget*> pages_[PageCount];
     // The page whose controls are shown; the period labels belong to the report page only.
     Page page_ = VoucherPage;
+    // The account set the shown page was laid out for.
+    const sheet::Workbook* pageBook_ = nullptr;
     int stretchedFromTop_ = 0;       // the panel's top before the list was stretched
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -758,6 +759,7 @@ void Form9000::Label2_Click() {
 
 void Form9000::Label7_Click() {
     selectTab(LedgerPage);
+    const auto recordBook = qScopeGuard([this] { pageBook_ = app::attachedWorkbook(); });
     List1->resize(List1->width(), ui::twips(2760));
     for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) w->move(w->x(), ui::twips(4080));
     for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)})
@@ -796,6 +798,7 @@ void Form9000::Label6_Click() {
     period.build();
     showPeriodLabels();
     ui::tryStep([] { app::LoadCodeStructure(); });
+    pageBook_ = app::attachedWorkbook();
 }
 
 void Form9000::layoutReportCommands() {
@@ -937,6 +940,7 @@ void Form9000::Label8_Click() {
 
 void Form9000::reloadSettingsBoxes() {
     sheet::Workbook* wb = app::attachedWorkbook();
+    pageBook_ = wb;
     if (!wb) return;
     ui::tryStep([&] {
         const app::panel::Signatories s = app::panel::readSignatories(*wb);

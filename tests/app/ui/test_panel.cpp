@@ -473,6 +473,32 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     app::panelHooks().incomeDetail = nullptr;
 }
 
+// Two account sets of different systems open; the user brings the other one to the front
+// while the report page is up: the page is laid out again for it and the commands attach it.
+TEST_F(Panel, ReportPageFollowsTheAccountSetBroughtToTheFront) {
+    sheet::Workbook* government = newAccountSet();
+    sheet::Workbook* nonProfit = newAccountSet();
+    app::settings::setSetting(*government, app::settings::AccountingSystem, QStringLiteral("20"));
+    app::settings::setSetting(*nonProfit, app::settings::AccountingSystem, QStringLiteral("10"));
+    nonProfit->Activate();
+    Form9000& p = panelWith(nonProfit);
+    app::AttachSpreadsheet();
+    p.Label6_Click();
+    EXPECT_EQ(p.Command4->text(), QStringLiteral("民非格式"));
+
+    government->Activate();
+    p.followActiveAccountSet();
+    EXPECT_EQ(app::attachedWorkbook(), government);
+    EXPECT_EQ(p.Command4->text(), QStringLiteral("行政事业单位制度"));
+    EXPECT_EQ(p.Label10->text(), QStringLiteral("业务收支表"));
+
+    // another page holds nothing of the book and is left alone
+    p.Label2_Click();
+    nonProfit->Activate();
+    p.followActiveAccountSet();
+    EXPECT_EQ(app::attachedWorkbook(), government);
+}
+
 // Account sets of different systems opened one after another in one session, the report
 // page selected while it is already up (as the panel comes back after the start window):
 // each time the page is exactly what a fresh panel lays out for that system.
