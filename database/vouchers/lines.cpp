@@ -88,6 +88,8 @@ std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, s
     return read(connection, QStringLiteral("年=?"), {db::Variant(year)});
 }
 
+std::vector<StoredLine> readAllVoucherLines(db::Connection& connection) { return read(connection, QStringLiteral("1=1"), {}); }
+
 std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key) {
     return read(connection, QStringLiteral("年=? AND 月=? AND 凭证号=?"),
                 {db::Variant(key.year), db::Variant(key.month), db::Variant(key.voucherNo)});

@@ -32,6 +32,8 @@ struct StoredLine {
 
 // The lines of a year, or of one month of it.
 std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month = std::nullopt);
+// Every line of 凭证表.
+std::vector<StoredLine> readAllVoucherLines(db::Connection& connection);
 // The lines of one voucher, in line order.
 std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key);
 
