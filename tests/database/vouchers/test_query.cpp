@@ -4,6 +4,7 @@
 #include "database/vouchers/query.h"
 #include "fixture.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace dbvouchers;
@@ -276,4 +277,47 @@ TEST(QueryStore, RangesAndDelete) {
     EXPECT_EQ(deleteVoucher(mdb, {2024, 3, QStringLiteral("记-5")}), 0);
     // the same number in another month stays
     EXPECT_EQ(count(c, QStringLiteral("凭证号='记-1'")), 4);
+}
+
+// dbtool show-voucher and delete-voucher on the sample: January's 记-9 as the viewer shows
+// it, deleted once, then gone; arguments that name no voucher.
+TEST(QueryTool, ShowAndDelete) {
+    zt::test::ScratchDir dir;
+    const QString mdb = sampleCopy(dir);
+    const QString tool = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool"));
+    auto run = [&](QStringList args, QString* out, QString* err = nullptr) {
+        args.insert(1, mdb);
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(60000);
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err) *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    ASSERT_EQ(run({"show-voucher", "2025", "1", "记-9"}, &out), 0);
+    const QStringList shown = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_EQ(shown[0], QStringLiteral("2025  年  1  月  15 日"));
+    EXPECT_EQ(shown[1], QStringLiteral("1\t张伟报销广州出差差旅费\t560204\t管理费用-差旅费\t2,860.00\t"));
+    EXPECT_EQ(shown[9], QStringLiteral("\t") + vouchers::kTotalsText + QStringLiteral("\t\t\t2,860.00\t2,860.00"));
+    EXPECT_FALSE(out.contains(vouchers::kUnbalancedWarning));
+
+    ASSERT_EQ(run({"delete-voucher", "2025", "1", "记-9"}, &out), 0);
+    EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"2025-01-15\t记-9\t1\t张伟报销广州出差差旅费\t560204\t管理费用-差旅费\t2860.00\t\t3003\t",
+                           "2025-01-15\t记-9\t2\t张伟报销广州出差差旅费\t1221\t其他应收款\t\t2860.00\t4001\t"}));
+    EXPECT_EQ(run({"delete-voucher", "2025", "1", "记-9"}, &out, &err), 1);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_TRUE(err.contains(QStringLiteral("凭证 2025年1月 记-9 不存在，没有删除任何凭证行。"))) << err.toStdString();
+    // a voucher not there shows only the total row
+    ASSERT_EQ(run({"show-voucher", "2025", "1", "记-9"}, &out), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("\t0.00\t0.00")));
+    struct Bad { QStringList args; };
+    for (const Bad& b : {Bad{{"show-voucher", "2025", "13", "记-9"}}, Bad{{"delete-voucher", "2025", "1"}},
+                         Bad{{"delete-voucher", "二零二五", "1", "记-1"}}, Bad{{"show-voucher", "2025", "1", ""}}})
+        EXPECT_EQ(run(b.args, &out), 2) << b.args.join(QLatin1Char(' ')).toStdString();
+    // the other vouchers of January stay
+    db::Connection c(mdb, store::accountSetRequirements());
+    EXPECT_EQ(count(c, QStringLiteral("月=1 AND 凭证号='记-8'")), 2);
 }
