@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace dbvouchers {
@@ -12,8 +13,24 @@ namespace {
 
 constexpr int kFindRunLimit = 800;
 
+// The "Standard" format of an amount (1,234.50, -0.50), straight from its cents: a year's
+// list formats a hundred thousand of them.
 QString standard(const std::optional<common::Amount>& a) {
-    return a ? vb::Format(a->toDouble(), QStringLiteral("Standard")) : QString();
+    if (!a) return QString();
+    const qint64 cents = a->cents();
+    const quint64 v = cents < 0 ? quint64(-(cents + 1)) + 1 : quint64(cents);
+    const QString whole = QString::number(v / 100);
+    QString out;
+    out.reserve(whole.size() + whole.size() / 3 + 4);
+    if (cents < 0) out += QLatin1Char('-');
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += whole[i];
+    }
+    out += QLatin1Char('.');
+    out += QLatin1Char(char('0' + v % 100 / 10));
+    out += QLatin1Char(char('0' + v % 10));
+    return out;
 }
 
 QString plain(const std::optional<double>& v) { return v ? vb::numberToString(*v) : QString(); }
@@ -24,10 +41,10 @@ QString dateText(vb::DateValue d) { return vb::Format(vb::Variant::date(d), QStr
 
 std::vector<StoredLine> readRange(db::Connection& connection, int range, int lastYear, int lastMonth) {
     switch (range) {
-    case kRangeMonth: return readVoucherLines(connection, lastYear, lastMonth);
-    case kRangeYear: return readVoucherLines(connection, lastYear);
-    case kRangeAll: return readAllVoucherLines(connection);
-    default: return readVoucherLines(connection, range);
+    case kRangeMonth: return readVoucherLines(connection, lastYear, lastMonth, LineFields::List);
+    case kRangeYear: return readVoucherLines(connection, lastYear, std::nullopt, LineFields::List);
+    case kRangeAll: return readAllVoucherLines(connection, LineFields::List);
+    default: return readVoucherLines(connection, range, std::nullopt, LineFields::List);
     }
 }
 
@@ -47,29 +64,36 @@ VoucherList buildVoucherList(const std::vector<StoredLine>& lines) {
         list.nodes.push_back({key, text, parent});
     };
     int keptYear = 0, keptMonth = 0;
+    // a long range holds a few hundred dates
+    struct Date {
+        QString text;
+        int year, month;
+    };
+    QHash<double, Date> dates;
     for (const StoredLine& l : lines) {
+        auto date = dates.find(l.date);
+        if (date == dates.end()) date = dates.insert(l.date, {dateText(l.date), vb::Year(l.date), vb::Month(l.date)});
         ListRow row;
-        row.key = {vb::Year(l.date), vb::Month(l.date), l.voucherNo};
+        row.key = {date->year, date->month, l.voucherNo};
         row.line = l.line;
         const int n = int(list.rows.size()) + 1;
-        row.cells = QStringList{QString::number(n), dateText(l.date), l.voucherNo, l.summary, l.code, l.name,
+        row.cells = QStringList{QString::number(n), date->text, l.voucherNo, l.summary, l.code, l.name,
                                 standard(l.debit), standard(l.credit)};
         const ListRow* above = list.rows.empty() ? nullptr : &list.rows.back();
         row.band = !above ? 1 : above->key == row.key ? above->band : -above->band;
-        const QString vkey = voucherKey(row.key);
-        const QString mkey = monthKey(row.key.year, row.key.month);
-        if (!above || row.key.year != keptYear) {
-            add(yearKey(row.key.year), QStringLiteral("%1年度").arg(row.key.year), QString());
-            add(mkey, QStringLiteral("%1月份").arg(row.key.month, 2, 10, QLatin1Char('0')), yearKey(row.key.year));
-            add(vkey, row.key.voucherNo, mkey);
-        } else if (row.key.month != keptMonth) {
-            add(mkey, QStringLiteral("%1月份").arg(row.key.month, 2, 10, QLatin1Char('0')), yearKey(keptYear));
-            add(vkey, row.key.voucherNo, mkey);
-        } else if (row.key.voucherNo != above->key.voucherNo) {
-            add(vkey, row.key.voucherNo, mkey);
+        const VoucherKey& k = row.key;
+        if (!above || k.year != keptYear) {
+            add(yearKey(k.year), QStringLiteral("%1年度").arg(k.year), QString());
+            add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(k.year));
+            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        } else if (k.month != keptMonth) {
+            add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(keptYear));
+            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        } else if (k.voucherNo != above->key.voucherNo) {
+            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
         }
-        keptYear = row.key.year;
-        keptMonth = row.key.month;
+        keptYear = k.year;
+        keptMonth = k.month;
         list.rows.push_back(std::move(row));
     }
     return list;
