@@ -68,6 +68,12 @@ TEST(QueryList, CellsBandsAndShading) {
     EXPECT_EQ(shadedRows(l), (std::vector<int>{3, 4}));
     EXPECT_EQ(l.rows[2].key, (VoucherKey{2024, 3, QStringLiteral("记-2")}));
     EXPECT_EQ(l.rows[3].line, 2);
+    // amounts as the "Standard" format writes them
+    for (double v : {0.0, 0.05, -0.5, 12.3, 999.99, 1000.0, -1234567.89, 1e12 + 0.01}) {
+        StoredLine x = line("2024-03-05", "记-1", 1);
+        x.debit = common::Amount::of(v);
+        EXPECT_EQ(buildVoucherList({x}).rows[0].cells[6], vb::Format(v, QStringLiteral("Standard"))) << v;
+    }
 
     struct Case { const char* name; std::vector<StoredLine> lines; std::vector<int> bands, shaded; };
     const Case cases[] = {
