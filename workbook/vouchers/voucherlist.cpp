@@ -523,6 +523,19 @@ ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, c
     return v;
 }
 
+ViewerGridLayout viewerGridLayout(bool maximised, double screenWidth, double screenHeight) {
+    ViewerGridLayout l;
+    if (maximised) {
+        l.width = screenWidth - 1425;
+        l.height = screenHeight - 2295;
+        if (l.width - 14415 > 3500) l.columnWidths = {{1, 6000}, {3, 5000}};
+        l.rowHeight = 450;
+    } else {
+        for (int c = 0; c < 6; ++c) l.columnWidths.push_back({c, kViewerWidths[c]});
+    }
+    return l;
+}
+
 void finishViewer(ViewerContent& v, std::vector<QStringList> lines, int year, int month, bool numberTotalRow) {
     v.lines = int(lines.size());
     const QString dr = vb::Format(v.debit, QStringLiteral("Standard")), cr = vb::Format(v.credit, QStringLiteral("Standard"));

@@ -6,6 +6,7 @@
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
+#include "database/vouchers/ui/dberror.h"
 #include "database/vouchers/ui/hooks.h"
 #include "database/vouchers/ui/querypage.h"
 #include "database/window/pages.h"
@@ -55,16 +56,6 @@ constexpr int kWidths[ecColumnCount] = {600, 4200, 2200, 4000, 0, 0, 0, 0, 0, 0,
 QString mdbPath() { return app::state().params.g_mdbPath; }
 
 QString dateText(vb::DateValue d) { return vb::Format(vb::Variant::date(d), QStringLiteral("yyyy-mm-dd")); }
-
-// The database's failures end the command with their own message.
-template <class F>
-auto stopOnDatabaseError(F&& f) {
-    try {
-        return f();
-    } catch (const db::Error& e) {
-        throw ui::CommandStop(e.message());
-    }
-}
 
 QPushButton* button(QWidget* parent, const char* caption, double left, double top, double width) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);

@@ -16,8 +16,6 @@ namespace dbvouchersui {
 
 namespace {
 
-const int kNormalWidths[6] = {450, 4000, 1800, 3600, 2000, 2000};
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h) {
     auto* x = new QLabel(text, parent);
     x->setObjectName(QString::fromUtf8(name));
@@ -68,7 +66,7 @@ void Form8110::Form_Load() {
     const app::VoucherViewRequest& rq = as.viewer;
     ::ui::FlexGrid* g = MSFlexGrid1;
     g->setFormatString(vouchers::kViewerFormat);
-    for (int c = 0; c < 6; ++c) g->setColWidth(c, kNormalWidths[c]);
+    for (int c = 0; c < 6; ++c) g->setColWidth(c, vouchers::kViewerWidths[c]);
     g->setRowHeight(0, 450);
     g->setRow(0);
     for (int c = 1; c <= 5; ++c) {
@@ -99,21 +97,12 @@ void Form8110::Form_Load() {
 
 void Form8110::applyLayout(bool maximised, double screenWidth, double screenHeight) {
     ::ui::FlexGrid* g = MSFlexGrid1;
-    if (maximised) {
-        g->setAllowUserResizing(3);
-        const double width = screenWidth - 1425;
-        ::ui::placeTwips(g, 720, 1250, width, screenHeight - 2295);
-        if (width - 14415 > 3500) {
-            g->setColWidth(1, 6000);
-            g->setColWidth(3, 5000);
-        }
-        for (int r = 1; r < g->Rows(); ++r) g->setRowHeight(r, 450);
-    } else {
-        g->setAllowUserResizing(0);
-        ::ui::placeTwips(g, 720, 1250, 14415, 6735);
-        for (int c = 0; c < 6; ++c) g->setColWidth(c, kNormalWidths[c]);
-        for (int r = 1; r < g->Rows(); ++r) g->setRowHeight(r, 680);
-    }
+    // the user may size rows and columns of the maximised window only
+    g->setAllowUserResizing(maximised ? 3 : 0);
+    const vouchers::ViewerGridLayout l = vouchers::viewerGridLayout(maximised, screenWidth, screenHeight);
+    ::ui::placeTwips(g, l.left, l.top, l.width, l.height);
+    for (const auto& [c, w] : l.columnWidths) g->setColWidth(c, w);
+    for (int r = 1; r < g->Rows(); ++r) g->setRowHeight(r, l.rowHeight);
 }
 
 void Form8110::Form_Resize() {

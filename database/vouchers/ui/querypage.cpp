@@ -4,6 +4,7 @@
 #include "app/core/hooks.h"
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
+#include "database/vouchers/ui/dberror.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
 #include "database/window/pages.h"
@@ -46,15 +47,6 @@ constexpr int kOk = ui::vbOKOnly | ui::vbSystemModal;
 const int kWidths[8] = {600, 1300, 1000, 4000, 1600, 4000, 2000, 2000};
 
 QString mdbPath() { return app::state().params.g_mdbPath; }
-
-template <class F>
-auto stopOnDatabaseError(F&& f) {
-    try {
-        return f();
-    } catch (const db::Error& e) {
-        throw ui::CommandStop(e.message());
-    }
-}
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip, double top) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
