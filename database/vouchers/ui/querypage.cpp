@@ -128,7 +128,7 @@ VoucherQueryPage::VoucherQueryPage(QWidget* tabPage) : tab(tabPage) {
     command(Command55, &VoucherQueryPage::Command55_Click);
     command(Command76, &VoucherQueryPage::Command76_Click);
     command(Command77, &VoucherQueryPage::Command77_Click);
-    // a click on the button that is already chosen builds again, as the option's Click did
+    // every click on an option builds its range, the chosen one too
     auto choose = [this](QRadioButton* o, void (VoucherQueryPage::*handler)()) {
         connect(o, &QRadioButton::clicked, this, [this, handler] { ui::runCommand([&] { (this->*handler)(); }); });
     };
@@ -136,8 +136,6 @@ VoucherQueryPage::VoucherQueryPage(QWidget* tabPage) : tab(tabPage) {
     choose(Option2, &VoucherQueryPage::Option2_Click);
     choose(Option3, &VoucherQueryPage::Option3_Click);
     connect(Combo1, &QComboBox::activated, this, [this] { ui::runCommand([this] { Combo1_Click(); }); });
-    // Enter in the find field finds, as the button does
-    connect(Text6, &QLineEdit::returnPressed, this, [this] { ui::runCommand([this] { Command7_Click(); }); });
     Text9->installEventFilter(this);
     TreeView1->onClick = [this] { ui::runCommand([this] { TreeView1_Click(); }); };
     TreeView1->onMouseMove = [](int, int, double, double) { dbwindowui::hideNavigationPages(); };
