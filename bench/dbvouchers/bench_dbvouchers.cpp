@@ -5,6 +5,9 @@
 // median count of lines, and of the busiest one), building page 1 on its first visit under
 // 50 ms. A save's time on the clock includes the file system's sync of the commit; its CPU
 // time is the program's share. "Smoke" runs use a small book.
+// Page 2, 凭证查询: the 本月 list (about 8,000 lines) built and shown under 0.2 s, a year of
+// 100,000 lines under 1.5 s, each 查找 under 50 ms, a tree click under 50 ms, 删除 with the
+// rebuild of 本月 under 0.3 s, the viewer Form8110 and the loading of 修改 under 50 ms each.
 
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
@@ -13,6 +16,8 @@
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/ui/entrypage.h"
+#include "database/vouchers/ui/form8110.h"
+#include "database/vouchers/ui/querypage.h"
 #include "database/vouchers/unitprice.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/mdiform7000.h"
@@ -20,11 +25,14 @@
 #include "database/window/ui/window.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/treeview.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -164,6 +172,88 @@ void runBuildPage(benchmark::State& st, int accounts, int lines) {
     dbwindowui::unregisterPages();
 }
 
+// The database window open on a book, page 2 built (本月).
+struct QueryWindow {
+    explicit QueryWindow(const QString& path) {
+        dbvouchersui::registerVoucherPages();
+        app::state().params.g_mdbPath = path;
+        dbwindowui::showDatabaseWindow();
+        QApplication::processEvents();
+        ui::form<Form8001>().openPage(2);
+    }
+    ~QueryWindow() {
+        ui::form<MDIForm7000>().discard();
+        ui::unloadAll();
+        QApplication::processEvents();
+        dbwindowui::unregisterPages();
+    }
+    dbvouchersui::VoucherQueryPage& page() { return *dbvouchersui::voucherQueryPage(); }
+    ui::ScriptedAnswerer answers;
+};
+
+void runQueryBuild(benchmark::State& st, int accounts, int lines, int range) {
+    QueryWindow w(book(accounts, lines));
+    w.page().fanwei = range;
+    for (auto _ : st) {
+        w.page().pingzhengchaxun();
+        QApplication::processEvents();
+    }
+    st.counters["lines"] = double(w.page().list().rows.size());
+}
+
+// 查找 of a summary that many vouchers of the month hold, click after click.
+void runFind(benchmark::State& st, int accounts, int lines) {
+    QueryWindow w(book(accounts, lines));
+    dbvouchersui::VoucherQueryPage& p = w.page();
+    p.Text6->setText(p.list().rows.at(p.list().rows.size() / 2).cells[3]);
+    for (auto _ : st) p.Command7_Click();
+    if (!w.answers.messages().isEmpty()) st.SkipWithError("nothing found");
+}
+
+void runTreeClick(benchmark::State& st, int accounts, int lines) {
+    QueryWindow w(book(accounts, lines));
+    dbvouchersui::VoucherQueryPage& p = w.page();
+    const std::vector<dbvouchers::ListNode>& nodes = p.list().nodes;
+    std::size_t i = 0;
+    for (auto _ : st) {
+        p.TreeView1->setSelectedItem(p.TreeView1->node(nodes[i++ % nodes.size()].key));
+        p.TreeView1_Click();
+    }
+}
+
+// 删除 of the voucher of the month's middle row, answered Yes, with the rebuild.
+void runDelete(benchmark::State& st, int accounts, int lines) {
+    QueryWindow w(copyOf(accounts, lines));
+    dbvouchersui::VoucherQueryPage& p = w.page();
+    for (auto _ : st) {
+        p.MSFlexGrid1->setRow(int(p.list().rows.size()) / 2);
+        w.answers.pushMessage(ui::vbYes);
+        p.Command55_Click();
+        if (w.answers.lastMessage() != QStringLiteral("凭证删除完成")) st.SkipWithError(w.answers.lastMessage().toStdString().c_str());
+    }
+}
+
+void runViewer(benchmark::State& st, int accounts, int lines) {
+    QueryWindow w(book(accounts, lines));
+    const dbvouchers::ListRow& row = w.page().list().rows.at(w.page().list().rows.size() / 2);
+    app::VoucherViewRequest& rq = app::state().viewer;
+    rq.g_viewVoucherYear = std::int16_t(row.key.year);
+    rq.g_viewVoucherMonth = std::int16_t(row.key.month);
+    rq.g_viewVoucherNo = row.key.voucherNo;
+    rq.g_viewVoucherDate = vb::DateSerial(row.key.year, row.key.month, 1);
+    for (auto _ : st) {
+        dbvouchersui::showVoucherView();
+        QApplication::processEvents();
+    }
+}
+
+void runModifyLoad(benchmark::State& st, int accounts, int lines) {
+    QueryWindow w(book(accounts, lines));
+    const dbvouchers::ListRow row = w.page().list().rows.at(w.page().list().rows.size() / 2);
+    const QString date = row.cells[1];
+    for (auto _ : st) dbvouchersui::loadStoredVoucher(row.key, date, true);
+}
+
 void BM_SaveTenLines(benchmark::State& st) { runSave(st, 2000, 200000); }
 void BM_SaveTenLinesOnOpenFile(benchmark::State& st) { runSaveOnOpenFile(st, 2000, 200000); }
 void BM_ReplaceTenLines(benchmark::State& st) { runReplace(st, 2000, 200000); }
@@ -172,12 +262,25 @@ void BM_DefaultDate(benchmark::State& st) { runDefaultDate(st, 2000, 200000); }
 void BM_UnitPrice(benchmark::State& st) { runUnitPrice(st, 2000, 200000, false); }
 void BM_UnitPriceBusiestAccount(benchmark::State& st) { runUnitPrice(st, 2000, 200000, true); }
 void BM_BuildPage1(benchmark::State& st) { runBuildPage(st, 2000, 200000); }
+void BM_QueryMonth(benchmark::State& st) { runQueryBuild(st, 2000, 200000, dbvouchers::kRangeMonth); }
+void BM_QueryYear(benchmark::State& st) { runQueryBuild(st, 2000, 200000, dbvouchers::kRangeYear); }
+void BM_QueryFind(benchmark::State& st) { runFind(st, 2000, 200000); }
+void BM_QueryTreeClick(benchmark::State& st) { runTreeClick(st, 2000, 200000); }
+void BM_QueryDelete(benchmark::State& st) { runDelete(st, 2000, 200000); }
+void BM_QueryViewer(benchmark::State& st) { runViewer(st, 2000, 200000); }
+void BM_QueryModifyLoad(benchmark::State& st) { runModifyLoad(st, 2000, 200000); }
 void BM_SmokeSave(benchmark::State& st) { runSave(st, 100, 2000); }
 void BM_SmokeReplace(benchmark::State& st) { runReplace(st, 100, 2000); }
 void BM_SmokeNextNumber(benchmark::State& st) { runNextNumber(st, 100, 2000); }
 void BM_SmokeDefaultDate(benchmark::State& st) { runDefaultDate(st, 100, 2000); }
 void BM_SmokeUnitPrice(benchmark::State& st) { runUnitPrice(st, 100, 2000, true); }
 void BM_SmokeBuildPage(benchmark::State& st) { runBuildPage(st, 100, 2000); }
+void BM_SmokeQueryYear(benchmark::State& st) { runQueryBuild(st, 100, 2000, dbvouchers::kRangeYear); }
+void BM_SmokeQueryFind(benchmark::State& st) { runFind(st, 100, 2000); }
+void BM_SmokeQueryTreeClick(benchmark::State& st) { runTreeClick(st, 100, 2000); }
+void BM_SmokeQueryDelete(benchmark::State& st) { runDelete(st, 100, 2000); }
+void BM_SmokeQueryViewer(benchmark::State& st) { runViewer(st, 100, 2000); }
+void BM_SmokeQueryModifyLoad(benchmark::State& st) { runModifyLoad(st, 100, 2000); }
 
 BENCHMARK(BM_SaveTenLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTenLinesOnOpenFile)->Unit(benchmark::kMillisecond);
@@ -187,12 +290,25 @@ BENCHMARK(BM_DefaultDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnitPrice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnitPriceBusiestAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPage1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QueryMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QueryYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryTreeClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryDelete)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QueryViewer)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_QueryModifyLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SmokeSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeReplace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeNextNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeDefaultDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeUnitPrice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeBuildPage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmokeQueryYear)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmokeQueryFind)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SmokeQueryTreeClick)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SmokeQueryDelete)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmokeQueryViewer)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmokeQueryModifyLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

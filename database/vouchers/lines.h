@@ -30,8 +30,15 @@ struct StoredLine {
     std::optional<qint64> number; // 凭证号码
 };
 
+// Which fields a read fills: all, or what the query page lists (日期, 凭证号, 摘要, 科目代码,
+// 科目名称, both amounts, 凭证行号, 年, 月), which reads a long range several times faster.
+enum class LineFields { All, List };
+
 // The lines of a year, or of one month of it.
-std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month = std::nullopt);
+std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month = std::nullopt,
+                                         LineFields which = LineFields::All);
+// Every line of 凭证表.
+std::vector<StoredLine> readAllVoucherLines(db::Connection& connection, LineFields which = LineFields::All);
 // The lines of one voucher, in line order.
 std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key);
 

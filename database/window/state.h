@@ -20,6 +20,9 @@ struct WindowState {
     // The voucher rule of the last save that reached it: 0 ordinary, 1 profit-and-loss
     // closing, 2 and 3 refused.
     std::int32_t g_voucherCheckResult = 0;
+    // The expand/collapse state the query page's and the detail ledger's 收 /展 share: -1
+    // after the last expand-all, 0 after the last collapse-all.
+    std::int32_t ex = 0;
 };
 
 WindowState& state();

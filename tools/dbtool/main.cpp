@@ -7,7 +7,8 @@
 //                             the generated book of booktool generate with the same
 //                             arguments, as a database account set (N: 1, 10, 20, 30; 1
 //                             unless given; Y 2025 unless given); an existing OUT is refused
-//   dbtool vouchers, save-voucher, next-number, default-date, unit-price
+//   dbtool vouchers, save-voucher, next-number, default-date, unit-price, show-voucher,
+//   delete-voucher
 //                             the voucher commands (tools/dbtool/vouchers.h)
 
 #include "database/store/creation.h"
@@ -47,7 +48,9 @@ int usage() {
              "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
              "      dbtool next-number 账套文件 日期\n"
              "      dbtool default-date 账套文件\n"
-             "      dbtool unit-price 账套文件 科目代码\n";
+             "      dbtool unit-price 账套文件 科目代码\n"
+             "      dbtool show-voucher 账套文件 年 月 凭证号\n"
+             "      dbtool delete-voucher 账套文件 年 月 凭证号\n";
     err().flush();
     return 2;
 }

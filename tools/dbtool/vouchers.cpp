@@ -5,6 +5,7 @@
 #include "database/store/settings.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/numbering.h"
+#include "database/vouchers/query.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
 #include "platform/db/db.h"
@@ -26,7 +27,9 @@ int usage() {
                          "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
                          "      dbtool next-number 账套文件 日期\n"
                          "      dbtool default-date 账套文件\n"
-                         "      dbtool unit-price 账套文件 科目代码\n");
+                         "      dbtool unit-price 账套文件 科目代码\n"
+                         "      dbtool show-voucher 账套文件 年 月 凭证号\n"
+                         "      dbtool delete-voucher 账套文件 年 月 凭证号\n");
     return 2;
 }
 
@@ -155,6 +158,43 @@ int unitPriceCommand(const QStringList& args) {
     return 0;
 }
 
+// The voucher named by FILE YEAR MONTH 凭证号; false for arguments that name none.
+bool voucherArgs(const QStringList& args, VoucherKey* key) {
+    if (args.size() != 5 || !whole(args[2], 1, 9999, &key->year) || !whole(args[3], 1, 12, &key->month) || args[4].isEmpty())
+        return false;
+    key->voucherNo = args[4];
+    return true;
+}
+
+// What the voucher viewer shows: the date caption (the day of the first line), the grid rows
+// with the total row, and the warning when the totals differ.
+int showVoucherCommand(const QStringList& args) {
+    VoucherKey key;
+    if (!voucherArgs(args, &key)) return usage();
+    db::Connection conn(args[1], store::accountSetRequirements());
+    const std::vector<StoredLine> lines = readVoucher(conn, key);
+    const vouchers::ViewerContent v = viewerContent(lines, key.year, key.month, lines.empty() ? 0 : vb::Day(lines.front().date));
+    print(v.dateLabel);
+    for (const QStringList& r : v.rows) print(r.join(QLatin1Char('\t')));
+    if (!v.warning.isEmpty()) print(v.warning);
+    return 0;
+}
+
+// Deletes a voucher as the query page's 删除 does and prints the lines that went.
+int deleteVoucherCommand(const QStringList& args) {
+    VoucherKey key;
+    if (!voucherArgs(args, &key)) return usage();
+    std::vector<StoredLine> lines;
+    {
+        db::Connection conn(args[1], store::accountSetRequirements());
+        lines = readVoucher(conn, key);
+    }
+    if (deleteVoucher(args[1], key) == 0)
+        return fail(QStringLiteral("凭证 %1年%2月 %3 不存在，没有删除任何凭证行。").arg(key.year).arg(key.month).arg(key.voucherNo));
+    for (const StoredLine& l : lines) print(lineText(l));
+    return 0;
+}
+
 } // namespace
 
 int voucherCommand(const QStringList& args) {
@@ -165,6 +205,8 @@ int voucherCommand(const QStringList& args) {
     if (cmd == QLatin1String("next-number")) return nextNumberCommand(args);
     if (cmd == QLatin1String("default-date")) return defaultDateCommand(args);
     if (cmd == QLatin1String("unit-price")) return unitPriceCommand(args);
+    if (cmd == QLatin1String("show-voucher")) return showVoucherCommand(args);
+    if (cmd == QLatin1String("delete-voucher")) return deleteVoucherCommand(args);
     return -1;
 }
 

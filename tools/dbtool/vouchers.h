@@ -6,6 +6,11 @@
 //   dbtool next-number FILE DATE               the number the page proposes for DATE
 //   dbtool default-date FILE                   the date a fresh page shows
 //   dbtool unit-price FILE CODE                the outgoing unit price of an account
+//   dbtool show-voucher FILE YEAR MONTH 凭证号 what the voucher viewer shows: date, lines,
+//                                             totals, the 借贷不平 warning
+//   dbtool delete-voucher FILE YEAR MONTH 凭证号
+//                                             deletes as 删除 of the query page; prints the
+//                                             lines removed (none: a message, exit 1)
 // IN.json: {"日期": "2025-03-31", "凭证号码": "29", "lines": [{"摘要": …, "科目代码": …,
 // "科目名称": …, "辅助核算代码": …, "外币借方": …, "外币贷方": …, "汇率": …, "数量借方": …,
 // "数量贷方": …, "单价": …, "借方金额": …, "贷方金额": …}]}, cell texts as the grid holds them.

@@ -117,7 +117,22 @@ struct ViewerContent {
 };
 inline const QString kViewerFormat = QStringLiteral("^ |<摘    要|<科目代码|<科目名称|>借方金额|>贷方金额");
 inline const QString kTotalsText = QStringLiteral("                  合     计  ");
+inline const int kViewerWidths[6] = {450, 4000, 1800, 3600, 2000, 2000};
+// The viewer's grid in the normal or the maximised window on a screen of that size (twips):
+// its place, the column widths it sets (maximised, 摘要 and 科目名称 widen only when the grid
+// is more than 3500 wider than designed) and the height of its rows below the header.
+struct ViewerGridLayout {
+    double left = 720, top = 1250, width = 14415, height = 6735;
+    std::vector<std::pair<int, int>> columnWidths;   // column, twips
+    int rowHeight = 680;
+};
+ViewerGridLayout viewerGridLayout(bool maximised, double screenWidth, double screenHeight);
+inline const QString kUnbalancedWarning = QStringLiteral("借贷不平，请检查！");
 ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, const QString& voucherNo);
+// The rest of a viewer whose line rows, totals and day are known: the rows padded to eight,
+// the total row (numbered n + 1 above eight lines when `numberTotalRow`), the warning and
+// the date caption.
+void finishViewer(ViewerContent& v, std::vector<QStringList> lines, int year, int month, bool numberTotalRow);
 
 // The row the edit command selects: the first row from 3 holding the date and the number,
 // or the first empty A, or the row below the last one.

@@ -6,6 +6,9 @@
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
+#include "database/vouchers/ui/dberror.h"
+#include "database/vouchers/ui/hooks.h"
+#include "database/vouchers/ui/querypage.h"
 #include "database/window/pages.h"
 #include "database/window/state.h"
 #include "database/window/ui/controls.h"
@@ -53,16 +56,6 @@ constexpr int kWidths[ecColumnCount] = {600, 4200, 2200, 4000, 0, 0, 0, 0, 0, 0,
 QString mdbPath() { return app::state().params.g_mdbPath; }
 
 QString dateText(vb::DateValue d) { return vb::Format(vb::Variant::date(d), QStringLiteral("yyyy-mm-dd")); }
-
-// The database's failures end the command with their own message.
-template <class F>
-auto stopOnDatabaseError(F&& f) {
-    try {
-        return f();
-    } catch (const db::Error& e) {
-        throw ui::CommandStop(e.message());
-    }
-}
 
 QPushButton* button(QWidget* parent, const char* caption, double left, double top, double width) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -114,6 +107,7 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     Command28 = button(tab, "保存并新增", 0, 0, 1100);
     Command48 = button(tab, "损益结转", 0, 0, 960);
     Command48->setToolTip(QStringLiteral("生成损益结转凭证"));
+    Command74 = button(tab, "模板", 0, 0, 780);
 
     MSFlexGrid4 = new ui::FlexGrid(tab);
     MSFlexGrid4->setObjectName(QStringLiteral("MSFlexGrid4"));
@@ -175,6 +169,7 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     command(Command28, &VoucherEntryPage::Command28_Click);
     connect(Command48, &QPushButton::clicked, this,
             [] { app::runHook(dbwindowui::hooks().showPeriodEndClosing, QStringLiteral("损益结转")); });
+    connect(Command74, &QPushButton::clicked, this, [] { app::runHook(hooks().toggleTemplates, QStringLiteral("模板")); });
     connect(Text10, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { Text10_Change(); }); });
     connect(Text11, &QLineEdit::textChanged, this, [this] { Text11_Change(); });
     connect(MonthView1, &QCalendarWidget::clicked, this, [this] { ui::runCommand([this] { MonthView1_DateClick(); }); });
@@ -259,6 +254,8 @@ void VoucherEntryPage::layoutHeader() {
     setLeft(Command28, leftOf(Text8) + 2000);
     setTop(Command48, topOf(Text8) - 40);
     setLeft(Command48, leftOf(Command28) + widthOf(Command28) + 200);
+    setTop(Command74, topOf(Command48));
+    setLeft(Command74, leftOf(Command48) + widthOf(Command48) + 200);
 }
 
 void VoucherEntryPage::setUpGrid() {
@@ -587,6 +584,8 @@ VoucherEntryPage* voucherEntryPage() {
 void registerVoucherPages() {
     dbwindowui::registerPage(dbwindow::kVoucherEntryPage,
                              [](QWidget* tab) { return std::make_unique<VoucherEntryPage>(tab); });
+    dbwindowui::registerPage(dbwindow::kVoucherQueryPage,
+                             [](QWidget* tab) { return std::make_unique<VoucherQueryPage>(tab); });
 }
 
 } // namespace dbvouchersui

@@ -59,6 +59,7 @@ public:
     QLineEdit* Text12;       // the number
     QPushButton* Command28;  // 保存并新增 / 保存修改
     QPushButton* Command48;  // 损益结转
+    QPushButton* Command74;  // 模板
     ui::FlexGrid* MSFlexGrid4;
     QPushButton* Command49;  // 行高+
     QPushButton* Command50;  // 行高-
@@ -154,7 +155,7 @@ private:
 // The entry page of the loaded working window; null when it is not loaded.
 VoucherEntryPage* voucherEntryPage();
 
-// Registers page 1 with the working window (from the program's wiring).
+// Registers pages 1 and 2 with the working window (from the program's wiring).
 void registerVoucherPages();
 
 // The confirmation text of an unsaved voucher.

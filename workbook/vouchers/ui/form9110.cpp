@@ -36,8 +36,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, d
     return b;
 }
 
-const int kNormalWidths[6] = {450, 4000, 1800, 3600, 2000, 2000};
-
 template <class W> void minimiseIfShown() {
     if (!::ui::isLoaded<W>()) return;
     W& w = ::ui::form<W>();
@@ -77,7 +75,7 @@ void Form9110::Form_Load() {
     g->setRows(10);
     g->setCols(6);
     g->setFormatString(kViewerFormat);
-    for (int c = 0; c < 6; ++c) g->setColWidth(c, kNormalWidths[c]);
+    for (int c = 0; c < 6; ++c) g->setColWidth(c, kViewerWidths[c]);
     g->setRowHeight(0, 450);
     for (int c = 1; c <= 5; ++c) {
         g->setRow(0);
@@ -116,19 +114,10 @@ void Form9110::Form_Load() {
 
 void Form9110::applyLayout(bool maximised, double screenWidth, double screenHeight) {
     ::ui::FlexGrid* g = MSFlexGrid1;
-    if (maximised) {
-        const double width = screenWidth - 1425;
-        ::ui::placeTwips(g, 720, 1250, width, screenHeight - 2295);
-        if (width - 14415 > 3500) {
-            g->setColWidth(1, 6000);
-            g->setColWidth(3, 5000);
-        }
-        for (int r = 1; r < g->Rows(); ++r) g->setRowHeight(r, 450);
-    } else {
-        ::ui::placeTwips(g, 720, 1250, 14415, 6735);
-        for (int c = 0; c < 6; ++c) g->setColWidth(c, kNormalWidths[c]);
-        for (int r = 1; r < g->Rows(); ++r) g->setRowHeight(r, 680);
-    }
+    const ViewerGridLayout l = viewerGridLayout(maximised, screenWidth, screenHeight);
+    ::ui::placeTwips(g, l.left, l.top, l.width, l.height);
+    for (const auto& [c, w] : l.columnWidths) g->setColWidth(c, w);
+    for (int r = 1; r < g->Rows(); ++r) g->setRowHeight(r, l.rowHeight);
 }
 
 void Form9110::Form_Resize() {

@@ -1,0 +1,221 @@
+#include "database/vouchers/query.h"
+
+#include "database/store/schema.h"
+#include "platform/db/db.h"
+#include "platform/vb/vb.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace dbvouchers {
+
+namespace {
+
+constexpr int kFindRunLimit = 800;
+
+// The "Standard" format of an amount (1,234.50, -0.50), straight from its cents: a year's
+// list formats a hundred thousand of them.
+QString standard(const std::optional<common::Amount>& a) {
+    if (!a) return QString();
+    const qint64 cents = a->cents();
+    const quint64 v = cents < 0 ? quint64(-(cents + 1)) + 1 : quint64(cents);
+    const QString whole = QString::number(v / 100);
+    QString out;
+    out.reserve(whole.size() + whole.size() / 3 + 4);
+    if (cents < 0) out += QLatin1Char('-');
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += whole[i];
+    }
+    out += QLatin1Char('.');
+    out += QLatin1Char(char('0' + v % 100 / 10));
+    out += QLatin1Char(char('0' + v % 10));
+    return out;
+}
+
+QString plain(const std::optional<double>& v) { return v ? vb::numberToString(*v) : QString(); }
+
+QString dateText(vb::DateValue d) { return vb::Format(vb::Variant::date(d), QStringLiteral("yyyy-mm-dd")); }
+
+} // namespace
+
+std::vector<StoredLine> readRange(db::Connection& connection, int range, int lastYear, int lastMonth) {
+    switch (range) {
+    case kRangeMonth: return readVoucherLines(connection, lastYear, lastMonth, LineFields::List);
+    case kRangeYear: return readVoucherLines(connection, lastYear, std::nullopt, LineFields::List);
+    case kRangeAll: return readAllVoucherLines(connection, LineFields::List);
+    default: return readVoucherLines(connection, range, std::nullopt, LineFields::List);
+    }
+}
+
+QString yearKey(int year) { return QStringLiteral("A%1").arg(year, 4, 10, QLatin1Char('0')); }
+QString monthKey(int year, int month) { return yearKey(year) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')); }
+QString voucherKey(const VoucherKey& key) { return monthKey(key.year, key.month) + key.voucherNo; }
+
+VoucherList buildVoucherList(const std::vector<StoredLine>& lines) {
+    VoucherList list;
+    list.rows.reserve(lines.size());
+    QSet<QString> keys;
+    // Lines of two vouchers may interleave (记-5 and 记-05 share 凭证号码 5, or an import's
+    // 凭证号 disagrees with its 凭证号码); a node already there is not added again.
+    auto add = [&](const QString& key, const QString& text, const QString& parent) {
+        if (keys.contains(key)) return;
+        keys.insert(key);
+        list.nodes.push_back({key, text, parent});
+    };
+    int keptYear = 0, keptMonth = 0;
+    // a long range holds a few hundred dates
+    struct Date {
+        QString text;
+        int year, month;
+    };
+    QHash<double, Date> dates;
+    for (const StoredLine& l : lines) {
+        auto date = dates.find(l.date);
+        if (date == dates.end()) date = dates.insert(l.date, {dateText(l.date), vb::Year(l.date), vb::Month(l.date)});
+        ListRow row;
+        row.key = {date->year, date->month, l.voucherNo};
+        row.line = l.line;
+        const int n = int(list.rows.size()) + 1;
+        row.cells = QStringList{QString::number(n), date->text, l.voucherNo, l.summary, l.code, l.name,
+                                standard(l.debit), standard(l.credit)};
+        const ListRow* above = list.rows.empty() ? nullptr : &list.rows.back();
+        row.band = !above ? 1 : above->key == row.key ? above->band : -above->band;
+        const VoucherKey& k = row.key;
+        if (!above || k.year != keptYear) {
+            add(yearKey(k.year), QStringLiteral("%1年度").arg(k.year), QString());
+            add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(k.year));
+            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        } else if (k.month != keptMonth) {
+            add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(keptYear));
+            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        } else if (k.voucherNo != above->key.voucherNo) {
+            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        }
+        keptYear = k.year;
+        keptMonth = k.month;
+        list.rows.push_back(std::move(row));
+    }
+    return list;
+}
+
+std::vector<int> shadedRows(const VoucherList& list) {
+    std::vector<int> out;
+    for (int r = 3; r <= int(list.rows.size()); ++r)
+        if (list.rows[std::size_t(r - 1)].band == -1) out.push_back(r);
+    return out;
+}
+
+FindHit findInList(const VoucherList& list, const QString& text, int current) {
+    FindHit hit;
+    const int n = int(list.rows.size());
+    if (text.isEmpty() || n == 0) return hit;
+    auto matches = [&](int r) {
+        const QStringList& cells = list.rows[std::size_t(r - 1)].cells;
+        for (int c = 1; c <= 7; ++c) {
+            const QString cell = c >= 6 ? QString(cells[c]).remove(QLatin1Char(',')) : cells[c];
+            if (cell.contains(text)) return true;
+        }
+        return false;
+    };
+    int start = current > n || current < 0 ? 1 : current;
+    for (;;) {
+        for (int r = start + 1; r <= n; ++r) {
+            if (!matches(r)) continue;
+            hit.row = hit.last = r;
+            // the rest of that voucher, so that the next find goes on after it
+            const VoucherKey& key = list.rows[std::size_t(r - 1)].key;
+            for (int k = r + 1; k <= std::min(n, r + kFindRunLimit) && list.rows[std::size_t(k - 1)].key == key; ++k)
+                hit.last = k;
+            return hit;
+        }
+        if (start == 0) return hit;
+        start = 0;
+    }
+}
+
+int findTopRow(int row) { return row >= 26 ? row - 10 : 1; }
+
+NodeRun locateNode(const VoucherList& list, const QString& nodeKey) {
+    NodeRun run;
+    if (nodeKey.size() < 5) return run;
+    const int year = nodeKey.mid(1, 4).toInt();
+    const int month = nodeKey.size() >= 7 ? nodeKey.mid(5, 2).toInt() : 0;
+    const QString voucherNo = nodeKey.size() > 7 ? nodeKey.mid(7) : QString();
+    const int n = int(list.rows.size());
+    for (int r = 1; r <= n; ++r) {
+        const VoucherKey& k = list.rows[std::size_t(r - 1)].key;
+        if (k.year != year || (nodeKey.size() >= 7 && k.month != month) || (nodeKey.size() > 7 && k.voucherNo != voucherNo))
+            continue;
+        run.first = r;
+        run.count = 1;
+        for (int s = r + 1; s <= n && list.rows[std::size_t(s - 1)].line > list.rows[std::size_t(s - 2)].line; ++s)
+            ++run.count;
+        return run;
+    }
+    return run;
+}
+
+int nodeTopRow(int first) { return first + 2 <= 25 ? 1 : first - 8; }
+
+bool voucherOfRow(const QString& dateText, const QString& voucherNo, VoucherKey* key) {
+    vb::DateValue d = 0;
+    if (!vb::parseDate(dateText.trimmed(), &d)) return false;
+    *key = {vb::Year(d), vb::Month(d), voucherNo};
+    return true;
+}
+
+EntryLoad entryLoad(const std::vector<StoredLine>& lines) {
+    EntryLoad load;
+    const int n = int(lines.size());
+    load.gridRows = n > 8 ? n + 2 : 10;
+    for (const StoredLine& l : lines) {
+        DraftRow r;
+        r.cell(ecSummary) = l.summary;
+        r.cell(ecCode) = l.code;
+        r.cell(ecName) = l.name;
+        r.cell(ecItem) = l.item;
+        r.cell(ecForeignDebit) = plain(l.foreignDebit);
+        r.cell(ecForeignCredit) = plain(l.foreignCredit);
+        r.cell(ecQuantityDebit) = plain(l.quantityDebit);
+        r.cell(ecQuantityCredit) = plain(l.quantityCredit);
+        r.cell(ecUnitPrice) = plain(l.unitPrice);
+        r.cell(ecDebit) = standard(l.debit);
+        r.cell(ecCredit) = standard(l.credit);
+        load.openItem |= !l.item.isEmpty();
+        load.openForeign |= l.foreignDebit || l.foreignCredit;
+        load.openQuantity |= l.quantityDebit || l.quantityCredit;
+        load.rows.push_back(std::move(r));
+    }
+    return load;
+}
+
+QString numberBoxText(const QString& voucherNo) { return QString::number(qint64(vb::Val(voucherNo.mid(2)))); }
+
+QString deleteQuestion(const VoucherKey& key) {
+    return QStringLiteral("确定要删除  %1年%2月份%3 号凭证?").arg(key.year).arg(key.month).arg(key.voucherNo);
+}
+
+int deleteVoucher(const QString& mdbPath, const VoucherKey& key) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    return c.execute(QStringLiteral("DELETE FROM 凭证表 WHERE 年=? AND 月=? AND 凭证号=?"),
+                     {db::Variant(key.year), db::Variant(key.month), db::Variant(key.voucherNo)});
+}
+
+vouchers::ViewerContent viewerContent(const std::vector<StoredLine>& lines, int year, int month, int day) {
+    vouchers::ViewerContent v;
+    v.day = day;
+    std::vector<QStringList> rows;
+    common::Amount debit, credit;
+    for (const StoredLine& l : lines) {
+        if (l.debit) debit += *l.debit;
+        if (l.credit) credit += *l.credit;
+        rows.push_back({QString::number(rows.size() + 1), l.summary, l.code, l.name, standard(l.debit), standard(l.credit)});
+    }
+    v.debit = debit.toDouble();
+    v.credit = credit.toDouble();
+    vouchers::finishViewer(v, std::move(rows), year, month, false);
+    return v;
+}
+
+} // namespace dbvouchers

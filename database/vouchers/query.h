@@ -1,0 +1,109 @@
+#pragma once
+// The voucher query of the database format, without widgets: the lines of a range as the
+// query page lists them (cells, band markers, the voucher of every row), the period tree,
+// the find, the tree click's voucher, the loading of a stored voucher into the entry grid,
+// the delete, and what the voucher viewer shows.
+
+#include "database/vouchers/entry.h"
+#include "database/vouchers/lines.h"
+#include "workbook/vouchers/voucherlist.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace dbvouchers {
+
+// The list's range (fanwei): 本月, 本年, 全部, any other value a year.
+inline constexpr int kRangeMonth = 1;
+inline constexpr int kRangeYear = 2;
+inline constexpr int kRangeAll = 3;
+// Above this many lines in 凭证表 the page offers no 全部.
+inline constexpr int kAllRangeLimit = 40000;
+
+// The lines of a range in canonical order; `lastYear` and `lastMonth` are the latest month
+// that holds vouchers.
+std::vector<StoredLine> readRange(db::Connection& connection, int range, int lastYear, int lastMonth);
+
+// One row of the list: the grid's cells 0-7, the voucher it belongs to (year and month of
+// its 日期, 凭证号) and its 凭证行号, and its band marker.
+struct ListRow {
+    QStringList cells;
+    VoucherKey key;
+    int line = 0;
+    int band = 1;
+};
+
+struct ListNode {
+    QString key, text, parentKey;   // parentKey empty for a year
+};
+
+struct VoucherList {
+    std::vector<ListRow> rows;      // grid rows 1 … n
+    std::vector<ListNode> nodes;    // in the order they are added, none repeated
+};
+
+// The list and the tree of the lines. Amounts show in the "Standard" format; none is empty.
+VoucherList buildVoucherList(const std::vector<StoredLine>& lines);
+
+// The grid rows (1-based) that get the band colour: the walk from row 3 over the rows whose
+// marker is -1.
+std::vector<int> shadedRows(const VoucherList& list);
+
+// The tree keys: A2023, A202305, A202305记-12.
+QString yearKey(int year);
+QString monthKey(int year, int month);
+QString voucherKey(const VoucherKey& key);
+
+// 查找 from the current grid row over rows 1 … n (cells of columns 1-7, commas taken out of
+// the amounts): the first matching row after `current` (from row 1 when `current` lies below
+// the list), wrapping once to row 1. `last` is the last row of the run of that voucher (at
+// most 800 rows after the match). Row 0 when nothing matches.
+struct FindHit {
+    int row = 0;
+    int last = 0;
+};
+FindHit findInList(const VoucherList& list, const QString& text, int current);
+// The top row that shows a row found by 查找.
+int findTopRow(int row);
+
+// The voucher of a tree node in the list: its first row p and its line count k (the run
+// while 凭证行号 rises). p 0 when no row belongs to the node.
+struct NodeRun {
+    int first = 0;
+    int count = 0;
+};
+NodeRun locateNode(const VoucherList& list, const QString& nodeKey);
+// The top row that shows a voucher found by a tree click.
+int nodeTopRow(int first);
+
+// The voucher named by a row's date text ("yyyy-mm-dd") and 凭证号; false when the text is
+// no date.
+bool voucherOfRow(const QString& dateText, const QString& voucherNo, VoucherKey* key);
+
+// A stored voucher as the entry grid receives it (修改, 复制, 凭证修改): rows 1 … n, the
+// columns it opens and the grid's row count (10, or n + 2 above eight lines).
+struct EntryLoad {
+    std::vector<DraftRow> rows;
+    bool openItem = false;       // column 4
+    bool openForeign = false;    // columns 5-7
+    bool openQuantity = false;   // columns 8-10
+    int gridRows = 10;
+};
+EntryLoad entryLoad(const std::vector<StoredLine>& lines);
+// The number box of a loaded voucher: the number after its word, 记-05 gives "5".
+QString numberBoxText(const QString& voucherNo);
+
+// 删除: the question, and the delete of the voucher's lines (returns how many went).
+QString deleteQuestion(const VoucherKey& key);
+int deleteVoucher(const QString& mdbPath, const VoucherKey& key);
+
+// The viewer's content (the workbook viewer's record): rows 1 … with totals, the warning,
+// the date caption for `day`.
+vouchers::ViewerContent viewerContent(const std::vector<StoredLine>& lines, int year, int month, int day);
+
+} // namespace dbvouchers
