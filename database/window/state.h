@@ -20,6 +20,9 @@ struct WindowState {
     // The voucher rule of the last save that reached it: 0 ordinary, 1 profit-and-loss
     // closing, 2 and 3 refused.
     std::int32_t g_voucherCheckResult = 0;
+    // The category digit (1-9) of the entry line whose auxiliary item is being picked; 0
+    // until the first pick. Set by the entry page, read by the item picker Form8005.
+    std::int16_t g_voucherAuxCategory = 0;
 };
 
 WindowState& state();
