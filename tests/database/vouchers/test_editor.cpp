@@ -186,6 +186,12 @@ TEST_F(EditorTest, EnterMovesOn) {
     EXPECT_EQ(cell(2, 1), QStringLiteral("报销差旅费"));
     EXPECT_EQ(p().Text3->textCursor().selectedText(), QStringLiteral("报销差旅费"));
     EXPECT_TRUE(p().Text3->isVisible());
+
+    // typing into the 摘要 of the last line but one appends one numbered line
+    place(9, 1);
+    typeHere(QStringLiteral("末行"));
+    EXPECT_EQ(g().Rows(), 12);
+    EXPECT_EQ(cell(11, 0), QStringLiteral("11"));
 }
 
 TEST_F(EditorTest, FocusAdvanceFollowsStandardPlacementsAndGrowth) {
