@@ -23,6 +23,9 @@ struct WindowState {
     // The expand/collapse state the query page's and the detail ledger's 收 /展 share: -1
     // after the last expand-all, 0 after the last collapse-all.
     std::int32_t ex = 0;
+    // The category digit (1-9) of the entry line whose auxiliary item is being picked; 0
+    // until the first pick. Set by the entry page, read by the item picker Form8005.
+    std::int16_t g_voucherAuxCategory = 0;
 };
 
 WindowState& state();

@@ -10,6 +10,8 @@
 //   dbtool vouchers, save-voucher, next-number, default-date, unit-price, show-voucher,
 //   delete-voucher
 //                             the voucher commands (tools/dbtool/vouchers.h)
+//   dbtool accounts, items    the account list and the item picker of voucher entry
+//                             (tools/dbtool/lookups.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -18,6 +20,7 @@
 #include "platform/db/db.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
+#include "tools/dbtool/lookups.h"
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/vouchers.h"
 
@@ -50,7 +53,9 @@ int usage() {
              "      dbtool default-date 账套文件\n"
              "      dbtool unit-price 账套文件 科目代码\n"
              "      dbtool show-voucher 账套文件 年 月 凭证号\n"
-             "      dbtool delete-voucher 账套文件 年 月 凭证号\n";
+             "      dbtool delete-voucher 账套文件 年 月 凭证号\n"
+             "      dbtool accounts 账套文件 文字\n"
+             "      dbtool items 账套文件 类别(1-9) 文字\n";
     err().flush();
     return 2;
 }
@@ -170,6 +175,7 @@ int main(int argc, char** argv) {
         if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
         if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
         if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
+        if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -18,6 +18,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/textbox.h"
 #include "platform/ui/twips.h"
 
 #include <QCalendarWidget>
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -126,7 +126,7 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     Command53 = button(tab, "清 空", 120, 5040, 780);
     Command27 = button(tab, "增 行", 120, 8100, 780);
 
-    Text3 = new QPlainTextEdit(tab);
+    Text3 = new ui::OverlayTextBox(tab);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setFont(QFont(QStringLiteral("宋体"), 11.25));
     dbwindowui::setBackColor(Text3, 0xE0E0E0);
@@ -138,6 +138,8 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     Text3->hide();
     List1 = new QListWidget(tab);
     List1->setObjectName(QStringLiteral("List1"));
+    // the designed height, which the first opening's lift reckons with
+    ui::placeTwips(List1, 0, 0, kListWidth, kListDesignedHeight);
     List1->hide();
     MonthView1 = new QCalendarWidget(tab);
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
@@ -152,6 +154,9 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     MonthView1->resize(MonthView1->size().expandedTo(MonthView1->sizeHint()));
     MonthView1->hide();
 
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30);
+    connect(Timer1, &QTimer::timeout, this, [this] { ui::runCommand([this] { Timer1_Timer(); }); });
     Timer2 = new QTimer(this);
     Timer2->setSingleShot(true);
     Timer2->setInterval(kQuietMs);
@@ -176,11 +181,8 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     for (QWidget* w : {static_cast<QWidget*>(Text4), static_cast<QWidget*>(Text5), static_cast<QWidget*>(Text8)})
         w->installEventFilter(this);
 
-    // the grid's own events that belong to this page; the cell placement comes with the editor
-    MSFlexGrid4->onKeyUp = [this](int&, int) { startQuietPeriod(); };
-    MSFlexGrid4->onMouseDown = [this](int, int, double, double) { startQuietPeriod(); };
-    MSFlexGrid4->onScroll = [this] { hideEditor(); };
     MSFlexGrid4->onMouseMove = [](int, int, double, double) { dbwindowui::hideNavigationPages(); };
+    wireEditor();
 
     // the window has just loaded
     startQuietPeriod();
@@ -192,6 +194,9 @@ VoucherEntryPage::~VoucherEntryPage() {
     MSFlexGrid4->onMouseDown = nullptr;
     MSFlexGrid4->onScroll = nullptr;
     MSFlexGrid4->onMouseMove = nullptr;
+    MSFlexGrid4->onClick = nullptr;
+    MSFlexGrid4->onKeyPress = nullptr;
+    MSFlexGrid4->onGotFocus = nullptr;
 }
 
 ui::FlexGrid* VoucherEntryPage::panelGrid() { return MSFlexGrid4; }
@@ -201,11 +206,14 @@ void VoucherEntryPage::build() {
     ui::placeTwips(MSFlexGrid4, kGridLeft, kGridTop, std::max(0.0, widthOf(tab) - kGridLeft),
                    std::max(0.0, heightOf(tab) - kGridTop));
     pingzhengluru();
-    // the account dictionary (kemuzidian) is loaded here once the account list exists
+    kemuzidian();
 }
 
 void VoucherEntryPage::tabChanging(int, int) {
     MonthView1->hide();
+    // emptying the editor is no typing: the cell being typed keeps its text
+    xieru = 0;
+    startQuietPeriod();
     Text3->clear();
 }
 
@@ -274,7 +282,10 @@ void VoucherEntryPage::numberRows() {
     for (int r = 1; r < MSFlexGrid4->Rows(); ++r) MSFlexGrid4->setTextMatrix(r, 0, QString::number(r));
 }
 
-void VoucherEntryPage::hideEditor() { Text3->hide(); }
+void VoucherEntryPage::hideEditor() {
+    placed_ = Placed{};
+    Text3->hide();
+}
 
 void VoucherEntryPage::clearCells() {
     ui::FlexGrid* g = MSFlexGrid4;

@@ -11,11 +11,17 @@
 //   runs Command53_Click first), returnToNewMode; Command53_Click, Command28_Click;
 // - the unsaved voucher: hasUnsavedVoucher, confirmDiscardVoucher (asked by every command that
 //   overwrites the grid), markVoucherClean (after a load or a template write);
-// - draft(), the page as the save reads it.
+// - draft(), the page as the save reads it;
+// - typing into the grid (entryeditor.cpp): the cell placement MSFlexGrid4_Click, which the
+//   item picker Form8005 and the other writers into the grid run after moving the current
+//   cell, the cell editor Text3 with its timers, the account list List1 and the dictionary.
 // The page is built once (a flag); later visits only place the grid and start the quiet period.
 
+#include "database/vouchers/accountlist.h"
 #include "database/vouchers/entry.h"
+#include "database/vouchers/entrycells.h"
 #include "database/window/ui/page.h"
+#include "platform/ui/textbox.h"
 #include "platform/vb/vb.h"
 
 #include <QObject>
@@ -27,7 +33,6 @@ class QCalendarWidget;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -67,13 +72,16 @@ public:
     QPushButton* Command26;  // 删 行
     QPushButton* Command53;  // 清 空
     QPushButton* Command27;  // 增 行
-    QPlainTextEdit* Text3;   // the cell editor, hidden until a cell is placed
+    ui::OverlayTextBox* Text3;   // the cell editor, hidden until a cell is placed
     QListWidget* List1;      // the account list, hidden until opened
     QCalendarWidget* MonthView1;
+    QTimer* Timer1;          // the after-move step, 30 ms after Enter, a take or an item
     QTimer* Timer2;          // the quiet period, one shot
 
     // Form variables of the entry page.
     int xieru = 0;           // -1 once a key was typed into the cell editor
+    int kc = 0;              // -1 while Enter in the editor takes the listed account
+    dbvouchers::AccountDictionary dic;   // kemuzidian's, read by the editor's rules
     int bubaocun = 0;        // outcome of the last xzpingzheng: 0 written, -1 refused
     QString xzdaima;         // the quantity account whose unit price chukudanjia computes
     double ckdj = 0;         // its outgoing unit price
@@ -117,6 +125,32 @@ public:
     bool inQuietPeriod() const;
     void Timer2_Timer();
 
+    // Typing into the grid (entryeditor.cpp). The cell placement over the grid's current
+    // cell, with its proposals, the account list or the item picker.
+    void MSFlexGrid4_Click();
+    // The focus back from the editor outside the quiet period: on to the next shown cell,
+    // when the editor stood over the current cell in its standard placement.
+    void MSFlexGrid4_GotFocus();
+    void MSFlexGrid4_KeyUp();
+    void MSFlexGrid4_MouseDown();
+    void MSFlexGrid4_Scroll();
+    // The editor's events, in the order they arrive for one key.
+    void Text3_KeyDown(int& keyCode, int shift);
+    void Text3_KeyPress(int& keyAscii);
+    void Text3_Change();
+    void Text3_LostFocus();
+    void Text3_GotFocus();
+    void Timer1_Timer();
+    // The account dictionary, the list for the editor's text, taking the selected account.
+    void kemuzidian();
+    void liebiaogengxin();
+    void List1_DblClick();
+    void List1_KeyDown(int keyCode);
+    // The item picker for a category, modal.
+    void showItemPicker(int category);
+    // The grid's column widths, as the rules take them.
+    dbvouchers::ColumnWidths columnWidths() const;
+
     // Modes.
     void enterModifyMode(const QString& dateText, const QString& voucherNo);
     void returnToNewMode();
@@ -138,6 +172,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openAccountList();
+    // Esc: the chart page's search hint and the account list hidden.
+    void hideAccountList();
+    void applyEditorBox(const dbvouchers::EditorBox& box);
+    dbvouchers::CellRect currentCell() const;
+    dbvouchers::GridPlace gridPlace() const;
+    void setEditorKeepingCaret(const QString& text);
+    void wireEditor();
     void layoutHeader();
     void setUpGrid();
     void numberRows();
@@ -150,6 +192,15 @@ private:
 
     bool built_ = false;
     std::vector<QStringList> clean_;
+    // The cell the editor was last placed over and whether flush with its top; the focus
+    // advance follows only a standard placement over the current cell. Forgotten when the
+    // editor is hidden by a scroll, a row command or a tab change.
+    struct Placed {
+        int row = -1, col = -1;
+        bool flush = false;
+    } placed_;
+    bool changing_ = false;          // the change step runs: its own edits are no typing
+    double listHeight_ = dbvouchers::kListDesignedHeight;
 };
 
 // The entry page of the loaded working window; null when it is not loaded.

@@ -62,6 +62,10 @@ public:
     // false keeps the window open (the user went back to the unsaved work).
     virtual bool askUnsavedWork() { return true; }
 
+    // The chart page's search hint (its Text1), hidden by Esc in the entry page's editor and
+    // account list.
+    virtual void hideSearchHint() {}
+
     // Runs on every page whenever the selected tab changes, before the new page is built.
     virtual void tabChanging(int previousPage, int newPage) {
         (void)previousPage;
