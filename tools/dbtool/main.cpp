@@ -9,6 +9,8 @@
 //                             unless given; Y 2025 unless given); an existing OUT is refused
 //   dbtool vouchers, save-voucher, next-number, default-date, unit-price
 //                             the voucher commands (tools/dbtool/vouchers.h)
+//   dbtool chart, add-account, rename-account, delete-account, add-item, rename-item,
+//   delete-item               the chart and item commands (tools/dbtool/chart.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -17,6 +19,7 @@
 #include "platform/db/db.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
+#include "tools/dbtool/chart.h"
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/vouchers.h"
 
@@ -47,7 +50,14 @@ int usage() {
              "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
              "      dbtool next-number 账套文件 日期\n"
              "      dbtool default-date 账套文件\n"
-             "      dbtool unit-price 账套文件 科目代码\n";
+             "      dbtool unit-price 账套文件 科目代码\n"
+             "      dbtool chart 账套文件\n"
+             "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷]\n"
+             "      dbtool rename-account 账套文件 科目代码 科目名称\n"
+             "      dbtool delete-account 账套文件 科目代码\n"
+             "      dbtool add-item 账套文件 项目代码 项目名称\n"
+             "      dbtool rename-item 账套文件 项目代码 项目名称\n"
+             "      dbtool delete-item 账套文件 项目代码\n";
     err().flush();
     return 2;
 }
@@ -167,6 +177,7 @@ int main(int argc, char** argv) {
         if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
         if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
         if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
+        if (const int code = dbtool::chartCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;
