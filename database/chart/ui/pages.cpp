@@ -175,7 +175,7 @@ void ChartPage::Command9_Click() {
                    ui::vbYesNo | ui::vbQuestion, QStringLiteral("会计科目删除")) != ui::vbYes)
         return;
     dbchart::Outcome outcome;
-    withAccountSet(QStringLiteral("删除会计科目 ") + code,
+    withAccountSet(QStringLiteral("删除会计科目（%1）").arg(code),
                    [&](db::Connection& conn) { outcome = dbchart::deleteAccount(conn, code); });
     if (!outcome.ok()) {
         ui::MsgBox(outcome.refusal, kOk);
@@ -239,7 +239,7 @@ void ItemPage::Command67_Click() {
                    ui::vbYesNo | ui::vbQuestion, QStringLiteral("会计科目删除")) != ui::vbYes)
         return;
     dbchart::Outcome outcome;
-    withAccountSet(QStringLiteral("删除核算项目 ") + code,
+    withAccountSet(QStringLiteral("删除核算项目（%1）").arg(code),
                    [&](db::Connection& conn) { outcome = dbchart::deleteItem(conn, code); });
     if (!outcome.ok()) {
         ui::MsgBox(outcome.refusal, kOk);

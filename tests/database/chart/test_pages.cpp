@@ -9,6 +9,7 @@
 #include "database/window/pages.h"
 #include "database/window/fixture.h"
 #include "fixture.h"
+#include "platform/ui/core/errortrap.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -308,4 +309,32 @@ TEST_F(ChartPagesTest, EmptyTablesShowTheHeaderAndTwoRows) {
     ItemPage& p = items();
     EXPECT_EQ(p.MSFlexGrid12->Rows(), 3);
     EXPECT_EQ(p.MSFlexGrid12->Row(), 1);
+}
+
+// The account-set file gone or replaced by a stranger's file: every command names the file
+// and the step, and the grid keeps the rows it shows.
+TEST_F(ChartPagesTest, AMissingOrForeignFileLeavesTheGrid) {
+    ChartPage& p = chart();
+    ui::FlexGrid& g = *p.MSFlexGrid3;
+    const int rows = g.Rows();
+    const QString shown = g.TextMatrix(3, 3);
+    QFile::rename(mdb, mdb + QStringLiteral(".away"));
+    g.setRow(rowOf(g, QStringLiteral("100205")));
+    ui::runCommand([&] { p.Command9_Click(); });   // answered Yes
+    ui::runCommand([&] { p.refresh(); });
+    {
+        QFile stranger(mdb);
+        ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+        stranger.write("not an account set");
+    }
+    ui::runCommand([&] { p.refresh(); });
+    const QStringList shownMessages = answers.messages();
+    ASSERT_EQ(shownMessages.size(), 4);
+    for (int i : {1, 2, 3}) {
+        EXPECT_TRUE(shownMessages[i].contains(QStringLiteral("示例账套.mdb"))) << shownMessages[i].toStdString();
+    }
+    EXPECT_TRUE(shownMessages[1].contains(QStringLiteral("删除会计科目（100205）失败")));
+    EXPECT_EQ(g.Rows(), rows);
+    EXPECT_EQ(g.TextMatrix(3, 3), shown);
+    EXPECT_EQ(app::state().flags.g_refreshingGrid, 0);
 }
