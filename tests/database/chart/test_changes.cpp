@@ -150,6 +150,11 @@ TEST(ModifyAccount, OptionalRowsAndMissingRows) {
     f.name = QStringLiteral("改名");
     EXPECT_EQ(modifyAccount(c, f).refusal, kModifyFailed);
     EXPECT_EQ(rows(c, QStringLiteral("科目设置表"), QStringLiteral("科目名称='改名'")), 0);
+    // an account whose parent is missing loads with an empty parent name
+    addAccountRow(c, QStringLiteral("990101"), 2, QStringLiteral("孤儿"));
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("990101"), set.tables(), &f));
+    EXPECT_EQ(f.parentCode, QStringLiteral("9901"));
+    EXPECT_EQ(f.parentName, QString());
 }
 
 // Each case prepares a fresh chart and deletes one account; only the first failing test
