@@ -84,6 +84,9 @@
 #ifdef ZT_HAVE_DBVOUCHERS_UI
 #include "database/vouchers/ui/entrypage.h"
 #endif
+#ifdef ZT_HAVE_DBCHART_UI
+#include "database/chart/ui/pages.h"
+#endif
 
 namespace app {
 
@@ -303,6 +306,11 @@ void wireProgram() {
 #ifdef ZT_HAVE_DBVOUCHERS_UI
     // The working window's pages of the database vouchers: 凭证录入.
     dbvouchersui::registerVoucherPages();
+#endif
+#ifdef ZT_HAVE_DBCHART_UI
+    // 会计科目 and 项目核算; the code-length window rebuilds the chart through the page refresh.
+    dbchartui::registerChartPages();
+    dbstoreui::hooks().rebuildChartGrid = [] { dbchartui::refreshChartPage(); };
 #endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };

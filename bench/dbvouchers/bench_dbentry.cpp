@@ -6,6 +6,7 @@
 // small book. Linked into bench_dbvouchers, whose main runs them.
 
 #include "app/core/appstate.h"
+#include "bench/dbbooks.h"
 #include "database/store/schema.h"
 #include "database/vouchers/accountlist.h"
 #include "database/vouchers/ui/entrypage.h"
@@ -16,11 +17,8 @@
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
-#include "tools/bookgen/dbbook.h"
-#include "tools/bookgen/systembook.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
 
@@ -28,19 +26,13 @@ namespace {
 
 using namespace dbvouchers;
 
-QTemporaryDir& scratch() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // The generated book of that size with `items` auxiliary items of category 5 in three levels
 // (10 groups of 10 subgroups of items), made once per size.
 QString bookWithItems(int accounts, int lines, int items) {
     static std::map<std::tuple<int, int, int>, QString> made;
     QString& path = made[{accounts, lines, items}];
     if (!path.isEmpty()) return path;
-    path = scratch().filePath(QStringLiteral("entry-%1-%2-%3.mdb").arg(accounts).arg(lines).arg(items));
-    bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025, 2), path);
+    path = benchdb::copyOf(accounts, lines, 2);
     db::Connection c(path, store::accountSetRequirements());
     db::Transaction t(c);
     const auto add = [&](const QString& code, int level, const QString& fullName) {

@@ -11,6 +11,7 @@
 
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
+#include "bench/dbbooks.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/schema.h"
 #include "database/vouchers/numbering.h"
@@ -27,8 +28,6 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/treeview.h"
-#include "tools/bookgen/dbbook.h"
-#include "tools/bookgen/systembook.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,27 +40,11 @@ namespace {
 
 using namespace dbvouchers;
 
-QTemporaryDir& scratch() {
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchdb::scratch;
 
-// One generated book per size, and a fresh copy of it for each benchmark that writes.
-QString book(int accounts, int lines) {
-    static std::map<std::pair<int, int>, QString> made;
-    QString& path = made[{accounts, lines}];
-    if (path.isEmpty()) {
-        path = scratch().filePath(QStringLiteral("book-%1-%2.mdb").arg(accounts).arg(lines));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025, 2), path);
-    }
-    return path;
-}
-QString copyOf(int accounts, int lines) {
-    static int n = 0;
-    const QString path = scratch().filePath(QStringLiteral("copy%1.mdb").arg(++n));
-    QFile::copy(book(accounts, lines), path);
-    return path;
-}
+// Two years of vouchers (dbtool generate … --years 2).
+QString book(int accounts, int lines) { return benchdb::book(accounts, lines, 2); }
+QString copyOf(int accounts, int lines) { return benchdb::copyOf(accounts, lines, 2); }
 
 // Two asset accounts of the book, the account with the most lines and one with the median
 // count of lines.
@@ -312,15 +295,4 @@ BENCHMARK(BM_SmokeQueryModifyLoad)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // the program folder of the working window: a scratch one
-    qputenv("ZHANGTAO_HOME", scratch().path().toUtf8());
-    QApplication qapp(argc, argv);
-    // the settings loader reads and fills the program state, as the program wires it
-    dbstoreui::hooks().accountSetPath = [] { return app::state().params.g_mdbPath; };
-    dbstoreui::hooks().settingsLoaded = app::takeDatabaseSettings;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchdb::runBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
+#include "bench/dbbooks.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/mdiform7000.h"
@@ -14,8 +15,6 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
-#include "tools/bookgen/dbbook.h"
-#include "tools/bookgen/systembook.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,21 +24,8 @@
 
 namespace {
 
-QTemporaryDir& scratch() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// One generated book per size, kept for the run.
-QString book(int accounts, int lines, int years) {
-    static std::map<std::tuple<int, int, int>, QString> made;
-    auto& path = made[{accounts, lines, years}];
-    if (path.isEmpty()) {
-        path = scratch().filePath(QStringLiteral("book-%1-%2-%3.mdb").arg(accounts).arg(lines).arg(years));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025, years), path);
-    }
-    return path;
-}
+using benchdb::book;
+using benchdb::scratch;
 
 void closeWindow() {
     if (ui::isLoaded<MDIForm7000>()) ui::form<MDIForm7000>().discard();
@@ -131,15 +117,4 @@ BENCHMARK(BM_SmokeSelect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // the program folder of the working window: a scratch one
-    qputenv("ZHANGTAO_HOME", scratch().path().toUtf8());
-    QApplication qapp(argc, argv);
-    // the settings loader reads and fills the program state, as the program wires it
-    dbstoreui::hooks().accountSetPath = [] { return app::state().params.g_mdbPath; };
-    dbstoreui::hooks().settingsLoaded = app::takeDatabaseSettings;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchdb::runBenchmarks(argc, argv); }

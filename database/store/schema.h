@@ -53,5 +53,16 @@ const db::Requirements& accountSetRequirements();
 inline const QString kVoucherOrder =
     QStringLiteral(" ORDER BY [年] ASC,[月] ASC,[凭证字] ASC,[凭证号码] ASC,[凭证行号] ASC");
 inline const QString kSortCodeOrder = QStringLiteral(" ORDER BY [排序代码] ASC");
+// 排序代码 pads to 19 characters, so a code and its child ending in zeros tie (1001 and
+// 100100); these orders break the tie by the code's length, then the code, so that parents,
+// leaves and full names never depend on the order the file happens to return. Every reader of
+// these tables that walks them as a tree uses them.
+inline const QString kAccountOrder =
+    QStringLiteral(" ORDER BY [排序代码] ASC,length([科目编码]) ASC,[科目编码] ASC");
+inline const QString kItemOrder =
+    QStringLiteral(" ORDER BY [排序代码] ASC,length([项目代码]) ASC,[项目代码] ASC");
+inline const QString kItemOpeningOrder = QStringLiteral(
+    " ORDER BY [排序代码] ASC,length([科目编码]) ASC,[科目编码] ASC,"
+    "length([辅助核算项目明细代码]) ASC,[辅助核算项目明细代码] ASC");
 
 } // namespace store

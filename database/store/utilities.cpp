@@ -50,7 +50,7 @@ void LoadAuxCategoryList(const QString& mdbPath, AuxCategoryList& categories) {
 void RebuildAccountFullNames(db::Connection& conn) {
     db::Transaction tx(conn);
     db::Recordset rs(conn, QStringLiteral("SELECT 科目编码, 科目级次, 科目名称, 科目全名称, 科目编码及全名称 FROM 科目设置表") +
-                               kSortCodeOrder);
+                               kAccountOrder);
     if (rs.RecordCount() > kMaxAccounts)
         throw db::Error(QStringLiteral("科目设置表有 %1 个科目，超过了 %2 个的上限，科目全名称未更新。")
                             .arg(rs.RecordCount())

@@ -12,6 +12,8 @@
 //                             the voucher commands (tools/dbtool/vouchers.h)
 //   dbtool accounts, items    the account list and the item picker of voucher entry
 //                             (tools/dbtool/lookups.h)
+//   dbtool chart, add-account, rename-account, delete-account, add-item, rename-item,
+//   delete-item               the chart and item commands (tools/dbtool/chart.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -21,6 +23,7 @@
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/lookups.h"
+#include "tools/dbtool/chart.h"
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/vouchers.h"
 
@@ -55,7 +58,14 @@ int usage() {
              "      dbtool show-voucher 账套文件 年 月 凭证号\n"
              "      dbtool delete-voucher 账套文件 年 月 凭证号\n"
              "      dbtool accounts 账套文件 文字\n"
-             "      dbtool items 账套文件 类别(1-9) 文字\n";
+             "      dbtool items 账套文件 类别(1-9) 文字\n"
+             "      dbtool chart 账套文件\n"
+             "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷]\n"
+             "      dbtool rename-account 账套文件 科目代码 科目名称\n"
+             "      dbtool delete-account 账套文件 科目代码\n"
+             "      dbtool add-item 账套文件 项目代码 项目名称\n"
+             "      dbtool rename-item 账套文件 项目代码 项目名称\n"
+             "      dbtool delete-item 账套文件 项目代码\n";
     err().flush();
     return 2;
 }
@@ -176,6 +186,7 @@ int main(int argc, char** argv) {
         if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
         if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
+        if (const int code = dbtool::chartCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -1,0 +1,173 @@
+#include "database/chart/accounts.h"
+
+#include "database/store/schema.h"
+#include "database/store/utilities.h"
+#include "platform/db/db.h"
+#include "platform/vb/vb.h"
+
+namespace dbchart {
+
+namespace {
+
+const QString kYes = QStringLiteral("是");
+
+db::Variant textOrNull(const QString& s, bool write) { return write ? db::Variant(s) : db::Variant::null(); }
+
+// Checks shared by both windows' saves: the auxiliary, currency and quantity rows.
+QString optionalRowsRefusal(const AccountFields& f) {
+    if (f.aux == kYes && f.auxCategory.isEmpty())
+        return QStringLiteral("异常提示： 当前科目选择为辅助核算科目，需要选择辅助核算科目类别。");
+    if (!f.currency.isEmpty() && f.rate.isEmpty())
+        return QStringLiteral("异常提示： 当前科目选择为外币核算，请录入外币汇率，方便在录入凭证时，录入外币后直接云计算本币金额。");
+    if (!f.currency.isEmpty() && !isNumber(f.rate)) return QStringLiteral("错误提示： 汇率位置录入了非数值字符，请修改。");
+    if (f.quantity == kYes && f.unit.isEmpty())
+        return QStringLiteral("异常提示： 当前科目选择为数量核算，请录入数量单位，如公斤、平米等。");
+    return QString();
+}
+
+db::Variant rateValue(const AccountFields& f) {
+    return f.currency.isEmpty() ? db::Variant::null() : db::Variant(vb::CDbl(vb::Variant(f.rate)));
+}
+
+// A stored amount counts when it is there and not 0; a text reads by its leading number.
+bool nonZero(const db::Variant& v) {
+    if (v.isNull()) return false;
+    if (v.isNumber()) return v.number() != 0;
+    return vb::Val(vb::CStr(v)) != 0;
+}
+
+} // namespace
+
+QStringList accountCategories(int system) {
+    switch (system) {
+    case 1:
+    case 30:
+        return {QStringLiteral("资产类"), QStringLiteral("负债类"), QStringLiteral("权益类"), QStringLiteral("成本类"),
+                QStringLiteral("损益类")};
+    case 10:
+        return {QStringLiteral("资产类"), QStringLiteral("负债类"), QStringLiteral("权益类"), QStringLiteral("成本类"),
+                QStringLiteral("损益类"), QStringLiteral("损益类（限定性）")};
+    case 20:
+        return {QStringLiteral("资产类"),   QStringLiteral("负债类"),   QStringLiteral("净资产类"),
+                QStringLiteral("收入类"),   QStringLiteral("费用类"),   QStringLiteral("预算收入类"),
+                QStringLiteral("预算支出类"), QStringLiteral("预算结余类")};
+    default:
+        return {};
+    }
+}
+
+QString accountFullName(const AccountFields& f) {
+    if (f.code.size() <= 4 || f.parentName.isEmpty()) return f.name;
+    return f.parentName + QLatin1Char('-') + f.name;
+}
+
+Outcome addAccount(db::Connection& conn, AccountFields f, const store::CodeStructureTables& tables) {
+    if (f.code.isEmpty()) return {QStringLiteral("异常提示： 科目代码未录入。")};
+    if (f.name.isEmpty()) return {QStringLiteral("异常提示： 科目名称未录入。")};
+    if (f.category.isEmpty()) return {QStringLiteral("异常提示： 科目类别未选择。")};
+    if (f.side.isEmpty()) return {QStringLiteral("异常提示： 余额方向未选择。")};
+    const AccountCodeCheck check = checkAccountCode(conn, f.code, tables);
+    if (!check.ok()) return {check.refusal};
+    f.code = check.code;
+    f.level = QString::number(check.level);
+    f.parentCode = check.parentCode;
+    f.parentName = check.level > 1 ? check.parent.fullName : QString();
+    if (const QString refusal = optionalRowsRefusal(f); !refusal.isEmpty()) return {refusal};
+    const QString fullName = accountFullName(f);
+    const bool aux = f.aux == kYes, quantity = f.quantity == kYes, currency = !f.currency.isEmpty();
+    conn.execute(QStringLiteral("INSERT INTO 科目设置表 (科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 是否辅助核算科目, "
+                                "辅助核算类别, 外币币种, 外币汇率, 是否数量核算科目, 计量单位, 排序代码, 科目全名称, "
+                                "科目编码及全名称) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {db::Variant(f.code), db::Variant(check.level), db::Variant(f.name), db::Variant(f.category),
+                  db::Variant(f.side), textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux),
+                  textOrNull(f.currency, currency), rateValue(f), textOrNull(f.quantity, quantity),
+                  textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)), db::Variant(fullName),
+                  db::Variant(store::codeWithFullName(f.code, fullName))});
+    return {};
+}
+
+Outcome modifyAccount(db::Connection& conn, const AccountFields& f) {
+    if (f.name.isEmpty()) return {QStringLiteral("异常提示： 科目名称未录入。")};
+    if (const QString refusal = optionalRowsRefusal(f); !refusal.isEmpty()) return {refusal};
+    db::Transaction tx(conn);
+    const db::Params key{db::Variant(f.code)};
+    if (conn.scalar(QStringLiteral("SELECT count(*) FROM 科目设置表 WHERE 科目编码=?"), key).number() != 1)
+        return {kModifyFailed};
+    const QString fullName = accountFullName(f);
+    const bool aux = f.aux == kYes, quantity = f.quantity == kYes;
+    conn.execute(QStringLiteral("UPDATE 科目设置表 SET 科目级次=?, 科目名称=?, 科目类别=?, 余额方向=?, 是否辅助核算科目=?, "
+                                "辅助核算类别=?, 外币币种=?, 外币汇率=?, 是否数量核算科目=?, 计量单位=?, 排序代码=?, "
+                                "科目全名称=?, 科目编码及全名称=? WHERE 科目编码=?"),
+                 {db::Variant(f.level), db::Variant(f.name), db::Variant(f.category), db::Variant(f.side),
+                  textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux), db::Variant(f.currency), rateValue(f),
+                  textOrNull(f.quantity, quantity), textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)),
+                  db::Variant(fullName), db::Variant(store::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
+    store::RebuildAccountFullNames(conn);
+    tx.commit();
+    return {};
+}
+
+bool loadAccount(db::Connection& conn, const QString& code, const store::CodeStructureTables& tables, AccountFields* f) {
+    db::Recordset rs(conn,
+                     QStringLiteral("SELECT 科目级次, 科目名称, 科目类别, 余额方向, 是否辅助核算科目, 辅助核算类别, 外币币种, "
+                                    "外币汇率, 是否数量核算科目, 计量单位 FROM 科目设置表 WHERE 科目编码=?") +
+                         store::kAccountOrder,
+                     {db::Variant(code)});
+    if (rs.Eof()) return false;
+    auto text = [&](int i) { return rs.Field(i).isNull() ? QString() : vb::CStr(rs.Field(i)); };
+    *f = AccountFields{};
+    f->code = code;
+    f->level = text(0);
+    f->name = text(1);
+    f->category = text(2);
+    f->side = text(3);
+    f->aux = text(4);
+    f->auxCategory = text(5);
+    f->currency = text(6);
+    f->rate = text(7);
+    f->quantity = text(8);
+    f->unit = text(9);
+    const QString parent = code.size() > 4 ? accountParent(code, tables) : QString();
+    if (!parent.isEmpty()) {
+        f->parentCode = parent;
+        if (const std::optional<AccountFound> found = lookupAccount(conn, parent)) f->parentName = found->fullName;
+    }
+    return true;
+}
+
+QString accountDeletionRefusal(db::Connection& conn, const QString& code) {
+    const db::Variant key(code);
+    if (!conn.scalar(QStringLiteral("SELECT 1 FROM 科目设置表 WHERE substr(科目编码, 1, ?)=? AND length(科目编码)>? LIMIT 1"),
+                     {db::Variant(int(code.size())), key, db::Variant(int(code.size()))})
+             .isNull())
+        return kHasSubAccounts;
+    if (!conn.scalar(QStringLiteral("SELECT 1 FROM 凭证表 WHERE 科目代码=? LIMIT 1"), {key}).isNull()) return kAccountUsed;
+    static const char* const sides[] = {"本币借方", "本币贷方", "外币借方", "外币贷方", "数量借方", "数量贷方"};
+    db::Recordset rs(conn,
+                     QStringLiteral("SELECT 年初余额本币借方, 年初余额本币贷方, 年初余额外币借方, 年初余额外币贷方, "
+                                    "年初余额数量借方, 年初余额数量贷方 FROM 科目设置表 WHERE 科目编码=?") +
+                         store::kAccountOrder,
+                     {key});
+    for (; !rs.Eof(); rs.MoveNext())
+        for (int i = 0; i < 6; ++i)
+            if (nonZero(rs.Field(i)))
+                return QStringLiteral("提示： 当前科目在科目设置表的期初余额列中，%1余额有数据，不可以删除。")
+                    .arg(QString::fromUtf8(sides[i]));
+    db::Recordset items(conn, QStringLiteral("SELECT 期初余额借, 期初余额贷 FROM 项目核算科目期初余额表 WHERE 科目编码=?"), {key});
+    for (; !items.Eof(); items.MoveNext())
+        if (nonZero(items.Field(0)) || nonZero(items.Field(1))) return kAccountItemOpening;
+    return QString();
+}
+
+Outcome deleteAccount(db::Connection& conn, const QString& code) {
+    db::Transaction tx(conn);
+    if (const QString refusal = accountDeletionRefusal(conn, code); !refusal.isEmpty()) return {refusal};
+    const db::Params key{db::Variant(code)};
+    conn.execute(QStringLiteral("DELETE FROM 科目设置表 WHERE 科目编码=?"), key);
+    // what is left of the account's item openings holds only zeros
+    conn.execute(QStringLiteral("DELETE FROM 项目核算科目期初余额表 WHERE 科目编码=?"), key);
+    tx.commit();
+    return {};
+}
+
+} // namespace dbchart

@@ -1,0 +1,69 @@
+#pragma once
+// Accounts of 科目设置表 as the chart page and its two windows change them: the categories a
+// system offers, the checks of a save in their order with their messages, and the writes. An
+// add is one INSERT; a modification and the full-name rebuild are one transaction; a deletion
+// with its checks and the removal of the account's zero item openings is one transaction.
+// Every value goes in as a bound parameter.
+
+#include "database/chart/codes.h"
+#include "database/store/settings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+namespace dbchart {
+
+// The categories of Combo1 for a system code (1, 10, 20, 30); none for another code. A
+// government set gets the categories of its own preset, which its closing and its result
+// follow.
+QStringList accountCategories(int system);
+
+// The thirteen boxes of the account windows as texts (Text14 … Text26).
+struct AccountFields {
+    QString code, name, level, parentCode, parentName, category, side;
+    QString aux, auxCategory, currency, rate, quantity, unit;
+};
+
+// What a save or a deletion came to: a refusal with the window's message, or done.
+struct Outcome {
+    QString refusal;
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+// Form8007's save: the checks in order (code, name, category, side, the code checks, the
+// auxiliary, currency and quantity rows), then the row appended. The code is cleaned first.
+Outcome addAccount(db::Connection& connection, AccountFields fields, const store::CodeStructureTables& tables);
+// The full name an add or a modification writes: the own name at level 1 (a code the
+// structure knows as level 1, or no parent name), else parent name, "-", own name.
+QString accountFullName(const AccountFields& fields);
+
+// Form8008's save: the auxiliary, currency and quantity checks (and an empty name), then the
+// row rewritten and every full name rebuilt, all in one transaction: a failure leaves the old
+// names everywhere. A code that selects no row or several is refused with
+// kModifyFailed and nothing is written.
+Outcome modifyAccount(db::Connection& connection, const AccountFields& fields);
+inline const QString kModifyFailed = QStringLiteral("异常错误，科目修改失败。");
+
+// Form8008's loading (gengxin): the stored row into the boxes, with the parent's code and full
+// name (both empty when the parent is missing). False when no row has that code.
+bool loadAccount(db::Connection& connection, const QString& code, const store::CodeStructureTables& tables,
+                 AccountFields* fields);
+
+// Command9's checks after the confirmation, in order: sub-accounts, use in vouchers, the six
+// opening fields of the account, a non-zero item opening. Empty when the account may go.
+QString accountDeletionRefusal(db::Connection& connection, const QString& code);
+// The checks, then the account's rows and its zero rows of 项目核算科目期初余额表, in one
+// transaction.
+Outcome deleteAccount(db::Connection& connection, const QString& code);
+
+inline const QString kHasSubAccounts = QStringLiteral("提示： 当前科目不是末级科目，请先删除末级科目后再删除当前科目。");
+inline const QString kAccountUsed = QStringLiteral(
+    "提示： 当前科目在凭证表中已经使用过，不可以删除。需要删除请先修改凭证表中对应科目代码为其他代码。");
+inline const QString kAccountItemOpening =
+    QStringLiteral("提示： 当前科目在【项目核算科目期初余额表】中有期初余额，不可以删除。");
+
+} // namespace dbchart

@@ -1,0 +1,360 @@
+// Adding, changing and deleting accounts and items: what a save writes and leaves Null, the
+// checks in their order with their messages, the modification with the full-name rebuild in
+// one transaction, the deletions with their item openings, and dbtool's chart commands.
+
+#include "database/chart/accounts.h"
+#include "database/chart/items.h"
+#include "database/chart/listrows.h"
+#include "fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <array>
+#include <gtest/gtest.h>
+
+using namespace charttest;
+using namespace dbchart;
+
+namespace {
+
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+
+AccountFields bankAccount(const QString& code, const QString& name) {
+    AccountFields f;
+    f.code = code;
+    f.name = name;
+    f.category = QStringLiteral("资产类");
+    f.side = QStringLiteral("借");
+    return f;
+}
+
+} // namespace
+
+// Each case adds 100206 with the boxes as given and reads back the optional fields.
+TEST(AddAccount, WritesOnlyWhatTheRowsSay) {
+    struct Case {
+        const char* what;
+        AccountFields in;
+        QString refusal;
+        // 是否辅助核算科目, 辅助核算类别, 外币币种, 外币汇率, 是否数量核算科目, 计量单位
+        std::array<std::optional<QString>, 6> written = {};
+    };
+    const std::optional<QString> null;
+    auto with = [](auto change) {
+        AccountFields f = bankAccount(QStringLiteral("100206"), QStringLiteral("农业银行"));
+        change(f);
+        return f;
+    };
+    const QString category = QStringLiteral("1  客户核算");
+    const Case cases[] = {
+        {"aux 否 with a category chosen", with([&](AccountFields& f) { f.aux = kNo; f.auxCategory = category; }), {}, {}},
+        {"aux 是", with([&](AccountFields& f) { f.aux = kYes; f.auxCategory = category; }), {}, {kYes, category, null, null, null, null}},
+        {"aux 是 without a category", with([](AccountFields& f) { f.aux = kYes; }),
+         QStringLiteral("异常提示： 当前科目选择为辅助核算科目，需要选择辅助核算科目类别。")},
+        {"currency without rate", with([](AccountFields& f) { f.currency = QStringLiteral("美元"); }),
+         QStringLiteral("异常提示： 当前科目选择为外币核算，请录入外币汇率，方便在录入凭证时，录入外币后直接云计算本币金额。")},
+        {"rate abc", with([](AccountFields& f) { f.currency = QStringLiteral("美元"); f.rate = QStringLiteral("abc"); }),
+         QStringLiteral("错误提示： 汇率位置录入了非数值字符，请修改。")},
+        {"currency and rate", with([](AccountFields& f) { f.currency = QStringLiteral("美元"); f.rate = QStringLiteral("7.1"); }),
+         {}, {null, null, QStringLiteral("美元"), QStringLiteral("7.1"), null, null}},
+        {"rate without currency", with([](AccountFields& f) { f.rate = QStringLiteral("7.1"); }), {}, {}},
+        {"quantity 否 with a unit", with([](AccountFields& f) { f.quantity = kNo; f.unit = QStringLiteral("吨"); }), {}, {}},
+        {"quantity 是 without a unit", with([](AccountFields& f) { f.quantity = kYes; }),
+         QStringLiteral("异常提示： 当前科目选择为数量核算，请录入数量单位，如公斤、平米等。")},
+        {"no name", with([](AccountFields& f) { f.name.clear(); }), QStringLiteral("异常提示： 科目名称未录入。")},
+        {"no category", with([](AccountFields& f) { f.category.clear(); }), QStringLiteral("异常提示： 科目类别未选择。")},
+        {"no side", with([](AccountFields& f) { f.side.clear(); }), QStringLiteral("异常提示： 余额方向未选择。")},
+        {"no code", with([](AccountFields& f) { f.code.clear(); }), QStringLiteral("异常提示： 科目代码未录入。")},
+        // the code is checked before the optional rows
+        {"bad code and bad rate", with([](AccountFields& f) { f.code = QStringLiteral("10.1"); f.currency = QStringLiteral("x"); }),
+         kNotDigits},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChartSet set;
+        db::Connection c = set.connect();
+        const qint64 before = rows(c, QStringLiteral("科目设置表"));
+        EXPECT_EQ(addAccount(c, k.in, set.tables()).refusal, k.refusal);
+        if (!k.refusal.isEmpty()) {
+            EXPECT_EQ(rows(c, QStringLiteral("科目设置表")), before);
+            continue;
+        }
+        const QString code = QStringLiteral("100206");
+        const char* const columns[6] = {"是否辅助核算科目", "辅助核算类别", "外币币种", "外币汇率", "是否数量核算科目", "计量单位"};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(account(c, code, QString::fromUtf8(columns[i])), k.written[size_t(i)]) << columns[i];
+        for (const char* untouched : {"是否末级科目", "年初余额本币借方", "归属报表项目1", "科目说明"})
+            EXPECT_EQ(account(c, code, QString::fromUtf8(untouched)), std::nullopt) << untouched;
+    }
+}
+
+TEST(ModifyAccount, RenameRebuildsEveryFullNameInOneTransaction) {
+    ChartSet set;
+    db::Connection c = set.connect();
+    AccountFields f;
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("1002"), set.tables(), &f));
+    EXPECT_EQ(f.name, QStringLiteral("银行存款"));
+    EXPECT_TRUE(f.parentCode.isEmpty());
+    f.name = QStringLiteral("银行账户");
+    ASSERT_TRUE(modifyAccount(c, f).ok());
+    EXPECT_EQ(account(c, QStringLiteral("1002"), QStringLiteral("科目全名称")), QStringLiteral("银行账户"));
+    EXPECT_EQ(account(c, QStringLiteral("100201"), QStringLiteral("科目全名称")), QStringLiteral("银行账户-工商银行"));
+    EXPECT_EQ(account(c, QStringLiteral("100205"), QStringLiteral("科目编码及全名称")), QStringLiteral("100205\t银行账户-汇丰银行"));
+
+    // a sub-account loads its parent's full name; an empty name is refused
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("100201"), set.tables(), &f));
+    EXPECT_EQ(f.parentCode, QStringLiteral("1002"));
+    EXPECT_EQ(f.parentName, QStringLiteral("银行账户"));
+    f.name.clear();
+    EXPECT_EQ(modifyAccount(c, f).refusal, QStringLiteral("异常提示： 科目名称未录入。"));
+
+    // a failure inside the rebuild leaves the old names everywhere
+    c.execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE OF 科目全名称 ON 科目设置表 WHEN NEW.科目编码='100203' "
+                             "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("1002"), set.tables(), &f));
+    f.name = QStringLiteral("存款");
+    EXPECT_THROW(modifyAccount(c, f), db::Error);
+    EXPECT_EQ(account(c, QStringLiteral("1002"), QStringLiteral("科目名称")), QStringLiteral("银行账户"));
+    EXPECT_EQ(account(c, QStringLiteral("1002"), QStringLiteral("科目全名称")), QStringLiteral("银行账户"));
+    EXPECT_EQ(account(c, QStringLiteral("100201"), QStringLiteral("科目全名称")), QStringLiteral("银行账户-工商银行"));
+}
+
+TEST(ModifyAccount, OptionalRowsAndMissingRows) {
+    ChartSet set;
+    db::Connection c = set.connect();
+    c.execute(QStringLiteral("UPDATE 科目设置表 SET 是否辅助核算科目='是', 辅助核算类别='1  客户核算', 外币币种='美元', 外币汇率=7, "
+                             "是否数量核算科目='是', 计量单位='吨' WHERE 科目编码='100201'"));
+    AccountFields f;
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("100201"), set.tables(), &f));
+    EXPECT_EQ(f.auxCategory, QStringLiteral("1  客户核算"));
+    EXPECT_EQ(f.rate, QStringLiteral("7"));
+    f.aux = kNo;
+    f.auxCategory.clear();
+    f.currency.clear();
+    f.quantity = kNo;
+    f.unit.clear();
+    ASSERT_TRUE(modifyAccount(c, f).ok());
+    const QString code = QStringLiteral("100201");
+    EXPECT_EQ(account(c, code, QStringLiteral("是否辅助核算科目")), std::nullopt);
+    EXPECT_EQ(account(c, code, QStringLiteral("辅助核算类别")), std::nullopt);
+    EXPECT_EQ(account(c, code, QStringLiteral("外币币种")), QString());
+    EXPECT_EQ(account(c, code, QStringLiteral("外币汇率")), std::nullopt);
+    EXPECT_EQ(account(c, code, QStringLiteral("是否数量核算科目")), std::nullopt);
+    EXPECT_EQ(account(c, code, QStringLiteral("计量单位")), std::nullopt);
+    // a code that selects no row, or two, writes nothing
+    f.code = QStringLiteral("8888");
+    EXPECT_EQ(modifyAccount(c, f).refusal, kModifyFailed);
+    addAccountRow(c, QStringLiteral("100202"), 2, QStringLiteral("重复"));
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("100202"), set.tables(), &f));
+    f.name = QStringLiteral("改名");
+    EXPECT_EQ(modifyAccount(c, f).refusal, kModifyFailed);
+    EXPECT_EQ(rows(c, QStringLiteral("科目设置表"), QStringLiteral("科目名称='改名'")), 0);
+    // an account whose parent is missing loads with an empty parent name
+    addAccountRow(c, QStringLiteral("990101"), 2, QStringLiteral("孤儿"));
+    ASSERT_TRUE(loadAccount(c, QStringLiteral("990101"), set.tables(), &f));
+    EXPECT_EQ(f.parentCode, QStringLiteral("9901"));
+    EXPECT_EQ(f.parentName, QString());
+}
+
+// Each case prepares a fresh chart and deletes one account; only the first failing test
+// speaks.
+TEST(DeleteAccount, ChecksInOrderAndTakesZeroItemOpenings) {
+    struct Case {
+        const char* what;
+        const char* code;
+        std::function<void(db::Connection&)> prepare;
+        QString refusal;
+    };
+    auto opening = [](const char* column, double v) {
+        return [column, v](db::Connection& c) {
+            c.execute(QStringLiteral("UPDATE 科目设置表 SET ") + QString::fromUtf8(column) + QStringLiteral("=? WHERE 科目编码='100201'"),
+                      {Variant(v)});
+        };
+    };
+    auto fieldMessage = [](const char* side) {
+        return QStringLiteral("提示： 当前科目在科目设置表的期初余额列中，%1余额有数据，不可以删除。").arg(QString::fromUtf8(side));
+    };
+    const Case cases[] = {
+        {"sub-accounts", "1002", [](db::Connection&) {}, kHasSubAccounts},
+        // 1002 occurs inside 110020 but does not begin it
+        {"code inside a longer code", "1002", [](db::Connection& c) {
+             c.execute(QStringLiteral("DELETE FROM 科目设置表 WHERE 科目编码 LIKE '1002__'"));
+             addAccountRow(c, QStringLiteral("110020"), 2, QStringLiteral("别的"));
+         }, {}},
+        {"used in another year", "100201", [](db::Connection& c) { addVoucherLine(c, 2019, QStringLiteral("100201")); }, kAccountUsed},
+        {"本币借方", "100201", opening("年初余额本币借方", 5), fieldMessage("本币借方")},
+        {"本币贷方", "100201", opening("年初余额本币贷方", -1), fieldMessage("本币贷方")},
+        {"外币借方", "100201", opening("年初余额外币借方", 1), fieldMessage("外币借方")},
+        {"外币贷方", "100201", opening("年初余额外币贷方", 1), fieldMessage("外币贷方")},
+        {"数量借方", "100201", opening("年初余额数量借方", 1), fieldMessage("数量借方")},
+        {"数量贷方 0.5 alone", "100201", opening("年初余额数量贷方", 0.5), fieldMessage("数量贷方")},
+        {"zeros pass", "100201", opening("年初余额本币借方", 0), {}},
+        {"used beats the openings", "100201", [&](db::Connection& c) {
+             opening("年初余额本币借方", 5)(c);
+             addVoucherLine(c, 2025, QStringLiteral("100201"));
+         }, kAccountUsed},
+        {"item opening non-zero", "100201", [](db::Connection& c) {
+             addItemOpening(c, QStringLiteral("100201"), QStringLiteral("1002"), Variant(QStringLiteral("0")), Variant(QStringLiteral("12.5")));
+         }, kAccountItemOpening},
+        {"item opening zero", "100201", [](db::Connection& c) {
+             addItemOpening(c, QStringLiteral("100201"), QStringLiteral("1002"), Variant(QStringLiteral("0")), Variant::null());
+             addItemOpening(c, QStringLiteral("100202"), QStringLiteral("1002"), Variant(QStringLiteral("0")), Variant::null());
+         }, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChartSet set;
+        db::Connection c = set.connect();
+        k.prepare(c);
+        const QString code = QString::fromUtf8(k.code);
+        const qint64 accounts = rows(c, QStringLiteral("科目设置表")), openings = rows(c, QStringLiteral("项目核算科目期初余额表"));
+        EXPECT_EQ(deleteAccount(c, code).refusal, k.refusal);
+        if (!k.refusal.isEmpty()) {
+            EXPECT_EQ(rows(c, QStringLiteral("科目设置表")), accounts);
+            EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表")), openings);
+            continue;
+        }
+        EXPECT_EQ(rows(c, QStringLiteral("科目设置表"), QStringLiteral("科目编码=?"), {Variant(code)}), 0);
+        EXPECT_EQ(rows(c, QStringLiteral("科目设置表")), accounts - 1);
+        // the account's zero item openings go with it, another account's stay
+        EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表"), QStringLiteral("科目编码=?"), {Variant(code)}), 0);
+        if (openings > 0) {
+            EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表")), 1);
+        }
+    }
+}
+
+TEST(Items, AddRenameAndRebuildFullNames) {
+    ChartSet set;
+    db::Connection c = set.connect();
+    c.execute(QStringLiteral("DELETE FROM 项目核算表 WHERE 项目代码 LIKE '1%' AND 项目代码<>'1'"));
+    ASSERT_TRUE(addItem(c, {QStringLiteral("1001"), QStringLiteral("A"), {}, {}, {}}).ok());
+    ASSERT_TRUE(addItem(c, {QStringLiteral("1-001-001"), QStringLiteral("B"), {}, {}, {}}).ok());
+    ASSERT_TRUE(addItem(c, {QStringLiteral("1001001001"), QStringLiteral("D"), {}, {}, {}}).ok());
+    ASSERT_TRUE(addItem(c, {QStringLiteral("0"), QStringLiteral("新类别"), {}, {}, {}}).ok());
+    EXPECT_EQ(item(c, QStringLiteral("1001"), QStringLiteral("项目代码及全名称")), QStringLiteral("1001\tA"));
+    EXPECT_EQ(item(c, QStringLiteral("1001001"), QStringLiteral("项目全名称")), QStringLiteral("A-B"));
+    EXPECT_EQ(item(c, QStringLiteral("1001001"), QStringLiteral("排序代码")), QStringLiteral("1001001000000000000"));
+    EXPECT_EQ(item(c, QStringLiteral("0"), QStringLiteral("级次")), QStringLiteral("1"));
+    EXPECT_EQ(item(c, QStringLiteral("0"), QStringLiteral("项目全名称")), std::nullopt);
+    EXPECT_EQ(addItem(c, {QStringLiteral("1001"), QString(), {}, {}, {}}).refusal, QStringLiteral("异常提示： 科目名称未录入。"));
+
+    ItemFields f;
+    ASSERT_TRUE(loadItem(c, QStringLiteral("1001"), &f));
+    EXPECT_EQ(f.parentCode, QStringLiteral("1"));
+    f.name = QStringLiteral("C");
+    ASSERT_TRUE(renameItem(c, f).ok());
+    EXPECT_EQ(item(c, QStringLiteral("1001"), QStringLiteral("项目全名称")), QStringLiteral("C"));
+    EXPECT_EQ(item(c, QStringLiteral("1001001"), QStringLiteral("项目全名称")), QStringLiteral("C-B"));
+    EXPECT_EQ(item(c, QStringLiteral("1001001001"), QStringLiteral("项目代码及全名称")), QStringLiteral("1001001001\tC-B-D"));
+    EXPECT_EQ(item(c, QStringLiteral("1001001001"), QStringLiteral("排序代码")), QStringLiteral("1001001001000000000"));
+    f.name.clear();
+    EXPECT_EQ(renameItem(c, f).refusal, QStringLiteral("异常提示： 科目名称未录入。"));
+    f.code = QStringLiteral("1999");
+    f.name = QStringLiteral("X");
+    EXPECT_EQ(renameItem(c, f).refusal, kModifyFailed);
+    // names with quotes are stored and read like any other
+    ASSERT_TRUE(loadItem(c, QStringLiteral("1001001"), &f));
+    f.name = QStringLiteral("O'Brien \"B\"");
+    ASSERT_TRUE(renameItem(c, f).ok());
+    EXPECT_EQ(item(c, QStringLiteral("1001001001"), QStringLiteral("项目全名称")), QStringLiteral("C-O'Brien \"B\"-D"));
+}
+
+TEST(Items, DeletionChecksEveryItemColumnAndTakesZeroOpenings) {
+    struct Case {
+        const char* what;
+        const char* code;
+        std::function<void(db::Connection&)> prepare;
+        QString refusal;
+    };
+    const QString debit = QStringLiteral("提示： 当前项目代码在【项目核算科目期初余额表】的期初余额列中，【期初余额借方】有数据，不可以删除。");
+    const QString credit = QStringLiteral("提示： 当前项目代码在【项目核算科目期初余额表】的期初余额列中，【期初余额贷方】有数据，不可以删除。");
+    const Case cases[] = {
+        {"children", "1150", [](db::Connection&) {}, kHasSubAccounts},
+        {"核算项目", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目"), QStringLiteral("1002")); }, kItemUsed},
+        {"核算项目2 only", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目2"), QStringLiteral("1002")); }, kItemUsed},
+        {"核算项目3 only", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目3"), QStringLiteral("1002")); }, kItemUsed},
+        {"another item's code", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目"), QStringLiteral("10020")); }, {}},
+        {"debit opening", "1002", [](db::Connection& c) { addItemOpening(c, QStringLiteral("1122"), QStringLiteral("1002"), Variant(QStringLiteral("1,000.00")), Variant::null()); }, debit},
+        {"credit opening", "1002", [](db::Connection& c) { addItemOpening(c, QStringLiteral("1122"), QStringLiteral("1002"), Variant(QStringLiteral("abc")), Variant(QStringLiteral("-3"))); }, credit},
+        {"zero openings", "1002", [](db::Connection& c) {
+             addItemOpening(c, QStringLiteral("1122"), QStringLiteral("1002"), Variant(QStringLiteral("0")), Variant(QStringLiteral("")));
+             addItemOpening(c, QStringLiteral("2202"), QStringLiteral("1002"), Variant::null(), Variant(QStringLiteral("0.00")));
+         }, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChartSet set;
+        db::Connection c = set.connect();
+        k.prepare(c);
+        const QString code = QString::fromUtf8(k.code);
+        const qint64 items = rows(c, QStringLiteral("项目核算表")), openings = rows(c, QStringLiteral("项目核算科目期初余额表"));
+        EXPECT_EQ(deleteItem(c, code).refusal, k.refusal);
+        EXPECT_EQ(rows(c, QStringLiteral("项目核算表")), k.refusal.isEmpty() ? items - 1 : items);
+        EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表")), k.refusal.isEmpty() ? 0 : openings);
+    }
+}
+
+// dbtool's chart commands on the sample: rows with their classes, an add, a rename and a
+// deletion, refusals that exit 1 and change nothing.
+TEST(ChartTool, ListsAddsRenamesAndDeletes) {
+    zt::test::ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("示例账套.mdb"));
+    QFile::copy(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/shilizhangtao.mdb")), mdb);
+    const QString tool = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool"));
+    auto run = [&](const QStringList& args, QString* out) {
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(60000);
+        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    auto chartLines = [&] {
+        QString out;
+        run({QStringLiteral("chart"), mdb}, &out);
+        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QStringList before = chartLines();
+    ASSERT_GT(before.size(), 10);
+    EXPECT_EQ(before[0], QStringLiteral("1\t1001\t1\t库存现金\tlevel-1"));
+    EXPECT_TRUE(before.contains(QStringLiteral("3\t100201\t2\t  工商银行\tleaf"))) << before.mid(0, 5).join('|').toStdString();
+
+    QString out;
+    EXPECT_EQ(run({QStringLiteral("add-account"), mdb, QStringLiteral("1002-06"), QStringLiteral("农业银行")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("rename-account"), mdb, QStringLiteral("100206"), QStringLiteral("农行")}, &out), 0) << out.toStdString();
+    {
+        db::Connection c(mdb, store::accountSetRequirements());
+        EXPECT_EQ(account(c, QStringLiteral("100206"), QStringLiteral("科目全名称")), QStringLiteral("银行存款-农行"));
+        EXPECT_EQ(account(c, QStringLiteral("100206"), QStringLiteral("科目类别")), QStringLiteral("资产类"));
+    }
+    const struct {
+        QStringList args;
+        QString message;
+    } refusals[] = {
+        {{QStringLiteral("add-account"), mdb, QStringLiteral("10.1"), QStringLiteral("x")}, kNotDigits},
+        {{QStringLiteral("add-account"), mdb, QStringLiteral("1999"), QStringLiteral("x")}, QStringLiteral("异常提示： 科目类别未选择。")},
+        {{QStringLiteral("delete-account"), mdb, QStringLiteral("1122")}, kHasSubAccounts},
+        {{QStringLiteral("delete-account"), mdb, QStringLiteral("100201")}, kAccountUsed},
+        {{QStringLiteral("delete-item"), mdb, QStringLiteral("4001")}, kItemUsed},
+        {{QStringLiteral("rename-item"), mdb, QStringLiteral("4999"), QStringLiteral("x")}, kModifyFailed},
+    };
+    const QStringList withNew = chartLines();
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        EXPECT_EQ(run(r.args, &out), 1);
+        EXPECT_TRUE(out.contains(r.message)) << out.toStdString();
+    }
+    EXPECT_EQ(chartLines(), withNew);
+    EXPECT_EQ(run({QStringLiteral("delete-account"), mdb, QStringLiteral("100206")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(chartLines(), before);
+
+    EXPECT_EQ(run({QStringLiteral("add-item"), mdb, QStringLiteral("3005"), QStringLiteral("财务部")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("rename-item"), mdb, QStringLiteral("3005"), QStringLiteral("财务中心")}, &out), 0) << out.toStdString();
+    {
+        db::Connection c(mdb, store::accountSetRequirements());
+        EXPECT_EQ(item(c, QStringLiteral("3005"), QStringLiteral("项目全名称")), QStringLiteral("财务中心"));
+    }
+    EXPECT_EQ(run({QStringLiteral("delete-item"), mdb, QStringLiteral("3005")}, &out), 0) << out.toStdString();
+    EXPECT_EQ(run({QStringLiteral("chart")}, &out), 2);
+}
