@@ -3,6 +3,8 @@
 #include "platform/sheet/model.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringMatcher>
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -21,6 +23,10 @@ constexpr int kWideCols = 16;
 constexpr std::size_t kMaxDirtyAreas = 100000;
 // Dead nodes kept before the graph is built afresh (each costs its entry and its bucket entries).
 constexpr std::size_t kMaxDeadNodes = 1000000;
+// A sheet with at least this many formulas whose formulas read only its own cells gets its nodes
+// when something on it is written, not when the graph is first built: a write elsewhere after
+// opening does not pay for a long filled-down column.
+constexpr std::size_t kDetachFormulas = 4096;
 
 struct Slot {
     QString text;
@@ -50,6 +56,7 @@ struct SheetCache {
     std::size_t mastersFor = std::size_t(-1);   // formulas.size() when masterRec was built
     std::unordered_map<int, SharedMaster> masters;
     RefIndex refs;
+    QSet<QString> namesAbsent;                  // defined names no formula text of the sheet holds
 };
 
 struct Entry { int r1, r2, node; };
@@ -82,6 +89,7 @@ struct CalcEngine::Impl {
     std::vector<std::map<int, Bucket>> byCol;                    // sheet: col -> precedent bucket
     std::vector<std::vector<std::pair<formula::Range, int>>> wide;  // sheet: long ranges
     std::vector<int> nameUsers;                                  // nodes whose formulas read defined names
+    std::vector<char> detached;                                  // sheet: its nodes are not built yet
 
     // changes since the last recalculation
     std::vector<std::pair<const Worksheet*, Area>> dirty;
@@ -98,7 +106,10 @@ struct CalcEngine::Impl {
     int idOf(const Worksheet* ws);
     Worksheet* sheetAt(int id) const { return id >= 0 && id < int(byId.size()) ? byId[std::size_t(id)] : nullptr; }
     const formula::Formula* parsed(const Worksheet* ws, int r, int c);
-    void buildGraph();
+    void buildGraph(bool lazy = false);
+    bool outwardCells(const Worksheet* ws, std::vector<CellRef>* out);
+    void attach(int sheet, formula::EvalContext& ctx);
+    bool anyDetached() const { return std::find(detached.begin(), detached.end(), 1) != detached.end(); }
     int addNode(int sheet, int r, int c, const formula::Formula* f, formula::EvalContext& ctx);
     void killNode(int node);
     void clearSheetNodes(int sheet);
@@ -275,6 +286,7 @@ int CalcEngine::Impl::idOf(const Worksheet* ws) {
     nodeByCol.resize(byId.size());
     byCol.resize(byId.size());
     wide.resize(byId.size());
+    detached.resize(byId.size(), 0);
     return id;
 }
 
@@ -356,7 +368,43 @@ void CalcEngine::Impl::clearSheetNodes(int sheet) {
     w.erase(std::remove_if(w.begin(), w.end(), [&](const auto& x) { return !live(x.second); }), w.end());
 }
 
-void CalcEngine::Impl::buildGraph() {
+// The formula cells of the sheet that may read another sheet: those that name a sheet and those
+// whose text holds a defined name's. False when the sheet cannot be told apart so (shared
+// formulas). A name found in no text is remembered, so it costs one look.
+bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* out) {
+    for (const FormulaRec& f : ws->formulas) if (f.kind != FormulaRec::Normal) return false;
+    const RefIndex& ix = refIndex(ws);
+    *out = ix.unread;
+    for (auto it = ix.byName.constBegin(); it != ix.byName.constEnd(); ++it) out->insert(out->end(), it->begin(), it->end());
+    SheetCache& sc = sheets[ws];
+    QSet<QString> seen;
+    for (const DefinedName& n : wb.Names()) {
+        const QString key = n.name.toCaseFolded();
+        if (sc.namesAbsent.contains(key) || seen.contains(key)) continue;
+        seen.insert(key);
+        bool found = false;
+        const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            for (const RowFormulas::Entry& e : row.formulas)
+                if (e.slot && e.slot <= ws->formulas.size() && matcher.indexIn(ws->formulas[e.slot - 1].text) >= 0) {
+                    out->push_back({r, e.col});
+                    found = true;
+                }
+        });
+        if (!found) sc.namesAbsent.insert(key);
+    }
+    std::sort(out->begin(), out->end(), [](const CellRef& x, const CellRef& y) { return x.row != y.row ? x.row < y.row : x.col < y.col; });
+    out->erase(std::unique(out->begin(), out->end(), [](const CellRef& x, const CellRef& y) { return x.row == y.row && x.col == y.col; }), out->end());
+    return true;
+}
+
+void CalcEngine::Impl::attach(int sheet, formula::EvalContext& ctx) {
+    if (std::size_t(sheet) >= detached.size() || !detached[std::size_t(sheet)]) return;
+    detached[std::size_t(sheet)] = 0;
+    refreshArea(sheet, Area{1, 1, kMaxRows, kMaxCols}, false, ctx);   // the nodes there stay
+}
+
+void CalcEngine::Impl::buildGraph(bool lazy) {
     formulasTouched = false;
     forced.clear();
     staleSheets.clear();
@@ -370,10 +418,24 @@ void CalcEngine::Impl::buildGraph() {
     nodeByCol.clear();
     byCol.clear();
     wide.clear();
+    detached.clear();
     for (const auto& sp : wb.sheets_) idOf(sp.get());
     for (std::size_t s = 0; s < wb.sheets_.size(); ++s) {
         const Worksheet* ws = wb.sheets_[s].get();
         if (ws->formulas.empty()) continue;
+        std::vector<CellRef> outward;
+        if (lazy && ws->formulas.size() >= kDetachFormulas && outwardCells(ws, &outward)) {
+            // only the formulas that may read other sheets get nodes now
+            detached[s] = 1;
+            for (const CellRef p : outward)
+                if (const formula::Formula* f = parsed(ws, p.row, p.col)) {
+                    const int node = int(cells.size());
+                    cells.push_back({formula::CellPos{int(s), p.row, p.col}, f});
+                    auto& col = nodeByCol[s][p.col];
+                    col.insert(std::upper_bound(col.begin(), col.end(), std::make_pair(p.row, node)), {p.row, node});
+                }
+            continue;
+        }
         ws->cells.forEachRow([&](int r, const Row& row) {
             for (const RowFormulas::Entry& e : row.formulas) {
                 if (const formula::Formula* f = parsed(ws, r, e.col)) {
@@ -604,7 +666,7 @@ void CalcEngine::seed(const Worksheet* ws, std::size_t slot, int r, int c, const
 void CalcEngine::recalcAll() {
     d->dirty.clear();
     d->allDirty = false;
-    if (!d->graphValid || d->formulasTouched || d->pending()) d->buildGraph();
+    if (!d->graphValid || d->formulasTouched || d->pending() || d->anyDetached()) d->buildGraph();
     std::vector<FormulaCell> live;
     live.reserve(d->cells.size());
     for (const FormulaCell& c : d->cells) if (c.formula) live.push_back(c);
@@ -619,7 +681,7 @@ void CalcEngine::recalcDirty() {
     d->dirty.clear();
     auto forced = std::move(d->forced);
     d->forced.clear();
-    if (!d->graphValid) d->buildGraph();
+    if (!d->graphValid) d->buildGraph(true);
     BookContext ctx(d->wb, *d);
     if (++d->epoch == 0) { d->mark.assign(d->mark.size(), 0); d->epoch = 1; }
     std::vector<int> queue;
@@ -637,12 +699,15 @@ void CalcEngine::recalcDirty() {
     for (const Worksheet* ws : stale) {
         const int s = sheetId(ws);
         if (s < 0) continue;
+        d->detached[std::size_t(s)] = 0;
         d->clearSheetNodes(s);
         d->refreshArea(s, Area{1, 1, kMaxRows, kMaxCols}, true, ctx);
     }
-    // the names changed: the formulas that read names find their cells again
+    // the names changed: the formulas that read names find their cells again (a sheet left
+    // without nodes gets them first, since its texts may hold a new name)
     if (d->namesStale) {
         d->namesStale = false;
+        for (std::size_t s = 0; s < d->detached.size(); ++s) d->attach(int(s), ctx);
         std::vector<int> users;
         users.swap(d->nameUsers);
         for (int node : users) {
@@ -653,6 +718,7 @@ void CalcEngine::recalcDirty() {
     auto visit = [&](const Worksheet* ws, const Area& a, bool force) {
         const int s = sheetId(ws);
         if (s < 0) return;
+        d->attach(s, ctx);
         d->refreshArea(s, a, force, ctx);
         d->nodesIn(s, a, add);
         d->dependents(s, a, add);
@@ -661,6 +727,7 @@ void CalcEngine::recalcDirty() {
     for (const auto& [ws, a] : dirty) visit(ws, a, false);
     for (std::size_t k = 0; k < queue.size(); ++k) {
         const formula::CellPos p = d->cells[std::size_t(queue[k])].pos;
+        d->attach(p.sheet, ctx);   // what reads a recalculated cell may not have its node yet
         d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
     }
     d->formulasTouched = false;     // the nodes of the dirty areas are up to date now

@@ -1,7 +1,8 @@
 #pragma once
 // Recalculation of a workbook's formula cells. The engine keeps one parsed formula per distinct
 // R1C1 form, a dependency graph between formula cells (brought up to date where cells changed:
-// a sheet whose cells moved is read again, the rest stays) and a set of changed cells. With
+// a sheet whose cells moved is read again, the rest stays; a long column that reads only its
+// own sheet is read when a change reaches it) and a set of changed cells. With
 // automatic calculation every model operation ends by recalculating what depends on the cells
 // it changed; Calculate recalculates everything. Formula values are stored in the cells as
 // their cached values.

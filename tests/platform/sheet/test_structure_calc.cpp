@@ -215,3 +215,68 @@ TEST_F(StructureCalcTest, AFormulaNamingAMissingSheetReadsItOnceItExists) {
 }
 
 } // namespace
+
+namespace {
+
+// 长: a long filled-down chain (B = B above + A) whose first cell reads C1, which reads
+// Sheet2; E1 waits for a name that does not exist yet. Sheet2!B1 reads the chain's end. Every
+// value is cached, as a saved book has them.
+Parts longChainBook(int rows) {
+    QByteArray s1 = "<sheetData>";
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray R = QByteArray::number(r);
+        s1 += "<row r=\"" + R + "\">" + num(("A" + R).constData(), 1);
+        s1 += "<c r=\"B" + R + "\"><f>" + (r == 1 ? QByteArray("C1+A1") : "B" + QByteArray::number(r - 1) + "+A" + R) + "</f><v>" +
+              QByteArray::number(6 + r) + "</v></c>";
+        if (r == 1) s1 += "<c r=\"C1\"><f>Sheet2!A1*2</f><v>6</v></c><c r=\"E1\"><f>IFERROR(额外,0)</f><v>0</v></c>";
+        s1 += "</row>";
+    }
+    s1 += "</sheetData>";
+    const QByteArray s2 = "<sheetData><row r=\"1\">" + num("A1", 3) + "<c r=\"B1\"><f>Sheet1!B" + QByteArray::number(rows) +
+                          "+1</f><v>" + QByteArray::number(7 + rows) + "</v></c></row></sheetData>";
+    return sheettest::basicWorkbook({s1, s2});
+}
+
+} // namespace
+
+TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
+    constexpr int kRows = 5000;   // long enough to be left without nodes until needed
+    constexpr double kError = -1;
+    auto expect = [](const CellValue& v, double x) { return x == kError ? v.isError() : v == CellValue::number(x); };
+    struct Case {
+        const char* what;
+        std::function<void(Workbook*)> edit;
+        double chainEnd, reader, waiting;   // Sheet1!B<last>, Sheet2!B1, Sheet1!E1
+    };
+    const Case cases[] = {
+        {"a cell nothing reads", [](Workbook* wb) { wb->Sheets(2)->RangeA1(QStringLiteral("D4")).setValue(1.0); }, 5006, 5007, 0},
+        {"the other sheet's cell the chain's start reads", [](Workbook* wb) { wb->Sheets(2)->RangeA1(QStringLiteral("A1")).setValue(10.0); },
+         5020, 5021, 0},
+        {"a cell in the chain", [](Workbook* wb) { wb->Sheets(1)->RangeA1(QStringLiteral("A100")).setValue(5.0); }, 5010, 5011, 0},
+        {"the name the chain's sheet waited for", [](Workbook* wb) {
+             wb->Sheets(2)->RangeA1(QStringLiteral("D4")).setValue(1.0);
+             wb->addName(QStringLiteral("额外"), QStringLiteral("Sheet2!$A$1"));
+             wb->Sheets(2)->RangeA1(QStringLiteral("D5")).setValue(1.0);
+         }, 5006, 5007, 3},
+        {"rows inserted in the chain", [](Workbook* wb) { wb->Sheets(1)->insertRows(50, 2); }, 5006, 5007, 0},
+        // a deleted link breaks the chain from there on
+        {"rows deleted from the chain", [](Workbook* wb) { wb->Sheets(1)->deleteRows(50, 2); }, kError, kError, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+        sheettest::writeZip(path, longChainBook(kRows));
+        Workbook* wb = app.Open(path);
+        c.edit(wb);
+        Worksheet* s1 = wb->Sheets(1);
+        const int last = int(s1->UsedRange().RowsCount());
+        EXPECT_TRUE(expect(s1->Cells(last, 2).Value2(), c.chainEnd));
+        EXPECT_TRUE(expect(wb->Sheets(2)->RangeA1(QStringLiteral("B1")).Value2(), c.reader));
+        EXPECT_EQ(s1->RangeA1(QStringLiteral("E1")).Value2(), CellValue::number(c.waiting));
+        std::vector<CellValue> kept;
+        for (int r = 1; r <= last; ++r) kept.push_back(s1->Cells(r, 2).Value2());
+        wb->Calculate();
+        for (int r = 1; r <= last; ++r) ASSERT_EQ(kept[std::size_t(r - 1)], s1->Cells(r, 2).Value2()) << "B" << r;
+        wb->Close();
+    }
+}
