@@ -703,11 +703,16 @@ void CalcEngine::recalcDirty() {
         d->clearSheetNodes(s);
         d->refreshArea(s, Area{1, 1, kMaxRows, kMaxCols}, true, ctx);
     }
-    // the names changed: the formulas that read names find their cells again (a sheet left
-    // without nodes gets them first, since its texts may hold a new name)
+    // the names changed: the formulas that read names find their cells again, and so do those
+    // of a sheet left without nodes whose texts hold a name
     if (d->namesStale) {
         d->namesStale = false;
-        for (std::size_t s = 0; s < d->detached.size(); ++s) d->attach(int(s), ctx);
+        for (std::size_t s = 0; s < d->detached.size(); ++s) {
+            if (!d->detached[s] || !d->byId[s]) continue;
+            std::vector<CellRef> outward;
+            if (!d->outwardCells(d->byId[s], &outward)) { d->attach(int(s), ctx); continue; }
+            for (const CellRef p : outward) forced.push_back({d->byId[s], Area{p.row, p.col, p.row, p.col}});
+        }
         std::vector<int> users;
         users.swap(d->nameUsers);
         for (int node : users) {
