@@ -3,6 +3,8 @@
 #include "platform/sheet/model.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringMatcher>
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -19,6 +21,12 @@ constexpr int kLongRows = 64;
 constexpr int kWideCols = 16;
 // A manual-mode backlog longer than this is replaced by "everything is dirty".
 constexpr std::size_t kMaxDirtyAreas = 100000;
+// Dead nodes kept before the graph is built afresh (each costs its entry and its bucket entries).
+constexpr std::size_t kMaxDeadNodes = 1000000;
+// A sheet with at least this many formulas whose formulas read only its own cells gets its nodes
+// when something on it is written, not when the graph is first built: a write elsewhere after
+// opening does not pay for a long filled-down column.
+constexpr std::size_t kDetachFormulas = 4096;
 
 struct Slot {
     QString text;
@@ -32,12 +40,23 @@ struct SharedMaster {
     std::shared_ptr<const formula::Formula> f;
 };
 
+// Where the formulas of one sheet name other sheets: a rename, a deletion or a structural edit
+// visits these cells instead of reading every formula of the book. It may list cells that no
+// longer name the sheet (a later write replaced the formula); it never misses one.
+struct RefIndex {
+    bool valid = false;
+    QHash<QString, std::vector<CellRef>> byName;   // case-folded sheet name -> formula cells
+    std::vector<CellRef> unread;                   // texts that did not lex: they may name any sheet
+};
+
 struct SheetCache {
     std::vector<Slot> parsedSlots;
     std::unordered_map<int, Slot> lastInColumn;  // the formula parsed last in each column
     std::unordered_map<int, int> masterRec;     // si -> index into Worksheet::formulas
     std::size_t mastersFor = std::size_t(-1);   // formulas.size() when masterRec was built
     std::unordered_map<int, SharedMaster> masters;
+    RefIndex refs;
+    QSet<QString> namesAbsent;                  // defined names no formula text of the sheet holds
 };
 
 struct Entry { int r1, r2, node; };
@@ -45,6 +64,8 @@ struct Bucket {
     std::vector<Entry> e;   // sorted by r1
     int maxLen = 0;         // longest r2 - r1 in the bucket
 };
+
+QString foldedSheetName(const QString& name) { return name.toCaseFolded(); }
 
 } // namespace
 
@@ -55,50 +76,77 @@ struct CalcEngine::Impl {
     std::unordered_map<const Worksheet*, SheetCache> sheets;
     QHash<QString, std::shared_ptr<const formula::Formula>> names;
 
+    // The graph numbers sheets by id, not by position: inserting, moving or deleting a sheet
+    // leaves the nodes of the others as they are.
+    std::unordered_map<const Worksheet*, int> ids;
+    std::vector<Worksheet*> byId;                 // nullptr once the sheet is gone
+
     // dependency graph
     bool graphValid = false;
     std::vector<FormulaCell> cells;                               // dead when formula == nullptr
+    std::size_t dead = 0;
     std::vector<std::map<int, std::vector<std::pair<int, int>>>> nodeByCol;   // sheet: col -> (row, node)
     std::vector<std::map<int, Bucket>> byCol;                    // sheet: col -> precedent bucket
     std::vector<std::vector<std::pair<formula::Range, int>>> wide;  // sheet: long ranges
+    std::vector<int> nameUsers;                                  // nodes whose formulas read defined names
+    std::vector<char> detached;                                  // sheet: its nodes are not built yet
 
     // changes since the last recalculation
     std::vector<std::pair<const Worksheet*, Area>> dirty;
+    std::vector<std::pair<const Worksheet*, Area>> forced;       // nodes read again and recalculated
+    std::vector<const Worksheet*> staleSheets;                   // sheets whose nodes are rebuilt
+    bool namesStale = false;
     bool allDirty = false;
     bool formulasTouched = false;   // formulas written or removed since the graph was last brought up to date
 
+    // queue marks of recalcDirty, kept so that a small recalculation does not clear a large array
+    std::vector<std::uint32_t> mark;
+    std::uint32_t epoch = 0;
+
+    int idOf(const Worksheet* ws);
+    Worksheet* sheetAt(int id) const { return id >= 0 && id < int(byId.size()) ? byId[std::size_t(id)] : nullptr; }
     const formula::Formula* parsed(const Worksheet* ws, int r, int c);
-    void buildGraph();
-    void addNode(int sheet, int r, int c, const formula::Formula* f);
-    void removeNode(int sheet, int r, int c);
+    void buildGraph(bool lazy = false);
+    bool outwardCells(const Worksheet* ws, std::vector<CellRef>* out);
+    void attach(int sheet, formula::EvalContext& ctx);
+    bool anyDetached() const { return std::find(detached.begin(), detached.end(), 1) != detached.end(); }
+    int addNode(int sheet, int r, int c, const formula::Formula* f, formula::EvalContext& ctx);
+    void killNode(int node);
+    void clearSheetNodes(int sheet);
+    void refreshArea(int sheet, const Area& a, bool force, formula::EvalContext& ctx);
     void addDeps(int node, formula::EvalContext& ctx);
     template <class F> void dependents(int sheet, const Area& a, F&& f) const;
     template <class F> void nodesIn(int sheet, const Area& a, F&& f) const;
     void run(const std::vector<FormulaCell>& list);
+    RefIndex& refIndex(const Worksheet* ws);
+    void indexFormula(RefIndex& ix, int r, int c, const QString& text);
+    bool pending() const { return !forced.empty() || !staleSheets.empty() || namesStale; }
 };
 
 namespace {
 
 class BookContext : public formula::EvalContext {
 public:
-    BookContext(Workbook& wb, CalcEngine::Impl& impl) : wb_(wb), impl_(impl), extents_(wb.sheets_.size(), {-1, -1}) {}
+    BookContext(Workbook& wb, CalcEngine::Impl& impl) : wb_(wb), impl_(impl) {}
 
     CellValue cell(int sheet, int row, int col) override {
-        if (sheet < 0 || sheet >= int(wb_.sheets_.size())) return {};
-        const Worksheet* ws = wb_.sheets_[std::size_t(sheet)].get();
+        const Worksheet* ws = impl_.sheetAt(sheet);
+        if (!ws) return {};
         const Cell* c = ws->cells.cell(row, col);
         return c ? ws->valueOf(*c) : CellValue();
     }
     int findSheet(const QString& name) override {
         Worksheet* ws = wb_.findSheet(name);
-        return ws ? wb_.indexOf(ws) : -1;
+        return ws ? impl_.idOf(ws) : -1;
     }
     void usedExtent(int sheet, int* lastRow, int* lastCol) override {
-        if (sheet < 0 || sheet >= int(wb_.sheets_.size())) { *lastRow = *lastCol = 0; return; }
+        const Worksheet* ws = impl_.sheetAt(sheet);
+        if (!ws) { *lastRow = *lastCol = 0; return; }
+        if (extents_.size() <= std::size_t(sheet)) extents_.resize(std::size_t(sheet) + 1, {-1, -1});
         auto& e = extents_[std::size_t(sheet)];
         if (e.first < 0) {
             int lr = 0, lc = 0;
-            wb_.sheets_[std::size_t(sheet)]->cells.forEachRow([&](int r, const Row& row) {
+            ws->cells.forEachRow([&](int r, const Row& row) {
                 if (row.cells.empty()) return;
                 lr = r;
                 lc = std::max(lc, int(row.cells.back().col));
@@ -109,13 +157,12 @@ public:
         *lastCol = e.second;
     }
     void forEachCell(const formula::Range& r, const std::function<bool(int, int, const CellValue&)>& f) override {
-        if (r.sheet < 0 || r.sheet >= int(wb_.sheets_.size())) return;
-        const Worksheet* ws = wb_.sheets_[std::size_t(r.sheet)].get();
+        const Worksheet* ws = impl_.sheetAt(r.sheet);
+        if (!ws) return;
         ws->cells.forEachCellIn(r.row1, r.col1, r.row2, r.col2, [&](int row, const Cell& c) { return f(row, c.col, ws->valueOf(c)); });
     }
     const formula::Formula* definedName(const QString& name, int sheet) override {
-        const Worksheet* scope = sheet >= 0 && sheet < int(wb_.sheets_.size()) ? wb_.sheets_[std::size_t(sheet)].get() : nullptr;
-        const DefinedName* n = wb_.findName(name, scope);
+        const DefinedName* n = wb_.findName(name, impl_.sheetAt(sheet));
         if (!n) return nullptr;
         auto it = impl_.names.constFind(n->refersTo);
         if (it == impl_.names.constEnd())
@@ -230,6 +277,19 @@ const formula::Formula* CalcEngine::Impl::parsed(const Worksheet* ws, int r, int
     return sm.f.get();
 }
 
+int CalcEngine::Impl::idOf(const Worksheet* ws) {
+    auto it = ids.find(ws);
+    if (it != ids.end()) return it->second;
+    const int id = int(byId.size());
+    byId.push_back(const_cast<Worksheet*>(ws));
+    ids.emplace(ws, id);
+    nodeByCol.resize(byId.size());
+    byCol.resize(byId.size());
+    wide.resize(byId.size());
+    detached.resize(byId.size(), 0);
+    return id;
+}
+
 void CalcEngine::Impl::addDeps(int node, formula::EvalContext& ctx) {
     const FormulaCell& fc = cells[std::size_t(node)];
     std::vector<formula::Range> ranges;
@@ -242,7 +302,9 @@ void CalcEngine::Impl::addDeps(int node, formula::EvalContext& ctx) {
                 const formula::Range g = formula::resolveRef(r, fc.pos, ctx);
                 if (g.isValid()) ranges.push_back(g);
             }
-            for (const QString& q : f->names()) {
+            const std::vector<QString> used = f->names();
+            if (depth == 0 && !used.empty()) nameUsers.push_back(node);
+            for (const QString& q : used) {
                 int sheet = fc.pos.sheet;
                 QString name = q;
                 const int bang = int(q.lastIndexOf(u'!'));
@@ -270,39 +332,110 @@ void CalcEngine::Impl::addDeps(int node, formula::EvalContext& ctx) {
     }
 }
 
-void CalcEngine::Impl::addNode(int sheet, int r, int c, const formula::Formula* f) {
+int CalcEngine::Impl::addNode(int sheet, int r, int c, const formula::Formula* f, formula::EvalContext& ctx) {
     const int node = int(cells.size());
     cells.push_back({formula::CellPos{sheet, r, c}, f});
     auto& col = nodeByCol[std::size_t(sheet)][c];
     const std::pair<int, int> key{r, node};
     if (col.empty() || col.back().first < r) col.push_back(key);
     else col.insert(std::lower_bound(col.begin(), col.end(), key), key);
-    BookContext ctx(wb, *this);
     addDeps(node, ctx);
+    return node;
 }
 
-void CalcEngine::Impl::removeNode(int sheet, int r, int c) {
-    auto& byc = nodeByCol[std::size_t(sheet)];
-    auto it = byc.find(c);
-    if (it == byc.end()) return;
-    auto& col = it->second;
-    auto p = std::lower_bound(col.begin(), col.end(), std::make_pair(r, -1));
-    while (p != col.end() && p->first == r) {
-        cells[std::size_t(p->second)].formula = nullptr;   // its bucket entries are skipped from now on
-        p = col.erase(p);
+// The node stays in its column list until the caller takes it out; its bucket entries are
+// skipped from now on.
+void CalcEngine::Impl::killNode(int node) {
+    FormulaCell& fc = cells[std::size_t(node)];
+    if (!fc.formula) return;
+    fc.formula = nullptr;
+    ++dead;
+}
+
+void CalcEngine::Impl::clearSheetNodes(int sheet) {
+    for (auto& [c, col] : nodeByCol[std::size_t(sheet)])
+        for (const auto& [r, node] : col) killNode(node);
+    nodeByCol[std::size_t(sheet)].clear();
+    // precedent entries of dead nodes in this sheet's buckets go now, so that a sheet rebuilt
+    // again and again does not pile them up
+    auto live = [&](int node) { return cells[std::size_t(node)].formula != nullptr; };
+    for (auto it = byCol[std::size_t(sheet)].begin(); it != byCol[std::size_t(sheet)].end();) {
+        auto& e = it->second.e;
+        e.erase(std::remove_if(e.begin(), e.end(), [&](const Entry& x) { return !live(x.node); }), e.end());
+        it = e.empty() ? byCol[std::size_t(sheet)].erase(it) : std::next(it);
     }
+    auto& w = wide[std::size_t(sheet)];
+    w.erase(std::remove_if(w.begin(), w.end(), [&](const auto& x) { return !live(x.second); }), w.end());
 }
 
-void CalcEngine::Impl::buildGraph() {
+// The formula cells of the sheet that may read another sheet: those that name a sheet and those
+// whose text holds a defined name's. False when the sheet cannot be told apart so (shared
+// formulas). A name found in no text is remembered, so it costs one look.
+bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* out) {
+    for (const FormulaRec& f : ws->formulas) if (f.kind != FormulaRec::Normal) return false;
+    const RefIndex& ix = refIndex(ws);
+    *out = ix.unread;
+    for (auto it = ix.byName.constBegin(); it != ix.byName.constEnd(); ++it) out->insert(out->end(), it->begin(), it->end());
+    SheetCache& sc = sheets[ws];
+    QSet<QString> seen;
+    for (const DefinedName& n : wb.Names()) {
+        const QString key = n.name.toCaseFolded();
+        if (sc.namesAbsent.contains(key) || seen.contains(key)) continue;
+        seen.insert(key);
+        bool found = false;
+        const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            for (const RowFormulas::Entry& e : row.formulas)
+                if (e.slot && e.slot <= ws->formulas.size() && matcher.indexIn(ws->formulas[e.slot - 1].text) >= 0) {
+                    out->push_back({r, e.col});
+                    found = true;
+                }
+        });
+        if (!found) sc.namesAbsent.insert(key);
+    }
+    std::sort(out->begin(), out->end(), [](const CellRef& x, const CellRef& y) { return x.row != y.row ? x.row < y.row : x.col < y.col; });
+    out->erase(std::unique(out->begin(), out->end(), [](const CellRef& x, const CellRef& y) { return x.row == y.row && x.col == y.col; }), out->end());
+    return true;
+}
+
+void CalcEngine::Impl::attach(int sheet, formula::EvalContext& ctx) {
+    if (std::size_t(sheet) >= detached.size() || !detached[std::size_t(sheet)]) return;
+    detached[std::size_t(sheet)] = 0;
+    refreshArea(sheet, Area{1, 1, kMaxRows, kMaxCols}, false, ctx);   // the nodes there stay
+}
+
+void CalcEngine::Impl::buildGraph(bool lazy) {
     formulasTouched = false;
+    forced.clear();
+    staleSheets.clear();
+    namesStale = false;
+    names.clear();
     cells.clear();
-    const std::size_t n = wb.sheets_.size();
-    nodeByCol.assign(n, {});
-    byCol.assign(n, {});
-    wide.assign(n, {});
-    for (std::size_t s = 0; s < n; ++s) {
+    nameUsers.clear();
+    dead = 0;
+    ids.clear();
+    byId.clear();
+    nodeByCol.clear();
+    byCol.clear();
+    wide.clear();
+    detached.clear();
+    for (const auto& sp : wb.sheets_) idOf(sp.get());
+    for (std::size_t s = 0; s < wb.sheets_.size(); ++s) {
         const Worksheet* ws = wb.sheets_[s].get();
         if (ws->formulas.empty()) continue;
+        std::vector<CellRef> outward;
+        if (lazy && ws->formulas.size() >= kDetachFormulas && outwardCells(ws, &outward)) {
+            // only the formulas that may read other sheets get nodes now
+            detached[s] = 1;
+            for (const CellRef p : outward)
+                if (const formula::Formula* f = parsed(ws, p.row, p.col)) {
+                    const int node = int(cells.size());
+                    cells.push_back({formula::CellPos{int(s), p.row, p.col}, f});
+                    auto& col = nodeByCol[s][p.col];
+                    col.insert(std::upper_bound(col.begin(), col.end(), std::make_pair(p.row, node)), {p.row, node});
+                }
+            continue;
+        }
         ws->cells.forEachRow([&](int r, const Row& row) {
             for (const RowFormulas::Entry& e : row.formulas) {
                 if (const formula::Formula* f = parsed(ws, r, e.col)) {
@@ -316,6 +449,40 @@ void CalcEngine::Impl::buildGraph() {
     BookContext ctx(wb, *this);
     for (int i = 0; i < int(cells.size()); ++i) addDeps(i, ctx);
     graphValid = true;
+}
+
+// The nodes of the formula cells in the area follow the cells: a node whose cell lost or
+// changed its formula goes (with force, every node there), a formula cell without one gets one.
+void CalcEngine::Impl::refreshArea(int sheet, const Area& a, bool force, formula::EvalContext& ctx) {
+    const Worksheet* ws = sheetAt(sheet);
+    if (!ws) return;
+    std::vector<std::pair<int, int>> keep;   // (row, col) of nodes that stay
+    std::vector<std::pair<int, int>> gone;
+    nodesIn(sheet, a, [&](int node) {
+        const formula::CellPos p = cells[std::size_t(node)].pos;
+        if (!force && parsed(ws, p.row, p.col) == cells[std::size_t(node)].formula) keep.push_back({p.row, p.col});
+        else gone.push_back({p.row, p.col});
+    });
+    auto& byc = nodeByCol[std::size_t(sheet)];
+    for (const auto& [r, c] : gone) {
+        auto it = byc.find(c);
+        if (it == byc.end()) continue;
+        auto& col = it->second;
+        auto p = std::lower_bound(col.begin(), col.end(), std::make_pair(r, -1));
+        while (p != col.end() && p->first == r) { killNode(p->second); p = col.erase(p); }
+        if (col.empty()) byc.erase(it);
+    }
+    std::sort(keep.begin(), keep.end());
+    const int last = std::min(a.r2, ws->cells.maxRow());
+    for (int r = a.r1; r <= last; ++r) {
+        const Row* row = ws->cells.row(r);
+        if (!row || row->formulas.empty()) continue;
+        for (const RowFormulas::Entry& e : row->formulas) {
+            if (e.col < a.c1 || e.col > a.c2) continue;
+            if (std::binary_search(keep.begin(), keep.end(), std::make_pair(r, int(e.col)))) continue;
+            if (const formula::Formula* f = parsed(ws, r, e.col)) addNode(sheet, r, e.col, f, ctx);
+        }
+    }
 }
 
 template <class F> void CalcEngine::Impl::nodesIn(int sheet, const Area& a, F&& f) const {
@@ -341,10 +508,11 @@ template <class F> void CalcEngine::Impl::dependents(int sheet, const Area& a, F
 
 void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
     BookContext ctx(wb, *this);
-    std::vector<Worksheet*> touched(wb.sheets_.size(), nullptr);
+    std::vector<Worksheet*> touched(byId.size(), nullptr);
     formula::recalculate(list, ctx, [&](int i, const CellValue& v) {
         const FormulaCell& fc = list[std::size_t(i)];
-        Worksheet* ws = wb.sheets_[std::size_t(fc.pos.sheet)].get();
+        Worksheet* ws = sheetAt(fc.pos.sheet);
+        if (!ws) return;
         Cell* c = ws->cells.cell(fc.pos.row, fc.pos.col);
         if (!c) return;
         switch (v.type()) {
@@ -354,9 +522,44 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         case CellValue::Type::Error: c->type = CellType::Error; c->num = double(v.asError()); break;
         case CellValue::Type::Empty: c->type = CellType::Number; c->num = 0; break;  // a formula shows 0 for an empty result
         }
-        touched[std::size_t(fc.pos.sheet)] = ws;
+        if (std::size_t(fc.pos.sheet) < touched.size()) touched[std::size_t(fc.pos.sheet)] = ws;
     });
     for (Worksheet* ws : touched) if (ws) { ws->dirty = true; ++ws->changeCount; }
+}
+
+void CalcEngine::Impl::indexFormula(RefIndex& ix, int r, int c, const QString& text) {
+    if (!text.contains(u'!')) return;
+    std::vector<QString> named;
+    if (!formula::sheetsNamedIn(text, formula::Notation::A1, &named)) { ix.unread.push_back({r, c}); return; }
+    QString previous;
+    for (const QString& n : named) {
+        const QString key = foldedSheetName(n);
+        if (key == previous) continue;
+        previous = key;
+        auto& list = ix.byName[key];
+        if (list.empty() || list.back().row != r || list.back().col != c) list.push_back({r, c});
+    }
+}
+
+RefIndex& CalcEngine::Impl::refIndex(const Worksheet* ws) {
+    RefIndex& ix = sheets[ws].refs;
+    if (ix.valid) return ix;
+    ix = RefIndex();
+    ix.valid = true;
+    if (ws->formulas.empty()) return ix;
+    // a shared child names what its master names
+    QHash<int, QString> masterText;
+    for (const FormulaRec& f : ws->formulas)
+        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, f.text);
+    ws->cells.forEachRow([&](int r, const Row& row) {
+        for (const RowFormulas::Entry& e : row.formulas) {
+            if (e.slot == 0 || e.slot > ws->formulas.size()) continue;
+            const FormulaRec& f = ws->formulas[e.slot - 1];
+            if (!f.text.isEmpty()) indexFormula(ix, r, e.col, f.text);
+            else if (f.kind == FormulaRec::Shared) indexFormula(ix, r, e.col, masterText.value(f.si));
+        }
+    });
+    return ix;
 }
 
 // ---- CalcEngine --------------------------------------------------------------------------
@@ -378,6 +581,54 @@ void CalcEngine::markDirty(const Worksheet* ws, const Area& a) {
 void CalcEngine::invalidate() {
     d->graphValid = false;
     d->names.clear();
+    for (auto& [ws, sc] : d->sheets) sc.refs.valid = false;
+}
+
+void CalcEngine::sheetChanged(const Worksheet* ws) {
+    auto it = d->sheets.find(ws);
+    if (it != d->sheets.end()) it->second.refs.valid = false;
+    if (d->graphValid) d->staleSheets.push_back(ws);
+}
+
+void CalcEngine::sheetRemoved(const Worksheet* ws) {
+    d->sheets.erase(ws);
+    d->staleSheets.erase(std::remove(d->staleSheets.begin(), d->staleSheets.end(), ws), d->staleSheets.end());
+    auto drop = [ws](auto& v) { v.erase(std::remove_if(v.begin(), v.end(), [ws](const auto& x) { return x.first == ws; }), v.end()); };
+    drop(d->dirty);
+    drop(d->forced);
+    auto it = d->ids.find(ws);
+    if (it == d->ids.end()) return;
+    const int id = it->second;
+    d->clearSheetNodes(id);
+    d->byCol[std::size_t(id)].clear();
+    d->wide[std::size_t(id)].clear();
+    d->byId[std::size_t(id)] = nullptr;
+    d->ids.erase(it);
+}
+
+void CalcEngine::namesChanged() {
+    d->names.clear();
+    if (d->graphValid) d->namesStale = true;
+}
+
+void CalcEngine::refresh(const Worksheet* ws, const Area& a) { d->forced.push_back({ws, a}); }
+
+void CalcEngine::formulaWritten(const Worksheet* ws, int r, int c, const QString& text) {
+    auto it = d->sheets.find(ws);
+    if (it == d->sheets.end() || !it->second.refs.valid) return;
+    d->indexFormula(it->second.refs, r, c, text);
+}
+
+std::vector<CellRef> CalcEngine::formulasNaming(const Worksheet* ws, const QString& sheetName) {
+    if (ws->formulas.empty()) return {};
+    RefIndex& ix = d->refIndex(ws);
+    std::vector<CellRef> out = ix.unread;
+    auto it = ix.byName.constFind(foldedSheetName(sheetName));
+    if (it != ix.byName.constEnd()) out.insert(out.end(), it->begin(), it->end());
+    if (ix.unread.empty()) return out;
+    std::sort(out.begin(), out.end(), [](const CellRef& x, const CellRef& y) { return x.row != y.row ? x.row < y.row : x.col < y.col; });
+    out.erase(std::unique(out.begin(), out.end(), [](const CellRef& x, const CellRef& y) { return x.row == y.row && x.col == y.col; }), out.end());
+    return out;
 }
 
 void CalcEngine::formulaChanged() { d->formulasTouched = true; }
@@ -387,7 +638,7 @@ void CalcEngine::markAll() {
     d->dirty.clear();
 }
 
-bool CalcEngine::hasDirty() const { return d->allDirty || !d->dirty.empty(); }
+bool CalcEngine::hasDirty() const { return d->allDirty || !d->dirty.empty() || d->pending(); }
 
 const formula::Formula* CalcEngine::formulaAt(const Worksheet* ws, int r, int c) { return d->parsed(ws, r, c); }
 
@@ -415,7 +666,7 @@ void CalcEngine::seed(const Worksheet* ws, std::size_t slot, int r, int c, const
 void CalcEngine::recalcAll() {
     d->dirty.clear();
     d->allDirty = false;
-    if (!d->graphValid || d->formulasTouched) d->buildGraph();
+    if (!d->graphValid || d->formulasTouched || d->pending() || d->anyDetached()) d->buildGraph();
     std::vector<FormulaCell> live;
     live.reserve(d->cells.size());
     for (const FormulaCell& c : d->cells) if (c.formula) live.push_back(c);
@@ -425,59 +676,63 @@ void CalcEngine::recalcAll() {
 void CalcEngine::recalcDirty() {
     if (!hasDirty()) return;
     if (d->allDirty) { recalcAll(); return; }
-    if (!d->graphValid) d->buildGraph();
-    // formula cells written since the last run keep their graph node only if their formula is
-    // the same parsed object; a changed formula replaces its node
-    std::vector<char> in(d->cells.size(), 0);
+    if (d->graphValid && d->dead > kMaxDeadNodes && d->dead > d->cells.size() / 2) d->graphValid = false;
+    auto dirty = std::move(d->dirty);
+    d->dirty.clear();
+    auto forced = std::move(d->forced);
+    d->forced.clear();
+    if (!d->graphValid) d->buildGraph(true);
+    BookContext ctx(d->wb, *d);
+    if (++d->epoch == 0) { d->mark.assign(d->mark.size(), 0); d->epoch = 1; }
     std::vector<int> queue;
     auto add = [&](int node) {
-        if (std::size_t(node) >= in.size()) in.resize(d->cells.size(), 0);
-        if (in[std::size_t(node)]) return;
-        in[std::size_t(node)] = 1;
+        if (std::size_t(node) >= d->mark.size()) d->mark.resize(d->cells.size() + d->cells.size() / 4 + 16, 0);
+        if (d->mark[std::size_t(node)] == d->epoch) return;
+        d->mark[std::size_t(node)] = d->epoch;
         queue.push_back(node);
     };
-    const auto dirty = std::move(d->dirty);
-    d->dirty.clear();
-    for (const auto& [ws, a] : dirty) {
-        const int s = d->wb.indexOf(ws);
+    // sheets whose cells moved: their nodes are read again
+    const auto stale = std::move(d->staleSheets);
+    d->staleSheets.clear();
+    // a sheet that is not (or no longer) in the workbook has no nodes
+    auto sheetId = [&](const Worksheet* ws) { return ws && d->wb.indexOf(ws) >= 0 ? d->idOf(ws) : -1; };
+    for (const Worksheet* ws : stale) {
+        const int s = sheetId(ws);
         if (s < 0) continue;
-        // refresh the nodes of formula cells in the area (new, changed or removed formulas)
-        const Worksheet* sheet = ws;
-        std::vector<std::pair<int, int>> have;
-        d->nodesIn(s, a, [&](int node) { have.push_back({d->cells[std::size_t(node)].pos.row, d->cells[std::size_t(node)].pos.col}); });
-        const long long area = 1LL * (a.r2 - a.r1 + 1) * (a.c2 - a.c1 + 1);
-        if (area <= 4096) {
-            for (const auto& [r, c] : have) {
-                if (d->parsed(sheet, r, c) != nullptr) continue;
-                d->removeNode(s, r, c);
-            }
-            for (int r = a.r1; r <= std::min(a.r2, sheet->cells.maxRow()); ++r) {
-                const Row* row = sheet->cells.row(r);
-                if (!row) continue;
-                for (const Cell& c : row->cells) {
-                    if (c.col < a.c1 || c.col > a.c2) continue;
-                    const formula::Formula* f = row->formulaOf(c.col) ? d->parsed(sheet, r, c.col) : nullptr;
-                    bool found = false;
-                    d->nodesIn(s, Area{r, c.col, r, c.col}, [&](int node) {
-                        if (d->cells[std::size_t(node)].formula == f) found = true;
-                    });
-                    if (found || !f) continue;
-                    d->removeNode(s, r, c.col);
-                    d->addNode(s, r, c.col, f);
-                }
-            }
-        } else {
-            // a large area: rebuilding is cheaper than comparing cell by cell, and needed only
-            // when formulas were written or removed
-            if (d->formulasTouched) d->buildGraph();
-            recalcAll();
-            return;
+        d->detached[std::size_t(s)] = 0;
+        d->clearSheetNodes(s);
+        d->refreshArea(s, Area{1, 1, kMaxRows, kMaxCols}, true, ctx);
+    }
+    // the names changed: the formulas that read names find their cells again, and so do those
+    // of a sheet left without nodes whose texts hold a name
+    if (d->namesStale) {
+        d->namesStale = false;
+        for (std::size_t s = 0; s < d->detached.size(); ++s) {
+            if (!d->detached[s] || !d->byId[s]) continue;
+            std::vector<CellRef> outward;
+            if (!d->outwardCells(d->byId[s], &outward)) { d->attach(int(s), ctx); continue; }
+            for (const CellRef p : outward) forced.push_back({d->byId[s], Area{p.row, p.col, p.row, p.col}});
         }
+        std::vector<int> users;
+        users.swap(d->nameUsers);
+        for (int node : users) {
+            const FormulaCell fc = d->cells[std::size_t(node)];
+            if (fc.formula) forced.push_back({d->sheetAt(fc.pos.sheet), Area{fc.pos.row, fc.pos.col, fc.pos.row, fc.pos.col}});
+        }
+    }
+    auto visit = [&](const Worksheet* ws, const Area& a, bool force) {
+        const int s = sheetId(ws);
+        if (s < 0) return;
+        d->attach(s, ctx);
+        d->refreshArea(s, a, force, ctx);
         d->nodesIn(s, a, add);
         d->dependents(s, a, add);
-    }
+    };
+    for (const auto& [ws, a] : forced) visit(ws, a, true);
+    for (const auto& [ws, a] : dirty) visit(ws, a, false);
     for (std::size_t k = 0; k < queue.size(); ++k) {
         const formula::CellPos p = d->cells[std::size_t(queue[k])].pos;
+        d->attach(p.sheet, ctx);   // what reads a recalculated cell may not have its node yet
         d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
     }
     d->formulasTouched = false;     // the nodes of the dirty areas are up to date now
@@ -485,7 +740,7 @@ void CalcEngine::recalcDirty() {
     std::sort(queue.begin(), queue.end());
     std::vector<FormulaCell> list;
     list.reserve(queue.size());
-    for (int node : queue) list.push_back(d->cells[std::size_t(node)]);
+    for (int node : queue) if (d->cells[std::size_t(node)].formula) list.push_back(d->cells[std::size_t(node)]);
     d->run(list);
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // Recalculation of a workbook's formula cells. The engine keeps one parsed formula per distinct
-// R1C1 form, a dependency graph between formula cells (rebuilt only when formulas are added,
-// removed or moved) and a set of changed cells. With automatic calculation every model
-// operation ends by recalculating what depends on the cells it changed; Calculate recalculates
-// everything. Formula values are stored in the cells as their cached values.
+// R1C1 form, a dependency graph between formula cells (brought up to date where cells changed:
+// a sheet whose cells moved is read again, the rest stays; a long column that reads only its
+// own sheet is read when a change reaches it) and a set of changed cells. With
+// automatic calculation every model operation ends by recalculating what depends on the cells
+// it changed; Calculate recalculates everything. Formula values are stored in the cells as
+// their cached values.
 
 #include "platform/sheet/address.h"
 #include "platform/sheet/formula/formula.h"
 
 #include <memory>
+#include <vector>
 
 namespace sheet {
 
@@ -23,8 +26,24 @@ public:
     // A value or formula in the area changed.
     void markDirty(const Worksheet* ws, const Area& a);
     void markDirty(const Worksheet* ws, int r, int c) { markDirty(ws, Area{r, c, r, c}); }
-    // Formula cells were added, removed or moved, sheets or names changed: the graph is stale.
+    // The whole graph is stale (cells moved in ways the engine is not told of).
     void invalidate();
+    // The formula cells of the sheet moved or were replaced wholesale: its nodes are read again
+    // at the next recalculation (values are not marked dirty by this).
+    void sheetChanged(const Worksheet* ws);
+    // The sheet left the workbook: its nodes go.
+    void sheetRemoved(const Worksheet* ws);
+    // Defined names were added, removed or changed: the formulas that read names are read again.
+    void namesChanged();
+    // The formulas in the area changed in a way their cells do not show (a sheet they name was
+    // renamed or appeared): read again and recalculated with what depends on them.
+    void refresh(const Worksheet* ws, const Area& a);
+    void refresh(const Worksheet* ws, CellRef p) { refresh(ws, Area{p.row, p.col, p.row, p.col}); }
+    // A formula text was written into (r, c) of the sheet, for the index of sheet references.
+    void formulaWritten(const Worksheet* ws, int r, int c, const QString& text);
+    // The formula cells of `ws` that may name the sheet `sheetName` (case-insensitive): every
+    // one that does, perhaps some that no longer do.
+    std::vector<CellRef> formulasNaming(const Worksheet* ws, const QString& sheetName);
     // A formula was written or removed since the last recalculation.
     void formulaChanged();
     // Everything needs recalculating (after rows or columns moved).

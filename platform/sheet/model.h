@@ -709,7 +709,8 @@ public:
     // Counts changes of the workbook and its sheets, so that a view can tell it must repaint.
     std::uint64_t changeCount = 0;
     void touch() { saved_ = false; ++changeCount; }
-    void renameInNames(const QString& oldName, const QString& newName);
+    // True when a name's reference changed.
+    bool renameInNames(const QString& oldName, const QString& newName);
 
 private:
     Workbook* carryOut(const std::vector<Worksheet*>& list, bool move);

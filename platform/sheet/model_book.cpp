@@ -104,7 +104,6 @@ Worksheet* Workbook::addSheet(const QString& nameIn, Worksheet* before, Workshee
     if (before && indexOf(before) >= 0) pos = std::size_t(indexOf(before));
     else if (after && indexOf(after) >= 0) pos = std::size_t(indexOf(after)) + 1;
     sheets_.insert(sheets_.begin() + long(pos), std::move(ws));
-    calc().invalidate();
     raw->setName(name);
     xlsx::initSheetDom(*raw);
     structureDirty = true;
@@ -120,22 +119,33 @@ void Workbook::deleteSheet(Worksheet* ws) {
     for (const auto& s : sheets_) if (s->Visible() == xlSheetVisible && s.get() != ws) ++visible;
     if (visible == 0) throw SheetError(QStringLiteral("不能删除工作表“%1”：工作簿至少要保留一张可见的工作表").arg(ws->Name()));
     const QString name = ws->Name();
+    CalcScope scope(this);   // the formulas that read the sheet show the error at once
     // names scoped to the sheet go with it; references to it become #REF!
+    const std::size_t namesBefore = names_.size();
     names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const DefinedName& n) { return n.scope == ws; }), names_.end());
+    bool namesMoved = names_.size() != namesBefore;
     for (DefinedName& n : names_) {
+        const QString was = n.refersTo;
         n.refersTo.replace(quoteSheetName(name) + '!', QStringLiteral("#REF!"));
+        if (n.refersTo != was) namesMoved = true;
     }
+    CalcEngine& engine = calc();
+    if (namesMoved) engine.namesChanged();
     // formulas that read the sheet lose their reference
     for (const auto& s : sheets_) {
         if (s.get() == ws) continue;
-        for (FormulaRec& f : s->formulas)
-            if (f.text.contains(name, Qt::CaseInsensitive)) {
-                const QString t = formula::renameSheetInFormula(f.text, formula::Notation::A1, name, QStringLiteral("\x03"));
-                if (t == f.text) continue;
-                // as spreadsheets show it: the sheet part becomes #REF!
-                f.text = QString(t).replace(formula::quoteSheetName(QStringLiteral("\x03")) + u'!', QStringLiteral("#REF!"));
-                s->formulasChanged = true;
-            }
+        for (const CellRef p : engine.formulasNaming(s.get(), name)) {
+            const std::uint32_t slot = s->cells.formulaOf(p.row, p.col);
+            if (!slot || slot > s->formulas.size()) continue;
+            FormulaRec& f = s->formulas[slot - 1];
+            if (f.text.isEmpty()) { engine.refresh(s.get(), p); continue; }   // a shared child follows its master
+            const QString t = formula::renameSheetInFormula(f.text, formula::Notation::A1, name, QStringLiteral("\x03"));
+            if (t == f.text) continue;
+            // as spreadsheets show it: the sheet part becomes #REF!
+            f.text = QString(t).replace(formula::quoteSheetName(QStringLiteral("\x03")) + u'!', QStringLiteral("#REF!"));
+            s->formulasChanged = true;
+            engine.refresh(s.get(), p);
+        }
     }
     std::unique_ptr<Worksheet> gone = std::move(sheets_[std::size_t(idx)]);
     sheets_.erase(sheets_.begin() + idx);
@@ -146,7 +156,7 @@ void Workbook::deleteSheet(Worksheet* ws) {
         for (const auto& s : sheets_) if (!active_ && s->Visible() == xlSheetVisible) active_ = s.get();
     }
     removedSheets.push_back(gone.get());
-    calc().invalidate();
+    engine.sheetRemoved(ws);
     graveyard_.push_back(std::move(gone));
     structureDirty = true;
     touch();
@@ -258,7 +268,7 @@ void Workbook::addName(const QString& name, const QString& refersToIn, Worksheet
     n.refersTo = refersTo;
     names_.push_back(n);
     structureDirty = true;
-    calc().invalidate();
+    calc().namesChanged();
     touch();
 }
 
@@ -269,14 +279,17 @@ const DefinedName* Workbook::findName(const QString& name, const Worksheet* scop
 }
 
 void Workbook::deleteName(const QString& name, const Worksheet* scope) {
+    const std::size_t before = names_.size();
     names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const DefinedName& n) {
         return n.scope == scope && n.name.compare(name, Qt::CaseInsensitive) == 0; }), names_.end());
+    if (names_.size() == before) return;
     structureDirty = true;
-    calc().invalidate();
+    calc().namesChanged();
 }
 
-void Workbook::renameInNames(const QString& oldName, const QString& newName) {
-    if (oldName == QStringLiteral("\x01")) return;
+bool Workbook::renameInNames(const QString& oldName, const QString& newName) {
+    if (oldName == QStringLiteral("\x01")) return false;
+    bool changed = false;
     const QString from = quoteSheetName(oldName) + '!', to = quoteSheetName(newName) + '!';
     for (DefinedName& n : names_) {
         QString& r = n.refersTo;
@@ -284,10 +297,11 @@ void Workbook::renameInNames(const QString& oldName, const QString& newName) {
         while ((pos = r.indexOf(from, pos)) >= 0) {
             // only whole sheet names: the previous character must not extend the name
             const bool boundary = pos == 0 || QStringLiteral("=,(:+-*/&^<> ").contains(r[pos - 1]);
-            if (boundary) { r.replace(pos, from.size(), to); pos += to.size(); }
+            if (boundary) { r.replace(pos, from.size(), to); pos += to.size(); changed = true; }
             else pos += from.size();
         }
     }
+    return changed;
 }
 
 void Workbook::Save() {

@@ -90,36 +90,65 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     fe.count = e.n;
     fe.insert = e.insert;
 
-    // formulas everywhere, read at their positions before the edit
-    for (const auto& sp : wb->sheets_) {
-        Worksheet& s = *sp;
-        if (s.formulas.empty()) continue;
-        s.unshareFormulas();
+    // formulas of the sheet and formulas elsewhere that name it, read at their positions
+    // before the edit; the rest of the book is not visited
+    CalcEngine& calc = wb->calc();
+    std::vector<CellRef> changed;     // cells of this sheet whose formulas read other cells now
+    auto adjust = [&](Worksheet& s, int r, int col, std::uint32_t slot) {
+        FormulaRec& f = s.formulas[slot - 1];
+        if (f.text.isEmpty()) return;
         const bool same = &s == ws;
-        CalcEngine& calc = wb->calc();
-        s.cells.forEachRowMutable([&](int r, Row& row) {
-            for (const RowFormulas::Entry& c : row.formulas) {
-                FormulaRec& f = s.formulas[c.slot - 1];
-                if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
-                bool sameForm = false;
-                const QString t = formula::adjustFormulaForEdit(f.text, Notation::A1, s.Name(), r, c.col, fe, nullptr, &sameForm);
-                int nr = r, nc = c.col;
-                const bool stays = !same || formula::movedPosition(fe, &nr, &nc);
-                if (sameForm && stays) {
-                    // moved along with everything it reads: its parsed form is kept
-                    if (auto pf = calc.sharedFormulaAt(&s, r, c.col)) calc.seed(&s, c.slot - 1, nr, nc, t, pf);
-                }
-                if (t != f.text) { f.text = t; xlsx::fileOf(s).formulasChanged = true; xlsx::fileOf(s).dirty = true; }
-                Area ref;
-                if (same && f.kind == FormulaRec::Array && parseArea(f.ref, &ref) && shiftArea(ref, e))
-                    f.ref = formatArea(ref, false, false);
-            }
+        bool sameForm = false;
+        const QString t = formula::adjustFormulaForEdit(f.text, Notation::A1, s.Name(), r, col, fe, nullptr, &sameForm);
+        int nr = r, nc = col;
+        const bool stays = !same || formula::movedPosition(fe, &nr, &nc);
+        if (sameForm && stays) {
+            // moved along with everything it reads: its parsed form is kept
+            if (auto pf = calc.sharedFormulaAt(&s, r, col)) calc.seed(&s, slot - 1, nr, nc, t, pf);
+        }
+        if (t != f.text) {
+            f.text = t;
+            xlsx::fileOf(s).formulasChanged = true;
+            xlsx::fileOf(s).dirty = true;
+            if (!same) calc.refresh(&s, CellRef{r, col});
+            else if (stays && !sameForm) changed.push_back({nr, nc});
+        }
+        Area ref;
+        if (same && f.kind == FormulaRec::Array && parseArea(f.ref, &ref) && shiftArea(ref, e))
+            f.ref = formatArea(ref, false, false);
+    };
+    if (!ws->formulas.empty()) {
+        ws->unshareFormulas();
+        ws->cells.forEachRowMutable([&](int r, Row& row) {
+            for (const RowFormulas::Entry& c : row.formulas) adjust(*ws, r, c.col, c.slot);
         });
     }
+    for (const auto& sp : wb->sheets_) {
+        Worksheet& s = *sp;
+        if (&s == ws || s.formulas.empty()) continue;
+        const std::vector<CellRef> naming = calc.formulasNaming(&s, ws->Name());
+        if (naming.empty()) continue;
+        bool shared = false;
+        for (const CellRef p : naming) {
+            const std::uint32_t slot = s.cells.formulaOf(p.row, p.col);
+            if (slot && slot <= s.formulas.size() && s.formulas[slot - 1].kind == FormulaRec::Shared) shared = true;
+        }
+        if (shared) {
+            // a shared group that names the sheet becomes one formula per cell first
+            s.unshareFormulas();
+            for (const CellRef p : calc.formulasNaming(&s, ws->Name()))
+                if (const std::uint32_t slot = s.cells.formulaOf(p.row, p.col); slot && slot <= s.formulas.size()) adjust(s, p.row, p.col, slot);
+            continue;
+        }
+        for (const CellRef p : naming)
+            if (const std::uint32_t slot = s.cells.formulaOf(p.row, p.col); slot && slot <= s.formulas.size()) adjust(s, p.row, p.col, slot);
+    }
+    bool namesMoved = false;
     for (DefinedName& n : wb->Names()) {
         const QString t = formula::adjustFormulaForEdit(n.refersTo, Notation::A1, n.scope ? n.scope->Name() : QString(), 1, 1, fe);
-        if (t != n.refersTo) { n.refersTo = t; xlsx::fileOf(*wb).structureDirty = true; }
+        if (t != n.refersTo) { n.refersTo = t; xlsx::fileOf(*wb).structureDirty = true; namesMoved = true; }
     }
+    if (namesMoved) calc.namesChanged();
     for (CondFormat& cf : ws->condFormats_) {
         Area first;
         if (!cf.formula.isEmpty() && parseArea(cf.sqref.section(' ', 0, 0), &first))
@@ -232,8 +261,15 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     fs.mergesDirty = fs.linksDirty = fs.condDirty = fs.pageDirty = fs.outlineDirty = fs.commentsDirty = true;
     fs.viewDirty = true;
     fs.formulasChanged = true;
-    wb->calc().invalidate();
-    wb->calc().markAll();
+    // the sheet's formula cells moved: its nodes are read again. What gets recalculated: the
+    // formulas that read other cells now, and whatever reads the cells where rows or columns
+    // came or went (A:A over deleted rows reads fewer cells with the same text).
+    calc.sheetChanged(ws);
+    for (const CellRef p : changed) calc.markDirty(ws, p.row, p.col);
+    if (e.insert) calc.markDirty(ws, e.rows ? Area{e.at, 1, std::min(e.at + e.n - 1, kMaxRows), kMaxCols}
+                                            : Area{1, e.at, kMaxRows, std::min(e.at + e.n - 1, kMaxCols)});
+    else calc.markDirty(ws, e.rows ? Area{std::max(1, e.at - 1), 1, std::min(e.at, kMaxRows), kMaxCols}
+                                   : Area{1, std::max(1, e.at - 1), kMaxRows, std::min(e.at, kMaxCols)});
     ws->touch();
 }
 
@@ -286,6 +322,9 @@ void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
         if (inBlock(m.r1, m.c1) && inBlock(m.r2, m.c2)) { if (rows) { m.r1 += d; m.r2 += d; } else { m.c1 += d; m.c2 += d; } }
     xlsx::fileOf(*ws).mergesDirty = true;
     xlsx::fileOf(*ws).formulasChanged = true;
+    // a cut and insert is rare: the whole graph is read again and everything recalculated
+    wb->calc().invalidate();
+    wb->calc().markAll();
 }
 
 // ---- copy and paste ---------------------------------------------------------------------
@@ -527,7 +566,7 @@ void Worksheet::unshareFormulas(int si) {
         for (int c : orphans) row.setFormulaOf(c, 0);
     });
     formulasChanged = true;
-    wb_->calc().invalidate();
+    wb_->calc().sheetChanged(this);
 }
 
 void Worksheet::releaseSharedMaster(int r, int c) {

@@ -63,17 +63,29 @@ void Worksheet::setName(const QString& name) {
             throw SheetError(QStringLiteral("工作表名称“%1”已被占用，请换一个名称").arg(name));
     const QString old = name_;
     name_ = name;
-    wb_->renameInNames(old, name);
+    CalcScope scope(wb_);    // formulas that waited for a sheet of this name read it at once
+    CalcEngine& calc = wb_->calc();
+    if (wb_->renameInNames(old, name)) calc.namesChanged();
     if (old != QStringLiteral("\x01")) {
         // formulas that name the sheet follow the new name
         for (const auto& s : wb_->sheets_)
-            for (FormulaRec& f : s->formulas)
-                if (!f.text.isEmpty() && f.text.contains(old, Qt::CaseInsensitive)) {
-                    const QString t = formula::renameSheetInFormula(f.text, formula::Notation::A1, old, name);
-                    if (t != f.text) { f.text = t; s->formulasChanged = true; s->dirty = true; }
-                }
-        wb_->calc().invalidate();
+            for (const CellRef p : calc.formulasNaming(s.get(), old)) {
+                const std::uint32_t slot = s->cells.formulaOf(p.row, p.col);
+                if (!slot || slot > s->formulas.size()) continue;
+                FormulaRec& f = s->formulas[slot - 1];
+                if (f.text.isEmpty()) { calc.refresh(s.get(), p); continue; }   // a shared child follows its master
+                const QString t = formula::renameSheetInFormula(f.text, formula::Notation::A1, old, name);
+                if (t == f.text) continue;
+                f.text = t;
+                s->formulasChanged = true;
+                s->dirty = true;
+                calc.formulaWritten(s.get(), p.row, p.col, t);
+                calc.refresh(s.get(), p);
+            }
     }
+    // formulas that named a sheet of this name before there was one read it now
+    for (const auto& s : wb_->sheets_)
+        for (const CellRef p : calc.formulasNaming(s.get(), name)) calc.refresh(s.get(), p);
     wb_->structureDirty = true;
     wb_->touch();
 }
@@ -298,6 +310,7 @@ void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
     cell.type = CellType::Empty;
     cell.num = 0;
     formulasChanged = true;
+    wb_->calc().formulaWritten(this, r, c, formula);
     wb_->calc().formulaChanged();
     wb_->calc().markDirty(this, r, c);
     maxCol = std::max(maxCol, c);
@@ -320,6 +333,7 @@ void Worksheet::setFormulaText(int r, int c, const QString& formula) {
     if (rec.kind == FormulaRec::Shared) { setFormulaCell(r, c, formula); return; }
     rec.text = formula;
     formulasChanged = true;
+    wb_->calc().formulaWritten(this, r, c, formula);
     wb_->calc().formulaChanged();
     wb_->calc().markDirty(this, r, c);
     touch();
@@ -674,6 +688,7 @@ static void copyContent(const Worksheet& src, Worksheet& dst) {
     to.linksDirty = to.condDirty = to.outlineDirty = to.commentsDirty = true;
     to.tablesDirty = !dst.tables_.empty();
     to.formulasChanged = !dst.formulas.empty();
+    dst.Parent()->calc().sheetChanged(&dst);
 }
 
 Worksheet* Worksheet::Copy(Worksheet* before, Worksheet* after) {
@@ -689,6 +704,7 @@ Worksheet* Worksheet::Copy(Worksheet* before, Worksheet* after) {
         n.refersTo.replace(quoteSheetName(name_) + '!', quoteSheetName(ws->name_) + '!');
         wb_->Names().push_back(n);
     }
+    if (!local.empty()) wb_->calc().namesChanged();
     ws->Activate();
     return ws;
 }
@@ -706,6 +722,7 @@ Worksheet* Worksheet::CopyTo(Workbook* target, Worksheet* before, Worksheet* aft
         c.scope = ws;
         if (name != name_) c.refersTo.replace(quoteSheetName(name_) + '!', quoteSheetName(name) + '!');
         target->Names().push_back(c);
+        target->calc().namesChanged();
     }
     ws->Activate();
     return ws;

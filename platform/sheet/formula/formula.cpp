@@ -702,6 +702,15 @@ QString renameSheetInFormula(const QString& text, Notation notation, const QStri
     return rewriteOrKeep(text, notation, 1, 1, notation, 1, 1, nullptr, fn, error);
 }
 
+bool sheetsNamedIn(const QString& text, Notation notation, std::vector<QString>* out) {
+    thread_local std::vector<Token> toks;
+    if (!lexFormula(text, notation, 1, 1, &toks, nullptr)) return false;
+    for (const Token& t : toks)
+        if ((t.type == Token::Type::Ref || t.type == Token::Type::Name || t.type == Token::Type::BadRef) && t.ref.hasSheet)
+            out->push_back(t.ref.sheet);
+    return true;
+}
+
 QString quoteSheetName(const QString& name) {
     bool plain = !name.isEmpty() && !name.front().isDigit();
     for (QChar c : name)

@@ -212,6 +212,11 @@ QString moveReferences(const QString& text, Notation notation, const QString& fo
 QString renameSheetInFormula(const QString& text, Notation notation, const QString& oldName,
                              const QString& newName, QString* error = nullptr);
 
+// The sheet names written in the references of a formula (unquoted, as written, repeats kept),
+// so that a rename or a deletion finds the formulas that name a sheet without reading them all.
+// False when the text does not lex.
+bool sheetsNamedIn(const QString& text, Notation notation, std::vector<QString>* out);
+
 // Spreadsheet quoting of a sheet name inside a reference ('My sheet'!A1).
 QString quoteSheetName(const QString& name);
 
