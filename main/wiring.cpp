@@ -13,7 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"

@@ -22,7 +22,6 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
@@ -44,7 +43,6 @@ void attachBook(int accounts, int lines, int system = 0, int years = 1) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    balances::resetState();
     bookgen::BigBookOptions options;
     options.system = system;
     options.years = years;

@@ -71,7 +71,7 @@
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"

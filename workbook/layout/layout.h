@@ -50,6 +50,33 @@ enum ChartColumn : int {
     ccColumnCount = ccNote
 };
 
+// The balance tables: the account rows from row 6, then one empty row and the total row.
+constexpr int kBalanceTableFirstRow = 6;
+
+// Columns of 科目余额表.
+enum BalanceTableColumn : int {
+    btKey = 1, btName, btOpeningDebit, btOpeningCredit, btPeriodDebit, btPeriodCredit, btYearDebit, btYearCredit,
+    btClosingDebit, btClosingCredit,
+    btColumnCount = btClosingCredit
+};
+
+// Columns of 科目余额表02: key, name, the opening, then four columns a month from
+// mtFirstMonth: debit, credit, closing debit, closing credit.
+enum MonthlyTableColumn : int { mtKey = 1, mtName, mtOpeningDebit, mtOpeningCredit, mtFirstMonth, mtColumnCount = 52 };
+enum MonthColumn : int { mcDebit, mcCredit, mcClosingDebit, mcClosingCredit, mcColumnsPerMonth };
+constexpr int monthlyColumn(int month, MonthColumn c) { return mtFirstMonth + mcColumnsPerMonth * (month - 1) + c; }
+
+// Columns of 科目余额表03: key, name, unit, then eight groups of three columns (quantity,
+// unit price, amount) from their first column.
+enum QuantityTableColumn : int {
+    qtKey = 1, qtName, qtUnit, qtOpeningDebit, qtOpeningCredit = 7, qtPeriodDebit = 10, qtPeriodCredit = 13,
+    qtYearDebit = 16, qtYearCredit = 19, qtClosingDebit = 22, qtClosingCredit = 25, qtColumnCount = 27
+};
+enum QuantityGroupColumn : int { qgQuantity, qgUnitPrice, qgAmount };
+
+// Columns of 科目汇总表.
+enum SummaryTableColumn : int { stKey = 1, stName, stDebit, stCredit, stColumnCount = stCredit };
+
 // 凭证表 row 1: the title stays in A1; the unit line stands in D1 as a formula on
 // 账套基础信息表 C3, so a renamed unit shows at once. Templates and the settings page both
 // write it from here.

@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
+#include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "common/accountingsystem.h"
 #include "workbook/layout/layout.h"
@@ -12,8 +13,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/lines.h"
 
@@ -59,19 +59,22 @@ struct TemplateRow {
     std::optional<double> leftLine, rightLine;
 };
 
-// The screen switches and the auxiliary-detail flag come back however the command ends.
+// The screen switches come back however the command ends, and the report tab's item detail
+// is on again.
 class Guard {
 public:
-    Guard() {
-        app::state().flags.g_showAuxDetail = 0;
-    }
+    explicit Guard(app::RunFlags& flags) : flags_(flags) {}
     ~Guard() {
         sheet::Application& a = app::spreadsheetApplication();
         a.CutCopyMode = 0;
         a.ScreenUpdating = true;
         a.DisplayAlerts = true;
-        app::state().flags.g_showAuxDetail = 1;
+        flags_.g_showAuxDetail = 1;
     }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+private:
+    app::RunFlags& flags_;
 };
 
 QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellText(v); }
@@ -79,12 +82,6 @@ QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellT
 Result stop(const QString& text, const QString& title = QString()) {
     ui::MsgBox(text, ui::vbOKOnly, title.isEmpty() ? runTitle() : title);
     return Result::Stopped;
-}
-
-void releaseBalances() {
-    balances::clearLookupTablesAfterTable();
-    balances::state().g_dicOpeningDebitCopy.RemoveAll();
-    balances::clearBalanceRows();
 }
 
 QString missingSheetMessage(const QString& name, bool isTemplate) {
@@ -118,10 +115,10 @@ bool formatApplies(Format format, int systemCode) {
 Result runKind(const Kind& k) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
-        Guard guard;
-        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        Guard guard(as.flags);
+        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const int system = as.params.g_accountingSystem;
         const QString templateName = k.templateName.isEmpty() ? balanceSheetTemplate(system) : k.templateName;
 
@@ -145,19 +142,18 @@ Result runKind(const Kind& k) {
                 return;
             }
 
-        balances::BalanceState& st = balances::state();
-        st.g_balanceEngineFailed = 0;
-        if (!balances::ComputeAccountBalances()) return;   // the engine showed its message
+        // the balances without item rows, the code structure read afresh
+        app::LoadCodeStructure(wb);
+        balances::BalanceRequest request = balances::balanceRequest(as);
+        request.items = false;
+        const balances::BalanceReport report = balances::computeAccountBalances(wb, request);
+        if (!balances::showRunMessages(wb, report)) return;
 
         LineOptions options;
         options.format = k.format;
-        options.resultLines = st.g_unrestrictedNetAssetLines;
-        // the restricted transfer only when this run's engine found 限定性净资产
-        if (k.format == Format::New && !st.g_restrictedNetAssetCode.isEmpty()) options.restrictedLine = st.g_restrictedNetAssetLine;
         options.inventorySubLines = k.format == Format::SmallEnterprise && system == 0;
-        const LineSums sums = sumLines(st.g_balanceRows, options);
+        const LineSums sums = sumLines(report, options);
         if (sums.stopped) {
-            releaseBalances();
             result = stop(sums.message);
             return;
         }
@@ -179,7 +175,6 @@ Result runKind(const Kind& k) {
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
         if (!ws) {
-            releaseBalances();
             result = stop(QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。"));
             return;
         }
@@ -254,7 +249,6 @@ Result runKind(const Kind& k) {
             common::Amount c, d, g, h;
             unbalanced = !(at2("C36", &c) && at2("D36", &d) && at2("G36", &g) && at2("H36", &h)) || c != g || d != h;
         }
-        releaseBalances();
         if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo | ui::vbDefaultButton2, unbalancedTitle()) == ui::vbYes) {
             as.flags.g_batchCheck = -1;
             if (balances::hooks().runDataChecks) ui::tryStep(balances::hooks().runDataChecks);

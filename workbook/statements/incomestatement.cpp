@@ -7,8 +7,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/statements/lines.h"
 
@@ -96,8 +96,8 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = runOf(as.params.g_accountingSystem);
 
         // Sheets first: without them nothing is summed and nothing replaced.

@@ -9,8 +9,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -286,8 +286,8 @@ Result runIncomeStatementOldFormat() {
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const int system = as.params.g_accountingSystem;
         const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
         if (rules == common::AccountingSystem::Government || rules == common::AccountingSystem::VillageCollective) {
@@ -430,8 +430,8 @@ Result runSmallEnterprise(bool panelItem) {
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
             result = stop(kUpgrade04);
             return;
@@ -504,8 +504,8 @@ Result runIncomeStatement04() {
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = form04Run();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {

@@ -11,7 +11,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
 
@@ -85,16 +85,15 @@ TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts
             }
             EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
             // 货币资金 (line 1, row 6) against the engine's 1001 + 1002 + 1012
-            app::state().flags.g_showAuxDetail = 0;
-            ASSERT_TRUE(balances::ComputeAccountBalances());
-            const sheet::Block& rows = balances::state().g_balanceRows;
+            balances::BalanceRequest request = balances::balanceRequest(app::state());
+            request.items = false;
+            const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
             qint64 cash = 0;
-            for (int r = 1; !rows(r, 1).isEmpty(); ++r)
+            for (const balances::BalanceRow& row : report.rows)
                 for (const char* key : {" 1001", " 1002", " 1012"})
-                    if (rows(r, 1).asText() == QLatin1String(key)) cash += cents(rows(r, 9)) - cents(rows(r, 10));
+                    if (row.key == QLatin1String(key)) cash += (row.figures.closingDebit - row.figures.closingCredit).cents();
             EXPECT_EQ(ws->Cells(6, 2).Value().asNumber(), 1);
             EXPECT_EQ(cents(ws->Cells(6, k.closingFirst ? 3 : 4).Value()), cash) << month;
-            balances::clearBalanceRows();
         }
     }
 }
@@ -161,14 +160,6 @@ TEST_F(SampleBalanceSheets, EveryStopKeepsThePreviousSheet) {
         EXPECT_EQ(snapshot(output()), before) << s.name;
         EXPECT_EQ(app::state().flags.g_showAuxDetail, 1) << s.name;
     }
-}
-
-TEST_F(SampleBalanceSheets, AStaleRestrictedLineOfAnotherAccountSetWritesNothing) {
-    balances::state().g_restrictedNetAssetLine = 5;   // 预付款项 of the 2006 form, no account on it
-    balances::state().g_restrictedNetAssetCode = QStringLiteral("3102");
-    runBalanceSheet();
-    EXPECT_TRUE(output()->Cells(10, 3).Value().isEmpty());
-    EXPECT_TRUE(output()->Cells(10, 4).Value().isEmpty());
 }
 
 TEST_F(SampleBalanceSheets, AnUnbalancedSmallEnterpriseSheetOffersTheDataChecks) {

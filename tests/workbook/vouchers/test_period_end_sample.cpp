@@ -14,7 +14,7 @@
 #include "support/test_env.h"
 #include "support/uncached.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closing.h"
@@ -50,7 +50,6 @@ protected:
         const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/") + generated);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         app::resetState();
-        balances::resetState();
         wb = app::spreadsheetApplication().Open(path);
         ws = wb->Sheets(layout::kVoucherSheet);
     }
@@ -66,7 +65,6 @@ protected:
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         vouchers::periodEndHooks() = {};
         app::resetState();
-        balances::resetState();
     }
 
     // The rows of a March voucher, removed; its lines as "code|item" -> debit - credit.
@@ -142,16 +140,17 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
 
     // Every 损益类 account closes March at zero. (The rows left here must not reach the next
     // closing: it starts from an empty table.)
-    app::state().period.g_reportYear = 2025;
-    app::state().period.g_reportEndMonth = 3;
-    app::state().flags.g_showAuxDetail = 0;
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    const sheet::Block& rows = balances::state().g_balanceRows;
+    balances::BalanceRequest request = balances::balanceRequest(app::state());
+    request.year = 2025;
+    request.month = 3;
+    request.items = false;
+    const balances::BalanceReport closed = balances::computeAccountBalances(*wb, request);
+    ASSERT_TRUE(closed.ok());
     int pl = 0;
-    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
-        if (app::cellText(rows(r, 12)) != QStringLiteral("损益类")) continue;
+    for (const balances::BalanceRow& row : closed.rows) {
+        if (row.category != QStringLiteral("损益类")) continue;
         ++pl;
-        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << app::cellText(rows(r, 1)).toStdString();
+        EXPECT_EQ((row.figures.closingDebit + row.figures.closingCredit).cents(), 0) << row.key.toStdString();
     }
     EXPECT_GT(pl, 10);
 
@@ -244,17 +243,17 @@ TEST_F(TemplateBook, EveryItemRowIsClosed) {
                                             {QStringLiteral("3103|"), -30000}};
     EXPECT_EQ(voucherAt(o.firstRow, o.number, true), expected);
 
-    app::state().period.g_reportYear = 2024;
-    app::state().period.g_reportEndMonth = 5;
-    app::state().flags.g_showAuxDetail = 1;
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    const sheet::Block& rows = balances::state().g_balanceRows;
+    balances::BalanceRequest request = balances::balanceRequest(app::state());
+    request.year = 2024;
+    request.month = 5;
+    request.items = true;
+    const balances::BalanceReport may = balances::computeAccountBalances(*wb, request);
+    ASSERT_TRUE(may.ok());
     QStringList seen;
-    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
-        const QString code = app::cellText(rows(r, 1));
-        if (!code.startsWith(QStringLiteral(" 5001"))) continue;
-        seen << code;
-        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << code.toStdString();
+    for (const balances::BalanceRow& row : may.rows) {
+        if (!row.key.startsWith(QStringLiteral(" 5001"))) continue;
+        seen << row.key;
+        EXPECT_EQ((row.figures.closingDebit + row.figures.closingCredit).cents(), 0) << row.key.toStdString();
     }
     EXPECT_TRUE(seen.contains(QStringLiteral(" 5001 1122")) && seen.contains(QStringLiteral(" 5001 1150002"))) << seen.join(u',').toStdString();
 }
