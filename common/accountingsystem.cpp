@@ -48,7 +48,7 @@ int storeCode(AccountingSystem system) {
 QString systemName(AccountingSystem system) {
     switch (system) {
     case AccountingSystem::SmallEnterprise: return QStringLiteral("小企业会计准则");
-    case AccountingSystem::NonProfit: return QStringLiteral("民间非盈利组织会计制度");
+    case AccountingSystem::NonProfit: return QStringLiteral("民间非营利组织会计制度");
     case AccountingSystem::Government: return QStringLiteral("政府会计制度");
     case AccountingSystem::VillageCollective: return QStringLiteral("村集体经济组织会计制度");
     }

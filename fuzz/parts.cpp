@@ -1,5 +1,7 @@
 #include "fuzz/parts.h"
 
+#include "platform/sheet/package.h"
+
 namespace fuzz {
 
 const QList<DefaultPart>& fedParts() {
@@ -111,6 +113,19 @@ QByteArray joinParts(const QList<QByteArray>& parts) {
         out += parts[i];
     }
     return out;
+}
+
+void writePackage(const QByteArray& input, const QString& path) {
+    const QList<QByteArray> fed = splitInput(input);
+    sheet::Package pkg;
+    for (const DefaultPart& p : fixedParts()) pkg.put(QString::fromLatin1(p.name), QByteArray(p.xml));
+    for (qsizetype i = 0; i < fedParts().size(); ++i) {
+        const DefaultPart& p = fedParts()[i];
+        pkg.put(QString::fromLatin1(p.name), i < fed.size() ? fed[i] : QByteArray(p.xml));
+    }
+    pkg.write(path);
+    const QString keep = qEnvironmentVariable("ZT_FUZZ_PACKAGE_OUT");
+    if (!keep.isEmpty()) pkg.write(keep);
 }
 
 } // namespace fuzz

@@ -25,4 +25,9 @@ const QList<DefaultPart>& fixedParts();
 QList<QByteArray> splitInput(const QByteArray& input);
 QByteArray joinParts(const QList<QByteArray>& parts);
 
+// Writes the package an input makes: the fixed parts and the fed parts (defaults where the
+// input holds fewer). With ZT_FUZZ_PACKAGE_OUT set it is also kept there, for reproducing a
+// finding with other tools.
+void writePackage(const QByteArray& input, const QString& path);
+
 } // namespace fuzz

@@ -1,10 +1,17 @@
-// fuzz_seeds WORKBOOK_DIR PARTS_DIR [FILE...]: writes the seed corpora of the fuzz targets.
-// Workbooks written by the sheet layer itself go to WORKBOOK_DIR; their XML parts (and those
-// of each FILE, e.g. the generated templates) go to PARTS_DIR as inputs of the parts target,
-// beside the parts target's own defaults.
+// fuzz_seeds SEEDS_DIR [FILE...]: writes the seed corpora of the fuzz targets, one folder
+// each under SEEDS_DIR. Workbooks written by the sheet layer itself go to workbook/; their
+// XML parts (and those of each workbook FILE, e.g. the generated templates) go to parts/ as
+// inputs of the parts and recalculation targets, beside the parts target's own defaults; their
+// formulas, one per distinct form, with a list of our own go to formula/; new account sets of
+// every accounting system, one with changes left in its -wal file, and each .mdb FILE go to
+// store/.
 #include "fuzz/parts.h"
 #include "fuzz/roundtrip.h"
+#include "fuzz/store.h"
 
+#include "database/store/creation.h"
+#include "platform/db/db.h"
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/sheeterror.h"
@@ -12,9 +19,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace sheet;
 
@@ -42,6 +53,9 @@ void cells(Workbook* wb) {
     ws->Cells(11, 3).setValue(QStringLiteral("00123"));
     ws->Cells(12, 3).setValue(QStringLiteral("2024-2-29"));
     ws->Cells(13, 1).setValue(CellValue::text(QStringLiteral("_x0041_ 字面")));
+    // neighbours whose digits are far too many for a row (once summed into an overflow)
+    ws->Cells(15, 3).setFormula(QStringLiteral("=O77777777777777777777"));
+    ws->Cells(16, 3).setFormula(QStringLiteral("=O77777777777777777778"));
     ws->RangeA1(QStringLiteral("A14:C14")).Merge();
     ws->Cells(14, 1).setValue(CellValue::text(QStringLiteral("合并")));
     ws->Cells(1, 1).Font().setBold(true);
@@ -102,6 +116,80 @@ void saveSeed(const QString& dir, const QString& name, const std::function<void(
     wb->SaveAs(dir + QLatin1Char('/') + name);
 }
 
+QString hashName(const QByteArray& input) {
+    return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha1).toHex());
+}
+
+// Formulas of every function and reference form the engine knows, and a few it refuses.
+const char* const kFormulas[] = {
+    "SUM(A1:A7)+SUM(数据!E:E)+SUM(2:2)", "SUMIF(B1:B4,\"apple*\",E1:E4)", "SUMIF(A1:A7,\">0\")", "COUNTIF(A:A,\"<>\")",
+    "COUNT(A1:F9,1,\"2\")", "COUNTA(A1:B3,,\"\")", "MAX(A1:A7)-MIN(E1:E3)", "AVERAGE(E1:E3,10)",
+    "IF(A1>5,\"大\",IF(A1=5,\"等\",\"小\"))", "IFERROR(1/0,\"除零\")", "AND(A4,TRUE(),1)", "OR(A1:A3,FALSE)", "NOT(A4)",
+    "ABS(-A2)+INT(-2.5)+ROUND(A2,-1)+ROUND(2.345,2)", "YEAR(A7)&\"-\"&MONTH(A7)&\"-\"&DAY(A7)", "DATE(2024,14,-3)", "TODAY()-A7",
+    "LEFT(B2,1)&RIGHT(B1,2)&MID(B1,2,3)&LEN(B1)", "TEXT(A1,\"#,##0.00;[Red]-#,##0.00\")", "TEXT(A7,\"yyyy\"\"年\"\"m\"\"月\"\"\")",
+    "VLOOKUP(1002,E1:F3,2,FALSE)", "VLOOKUP(\"10*\",'科目 表'!A1:B2,1,0)", "VLOOKUP(1100,合计,1)", "SUM(本表)+'科目 表'!C1",
+    "A1:A7*2", "$A$1+A$2+$A3", "R1C1+R[-1]C[1]", "数据!$E$1:$F$3", "-A1%^2&\"\"", "A1<>B1", "\"a\"\"b\"<\"a\"",
+    "#REF!+1", "#DIV/0!", "nosheet!A1", "FOO(1)", "SUM(A1", "((1+2)*3", "XFD1048576+A1048577", "1E308*10", "SUM(A:XFD)",
+    "SUM(A2:XFD1048576)", "COUNTIF(A1:XFD1048576,\"\")", "O77777777777777777777", "C10+C11+2-C-C13", "R2C3",
+};
+
+// The formulas of a workbook's cells, one per R1C1 form.
+void collectFormulas(const QString& file, QSet<QString>* forms, const QString& dir) {
+    Application app;
+    Workbook* wb = app.Open(file);
+    for (int i = 1; i <= wb->SheetCount(); ++i) {
+        Worksheet* ws = wb->Sheets(i);
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            for (const RowFormulas::Entry& e : row.formulas) {
+                const QString text = ws->Cells(r, e.col).Formula();
+                const QString form = formula::convertNotation(text, formula::Notation::A1, formula::Notation::R1C1, r, e.col);
+                if (text.size() < 2 || forms->contains(form)) continue;
+                forms->insert(form);
+                const QByteArray input = text.mid(1).toUtf8();
+                fuzz::writeFile(dir + QLatin1Char('/') + hashName(input), input);
+            }
+        });
+    }
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("cannot read %1").arg(path));
+    return f.readAll();
+}
+
+void writeStoreSeed(const QString& dir, const QByteArray& file, const QByteArray& wal) {
+    const QByteArray input = fuzz::joinStoreInput(file, wal);
+    fuzz::writeFile(dir + QLatin1Char('/') + hashName(input), input);
+}
+
+// New account sets of each accounting system; the first also with a voucher line, a changed
+// setting and a settings row numbered far beyond any whole number left in its -wal file, as
+// a program killed while writing leaves it.
+void storeSeeds(const QString& dir) {
+    QTemporaryDir work;
+    for (const int system : {1, 10, 20, 30}) {
+        const QString path = work.filePath(QStringLiteral("账套%1.mdb").arg(system));
+        store::createAccountSet(path, system);
+        writeStoreSeed(dir, fileBytes(path), QByteArray());
+    }
+    const QString path = work.filePath(QStringLiteral("账套1.mdb"));
+    sqlite3* h = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &h) != SQLITE_OK) throw db::Error(QStringLiteral("cannot open %1").arg(path));
+    const char* sql = "PRAGMA wal_autocheckpoint=0;"
+                      "UPDATE 账套基础信息表 SET 参数='日志公司' WHERE 序号=1;"
+                      "INSERT INTO 账套基础信息表 (序号, 参数) VALUES (-5e18, '别处');"
+                      "INSERT INTO 凭证表 (日期, 凭证号, 摘要, 科目代码, 科目名称, 本币借方, 年, 月) "
+                      "VALUES ('2025-03-01', '记-1', '提现', '1001', '库存现金', 100, 2025, 3);";
+    char* error = nullptr;
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    if (rc == SQLITE_OK) writeStoreSeed(dir, fileBytes(path), fileBytes(path + QStringLiteral("-wal")));
+    sqlite3_close(h);
+    if (rc != SQLITE_OK) throw db::Error(QStringLiteral("cannot change %1: %2").arg(path, message));
+}
+
 // One input of the parts target per workbook: its sheet, strings, styles, workbook part and
 // first comments part, where it has them.
 void splitSeed(const QString& file, const QString& partsDir) {
@@ -112,8 +200,7 @@ void splitSeed(const QString& file, const QString& partsDir) {
         parts << (pkg->has(name) ? pkg->get(name) : QByteArray(p.xml));
     }
     const QByteArray input = fuzz::joinParts(parts);
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha1).toHex());
-    fuzz::writeFile(partsDir + QStringLiteral("/") + hash, input);
+    fuzz::writeFile(partsDir + QStringLiteral("/") + hashName(input), input);
 }
 
 } // namespace
@@ -121,13 +208,13 @@ void splitSeed(const QString& file, const QString& partsDir) {
 int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds WORKBOOK_DIR PARTS_DIR [FILE...]\n");
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds SEEDS_DIR [FILE...]\n");
         return 2;
     }
-    const QString books = args[1], partsDir = args[2];
-    QDir().mkpath(books);
-    QDir().mkpath(partsDir);
+    const QString books = args[1] + QStringLiteral("/workbook"), partsDir = args[1] + QStringLiteral("/parts"),
+                  formulas = args[1] + QStringLiteral("/formula"), stores = args[1] + QStringLiteral("/store");
+    for (const QString& d : {books, partsDir, formulas, stores}) QDir().mkpath(d);
     try {
         saveSeed(books, QStringLiteral("cells.xlsx"), cells);
         saveSeed(books, QStringLiteral("cells.xlsm"), cells);
@@ -139,9 +226,24 @@ int main(int argc, char** argv) {
         fuzz::writeFile(partsDir + QStringLiteral("/defaults"), fuzz::joinParts(defaults));
         QStringList files;
         for (const QFileInfo& f : QDir(books).entryInfoList(QDir::Files)) files << f.filePath();
-        files << args.mid(3);
-        for (const QString& f : files) splitSeed(f, partsDir);
+        QSet<QString> forms;
+        for (const char* f : kFormulas) {
+            const QByteArray input(f);
+            fuzz::writeFile(formulas + QLatin1Char('/') + hashName(input), input);
+        }
+        for (const QString& f : args.mid(2)) {
+            if (f.endsWith(QLatin1String(".mdb"))) writeStoreSeed(stores, fileBytes(f), QByteArray());
+            else files << f;
+        }
+        for (const QString& f : files) {
+            splitSeed(f, partsDir);
+            collectFormulas(f, &forms, formulas);
+        }
+        storeSeeds(stores);
     } catch (const SheetError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }

@@ -91,7 +91,8 @@ void wireProgram() {
     // The sheet window shows the workbooks of the program's spreadsheet application.
     auto* manager = new sheetwindow::WorkbookManager(&spreadsheetApplication(), QCoreApplication::instance());
     manager->start();
-    hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->show(wb); };
+    // a workbook a command made or wrote comes in front of the other sheet windows
+    hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
     hooks().raiseWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
     // The spreadsheet application's Visible: every sheet window, and the windows still to come.

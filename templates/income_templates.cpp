@@ -145,7 +145,7 @@ void lirunbiaomuban01(Worksheet& ws) {
 }
 
 void lirunbiaomuban10(Worksheet& ws) {
-    incomeSheet(ws, {QStringLiteral("业 务 活 动 表"), QStringLiteral("会民非02表"), QStringLiteral("本月数"), false, 50}, incomeLines10());
+    incomeSheet(ws, {QStringLiteral("业 务 活 动 表"), QStringLiteral("会民非02表"), QStringLiteral("本月数"), false, 54}, incomeLines10());
 }
 
 void lirunbiaomuban20(Worksheet& ws) {

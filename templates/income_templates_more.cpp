@@ -229,7 +229,7 @@ void lirunbiaomuban11(Worksheet& ws) {
     area(ws, kFirst, 3, kNet, kLast).setNumberFormat(kAmount);
     grid(area(ws, 4, 1, kNet, kLast));
     area(ws, 4, 1, kNet, kLast).setRowHeight(20);
-    ws.Columns(1).setColumnWidth(40);
+    ws.Columns(1).setColumnWidth(54);   // 四、净资产变动额（若为净资产减少，以“-”号填列） whole
     ws.Columns(2).setColumnWidth(6);
     for (int c = 3; c <= kLast; ++c) ws.Columns(c).setColumnWidth(14);
     ws.Columns(10).setColumnWidth(30);

@@ -113,7 +113,7 @@ void caiwuzhibiaofenximuban(Worksheet& ws) {
     area(ws, 5, 1, 44, 9).Font().setSize(10);
     for (int c = 1; c <= 3; ++c) ws.Cells(1, c).setColumnWidth(8);
     ws.Cells(1, 4).setColumnWidth(13);
-    for (int c = 5; c <= 9; ++c) ws.Cells(1, c).setColumnWidth(10.5);
+    for (int c = 5; c <= 9; ++c) ws.Cells(1, c).setColumnWidth(11);   // the longest formula text whole
     look::onePageA4(ws, xlPortrait, QStringLiteral("$A$1:$I$44"));
 }
 

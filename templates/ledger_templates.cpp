@@ -98,11 +98,13 @@ void mingxizhangmuban(Worksheet& ws) {
     head(ws, 4, 6, 5, 6, QStringLiteral("贷方"));
     head(ws, 4, 7, 5, 7, QStringLiteral("借或贷"));
     head(ws, 4, 8, 5, 8, QStringLiteral("余额"));
-    // The child columns: one caption over them, unmerged, the names go into row 5.
+    // The child columns: one caption over them, unmerged, the names go into row 5. The
+    // columns after them (the counter-account column of the three-column ledger, which the
+    // ledger itself never fills) carry their formats but no rules: nothing shows empty.
     text(ws, 4, 9, QStringLiteral("多栏明细"));
-    headLook(area(ws, 4, 1, 5, 14));
+    headLook(area(ws, 4, 1, 5, 11));
     area(ws, 4, 1, 5, 14).setRowHeight(18);
-    bodyLook(ws, 14);
+    bodyLook(ws, 11);
     for (int c : {5, 6, 8, 9, 10, 11}) area(ws, kFirstRow, c, kLastRow, c).setNumberFormat(kAmount);
     area(ws, kFirstRow, 7, kLastRow, 7).setHorizontalAlignment(xlHAlignCenter);
     area(ws, kFirstRow, 12, kLastRow, 12).setNumberFormat(kText);

@@ -5,6 +5,8 @@
 #include "templates/look.h"
 
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tpl {
@@ -64,6 +66,8 @@ StatementPlan plan01() {
     return p;
 }
 
+// The 2001 enterprise form (会企01表 of the 企业会计制度) with the line numbers of the chart's
+// 归属报表项目2: 减值准备 on its own line under 固定资产净值, 净额 after it, 递延税项 on both sides.
 StatementPlan plan02() {
     StatementPlan p{QStringLiteral("资产负债表模板02"), QStringLiteral("资 产 负 债 表"), QStringLiteral("会企01表"),
                     QStringLiteral("负债和所有者权益（或股东权益）"), false, 44, 45, false, {}, {}};
@@ -72,19 +76,21 @@ StatementPlan plan02() {
               I("  存货", 10), I("  待摊费用", 11), I("  一年内到期的长期债权投资", 12), I("  其他流动资产", 13),
               T("    流动资产合计", 14, R(1, 13)), H("长期投资："), I("  长期股权投资", 16), I("  长期债权投资", 17),
               T("    长期投资合计", 18, {16, 17}), H("固定资产："), I("  固定资产原价", 19), I("  减：累计折旧", 20),
-              T("  固定资产净值", 22, {19, -20}), I("  工程物资", 24), I("  在建工程", 25), I("  固定资产清理", 26),
-              I("  固定资产清理", 21), T("    固定资产合计", 27, {22, 24, 25, 26, 21}), H("无形资产及其他资产："),
-              I("  无形资产", 30), I("  长期待摊费用", 31), I("  其他长期资产", 32),
-              T("    无形资产及其他资产合计", 33, {30, 31, 32}), T("      资产总计", 35, {14, 18, 27, 33})};
+              T("  固定资产净值", 21, {19, -20}), I("  减：固定资产减值准备", 22), T("  固定资产净额", 23, {21, -22}),
+              I("  工程物资", 24), I("  在建工程", 25), I("  固定资产清理", 26), T("    固定资产合计", 27, {23, 24, 25, 26}),
+              H("无形资产及其他资产："), I("  无形资产", 30), I("  长期待摊费用", 31), I("  其他长期资产", 32),
+              T("    无形资产及其他资产合计", 33, {30, 31, 32}), H("递延税项："), I("  递延税款借项", 34),
+              T("      资产总计", 35, {14, 18, 27, 33, 34})};
     p.right = {H("流动负债："), I("  短期借款", 36), I("  应付票据", 37), I("  应付账款", 38), I("  预收账款", 39),
                I("  应付工资", 40), I("  应付福利费", 41), I("  应付股利", 42), I("  应交税金", 43), I("  其他应交款", 44),
                I("  其他应付款", 45), I("  预提费用", 46), I("  预计负债", 47), I("  一年内到期的长期负债", 48),
                I("  其他流动负债", 49), T("    流动负债合计", 50, R(36, 49)), H("长期负债："), I("  长期借款", 51),
                I("  应付债券", 52), I("  长期应付款", 53), I("  专项应付款", 54), I("  其他长期负债", 55),
-               T("    长期负债合计", 56, R(51, 55)), T("      负债合计", 58, {50, 56}), H("所有者权益（或股东权益）："),
-               I("  实收资本", 62), I("  资本公积", 65), I("  盈余公积", 66), I("  未分配利润", 68),
+               T("    长期负债合计", 56, R(51, 55)), H("递延税项："), I("  递延税款贷项", 58),
+               T("      负债合计", 59, {50, 56, 58}), H("所有者权益（或股东权益）："), I("  实收资本（或股本）", 62),
+               I("  资本公积", 65), I("  盈余公积", 66), I("  未分配利润", 68),
                T("    所有者权益（或股东权益）合计", 69, {62, 65, 66, 68}),
-               T("负债和所有者权益（或股东权益）总计", 70, {58, 69})};
+               T("负债和所有者权益（或股东权益）总计", 70, {59, 69})};
     padToRows(p.left, 40);
     padToRows(p.right, 40);
     return p;
@@ -180,11 +186,24 @@ void text(Worksheet& ws, int r, int c, const QString& s) {
     if (!s.isEmpty()) ws.Cells(r, c).setValue(CellValue::text(s));
 }
 
-// "=SUM(C5:C16)+C18-C20": the rows of the lines a total names, consecutive added rows as one range.
+// "=SUM(C5:C16)+C18-C20": the rows of the lines a total names, consecutive added rows as one
+// range. A total that only adds is one SUM over its parts ("=SUM(G20,G27,G29)"): the run
+// leaves an unused line of the right side as empty text, which SUM passes over and + does not.
 QString totalFormula(const QHash<int, int>& rowOfLine, const std::vector<int>& terms, const QString& column) {
     std::vector<std::pair<int, int>> rows;   // row, sign
     for (int t : terms)
         if (rowOfLine.contains(std::abs(t))) rows.push_back({rowOfLine.value(std::abs(t)), t < 0 ? -1 : 1});
+    if (rows.size() > 1 && std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.second > 0; })) {
+        QStringList parts;
+        for (std::size_t i = 0; i < rows.size();) {
+            std::size_t j = i;
+            while (j + 1 < rows.size() && rows[j + 1].first == rows[j].first + 1) ++j;
+            parts << (j > i ? QStringLiteral("%1%2:%1%3").arg(column).arg(rows[i].first).arg(rows[j].first)
+                            : column + QString::number(rows[i].first));
+            i = j + 1;
+        }
+        return QStringLiteral("=SUM(%1)").arg(parts.join(QLatin1Char(',')));
+    }
     QString f;
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i;
@@ -288,7 +307,8 @@ void statementTemplate(Worksheet& ws, const QString& suffix) {
         area(ws, p.footerRow, 1, p.footerRow, 8).setRowHeight(24);
     }
     // widths and print set-up: one A4 page, landscape
-    const double widths[8] = {30, 6, 16, 16, 32, 6, 16, 16};
+    // the longest captions (减：公共基础设施累计折旧（摊销）, 负债和所有者权益（或股东权益）总计) whole
+    const double widths[8] = {36, 6, 16, 16, 38, 6, 16, 16};
     for (int c = 1; c <= 8; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
     look::onePageA4(ws, xlLandscape, QStringLiteral("$A$1:$H$%1").arg(std::max(last, p.footerRow)));
     ws.setSelection({5, 1, 5, 1}, {5, 1});

@@ -9,6 +9,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/xlsx.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -23,8 +24,13 @@ QStringList listAccountSetFiles(const QString& folder) {
     const QDir dir(folder);
     const QDir::Filters filters = QDir::Files | QDir::Readable;
     QStringList out = dir.entryList({QStringLiteral("*.x*")}, filters, QDir::Name);
-    // Temporary files of an interrupted save are not account sets.
-    out.erase(std::remove_if(out.begin(), out.end(), [](const QString& n) { return n.endsWith(QLatin1String(".part")); }),
+    // Only workbooks that hold 凭证表 are account sets (not the exported print ledgers, nor the
+    // temporary file of an interrupted save); each is judged by its sheet names alone.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&dir](const QString& n) {
+                                 return n.endsWith(QLatin1String(".part")) ||
+                                        !sheet::xlsx::sheetNames(dir.filePath(n)).contains(layout::kVoucherSheet);
+                             }),
               out.end());
     out += dir.entryList({QStringLiteral("*.mdb")}, filters, QDir::Name);
     return out;

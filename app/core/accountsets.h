@@ -15,8 +15,8 @@ class Worksheet;
 
 namespace app {
 
-// Files of the folder matching "*.x*" (workbooks), then "*.mdb", names only, each group in
-// name order.
+// Files of the folder matching "*.x*" (workbooks) whose sheets include 凭证表, then "*.mdb",
+// names only, each group in name order. A workbook is judged by its workbook part alone.
 QStringList listAccountSetFiles(const QString& folder);
 // The start window takes a name holding ".mdb" anywhere as a database account set.
 bool isDatabaseChoice(const QString& fileName);

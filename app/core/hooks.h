@@ -25,7 +25,8 @@ struct YearLabelLink {
 };
 
 struct Hooks {
-    // Shows a workbook of the running spreadsheet application in the sheet window.
+    // Shows a workbook of the running spreadsheet application in the sheet window, in front of
+    // the other sheet windows (a workbook a command made or wrote comes into view).
     std::function<void(sheet::Workbook*)> showWorkbookWindow;
     // Raises the sheet window of the attached workbook (a sheet just activated comes into view).
     std::function<void()> bringSpreadsheetToFront;

@@ -277,4 +277,12 @@ private:
     QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet
     std::array<app::LinkLabel*, PageCount> tabs_{};
     QList<std::pair<QWidget*, std::function<bool()>>> bound_;
+    // The report commands whose caption, place or visibility depends on the accounting
+    // system, as built; every layout starts from them.
+    struct DesignLook {
+        QWidget* control;
+        QString caption;
+        QRect geometry;
+    };
+    QList<DesignLook> reportDesign_;
 };

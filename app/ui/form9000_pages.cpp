@@ -476,6 +476,13 @@ void Form9000::buildReportPage() {
     Command15 = button(QStringLiteral("Command15"), QStringLiteral("报表导出"), 3360, 3540);
     Command17 = button(QStringLiteral("Command17"), QStringLiteral("财务指标表"), 4720, 3540);
 
+    // What a system's layout may change, kept as built: each layout starts from here, so any
+    // order of opened account sets gives the page a fresh start gives.
+    for (QWidget* w : std::initializer_list<QWidget*>{Label10, Label11, Label84, Command1, Command4, Command6, Command9,
+                                                      Command10, Command12, Command13, Command14, Command15, Command17,
+                                                      Command20, Command22})
+        reportDesign_.append({w, w->property("text").toString(), w->geometry()});
+
     Image3 = app::makeLink(this, QStringLiteral("Image3"), QString(), 7440, 2040, 720, 300);
     Image3->setToolTip(QStringLiteral("科目余额表设置"));
     Image3->setPixmap(optionsPicture(false, Image3->size()));
@@ -794,6 +801,15 @@ void Form9000::Label6_Click() {
 void Form9000::layoutReportCommands() {
     auto setWidth = [](QWidget* w, double twips) { w->resize(ui::twips(twips), w->height()); };
     auto setLeft = [](QWidget* w, double twips) { w->move(ui::twips(twips), w->y()); };
+    // From the design: captions, places and widths as built, the system's own commands hidden
+    // (the four shown for every system are shown by the tab).
+    for (const DesignLook& d : std::as_const(reportDesign_)) {
+        d.control->setProperty("text", d.caption);
+        d.control->setGeometry(d.geometry);
+        if (d.control != Command4 && d.control != Command6 && d.control != Command15 && d.control != Label10
+            && d.control != Label11)
+            d.control->hide();
+    }
     switch (common::workbookSystemOrSmallEnterprise(app::state().params.g_accountingSystem)) {
     case common::AccountingSystem::NonProfit:
         Command4->setText(QStringLiteral("民非格式"));

@@ -104,6 +104,16 @@ void Form9001::Form_Click() {
         else panel.setWindowState(panel.windowState() | Qt::WindowMinimized);
         return;
     }
+    // The panel made way for a window that is still open: that window comes back instead.
+    const std::vector<ui::Form*> standIns = ui::shownStandIns();
+    if (!standIns.empty()) {
+        for (ui::Form* f : standIns) {
+            if (f->isMinimized()) f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            f->raise();
+        }
+        standIns.back()->activateWindow();
+        return;
+    }
     Form9000& panel = ui::form<Form9000>();
     panel.Show();
     panel.setWindowState(panel.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));

@@ -11,6 +11,8 @@ class Form9001 : public ui::Form {
     Q_OBJECT
 public:
     Form9001();
+    // Restores or minimises the panel; while the panel is hidden for a window that stands in
+    // for it, brings that window back instead.
     void Form_Click();
     // The ledger hot keys: F10 (121), F7 (118) and M (77) on the balance-table sheet build
     // the ledger of the account picked there (K1:M1).

@@ -64,9 +64,15 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     Command5 = button(QStringLiteral("Command5"), QStringLiteral("示例账套下载"), 4875, 4560, 1360, 400);
     Label1 = app::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("绿色版 免安装  单文件 打开即用"), 1000, 5865, 2895, 255);
     app::setForeColor(Label1, 0x0080FF);
-    // Beyond the client area on purpose: reachable with the keyboard only.
+    // Beyond the client area, out of sight: Tab passes them over, so Enter never presses a
+    // button the user cannot see.
     Command4 = app::makeButton(this, QStringLiteral("Command4"), QStringLiteral("打开卸载程序窗口"), 10320, 3720, 1695, 495);
     Command3 = app::makeButton(this, QStringLiteral("Command3"), QString(), 10440, 2640, 1575, 615);
+    for (QPushButton* hidden : {Command3, Command4}) hidden->setFocusPolicy(Qt::NoFocus);
+    // the keyboard starts in the file list and goes on to the buttons under it
+    setTabOrder(List1, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command5);
 
     Label8->onClick = [this] { Label8_Click(); };
     Label3->onClick = [this] { Label3_Click(); };
@@ -120,7 +126,9 @@ bool Form9002::selectFile(const QString& name) {
 
 void Form9002::showEvent(QShowEvent* e) {
     ui::Form::showEvent(e);
-    Command5->setFocus();
+    // the file list has the keyboard, on its first file: Enter opens it
+    if (!List1->currentItem() && List1->count() > 0) List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    List1->setFocus();
 }
 
 void Form9002::Command1_Click() {

@@ -56,7 +56,7 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
     Frame2->setObjectName(QStringLiteral("Frame2"));
     ui::placeTwips(Frame2, 360, 3300, 8280, 2000);
     Option3 = new QRadioButton(QStringLiteral("  小企业会计准则（公司企业类的一般选此项）"), Frame2);
-    Option4 = new QRadioButton(QStringLiteral("  民间非盈利组织会计制度"), Frame2);
+    Option4 = new QRadioButton(QStringLiteral("  民间非营利组织会计制度"), Frame2);
     Option5 = new QRadioButton(QStringLiteral("  政府会计制度 2019版"), Frame2);
     Option6 = new QRadioButton(QStringLiteral("  村集体经济组织会计制度"), Frame2);
     int i = 0;

@@ -2,7 +2,8 @@
 // Then the generated account set of booktool with a summary of its own on every voucher, as
 // real books have: plain (凭证表 and the chart) and inside the account-set template, with the
 // process growth per cell holding a value (goal: under 40 bytes, load under 0.5 s, save
-// under 1 s). "Smoke" runs the same on a small book for the CI smoke run.
+// under 1 s). "Smoke" runs the same on a small book for the CI smoke run. Last, the save of a
+// sheet with many web links, new and opened from a file (goal: 80,000 under 1 s).
 #include "platform/sheet/model.h"
 #include "tools/bookgen/bigbook.h"
 
@@ -154,6 +155,51 @@ BENCHMARK(BM_LoadDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_SaveDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Smoke_LoadDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_SaveDistinctSummariesInTemplate)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A sheet with `links` web links, one per row of column A.
+void addLinks(Worksheet* ws, int links, int from = 1) {
+    for (int r = from; r < from + links; ++r)
+        ws->addHyperlink(ws->Cells(r, 1), QStringLiteral("https://example.com/%1").arg(r), QString(), QStringLiteral("链接%1").arg(r));
+}
+
+void BM_SaveHyperlinks(benchmark::State& state) {
+    const QString out = QDir::tempPath() + QStringLiteral("/zt_bench_links.xlsx");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Application app;
+        Workbook* wb = app.Add();
+        addLinks(wb->Sheets(1), int(state.range(0)));
+        state.ResumeTiming();
+        wb->SaveAs(out);
+    }
+    QFile::remove(out);
+}
+
+// The links of an opened file written anew: the old relationships go, new ones come.
+void BM_ResaveHyperlinks(benchmark::State& state) {
+    const QString in = QDir::tempPath() + QStringLiteral("/zt_bench_links_in.xlsx");
+    const QString out = QDir::tempPath() + QStringLiteral("/zt_bench_links_out.xlsx");
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        addLinks(wb->Sheets(1), int(state.range(0)));
+        wb->SaveAs(in);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Application app;
+        Workbook* wb = app.Open(in);
+        addLinks(wb->Sheets(1), 1, int(state.range(0)) + 1);
+        state.ResumeTiming();
+        wb->SaveAs(out);
+    }
+    QFile::remove(in);
+    QFile::remove(out);
+}
+BENCHMARK(BM_SaveHyperlinks)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000)->Arg(40000)->Arg(80000);
+BENCHMARK(BM_ResaveHyperlinks)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(20000)->Arg(40000)->Arg(80000);
+void BM_Smoke_SaveHyperlinks(benchmark::State& s) { BM_SaveHyperlinks(s); }
+BENCHMARK(BM_Smoke_SaveHyperlinks)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(2000);
 
 } // namespace
 

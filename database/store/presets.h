@@ -11,7 +11,7 @@
 namespace store {
 
 QString kemubiao01();      // 小企业会计准则, system 1, 177 rows
-QString kemubiao02();      // 民间非盈利组织会计制度, system 10, 102 rows
+QString kemubiao02();      // 民间非营利组织会计制度, system 10, 102 rows
 QString kemubiao03();      // 政府会计制度, system 20, 107 rows
 QString kemubiao04();      // 村集体经济组织会计制度, system 30, 251 rows
 QString fzhsbiao();        // auxiliary items, 40 rows

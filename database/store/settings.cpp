@@ -6,7 +6,9 @@
 #include "platform/vb/vb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <cmath>
 
 namespace store {
 
@@ -46,7 +48,8 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
             QSet<int> seen;
             for (; !rs.Eof(); rs.MoveNext()) {
                 const db::Variant number = rs.Field(0);
-                if (!number.isNumber()) continue;
+                // a number far outside the settings (a damaged or foreign file) names no setting
+                if (!number.isNumber() || !(std::fabs(number.number()) < 1e9)) continue;
                 const int n = static_cast<int>(number.number());
                 if (seen.contains(n)) continue;
                 seen.insert(n);
@@ -87,13 +90,26 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
         s.firstVoucherYear = today.year();
         return;
     }
-    auto whole = [](const db::Variant& v) { return v.isNull() ? 0 : static_cast<qint32>(vb::CLng(v)); };
-    s.lastVoucherYear = whole(conn.scalar(QStringLiteral("SELECT max(年) FROM 凭证表")));
-    s.firstVoucherYear = whole(conn.scalar(QStringLiteral("SELECT min(年) FROM 凭证表")));
-    s.lastVoucherMonth = whole(conn.scalar(
-        QStringLiteral("SELECT 月 FROM 凭证表 WHERE 年=? ORDER BY Val([月]) DESC LIMIT 1"), {db::Variant(s.lastVoucherYear)}));
+    // A year or month that is no whole number (text, or a number beyond any year, in a damaged
+    // or foreign file) stops the load with a message, as the checks do.
+    auto whole = [&](const db::Variant& v, const QString& column) {
+        if (v.isNull()) return 0;
+        try {
+            return static_cast<qint32>(vb::CLng(v));
+        } catch (const vb::VbError&) {
+            const QString shown = v.isString() ? v.string().left(20) : v.isNumber() ? vb::numberToString(v.number()) : QString();
+            throw db::Error(QStringLiteral("文件“%1”的凭证表中%2“%3”不是整数，它不是本程序的账套文件或已损坏。")
+                                .arg(QFileInfo(mdbPath).fileName(), column, shown));
+        }
+    };
+    const QString year = QStringLiteral("年"), month = QStringLiteral("月");
+    s.lastVoucherYear = whole(conn.scalar(QStringLiteral("SELECT max(年) FROM 凭证表")), year);
+    s.firstVoucherYear = whole(conn.scalar(QStringLiteral("SELECT min(年) FROM 凭证表")), year);
+    s.lastVoucherMonth = whole(conn.scalar(QStringLiteral("SELECT 月 FROM 凭证表 WHERE 年=? ORDER BY Val([月]) DESC LIMIT 1"),
+                                           {db::Variant(s.lastVoucherYear)}),
+                               month);
     s.firstVoucherMonth = static_cast<qint16>(
-        whole(conn.scalar(QStringLiteral("SELECT min(月) FROM 凭证表 WHERE 年=?"), {db::Variant(s.firstVoucherYear)})));
+        whole(conn.scalar(QStringLiteral("SELECT min(月) FROM 凭证表 WHERE 年=?"), {db::Variant(s.firstVoucherYear)}), month));
 }
 
 QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -405,6 +406,8 @@ QString checkDatabaseFile(const QString& path) {
 // ---- Connection ---------------------------------------------------------------------------
 
 struct Connection::Cache {
+    // The private copy a read-only check reads instead of the file (see the constructor).
+    std::unique_ptr<QTemporaryDir> copy;
     QHash<QString, std::vector<ColumnDef>> columns;
     int savepoints = 0;
     // Bound on the statements of a read-only check (0: none).
@@ -429,12 +432,13 @@ QByteArray uriOf(const QString& path, const char* query) {
     return uri + query;
 }
 
-// Whether the header says WAL (write and read versions 2).
+// Whether SQLite reads the file through a log: its read version (header byte 19) is 2,
+// whatever the write version says.
 bool walHeader(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray head = f.read(20);
-    return head.size() == 20 && head[18] == 2 && head[19] == 2;
+    return head.size() == 20 && head[19] == 2;
 }
 
 QString timeLimitText(int ms) {
@@ -464,11 +468,25 @@ QString Connection::check(const QString& path, const Requirements& required) {
 
 Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
     : path_(path), readOnly_(true), cache_(std::make_unique<Cache>()) {
-    // A WAL file without its -wal file holds everything in the main file: it is read as
-    // immutable, so that not even the -wal and -shm companions appear beside a file that may
-    // be refused. Otherwise the companions exist already and are read with the file.
-    const bool immutable = walHeader(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
-    const QByteArray uri = uriOf(path, immutable ? "?immutable=1" : "?mode=ro");
+    // Nothing may appear or change beside a file that may be refused. A WAL file without its
+    // -wal file holds everything in the main file: it is read as immutable. With its -wal it
+    // is read with what the log holds, through its -shm index opened read-only; without an
+    // index, which SQLite would create, from a private copy of the file and its log.
+    QString file = path;
+    const char* query = "?mode=ro&readonly_shm=1";
+    if (walHeader(path)) {
+        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            query = "?immutable=1";
+        } else if (!QFileInfo::exists(path + QStringLiteral("-shm"))) {
+            cache_->copy = std::make_unique<QTemporaryDir>();
+            file = cache_->copy->filePath(QStringLiteral("check.db"));
+            if (!cache_->copy->isValid() || !QFile::copy(path, file) ||
+                !QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal")))
+                throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
+            query = "?mode=ro";
+        }
+    }
+    const QByteArray uri = uriOf(file, query);
     const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         logEngineText(db_, rc, QStringLiteral("open read-only %1").arg(path));

@@ -108,6 +108,11 @@ public:
         *lastRow = e.first;
         *lastCol = e.second;
     }
+    void forEachCell(const formula::Range& r, const std::function<bool(int, int, const CellValue&)>& f) override {
+        if (r.sheet < 0 || r.sheet >= int(wb_.sheets_.size())) return;
+        const Worksheet* ws = wb_.sheets_[std::size_t(r.sheet)].get();
+        ws->cells.forEachCellIn(r.row1, r.col1, r.row2, r.col2, [&](int row, const Cell& c) { return f(row, c.col, ws->valueOf(c)); });
+    }
     const formula::Formula* definedName(const QString& name, int sheet) override {
         const Worksheet* scope = sheet >= 0 && sheet < int(wb_.sheets_.size()) ? wb_.sheets_[std::size_t(sheet)].get() : nullptr;
         const DefinedName* n = wb_.findName(name, scope);
@@ -156,11 +161,14 @@ bool shiftedRowCopy(const QString& prev, const QString& cur, int dr) {
             while (k >= 0 && isAsciiLetter(prev[k])) { --k; ++letters; }
             if (k >= 0 && prev[k] == u'$') --k;
             if (letters < 1 || letters > 3 || (k >= 0 && (isIdentChar(prev[k]) || prev[k] == u'!' ))) return false;
-            long long x = 0, y = 0;
+            // a row has at most 7 digits: longer runs are no row, and are not summed
             int i2 = i, j2 = j;
-            while (i2 < n && prev[i2].isDigit()) x = x * 10 + prev[i2++].digitValue();
-            while (j2 < m && cur[j2].isDigit()) y = y * 10 + cur[j2++].digitValue();
+            while (i2 < n && prev[i2].isDigit()) ++i2;
+            while (j2 < m && cur[j2].isDigit()) ++j2;
             if (j2 == j || i2 - i > 7 || j2 - j > 7) return false;
+            int x = 0, y = 0;
+            for (int k = i; k < i2; ++k) x = x * 10 + prev[k].digitValue();
+            for (int k = j; k < j2; ++k) y = y * 10 + cur[k].digitValue();
             if (i2 < n && (prev[i2] == u'(' || isIdentChar(prev[i2]))) return false;
             if (absolute ? x != y : y - x != dr) return false;
             i = i2;

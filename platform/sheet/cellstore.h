@@ -5,6 +5,7 @@
 // 256 so that a far-away row costs one small chunk, and each row keeps its cells sorted by
 // column in one heap block.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -227,6 +228,24 @@ public:
                 const Row& r = (*ch)[i];
                 if (!r.present && r.isBare()) continue;
                 f(static_cast<int>(ci) * kChunk + i + 1, r);
+            }
+        }
+    }
+    // Visits the existing cells of rows r1..r2 and columns c1..c2, row by row and left to
+    // right: f(rowNumber, const Cell&) returns false to stop. Costs the rows and cells there
+    // are, not the size of the area.
+    template <class F> void forEachCellIn(int r1, int c1, int r2, int c2, F&& f) const {
+        if (r1 < 1 || r2 < r1 || c2 < c1) return;
+        const std::size_t last = std::min(chunks_.size(), static_cast<std::size_t>(r2 - 1) / kChunk + 1);
+        for (std::size_t ci = static_cast<std::size_t>(r1 - 1) / kChunk; ci < last; ++ci) {
+            const auto& ch = chunks_[ci];
+            if (!ch) continue;
+            const int base = static_cast<int>(ci) * kChunk + 1;
+            for (int i = std::max(0, r1 - base); i < kChunk && base + i <= r2; ++i) {
+                const CellVec& cells = (*ch)[i].cells;
+                const Cell* c = std::lower_bound(cells.begin(), cells.end(), c1, [](const Cell& x, int col) { return x.col < col; });
+                for (; c != cells.end() && c->col <= c2; ++c)
+                    if (!f(base + i, *c)) return;
             }
         }
     }

@@ -66,6 +66,11 @@ public:
         *lastRow = a.r2;
         *lastCol = a.c2;
     }
+    void forEachCell(const formula::Range& r, const std::function<bool(int, int, const CellValue&)>& f) override {
+        if (!wb_ || r.sheet < 0 || r.sheet >= wb_->SheetCount()) return;
+        const Worksheet* ws = wb_->Sheets(r.sheet + 1);
+        ws->cells.forEachCellIn(r.row1, r.col1, r.row2, r.col2, [&](int row, const Cell& c) { return f(row, c.col, ws->valueOf(c)); });
+    }
 
 private:
     const Workbook* wb_;

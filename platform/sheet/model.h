@@ -818,6 +818,10 @@ public:
     // The width in 96-DPI pixels of a cell's shown text in its font, for AutoFit; installed
     // by the window layer. Without it AutoFit estimates from the characters.
     std::function<double(Worksheet*, int row, int col)> textWidthProvider;
+    // Takes input the user gave through a window of the program instead of typing it (see
+    // enterAsUser); installed by the window layer, which undoes it like typed input. Returns
+    // false when the cell refused it, after the window said why.
+    std::function<bool(Worksheet*, int row, int col, const QString& text)> userInputProvider;
 
 private:
     std::vector<std::unique_ptr<Workbook>> books_;
@@ -839,6 +843,12 @@ private:
     Application* app_ = nullptr;
     int uncaught_ = 0;
 };
+
+// Input the user chose in a window of the program (a picker's account code) goes into the cell
+// as if typed there: through the application's userInputProvider when installed (the sheet
+// window, where Ctrl+Z takes it back), else as typed text (Range::setValue, which throws
+// SheetError when the cell refuses it). False when the provider's cell refused it.
+bool enterAsUser(Worksheet& ws, int row, int col, const QString& text);
 
 // The pattern of a Find/Replace text: * and ? wildcards, ~ escapes; *anything is set when the
 // pattern matches any text.

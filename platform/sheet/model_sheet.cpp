@@ -838,4 +838,11 @@ std::vector<int> PageSetup::HPageBreaks() const {
     return out;
 }
 
+bool enterAsUser(Worksheet& ws, int row, int col, const QString& text) {
+    Application* app = ws.application();
+    if (app && app->userInputProvider) return app->userInputProvider(&ws, row, col, text);
+    ws.Cells(row, col).setValue(text);
+    return true;
+}
+
 } // namespace sheet

@@ -2,6 +2,7 @@
 // Reading and writing .xlsx/.xlsm packages into the workbook model.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace sheet {
@@ -26,6 +27,9 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits);
 void save(Workbook& wb, const QString& path);
 // A fresh sheet part (the DOM a new sheet starts from).
 void initSheetDom(Worksheet& ws);
+// The names of the file's sheets in order, read from its workbook part alone (nothing else
+// of the file is inflated); empty when the file is no readable workbook package.
+QStringList sheetNames(const QString& path);
 
 } // namespace xlsx
 } // namespace sheet

@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <vector>
@@ -45,31 +47,59 @@ struct Rel {
     bool external = false;
 };
 
-struct Rels {
-    std::vector<Rel> list;
-    std::vector<QString> reserved;      // ids a part's markup still names: add() never hands them out
+// The relationships of a part, in their order, indexed by id: a sheet may hold tens of
+// thousands (one per web link), and the writer asks by id for each.
+class Rels {
+public:
+    const std::vector<Rel>& list() const { return list_; }
+    bool empty() const { return list_.empty(); }
+    // The first relationship of the id (a damaged file may repeat one).
     const Rel* byId(const QString& id) const {
-        for (const Rel& r : list) if (r.id == id) return &r;
-        return nullptr;
+        const auto it = index_.constFind(id);
+        return it == index_.constEnd() ? nullptr : &list_[*it];
     }
     const Rel* byType(const char* type) const {
-        for (const Rel& r : list) if (r.type == QLatin1String(type)) return &r;
+        for (const Rel& r : list_) if (r.type == QLatin1String(type)) return &r;
         return nullptr;
     }
+    void append(const Rel& r) {
+        if (!index_.contains(r.id)) index_.insert(r.id, list_.size());
+        list_.push_back(r);
+    }
+    // A new relationship under an id no relationship and no reserved id has.
     QString add(const QString& type, const QString& target, bool external = false) {
-        int n = int(list.size()) + 1;
-        for (;;) {
-            const QString id = QStringLiteral("rId%1").arg(n);
-            if (!byId(id) && std::find(reserved.begin(), reserved.end(), id) == reserved.end()) {
-                list.push_back({id, type, target, external});
+        for (std::size_t n = list_.size() + 1;; ++n) {
+            const QString id = QStringLiteral("rId") + QString::number(n);
+            if (!index_.contains(id) && !reserved_.contains(id)) {
+                append({id, type, target, external});
                 return id;
             }
-            ++n;
         }
     }
+    // Ids a part's markup still names: add() never hands them out.
+    void reserve(const QString& id) { reserved_.insert(id); }
+    // The first relationship of the id.
     void remove(const QString& id) {
-        for (auto it = list.begin(); it != list.end(); ++it) if (it->id == id) { list.erase(it); return; }
+        const auto it = index_.constFind(id);
+        if (it == index_.constEnd()) return;
+        list_.erase(list_.begin() + std::ptrdiff_t(*it));
+        reindex();
     }
+    // Every relationship of the type, at once.
+    void removeType(const char* type) {
+        std::erase_if(list_, [&](const Rel& r) { return r.type == QLatin1String(type); });
+        reindex();
+    }
+
+private:
+    void reindex() {
+        index_.clear();
+        for (std::size_t i = 0; i < list_.size(); ++i)
+            if (!index_.contains(list_[i].id)) index_.insert(list_[i].id, i);
+    }
+    std::vector<Rel> list_;
+    QHash<QString, std::size_t> index_;
+    QSet<QString> reserved_;
 };
 
 Rels parseRels(const QByteArray& xml, const QString& partName);

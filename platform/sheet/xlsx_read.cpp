@@ -177,23 +177,53 @@ Rels parseRels(const QByteArray& xml, const QString& partName) {
         rel.type = QString::fromUtf8(r.attribute("Type").value());
         rel.target = QString::fromUtf8(r.attribute("Target").value());
         rel.external = QString::fromUtf8(r.attribute("TargetMode").value()) == QLatin1String("External");
-        rels.list.push_back(rel);
+        rels.append(rel);
     }
     return rels;
 }
 
-QByteArray writeRels(const Rels& rels) {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("Relationships");
-    root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
-    for (const Rel& r : rels.list) {
-        pugi::xml_node n = root.append_child("Relationship");
-        n.append_attribute("Id") = r.id.toUtf8().constData();
-        n.append_attribute("Type") = r.type.toUtf8().constData();
-        n.append_attribute("Target") = r.target.toUtf8().constData();
-        if (r.external) n.append_attribute("TargetMode") = "External";
+namespace {
+
+// Attribute text escaped as pugixml escapes it, so that a relationship part reads back as it
+// did when it was written through a document.
+void appendAttribute(std::string& out, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    const char* p = u.constData();
+    const char* const end = p + u.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '&' && *p != '<' && *p != '>' && *p != '"' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+        out.append(run, std::size_t(p - run));
+        if (p == end) break;
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += "&#" + std::to_string(static_cast<unsigned char>(*p)) + ';';
+        }
+        ++p;
     }
-    return serialize(doc);
+}
+
+} // namespace
+
+// Written as text: a sheet may hold a relationship per web link, tens of thousands.
+QByteArray writeRels(const Rels& rels) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    out.reserve(out.size() + rels.list().size() * 160);
+    for (const Rel& r : rels.list()) {
+        out += "<Relationship Id=\"";
+        appendAttribute(out, r.id);
+        out += "\" Type=\"";
+        appendAttribute(out, r.type);
+        out += "\" Target=\"";
+        appendAttribute(out, r.target);
+        out += r.external ? "\" TargetMode=\"External\"/>" : "\"/>";
+    }
+    out += "</Relationships>";
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 namespace {
@@ -1090,10 +1120,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         Area a;
         if (parseArea(QString::fromUtf8(m.attribute("ref").value()), &a)) ws.merges.push_back(a);
     }
-    QHash<QString, const Rel*> relById;
-    relById.reserve(qsizetype(rels.list.size()));
-    for (const Rel& r : rels.list) if (!relById.contains(r.id)) relById.insert(r.id, &r);   // the first of an id, as byId finds it
-    auto byId = [&](const char* id) { return relById.value(QString::fromUtf8(id), nullptr); };
+    auto byId = [&](const char* id) { return rels.byId(QString::fromUtf8(id)); };
     for (pugi::xml_node h : root.child("hyperlinks").children("hyperlink")) {
         Hyperlink l;
         l.ref = areaOf(h.attribute("ref").value());
@@ -1160,7 +1187,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         }
     }
     // comments
-    for (const Rel& r : rels.list) {
+    for (const Rel& r : rels.list()) {
         if (r.type != QLatin1String(kRelComments)) continue;
         const QString cp = resolvePartName(dir, r.target);
         if (!pkg.has(cp) || !state.claim(cp)) continue;
@@ -1216,8 +1243,10 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         for (pugi::xml_node tp : unread) parts.remove_child(tp);
         if (!parts.first_child()) root.remove_child(parts);
         else parts.attribute("count") = std::ptrdiff_t(ws.tables_.size());
+        // an id a table read still names stays (one table named twice by one id)
+        for (pugi::xml_node tp : parts.children("tablePart")) unreadIds.remove(QString::fromUtf8(tp.attribute("r:id").value()));
         Rels kept;
-        for (const Rel& r : rels.list) if (!unreadIds.contains(r.id)) kept.list.push_back(r);
+        for (const Rel& r : rels.list()) if (!unreadIds.contains(r.id)) kept.append(r);
         pkg.put(relsPathOf(fileOf(ws).part), writeRels(kept));
         fileOf(ws).dirty = true;
     }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace sheet::xlsx {
@@ -524,9 +525,7 @@ void syncPage(const Worksheet& ws, pugi::xml_node root) {
 
 void syncLinks(const Worksheet& ws, pugi::xml_node root, Rels& rels) {
     // old hyperlink relationships go; new ones are made for the web addresses
-    std::vector<QString> stale;
-    for (const Rel& r : rels.list) if (r.type == QLatin1String(kRelHyperlink)) stale.push_back(r.id);
-    for (const QString& id : stale) rels.remove(id);
+    rels.removeType(kRelHyperlink);
     removeAll(root, "hyperlinks");
     if (ws.hyperlinks_.empty()) return;
     pugi::xml_node hs = worksheetChild(root, "hyperlinks");
@@ -709,7 +708,7 @@ void reserveNamedIds(pugi::xml_node root, Rels& rels, bool linksAnew, bool comme
                 if (!std::strchr(name, ':') || std::strncmp(name, "xmlns", 5) == 0) continue;
                 const QString id = QString::fromUtf8(a.value());
                 const Rel* r = rels->byId(id);
-                if (!r || r->type == QLatin1String(kRelHyperlink)) rels->reserved.push_back(id);
+                if (!r || r->type == QLatin1String(kRelHyperlink)) rels->reserve(id);
             }
             return true;
         }
@@ -724,7 +723,7 @@ void reserveNamedIds(pugi::xml_node root, Rels& rels, bool linksAnew, bool comme
 void syncComments(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct, int sheetNo) {
     // drop the old comment parts of this sheet
     std::vector<QString> stale;
-    for (const Rel& r : rels.list) {
+    for (const Rel& r : rels.list()) {
         if (r.type == QLatin1String(kRelComments)) { dropPart(pkg, ct, resolvePartName(dirOf(sheetPart), r.target)); stale.push_back(r.id); }
     }
     if (pugi::xml_node ld = root.child("legacyDrawing")) {
@@ -791,6 +790,7 @@ struct SheetOut {
     QString part, relId;
     std::unique_ptr<pugi::xml_document> dom;       // null: the sheet keeps its bytes
     std::vector<TableInfo> tables;
+    std::optional<Rels> rels;                      // its relationships as written, when rewritten
 };
 
 // Everything a save changes. A failed save throws it away and leaves the model as it was.
@@ -839,8 +839,9 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
         syncTables(so.tables, pkg);
     }
     if (fileOf(ws).commentsDirty) syncComments(ws, so.part, root, rels, pkg, st.ct, sheetNo);
-    if (rels.list.empty()) pkg.remove(relsPathOf(so.part));
+    if (rels.empty()) pkg.remove(relsPathOf(so.part));
     else pkg.put(relsPathOf(so.part), writeRels(rels));
+    so.rels = std::move(rels);
 
     std::ostringstream os;
     so.dom->save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
@@ -933,7 +934,7 @@ void dropRemovedSheets(const Workbook& wb, SaveState& st) {
     for (const Worksheet* gone : fileOf(wb).removedSheets) {
         if (fileOf(*gone).part.isEmpty()) continue;
         const Rels srels = parseRels(st.pkg.get(relsPathOf(fileOf(*gone).part)), relsPathOf(fileOf(*gone).part));
-        for (const Rel& r : srels.list) {
+        for (const Rel& r : srels.list()) {
             if (r.external) continue;
             if (r.type == QLatin1String(kRelComments) || r.type == QLatin1String(kRelVml) || r.type == QLatin1String(kRelTable))
                 dropPart(st.pkg, st.ct, resolvePartName(dirOf(fileOf(*gone).part), r.target));
@@ -1148,7 +1149,7 @@ void typeKnownParts(SaveState& st) {
     };
     static const std::pair<const char*, const char*> bookParts[] = {
         {kRelWorksheet, kCtWorksheet}, {kRelSst, kCtSst}, {kRelStyles, kCtStyles}, {kRelTheme, theme::kContentType}};
-    for (const Rel& r : st.wrels.list) {
+    for (const Rel& r : st.wrels.list()) {
         if (r.external) continue;
         for (const auto& [rel, type] : bookParts)
             if (r.type == QLatin1String(rel)) fix(resolvePartName(st.wbDir, r.target), type);
@@ -1156,8 +1157,9 @@ void typeKnownParts(SaveState& st) {
     for (const SheetOut& so : st.sheets) {
         const QString relsPart = relsPathOf(so.part);
         if (!st.pkg.has(relsPart)) continue;
-        const Rels srels = parseRels(st.pkg.get(relsPart), relsPart);
-        for (const Rel& r : srels.list) {
+        Rels parsed;
+        if (!so.rels) parsed = parseRels(st.pkg.get(relsPart), relsPart);
+        for (const Rel& r : (so.rels ? *so.rels : parsed).list()) {
             if (r.external) continue;
             if (r.type == QLatin1String(kRelTable)) fix(resolvePartName(dirOf(so.part), r.target), kCtTable);
             else if (r.type == QLatin1String(kRelComments)) fix(resolvePartName(dirOf(so.part), r.target), kCtComments);

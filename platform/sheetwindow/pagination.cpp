@@ -105,9 +105,29 @@ PageLayout layoutPages(Worksheet* ws, const Area* only) {
     std::vector<int> manual;
     for (int after : pd.rowBreaks) manual.push_back(after + 1);
     std::sort(manual.begin(), manual.end());
-    const double rowRoom = roomH / L.scale - (titleH > 0 && titleH < roomH / L.scale / 2 ? titleH : 0);
-    L.rowPages = split(area.r1, area.r2, rowRoom, manual, rowPx);
-    L.colPages = split(area.c1, area.c2, roomW / L.scale, {}, colPx);
+    auto rowPagesAt = [&](double scale) {
+        const double rowRoom = roomH / scale - (titleH > 0 && titleH < roomH / scale / 2 ? titleH : 0);
+        return split(area.r1, area.r2, rowRoom, manual, rowPx);
+    };
+    auto colPagesAt = [&](double scale) { return split(area.c1, area.c2, roomW / scale, {}, colPx); };
+    L.rowPages = rowPagesAt(L.scale);
+    L.colPages = colPagesAt(L.scale);
+    // Whole columns and rows go on a page: fitted to n pages, the scale comes down as far as
+    // needed for them to split into n pages, as a spreadsheet fits them (the page count only
+    // falls as the scale does).
+    if (pd.fitToPage) {
+        const int wide = pd.fitToWidth < 0 ? 1 : pd.fitToWidth, tall = pd.fitToHeight < 0 ? 1 : pd.fitToHeight;
+        auto fits = [&](double scale) {
+            return (wide <= 0 || int(colPagesAt(scale).size()) <= wide) && (tall <= 0 || int(rowPagesAt(scale).size()) <= tall);
+        };
+        if (!fits(L.scale)) {
+            double lo = 0.1, hi = L.scale;
+            for (int i = 0; i < 40 && hi - lo > 1e-4; ++i) (fits((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
+            L.scale = lo;
+            L.rowPages = rowPagesAt(L.scale);
+            L.colPages = colPagesAt(L.scale);
+        }
+    }
     return L;
 }
 

@@ -141,7 +141,28 @@ QFont useLook(QPainter* p, const CellLook& lk, double fontScale) {
     return f;
 }
 
+// The box a cell's own text is laid out in: the cell less its padding and indent.
+QRect textBox(const QRect& rect, const CellLook& lk, Qt::Alignment al) {
+    const int pad = 2 + lk.indent * 9;
+    return rect.adjusted((al & Qt::AlignLeft) ? pad : 2, 1, (al & Qt::AlignRight) ? -pad - 1 : -3, -1);
+}
+
 } // namespace
+
+QRect cellTextRect(const QRect& rect, Worksheet* ws, LookCache& looks, int r, int c, const QPaintDevice* device) {
+    const QString text = displayText(ws, r, c);
+    if (text.isEmpty()) return QRect();
+    const CellLook& lk = looks.look(styleAt(ws, r, c));
+    const Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
+    const QRect tr = textBox(rect, lk, al);
+    const QFontMetricsF fm(lk.font, const_cast<QPaintDevice*>(device));
+    const bool numeric = isNumericCell(ws, r, c);
+    // a number too wide shows #### across the whole box
+    if (numeric && fm.horizontalAdvance(text) > tr.width()) return tr;
+    int flags = int(al);
+    if (lk.wrap && !numeric) flags |= Qt::TextWordWrap;
+    return fm.boundingRect(QRectF(tr), flags, text).toAlignedRect().intersected(rect);
+}
 
 void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, int r, int c,
                const Area* merge, const CellPaintOptions& o) {
@@ -174,8 +195,7 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
     if (!text.isEmpty()) {
         Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
         const QFont f = useLook(p, lk, o.fontScale);
-        const int pad = 2 + lk.indent * 9;
-        QRect tr = rect.adjusted((al & Qt::AlignLeft) ? pad : 2, 1, (al & Qt::AlignRight) ? -pad - 1 : -3, -1);
+        QRect tr = textBox(rect, lk, al);
         const QFontMetricsF fm(f, p->device());
         const double tw = fm.horizontalAdvance(text);
         const bool numeric = isNumericCell(ws, r, c);
@@ -304,8 +324,15 @@ QWidget* SheetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         e->setFont(lk.font);
     }
     e->installEventFilter(const_cast<SheetDelegate*>(this));
+    lastEditor_ = e;
     emit editorCreated(e, index.row() + 1, index.column() + 1);
     return e;
+}
+
+void SheetDelegate::cursorToEnd() const {
+    if (!lastEditor_) return;
+    lastEditor_->deselect();
+    lastEditor_->end(false);
 }
 
 void SheetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

@@ -7,6 +7,7 @@
 #include "platform/sheetwindow/celllook.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QPainter;
@@ -31,6 +32,9 @@ struct CellPaintOptions {
 };
 void paintCell(QPainter* p, const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col,
                const sheet::Area* merge, const CellPaintOptions& o);
+// Where in `rect` the cell's own text stands as paintCell draws it on `device` (alignment,
+// indent, wrap); empty when the cell shows no text of its own.
+QRect cellTextRect(const QRect& rect, sheet::Worksheet* ws, LookCache& looks, int row, int col, const QPaintDevice* device);
 
 class SheetDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -45,6 +49,10 @@ public:
 
     // The next editor starts empty (the user began typing over the cell).
     void setStartEmpty(bool on) { startEmpty_ = on; }
+    // After the view opened the editor the cell's text is edited in place, the cursor after
+    // its end, as F2 and a double click do in spreadsheets (the view selects it all, so the
+    // first key typed would replace it).
+    void cursorToEnd() const;
     bool showGridLines = true;
 
 signals:
@@ -58,6 +66,7 @@ protected:
 
 private:
     mutable bool startEmpty_ = false;
+    mutable QPointer<QLineEdit> lastEditor_;
 };
 
 } // namespace sheetwindow

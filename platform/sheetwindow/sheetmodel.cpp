@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QBrush>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <algorithm>
@@ -94,11 +95,20 @@ bool SheetTableModel::snapshot(const Area& a, UndoStep* s) const {
     return true;
 }
 
-void SheetTableModel::remember(const Area& a) {
-    UndoStep s;
-    if (!snapshot(a, &s)) { undo_.clear(); return; }
+void SheetTableModel::pushUndo(UndoStep s) {
     undo_.push_back(std::move(s));
     while (undo_.size() > kUndoDepth) undo_.pop_front();
+    if (!redoing_) redo_.clear();
+}
+
+void SheetTableModel::remember(const Area& a) {
+    UndoStep s;
+    if (!snapshot(a, &s)) {
+        undo_.clear();
+        redo_.clear();
+        return;
+    }
+    pushUndo(std::move(s));
 }
 
 namespace {
@@ -173,8 +183,7 @@ bool SheetTableModel::insertLines(bool rows, int first, int last) {
     s.rows = rows;
     s.first = first;
     s.count = n;
-    undo_.push_back(std::move(s));
-    while (undo_.size() > kUndoDepth) undo_.pop_front();
+    pushUndo(std::move(s));
     refresh();
     return true;
 }
@@ -219,10 +228,10 @@ bool SheetTableModel::deleteLines(bool rows, int first, int last) {
         return false;
     }
     if (keep) {
-        undo_.push_back(std::move(s));
-        while (undo_.size() > kUndoDepth) undo_.pop_front();
+        pushUndo(std::move(s));
     } else {
         undo_.clear();
+        redo_.clear();
     }
     refresh();
     return true;
@@ -300,12 +309,92 @@ void SheetTableModel::restoreCells(const UndoStep& s) {
         ws_->resizeTable(s.table, Range(ws_, s.tableRef));
 }
 
+bool SheetTableModel::moveText(const Area& from, int row, int col, const QString& tsv) {
+    if (!checkEditable(from)) return false;
+    if (!clearArea(from)) return false;
+    const std::size_t before = undo_.size();
+    if (!pasteText(row, col, tsv)) {
+        undo();   // the clearing goes back: a refused paste leaves the cut cells where they were
+        return false;
+    }
+    if (undo_.size() > before) undo_.back().joined = true;
+    return true;
+}
+
 bool SheetTableModel::undo() {
     if (undo_.empty()) return false;
-    UndoStep s = std::move(undo_.back());
-    undo_.pop_back();
+    bool more = true;
+    bool done = false;
+    while (more && !undo_.empty()) {
+        UndoStep s = std::move(undo_.back());
+        undo_.pop_back();
+        more = s.joined;
+        if (!undoStep(std::move(s))) break;
+        done = true;
+    }
+    return done;
+}
+
+bool SheetTableModel::redo() {
+    if (redo_.empty()) return false;
+    bool done = false;
+    do {
+        UndoStep s = std::move(redo_.back());
+        redo_.pop_back();
+        if (!redoStep(std::move(s))) break;
+        done = true;
+    } while (!redo_.empty() && redo_.back().joined);
+    return done;
+}
+
+bool SheetTableModel::snapshotOf(const UndoStep& s, UndoStep* now) const {
+    if (!snapshot(s.area, now)) return false;
+    now->table = s.table;
+    if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size()) now->tableRef = ws_->ListObjects()[std::size_t(s.table)].ref;
+    return true;
+}
+
+bool SheetTableModel::redoStep(UndoStep s) {
+    const QScopedValueRollback<bool> keep(redoing_, true);
+    switch (s.kind) {
+    case UndoStep::Inserted:
+        if (!insertLines(s.rows, s.first, s.first + s.count - 1)) return false;
+        break;
+    case UndoStep::Deleted:
+        if (!deleteLines(s.rows, s.first, s.first + s.count - 1)) return false;
+        break;
+    case UndoStep::Cells: {
+        if (!checkEditable(s.area)) return false;
+        refresh();
+        UndoStep back;
+        if (!snapshotOf(s, &back)) return false;
+        try {
+            ChangeScope change(ws_, s.area);
+            restoreCells(s);
+        } catch (const SheetError& e) {
+            ui::MsgBox(e.message(), ui::vbExclamation);
+        }
+        back.joined = s.joined;
+        pushUndo(std::move(back));
+        refreshEdited(s.area);
+        return true;
+    }
+    }
+    if (!undo_.empty()) undo_.back().joined = s.joined;
+    return true;
+}
+
+bool SheetTableModel::undoStep(UndoStep s) {
     if (s.kind == UndoStep::Cells && !checkEditable(s.area)) return false;
     refresh();
+    // what redo needs to do the step again: the cells as they are now, or the same lines
+    UndoStep again;
+    again.kind = s.kind;
+    again.rows = s.rows;
+    again.first = s.first;
+    again.count = s.count;
+    again.joined = s.joined;
+    if (s.kind == UndoStep::Cells) snapshotOf(s, &again);
     try {
         const Area lines = s.rows ? Area{s.first, 1, s.first + s.count - 1, kMaxCols}
                                   : Area{1, s.first, kMaxRows, s.first + s.count - 1};
@@ -335,6 +424,8 @@ bool SheetTableModel::undo() {
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
+    redo_.push_back(std::move(again));
+    while (redo_.size() > kUndoDepth) redo_.pop_front();
     if (s.kind == UndoStep::Cells) refreshEdited(s.area);
     else refresh();
     return true;

@@ -53,8 +53,13 @@ public:
     bool pasteText(int row, int col, const QString& tsv);
     // The top row of the area copied into the rows below it (Ctrl+D).
     bool fillDown(const sheet::Area& a);
+    // Cut and paste: the source cleared and the text pasted at the cell, one step to undo.
+    bool moveText(const sheet::Area& from, int row, int col, const QString& tsv);
     bool canUndo() const { return !undo_.empty(); }
     bool undo();
+    // What the last undo took back, done again; any new edit forgets it.
+    bool canRedo() const { return !redo_.empty(); }
+    bool redo();
 
     // Block of the area as tab-separated displayed texts, rows by new lines.
     QString copyText(const sheet::Area& a) const;
@@ -94,9 +99,17 @@ private:
         int first = 0, count = 0;
         std::vector<std::pair<double, bool>> sizes;   // custom size (0 = default), hidden
         std::vector<std::pair<sheet::CellRef, QString>> sheetFormulas;
+        // undone and redone together with the step before it (a cut's paste with its clearing)
+        bool joined = false;
     };
     bool snapshot(const sheet::Area& a, UndoStep* s) const;
+    // The cells of a step's area as they are now, with its table's present range.
+    bool snapshotOf(const UndoStep& s, UndoStep* now) const;
     void remember(const sheet::Area& a);
+    void pushUndo(UndoStep s);
+    // One step back (or forward), its counterpart pushed on the other stack; false when refused.
+    bool undoStep(UndoStep s);
+    bool redoStep(UndoStep s);
     bool writeArea(const sheet::Area& a, const std::function<void(sheet::Range&)>& write);
     void restoreCells(const UndoStep& s);
     void extentFromSheet();
@@ -107,6 +120,8 @@ private:
     int rows_ = 0, cols_ = 0;
     std::uint64_t seen_ = 0;
     std::deque<UndoStep> undo_;
+    std::deque<UndoStep> redo_;
+    bool redoing_ = false;   // the steps a redo pushes keep the rest of the redo stack
 };
 
 } // namespace sheetwindow

@@ -8,14 +8,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace sheetwindow {
 
@@ -45,6 +48,7 @@ public:
         const bool ok = QTableView::edit(i, trigger, event);
         forwarding_ = false;
         if (!ok) delegate_->setStartEmpty(false);
+        else if (trigger != AnyKeyPressed) delegate_->cursorToEnd();
         return ok;
     }
     // The pinned direction stays at its start; the other follows the grid.
@@ -153,7 +157,21 @@ void SheetView::setSheetModel(SheetTableModel* m) {
     frozen_ = {};
     showPanes(m->sheet()->frozenRows(), m->sheet()->frozenColumns());
     applySheetLayout();
+    freshSheet_ = true;
     showSheetSelection();
+}
+
+void SheetView::showFromTheLeft() {
+    // A sheet just shown starts at its first column, and at its title when its active cell
+    // lies on the first screen: a command that leaves the cell far to the right (J3 beside a
+    // statement, W1 of a new 凭证表) still shows the sheet from its left edge.
+    horizontalScrollBar()->setValue(0);
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return;
+    const int v = verticalScrollBar()->value();
+    verticalScrollBar()->setValue(0);
+    const QRect at = visualRect(model_->index(cur.row(), std::min(frozen_.cols, model_->columnCount() - 1)));
+    if (at.bottom() >= viewport()->height()) verticalScrollBar()->setValue(v);
 }
 
 void SheetView::applyColumnsTo(QTableView* v) {
@@ -416,6 +434,8 @@ void SheetView::showEvent(QShowEvent* e) {
         horizontalScrollBar()->setValue(0);
         const QModelIndex cur = currentIndex();
         if (cur.isValid() && !viewport()->rect().contains(visualRect(cur))) scrollTo(cur);
+        if (freshSheet_ && model_) showFromTheLeft();
+        freshSheet_ = false;
     });
 }
 
@@ -579,6 +599,8 @@ void SheetView::showSheetSelection() {
         for (std::size_t i = 0; i + 1 < trail.size(); ++i)
             scrollTo(model_->index(std::min(trail[i].row - 1, rMax), std::min(trail[i].col - 1, cMax)));
         scrollTo(c);
+        if (freshSheet_) showFromTheLeft();
+        freshSheet_ = false;
     }
     else pendingScroll_ = true;
     emit activeCellChanged(act.row, act.col);
@@ -599,6 +621,7 @@ bool SheetView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         delegate_->setStartEmpty(trigger == AnyKeyPressed);
         const bool ok = QTableView::edit(index, trigger, event);
         if (!ok) delegate_->setStartEmpty(false);
+        else if (trigger != AnyKeyPressed) delegate_->cursorToEnd();
         return ok;
     }
     return QTableView::edit(index, trigger, event);
@@ -629,8 +652,13 @@ bool SheetView::event(QEvent* e) {
 void SheetView::keyPressEvent(QKeyEvent* e) {
     if (!model_) { QTableView::keyPressEvent(e); return; }
     if (e->matches(QKeySequence::Copy)) { copySelection(); return; }
+    if (e->matches(QKeySequence::Cut)) { cutSelection(); return; }
     if (e->matches(QKeySequence::Paste)) { pasteAtCurrent(); return; }
     if (e->matches(QKeySequence::Undo)) { undoLast(); return; }
+    if (e->matches(QKeySequence::Redo) || (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier)) {
+        redoLast();
+        return;
+    }
     if (e->key() == Qt::Key_D && e->modifiers() == Qt::ControlModifier) { model_->fillDown(selectedArea()); return; }
     switch (e->key()) {
     case Qt::Key_Return: case Qt::Key_Enter: step((e->modifiers() & Qt::ShiftModifier) ? -1 : 1, 0); e->accept(); return;
@@ -645,14 +673,40 @@ void SheetView::keyPressEvent(QKeyEvent* e) {
 void SheetView::mouseReleaseEvent(QMouseEvent* e) {
     const QModelIndex before = currentIndex();
     QTableView::mouseReleaseEvent(e);
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (e->button() == Qt::LeftButton && at.isValid() && at == before && e->modifiers() == Qt::NoModifier)
-        followLinkAt(at.row() + 1, at.column() + 1);
+    const QPoint point = e->position().toPoint();
+    const QModelIndex at = indexAt(point);
+    if (e->button() != Qt::LeftButton || !at.isValid() || at != before || !model_) return;
+    // a link is followed by Ctrl+click anywhere in its cell, or by a plain click on its text,
+    // as in the spreadsheet: a click beside the text only selects the cell
+    const bool onText = e->modifiers() == Qt::NoModifier
+                        && cellTextRect(visualRect(at), sheet(), *model_->looks(), at.row() + 1, at.column() + 1, viewport()).contains(point);
+    if (e->modifiers() == Qt::ControlModifier || onText) followLinkAt(at.row() + 1, at.column() + 1);
 }
 
 void SheetView::followLinkAt(int row, int col) {
     Worksheet* ws = sheet();
     if (!ws) return;
+    // a web or mail address opens at once; another target is named and opened only when the
+    // user agrees; a program never runs from a workbook's link
+    auto openAddress = [](const QString& address) {
+        // named as the user reads it: a file by its path, an address without its escapes
+        const QUrl url(address.trimmed());
+        const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : QUrl::fromPercentEncoding(address.toUtf8());
+        switch (sys::classifyLinkTarget(address)) {
+        case sys::LinkTarget::Executable:
+            ui::MsgBox(QStringLiteral("链接指向的“%1”是可以运行的程序，为了安全不会打开它。").arg(shown), ui::vbExclamation);
+            return;
+        case sys::LinkTarget::Ask:
+            if (ui::MsgBox(QStringLiteral("这个链接指向“%1”，它不是网页或邮件地址，可能是本机的文件或其他程序能打开的内容。"
+                                          "\n请确认它来自可信的来源。要打开它吗？")
+                               .arg(shown),
+                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
+                return;
+            break;
+        case sys::LinkTarget::Web: break;
+        }
+        if (!sys::openInDefaultProgram(address)) ui::MsgBox(QStringLiteral("无法打开链接“%1”。").arg(shown), ui::vbExclamation);
+    };
     for (const Hyperlink& h : ws->Hyperlinks()) {
         if (row < h.ref.r1 || row > h.ref.r2 || col < h.ref.c1 || col > h.ref.c2) continue;
         if (!h.location.isEmpty()) {
@@ -665,8 +719,7 @@ void SheetView::followLinkAt(int row, int col) {
             if (!parseArea(loc.mid(bang + 1).remove('$'), &target)) target = {1, 1, 1, 1};
             emit internalLinkRequested(sheetName, target);
         } else if (!h.address.isEmpty()) {
-            if (!sys::openInDefaultProgram(h.address))
-                ui::MsgBox(QStringLiteral("无法打开链接“%1”。").arg(h.address), ui::vbExclamation);
+            openAddress(h.address);
         }
         return;
     }
@@ -681,11 +734,30 @@ void SheetView::copySelection() {
     QApplication::clipboard()->setText(model_->copyText(a));
 }
 
+void SheetView::cutSelection() {
+    if (!model_) return;
+    copySelection();
+    Area a = selectedArea();
+    const Area used = sheet()->UsedRange().area();
+    a.r2 = std::min(a.r2, std::max(a.r1, used.r2));
+    a.c2 = std::min(a.c2, std::max(a.c1, used.c2));
+    cut_ = {model_, a, QApplication::clipboard()->text()};
+}
+
 void SheetView::pasteAtCurrent() {
     if (!model_) return;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty()) return;
     const Area a = selectedArea();
+    // what was cut moves: its cells are cleared as the text lands, once
+    const Cut cut = std::exchange(cut_, Cut{});
+    if (cut.from && cut.text == text) {
+        if (cut.from == model_) {
+            model_->moveText(cut.area, a.r1, a.c1, text);
+            return;
+        }
+        if (!cut.from->clearArea(cut.area)) return;
+    }
     model_->pasteText(a.r1, a.c1, text);
 }
 
@@ -700,6 +772,10 @@ void SheetView::clearSelection() {
 
 void SheetView::undoLast() {
     if (model_ && !model_->undo()) QApplication::beep();
+}
+
+void SheetView::redoLast() {
+    if (model_ && !model_->redo()) QApplication::beep();
 }
 
 void SheetView::structuralEdit(bool rows, bool insert) {

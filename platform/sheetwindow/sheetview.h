@@ -7,6 +7,7 @@
 #include "platform/sheetwindow/celllook.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <array>
 
@@ -61,9 +62,13 @@ public:
 
     // Commands (also bound to keys).
     void copySelection();
+    // Copies the selection and marks it cut: the next paste of that text moves it (the cells
+    // cut are cleared, in one step to undo).
+    void cutSelection();
     void pasteAtCurrent();
     void clearSelection();
     void undoLast();
+    void redoLast();
     void followLinkAt(int row, int col);
     // Whole rows or columns of the selection inserted or deleted through the layer, with undo.
     void insertRows();
@@ -98,6 +103,15 @@ protected:
 
 private:
     friend class FrozenPane;
+    // The block last cut, on the sheet of its model, and the text it put on the clipboard.
+    struct Cut {
+        QPointer<SheetTableModel> from;
+        sheet::Area area{0, 0, 0, 0};
+        QString text;
+    };
+    Cut cut_;
+    bool freshSheet_ = false;   // the sheet was just shown: its first view starts at column A
+    void showFromTheLeft();
     void writeSelectionToSheet();
     // One step of Enter, Shift+Enter, Tab or Shift+Tab; Enter after Tabs goes back to the
     // column where the Tabs began.

@@ -114,7 +114,10 @@ void SheetWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     edit->addAction(QStringLiteral("撤销(&U)"), QKeySequence::Undo, this, [this] { view_->undoLast(); });
+    QAction* redo = edit->addAction(QStringLiteral("重做(&R)"), this, [this] { view_->redoLast(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
     edit->addSeparator();
+    edit->addAction(QStringLiteral("剪切(&T)"), QKeySequence::Cut, this, [this] { view_->cutSelection(); });
     edit->addAction(QStringLiteral("复制(&C)"), QKeySequence::Copy, this, [this] { view_->copySelection(); });
     edit->addAction(QStringLiteral("粘贴(&P)"), QKeySequence::Paste, this, [this] { view_->pasteAtCurrent(); });
     edit->addAction(QStringLiteral("清除内容(&N)"), this, [this] { view_->clearSelection(); });
@@ -125,7 +128,7 @@ void SheetWindow::buildMenus() {
     edit->addAction(QStringLiteral("插入列"), this, [this] { view_->insertColumns(); });
     edit->addAction(QStringLiteral("删除列"), this, [this] { view_->deleteColumns(); });
     edit->addSeparator();
-    // the grid and the line editors handle copy, paste and undo keys themselves
+    // the grid and the line editors handle cut, copy, paste, undo and redo keys themselves
     for (QAction* a : edit->actions()) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     // find works from anywhere in the window
     edit->addAction(QStringLiteral("查找(&F)..."), QKeySequence::Find, this, [this] { findDialog(); });

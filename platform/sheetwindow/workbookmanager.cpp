@@ -1,11 +1,13 @@
 #include "platform/sheetwindow/workbookmanager.h"
 
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/window_helpers.h"
 
 #include <QFileInfo>
 
@@ -22,11 +24,21 @@ WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(pa
     installPageBreakProvider(app_);
     installPrintProvider(app_);
     installTextWidthProvider(app_);
+    // a picker's code goes into the sheet's window as typed there, with its undo
+    app_->userInputProvider = [this](Worksheet* ws, int row, int col, const QString& text) {
+        SheetWindow* w = windowFor(ws->Parent());
+        if (!w) {
+            ws->Cells(row, col).setValue(text);
+            return true;
+        }
+        return w->modelFor(ws)->typeInto(row, col, text);
+    };
     connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
 }
 
 WorkbookManager::~WorkbookManager() {
     timer_.stop();
+    app_->userInputProvider = nullptr;
     for (auto& [wb, w] : windows_) delete w;
     windows_.clear();
     if (g_instance == this) g_instance = nullptr;
@@ -77,11 +89,31 @@ SheetWindow* WorkbookManager::show(Workbook* wb) {
     if (!wb) return nullptr;
     SheetWindow* w = windowFor(wb);
     if (!w) {
+        // A new window opens inside the screen's available area, a step down and right of the
+        // front sheet window (centred when it is the first), and in front of the others.
+        QWidget* front = nullptr;
+        for (const auto& [book, other] : windows_)
+            if (other->isVisible() && (!front || other->isActiveWindow())) front = other;
         w = new SheetWindow(wb, this);
         windows_[wb] = w;
+        if (front) {
+            w->move(front->frameGeometry().topLeft() + QPoint(30, 30));
+            ui::keepOnScreen(w);
+        } else {
+            ui::placeCentred(w);
+        }
         emit windowCreated(w);
+        if (showWindows) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        return w;
     }
-    if (showWindows && !w->isVisible()) w->show();
+    if (showWindows && !w->isVisible()) {
+        ui::keepOnScreen(w);
+        w->show();
+    }
     return w;
 }
 

@@ -4,8 +4,19 @@
 namespace sys {
 
 // Opens a web address, document or folder in the desktop's default program (the shell's
-// Run). Returns false when nothing could take it. Tests install a recorder instead.
+// Run). Returns false when nothing could take it, and always for an executable file (see
+// isExecutableFile). Tests install a recorder instead.
 bool openInDefaultProgram(const QString& target);
+
+// Whether a target names a program or script the desktop might run rather than show: a
+// file (a path or a file: address) whose name ends in a program's extension, or whose first
+// bytes are those of a program (ELF, MZ, "#!"). A folder is none.
+bool isExecutableFile(const QString& target);
+
+// How a link found in a workbook may be followed: web and mail addresses at once, any other
+// target (a file, a folder, another scheme) only when the user agrees, an executable never.
+enum class LinkTarget { Web, Ask, Executable };
+LinkTarget classifyLinkTarget(const QString& target);
 
 // Tests: when set, openInDefaultProgram only records the target here.
 void setShellRecorder(QString* lastTarget);

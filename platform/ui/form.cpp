@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -18,6 +19,8 @@ namespace {
 
 struct Registry {
     std::map<std::type_index, Form*> byType;
+    // stand-ins in the order they were last shown
+    std::vector<QPointer<Form>> standInsShown;
 };
 
 Registry& registry() {
@@ -61,10 +64,31 @@ void Form::load() {
     Form_Load();
 }
 
+void Form::setStandsInForPanel(bool on) {
+    standIn_ = on;
+    if (on) SetTopmost(this, -1);
+}
+
 void Form::Show(int mode) {
     load();
-    // A window placed beside another (the panel at a screen edge) still opens fully in view.
-    if (isWindow()) keepOnScreen(this);
+    if (standIn_) {
+        auto& shown = registry().standInsShown;
+        std::erase_if(shown, [this](const QPointer<Form>& f) { return !f || f == this; });
+        shown.push_back(this);
+    }
+    // A window placed beside another (the panel at a screen edge) still opens fully in view;
+    // one without a place of its own opens centred rather than where the window manager
+    // would drop it (partly below the screen's edge).
+    if (isWindow()) {
+        if (!testAttribute(Qt::WA_Moved)) placeCentred(this, QApplication::activeWindow());
+        else keepOnScreen(this);
+        // opened from a window in the always-on-top band (the panel, a picker), it joins the
+        // band, so it never opens behind the window it came from
+        QWidget* opener = QApplication::activeWindow();
+        if (opener && opener != this && (opener->windowFlags() & Qt::WindowStaysOnTopHint)
+            && !(windowFlags() & Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     if (mode == vbModal) {
         setWindowModality(Qt::ApplicationModal);
         show();
@@ -171,6 +195,13 @@ void unloadAll() {
     std::vector<Form*> all;
     for (const auto& [type, f] : registry().byType) all.push_back(f);
     for (Form* f : all) f->Unload();
+}
+
+std::vector<Form*> shownStandIns() {
+    std::vector<Form*> out;
+    for (const QPointer<Form>& f : registry().standInsShown)
+        if (f && f->loaded() && f->standsInForPanel() && f->isVisible()) out.push_back(f);
+    return out;
 }
 
 void setModalHook(std::function<void(Form*)> hook) { g_modalHook = std::move(hook); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <vector>
 
 namespace ui {
 
@@ -38,6 +39,12 @@ public:
     double twipsHeight() const;
     void centreOnScreen();
 
+    // A window that takes the main panel's place while it is open (the panel hides itself
+    // for it): it stays above the sheet windows, in the always-on-top band as the panel
+    // does, and the floating button brings it back (`shownStandIns`).
+    void setStandsInForPanel(bool on);
+    bool standsInForPanel() const { return standIn_; }
+
     // Caption as VB names it.
     void setCaption(const QString& c) { setWindowTitle(c); }
     QString Caption() const { return windowTitle(); }
@@ -62,6 +69,7 @@ private:
     bool loaded_ = false;
     bool modalRunning_ = false;
     bool unloading_ = false;
+    bool standIn_ = false;
 };
 
 namespace detail {
@@ -90,6 +98,9 @@ bool IsFormLoaded(const QString& name);
 Form* findForm(const QString& name);
 // Unloads every loaded window (program end).
 void unloadAll();
+// The loaded windows that stand in for the main panel and are shown (minimised ones too),
+// the most recently shown last.
+std::vector<Form*> shownStandIns();
 
 // Tests replace the modal loop: when set, Show(vbModal) calls the hook instead of blocking.
 // The hook drives the window and is expected to hide or unload it.

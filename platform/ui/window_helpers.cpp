@@ -53,26 +53,58 @@ int SetTopmost(QWidget* window, int on) {
     return top ? 1 : 0;
 }
 
+QRect placeWithin(const QRect& frame, const QRect& area, bool resizable) {
+    QRect r = frame;
+    if (resizable) r.setSize(r.size().boundedTo(area.size()));
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    return r;
+}
+
+namespace {
+
+// The frame of a window; before the window manager framed it, with room for a title bar.
+QRect frameOf(const QWidget* window) {
+    QRect frame = window->frameGeometry();
+    if (frame == window->geometry() && !(window->windowFlags() & Qt::FramelessWindowHint)) frame.adjust(0, 0, 8, 32);
+    return frame;
+}
+
+QScreen* screenFor(const QRect& frame) {
+    if (QScreen* s = QGuiApplication::screenAt(frame.center())) return s;
+    QScreen* screen = nullptr;
+    qint64 best = -1;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QPoint d = s->availableGeometry().center() - frame.center();
+        const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        if (best < 0 || dist < best) { best = dist; screen = s; }
+    }
+    return screen;
+}
+
+} // namespace
+
 void keepOnScreen(QWidget* window) {
     if (!window || !window->isWindow()) return;
-    QRect frame = window->frameGeometry();
-    // Before the window manager framed it, allow for a title bar above the client area.
-    if (frame == window->geometry() && !(window->windowFlags() & Qt::FramelessWindowHint)) frame.adjust(0, 0, 8, 32);
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen) {
-        qint64 best = -1;
-        for (QScreen* s : QGuiApplication::screens()) {
-            const QPoint d = s->availableGeometry().center() - frame.center();
-            const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
-            if (best < 0 || dist < best) { best = dist; screen = s; }
-        }
-    }
+    const QRect frame = frameOf(window);
+    QScreen* screen = screenFor(frame);
+    if (!screen) return;
+    const bool resizable = window->minimumWidth() < window->maximumWidth() || window->minimumHeight() < window->maximumHeight();
+    const QRect to = placeWithin(frame, screen->availableGeometry(), resizable);
+    if (to.size() != frame.size()) window->resize(window->size() - (frame.size() - to.size()));
+    if (to.topLeft() != frame.topLeft()) window->move(to.topLeft());
+}
+
+void placeCentred(QWidget* window, QWidget* near) {
+    if (!window || !window->isWindow()) return;
+    QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    QPoint to = frame.topLeft();
-    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
-    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
-    if (to != frame.topLeft()) window->move(to);
+    QRect frame = frameOf(window);
+    frame.moveCenter(area.center());
+    window->move(frame.topLeft());
+    keepOnScreen(window);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -13,10 +14,21 @@ namespace ui {
 // out (returns 0). Position, size and visibility stay as they were.
 int SetTopmost(QWidget* window, int on);
 
+// Where a window's frame goes so that it lies within `area` (a screen's available area):
+// where it is when it fits, else moved the least way into it; a frame larger than the area
+// is shrunk to it when `resizable`, else keeps its top-left corner in the area.
+QRect placeWithin(const QRect& frame, const QRect& area, bool resizable);
+
 // Moves a top-level window so that it lies fully within the available area of its screen
-// (the screen under its centre, else the nearest one); a window larger than that area keeps
-// its top-left corner on the screen.
+// (the screen under its centre, else the nearest one), shrinking a resizable window that is
+// larger than that area (placeWithin). Before the window manager framed it, a title bar and
+// borders are allowed for.
 void keepOnScreen(QWidget* window);
+
+// Places a window that has no place of its own yet: centred on the available area of the
+// screen under `near` (the primary screen when null), then kept on it. A window so placed
+// keeps its place when it is hidden and shown again.
+void placeCentred(QWidget* window, QWidget* near = nullptr);
 
 // While a grid of a window has the focus, one notch of the mouse wheel pages the grid: a
 // notch towards the user sends Page Down to the focused widget, away sends Page Up. Only an

@@ -1,5 +1,7 @@
 """Reads workbooks with openpyxl and prints what it finds, for comparison with sheettool dump.
-With --write OUT, writes a small workbook the way openpyxl writes them instead.
+With --write OUT, writes a small workbook the way openpyxl writes them instead; with
+--write-doubled OUT, the same workbook whose sheet names its table twice (one relationship id
+in two tableParts), as a damaged or hand-edited file may.
 
     file<TAB>PATH
     error<TAB>MESSAGE              openpyxl could not open the file
@@ -9,7 +11,9 @@ With --write OUT, writes a small workbook the way openpyxl writes them instead.
 Numbers are read as stored (no date conversion); _xHHHH_ escapes in text are decoded. Fields escape backslash, tab and line breaks as sheettool does.
 """
 import datetime
+import re
 import sys
+import zipfile
 
 try:
     import openpyxl
@@ -125,9 +129,30 @@ def write(path):
     wb.save(path)
 
 
+def write_doubled(path):
+    plain = path + ".plain.xlsx"
+    write(plain)
+    with zipfile.ZipFile(plain) as src, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
+        for item in src.infolist():
+            data = src.read(item.filename)
+            if item.filename == "xl/worksheets/sheet1.xml":
+                text = data.decode("utf-8")
+                doubled = re.sub(r'<tableParts count="1">(<tablePart [^>]*/>)</tableParts>',
+                                 r'<tableParts count="2">\1\1</tableParts>', text)
+                if doubled == text:
+                    raise SystemExit("no single table part to double in sheet1.xml")
+                data = doubled.encode("utf-8")
+            dst.writestr(item, data)
+    import os
+    os.remove(plain)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--write":
         write(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == "--write-doubled":
+        write_doubled(sys.argv[2])
         return
     out = sys.stdout
     for path in sys.argv[1:]:

@@ -193,23 +193,39 @@ bool haveOpenpyxl() {
 }
 
 // A book openpyxl writes (its own habits: namespace declarations on the elements that use
-// them, no XML declaration, a table) and what sheettool roundtrip makes of it.
+// them, no XML declaration, a table), the same book with its table named twice by its sheet,
+// and what sheettool roundtrip makes of each: the originals first, then their round trips.
 const QStringList& foreignBooks() {
     static zt::test::ScratchDir dir;
     static const QStringList files = [] {
         QStringList out;
         if (!haveOpenpyxl()) return out;
-        const QString in = dir.file(QStringLiteral("openpyxl.xlsx")), back = dir.file(QStringLiteral("openpyxl-roundtrip.xlsx"));
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZT_OPENPYXL_DUMP), QStringLiteral("--write"), in});
-        EXPECT_TRUE(py.waitForFinished(60000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
-        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("roundtrip"), in, back});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        for (const QString& f : {in, back})
+        QStringList written;
+        for (const char* mode : {"--write", "--write-doubled"}) {
+            const QString in = dir.file(QStringLiteral("openpyxl%1.xlsx").arg(mode));
+            QProcess py;
+            py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZT_OPENPYXL_DUMP), QString::fromLatin1(mode), in});
+            EXPECT_TRUE(py.waitForFinished(60000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
+            written << in;
+        }
+        QStringList back;
+        for (const QString& in : written) {
+            back << QString(in).replace(QStringLiteral(".xlsx"), QStringLiteral("-roundtrip.xlsx"));
+            const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("roundtrip"), in, back.last()});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        }
+        for (const QString& f : written + back)
             if (QFileInfo::exists(f)) out << f;
         return out;
     }();
     return files;
+}
+
+// The foreign books every reader must open: all but the damaged input itself.
+QStringList readableForeignBooks() {
+    QStringList books = foreignBooks();
+    if (books.size() == 4) books.removeAt(1);
+    return books;
 }
 
 // Checks each package; known writer faults are printed, the others fail.
@@ -385,8 +401,8 @@ TEST(Conformance, PeriodEndCommandsThatStopWriteNothing) {
 TEST(Conformance, AnotherWritersBookStaysValidThroughOurRoundTrip) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
     const QStringList files = foreignBooks();
-    ASSERT_EQ(files.size(), 2);
-    expectValid({files[1]});
+    ASSERT_EQ(files.size(), 4);
+    expectValid({files[2], files[3]});
 }
 
 // ---- the independent reader -------------------------------------------------------------
@@ -483,7 +499,7 @@ QStringList compare(const BookDump& ours, const BookDump& theirs) {
 TEST(Conformance, OpenpyxlReadsWhatWeRead) {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
-    QStringList files = generatedPackages() + toolOutputs() + foreignBooks();
+    QStringList files = generatedPackages() + toolOutputs() + readableForeignBooks();
     // the large books of load tests were checked part by part when saved; reading them
     // again in Python would cost seconds for nothing the small ones do not show
     for (const QString& f : collectedPackages()) {

@@ -148,6 +148,13 @@ TEST(PackageCheck, FindsEachFault) {
          "rels", "xl/worksheets/_rels/sheet1.xml.rels", "missing part"},
         {"target above the package root", [](Package& p) { edit(p, "xl/worksheets/_rels/sheet1.xml.rels", "../tables", "../../../tables"); },
          "rels", "xl/worksheets/_rels/sheet1.xml.rels", "missing part"},
+        {"an element naming a relationship its part lacks (one table named twice, its relationship dropped)",
+         [](Package& p) {
+             edit(p, "xl/worksheets/sheet1.xml", "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>",
+                  "<tableParts count=\"2\"><tablePart r:id=\"rId1\"/><tablePart r:id=\"rId1\"/></tableParts>");
+             p.remove(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"));
+         },
+         "rels", "xl/worksheets/sheet1.xml", "r:id=\"rId1\"> names no relationship"},
         {"relationship id used twice", [](Package& p) { edit(p, "xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\""); },
          "rels", "xl/_rels/workbook.xml.rels", "used twice"},
         {"worksheet children out of order", [](Package& p) {

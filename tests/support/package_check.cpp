@@ -66,6 +66,7 @@ private:
     void countStrings(const QString& part);
     void checkChildOrder(const QString& part, const QStringList& order, const QString& required);
     void checkSheetIndexes(const QString& part);
+    void checkRelationshipIds(const QString& part);
     QString contentTypeOf(const QString& part) const;
 
     QString path_;
@@ -77,6 +78,8 @@ private:
     QSet<QString> wellFormed_;
     // relationship targets by source part ("" for the package) and type suffix
     QMultiHash<QString, std::pair<QString, QString>> rels_;
+    // the relationship ids of each source part that has a relationship part
+    QHash<QString, QSet<QString>> relIds_;
     int strings_ = -1, xfs_ = -1;            // -1: the package has no such part
     QString workbook_;
     QStringList worksheets_;
@@ -228,6 +231,7 @@ void Checker::checkRels(const QString& part) {
         if (id.isEmpty()) fault(QStringLiteral("rels"), part, QStringLiteral("relationship without Id"));
         else if (ids.contains(id)) fault(QStringLiteral("rels"), part, QStringLiteral("relationship id %1 used twice").arg(id));
         ids.insert(id);
+        relIds_[source].insert(id);
         if (a.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
         const QString target = a.value(QLatin1String("Target")).toString();
         const QString resolved = resolveTarget(part, target);
@@ -243,6 +247,23 @@ void Checker::checkRels(const QString& part) {
         if (!required.isEmpty() && actual != required)
             fault(QStringLiteral("content-types"), actualName(resolved),
                   QStringLiteral("%1 part has content type \"%2\", not %3").arg(shortType, actual, required));
+    }
+}
+
+// Every attribute of the relationships namespace (r:id, r:embed ...) names a relationship of
+// the part's own relationship part.
+void Checker::checkRelationshipIds(const QString& part) {
+    static const QStringList relNs = {QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+                                      QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships")};
+    const QSet<QString> ids = relIds_.value(part);
+    QXmlStreamReader r(parts_.value(part));
+    r.setNamespaceProcessing(true);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+        for (const QXmlStreamAttribute& a : r.attributes())
+            if (relNs.contains(a.namespaceUri().toString()) && !ids.contains(a.value().toString()))
+                fault(QStringLiteral("rels"), part,
+                      QStringLiteral("<%1 %2=\"%3\"> names no relationship of the part").arg(r.name(), a.qualifiedName(), a.value()));
     }
 }
 
@@ -381,6 +402,8 @@ QList<PackageFault> Checker::run() {
     for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
         if (it.key().endsWith(QLatin1String(".rels")) && (it.key().startsWith(QLatin1String("_rels/")) || it.key().contains(QLatin1String("/_rels/"))))
             checkRels(it.key());
+    for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
+        if (wellFormed_.contains(it.key()) && !it.key().endsWith(QLatin1String(".rels"))) checkRelationshipIds(it.key());
     findWorkbookParts();
     if (!workbook_.isEmpty() && wellFormed_.contains(workbook_)) checkChildOrder(workbook_, kWorkbookOrder, QStringLiteral("sheets"));
     for (const QString& ws : worksheets_) {

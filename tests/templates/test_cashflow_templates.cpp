@@ -61,6 +61,27 @@ TEST(CashFlowTemplates, FrameLinesAndTotals) {
     }
 }
 
+// The captions of the official 会小企03表, with their 、, in order from row 5.
+TEST(CashFlowTemplates, TheSmallEnterpriseFormHasTheOfficialCaptions) {
+    const char* official[] = {"一、经营活动产生的现金流量：", "销售产成品、商品、提供劳务收到的现金", "收到其他与经营活动有关的现金",
+                              "购买原材料、商品、接受劳务支付的现金", "支付的职工薪酬", "支付的税费", "支付其他与经营活动有关的现金",
+                              "经营活动产生的现金流量净额", "二、投资活动产生的现金流量：",
+                              "收回短期投资、长期债券投资和长期股权投资收到的现金", "取得投资收益收到的现金",
+                              "处置固定资产、无形资产和其他非流动资产收回的现金净额",
+                              "短期投资、长期债券投资和长期股权投资支付的现金", "购建固定资产、无形资产和其他非流动资产支付的现金",
+                              "投资活动产生的现金流量净额", "三、筹资活动产生的现金流量：", "取得借款收到的现金",
+                              "吸收投资者投资收到的现金", "偿还借款本金支付的现金", "偿还借款利息支付的现金", "分配利润支付的现金",
+                              "筹资活动产生的现金流量净额", "四、现金净增加额", "加：期初现金余额", "五、期末现金余额"};
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    tpl::xianjinliuliangbiaomuban01(*ws);
+    int r = 5;
+    for (const char* caption : official) {
+        EXPECT_EQ(ws->Cells(r, 1).Value().asText().trimmed(), QString::fromUtf8(caption)) << r;
+        ++r;
+    }
+}
+
 TEST(CashFlowTemplates, EachSystemCarriesItsForm) {
     // the small-enterprise workbook is also every system's blank file and upgrade template:
     // it carries the forms of all systems

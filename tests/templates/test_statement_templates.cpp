@@ -5,7 +5,10 @@
 #include "templates/generator.h"
 #include "templates/statement_templates.h"
 
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/celllook.h"
+#include "platform/sheetwindow/textwidth.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,45 @@ INSTANTIATE_TEST_SUITE_P(Templates, TemplateAgainstChart,
                                            Case{"03", 10, 25}, Case{"03", 30, 25}, Case{"10", 10, 21}, Case{"20", 20, 21},
                                            Case{"30", 30, 21}));
 
+// 资产负债表模板02 is the 2001 会企01表 with the lines of the chart's 归属报表项目2: every line
+// of that list once as an item, 固定资产清理 once, 减：固定资产减值准备 between 固定资产净值
+// and 固定资产净额, and the totals built on 净额.
+TEST(StatementTemplates, TheOldFormatIsTheForm2001) {
+    const tpl::StatementPlan& p = tpl::statementPlan(QStringLiteral("02"));
+    auto items = [](const std::vector<tpl::StatementRow>& side) {
+        std::vector<int> lines;
+        for (const tpl::StatementRow& r : side)
+            if (r.line && !r.isTotal()) lines.push_back(r.line);
+        return lines;
+    };
+    // the balance-sheet lines of 报表公式2, left and right
+    const std::vector<int> left = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 19, 20, 22, 24, 25, 26, 30, 31, 32, 34};
+    const std::vector<int> right = {36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 58, 62, 65, 66, 68};
+    EXPECT_EQ(items(p.left), left);
+    EXPECT_EQ(items(p.right), right);
+    QStringList captions;
+    for (const tpl::StatementRow& r : p.left) captions << r.caption.trimmed();
+    EXPECT_EQ(captions.count(QStringLiteral("固定资产清理")), 1);
+    const int net = captions.indexOf(QStringLiteral("固定资产净值")), impairment = captions.indexOf(QStringLiteral("减：固定资产减值准备"));
+    const int netAmount = captions.indexOf(QStringLiteral("固定资产净额")), total = captions.indexOf(QStringLiteral("固定资产合计"));
+    EXPECT_TRUE(net >= 0 && impairment == net + 1 && netAmount == impairment + 1 && total > netAmount);
+    EXPECT_EQ(p.left[std::size_t(net)].terms, (std::vector<int>{19, -20}));
+    EXPECT_EQ(p.left[std::size_t(netAmount)].terms, (std::vector<int>{21, -22}));
+    EXPECT_EQ(p.left[std::size_t(total)].terms, (std::vector<int>{23, 24, 25, 26}));
+
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    tpl::zichanfuzhaibiaomuban02(*ws);
+    for (int r = 5; r <= 44; ++r) {
+        if (ws->Cells(r, 1).Value().asText().trimmed() == QStringLiteral("固定资产净额")) {
+            EXPECT_EQ(ws->Cells(r, 3).Formula(), QStringLiteral("=C%1-C%2").arg(r - 2).arg(r - 1));
+        }
+    }
+    // both grand totals on the last line row, as the command's footer below them expects
+    EXPECT_TRUE(ws->Cells(44, 1).Value().asText().contains(QStringLiteral("资产总计")));
+    EXPECT_TRUE(ws->Cells(44, 5).Value().asText().contains(QStringLiteral("总计")));
+}
+
 // Amount headings and the rows the commands read: totals of 会小企01表 in row 36, footers.
 TEST(StatementTemplates, HeadingsTotalsAndFooters) {
     struct Expect {
@@ -102,10 +144,65 @@ TEST(StatementTemplates, HeadingsTotalsAndFooters) {
     Application app;
     Worksheet* ws = app.Add()->Sheets(1);
     tpl::zichanfuzhaibiaomuban03(*ws);
-    EXPECT_EQ(ws->Cells(36, 3).Formula(), QStringLiteral("=C20+C35"));
+    EXPECT_EQ(ws->Cells(36, 3).Formula(), QStringLiteral("=SUM(C20,C35)"));
     EXPECT_EQ(ws->Cells(26, 3).Formula(), QStringLiteral("=C24-C25"));   // 账面价值: 原价 less 累计折旧
-    EXPECT_EQ(ws->Cells(20, 3).Formula(), QStringLiteral("=SUM(C6:C14)+C19"));   // without the 其中 lines
-    EXPECT_EQ(ws->Cells(36, 7).Formula(), QStringLiteral("=G23+G35"));
+    EXPECT_EQ(ws->Cells(20, 3).Formula(), QStringLiteral("=SUM(C6:C14,C19)"));   // without the 其中 lines
+    EXPECT_EQ(ws->Cells(36, 7).Formula(), QStringLiteral("=SUM(G23,G35)"));
 }
 
 } // namespace
+
+namespace {
+
+// The width a cell's text has to be shown in, at 96 DPI, as the sheet window and the printout
+// draw it: its merged area or cell less the pad, and for left-aligned text that does not wrap
+// the empty cells after it in the row, which it runs over.
+double roomFor(Worksheet* ws, int r, int c) {
+    using namespace sheetwindow;
+    int c2 = c;
+    if (const sheet::Area* m = mergeAt(ws, r, c)) c2 = m->c2;
+    double room = 0;
+    for (int k = c; k <= c2; ++k) room += columnPixels(columnWidthChars(ws, k));
+    LookCache looks(ws->Parent());
+    const CellLook& look = looks.look(styleAt(ws, r, c));
+    const Qt::Alignment al = effectiveAlignment(look, ws, r, c);
+    if ((al & Qt::AlignLeft) && !look.wrap && c2 == c)
+        for (int k = c + 1; k <= 16 && displayText(ws, r, k).isEmpty() && !mergeAt(ws, r, k); ++k)
+            room += columnPixels(columnWidthChars(ws, k));
+    // right-aligned text runs left over the empty cells before it
+    if ((al & Qt::AlignRight) && !look.wrap && c2 == c)
+        for (int k = c - 1; k >= 1 && displayText(ws, r, k).isEmpty() && !mergeAt(ws, r, k); --k)
+            room += columnPixels(columnWidthChars(ws, k));
+    return room - 5;
+}
+
+} // namespace
+
+// Every caption of every statement template is shown whole, on screen and on paper (the
+// print scale shrinks text and columns alike): measured in the template's own font against
+// the room its cell gives it.
+TEST(StatementTemplates, EveryCaptionIsShownWhole) {
+    Application app;
+    Workbook* wb = tpl::buildAccountSet(app, 0);   // the small-enterprise workbook carries every system's templates
+    int measured = 0;
+    for (int i = 1; i <= wb->SheetCount(); ++i) {
+        Worksheet* ws = wb->Sheets(i);
+        const QString name = ws->Name();
+        bool statement = false;
+        for (const char* prefix : {"资产负债表模板", "利润表模板", "收支明细表模板", "现金流量表模板", "财务指标分析模板"})
+            statement = statement || name.startsWith(QString::fromUtf8(prefix));
+        if (!statement) continue;
+        const sheet::Area used = ws->UsedRange().area();
+        for (int r = 1; r <= used.r2; ++r)
+            for (int c = 1; c <= used.c2; ++c) {
+                const CellValue v = ws->Cells(r, c).Value();
+                if (!v.isText() || v.asText().trimmed().isEmpty() || ws->Cells(r, c).HasFormula()) continue;
+                const double text = sheetwindow::shownTextWidth(ws, r, c);
+                const double room = roomFor(ws, r, c);
+                ++measured;
+                EXPECT_LE(text, room) << name.toStdString() << " " << sheet::columnName(c).toStdString() << r << " \""
+                                      << v.asText().toStdString() << "\"";
+            }
+    }
+    EXPECT_GT(measured, 500);
+}

@@ -129,6 +129,10 @@ TEST_P(EachSystem, ChartHeadersAndNameOfTheAccountSheet) {
     EXPECT_EQ(text(ws, 2, 28), QStringLiteral("归属报表项目4（对应利润表04）"));
     EXPECT_EQ(text(ws, 2, 29), QStringLiteral("科目说明2"));
     EXPECT_EQ(text(ws, 2, 22), system == 10 ? QStringLiteral("归属报表项目行次") : QStringLiteral("归属报表项目1"));
+    // the system under its official name
+    const char* names[] = {"小企业会计准则", "民间非营利组织会计制度", "政府会计制度", "村集体经济组织会计制度"};
+    EXPECT_EQ(text(ws, 1, 1), QStringLiteral("科目设置表（%1）").arg(QString::fromUtf8(names[system / 10])));
+    EXPECT_FALSE(text(wb->Sheets(QStringLiteral("账套基础信息表")), 53, 4).contains(QStringLiteral("非盈利")));
     const DefinedName* n = wb->findName(QStringLiteral("kemushezhibiao"), ws);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->scope, ws);

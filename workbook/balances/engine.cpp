@@ -236,9 +236,9 @@ bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const R
 // every level of its code and to its item. The item column is fetched only when an account
 // has items.
 bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& accs, BalanceReport& out) {
-    const SheetColumns vouchers(voucherSheet, accs.auxAccounts.isEmpty()
-                                                  ? std::vector<int>{L::vcDate, L::vcCode, L::vcDebit, L::vcCredit}
-                                                  : std::vector<int>{L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcItem});
+    const SheetColumns vouchers = voucherColumns(voucherSheet, accs.auxAccounts.isEmpty()
+                                                                   ? std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit}
+                                                                   : std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit, L::vcItem});
     Rollup rollup(run.rq.levelDigits);
     // Keys added from here on are codes met in 凭证表 only.
     const int chartKeys = int(accs.list.size());

@@ -40,7 +40,7 @@ QString tooManyRowsMessage(int rows) {
 
 MonthlyReport computeMonthlyBalances(const sheet::Workbook& wb, const BalanceRequest& rq) {
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), chartColumns(ChartOpenings::Amounts));
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
+    const SheetColumns vouchers = voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit});
     const int reportYear = rq.year;
     const int reportMonth = rq.month;
 

@@ -59,8 +59,8 @@ QuantityFigures figures(qint64 units, qint64 cents) {
 QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceRequest& rq) {
     const SheetColumns chart(requireSheet(wb, L::kChartSheet),
                              chartColumns(ChartOpenings::AmountsAndQuantities, {L::ccAuxClass, L::ccUnit}));
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit,
-                                                                     L::vcQuantityDebit, L::vcQuantityCredit, L::vcItem});
+    const SheetColumns vouchers = voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit,
+                                                                                       L::vcQuantityDebit, L::vcQuantityCredit, L::vcItem});
     const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
     const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
 

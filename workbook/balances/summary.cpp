@@ -15,7 +15,7 @@ namespace L = ::layout;
 
 SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequest& rq) {
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), readers::chartColumns(readers::ChartOpenings::None));
-    const SheetColumns vouchers(requireSheet(wb, L::kVoucherSheet), {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit});
+    const SheetColumns vouchers = readers::voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit});
     SummaryReport out;
 
     // Accounts, then the report month's lines rolled up to every level.

@@ -13,8 +13,10 @@
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/readers/chart.h"
+#include "workbook/readers/vouchers.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 
 namespace ledgers {
@@ -35,7 +37,7 @@ PhaseTimes& lastPhaseTimes() {
 namespace {
 
 constexpr int kSheetRows = 1048576;
-constexpr int kModelRow = 10, kLastTemplateRow = 15, kPrintRows = 21;
+constexpr int kModelRow = 10, kLastTemplateRow = 15;
 constexpr int kTemplateChildColumns = 3, kFirstChildColumn = 9;
 
 // Alerts, screen updating and events come back, and the request is consumed, however the
@@ -103,6 +105,38 @@ void childCaption(sheet::Worksheet& ws, const LedgerSheet& s) {
     a.ScreenUpdating = true;
 }
 
+// A multi-column ledger prints across: landscape, its rows running down as many pages as they
+// need, and as many pages wide as keep its smallest text at 7 pt or more (fitted to one page
+// wide, forty child columns came out at 3 pt).
+void multiColumnPages(sheet::Worksheet& ws, int columns) {
+    constexpr double kLeastPrintedPoints = 7, kA4LandscapeWidthPoints = 842;   // the template prints on A4
+    sheet::PageSetup ps = ws.PageSetup();
+    ps.setOrientation(sheet::xlLandscape);
+    double smallest = 0;
+    for (int c = 1; c <= columns; ++c)
+        for (int r : {5, 6}) {
+            const double size = ws.Cells(r, c).Font().Size();
+            if (size > 0 && (smallest == 0 || size < smallest)) smallest = size;
+        }
+    if (smallest <= 0) smallest = 11;
+    const double leastScale = std::min(1.0, kLeastPrintedPoints / smallest);
+    // the pages whole columns fill at that scale; fitted to as many, the print is no smaller
+    const double room = (kA4LandscapeWidthPoints - ps.LeftMargin() - ps.RightMargin()) / leastScale;
+    int wide = 1;
+    double used = 0;
+    for (int c = 1; c <= columns; ++c) {
+        const double w = (ws.Cells(1, c).ColumnWidth() * 7 + 5) * 72.0 / 96.0;   // as the sheet draws it
+        if (used > 0 && used + w > room) {
+            ++wide;
+            used = 0;
+        }
+        used += w;
+    }
+    ps.setZoom(0);
+    ps.setFitToPagesWide(wide);
+    ps.setFitToPagesTall(0);
+}
+
 void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish) {
     sheet::Application& a = app::spreadsheetApplication();
     a.ScreenUpdating = false;
@@ -127,20 +161,24 @@ void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish
             ws.Cells(5, c + 2).setValue(CellValue::text(QStringLiteral("本币金额")));
         }
     ws.RangeA1(QStringLiteral("A4")).setValue(CellValue::text(s.year));
+    // The ledger's rows are ruled and printed, no more: the model row's formats reach its last
+    // row, and template rows it leaves empty lose theirs, so no empty ruled rows show or print.
     const int last = s.lastRow();
     if (last > kLastTemplateRow) {
         ws.RangeOf(ws.Cells(kModelRow, 1), ws.Cells(kModelRow, s.columns)).Copy();
-        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last + 20, s.columns))
+        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last, s.columns))
             .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
         a.CutCopyMode = 0;
         // the rows below the template's keep the height of its ledger rows
-        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last + 20, 1))
+        ws.RangeOf(ws.Cells(kLastTemplateRow + 1, 1), ws.Cells(last, 1))
             .EntireRow()
             .setRowHeight(ws.Cells(kModelRow, 1).RowHeight());
+    } else if (last < kLastTemplateRow) {
+        ws.RangeOf(ws.Cells(last + 1, 1), ws.Cells(kLastTemplateRow, s.columns)).ClearFormats();
     }
     shadeLabelRows(ws, finish);
-    ws.PageSetup().setPrintArea(
-        ws.RangeOf(ws.Cells(1, 1), ws.Cells(std::max(last, kPrintRows), s.columns)).Address());
+    ws.PageSetup().setPrintArea(ws.RangeOf(ws.Cells(1, 1), ws.Cells(last, s.columns)).Address());
+    if (s.childColumns > 0) multiColumnPages(ws, s.columns);
     a.ScreenUpdating = true;
 }
 
@@ -153,7 +191,7 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
     sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet, false);
     LedgerBlocks b;
     b.chart = readers::SheetColumns(chartSheet, chartColumns());
-    b.vouchers = readers::SheetColumns(voucherSheet, voucherColumns());
+    b.vouchers = readers::voucherColumns(voucherSheet, voucherColumns());
     QStringList codes;
     for (const QString& line : accountLines) codes << accountCodeOf(line);
     b.index = VoucherIndex(b.vouchers, codes);

@@ -113,12 +113,16 @@ Amount itemOpeningNet(const readers::SheetColumns& s, int r) {
 }
 
 QString openingPeriod(const readers::SheetColumns& v, int startYear) {
-    const CellValue& a3 = v.at(L::kFirstDataRow, L::vcDate);
-    if (app::isBlank(a3)) return periodKey(startYear, 1);
-    int y = 0, m = 0;
-    if (readers::voucherDate(v, L::kFirstDataRow, &y, &m) != readers::LineDate::Read)
-        stop(readers::badCellMessage(v, {L::kFirstDataRow, L::vcDate}));
-    return periodKey(y, m);
+    // The period of the first voucher line; empty rows before it are skipped.
+    const int last = readers::lastDatedRow(v);
+    for (int r = L::kFirstDataRow; r <= last; ++r) {
+        int y = 0, m = 0;
+        const readers::LineDate date = readers::voucherDate(v, r, &y, &m);
+        if (date == readers::LineDate::Empty) continue;
+        if (date != readers::LineDate::Read) stop(readers::badCellMessage(v, {r, L::vcDate}));
+        return periodKey(y, m);
+    }
+    return periodKey(startYear, 1);
 }
 
 MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccount& account, int childDigits, int mode,
@@ -485,8 +489,13 @@ VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringL
         rows_[keyOf(code)];   // asked for, even with no line
         if (std::find(lengths.begin(), lengths.end(), code.size()) == lengths.end()) lengths.push_back(code.size());
     }
-    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
-        if (app::isBlank(vouchers.at(r, L::vcDate))) break;
+    const int last = readers::lastDatedRow(vouchers);
+    for (int r = L::kFirstDataRow; r <= last; ++r) {
+        if (app::isBlank(vouchers.at(r, L::vcDate))) {
+            int y = 0, m = 0;
+            if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
+            stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
+        }
         const QString c = readers::codeText(vouchers.at(r, L::vcCode));
         for (qsizetype n : lengths) {
             if (c.size() < n) continue;

@@ -114,7 +114,8 @@ struct LineInput {
 std::vector<int> voucherColumns();
 
 // The voucher lines by ledger account: for every code asked for, the rows of 凭证表 (in
-// sheet order, up to the first empty date) whose code begins with it, so a line belongs to
+// sheet order, up to the last dated row, empty rows skipped) whose code begins with it; a
+// line without a date stops the build with its message. So a line belongs to
 // its account and every account above it. One scan serves every account asked for, and a
 // code matches as the line filter always did: the code text's first characters, read as a
 // number, equal the account's.

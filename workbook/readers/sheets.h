@@ -16,6 +16,8 @@ public:
     SheetColumns() = default;
     SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns);
     int rows() const { return rows_; }
+    // Whether the column was fetched.
+    bool has(int column) const { return slot_.contains(column); }
     const sheet::CellValue& at(int row, int column) const;
     bool isDate(int row, int column) const;
     // Changes the copy in memory (a fetched column, a row inside the block); false otherwise.

@@ -5,6 +5,8 @@
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 
+#include <algorithm>
+
 namespace readers {
 
 namespace L = ::layout;
@@ -33,9 +35,26 @@ Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
     return bad_;
 }
 
+SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns) {
+    for (int c = L::vcDate; c <= kLineLastColumn; ++c)
+        if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+    return SheetColumns(vouchers, columns);
+}
+
+int lastDatedRow(const SheetColumns& vouchers) {
+    int r = vouchers.rows();
+    while (r >= L::kFirstDataRow && app::isBlank(vouchers.at(r, L::vcDate))) --r;
+    return r >= L::kFirstDataRow ? r : 0;
+}
+
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month) {
     const sheet::CellValue& cell = vouchers.at(row, L::vcDate);
-    if (app::isBlank(cell)) return LineDate::End;
+    if (app::isBlank(cell)) {
+        Q_ASSERT(vouchers.has(kLineFirstColumn) && vouchers.has(kLineLastColumn));
+        for (int c = kLineFirstColumn; c <= kLineLastColumn; ++c)
+            if (!app::isBlank(vouchers.at(row, c))) return LineDate::Undated;
+        return LineDate::Empty;
+    }
     try {
         const vb::DateValue d = app::cellDate(cell, vouchers.isDate(row, L::vcDate), QString());
         *year = vb::Year(d);
@@ -48,6 +67,13 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
 
 QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     const sheet::CellValue& v = vouchers.at(bad.row, bad.column);
+    if (bad.column == L::vcDate && app::isBlank(v)) {
+        const bool amount = !app::isBlank(vouchers.at(bad.row, L::vcDebit)) || !app::isBlank(vouchers.at(bad.row, L::vcCredit));
+        return QStringLiteral("提示：凭证表第 %1 行%2，但日期（A%1）为空，计算已停止，原有的表格保持不变。"
+                              "请补填日期，或删除这一行后重新计算。")
+            .arg(bad.row)
+            .arg(amount ? QStringLiteral("有金额") : QStringLiteral("填有凭证内容"));
+    }
     const QString cell = sheet::columnName(bad.column) + QString::number(bad.row);
     const QStringList headers = L::voucherHeaders();
     const QString header = bad.column >= 1 && bad.column <= headers.size() ? headers[bad.column - 1] : QString();

@@ -66,7 +66,8 @@ struct BadCell {
 // cents, far beyond what a small organisation books.
 constexpr double kMaxVoucherAmount = 1e12;
 
-// The failure of a voucher cell: the row, the cell and its content, and what is wrong with it.
+// The failure of a voucher cell: the row, the cell and its content, and what is wrong with it;
+// for an empty date cell, the line whose date is missing.
 QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad);
 
 // Whether a line's account is one of 科目设置表 (`isChartKey(key)`): the deepest level its code
@@ -90,23 +91,39 @@ struct UpToMonth {
     bool operator()(int y, int m) const { return y < year || (y == year && m <= month); }
 };
 
-enum class LineDate { End, Bad, Read };
-// The date of row `row` of 凭证表 (column A): End at a blank cell, which ends the lines.
+// The columns of 凭证表 that make a row a voucher line besides its date: 凭证号 to 本币贷方
+// (B to G). A row whose date is empty while one of them is filled is a line without a date.
+constexpr int kLineFirstColumn = layout::vcNumber, kLineLastColumn = layout::vcCredit;
+
+// 凭证表 read for a walk over its lines: `columns` and the line columns B to G, which the
+// walk needs to tell an empty row from a line without a date.
+SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns);
+
+// The last row of 凭证表 with a date (column A), 0 when there is none: the voucher lines end
+// there. Rows after it are no lines, whatever they hold.
+int lastDatedRow(const SheetColumns& vouchers);
+
+// Empty: no date and nothing in B to G, a row skipped. Undated: no date, but B to G hold
+// something, a line whose date is missing. Bad: a date that does not read.
+enum class LineDate { Empty, Undated, Bad, Read };
+// The date of row `row` of 凭证表 (column A).
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month);
 
-// Runs the lines of 凭证表 from the first data row to the first one without a date, wherever
-// they stand. `wanted(year, month)` picks the lines; of those the code and `amountColumns`
-// (at most four) must read, and `use(line)` returns 0, or the column of a cell of its own that
-// does not read. Returns the first cell that did not read.
+// Runs the lines of 凭证表 from the first data row to the last dated row, wherever they
+// stand, skipping empty rows. `wanted(year, month)` picks the lines; of those the code and
+// `amountColumns` (at most four) must read, and `use(line)` returns 0, or the column of a
+// cell of its own that does not read. Returns the first cell that did not read: a date that
+// is missing or does not read stops the walk on every line, wanted or not.
 template <class Wanted, class Use>
 BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::initializer_list<int> amountColumns,
                            Wanted&& wanted, Use&& use) {
     Q_ASSERT(amountColumns.size() <= std::size(VoucherLine().amounts));
     VoucherLine line;
-    for (int i = layout::kFirstDataRow; i <= vouchers.rows(); ++i) {
+    const int last = lastDatedRow(vouchers);
+    for (int i = layout::kFirstDataRow; i <= last; ++i) {
         const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
-        if (date == LineDate::End) break;
-        if (date == LineDate::Bad) return {i, layout::vcDate};
+        if (date == LineDate::Empty) continue;
+        if (date != LineDate::Read) return {i, layout::vcDate};
         if (!wanted(line.year, line.month)) continue;
         line.row = i;
         line.code = &rollup.of(vouchers.at(i, layout::vcCode));

@@ -55,6 +55,8 @@ const std::vector<Rule>& levelOneRules() {
         {{"长期应收款"}, {16, 32, 28, kKeep}},
         {{"商誉"}, {27, 32, 28, kKeep}},
         {{"投资性房地产"}, {18, 19, 18, kKeep}},
+        // the 原制度 form has its own line for the impairment (报表公式2 line 22)
+        {{"固定资产减值准备"}, {19, 22, 18, kKeep}},
         {{"固定资产"}, {19, 19, 18, kKeep}},
         {{"无形资产减值准备"}, {25, 30, 25, kKeep}},
         {{"无形资产"}, {25, 30, 25, kKeep}},

@@ -195,7 +195,9 @@ Result runKind(const Kind& k) {
             }
             if (t.leftLine) {
                 const auto it = sums.lines.find(*t.leftLine);
-                if (it != sums.lines.end()) put(r, 3, it->second, t.leftCaption.contains(QStringLiteral("累计折旧")) ? -1 : 1);
+                // a line the form subtracts (累计折旧, 减：固定资产减值准备) shows its credit balance positive
+                const bool subtracted = t.leftCaption.contains(QStringLiteral("累计折旧")) || t.leftCaption.contains(QStringLiteral("减值准备"));
+                if (it != sums.lines.end()) put(r, 3, it->second, subtracted ? -1 : 1);
             }
             if (t.rightLine) {
                 const auto it = sums.lines.find(*t.rightLine);

@@ -87,11 +87,12 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         out.showColumnQ = showQ;
         return out;
     };
-    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+    const int last = readers::lastDatedRow(vouchers);
+    for (int r = L::kFirstDataRow; r <= last; ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(vouchers, r, &year, &month);
-        if (date == readers::LineDate::End) break;
-        if (date == readers::LineDate::Bad) return stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
+        if (date == readers::LineDate::Empty) continue;
+        if (date != readers::LineDate::Read) return stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
         // every line of the report year up to the end month counts, in whatever order they stand
         if (year != p.year || month > p.endMonth) continue;
 
@@ -247,7 +248,7 @@ Result runForm(Form f) {
         const app::ReportPeriod period = as.period;
         CashFlowSums sums;
         {
-            const readers::SheetColumns vouchers(*voucherSheet, {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcCashFlow});
+            const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, {L::vcCashFlow});
             sums = sumCashFlowItems(vouchers, f.kind, {period.g_reportYear, period.g_reportStartMonth, period.g_reportEndMonth});
         }
         if (sums.stop) {

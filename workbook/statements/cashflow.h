@@ -42,8 +42,9 @@ struct CashFlowSums {
     bool showColumnQ = false;      // the stop asks for column Q of 凭证表 to be made visible
 };
 
-// Scans every line of 凭证表 (columns A, D, F, G, Q) dated in the report year up to the end
-// month, wherever it stands; the first line without a date ends the lines. The small-enterprise
+// Scans every line of 凭证表 (columns A to G and Q, read through readers::voucherColumns) dated
+// in the report year up to the end month, wherever it stands; empty rows up to the last dated
+// row are skipped and a line without a date stops the scan. The small-enterprise
 // scan passes over cash lines without amounts; the non-profit one needs an item on every cash
 // line.
 CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& period);

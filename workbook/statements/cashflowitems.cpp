@@ -359,26 +359,25 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
         result.message = QStringLiteral("提示：没有找到“凭证表”工作表，无法设置现金流量。");
         return result;
     }
-    const readers::SheetColumns cols(*ws, {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit,
-                                           L::vcCredit, L::vcCashFlow});
+    const readers::SheetColumns cols = readers::voucherColumns(*ws, {L::vcCashFlow});
     const int n = cols.rows();
-    std::vector<CashFlowLine> lines(std::size_t(std::max(0, n - L::kFirstDataRow + 1)));
-    // Rows a pass or a window can read: the dated lines and the window below the last one.
-    int lastRead = n;
-    for (int r = L::kFirstDataRow; r <= n; ++r) {
-        CashFlowLine& l = lines[std::size_t(r - L::kFirstDataRow)];
-        if (r > lastRead) break;
+    // Rows a pass or a window can read: the lines up to the last dated row, the empty rows
+    // among them left out, and the window below it. rowOf[i] is the sheet row of lines[i].
+    const int last = readers::lastDatedRow(cols);
+    const int lastRead = std::min(n, std::max(last + 1, int(L::kFirstDataRow)) + kWindow);
+    std::vector<CashFlowLine> lines;
+    std::vector<int> rowOf;
+    for (int r = L::kFirstDataRow; r <= lastRead; ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(cols, r, &year, &month);
-        if (date == readers::LineDate::Bad) {
+        if (r <= last && date == readers::LineDate::Empty) continue;
+        if (date == readers::LineDate::Bad || (r <= last && date == readers::LineDate::Undated)) {
             result.message = readers::badCellMessage(cols, {r, L::vcDate});
             return result;
         }
-        if (date == readers::LineDate::End) {
-            if (lastRead == n) lastRead = std::min(n, r + kWindow);
-        } else {
-            l.month = month;
-        }
+        CashFlowLine& l = lines.emplace_back();
+        rowOf.push_back(r);
+        if (date == readers::LineDate::Read) l.month = month;
         l.voucher = voucherKey(cols.at(r, L::vcNumber));
         l.summary = readers::codeText(cols.at(r, L::vcSummary));
         l.name = readers::codeText(cols.at(r, L::vcName));
@@ -417,7 +416,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     const bool events = app ? app->EnableEvents : true;
     if (app) app->EnableEvents = false;
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]) ws->Cells(int(i) + L::kFirstDataRow, L::vcCashFlow).setValue(double(*items[i]));
+        if (items[i]) ws->Cells(rowOf[i], L::vcCashFlow).setValue(double(*items[i]));
     if (app) app->EnableEvents = events;
     result.ok = true;
     result.written = set;

@@ -15,7 +15,8 @@
 
 namespace statements {
 
-// One line of 凭证表 as the identification sees it; line 0 is sheet row 3.
+// One line of 凭证表 as the identification sees it, in sheet order from row 3; the empty rows
+// among the dated lines are left out.
 struct CashFlowLine {
     int month = 0;                   // 1-12 from column A; 0 when A is empty
     QString voucher;                 // column B as a comparison key; empty when B is empty

@@ -270,8 +270,9 @@ void buildAccounts(const IncomeRun& run, const readers::SheetColumns& chart, Inc
     }
 }
 
-// The voucher of each row: consecutive rows of the same month and 凭证号, up to the first row
-// without a date. first[r] and last[r] are its first and last rows.
+// The voucher of each row: consecutive rows of the same month and 凭证号, up to the last dated
+// row; a row without a date belongs to none and parts the rows around it. first[r] and last[r]
+// are its first and last rows.
 struct Vouchers {
     std::vector<int> first, last;
 };
@@ -281,22 +282,28 @@ Vouchers groupVouchers(const readers::SheetColumns& vouchers) {
     const int rows = vouchers.rows();
     g.first.assign(std::size_t(rows + 2), 0);
     g.last.assign(std::size_t(rows + 2), 0);
-    int start = L::kFirstDataRow, prevMonth = 0, end = L::kFirstDataRow - 1;
-    for (int r = L::kFirstDataRow; r <= rows; ++r) {
+    int start = L::kFirstDataRow, prevMonth = 0;
+    auto close = [&](int end) {
+        for (int k = start; k <= end; ++k) g.last[std::size_t(k)] = end;
+    };
+    const int lastRow = readers::lastDatedRow(vouchers);
+    for (int r = L::kFirstDataRow; r <= lastRow; ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(vouchers, r, &year, &month);
-        if (date == readers::LineDate::End) break;
+        if (date == readers::LineDate::Empty || date == readers::LineDate::Undated) {
+            close(r - 1);
+            start = r + 1;
+            continue;
+        }
         if (date == readers::LineDate::Bad) month = -1;
-        if (r > L::kFirstDataRow &&
-            (month != prevMonth || vouchers.at(r, L::vcNumber) != vouchers.at(r - 1, L::vcNumber))) {
-            for (int k = start; k < r; ++k) g.last[std::size_t(k)] = r - 1;
+        if (r > start && (month != prevMonth || vouchers.at(r, L::vcNumber) != vouchers.at(r - 1, L::vcNumber))) {
+            close(r - 1);
             start = r;
         }
         g.first[std::size_t(r)] = start;
         prevMonth = month;
-        end = r;
     }
-    for (int k = start; k <= end; ++k) g.last[std::size_t(k)] = end;
+    close(lastRow);
     return g;
 }
 

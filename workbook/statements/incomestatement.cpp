@@ -10,6 +10,7 @@
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/readers/vouchers.h"
 #include "workbook/statements/lines.h"
 
 #include <optional>
@@ -117,7 +118,7 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
         IncomeSums sums;
         {
             const readers::SheetColumns chart(*chartSheet, incomeChartColumns(run));
-            const readers::SheetColumns vouchers(*voucherSheet, incomeVoucherColumns());
+            const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, incomeVoucherColumns());
             const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
             sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
         }

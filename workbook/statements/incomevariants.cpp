@@ -321,7 +321,7 @@ Result runIncomeStatementOldFormat() {
         {
             Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
             const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
-            const readers::SheetColumns vouchers(*voucherSheet, voucherColumns(false));
+            const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, voucherColumns(false));
             sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
             longVouchers20 = !isEmptyCell(vouchers.at(20, L::vcDate));
             longVouchers200 = !isEmptyCell(voucherSheet->Cells(200, L::vcDate).Value());
@@ -454,7 +454,7 @@ Result runSmallEnterprise(bool panelItem) {
         IncomeSums sums;
         {
             const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
-            const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(itemMode));
+            const readers::SheetColumns vouchers = readers::voucherColumns(*wb.findSheet(L::kVoucherSheet), voucherColumns(itemMode));
             sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
         }
         showNotices(sums);

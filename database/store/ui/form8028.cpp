@@ -29,7 +29,7 @@ Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
     Label2 = dbstoreui::lineLabel(this, "新建的账套文件将和本软件保存在同一文件夹。", 600, 1100, 8000);
     Frame2 = placed<QGroupBox>(this, 360, 1500, 8200, 2100, QStringLiteral("2、会计制度选择"));
     Option3 = placed<QRadioButton>(Frame2, 240, 360, 7600, 360, QStringLiteral("  小企业会计准则（公司企业类的一般选此项）"));
-    Option4 = placed<QRadioButton>(Frame2, 240, 780, 7600, 360, QStringLiteral("  民间非盈利组织会计制度"));
+    Option4 = placed<QRadioButton>(Frame2, 240, 780, 7600, 360, QStringLiteral("  民间非营利组织会计制度"));
     Option5 = placed<QRadioButton>(Frame2, 240, 1200, 7600, 360, QStringLiteral("  政府会计制度 2019版"));
     Option6 = placed<QRadioButton>(Frame2, 240, 1620, 7600, 360, QStringLiteral("  村集体经济组织会计制度"));
     Option5->setEnabled(false);

@@ -189,14 +189,11 @@ private:
         return errV(ErrorCode::Value);
     }
 
+    // The cells of a range that hold something, in row order (empty cells count for nothing
+    // in any function that walks a range; COUNTIF counts them apart).
     template <class F>
     void each(const Range& r, F&& f) {
-        int lr = 0, lc = 0;
-        ctx_.usedExtent(r.sheet, &lr, &lc);
-        const int r2 = std::min(r.row2, lr), c2 = std::min(r.col2, lc);
-        for (int row = r.row1; row <= r2; ++row)
-            for (int col = r.col1; col <= c2; ++col)
-                if (!f(ctx_.cell(r.sheet, row, col), row, col)) return;
+        ctx_.forEachCell(r, [&](int row, int col, const V& v) { return v.isEmpty() || f(v, row, col); });
     }
 
     Arg nameArg(const Node& node) {
@@ -437,43 +434,51 @@ private:
         if (!range.isRange) return range.value.isError() ? range.value : errV(ErrorCode::Value);
         const V crit = scalar(kid(node, 1));
         const Criteria c(crit, d1904_);
+        const Range& r = range.range;
+        const bool takesEmpty = c.matches(V());
         if (node.fn == Fn::CountIf) {
-            long long n = 0;
-            const Range& r = range.range;
+            long long n = 0, filled = 0;
             each(r, [&](const V& v, int, int) {
+                ++filled;
                 if (c.matches(v)) ++n;
                 return true;
             });
-            // Cells beyond the used part are empty; count them when the criterion takes empties.
-            if (c.matches(V())) {
-                int lr = 0, lc = 0;
-                ctx_.usedExtent(r.sheet, &lr, &lc);
-                const long long all = static_cast<long long>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1);
-                const long long used = static_cast<long long>(std::max(0, std::min(r.row2, lr) - r.row1 + 1)) *
-                                       std::max(0, std::min(r.col2, lc) - r.col1 + 1);
-                n += all - used;
-            }
+            // the empty cells, when the criterion takes them
+            if (takesEmpty) n += static_cast<long long>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) - filled;
             return V::number(static_cast<double>(n));
         }
-        Range sumRange = range.range;
+        Range sumRange = r;
         if (node.nkids == 3 && p_.nodes[kid(node, 2)].op != Op::Missing) {
             const Arg s = arg(kid(node, 2));
             if (!s.isRange) return s.value.isError() ? s.value : errV(ErrorCode::Value);
             sumRange = s.range;
         }
+        // The sum range takes the criteria range's size from its own first cell.
+        const int dr = sumRange.row1 - r.row1, dc = sumRange.col1 - r.col1;
+        sumRange.row2 = std::min(r.row2 + dr, kMaxRows);
+        sumRange.col2 = std::min(r.col2 + dc, kMaxCols);
+        const bool sameCells = dr == 0 && dc == 0 && sumRange.sheet == r.sheet;
         double sum = 0;
         V error;
         bool failed = false;
-        const int dr = sumRange.row1 - range.range.row1, dc = sumRange.col1 - range.range.col1;
-        each(range.range, [&](const V& v, int row, int col) {
-            if (!c.matches(v)) return true;
-            const int sr = row + dr, sc = col + dc;
-            if (sr > kMaxRows || sc > kMaxCols) return true;
-            const V s = (dr == 0 && dc == 0 && sumRange.sheet == range.range.sheet) ? v : cell(sumRange.sheet, sr, sc);
+        auto add = [&](const V& s) {
             if (s.isNumber()) sum += s.asNumber();
             else if (s.isError()) { error = s; failed = true; return false; }
             return true;
-        });
+        };
+        if (takesEmpty) {
+            // Only filled sum cells add anything; their criteria cells may be empty.
+            each(sumRange, [&](const V& s, int row, int col) {
+                return !c.matches(sameCells ? s : cell(r.sheet, row - dr, col - dc)) || add(s);
+            });
+        } else {
+            each(r, [&](const V& v, int row, int col) {
+                if (!c.matches(v)) return true;
+                const int sr = row + dr, sc = col + dc;
+                if (sr > kMaxRows || sc > kMaxCols) return true;
+                return add(sameCells ? v : cell(sumRange.sheet, sr, sc));
+            });
+        }
         return failed ? error : checked(sum);
     }
 
@@ -555,22 +560,20 @@ private:
             else if (!boolean(scalar(k), approx, e)) return e;
         }
         if (key.isEmpty()) return errV(ErrorCode::NA);
-        int lr = 0, lc = 0;
-        ctx_.usedExtent(r.sheet, &lr, &lc);
-        const int last = std::min(r.row2, lr);
         const bool wild = !approx && key.isText() && hasWildcard(key.asText());
         int found = -1;
-        for (int row = r.row1; row <= last; ++row) {
-            const V v = cell(r.sheet, row, r.col1);
+        // an empty cell never matches a key that is not empty
+        each(Range{r.sheet, r.row1, r.col1, r.row2, r.col1}, [&](const V& v, int row, int) {
             if (!approx) {
                 const bool hit = wild ? (v.isText() && wildcardMatch(key.asText(), v.asText()))
                                       : (v.type() == key.type() && compareValues(v, key) == 0);
-                if (hit) { found = row; break; }
+                if (hit) { found = row; return false; }
             } else if (v.type() == key.type()) {
-                if (compareValues(v, key) <= 0) found = row;
-                else break;
+                if (compareValues(v, key) > 0) return false;
+                found = row;
             }
-        }
+            return true;
+        });
         if (found < 0) return errV(ErrorCode::NA);
         return cell(r.sheet, found, r.col1 + static_cast<int>(colD) - 1);
     }

@@ -761,6 +761,15 @@ Range resolveRef(const Ref& ref, const CellPos& at, EvalContext& ctx) {
     return r;
 }
 
+void EvalContext::forEachCell(const Range& r, const std::function<bool(int, int, const CellValue&)>& f) {
+    int lr = 0, lc = 0;
+    usedExtent(r.sheet, &lr, &lc);
+    const int r2 = std::min(r.row2, lr), c2 = std::min(r.col2, lc);
+    for (int row = r.row1; row <= r2; ++row)
+        for (int col = r.col1; col <= c2; ++col)
+            if (!f(row, col, cell(r.sheet, row, col))) return;
+}
+
 double EvalContext::today() {
     const QDate d = QDate::currentDate();
     double s = 0;

@@ -44,8 +44,8 @@
 // calls your store callback with each result in order. Your EvalContext::cell must return the
 // stored value of a formula cell (not evaluate it again), which is what makes the order work.
 //
-// Ranges are read through EvalContext::usedExtent, so A:A or R2C1:R5000C15 costs only the used
-// part of the sheet.
+// Ranges are read through EvalContext::forEachCell, so A:A or R2C1:R5000C15 costs only the cells
+// the sheet stores there.
 
 #include "platform/sheet/formula/cellvalue.h"
 
@@ -109,6 +109,12 @@ public:
     virtual int findSheet(const QString& name) = 0;
     // Last row and column that hold anything on the sheet (0, 0 for an empty sheet).
     virtual void usedExtent(int sheet, int* lastRow, int* lastCol) = 0;
+    // Calls f(row, col, value) for the cells of `r` row by row, left to right, until f returns
+    // false. Every cell that holds a value must be visited; empty cells may be left out, and a
+    // context that keeps its cells in order should leave them out, so that a range costs only
+    // its stored cells (SUM(A2:XFD1048576) over a nearly empty sheet). The default visits every
+    // position up to the used extent.
+    virtual void forEachCell(const Range& r, const std::function<bool(int row, int col, const CellValue& v)>& f);
     // A defined name: the sheet-scoped name of `sheet` first, then the workbook name. The returned
     // formula (e.g. =科目设置表!R2C1:R5000C15) must stay alive during the evaluation.
     virtual const Formula* definedName(const QString& name, int sheet) { return nullptr; }

@@ -133,6 +133,7 @@ private:
             int q = p;
             while (q < n_ && isIdentChar(s_[q])) ++q;
             if (q < n_ && s_[q] == u'(') { fail(p, QStringLiteral("工作表名后不能跟函数")); return -1; }
+            if (!plainName(p, q)) return -1;
             Token t;
             t.type = Token::Type::Name;
             t.start = start;
@@ -200,10 +201,21 @@ private:
             t.type = Token::Type::Bool;
             t.num = isTrue ? 1 : 0;
         } else {
+            if (!plainName(i, q)) return -1;
             t.type = Token::Type::Name;
         }
         out_->push_back(std::move(t));
         return q;
+    }
+
+    // A name must not read as a reference in the other notation (C, R2C3 written in A1; A1
+    // written in R1C1): no such name can be defined, and the formula's text in the other
+    // notation would read a cell instead.
+    bool plainName(int p, int q) {
+        Ref r;
+        if ((nt_ == Notation::A1 ? rcRef(p, &r) : a1Ref(p, &r)) != q) return true;
+        fail(p, QStringLiteral("名称“%1”会被读作单元格引用").arg(s_.mid(p, q - p)));
+        return false;
     }
 
     // A reference at p (after an optional sheet prefix starting at start). Returns the end, or

@@ -5,6 +5,7 @@
 #include "app/core/settingsrows.h"
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/xlsx.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
 
@@ -240,17 +241,36 @@ TEST_F(Core, CopyTemplateSheet) {
     EXPECT_EQ(layout::CopyTemplateSheet(*wb, QStringLiteral("利润表模板01"), QStringLiteral("利润表")), nullptr);
 }
 
+// The start window lists workbooks that hold 凭证表 (judged by their sheet names alone) and
+// database files; an exported print ledger, a damaged or old binary file and an unfinished save
+// are no account sets.
 TEST_F(Core, AccountSetFileList) {
     ScratchDir dir;
-    for (const char* n : {"b账套.xlsm", "a账套.xlsx", "老账套.xls", "示例账套.mdb", "说明.txt", "x.mdb.xlsx", "半成品.xlsm.part"}) {
+    auto workbook = [&](const char* name, const QStringList& sheets) {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Add();
+        wb->Sheets(1)->setName(sheets.first());
+        for (int i = 1; i < sheets.size(); ++i) wb->addSheet(sheets[i], nullptr, wb->Sheets(i));
+        wb->SaveAs(dir.file(QString::fromUtf8(name)));
+    };
+    workbook("b账套.xlsm", {QStringLiteral("首页"), layout::kVoucherSheet, layout::kChartSheet});
+    workbook("a账套.xlsx", {layout::kVoucherSheet});
+    workbook("x.mdb.xlsx", {layout::kVoucherSheet});
+    workbook("03打印用明细账20250301.xlsm", {QStringLiteral("目录"), QStringLiteral("明细账")});
+    workbook("半成品.xlsm", {layout::kVoucherSheet});
+    ASSERT_TRUE(QFile::rename(dir.file(QStringLiteral("半成品.xlsm")), dir.file(QStringLiteral("半成品.xlsm.part"))));
+    for (const char* n : {"老账套.xls", "坏的.xlsx", "示例账套.mdb", "说明.txt"}) {
         QFile f(dir.file(QString::fromUtf8(n)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
     }
     const QStringList files = app::listAccountSetFiles(dir.path());
     EXPECT_EQ(files, (QStringList{QStringLiteral("a账套.xlsx"), QStringLiteral("b账套.xlsm"), QStringLiteral("x.mdb.xlsx"),
-                                  QStringLiteral("老账套.xls"), QStringLiteral("示例账套.mdb")}));
+                                  QStringLiteral("示例账套.mdb")}));
     EXPECT_TRUE(app::isDatabaseChoice(QStringLiteral("x.mdb.xlsx")));
     EXPECT_FALSE(app::isDatabaseChoice(QStringLiteral("a账套.xlsx")));
+    EXPECT_EQ(sheet::xlsx::sheetNames(dir.file(QStringLiteral("b账套.xlsm"))),
+              (QStringList{QStringLiteral("首页"), layout::kVoucherSheet, layout::kChartSheet}));
     ScratchDir empty;
     EXPECT_TRUE(app::listAccountSetFiles(empty.path()).isEmpty());
 }

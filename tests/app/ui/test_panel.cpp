@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace zt::test;
 
 namespace {
@@ -460,7 +462,6 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     }
     EXPECT_EQ(p.Command15->width(), ui::twips(2580));
     EXPECT_EQ(p.Command15->text(), QStringLiteral("报    表    导   出"));
-    EXPECT_EQ(p.Command13->x(), ui::twips(3360)) << "set by the 10 branch and left there";
     EXPECT_EQ(p.Command20->text(), QStringLiteral("自动设置现金流量"));
     EXPECT_EQ(p.Command20->pos(), QPoint(ui::twips(6080), ui::twips(3540)));
     // the hidden button's handler still reaches its command
@@ -470,6 +471,63 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     EXPECT_EQ(detailRuns, 1);
     EXPECT_EQ(p.Command16->text(), QStringLiteral("收支明细表"));
     app::panelHooks().incomeDetail = nullptr;
+}
+
+// Account sets of different systems opened one after another in one session, the report
+// page selected while it is already up (as the panel comes back after the start window):
+// each time the page is exactly what a fresh panel lays out for that system.
+TEST_F(Panel, ReportPageOfEachSystemWhateverWasOpenBefore) {
+    sheet::Workbook* wb = newAccountSet();
+    Form9000& p = panelWith(wb);
+    struct Look {
+        bool shown;
+        QRect geometry;
+        QString caption;
+        bool operator==(const Look&) const = default;
+    };
+    const char* names[] = {"Label4", "Label9", "Label10", "Label11", "Label12", "Label13", "Label84", "Image3",
+                           "Command1", "Command2", "Command4", "Command6", "Command8", "Command9", "Command10",
+                           "Command12", "Command13", "Command14", "Command15", "Command16", "Command17", "Command19",
+                           "Command20", "Command22", "Command25", "Label36", "Label37"};
+    auto lookOf = [&names](const Form9000& f) {
+        std::map<std::string, Look> out;
+        for (const char* n : names) {
+            QWidget* w = f.control(QString::fromLatin1(n));
+            out[n] = {!w->isHidden(), w->geometry(), w->property("text").toString()};
+        }
+        return out;
+    };
+    auto setSystem = [&](int system) {
+        app::settings::setSetting(*wb, app::settings::AccountingSystem, system == 0 ? QString() : QString::number(system));
+        app::AttachSpreadsheet();
+    };
+    std::map<int, std::map<std::string, Look>> fresh;
+    for (int system : {0, 10, 20, 30}) {
+        setSystem(system);
+        Form9000 clean;
+        clean.Label6_Click();
+        fresh[system] = lookOf(clean);
+    }
+    // every system after every other, the tab clicked again without leaving the page
+    for (int system : {0, 10, 0, 20, 0, 30, 10, 20, 30, 10, 30, 20, 10, 0}) {
+        SCOPED_TRACE(system);
+        setSystem(system);
+        p.Label6_Click();
+        const auto now = lookOf(p);
+        for (const auto& [name, look] : fresh[system]) {
+            const Look& got = now.at(name);
+            EXPECT_EQ(got.shown, look.shown) << name;
+            EXPECT_EQ(got.geometry, look.geometry) << name;
+            EXPECT_EQ(got.caption, look.caption) << name;
+        }
+    }
+    // what the issue saw: the sample's page after a non-profit and a government set
+    EXPECT_EQ(p.Command10->text(), QStringLiteral("原制度格式"));
+    EXPECT_EQ(p.Command13->x(), ui::twips(4720));
+    EXPECT_EQ(p.Label10->text(), QStringLiteral("利  润  表"));
+    EXPECT_EQ(p.Label11->text(), QStringLiteral("现金流量表"));
+    EXPECT_EQ(p.Command15->text(), QStringLiteral("报表导出"));
+    EXPECT_EQ(p.Command15->geometry(), QRect(ui::twips(3360), ui::twips(3540), ui::twips(1200), ui::twips(300)));
 }
 
 TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
@@ -713,6 +771,33 @@ TEST_F(Panel, FoldUpAndRestoreThroughTheFloatingButton) {
     EXPECT_TRUE(p.windowState() & Qt::WindowMinimized);
     button.Form_Click();   // minimised: restored
     EXPECT_FALSE(p.windowState() & Qt::WindowMinimized);
+}
+
+// A window the panel made way for (the data check, the protection window) stays above the
+// sheet windows while open, and the floating button brings it back, minimised or not;
+// once it is closed the button brings the panel again.
+TEST_F(Panel, FloatingButtonBringsBackTheWindowStandingInForThePanel) {
+    Form9000& p = panelWith(newAccountSet());
+    struct StandIn : ui::Form {
+        StandIn() : ui::Form(QStringLiteral("StandIn")) { setStandsInForPanel(true); }
+    };
+    auto* standIn = new StandIn;
+    ui::detail::registerInstance(typeid(StandIn), standIn);
+    standIn->load();
+    EXPECT_TRUE(standIn->windowFlags() & Qt::WindowStaysOnTopHint);
+    p.Hide();
+    standIn->Show();
+    Form9001& button = ui::form<Form9001>();
+    button.Show();
+    standIn->setWindowState(Qt::WindowMinimized);
+    button.Form_Click();
+    EXPECT_FALSE(standIn->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(standIn->isVisible());
+    EXPECT_FALSE(p.isVisible()) << "the window in the panel's place comes back, not the panel";
+    EXPECT_TRUE(standIn->windowFlags() & Qt::WindowStaysOnTopHint) << "still above the sheet windows";
+    standIn->Unload();
+    button.Form_Click();
+    EXPECT_TRUE(p.isVisible());
 }
 
 TEST_F(Panel, FloatingButtonPlacedFromTheSettingsRows) {

@@ -84,7 +84,8 @@ TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
 }
 
 TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
-    for (const char* n : {"甲.xlsm", "乙.mdb"}) {
+    ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/01reruzirizedudo2010.xlsm"), home.file(QStringLiteral("甲.xlsm"))));
+    for (const char* n : {"乙.mdb", "03打印用明细账.xlsm"}) {   // the second holds no 凭证表
         QFile f(home.file(QString::fromUtf8(n)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -101,6 +102,28 @@ TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
     EXPECT_EQ(start.Command5->text(), QStringLiteral("示例账套下载"));
     start.Command5_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示，当前文件夹中已有示例账套，不需要再下载，本过程将结束。"));
+}
+
+// The start window takes the keyboard in its file list, on the first file; Tab goes round the
+// list and the three buttons under it and never reaches the buttons beyond the window's edge.
+TEST_F(Windows, StartWindowFocusStartsInTheListAndTabSkipsWhatIsOutOfSight) {
+    ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), home.file(QStringLiteral("示例账套.xlsx"))));
+    Form9002& start = ui::form<Form9002>();
+    start.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&start));
+    EXPECT_EQ(QApplication::focusWidget(), start.List1);
+    ASSERT_NE(start.List1->currentItem(), nullptr);
+    EXPECT_EQ(start.List1->currentItem()->text(), QStringLiteral("示例账套.xlsx"));
+    QStringList visited;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command5"),
+                                    QStringLiteral("List1"), QStringLiteral("Command1")}));
+    EXPECT_EQ(start.Command3->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(start.Command4->focusPolicy(), Qt::NoFocus);
+    start.Hide();
 }
 
 TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
@@ -185,15 +208,18 @@ TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
     saveIntoHome(app::spreadsheetApplication().Add(), QStringLiteral("别的表.xlsx"));
     Form9002& start = ui::form<Form9002>();
     start.Form_Load();
-
-    ASSERT_TRUE(start.selectFile(QStringLiteral("坏文件.xlsx")));
-    start.Command1_Click();
+    // neither is listed as an account set; opened all the same (as a stored path would be),
+    // each failure says why and comes back to the start window
+    EXPECT_FALSE(start.selectFile(QStringLiteral("坏文件.xlsx")));
+    EXPECT_FALSE(start.selectFile(QStringLiteral("别的表.xlsx")));
+    start.Hide();
+    app::openWorkbookAccountSet(home.file(QStringLiteral("坏文件.xlsx")), app::OpeningKind::StartWindow);
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("文件未能正确打开")));
     EXPECT_TRUE(start.isVisible());
     EXPECT_EQ(ended, 0);
 
-    ASSERT_TRUE(start.selectFile(QStringLiteral("别的表.xlsx")));
-    start.Command1_Click();
+    start.Hide();
+    app::openWorkbookAccountSet(home.file(QStringLiteral("别的表.xlsx")), app::OpeningKind::StartWindow);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有工作表“凭证表”")));
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
     EXPECT_TRUE(start.isVisible());

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <iostream>
 
 using namespace store;
@@ -50,6 +51,74 @@ void rawSql(const QString& path, const QString& sql) {
     sqlite3_close(h);
 }
 
+using Operation = std::function<void(const QString&)>;
+
+// Every operation that opens an existing account set.
+const std::vector<std::pair<const char*, Operation>>& operations() {
+    static const std::vector<std::pair<const char*, Operation>> list = {
+        {"settings", [](const QString& p) { AccountSetSettings s; LoadAccountSetSettings(p, s); }},
+        {"signatories", [](const QString& p) { saveSignatories(p, SignatoryValues{}); }},
+        {"full names", [](const QString& p) { RebuildAccountFullNames(p); }},
+        {"widening", [](const QString& p) { widenAccountCodeLevel(p, QStringLiteral("422222"), 2); }},
+        {"seeding", [](const QString& p) { seedAccountSet(p, 1); }},
+        {"categories", [](const QString& p) { AuxCategoryList l; LoadAuxCategoryList(p, l); }},
+        {"open", [](const QString& p) {
+             QString problem;
+             if (OpenAccountSetDatabase(QFileInfo(p).path(), QFileInfo(p).fileName(), &problem).isEmpty())
+                 throw db::Error(problem);
+         }},
+    };
+    return list;
+}
+
+// Copies `source` (or a new file when empty) to `path` and runs `sql` on the copy in WAL
+// mode, leaving what it wrote in a -wal file beside it, with or without its -shm index, as
+// a program killed while writing leaves it.
+void leaveInWal(const QString& source, const QString& path, const QString& sql, bool withIndex) {
+    zt::test::ScratchDir work;
+    const QString file = work.file(QStringLiteral("work.db"));
+    if (!source.isEmpty()) {
+        ASSERT_TRUE(QFile::copy(source, file));
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+    char* error = nullptr;
+    const QByteArray text = ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" + sql).toUtf8();
+    EXPECT_EQ(sqlite3_exec(h, text.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (withIndex || QLatin1String(suffix) != QLatin1String("-shm")) {
+            EXPECT_TRUE(QFile::copy(file + QLatin1String(suffix), path + QLatin1String(suffix))) << suffix;
+        }
+    }
+    sqlite3_close(h);
+}
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> folderBytes(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& f : filesIn(folder)) out[f] = readBytes(QDir(folder).filePath(f));
+    return out;
+}
+
+// Every operation refuses the file with a message naming it and holding `needle`, and
+// leaves its folder as it was, every file's bytes included.
+void expectRefusedWithoutWriting(const QString& path, const QString& needle) {
+    const QString folder = QFileInfo(path).path();
+    const std::map<QString, QByteArray> before = folderBytes(folder);
+    for (const auto& [what, operation] : operations()) {
+        SCOPED_TRACE(what);
+        try {
+            operation(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(needle)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+        }
+        EXPECT_TRUE(folderBytes(folder) == before) << "the folder changed: " << filesIn(folder).join(u' ').toStdString();
+    }
+}
+
 QString dbtool() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool")); }
 
 } // namespace
@@ -67,6 +136,13 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
     };
     QByteArray damaged("SQLite format 3\0", 16);
     damaged.append(QByteArray(8176, '\x33'));
+    // another program's file whose header asks for a log by its read version only
+    const QString foreign = dir.file(QStringLiteral("别人.db"));
+    rawSql(foreign, QStringLiteral("CREATE TABLE x(a, b);"));
+    QByteArray halfWal = readBytes(foreign);
+    QFile::remove(foreign);
+    halfWal[18] = 0;
+    halfWal[19] = 2;
     const Case cases[] = {
         {"他库", {}, {}, QStringLiteral("缺少数据表")},
         {"文本序号", QStringLiteral("UPDATE 账套基础信息表 SET 序号='第'||序号 WHERE 序号<5;"), {}, QStringLiteral("序号“第1”")},
@@ -77,20 +153,7 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
         {"缺表", QStringLiteral("DROP TABLE 常用摘要表;"), {}, QStringLiteral("缺少数据表“常用摘要表”")},
         {"缺列", QStringLiteral("ALTER TABLE 账套基础信息表 DROP COLUMN 备注;"), {}, QStringLiteral("缺少列“备注”")},
         {"损坏", {}, damaged, QStringLiteral("损坏")},
-    };
-    using Operation = std::function<void(const QString&)>;
-    const std::pair<const char*, Operation> operations[] = {
-        {"settings", [](const QString& p) { AccountSetSettings s; LoadAccountSetSettings(p, s); }},
-        {"signatories", [](const QString& p) { saveSignatories(p, SignatoryValues{}); }},
-        {"full names", [](const QString& p) { RebuildAccountFullNames(p); }},
-        {"widening", [](const QString& p) { widenAccountCodeLevel(p, QStringLiteral("422222"), 2); }},
-        {"seeding", [](const QString& p) { seedAccountSet(p, 1); }},
-        {"categories", [](const QString& p) { AuxCategoryList l; LoadAuxCategoryList(p, l); }},
-        {"open", [](const QString& p) {
-             QString problem;
-             if (OpenAccountSetDatabase(QFileInfo(p).path(), QFileInfo(p).fileName(), &problem).isEmpty())
-                 throw db::Error(problem);
-         }},
+        {"读版本日志", {}, halfWal, QStringLiteral("缺少数据表")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,20 +168,7 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
             ASSERT_TRUE(QFile::copy(whole, path));
             rawSql(path, c.sql);
         }
-        const QByteArray before = readBytes(path);
-        const QStringList filesBefore = filesIn(dir.path());
-        for (const auto& [what, operation] : operations) {
-            SCOPED_TRACE(what);
-            try {
-                operation(path);
-                ADD_FAILURE() << "accepted";
-            } catch (const db::Error& e) {
-                EXPECT_TRUE(e.message().contains(c.needle)) << e.message().toStdString();
-                EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
-            }
-            EXPECT_EQ(readBytes(path), before);
-            EXPECT_EQ(filesIn(dir.path()), filesBefore);
-        }
+        expectRefusedWithoutWriting(path, c.needle);
     }
 
     // The same account set written by another program in rollback mode is ours: read, and
@@ -130,6 +180,45 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
     LoadAccountSetSettings(rollback, s);
     EXPECT_EQ(s.unitName, QStringLiteral("回滚公司"));
     EXPECT_EQ(storetest::scalar(rollback, QStringLiteral("PRAGMA journal_mode")), db::Variant("wal"));
+}
+
+// A WAL file is judged with what its -wal holds, and a refused one leaves its folder as it
+// was: no -shm index appears beside it and neither file changes.
+TEST(ForeignFiles, WalFilesAreJudgedWithTheirLogAndRefusedWithoutWriting) {
+    zt::test::ScratchDir dir;
+    const QString whole = accountSetFilePath(dir.path(), QStringLiteral("原样"));
+    createAccountSet(whole, 1);
+    const struct {
+        const char* name;
+        bool ours;        // start from a whole account set
+        QString sql;
+        QString needle;
+    } cases[] = {
+        {"他库", false, QStringLiteral("CREATE TABLE x(a, b); INSERT INTO x VALUES (1, 'q');"), QStringLiteral("缺少数据表")},
+        // whole in the main file; the table goes in the log only
+        {"日志缺表", true, QStringLiteral("DROP TABLE 常用摘要表;"), QStringLiteral("缺少数据表“常用摘要表”")},
+    };
+    for (const auto& c : cases) {
+        for (const bool withIndex : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withIndex ? " with -shm" : " without -shm"));
+            zt::test::ScratchDir folder;
+            const QString path = folder.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
+            leaveInWal(c.ours ? whole : QString(), path, c.sql, withIndex);
+            ASSERT_EQ(filesIn(folder.path()).size(), withIndex ? 3 : 2) << filesIn(folder.path()).join(u' ').toStdString();
+            expectRefusedWithoutWriting(path, c.needle);
+        }
+    }
+
+    // An account set of ours whose last change is in its log only is read with that change.
+    for (const bool withIndex : {false, true}) {
+        SCOPED_TRACE(withIndex ? "with -shm" : "without -shm");
+        zt::test::ScratchDir folder;
+        const QString path = folder.file(QStringLiteral("中断.mdb"));
+        leaveInWal(whole, path, QStringLiteral("UPDATE 账套基础信息表 SET 参数='日志公司' WHERE 序号=1;"), withIndex);
+        AccountSetSettings s;
+        LoadAccountSetSettings(path, s);
+        EXPECT_EQ(s.unitName, QStringLiteral("日志公司"));
+    }
 }
 
 TEST(AccountSetCreation, NeverThroughASymbolicLink) {

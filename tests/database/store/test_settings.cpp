@@ -96,6 +96,9 @@ TEST(SettingsLoader, ReadsByNumberNotByStoredOrder) {
         }
         // A repeated number: the first stored row counts.
         c.execute("INSERT INTO 账套基础信息表 (序号, 参数) VALUES (1, '重复')");
+        // numbers no setting has, far beyond any whole number the loader counts in
+        for (const double n : {-5e18, 5e18, 1e300, -1e300, 4294967297.0, 1.5})
+            c.execute("INSERT INTO 账套基础信息表 (序号, 参数) VALUES (?, '别处')", {Variant(n)});
         tx.commit();
     }
     AccountSetSettings s;
@@ -103,6 +106,7 @@ TEST(SettingsLoader, ReadsByNumberNotByStoredOrder) {
     EXPECT_EQ(s.unitName, QStringLiteral("倒序公司"));
     EXPECT_EQ(s.accountingSystem, 10);
     EXPECT_EQ(s.voucherWord, QStringLiteral("收-"));
+    EXPECT_EQ(s.reportSigners[0], kSix);
 }
 
 TEST(SettingsLoader, TooFewRowsKeepFieldsButRebuildTables) {
@@ -156,6 +160,37 @@ TEST(SettingsLoader, VoucherSpan) {
     EXPECT_EQ(t.lastVoucherMonth, 4);
     EXPECT_FALSE(t.reportYearSet);
     EXPECT_EQ(t.reportYear, 0);
+}
+
+// A year or month of 凭证表 that is no whole number stops the load with the file's message
+// instead of an error the callers never expect.
+TEST(SettingsLoader, VoucherYearsThatAreNoNumbersStopTheLoad) {
+    const struct {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"UPDATE 凭证表 SET 年='二〇二五' WHERE 凭证行号=1", "年“二〇二五”"},
+        {"UPDATE 凭证表 SET 年=1e300 WHERE 凭证行号=1", "年“1E+300”"},
+        {"UPDATE 凭证表 SET 月='三月'", "月“三月”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        AccountSetFile f(1);
+        {
+            db::Connection conn(f.path);
+            for (int line = 1; line <= 2; ++line)
+                storetest::addVoucherLine(conn, store::kVoucherTable, "2023-3-1", line, "x", "1001", "库存现金", 1, 0, 2023, 3, line);
+            conn.execute(QString::fromUtf8(c.sql));
+        }
+        AccountSetSettings s;
+        try {
+            LoadAccountSetSettings(f.path, s, kToday);
+            ADD_FAILURE() << "loaded";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shown))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("测试账套.mdb"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST(SettingsLoader, Failures) {

@@ -150,6 +150,32 @@ TEST_F(CalcTest, FilledDownBandColumn) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ws->Cells(3 + i, 21).Value2(), CellValue::number(after[i])) << i;
 }
 
+// Neighbouring formulas of a column share one parse when the lower is the upper filled down;
+// anything else, row numbers too long to be rows among them, is parsed on its own.
+TEST_F(CalcTest, NeighbouringFormulasShareAParseOnlyWhenFilledDown) {
+    for (int r = 1; r <= 4; ++r) ws->Cells(r, 2).setValue(10.0 * r);
+    const struct {
+        const char* upper;
+        const char* lower;
+        CellValue upperValue, lowerValue;
+    } cases[] = {
+        {"=B1*2", "=B2*2", CellValue::number(20), CellValue::number(40)},
+        {"=B1*2", "=B4*2", CellValue::number(20), CellValue::number(80)},
+        {"=$B$3+B1", "=$B$3+B2", CellValue::number(40), CellValue::number(50)},
+        {"=$B$3", "=$B$4", CellValue::number(30), CellValue::number(40)},
+        // digits far past any row: names, not references, and never summed into a row
+        {"=O77777777777777777777", "=O77777777777777777778", CellValue::error(ErrorCode::Name), CellValue::error(ErrorCode::Name)},
+        {"=B99999999", "=B100000000", CellValue::error(ErrorCode::Name), CellValue::error(ErrorCode::Name)},
+    };
+    for (const auto& c : cases) {
+        ws->Cells(1, 4).setFormula(QString::fromLatin1(c.upper));
+        ws->Cells(2, 4).setFormula(QString::fromLatin1(c.lower));
+        wb->Calculate();
+        EXPECT_EQ(ws->Cells(1, 4).Value2(), c.upperValue) << c.upper;
+        EXPECT_EQ(ws->Cells(2, 4).Value2(), c.lowerValue) << c.lower;
+    }
+}
+
 TEST_F(CalcTest, DateFormulasGiveTheCellADateFormat) {
     ws->RangeA1("A1").setFormula(QStringLiteral("=DATE(2024,14,1)"));
     EXPECT_EQ(ws->RangeA1("A1").Text(), QStringLiteral("2025/2/1"));

@@ -92,13 +92,14 @@ Parts commentsBook(const std::vector<QByteArray>& authorIds) {
     return p;
 }
 
-// Sheet1 with `refs` table parts that all point at one table of `columns` columns.
-Parts sharedTableBook(int refs, int columns) {
+// Sheet1 with `refs` table parts that all point at one table of `columns` columns, through
+// a relationship each or all through the first.
+Parts sharedTableBook(int refs, int columns, bool oneId = false) {
     QByteArray body = "<sheetData/><tableParts count=\"" + QByteArray::number(refs) + "\">";
     std::vector<std::pair<QByteArray, QByteArray>> r;
     for (int i = 1; i <= refs; ++i) {
-        body += "<tablePart r:id=\"rId" + QByteArray::number(i) + "\"/>";
-        r.push_back({"table", "../tables/table1.xml"});
+        body += "<tablePart r:id=\"rId" + QByteArray::number(oneId ? 1 : i) + "\"/>";
+        if (i == 1 || !oneId) r.push_back({"table", "../tables/table1.xml"});
     }
     body += "</tableParts>";
     Parts p = oneSheet(body);
@@ -201,6 +202,13 @@ const Case kCases[] = {
          ASSERT_EQ(wb.Sheets(1)->ListObjects().size(), 1u);
          EXPECT_EQ(wb.Sheets(1)->ListObjects()[0].columns.size(), 20000);
      }},
+    {"one table named twice by one id", [] { return sharedTableBook(2, 2, true); }, nullptr,
+     [](Workbook& wb) {
+         checkSavedToo(wb, [](Workbook& b) {
+             ASSERT_EQ(b.Sheets(1)->ListObjects().size(), 1u);
+             EXPECT_EQ(b.Sheets(1)->ListObjects()[0].name, QStringLiteral("表1"));
+         });
+     }},
     {"many sheets sharing one part", [] { return sharedSheetBook(2000); }, "指向同一个部件"},
     {"more shared strings than allowed", [] {
          QByteArray s;
@@ -271,6 +279,21 @@ const Case kCases[] = {
          EXPECT_EQ(ws->cells.row(20)->cells.size(), std::size_t(kMaxCols));
          EXPECT_EQ(ws->Cells(20, 1).Value2(), CellValue::number(1));
          EXPECT_EQ(ws->Cells(7, kMaxCols).Value2(), CellValue::number(kMaxCols));
+     }},
+
+    {"sums over the whole sheet of a nearly empty sheet", [] {
+         QByteArray row1 = "<row r=\"1\">" + cells({{"A1", "1"}});
+         for (const char* c : {"B", "C", "D", "E", "F", "G", "H", "I"})
+             row1 += QByteArray("<c r=\"") + c + "1\"><f>SUM(A2:XFD1048576)</f><v>0</v></c>";
+         return oneSheet("<sheetData>" + row1 + "</row><row r=\"1048576\">" + cells({{"XFD1048576", "2"}}) + "</row></sheetData>"); },
+     nullptr,
+     [](Workbook& wb) {
+         Worksheet* ws = wb.Sheets(1);
+         ws->Cells(1, 1).setValue(5.0);
+         wb.Calculate();
+         for (int c = 2; c <= 9; ++c) EXPECT_EQ(ws->Cells(1, c).Value2(), CellValue::number(2)) << c;
+         ws->Cells(kMaxRows, kMaxCols).setValue(7.0);
+         EXPECT_EQ(ws->Cells(1, 9).Value2(), CellValue::number(7));
      }},
 
     // read as other programs read

@@ -3,6 +3,7 @@
 
 #include "fixtures.h"
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/sheetdelegate.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetview.h"
@@ -15,13 +16,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -351,6 +357,114 @@ TEST_F(WindowTest, UndoCopyPasteAndDelete) {
     EXPECT_TRUE(vouchers->Cells(30, 4).Value2().isEmpty());
 }
 
+// F2 and a double click edit the cell's text in place, the cursor after its end: what is typed
+// is added to the text, not put in its place.
+TEST_F(WindowTest, F2AndDoubleClickEditInPlaceWithTheCursorAtTheEnd) {
+    SheetView* v = window->view();
+    window->show();   // a double click needs the cell on screen
+    QApplication::processEvents();
+    for (const bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double click" : "F2");
+        v->setCurrentIndex(cell(3, 3));
+        if (doubleClick) {
+            const QPoint at = v->visualRect(cell(3, 3)).center();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            QTest::keyClick(v, Qt::Key_F2);
+        }
+        auto* editor = v->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), vouchers->Cells(3, 3).Text());
+        EXPECT_FALSE(editor->hasSelectedText());
+        EXPECT_EQ(editor->cursorPosition(), editor->text().size());
+        QTest::keyClicks(editor, QStringLiteral("1"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(vouchers->Cells(3, 3).Value2(), CellValue::text(QStringLiteral("提取现金11")));
+    window->hide();
+}
+
+// 剪切 (Ctrl+X) then a paste moves the block: the text lands and the cut cells are cleared, one
+// step for Ctrl+Z; 重做 (Ctrl+Y) does again what Ctrl+Z took back, and a new edit ends it.
+TEST_F(WindowTest, CutMovesTheBlockAndRedoDoesAgainWhatUndoTookBack) {
+    SheetView* v = window->view();
+    SheetTableModel* m = v->sheetModel();
+    v->setFocus();
+    vouchers->RangeA1(QStringLiteral("C3:D3")).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(v, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("提取现金\t6602\n"));
+    EXPECT_EQ(vouchers->Cells(3, 3).Text(), QStringLiteral("提取现金")) << "cut cells stay until the paste";
+    vouchers->Cells(30, 3).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(vouchers->Cells(30, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_EQ(vouchers->Cells(30, 4).Text(), QStringLiteral("6602"));
+    EXPECT_TRUE(vouchers->Cells(3, 3).Value2().isEmpty());
+    EXPECT_TRUE(vouchers->Cells(3, 4).Value2().isEmpty());
+    // a second paste is a copy: the cut is used up
+    vouchers->Cells(40, 3).Select();
+    window->syncFromWorkbook();
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(vouchers->Cells(40, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_EQ(vouchers->Cells(30, 3).Text(), QStringLiteral("提取现金"));
+
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);   // the copy
+    EXPECT_TRUE(vouchers->Cells(40, 3).Value2().isEmpty());
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);   // the move, both halves at once
+    EXPECT_EQ(vouchers->Cells(3, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_EQ(vouchers->Cells(3, 4).Text(), QStringLiteral("6602"));
+    EXPECT_TRUE(vouchers->Cells(30, 3).Value2().isEmpty());
+    QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);   // the move again
+    EXPECT_TRUE(vouchers->Cells(3, 3).Value2().isEmpty());
+    EXPECT_EQ(vouchers->Cells(30, 4).Text(), QStringLiteral("6602"));
+    EXPECT_TRUE(m->canRedo());
+    QTest::keyClick(v, Qt::Key_Y, Qt::ControlModifier);   // the copy again
+    EXPECT_EQ(vouchers->Cells(40, 3).Text(), QStringLiteral("提取现金"));
+    EXPECT_FALSE(m->canRedo());
+
+    // typed input, inserted rows: undone and redone; a new edit forgets what could be redone
+    ASSERT_TRUE(m->typeInto(50, 2, QStringLiteral("记-7")));
+    ASSERT_TRUE(m->insertLines(true, 45, 46));
+    EXPECT_EQ(vouchers->Cells(52, 2).Text(), QStringLiteral("记-7"));
+    ASSERT_TRUE(m->undo());
+    ASSERT_TRUE(m->undo());
+    EXPECT_TRUE(vouchers->Cells(50, 2).Value2().isEmpty());
+    ASSERT_TRUE(m->redo());
+    EXPECT_EQ(vouchers->Cells(50, 2).Text(), QStringLiteral("记-7"));
+    ASSERT_TRUE(m->redo());
+    EXPECT_EQ(vouchers->Cells(52, 2).Text(), QStringLiteral("记-7"));
+    ASSERT_TRUE(m->undo());
+    ASSERT_TRUE(m->typeInto(60, 2, QStringLiteral("x")));
+    EXPECT_FALSE(m->canRedo());
+    // the menu has both, with their keys
+    QStringList items;
+    for (QAction* a : window->findChildren<QAction*>()) items << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+    EXPECT_TRUE(items.contains(QStringLiteral("剪切(&T) Ctrl+X")));
+    EXPECT_TRUE(items.contains(QStringLiteral("重做(&R) Ctrl+Y")));
+}
+
+// Input a picker chose goes in as typed in the window: Ctrl+Z takes it back like typed input.
+TEST_F(WindowTest, APickersInputIsUndoneLikeTypedInput) {
+    ASSERT_TRUE(app.userInputProvider);
+    EXPECT_TRUE(sheet::enterAsUser(*vouchers, 12, 4, QStringLiteral("1001")));
+    EXPECT_EQ(vouchers->Cells(12, 4).Text(), QStringLiteral("1001"));
+    window->view()->setFocus();
+    QTest::keyClick(window->view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(vouchers->Cells(12, 4).Value2().isEmpty());
+    QTest::keyClick(window->view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(vouchers->Cells(12, 4).Text(), QStringLiteral("1001"));
+    // a locked cell refuses it, with the window's message, and nothing is written
+    vouchers->Protect(QString());
+    answers.clear();
+    EXPECT_FALSE(sheet::enterAsUser(*vouchers, 13, 4, QStringLiteral("1002")));
+    EXPECT_TRUE(vouchers->Cells(13, 4).Value2().isEmpty());
+    EXPECT_EQ(answers.lastMessage(), protectedCellMessage());
+}
+
 TEST_F(WindowTest, CloseAsksToSaveAndSaveAsWritesTheFile) {
     zt::test::ScratchDir dir;
     vouchers->Cells(9, 3).setValue(CellValue::text(QStringLiteral("新凭证")));
@@ -412,6 +526,35 @@ TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {
     EXPECT_NE(manager->windowFor(wb), nullptr);
 }
 
+// A workbook a command makes (an export, the indicator table) opens its window inside the
+// screen's available area, its status bar in view, and in front of the account set's window;
+// hidden and shown again (the ledger export hides the windows while it works) a window keeps
+// its place.
+TEST_F(WindowTest, NewWindowsOpenOnTheScreenAndInFront) {
+    manager->showWindows = true;
+    SheetWindow* first = manager->show(wb);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Workbook* made = app.Add();
+    made->Sheets(1)->Cells(1, 1).setValue(1.0);
+    manager->sync();
+    SheetWindow* second = manager->windowFor(made);
+    ASSERT_NE(second, nullptr);
+    QApplication::processEvents();
+    for (SheetWindow* w : {first, second}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in " << area.width() << "x" << area.height();
+    }
+    EXPECT_NE(second->pos(), first->pos()) << "a step away from the window it opens over";
+    EXPECT_EQ(QApplication::activeWindow(), second);
+    const QPoint at = first->pos();
+    first->hide();
+    first->show();
+    EXPECT_EQ(first->pos(), at);
+    manager->showWindows = false;
+}
+
 TEST_F(WindowTest, ScreenUpdatingOffDefersRepainting) {
     SheetTableModel* m = window->view()->sheetModel();
     app.ScreenUpdating = false;
@@ -471,6 +614,78 @@ TEST_F(WindowTest, LinksFollowInsideAndOutside) {
     EXPECT_EQ(opened, QStringLiteral("https://example.com/help"));
 }
 
+// A click follows a link only on the link's text, or anywhere in its cell with Ctrl; a web
+// address opens at once, another target once the user agrees, a program never. A workbook
+// with one link over the whole sheet to a program (every plain click used to hand it to the
+// desktop) opens nothing.
+TEST_F(WindowTest, LinksFollowOnTheirTextOrWithCtrlAndNeverRunAProgram) {
+    zt::test::ScratchDir dir;
+    const QString program = dir.file(QStringLiteral("说明.txt"));   // a program under a harmless name
+    const QString invoice = dir.file(QStringLiteral("发票.pdf"));
+    for (const auto& [path, bytes] : {std::pair{program, QByteArray("\x7f" "ELF\x02\x01\x01")}, std::pair{invoice, QByteArray("%PDF-1.4\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString web = QStringLiteral("https://example.com/help");
+    const QString file = QUrl::fromLocalFile(invoice).toString();
+    vouchers->addHyperlink(vouchers->Cells(4, 3), web, QString(), QStringLiteral("帮助"));
+    vouchers->addHyperlink(vouchers->Cells(5, 3), file, QString(), QStringLiteral("发票"));
+    window->resize(1200, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->syncFromWorkbook();
+    SheetView* v = window->view();
+    auto* model = qobject_cast<SheetTableModel*>(v->model());
+    ASSERT_NE(model, nullptr);
+    QString opened;
+    sys::setShellRecorder(&opened);
+    auto click = [&](int r, int c, bool onText, Qt::KeyboardModifiers mods = {}) {
+        opened.clear();
+        answers.clear();
+        const QRect box = v->visualRect(cell(r, c));
+        const QRect text = cellTextRect(box, vouchers, *model->looks(), r, c, v->viewport());
+        const QPoint at = onText ? text.center() : QPoint(box.right() - 4, box.center().y());
+        EXPECT_EQ(text.contains(at), onText) << r << "," << c;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, at);
+    };
+
+    click(4, 3, false);
+    EXPECT_TRUE(opened.isEmpty());   // beside the text: the cell is only selected
+    EXPECT_EQ(v->currentIndex(), cell(4, 3));
+    click(4, 3, true);
+    EXPECT_EQ(opened, web);
+    EXPECT_TRUE(answers.messages().isEmpty());
+    click(4, 3, false, Qt::ControlModifier);
+    EXPECT_EQ(opened, web);
+
+    answers.pushMessage(ui::vbNo);
+    click(5, 3, true);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(invoice)) << answers.lastMessage().toStdString();   // named by its path
+    answers.pushMessage(ui::vbYes);
+    click(5, 3, true);
+    EXPECT_EQ(opened, file);
+
+    vouchers->deleteHyperlinks();
+    vouchers->addHyperlink(vouchers->RangeA1(QStringLiteral("A1:XFD1048576")), QUrl::fromLocalFile(program).toString(), QString(),
+                           QString());
+    window->syncFromWorkbook();
+    click(20, 5, false);                            // an empty cell
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(answers.messages().isEmpty());
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        click(6, 3, true, mods);                     // text, or Ctrl: refused, never run
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("不会打开"))) << answers.lastMessage().toStdString();
+    }
+    EXPECT_FALSE(sys::openInDefaultProgram(program));
+    EXPECT_TRUE(opened.isEmpty());
+    sys::setShellRecorder(nullptr);
+}
+
 TEST_F(WindowTest, CodeSelectionsScrollInTurnAsTheSpreadsheetDoes) {
     // a finding is brought into view by selecting row + 50, row - 15, then the row: the row
     // ends about fifteen rows below the top, not at the bottom edge
@@ -491,6 +706,37 @@ TEST_F(WindowTest, CodeSelectionsScrollInTurnAsTheSpreadsheetDoes) {
     vouchers->Cells(2000, 3).Select();
     window->syncFromWorkbook();
     EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(2000, 3))));
+    window->hide();
+}
+
+// A sheet a command shows starts at its first column and its title even when the command
+// leaves the active cell far to the right (a statement's J3, a new 凭证表's W1); one whose
+// active cell lies far down (a finding) still comes in at that row.
+TEST_F(WindowTest, ASheetACommandShowsStartsAtItsFirstColumnAndTitle) {
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SheetView* v = window->view();
+    Worksheet* statement = wb->addSheet(QStringLiteral("资产负债表"), nullptr, vouchers);
+    for (int c = 1; c <= 8; ++c) statement->Columns(c).setColumnWidth(c == 1 || c == 5 ? 36 : 16);
+    statement->Cells(1, 1).setValue(QStringLiteral("资 产 负 债 表"));
+    for (const auto& [row, col] : {std::pair{3, 10}, std::pair{1, 23}, std::pair{300, 10}}) {
+        SCOPED_TRACE(row * 100 + col);
+        vouchers->Activate();
+        window->syncFromWorkbook();
+        statement->Activate();
+        statement->Cells(row, col).Select();
+        window->syncFromWorkbook();
+        QApplication::processEvents();
+        EXPECT_EQ(v->sheet(), statement);
+        EXPECT_EQ(v->currentIndex(), v->model()->index(row - 1, col - 1));
+        EXPECT_EQ(v->horizontalScrollBar()->value(), 0) << "column A in view";
+        if (row < 20) {
+            EXPECT_EQ(v->rowAt(0), 0) << "the title in view";
+        } else {
+            EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(v->model()->index(row - 1, 0))));
+        }
+    }
     window->hide();
 }
 

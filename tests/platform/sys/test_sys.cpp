@@ -1,10 +1,13 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
 #include "platform/sys/shell.h"
+#include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 TEST(Paths, ProgramFolderFollowsTheEnvironment) {
@@ -36,5 +39,58 @@ TEST(Shell, RecorderCatchesTargets) {
     EXPECT_TRUE(sys::openInDefaultProgram(QStringLiteral("https://example.invalid/help")));
     EXPECT_EQ(last, QStringLiteral("https://example.invalid/help"));
     EXPECT_FALSE(sys::openInDefaultProgram(QStringLiteral("  ")));
+    sys::setShellRecorder(nullptr);
+}
+
+// Which link targets open at once, which ask first, which never open: a program is known by
+// its name's ending or by its first bytes, whatever the link calls it.
+TEST(Shell, LinkTargetsByKind) {
+    zt::test::ScratchDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.file(name);
+    };
+    const QString elf = write(QStringLiteral("图片.jpg"), QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8));
+    const QString script = write(QStringLiteral("readme"), "#!/bin/sh\necho hi\n");
+    const QString windows = write(QStringLiteral("发票.pdf"), "MZ\x90\x00");
+    const QString picture = write(QStringLiteral("凭证.jpg"), "\xff\xd8\xff\xe0");
+    QFile::setPermissions(picture, QFile::permissions(picture) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    using sys::LinkTarget;
+    const struct {
+        QString target;
+        LinkTarget kind;
+    } cases[] = {
+        {QStringLiteral("https://example.com/a?b=1"), LinkTarget::Web},
+        {QStringLiteral("HTTP://EXAMPLE.COM"), LinkTarget::Web},
+        {QStringLiteral("mailto:kj@example.com"), LinkTarget::Web},
+        {QStringLiteral("http:///nohost"), LinkTarget::Ask},
+        {QStringLiteral("ftp://example.com/x"), LinkTarget::Ask},
+        {QStringLiteral("javascript:alert(1)"), LinkTarget::Ask},
+        {QStringLiteral("smb://server/share"), LinkTarget::Ask},
+        {QUrl::fromLocalFile(picture).toString(), LinkTarget::Ask},   // executable bits alone make no program
+        {picture, LinkTarget::Ask},
+        {QUrl::fromLocalFile(dir.path()).toString(), LinkTarget::Ask},
+        {QStringLiteral("file:///usr/bin/xterm"), LinkTarget::Executable},   // whether it is installed or not: by its bytes or absent
+        {QUrl::fromLocalFile(elf).toString(), LinkTarget::Executable},
+        {script, LinkTarget::Executable},
+        {windows, LinkTarget::Executable},
+        {QStringLiteral("附件/setup.exe"), LinkTarget::Executable},
+        {QStringLiteral("C:\\Windows\\System32\\calc.EXE"), LinkTarget::Executable},
+        {QStringLiteral("file:///C:/tools/run.bat"), LinkTarget::Executable},
+        {QStringLiteral("/home/u/桌面/a.desktop"), LinkTarget::Executable},
+    };
+    QString last;
+    sys::setShellRecorder(&last);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        if (c.target == QLatin1String("file:///usr/bin/xterm") && !QFileInfo::exists(QStringLiteral("/usr/bin/xterm"))) continue;
+        EXPECT_EQ(sys::classifyLinkTarget(c.target), c.kind);
+        last.clear();
+        // a program never reaches the desktop, not even through the recorder
+        EXPECT_EQ(sys::openInDefaultProgram(c.target), c.kind != LinkTarget::Executable);
+        EXPECT_EQ(last.isEmpty(), c.kind == LinkTarget::Executable);
+    }
     sys::setShellRecorder(nullptr);
 }

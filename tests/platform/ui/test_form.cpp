@@ -114,6 +114,37 @@ TEST(Form, ShowKeepsTheWindowOnTheScreen) {
     }
 }
 
+// A window without a place of its own opens centred on the screen (the window manager would
+// drop it anywhere, partly below the edge); opened from a window in the always-on-top band (a
+// picker, the panel) it joins the band, so it never opens behind its opener.
+TEST(Form, OpensCentredAndAboveATopmostOpener) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget opener;
+    opener.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    opener.setGeometry(area.left() + 10, area.top() + 10, 300, 200);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    CountingForm f;
+    f.resize(400, 300);
+    f.Show();
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(area.contains(f.frameGeometry()));
+    EXPECT_NEAR(f.frameGeometry().center().x(), area.center().x(), 8);
+    f.hide();
+    // from an ordinary window it stays ordinary
+    opener.hide();
+    QWidget plain;
+    plain.setGeometry(area.left() + 10, area.top() + 10, 300, 200);
+    plain.show();
+    plain.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&plain));
+    CountingForm g;
+    g.Show();
+    EXPECT_FALSE(g.windowFlags() & Qt::WindowStaysOnTopHint);
+    g.hide();
+}
+
 // Enter presses the focused command button (Tab to a button, Enter); elsewhere it does nothing.
 TEST(Form, EnterPressesTheFocusedCommandButton) {
     CountingForm& f = ui::form<CountingForm>();

@@ -1,6 +1,8 @@
 #include "platform/ui/window_helpers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -37,6 +39,39 @@ TEST(WindowHelpers, SetTopmostOnlyForMinusOne) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.size(), QSize(200, 100));
+}
+
+// Where a window's frame goes on a 1600 x 1000 screen whose task bar takes the bottom 40.
+TEST(WindowHelpers, PlaceWithinTheAvailableArea) {
+    const QRect area(0, 0, 1600, 960);
+    struct Case {
+        QRect frame;
+        bool resizable;
+        QRect expected;
+    } cases[] = {
+        {{100, 100, 600, 400}, true, {100, 100, 600, 400}},       // fits: stays
+        {{2, 295, 1108, 752}, true, {2, 208, 1108, 752}},         // a workbook window below the edge moves up
+        {{2, 452, 700, 595}, false, {2, 365, 700, 595}},          // so does a fixed window
+        {{500, 295, 1108, 752}, true, {492, 208, 1108, 752}},
+        {{-50, -20, 300, 200}, true, {0, 0, 300, 200}},
+        {{100, 100, 1700, 1100}, true, {0, 0, 1600, 960}},        // larger than the area: shrunk
+        {{100, 100, 1700, 1100}, false, {0, 0, 1700, 1100}},      // cannot shrink: top-left in the area
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::placeWithin(c.frame, area, c.resizable), c.expected) << c.frame.x() << "," << c.frame.y();
+}
+
+// A window without a place of its own opens centred, wholly on the screen.
+TEST(WindowHelpers, PlaceCentredKeepsTheFrameOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget w;
+    w.resize(area.width() + 200, area.height() + 200);
+    ui::placeCentred(&w);
+    EXPECT_TRUE(area.contains(w.geometry().adjusted(0, 0, 8, 32)));
+    QWidget small;
+    small.resize(200, 100);
+    ui::placeCentred(&small);
+    EXPECT_NEAR(small.geometry().adjusted(0, 0, 8, 32).center().x(), area.center().x(), 2);
+    EXPECT_TRUE(small.testAttribute(Qt::WA_Moved)) << "placed: the window manager keeps the place";
 }
 
 TEST(WindowHelpers, WheelPagesTheFocusedGridOnlyForExactNotches) {

@@ -181,6 +181,10 @@ TEST_F(Window, TheOneClickCheckShrinksToItsProgressLineAndComesBack) {
     EXPECT_EQ(f.height(), ui::twips(5700));
     EXPECT_EQ(f.Label12->text(), QStringLiteral("1、数据检查及格式修复："));
     EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
+    // the steps brought the sheet window forward; the window stays above it, in the panel's place
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.standsInForPanel());
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     // afterwards a button's own run shows its completion message again
     answers.clear();
     f.Command1_Click();

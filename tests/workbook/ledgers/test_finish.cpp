@@ -211,7 +211,10 @@ TEST_F(Finishing, RowsBelowTheTemplateKeepItsHeight) {
         app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = format;
         sheet::Worksheet& ws = build();
         const double h = ws.Cells(10, 1).RowHeight();
-        for (int r : {16, 30, 45}) EXPECT_EQ(ws.Cells(r, 1).RowHeight(), h) << "row " << r;
+        int last = 6;
+        while (!cellText(ws, last + 1, 4).isEmpty()) ++last;
+        ASSERT_GT(last, 30);
+        for (int r : {16, 30, last}) EXPECT_EQ(ws.Cells(r, 1).RowHeight(), h) << "row " << r;
     }
 }
 
@@ -243,20 +246,25 @@ TEST_F(Finishing, QuantityWidthsAreBounded) {
     EXPECT_GT(ws.RangeA1(QStringLiteral("H1")).ColumnWidth(), 11) << "a long quantity widens its column";
 }
 
-// The rows from the last page break on go when column A is empty there.
-TEST_F(Finishing, EmptyLastPageIsCut) {
-    struct Case { const char* what; int breakRow; bool cut; };
-    const Case cases[] = {{"break on a filled row", 10, false}, {"break on an empty row", 20, true}};
+// The rows from the last page break on go when column A is empty there: never a row of the
+// ledger, which is ruled down to its last row and no further.
+TEST_F(Finishing, AnEmptyLastPageIsCutAndTheLedgerKept) {
+    struct Case { const char* what; int breakRow; };
+    const Case cases[] = {{"break on a filled row", 10}, {"break on an empty row", 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        lines(4);   // rows 6 to 18 hold the opening, lines and totals; formats reach row 38
+        lines(4);   // rows 6 to 18 hold the opening, lines and totals
         const int at = c.breakRow;
         app::spreadsheetApplication().pageBreakProvider = [at](sheet::Worksheet*) { return std::vector<int>{8, at}; };
         sheet::Worksheet& ws = build();
-        EXPECT_EQ(ws.Cells(19, 5).NumberFormat(), QStringLiteral("#,##0.00"));
-        EXPECT_EQ(ws.Cells(30, 5).NumberFormat() == QStringLiteral("#,##0.00"), !c.cut);
+        EXPECT_EQ(ws.Cells(18, 5).NumberFormat(), QStringLiteral("#,##0.00"));
         EXPECT_EQ(cellText(ws, 18, 4), ledgers::yearLabel());
+        EXPECT_EQ(ws.Cells(19, 5).NumberFormat(), QStringLiteral("General"));
+        EXPECT_EQ(ws.Cells(19, 5).Borders(sheet::xlEdgeTop).LineStyle() == sheet::xlContinuous,
+                  ws.Cells(18, 5).Borders(sheet::xlEdgeBottom).LineStyle() == sheet::xlContinuous)
+            << "only the last row's own bottom line";
+        EXPECT_EQ(ws.PageSetup().PrintArea(), QStringLiteral("$A$1:$H$18"));
     }
 }
 
@@ -269,7 +277,8 @@ TEST_F(Finishing, WindowPaginationKeepsALongLedger) {
     ASSERT_FALSE(ws.PageSetup().HPageBreaks().empty());
     const int last = 5 + 1 + 120 + 2 * 120;
     EXPECT_EQ(cellText(ws, last, 4), ledgers::yearLabel());
-    EXPECT_EQ(ws.Cells(last + 20, 5).NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(ws.Cells(last, 5).NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(ws.Cells(last + 1, 5).NumberFormat(), QStringLiteral("General")) << "nothing ruled below the ledger";
 }
 
 } // namespace

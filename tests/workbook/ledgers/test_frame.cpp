@@ -60,10 +60,19 @@ TEST_F(LedgerFrame, WritesTheThreeColumnLedger) {
     EXPECT_EQ(cellText(*ws, 6, 4), ledgers::openingLabel());
     EXPECT_EQ(cellText(*ws, 18, 8), QStringLiteral("1120"));
     EXPECT_EQ(cellText(*ws, 19, 4), ledgers::monthLabel());
-    // 15 rows (opening, 12 lines, 2 totals): the last row is 20, formats pasted to row 40.
-    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$H$21"));
-    EXPECT_EQ(ws->Cells(40, 5).NumberFormat(), QStringLiteral("#,##0.00"));
+    // 15 rows (opening, 12 lines, 2 totals): the last row is 20; formats and print area end there.
+    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$H$20"));
+    EXPECT_EQ(ws->Cells(20, 5).NumberFormat(), QStringLiteral("#,##0.00"));
     EXPECT_EQ(ws->Cells(16, 5).NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(ws->Cells(21, 5).NumberFormat(), QStringLiteral("General"));
+    // the counter-account columns beside the ledger, which it does not fill, carry no rules
+    for (int c : {9, 10, 11})
+        for (int r : {5, 10, 15}) {
+            EXPECT_NE(ws->Cells(r, c).Borders(sheet::xlEdgeBottom).LineStyle(), sheet::xlContinuous) << r << "," << c;
+            if (c > 9) {
+                EXPECT_NE(ws->Cells(r, c).Borders(sheet::xlEdgeLeft).LineStyle(), sheet::xlContinuous) << r << "," << c;
+            }
+        }
     EXPECT_EQ(page.minimised, 1);
     EXPECT_EQ(page.raised, 1);
     const sheet::Application& a = app::spreadsheetApplication();
@@ -81,7 +90,7 @@ TEST_F(LedgerFrame, OnlyThePairsSheetIsReplaced) {
     ASSERT_TRUE(q);
     EXPECT_EQ(cellText(*q, 5, 6), QStringLiteral("汇率"));
     EXPECT_EQ(cellText(*q, 6, 4), ledgers::openingLabel(8));
-    EXPECT_EQ(q->PageSetup().PrintArea(), QStringLiteral("$A$1:$N$21"));
+    EXPECT_EQ(q->PageSetup().PrintArea(), QStringLiteral("$A$1:$N$20"));
 }
 
 TEST_F(LedgerFrame, StopsKeepTheOldLedger) {
@@ -145,6 +154,15 @@ TEST_F(LedgerFrame, GeneralLedgerAndChosenYears) {
     EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("银行存款  总分类账"));
     EXPECT_EQ(cellText(*ws, 7, 4), ledgers::monthLabel());
     EXPECT_EQ(cellText(*ws, 9, 4), QString());
+    // the general ledger's rows, no more: the template's empty ruled rows below them are neither
+    // shown ruled nor printed
+    int last = 6;
+    while (!cellText(*ws, last + 1, 4).isEmpty()) ++last;
+    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$H$%1").arg(last));
+    for (int r = last + 1; r <= 15; ++r) {
+        EXPECT_NE(ws->Cells(r, 1).Borders(sheet::xlEdgeLeft).LineStyle(), sheet::xlContinuous) << r;
+        EXPECT_NE(ws->Cells(r, 8).Borders(sheet::xlEdgeBottom).LineStyle(), sheet::xlContinuous) << r;
+    }
     o.g_shownLedgerType = 1;
     book->line({2025, 3, 1, QStringLiteral("1002"), 1.0, {}});
     o.g_ledgerStartYear = o.g_ledgerEndYear = 2025;

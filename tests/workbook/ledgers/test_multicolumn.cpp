@@ -8,6 +8,7 @@
 #include "app/core/codestructure.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/pagination.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/builder.h"
@@ -75,6 +76,37 @@ TEST_F(MultiColumn, OneColumnPerChild) {
         // the column after the children is the template's next one, not a child's
         EXPECT_EQ(at(ws, 5, 9 + c.children), QString());
         EXPECT_EQ(at(ws, 6 + c.children, 4), ledgers::monthLabel());
+    }
+}
+
+// Printed, a multi-column ledger runs across landscape pages, as many wide as keep its text
+// at 7 pt or more (fitted to one portrait page, forty columns printed at about 3 pt), and down
+// as many pages as its rows need; a narrow one stays one page wide.
+TEST_F(MultiColumn, PrintsAcrossAsManyPagesAsKeepItReadable) {
+    struct Case { int children, lines; int pagesWide; };
+    const Case cases[] = {{2, 3, 1}, {40, 60, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children);
+        LedgerTest::SetUp();
+        SetUp();
+        LedgerBook b;
+        chart(b, c.children);
+        for (int i = 0; i < c.lines; ++i) b.line({2024, 1 + i % 12, 1, childCode(1 + i % c.children), 10.0 + i, {}});
+        sheet::Worksheet& ws = build(b);
+        const sheet::PageSetup ps = ws.PageSetup();
+        EXPECT_EQ(ps.Orientation(), int(sheet::xlLandscape));
+        EXPECT_EQ(ps.FitToPagesTall(), 0);
+        if (c.pagesWide) {
+            EXPECT_EQ(ps.FitToPagesWide(), c.pagesWide);
+        }
+        const sheetwindow::PageLayout pages = sheetwindow::layoutPages(&ws);
+        const double smallest = ws.Cells(6, 1).Font().Size();
+        EXPECT_GE(smallest * pages.scale, 7.0) << ps.FitToPagesWide() << " pages wide";
+        EXPECT_EQ(int(pages.colPages.size()), ps.FitToPagesWide());
+        if (c.children == 40) {
+            EXPECT_GT(pages.rowPages.size(), 1u) << "its rows run on down the pages";
+            EXPECT_LE(smallest * pages.scale, 11.0);
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 #include "fixture.h"
 
 #include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
+#include "workbook/readers/vouchers.h"
 
 namespace ledgertest {
 namespace {
@@ -40,12 +42,12 @@ LedgerBook& mixedCodes(LedgerBook& b) {
     return b;
 }
 
-// The rows the plain filter gives `code`: the lines up to the first empty date whose code
-// text begins with the code.
+// The rows the plain filter gives `code`: the lines up to the last dated row whose code text
+// begins with the code.
 std::vector<int> filtered(const readers::SheetColumns& v, const QString& code) {
     std::vector<int> rows;
-    for (int r = layout::kFirstDataRow; r <= v.rows(); ++r) {
-        if (v.at(r, layout::vcDate).isEmpty()) break;
+    for (int r = layout::kFirstDataRow; r <= readers::lastDatedRow(v); ++r) {
+        if (v.at(r, layout::vcDate).isEmpty()) continue;
         if (ledgers::startsWithCode(readers::codeText(v.at(r, layout::vcCode)), code)) rows.push_back(r);
     }
     return rows;
@@ -89,15 +91,28 @@ TEST_F(LedgerTest, VoucherIndexGivesEachAccountItsLinesAndItsSubAccounts) {
     }
 }
 
-TEST_F(LedgerTest, VoucherIndexEndsAtTheFirstEmptyDate) {
+// A row without a date among the lines: an empty one is skipped, not an end; a line whose
+// date is missing stops the build naming it; what stands below the last dated row is no line.
+TEST_F(LedgerTest, VoucherIndexSkipsEmptyRowsAndStopsAtALineWithoutADate) {
     LedgerBook b;
     b.account(Account(QStringLiteral("1002"), QStringLiteral("银行存款")));
-    b.line({2024, 1, 2, QStringLiteral("1002"), 10.0, {}});
-    b.line({2024, 1, 3, QStringLiteral("1002"), 20.0, {}});
-    b.line({2024, 1, 4, QStringLiteral("1002"), 30.0, {}});
-    b.sheet(layout::kVoucherSheet).Cells(4, layout::vcDate).ClearContents();
-    const readers::SheetColumns v(b.sheet(layout::kVoucherSheet), ledgers::voucherColumns());
-    EXPECT_EQ(ledgers::VoucherIndex(v, {QStringLiteral("1002")}).rowsOf(QStringLiteral("1002")), std::vector<int>{3});
+    for (int d = 2; d <= 5; ++d) b.line({2024, 1, d, QStringLiteral("1002"), 10.0 * d, {}});   // rows 3-6
+    sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+    ws.RangeA1(QStringLiteral("A4:U4")).ClearContents();
+    ws.Cells(8, layout::vcSummary).setValue(CellValue::text(QStringLiteral("还没填完的一行")));
+    ws.Cells(8, layout::vcDebit).setValue(5.0);
+    auto rows = [&] {
+        const readers::SheetColumns v = readers::voucherColumns(ws, ledgers::voucherColumns());
+        return ledgers::VoucherIndex(v, {QStringLiteral("1002")}).rowsOf(QStringLiteral("1002"));
+    };
+    EXPECT_EQ(rows(), (std::vector<int>{3, 5, 6}));
+    ws.Cells(5, layout::vcDate).ClearContents();
+    try {
+        rows();
+        ADD_FAILURE() << "read past a line without a date";
+    } catch (const ui::CommandStop& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("凭证表第 5 行有金额，但日期（A5）为空"))) << e.message().toStdString();
+    }
 }
 
 // Every account's ledger from one index of all accounts equals the ledger it gets alone, in

@@ -38,7 +38,10 @@ TEST_F(VoucherReaderTest, ReadsWantedLinesAndStopsAtTheFirstBadCell) {
         {"bad code", 4, 4, txt(QStringLiteral("10a1")), 0, 4, 4, {3}},
         {"bad debit", 4, 6, txt(QStringLiteral("abc")), 0, 4, 6, {3}},
         {"bad credit", 6, 7, txt(QStringLiteral("1..2")), 0, 6, 7, {3, 4}},
-        {"a blank date ends the lines", 4, 1, sheet::CellValue(), 0, 0, 0, {3}},
+        // a row without a date is a line whose date is missing, wanted or not
+        {"a line without a date", 4, 1, sheet::CellValue(), 0, 4, 1, {3}},
+        {"a later line without a date", 5, 1, sheet::CellValue(), 0, 5, 1, {3, 4}},
+        {"an empty text date", 4, 1, txt(QString()), 0, 4, 1, {3}},
         {"use refuses a line", 0, 0, {}, 4, 4, 13, {3, 4}},
     };
     for (const Case& c : cases) {
@@ -47,7 +50,7 @@ TEST_F(VoucherReaderTest, ReadsWantedLinesAndStopsAtTheFirstBadCell) {
         b.voucher(2024, 3, 1, "1001", 10, 0).voucher(2023, 12, 1, "100201", 0, 5);
         b.voucher(2024, 4, 1, "1001", 1, 0).voucher(2024, 1, 9, "1002", 2, 3);
         if (c.row) b.voucherCell(c.row, c.column, c.value);
-        const SheetColumns vouchers(b.sheet(layout::kVoucherSheet), {1, 4, 6, 7});
+        const SheetColumns vouchers = voucherColumns(b.sheet(layout::kVoucherSheet), {4, 6, 7});
         Rollup rollup(app::state().params.g_dicLevelDigits);
         QList<int> used;
         QStringList seen;
@@ -64,6 +67,61 @@ TEST_F(VoucherReaderTest, ReadsWantedLinesAndStopsAtTheFirstBadCell) {
             EXPECT_EQ(seen, QStringList({QStringLiteral("2024-3  1001 10/0"), QStringLiteral("2023-12  100201 0/5"),
                                          QStringLiteral("2024-1  1002 2/3")}))
                 << c.what;
+        }
+    }
+}
+
+// Rows without a date: an empty row among the lines is skipped, not an end; a row with
+// anything in B to G is a line whose date is missing, named in the manner of the empty-code
+// message; below the last dated row nothing is a line.
+TEST_F(VoucherReaderTest, EmptyRowsAreSkippedAndUndatedLinesStop) {
+    struct Case {
+        const char* what;
+        int column;                // the cell of row 5 left filled, 0 for an empty row
+        int badRow;
+        const char* message;       // part of the message
+    };
+    const Case cases[] = {
+        {"an empty row", 0, 0, nullptr},
+        {"a number only", layout::vcNumber, 5, "凭证表第 5 行填有凭证内容，但日期（A5）为空"},
+        {"a summary only", layout::vcSummary, 5, "凭证表第 5 行填有凭证内容，但日期（A5）为空"},
+        {"a code only", layout::vcCode, 5, "凭证表第 5 行填有凭证内容，但日期（A5）为空"},
+        {"a name only", layout::vcName, 5, "凭证表第 5 行填有凭证内容，但日期（A5）为空"},
+        {"a debit only", layout::vcDebit, 5, "凭证表第 5 行有金额，但日期（A5）为空"},
+        {"a credit only", layout::vcCredit, 5, "凭证表第 5 行有金额，但日期（A5）为空"},
+        // columns past G do not make a line
+        {"a quantity only", layout::vcQuantityDebit, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        Book b;
+        b.voucher(2024, 1, 1, "1001", 10, 0).voucher(2024, 1, 2, "1002", 0, 10);
+        b.voucher(2024, 1, 3, "1001", 1, 0).voucher(2024, 1, 4, "1002", 0, 1);    // rows 3-6
+        sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+        ws.RangeA1(QStringLiteral("A5:U5")).ClearContents();
+        if (c.column) ws.Cells(5, c.column).setValue(c.column == layout::vcSummary || c.column == layout::vcNumber
+                                                         ? txt(QStringLiteral("x"))
+                                                         : sheet::CellValue::number(3));
+        // what stands below the last dated row is no line
+        ws.Cells(9, layout::vcSummary).setValue(txt(QStringLiteral("还没填完")));
+        ws.Cells(9, layout::vcDebit).setValue(7.0);
+        const SheetColumns vouchers = voucherColumns(ws, {4, 6, 7});
+        EXPECT_EQ(lastDatedRow(vouchers), 6) << c.what;
+        Rollup rollup(app::state().params.g_dicLevelDigits);
+        QList<int> used;
+        const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{2024, 12}, [&](const VoucherLine& l) {
+            used << l.row;
+            return 0;
+        });
+        EXPECT_EQ(bad.row, c.badRow) << c.what;
+        if (c.badRow) {
+            EXPECT_EQ(bad.column, layout::vcDate) << c.what;
+            EXPECT_EQ(used, QList<int>({3, 4})) << c.what;
+            const QString m = badCellMessage(vouchers, bad);
+            EXPECT_TRUE(m.contains(QString::fromUtf8(c.message))) << c.what << ": " << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("原有的表格保持不变"))) << m.toStdString();
+        } else {
+            EXPECT_EQ(used, QList<int>({3, 4, 6})) << c.what;
         }
     }
 }

@@ -171,6 +171,7 @@ TEST_F(ReportLines, EveryKeywordOfTheLevelOneRules) {
         {"长期应收款", n(16), n(32), n(28), kKeepAB},  // rule 12
         {"商誉", n(27), n(32), n(28), kKeepAB},  // rule 13
         {"投资性房地产", n(18), n(19), n(18), kKeepAB},  // rule 14
+        {"固定资产减值准备", n(19), n(22), n(18), kKeepAB},  // before rule 15: its own 原制度 line
         {"固定资产", n(19), n(19), n(18), kKeepAB},  // rule 15
         {"无形资产减值准备", n(25), n(30), n(25), kKeepAB},  // rule 16
         {"无形资产", n(25), n(30), n(25), kKeepAB},  // rule 17

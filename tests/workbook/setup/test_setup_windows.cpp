@@ -94,6 +94,7 @@ TEST_F(SetupWindows, SystemChoiceInitialisesAndLeavesTheFloatingButton) {
     ui::ScriptedAnswerer answers;
     form9510& f = ui::form<form9510>();
     f.Show();
+    EXPECT_TRUE(f.Option2->text().contains(QStringLiteral("民间非营利组织会计制度")));   // the official name
     f.Option2->setChecked(true);
     QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_EQ(app::state().params.g_accountingSystem, 10);
@@ -140,6 +141,10 @@ TEST_F(SetupWindows, ProtectionWindowGuardsAndStateLine) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("设置凭证表保护完成"));
     EXPECT_TRUE(f.Option3->isChecked());
     EXPECT_EQ(f.Label10->text(), QStringLiteral("提示：当前保护区域至 12 行。 （至2024年12月份）"));
+    // after 确定 the window stays open in the panel's place, above the sheet window
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.standsInForPanel());
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     shot(f, "form9906");
     f.Option1->setChecked(true);                        // already protected
     EXPECT_EQ(answers.lastMessage(), setup::kAlreadyProtected);

@@ -45,11 +45,10 @@ TEST_F(SampleCashFlowItems, FillsTheFirstQuarterAndRepeatsNothing) {
     ASSERT_EQ(runCashFlowItems(), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_TRUE(answers.messages().isEmpty());
     int cashLines = 0;
-    const readers::SheetColumns cols(*vouchers, {layout::vcDate, layout::vcCode, layout::vcCashFlow});
-    for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
+    const readers::SheetColumns cols = readers::voucherColumns(*vouchers, {layout::vcCashFlow});
+    for (int r = layout::kFirstDataRow; r <= readers::lastDatedRow(cols); ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(cols, r, &year, &month);
-        if (date == readers::LineDate::End) break;
         ASSERT_EQ(date, readers::LineDate::Read) << "row " << r;
         if (year != 2025 || month > 3) continue;
         double prefix = 0;

@@ -129,6 +129,38 @@ TEST_F(SampleBalanceSheets, SignersAndTaxpayerOfTheSmallEnterpriseForm) {
     EXPECT_EQ(output()->Cells(45, 1).Value().asText(), QStringLiteral("    企业负责人：张三"));
 }
 
+// The 原制度 form of 2001: 减：固定资产减值准备 on its own line (22) under 固定资产净值, which
+// shows its credit balance positive and is taken off in 固定资产净额, and the sheet still
+// balances. The sample's 累计折旧 routed to line 22 stands in for an impairment account.
+TEST_F(SampleBalanceSheets, TheOldFormatTakesTheImpairmentOffOnItsOwnLine) {
+    ASSERT_EQ(runBalanceSheetOldFormat(), Result::Completed);
+    Worksheet* ws = output();
+    ws->Calculate();
+    auto rowOf = [&](const QString& caption) {
+        for (int r = 5; r <= 44; ++r)
+            if (ws->Cells(r, 1).Value().asText().trimmed() == caption) return r;
+        return 0;
+    };
+    const int cost = rowOf(QStringLiteral("固定资产原价")), depreciation = rowOf(QStringLiteral("减：累计折旧"));
+    const int net = rowOf(QStringLiteral("固定资产净值")), impairment = rowOf(QStringLiteral("减：固定资产减值准备"));
+    const int netAmount = rowOf(QStringLiteral("固定资产净额"));
+    ASSERT_TRUE(cost && depreciation && net && impairment && netAmount);
+    EXPECT_TRUE(cost < depreciation && depreciation < net && net < impairment && impairment < netAmount);
+    const qint64 depreciated = cents(ws->Cells(depreciation, 4).Value());
+    ASSERT_GT(depreciated, 0);
+
+    const int row1602 = chartRow(QStringLiteral("1602"));
+    ASSERT_GT(row1602, 0);
+    wb->findSheet(layout::kChartSheet)->Cells(row1602, layout::ccReportLine2).setValue(22.0);
+    ASSERT_EQ(runBalanceSheetOldFormat(), Result::Completed);
+    ws = output();
+    ws->Calculate();
+    EXPECT_EQ(cents(ws->Cells(impairment, 4).Value()), depreciated) << "a credit balance, shown positive";
+    EXPECT_EQ(cents(ws->Cells(depreciation, 4).Value()), 0);
+    EXPECT_EQ(cents(ws->Cells(netAmount, 4).Value()), cents(ws->Cells(cost, 4).Value()) - depreciated);
+    for (int c : {3, 4}) EXPECT_EQ(cents(ws->Cells(44, c).Value()), cents(ws->Cells(44, c + 4).Value())) << c;
+}
+
 // Each stop leaves the previous 资产负债表 as it was and the auxiliary detail on.
 TEST_F(SampleBalanceSheets, EveryStopKeepsThePreviousSheet) {
     struct Stop {

@@ -61,7 +61,7 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
          {{runBalanceSheet, 38}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}},
         {10, {{"1001", 5000, 0}, {"1501", 8000, 0}, {"1502", 0, 2000}, {"3101", 0, 11000}},
          {{"1002", 3000, 0}, {"4101", 0, 3000}, {"5201", 500, 0}, {"1001", 0, 500}},
-         {{runBalanceSheet, 35}, {runBalanceSheetSmallEnterprise, 36}}, "4101", {runBalanceSheetOldFormat}, "民间非盈利组织会计制度"},
+         {{runBalanceSheet, 35}, {runBalanceSheetSmallEnterprise, 36}}, "4101", {runBalanceSheetOldFormat}, "民间非营利组织会计制度"},
         {20, {{"1001", 5000, 0}, {"1601", 8000, 0}, {"1602", 0, 2000}, {"3001", 0, 11000}},
          {{"1002", 3000, 0}, {"4001", 0, 3000}, {"5001", 500, 0}, {"1001", 0, 500}, {"8001", 3000, 0}, {"6001", 0, 3000}},
          {{runBalanceSheet, 0}}, nullptr, {runBalanceSheetOldFormat, runBalanceSheetSmallEnterprise}, "政府会计制度"},

@@ -247,18 +247,38 @@ TEST_F(SampleWindows, BooksTheVoucherAndShowsTheFloatingButton) {
     EXPECT_EQ(ws->Cells(ws->Selection().Row(), 2).Text(), QStringLiteral("转-1"));
 }
 
-TEST_F(SampleWindows, ARefusalKeepsTheWindowShrunk) {
+// A refusal brings the window back whole, its button and choices in sight for another try.
+TEST_F(SampleWindows, ARefusalBringsTheWindowBackWhole) {
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
     assets->Unprotect(layout::kFixedAssetPassword);
     assets->Cells(2, 12).setDate(vb::DateSerial(2025, 5, 31));   // no vouchers in May
     vouchers::ui::showDepreciationWindow();
     Form9028& f = ::ui::form<Form9028>();
     EXPECT_EQ(f.Label1->text(), QStringLiteral("1、请确认折旧计提期间为：  2025 年 5 月份。 "));
+    const QRect before = f.geometry(), label = f.Label1->geometry();
+    // what the window looks like while the refusal is told
+    struct Watching : ::ui::ScriptedAnswerer {
+        std::function<void()> seen;
+        int message(const QString& text, int flags, const QString& title) override {
+            if (seen) seen();
+            return ScriptedAnswerer::message(text, flags, title);
+        }
+    } watching;
+    QString during;
+    int heightDuring = 0;
+    watching.seen = [&] {
+        during = f.Label1->text();
+        heightDuring = f.height();
+    };
     f.Command1_Click();
     ASSERT_TRUE(::ui::isLoaded<Form9028>());
-    EXPECT_EQ(f.Label1->text(), QStringLiteral("       计算中，请等待..."));
-    EXPECT_NEAR(::ui::toTwips(f.height()), 1385, 15);
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("2025 年 5 月"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(watching.lastMessage().contains(QStringLiteral("2025 年 5 月"))) << watching.messages().join("|").toStdString();
+    EXPECT_EQ(during, QStringLiteral("       计算中，请等待..."));
+    EXPECT_NEAR(::ui::toTwips(heightDuring), 1385, 15);
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("1、请确认折旧计提期间为：  2025 年 5 月份。 "));
+    EXPECT_EQ(f.geometry(), before);
+    EXPECT_EQ(f.Label1->geometry(), label);
+    EXPECT_TRUE(f.rect().contains(f.Command1->geometry())) << "the button in sight again";
     EXPECT_EQ(floating, 1);
     f.Unload();
     EXPECT_EQ(floating, 2) << "closing shows the floating button";

@@ -241,6 +241,9 @@ TEST_F(TreeWindows, LedgerLayoutAndPreview) {
     EXPECT_EQ(f.MSFlexGrid1->Rows(), 2);
     f.Command2_Click();
     ASSERT_EQ(f.WindowState(), 2);
+    // the account chosen on the narrow window shows as soon as the ledger pane opens
+    EXPECT_EQ(f.MSFlexGrid1->Rows(), 1 + 6 + 4);
+    EXPECT_EQ(f.Label4->text(), QStringLiteral("科目名称：    1002  银行存款"));
     EXPECT_NEAR(f.heightOf(f.TreeView1), f.windowHeight() - 1000, 1);
     EXPECT_EQ(f.widthOf(f.MSFlexGrid1), ::ui::screenWidthTwips() - 6460);
     // two shifts bring every control back

@@ -38,6 +38,8 @@ void showSoon(QWidget* w) {
 
 Form9200::Form9200() : ui::Form(QStringLiteral("Form9200")) {
     setCaption(QStringLiteral("数据检查与格式修复"));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     // the left column: the steps and their help
     Label12 = label(this, QStringLiteral("Label12"), check::headingText(), 480, 480, 4440);
     app::setBold(Label12, true);

@@ -23,7 +23,7 @@ form9510::form9510() : ui::Form(QStringLiteral("form9510")) {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     ui::placeTwips(Frame1, 360, 240, 8280, 1980);
     Option1 = makeOption(Frame1, QStringLiteral("Option1"), QStringLiteral("  小企业会计准则 （非以下三项的均选此项）"), 240, 240, 7800);
-    Option2 = makeOption(Frame1, QStringLiteral("Option2"), QStringLiteral("  民间非盈利组织会计制度 （民间非盈利组织选此项）"), 240, 660, 7800);
+    Option2 = makeOption(Frame1, QStringLiteral("Option2"), QStringLiteral("  民间非营利组织会计制度 （民间非营利组织选此项）"), 240, 660, 7800);
     Option3 = makeOption(Frame1, QStringLiteral("Option3"), QStringLiteral("  政府会计制度 2019"), 240, 1080, 7800);
     Option4 = makeOption(Frame1, QStringLiteral("Option4"), QStringLiteral("  村集体经济组织会计制度 （农村专业合作社制度）"), 240, 1500, 7800);
     Command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("清空当前excel账套文件数据，初始化为新的空白账套"), 1200, 2460, 6600);

@@ -21,7 +21,7 @@ public:
 
     QGroupBox* Frame1;
     QRadioButton* Option1;   // 小企业会计准则, code 0
-    QRadioButton* Option2;   // 民间非盈利组织会计制度, 10
+    QRadioButton* Option2;   // 民间非营利组织会计制度, 10
     QRadioButton* Option3;   // 政府会计制度 2019, 20
     QRadioButton* Option4;   // 村集体经济组织会计制度, 30
     QPushButton* Command1;   // initialise

@@ -60,6 +60,8 @@ void setMainCaption(const QString& caption) {
 
 Form9900::Form9900() : ui::Form(QStringLiteral("Form9900")) {
     setCaption(QStringLiteral("  常用选项或设置："));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(9360, 6780);
     setFixedSize(size());
     const double l1 = 360, l2 = 3240, l3 = 6120, w = 2760;

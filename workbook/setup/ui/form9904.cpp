@@ -16,6 +16,8 @@ namespace setupui {
 
 Form9904::Form9904() : ui::Form(QStringLiteral("Form9904")) {
     setCaption(QStringLiteral("凭证号整理"));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(10200, 5400);
     setFixedSize(size());
     Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("     本页的功能是：当在月份的中间插入或删除了凭证后，导致之后的凭证的凭证号需要顺延增加或减少时，"), 240, 240, 9700);

@@ -32,6 +32,8 @@ sheet::Worksheet* voucherSheet() {
 
 Form9906::Form9906() : ui::Form(QStringLiteral("Form9906")) {
     setCaption(QStringLiteral("凭证表 数据保护设置"));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(8880, 6900);
     setFixedSize(size());
     Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("本页面的功能是对凭证表中的数据的指定部分设置保护密码以防止误操作修改。"), 360, 240, 8200);

@@ -23,6 +23,8 @@ void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemMod
 
 Form9914::Form9914() : ui::Form(QStringLiteral("Form9914")) {
     setCaption(QStringLiteral("根据凭证表科目代码自动刷新科目名称："));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(9840, 5700);
     setFixedSize(size());
     Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("填写更新开始行"), 840, 480, 1335, 255);

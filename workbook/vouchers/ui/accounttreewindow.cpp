@@ -176,6 +176,11 @@ void AccountTreeWindow::Command6_Click() {
     nodesExpanded = true;
 }
 
+void AccountTreeWindow::Command2_Click() {
+    SplitPaneWindow::Command2_Click();
+    if (WindowState() == 2 && !TreeView1->SelectedItem().isNull()) TreeView1_Click();
+}
+
 void AccountTreeWindow::Label49_Click() {
     auto& h = app::hooks();
     const app::YearLabelLink link = yearLabelLink();
@@ -201,9 +206,10 @@ void AccountTreeWindow::TreeView1_DblClick() {
         const sheet::Range cell = ws->Cells(row, L::vcCode);
         if (app::isBlank(cell.Value())) {
             try {
-                // with events on: 凭证表's own procedure fills 科目名称
-                cell.setValue(node.Key().mid(1));
-                ws->Cells(row, L::vcDebit).Select();
+                // as if typed, so Ctrl+Z takes it back; with events on, 凭证表's own procedure
+                // fills 科目名称
+                ws->checkWritable({row, L::vcCode, row, L::vcCode}, false);
+                if (sheet::enterAsUser(*ws, row, L::vcCode, node.Key().mid(1))) ws->Cells(row, L::vcDebit).Select();
             } catch (const sheet::SheetError&) {
                 say(QStringLiteral("    提示：凭证表 D%1 单元格受保护，科目代码没有写入。请先撤销凭证表的保护。").arg(row));
             }

@@ -24,6 +24,9 @@ public:
     ClickLabel* Label49;
 
     void Command6_Click();
+    // 明细账: besides the layout, the account chosen before the ledger pane opened shows in it
+    // at once, not only on a second click.
+    void Command2_Click() override;
     void Label49_Click();
     void TreeView1_Click();
     void TreeView1_DblClick();

@@ -58,6 +58,8 @@ void showFloatingButton() {
 
 Form9028::Form9028() : ::ui::Form(QStringLiteral("Form9028")) {
     Form::setCaption(QStringLiteral("根据固定资产表选定期间的折旧额，自动生成对应期间的折旧计提凭证到凭证表。"));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(kWidth, kHeight);
     Label1 = label(this, QStringLiteral("Label1"), kLabel1Design, 960, 720, 3975, 225);
     Label5 = label(this, QStringLiteral("Label5"), QStringLiteral("（如需修改折旧期间，请在关闭本窗体后在excel文件中修改）："), 4920, 720, 5295, 225);
@@ -99,13 +101,31 @@ void Form9028::Form_Load() {
 }
 
 void Form9028::Command1_Click() {
-    // the window shrinks to a strip while it works; after a refusal it stays so
+    // the window shrinks to a strip while it works and comes back whole however the run ends,
+    // so a refusal leaves its button and choices in sight for another try
     const QRect before = geometry();
+    const QRect label = Label1->geometry();
+    const QString period = Label1->text();
     setTwipsSize(twipsWidth(), 1385);
     move(before.topLeft());
     ::ui::placeTwips(Label1, ::ui::toTwips(Label1->x()), 280, ::ui::toTwips(Label1->width()), ::ui::toTwips(Label1->height()));
     Label1->setText(QStringLiteral("       计算中，请等待..."));
     QCoreApplication::processEvents();
+    // back to the whole window on every way out of the run
+    struct Restore {
+        Form9028* f;
+        QRect window, label;
+        QString text;
+        bool done = false;
+        void now() {
+            if (done) return;
+            done = true;
+            f->setGeometry(window);
+            f->Label1->setGeometry(label);
+            f->Label1->setText(text);
+        }
+        ~Restore() { now(); }
+    } restore{this, before, label, period};
 
     QString& word = app::state().params.g_voucherWord;
     if (Option2->isChecked()) word = numbering::kTransferWord;
@@ -115,6 +135,7 @@ void Form9028::Command1_Click() {
         if (!wb) throw ::ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能计提折旧。"));
         outcome = depreciation::bookDepreciation(*wb, word);
     });
+    restore.now();
     if (booked) {
         Unload();
         ::ui::MsgBox(outcome.message, ::ui::vbOKOnly | ::ui::vbSystemModal);

@@ -115,6 +115,8 @@ private:
 
 Form9902::Form9902() : ::ui::Form(QStringLiteral("Form9902")) {
     Form::setCaption(QStringLiteral("期末损益结转"));
+    // in the panel's place: above the sheet window it works on, back through the floating button
+    setStandsInForPanel(true);
     setTwipsSize(kWidth, kHeight);
     Label10 = label(this, QStringLiteral("Label10"), QStringLiteral("  请选择要结转损益的会计期间：   年：              月："), 480, 480, 5535, 255);
     Combo1 = new QComboBox(this);

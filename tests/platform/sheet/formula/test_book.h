@@ -118,6 +118,15 @@ public:
             *lastCol = std::max(*lastCol, rc.second);
         }
     }
+    void forEachCell(const Range& r, const std::function<bool(int, int, const CellValue&)>& f) override {
+        const auto& v = sheets[r.sheet].values;
+        for (auto it = v.lower_bound({r.row1, r.col1}); it != v.end() && it->first.first <= r.row2; ++it) {
+            const auto [row, col] = it->first;
+            if (col < r.col1 || col > r.col2) continue;
+            ++reads;
+            if (!f(row, col, it->second)) return;
+        }
+    }
     const Formula* definedName(const QString& name, int) override {
         auto it = names.constFind(name.toUpper());
         return it == names.constEnd() ? nullptr : &it.value();

@@ -367,6 +367,41 @@ TEST_F(EvalTest, WholeColumnReadsOnlyTheUsedPart) {
     EXPECT_LT(book.reads, 500);
 }
 
+// A range over a nearly empty sheet costs the cells it holds, not its area: eight such
+// formulas in a 1.6 KB file once froze the window for minutes.
+TEST_F(EvalTest, RangesReadOnlyTheCellsTheSheetHolds) {
+    const int far = book.addSheet(QStringLiteral("Far"));
+    book.set(far, "A1", N(1));
+    book.set(far, "B10", N(3));
+    book.set(far, "C10", T("x"));
+    book.set(far, "T2000", N(2));
+    const double area = double(kMaxRows) * kMaxCols;
+    const struct {
+        const char* formula;
+        CellValue expected;
+    } cases[] = {
+        {"=SUM(Far!A1:XFD1048576)", N(6)},
+        {"=SUM(Far!A2:XFD1048576)", N(5)},
+        {"=MAX(Far!A:T)", N(3)},
+        {"=COUNTA(Far!A1:XFD1048576)", N(4)},
+        {"=COUNTIF(Far!A1:XFD1048576,\"\")", N(area - 4)},
+        {"=COUNTIF(Far!A1:XFD1048576,\">1\")", N(2)},
+        {"=AND(Far!A1:XFD1048576)", B(true)},
+        {"=SUMIF(Far!C1:C3000,\"x\",Far!B1:B3000)", N(3)},
+        // an empty criteria cell takes its sum cell, wherever the criteria sheet ends
+        {"=SUMIF(Far!C1:C3000,\"\",Far!T1:T3000)", N(2)},
+        {"=SUMIF(Far!C:C,\"\",Far!A:A)", N(1)},
+        {"=SUMIF(A8:A9,\"\",Far!T1999)", N(2)},
+        {"=VLOOKUP(\"x\",Far!C1:D3000,1,FALSE)", T("x")},
+        {"=VLOOKUP(2,Far!T:T,1,TRUE)", N(2)},
+    };
+    for (const auto& c : cases) {
+        book.reads = 0;
+        EXPECT_EQ(book.eval(data, "Z50", QString::fromUtf8(c.formula)), c.expected) << c.formula;
+        EXPECT_LT(book.reads, 20) << c.formula;
+    }
+}
+
 TEST_F(EvalTest, InvalidFormulaEvaluatesToNameError) {
     const Formula f = Formula::parse(QStringLiteral("=SUM(A1"), Notation::A1);
     EXPECT_FALSE(f.isValid());

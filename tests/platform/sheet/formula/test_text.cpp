@@ -128,6 +128,37 @@ TEST(FormulaText, SyntaxErrorsNameWhatAndWhere) {
     EXPECT_TRUE(tooLong.error().contains(QStringLiteral("8192"))) << tooLong.error().toStdString();
 }
 
+// A name that is a reference in the other notation cannot exist: the formula is refused
+// instead of reading a cell once its text is converted (the engine shares formulas by their
+// R1C1 text, so =R2C3 typed in A1 used to give the value of C2 instead of #NAME?).
+TEST(FormulaText, NamesThatAreReferencesInTheOtherNotationAreRefused) {
+    const struct {
+        const char* text;
+        Notation notation;
+    } cases[] = {
+        {"=C", Notation::A1},          {"=r", Notation::A1},          {"=RC+1", Notation::A1},
+        {"=R2C3", Notation::A1},       {"=C10+C11+2-C-C13", Notation::A1}, {"=SUM(Data!RC)", Notation::A1},
+        {"=A1", Notation::R1C1},       {"=xfd7*2", Notation::R1C1},   {"='my sheet'!B2", Notation::R1C1},
+    };
+    TestBook book;
+    const int s = book.addSheet(QStringLiteral("Data"));
+    book.set(s, "C2", N(7));
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const Formula f = Formula::parse(text, c.notation, 3, 3);
+        EXPECT_FALSE(f.isValid()) << c.text;
+        EXPECT_TRUE(f.error().contains(QStringLiteral("会被读作单元格引用"))) << c.text << ": " << f.error().toStdString();
+        const auto shared = book.cache.get(text, c.notation, 3, 3);
+        EXPECT_EQ(evaluate(*shared, CellPos{s, 3, 3}, book), E(ErrorCode::Name)) << c.text;
+    }
+    // names that are no reference in either notation stay names
+    for (const char* name : {"=RC1X", "=C_2", "=R1C1.a", "=kemushezhibiao", "=CR", "=RCX"}) {
+        const Formula f = Formula::parse(QString::fromUtf8(name), Notation::A1, 3, 3);
+        EXPECT_TRUE(f.isValid()) << name << ": " << f.error().toStdString();
+        EXPECT_EQ(f.names().size(), 1u) << name;
+    }
+}
+
 TEST(FormulaText, ReferencesAndNames) {
     const Formula f = Formula::parse(QStringLiteral("=SUM(A1:B2,Sheet2!C3)+x+Sheet3!y+Z:Z"), Notation::A1, 5, 5);
     ASSERT_TRUE(f.isValid()) << f.error().toStdString();
