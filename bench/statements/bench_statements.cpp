@@ -202,7 +202,8 @@ void runYearExport(benchmark::State& st, int accounts, int lines) {
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
         const statements::ExportOutcome o = statements::exportYearReports(
-            *app::state().link.g_workbook, {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("12"), {true, true, true, true, true}});
+            *app::state().link.g_workbook, {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("12"), {true, true, true, true, true}},
+            statements::reportContext(app::state()));
         st.PauseTiming();
         if (!o.book || o.book->SheetCount() != 44) st.SkipWithError(qPrintable(o.message));
         closeNewBook(o.book);
@@ -215,7 +216,7 @@ void runIndicators(benchmark::State& st, int accounts, int lines) {
     app::readVoucherSpan(*app::state().link.g_workbook);
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
-        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true);
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true, statements::reportContext(app::state()));
         st.PauseTiming();
         if (!o.book) st.SkipWithError(qPrintable(o.message));
         closeNewBook(o.book);

@@ -191,7 +191,7 @@ int exportCommand(const QStringList& args) {
         int year = 0, month = 0;
         if (!readPeriod(args[3], args[4], &year, &month)) return 2;
         sheet::Workbook* wb = openBook(args[2], year, month);
-        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportTabProcedures(),
+        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportContext(app::state()), statements::reportTabProcedures(),
                                                                           [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
         return saveExport(wb, o.book, o.message, args[7]);
     }
@@ -214,7 +214,7 @@ int exportCommand(const QStringList& args) {
     if (cmd == QLatin1String("indicators") && (args.size() == 5 || (args.size() == 6 && args[5] == QLatin1String("--cf")))) {
         sheet::Workbook* wb = openBook(args[2], QDate::currentDate().year(), 1);
         app::readVoucherSpan(*wb);   // the years the indicator window accepts
-        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6);
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6, statements::reportContext(app::state()));
         return saveExport(wb, o.book, o.message, args[4]);
     }
     return -1;

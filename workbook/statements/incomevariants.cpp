@@ -407,8 +407,14 @@ bool swapsColumns(const CellValue& v) {
 }
 
 // Empties the item name however the run ends; the code stays for the item window's check.
-struct ItemNameReset {
-    ~ItemNameReset() { app::state().ledger.g_auxItemName.clear(); }
+class ItemNameReset {
+public:
+    explicit ItemNameReset(app::LedgerRequest& ledger) : ledger_(ledger) {}
+    ~ItemNameReset() { ledger_.g_auxItemName.clear(); }
+    ItemNameReset(const ItemNameReset&) = delete;
+    ItemNameReset& operator=(const ItemNameReset&) = delete;
+private:
+    app::LedgerRequest& ledger_;
 };
 
 } // namespace
@@ -419,18 +425,18 @@ namespace {
 // the whole account set's whatever the label holds.
 Result runSmallEnterprise(bool panelItem) {
     Result result = Result::Stopped;
-    ItemNameReset itemReset;
+    app::AppState& as = app::state();
+    ItemNameReset itemReset(as.ledger);
     const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
     const bool itemMode = caption != kNoItemCaption;
     if (itemMode) {
         const AuxItem item = auxItemOf(caption);
-        app::state().ledger.g_auxItemCode = item.code;
-        app::state().ledger.g_auxItemName = item.name;
+        as.ledger.g_auxItemCode = item.code;
+        as.ledger.g_auxItemName = item.name;
     }
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
             result = stop(kUpgrade04);

@@ -281,7 +281,7 @@ TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
     reopenWithoutValues();
     assets = wb->Sheets(layout::kFixedAssetSheet);
     EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -345,7 +345,7 @@ TEST_F(PeriodEndSample, BadPeriods) {
 
 TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
     removeMarch(QStringLiteral("记-23"));
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     EXPECT_EQ(o.number, QStringLiteral("记-29")) << "after March's last line, 记-28";
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 记-29 号。"));
     const int first = ws->Selection().Row();
@@ -379,7 +379,7 @@ TEST_F(PeriodEndSample, DepreciationReadsTextDatesAndAmounts) {
     assets->Cells(5, 15).setValue(CellValue::text(QStringLiteral("3,325.00")));
     assets->Cells(6, 15).ClearContents();   // an empty amount counts as 0: no K needed
     assets->Cells(6, 11).ClearContents();
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578 - 171528},
                                             {QStringLiteral("1602"), -655078 + 171528}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -401,7 +401,7 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
     assets->Unprotect(layout::kFixedAssetPassword);
     for (int r = 5; r <= 9; ++r) assets->Cells(r, 21).setValue(CellValue::number(r <= 6 ? 160201 : 160202));
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"), app::state().link);
     EXPECT_EQ(o.number, QStringLiteral("转-1"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578},
                                             {QStringLiteral("160201"), -504028}, {QStringLiteral("160202"), -151050}};
@@ -409,7 +409,7 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     // an asset with depreciation but without its credit account is refused
     assets->Cells(8, 21).ClearContents();
     try {
-        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"), app::state().link);
         ADD_FAILURE() << "booked without U";
     } catch (const ui::CommandStop& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("第 8 行（U列）"))) << e.message().toStdString();
@@ -447,7 +447,7 @@ TEST_F(PeriodEndSample, DepreciationSumsInWholeCents) {
         const int used = ws->UsedRange().RowsCount();
         vouchers::depreciation::Outcome o;
         try {
-            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
         } catch (const ui::CommandStop& e) {
             EXPECT_EQ(c.credit, 0) << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("应计提数为0"))) << c.name;
@@ -500,7 +500,7 @@ TEST_F(PeriodEndSample, DepreciationRefusals) {
         assets->Unprotect(layout::kFixedAssetPassword);
         c.change();
         try {
-            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
             ADD_FAILURE() << "booked: " << c.contains;
         } catch (const ui::CommandStop& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.contains))) << e.message().toStdString();
