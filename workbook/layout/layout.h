@@ -107,4 +107,31 @@ enum class Placement { AfterActive, BeforeActive };
 sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& workbook, const QString& templateName,
                                     const QString& outputName, Placement placement = Placement::AfterActive);
 
+// The same in two steps, so that a report is written in full before its old output goes: the
+// copy stands where CopyTemplateSheet puts it (after the sheet that is active once the old
+// output is gone) under the copy's own name while the report is written into it; commit()
+// then deletes the old output and gives the copy the output name. Without a commit (a write
+// failed) the copy goes again, and the old output and the active sheet are as they were.
+class StagedOutput {
+public:
+    StagedOutput(sheet::Workbook& workbook, const QString& templateName, const QString& outputName,
+                 Placement placement = Placement::AfterActive);
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+    // The copy to write into; nullptr when none came about (the template is missing).
+    sheet::Worksheet* sheet() const { return copy_; }
+    // True when the copy has become the output; false (the copy removed) when the old output
+    // could not go or the copy could not take its name.
+    bool commit();
+
+private:
+    sheet::Workbook& wb_;
+    QString output_;
+    sheet::Worksheet* copy_ = nullptr;
+    sheet::Worksheet* activeBefore_ = nullptr;
+    bool oldDeletable_ = true;
+    bool done_ = false;
+};
+
 } // namespace layout

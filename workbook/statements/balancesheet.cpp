@@ -170,28 +170,32 @@ Result runKind(const Kind& k) {
         const QString head = signer(S::Head), accountant = signer(S::AccountingHead), preparer = signer(S::Preparer);
         const QString taxpayer = signer(S::TaxpayerNumber), reviewer = signer(6);
 
-        // Everything is known: the old sheet goes now.
-        Worksheet* ws = L::CopyTemplateSheet(wb, templateName, kBalanceSheet);
+        // Everything is known: the sheet is written into a copy of the template, which replaces
+        // the old one only once every write went through; a failed write ends the command with
+        // its message and the old sheet stays.
+        L::StagedOutput staged(wb, templateName, kBalanceSheet);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
+        const QString notCopied = QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。");
         if (!ws) {
-            result = stop(QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。"));
+            result = stop(notCopied);
             return;
         }
         const bool closingFirst = k.closingFirst || (k.format == Format::New && system == 20);
         auto put = [&](int r, int c, const LineAmounts& a, int sign) {
             const common::Amount first = closingFirst ? a.closing : a.opening;
             const common::Amount second = closingFirst ? a.opening : a.closing;
-            ui::tryStep([&] { ws->Cells(r, c).setValue((sign < 0 ? -first : first).toDouble()); });
-            ui::tryStep([&] { ws->Cells(r, c + 1).setValue((sign < 0 ? -second : second).toDouble()); });
+            ws->Cells(r, c).setValue((sign < 0 ? -first : first).toDouble());
+            ws->Cells(r, c + 1).setValue((sign < 0 ? -second : second).toDouble());
         };
         for (int r = 5; r <= k.lastRow; ++r) {
             const TemplateRow& t = rows[std::size_t(r)];
             if (k.clearing) {
                 if (t.leftLine && !keeps(t.leftCaption, k.keepLeft))
-                    ui::tryStep([&] { ws->RangeOf(ws->Cells(r, 3), ws->Cells(r, 4)).ClearContents(); });
+                    ws->RangeOf(ws->Cells(r, 3), ws->Cells(r, 4)).ClearContents();
                 if (t.rightLine && !keeps(t.rightCaption, k.keepRight))
-                    ui::tryStep([&] { ws->RangeOf(ws->Cells(r, 7), ws->Cells(r, 8)).setValue(CellValue::text(QString())); });
+                    ws->RangeOf(ws->Cells(r, 7), ws->Cells(r, 8)).setValue(CellValue::text(QString()));
             }
             if (t.leftLine) {
                 const auto it = sums.lines.find(*t.leftLine);
@@ -205,32 +209,30 @@ Result runKind(const Kind& k) {
             }
         }
         const QString unit = as.params.g_unitName;
-        ui::tryStep([&] {
-            const QString prefix = k.format == Format::SmallEnterprise ? QStringLiteral(" 编制单位： ") : QStringLiteral("编制单位： ");
-            ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(prefix + unit));
-        });
-        ui::tryStep([&] {
-            ws->RangeA1(QStringLiteral("D3")).setValue(CellValue::text(reportDateText(as.period.g_reportYear, as.period.g_reportEndMonth)));
-        });
+        const QString prefix = k.format == Format::SmallEnterprise ? QStringLiteral(" 编制单位： ") : QStringLiteral("编制单位： ");
+        ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(prefix + unit));
+        ws->RangeA1(QStringLiteral("D3")).setValue(CellValue::text(reportDateText(as.period.g_reportYear, as.period.g_reportEndMonth)));
         if (k.format == Format::SmallEnterprise) {
-            if (!taxpayer.isEmpty())
-                ui::tryStep([&] {
-                    ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer));
-                    ws->RangeA1(QStringLiteral("A2:E2")).setWrapText(false);
-                });
+            if (!taxpayer.isEmpty()) {
+                ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer));
+                ws->RangeA1(QStringLiteral("A2:E2")).setWrapText(false);
+            }
             auto or11 = [](const QString& s) { return s.isEmpty() ? vb::Space(11) : s; };
             const QString footer = vb::Space(6) + QStringLiteral("单位负责人：") + or11(head) + vb::Space(29) + QStringLiteral("财会负责人：") +
                                    or11(accountant) + vb::Space(27) + QStringLiteral("复核： ") + or11(reviewer) + vb::Space(32) +
                                    QStringLiteral("制表：") + or11(preparer);
-            ui::tryStep([&] { ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer)); });
+            ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer));
         } else if (!(k.format == Format::New && system == 30)) {
             const int f = k.format == Format::Old ? 45 : 39;
-            ui::tryStep([&] {
-                ws->Cells(f, 1).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
-                ws->Cells(f, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
-                ws->Cells(f, 7).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
-            });
+            ws->Cells(f, 1).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
+            ws->Cells(f, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
+            ws->Cells(f, 7).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
         }
+        if (!staged.commit()) {
+            result = stop(notCopied);
+            return;
+        }
+        // the sheet is in place: showing it and the balance check below are no longer writes
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(k.format == Format::New && system == 30 ? QStringLiteral("I5") : QStringLiteral("J3")).Select();

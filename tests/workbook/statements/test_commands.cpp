@@ -65,8 +65,11 @@ struct Kind {
     Result (*run)();
     int totalRow;
     bool closingFirst;
+    const QString* templateName;   // nullptr: the system's own
 };
-const Kind kKinds[] = {{runBalanceSheet, 38, false}, {runBalanceSheetOldFormat, 44, false}, {runBalanceSheetSmallEnterprise, 36, true}};
+const Kind kKinds[] = {{runBalanceSheet, 38, false, nullptr},
+                       {runBalanceSheetOldFormat, 44, false, &kOldFormatTemplate},
+                       {runBalanceSheetSmallEnterprise, 36, true, &kSmallEnterpriseTemplate}};
 
 TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts) {
     for (int month = 1; month <= 3; ++month) {
@@ -191,6 +194,32 @@ TEST_F(SampleBalanceSheets, EveryStopKeepsThePreviousSheet) {
         ASSERT_NE(output(), nullptr) << s.name;
         EXPECT_EQ(snapshot(output()), before) << s.name;
         EXPECT_EQ(app::state().flags.g_showAuxDetail, 1) << s.name;
+    }
+}
+
+// A write that fails (here: a protected template, so its copy refuses the figures) ends the
+// command with the failure's message, not as done: the previous 资产负债表, the sheet that was
+// active and the template stay as they were, and no half-written copy is left behind.
+TEST_F(SampleBalanceSheets, AFailedWriteKeepsThePreviousSheetAndTheActiveSheet) {
+    for (const Kind& k : kKinds) {
+        SetUp();
+        ASSERT_EQ(k.run(), Result::Completed);
+        output()->Cells(10, 10).setValue(CellValue::text(QStringLiteral("previous")));
+        const QStringList before = snapshot(output());
+        wb->findSheet(layout::kChartSheet)->Activate();
+        const int sheets = wb->SheetCount();
+        Worksheet* tmpl = wb->findSheet(k.templateName ? *k.templateName : balanceSheetTemplate(app::state().params.g_accountingSystem));
+        ASSERT_NE(tmpl, nullptr);
+        tmpl->Protect();
+        answers.clear();
+        EXPECT_EQ(k.run(), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("受保护"))) << answers.lastMessage().toStdString();
+        ASSERT_NE(output(), nullptr);
+        EXPECT_EQ(snapshot(output()), before);
+        EXPECT_EQ(wb->ActiveSheet(), wb->findSheet(layout::kChartSheet));
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
+        EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
     }
 }
 
