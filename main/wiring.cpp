@@ -1,15 +1,16 @@
 #include "main/wiring.h"
 
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/macros.h"
-#include "app/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/form9003.h"
 #include "app/ui/opening.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
@@ -80,6 +81,9 @@
 #ifdef ZT_HAVE_SETUP_UI
 #include "workbook/setup/ui/form9040.h"
 #endif
+#ifdef ZT_HAVE_DBVOUCHERS_UI
+#include "database/vouchers/ui/entrypage.h"
+#endif
 
 namespace app {
 
@@ -111,6 +115,10 @@ void wireProgram() {
     // repair run
     vouchers::registerBandMacro(spreadsheetApplication());
     vouchers::ui::installAccountHint(manager);
+    // the panel stays up while the user brings another account set to the front
+    QObject::connect(manager, &sheetwindow::WorkbookManager::workbookActivated, manager, [](sheet::Workbook*) {
+        if (ui::isLoaded<Form9000>()) ui::form<Form9000>().followActiveAccountSet();
+    });
 #endif
 
     // The balance tables of the report tab.
@@ -249,6 +257,12 @@ void wireProgram() {
     };
     db.showWorkbookWizard = [] { ui::form<Form9003>().Show(); };
     db.workbookWizardLoaded = [] { return ui::isLoaded<Form9003>(); };
+    // The storage's windows see the program state only through these.
+    db.accountSetPath = [] { return app::state().params.g_mdbPath; };
+    db.settingsLoaded = takeDatabaseSettings;
+    db.systemChosen = [](int system) { app::state().params.g_accountingSystem = system; };
+    db.structureChanged = [](const QString& structure) { app::state().params.g_codeStructure = structure; };
+    db.gridsOutdated = [] { app::state().flags.g_refreshingGrid = -1; };
     hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
 #endif
 #ifdef ZT_HAVE_SETUP_UI
@@ -286,6 +300,10 @@ void wireProgram() {
     hooks().askToSaveOpenWorkbooks = [] { return app::askToSaveOpenWorkbooks(); };
     auto& nav = dbwindowui::hooks();
     nav.showVoucherSettings = [] { ui::form<Form8054>().Show(ui::vbModal); };
+#ifdef ZT_HAVE_DBVOUCHERS_UI
+    // The working window's pages of the database vouchers: 凭证录入.
+    dbvouchersui::registerVoucherPages();
+#endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
     nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };

@@ -1,11 +1,29 @@
 #!/usr/bin/env python3
 """Checks the layering of the source tree (run by ctest as check_layers).
 
+It enforces what docs/ARCHITECTURE.md states:
+
 - The include graph between folders has no cycle.
-- platform/ includes nothing outside platform/.
-- app/ reaches other areas only through its hooks: app/core includes platform/, common/,
-  workbook/layout/ and the storage's computing code (database/store/);
-  the windows in app/ui include platform/, common/, workbook/layout/ and app/ only.
+- A folder includes only folders listed before it in the top CMakeLists.txt's ZT_FOLDERS.
+- Each folder includes only the layers its row of the layer table allows:
+    platform                platform
+    platform windows        platform (platform/ui, platform/sheetwindow)
+    common                  platform
+    workbook/layout         platform, common
+    database/store          platform, common
+    database/store/ui       the storage, platform, common
+    app/core                platform, common, workbook/layout, database/store
+    workbook/readers        the above
+    templates               platform, common, workbook/layout, database/store
+    areas (computing)       everything above but windows, other areas' computing code
+    areas (windows)         their own area and what it may include, platform windows, the
+                            storage windows; never another area (but a database area's
+                            windows, pages of it, include the working window database/window),
+                            never app/ui
+    app/ui                  platform, common, workbook/layout, app/core
+    tools, bench, main      anything
+  Computing code (every folder but a ui/ folder, platform/ui and platform/sheetwindow, app/ui,
+  tools, bench and main) includes no window folder.
 - No computing library links Qt Widgets, directly or through another library. Window
   libraries are those of a folder named ui (but not platform/ui/core), platform/sheetwindow
   and main/ (and the support libraries of tests/ and bench/).
@@ -23,10 +41,69 @@ from collections import defaultdict
 SOURCE_DIRS = ["platform", "common", "workbook", "database", "app", "templates", "convert", "import",
                "audit", "service", "tools", "bench", "main"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ZT_FOLDERS = re.compile(r"set\(ZT_FOLDERS\b(.*?)\)", re.S)
 WIDGET_TARGETS = {"Qt6::Widgets", "Qt::Widgets"}
 
-APP_CORE_MAY = ("platform/", "common/", "workbook/layout/", "database/store/", "app/core/")
-APP_UI_MAY = ("platform/", "common/", "workbook/layout/", "app/")
+# The layers of the table, bottom to top.
+PLATFORM, PLATFORM_WINDOWS, COMMON, LAYOUT, STORAGE, STORAGE_WINDOWS, CORE, READERS, TEMPLATES, \
+    AREA, AREA_WINDOWS, PANEL, FREE = range(13)
+LAYER_NAMES = {PLATFORM: "platform", PLATFORM_WINDOWS: "the platform windows", COMMON: "common",
+               LAYOUT: "workbook/layout", STORAGE: "database/store", STORAGE_WINDOWS: "database/store/ui",
+               CORE: "app/core", READERS: "workbook/readers", TEMPLATES: "templates",
+               AREA: "the areas", AREA_WINDOWS: "the areas' windows", PANEL: "app/ui", FREE: "tools, bench and main"}
+BELOW_AREAS = {PLATFORM, COMMON, LAYOUT, STORAGE, CORE, READERS, TEMPLATES}
+MAY_INCLUDE = {
+    PLATFORM: {PLATFORM},
+    PLATFORM_WINDOWS: {PLATFORM, PLATFORM_WINDOWS},
+    COMMON: {PLATFORM},
+    LAYOUT: {PLATFORM, COMMON},
+    STORAGE: {PLATFORM, COMMON},
+    STORAGE_WINDOWS: {PLATFORM, PLATFORM_WINDOWS, COMMON, STORAGE},
+    CORE: {PLATFORM, COMMON, LAYOUT, STORAGE},
+    READERS: {PLATFORM, COMMON, LAYOUT, STORAGE, CORE},
+    TEMPLATES: {PLATFORM, COMMON, LAYOUT, STORAGE},
+    AREA: BELOW_AREAS | {AREA},
+    # their own area's computing code is checked on its own below
+    AREA_WINDOWS: BELOW_AREAS | {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA},
+    PANEL: {PLATFORM, PLATFORM_WINDOWS, COMMON, LAYOUT, CORE},
+}
+WINDOW_LAYERS = {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA_WINDOWS, PANEL}
+
+
+def area_of(folder):
+    """The area a folder belongs to: workbook/x and database/x, else its top folder."""
+    parts = folder.split("/")
+    if parts[-1] == "ui":
+        parts = parts[:-1]
+    return "/".join(parts[:2]) if parts[0] in ("workbook", "database") else parts[0]
+
+
+def layer_of(folder):
+    parts = folder.split("/")
+    top = parts[0]
+    if folder == "platform/ui" or folder.startswith("platform/sheetwindow"):
+        return PLATFORM_WINDOWS
+    if top == "platform":
+        return PLATFORM
+    if top == "common":
+        return COMMON
+    if top in ("tools", "bench", "main", "tests"):
+        return FREE
+    if folder == "workbook/layout":
+        return LAYOUT
+    if folder == "workbook/readers":
+        return READERS
+    if folder == "database/store":
+        return STORAGE
+    if folder == "database/store/ui":
+        return STORAGE_WINDOWS
+    if folder == "app/core":
+        return CORE
+    if top == "app":
+        return PANEL
+    if top == "templates":
+        return TEMPLATES
+    return AREA_WINDOWS if parts[-1] == "ui" else AREA
 
 
 def source_files(root):
@@ -94,15 +171,71 @@ def cycles(graph):
     return out
 
 
+def folder_order(root):
+    """The folders of ZT_FOLDERS in their order, or None when the list is not found."""
+    path = os.path.join(root, "CMakeLists.txt")
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        m = ZT_FOLDERS.search(f.read())
+    return m.group(1).split() if m else None
+
+
+def listed_as(folder, order):
+    """The entry of ZT_FOLDERS a folder is built under (the longest one containing it)."""
+    best = None
+    for entry in order:
+        if folder == entry or folder.startswith(entry + "/"):
+            if best is None or len(entry) > len(best):
+                best = entry
+    return best
+
+
+def is_database_page(a, b):
+    """A database area's windows are pages of the database working window: they may include it."""
+    return a.startswith("database/") and area_of(b) == "database/window"
+
+
+def layer_problem(a, b):
+    """Why folder a may not include folder b, or None."""
+    la, lb = layer_of(a), layer_of(b)
+    if la == FREE:
+        return None
+    if la not in WINDOW_LAYERS and lb in WINDOW_LAYERS:
+        return "computing code includes windows"
+    if la == AREA_WINDOWS and lb == PANEL:
+        return "an area's windows include app/ui; the panel hands them what they need"
+    if la == AREA_WINDOWS and is_database_page(a, b):
+        return None
+    if la == AREA_WINDOWS and lb in (AREA, AREA_WINDOWS) and area_of(a) != area_of(b):
+        return "an area's windows include another area; reach it through a hook that main/ wires"
+    if lb not in MAY_INCLUDE[la]:
+        if la == CORE:
+            return "the core includes " + LAYER_NAMES[lb] + "; reach them through a hook that main/ wires"
+        if la == PANEL:
+            return "a panel window includes " + LAYER_NAMES[lb] + "; reach it through a panel hook"
+        return f"{a} sits below {LAYER_NAMES[lb]}"
+    return None
+
+
 def include_problems(root):
     problems = []
+    order = folder_order(root)
+    if order is None:
+        problems.append("CMakeLists.txt: no ZT_FOLDERS list to check the folder order against")
+    reported = set()
     for rel, target in includes(root):
-        if rel.startswith("platform/") and not target.startswith("platform/"):
-            problems.append(f"{rel}: platform/ includes {target} above it")
-        elif rel.startswith("app/core/") and not target.startswith(APP_CORE_MAY):
-            problems.append(f"{rel}: the core includes {target}; reach it through a hook that main/ wires")
-        elif rel.startswith("app/") and not rel.startswith("app/core/") and not target.startswith(APP_UI_MAY):
-            problems.append(f"{rel}: a panel window includes {target}; reach it through a panel hook")
+        a, b = os.path.dirname(rel), os.path.dirname(target)
+        if a == b:
+            continue
+        why = layer_problem(a, b)
+        if why:
+            problems.append(f"{rel}: includes {target}: {why}")
+        if order and (a, b) not in reported:
+            ea, eb = listed_as(a, order), listed_as(b, order)
+            if ea and eb and ea != eb and order.index(eb) > order.index(ea):
+                reported.add((a, b))
+                problems.append(f"{rel}: includes {target}, but {eb} comes after {ea} in ZT_FOLDERS")
     graph = folder_graph(root)
     for comp in cycles(graph):
         edges = [f"{a} -> {b} ({graph[a][b]})" for a in comp for b in comp if b in graph.get(a, {})]
@@ -168,15 +301,36 @@ def link_problems(path):
 
 
 def self_test():
-    """The checker finds each kind of fault in a small made-up tree."""
+    """The checker finds each kind of fault in a small made-up tree, and passes a sound one."""
     import tempfile
     files = {
+        "CMakeLists.txt": "set(ZT_FOLDERS\n  platform/a platform/ui common workbook/layout database/store\n"
+                          "  database/store/ui app/core workbook/readers templates workbook/x workbook/y\n"
+                          "  workbook/z database/window database/v workbook/x/ui workbook/z/ui\n"
+                          "  database/window/ui database/v/ui app/ui tools main)\n",
+        # sound includes: each layer reaching down as its row allows
+        "platform/ui/form.h": '#include "platform/a/a.h"\n',
+        "common/amount.h": '#include "platform/a/a.h"\n',
+        "database/store/ui/s.h": '#include "database/store/st.h"\n#include "platform/ui/form.h"\n',
+        "workbook/readers/r.h": '#include "app/core/c.h"\n',
+        "workbook/z/ui/w.h": '#include "workbook/z/z.h"\n#include "database/store/ui/s.h"\n#include "app/core/c.h"\n',
+        "main/wiring.cpp": '#include "app/ui/p.h"\n#include "workbook/z/ui/w.h"\n',
+        "database/window/ui/page.h": '#include "database/window/pages.h"\n',
+        "database/window/pages.h": "",
+        "database/v/ui/p.h": '#include "database/window/ui/page.h"\n#include "database/window/pages.h"\n',
+        # faults
         "platform/a/a.h": '#include "app/core/c.h"\n',
-        "app/core/c.h": '#include "workbook/x/x.h"\n',
-        "app/ui/w.cpp": '#include "database/store/ui/s.h"\n',
+        "app/core/c.h": '#include "workbook/x/x.h"\n#include "database/store/ui/s.h"\n',
+        "app/ui/p.cpp": '#include "database/store/ui/s.h"\n',
+        "app/ui/p.h": "",
         "workbook/x/x.h": '#include "workbook/y/y.h"\n',
         "workbook/y/y.h": '#include "workbook/x/x.h"\n',
-        "database/store/ui/s.h": "",
+        "workbook/z/z.h": '#include "platform/ui/form.h"\n',
+        "workbook/x/ui/w.h": '#include "app/ui/p.h"\n#include "workbook/z/z.h"\n#include "database/window/ui/page.h"\n',
+        "database/store/st.h": '#include "workbook/layout/l.h"\n',
+        "workbook/layout/l.h": "",
+        "templates/t.h": '#include "workbook/readers/r.h"\n',
+        "database/store/ui/late.h": '#include "app/ui/p.h"\n',
     }
     links = ("zt_calc\tworkbook/x\tzt_helper\n"
              "zt_helper\tplatform/a\t$<LINK_ONLY:Qt6::PrintSupport>\n"
@@ -184,15 +338,34 @@ def self_test():
              "zt_win\tworkbook/x/ui\tQt6::Widgets\n")
     with tempfile.TemporaryDirectory() as root:
         for rel, text in files.items():
-            os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
+            if os.path.dirname(rel):
+                os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
             with open(os.path.join(root, rel), "w") as f:
                 f.write(text)
         with open(os.path.join(root, "links.txt"), "w") as f:
             f.write(links)
         found = include_problems(root) + link_problems(os.path.join(root, "links.txt"))
-    expected = ["platform/a/a.h: platform/ includes", "app/core/c.h: the core includes",
-                "app/ui/w.cpp: a panel window includes", "folder cycle: workbook/x -> workbook/y",
-                "computing library zt_calc", "computing library zt_helper"]
+    expected = [
+        "platform/a/a.h: includes app/core/c.h: platform/a sits below app/core",
+        "platform/a/a.h: includes app/core/c.h, but app/core comes after platform/a",
+        "app/core/c.h: includes workbook/x/x.h: the core includes the areas",
+        "app/core/c.h: includes workbook/x/x.h, but workbook/x comes after app/core",
+        "app/core/c.h: includes database/store/ui/s.h: computing code includes windows",
+        "app/ui/p.cpp: includes database/store/ui/s.h: a panel window includes database/store/ui",
+        "workbook/z/z.h: includes platform/ui/form.h: computing code includes windows",
+        "workbook/x/ui/w.h: includes app/ui/p.h: an area's windows include app/ui",
+        "workbook/x/ui/w.h: includes workbook/z/z.h: an area's windows include another area",
+        "workbook/x/ui/w.h: includes database/window/ui/page.h: an area's windows include another area",
+        "workbook/x/ui/w.h: includes database/window/ui/page.h, but database/window/ui comes after workbook/x/ui",
+        "database/store/st.h: includes workbook/layout/l.h: database/store sits below workbook/layout",
+        "templates/t.h: includes workbook/readers/r.h: templates sits below workbook/readers",
+        "database/store/ui/late.h: includes app/ui/p.h: database/store/ui sits below app/ui",
+        "database/store/ui/late.h: includes app/ui/p.h, but app/ui comes after database/store/ui",
+        "workbook/x/x.h: includes workbook/y/y.h, but workbook/y comes after workbook/x",
+        "workbook/x/ui/w.h: includes app/ui/p.h, but app/ui comes after workbook/x/ui",
+        "folder cycle: workbook/x -> workbook/y",
+        "folder cycle: app/core -> database/store/ui",   # platform/a -> app/core -> ... -> platform/a
+        "computing library zt_calc", "computing library zt_helper"]
     missing = [e for e in expected if not any(p.startswith(e) for p in found)]
     extra = [p for p in found if not any(p.startswith(e) for e in expected)]
     for m in missing:

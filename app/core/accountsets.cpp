@@ -42,6 +42,20 @@ QString checkedDatabasePath(const QString& fileName, QString* problem) {
     return store::OpenAccountSetDatabase(sys::programFolder(), fileName, problem);
 }
 
+void takeDatabaseSettings(const store::AccountSetSettings& s) {
+    AppState& app = state();
+    app.params.g_unitName = s.unitName;
+    app.params.g_accountingSystem = s.accountingSystem;
+    app.params.g_codeStructure = s.codeStructure;
+    app.params.g_voucherWord = s.voucherWord;
+    app.link.g_lastVoucherRow = s.lastVoucherRow;
+    app.link.g_firstVoucherYear = s.firstVoucherYear;
+    app.link.g_lastVoucherYear = s.lastVoucherYear;
+    app.link.g_firstVoucherMonth = s.firstVoucherMonth;
+    app.link.g_lastVoucherMonth = s.lastVoucherMonth;
+    if (s.reportYearSet) app.period.g_reportYear = s.reportYear;
+}
+
 sheet::Workbook* openWorkbookFile(const QString& path, QString* problem) {
     sheet::Application& app = spreadsheetApplication();
     state().link.g_spreadsheetApp = &app;

@@ -12,6 +12,9 @@ class Application;
 class Workbook;
 class Worksheet;
 }
+namespace store {
+struct AccountSetSettings;
+}
 
 namespace app {
 
@@ -24,6 +27,10 @@ bool isDatabaseChoice(const QString& fileName);
 // the storage has checked that it opens as an account set (nothing is written). Returns the
 // path, or an empty text and the message in *problem.
 QString checkedDatabasePath(const QString& fileName, QString* problem);
+// Takes what a load of a database account set's settings shares with the whole program into
+// the program state: unit name, system, code structure, voucher word, the voucher span, and
+// the report year when the load set one. main/ hands it to the storage's windows.
+void takeDatabaseSettings(const store::AccountSetSettings& s);
 
 // The sample account set and where the download server keeps it.
 inline const QString kSampleFileName = QStringLiteral("示例账套.mdb");

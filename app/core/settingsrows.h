@@ -5,6 +5,7 @@
 
 #include "platform/sheet/formula/cellvalue.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
 
 #include <QString>
 
@@ -27,7 +28,7 @@ enum Row : int {
     CustomCaption = 89, FunctionDisabled = 98, FloatingTop = 99, FloatingLeft = 100,
 };
 
-constexpr int kSettingsColumn = 3;
+constexpr int kSettingsColumn = layout::scValue;
 // The sheet row of setting n.
 constexpr int sheetRow(int n) { return n + 2; }
 

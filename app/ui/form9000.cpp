@@ -6,7 +6,7 @@
 #include "app/core/environment.h"
 #include "app/core/hooks.h"
 #include "app/core/macros.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/opening.h"
@@ -23,19 +23,20 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QWindowStateChangeEvent>
 
-using app::LinkLabel;
+using ui::LinkLabel;
 
 namespace {
 
 LinkLabel* tab(QWidget* parent, const QString& name, const QString& caption, double left) {
-    LinkLabel* l = app::makeLink(parent, name, caption, left, 165, 1200, 360);
+    LinkLabel* l = ui::makeLink(parent, name, caption, left, 165, 1200, 360);
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(18);
     f.setBold(true);
     l->setFont(f);
-    app::setForeColor(l, 0xFF0000);
+    ui::setForeColor(l, 0xFF0000);
     return l;
 }
 
@@ -43,7 +44,7 @@ LinkLabel* tab(QWidget* parent, const QString& name, const QString& caption, dou
 
 Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     setCaption(app::defaultMainCaption());
-    app::setBackColor(this, 0xE0E0E0);
+    ui::setBackColor(this, 0xE0E0E0);
     setTwipsSize(9600, 4800);
     setMouseTracking(true);
 
@@ -55,13 +56,13 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     Label3 = tab(this, QStringLiteral("Label3"), QStringLiteral(" 帮助"), 7470);
     tabs_ = {Label2, Label7, Label6, Label8, Label54, Label3};
     // The voucher tab is selected when the panel opens.
-    app::setBackColor(Label2, 0x80C0FF);
+    ui::setBackColor(Label2, 0x80C0FF);
     for (LinkLabel* t : tabs_) {
         // Over a transparent tab: the hover colour; a selected or highlighted tab keeps its look.
         t->onEnter = [t] {
-            if (app::backStyle(t) == 0) {
-                app::setBackStyle(t, 1);
-                app::setBackColorOnly(t, 0xFFC0C0);
+            if (ui::backStyle(t) == 0) {
+                ui::setBackStyle(t, 1);
+                ui::setBackColorOnly(t, 0xFFC0C0);
             }
         };
     }
@@ -75,9 +76,9 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     ui::placeTwips(Line1, 60, 540, 9140, 30);
-    app::setBackColor(Line1, 0x80C0FF);
+    ui::setBackColor(Line1, 0x80C0FF);
 
-    Image2 = app::makeLink(this, QStringLiteral("Image2"), QStringLiteral("收起"), 8640, 120, 585, 405);
+    Image2 = ui::makeLink(this, QStringLiteral("Image2"), QStringLiteral("收起"), 8640, 120, 585, 405);
     Image2->setToolTip(QStringLiteral("点击收起界面"));
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setFrameShape(QFrame::Box);
@@ -158,6 +159,37 @@ void Form9000::changeEvent(QEvent* e) {
     // The panel is never maximised.
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
         QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+    // Brought back (restored by the floating button or clicked to the front): the page follows
+    // the account set now in front.
+    const bool restored = e->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized);
+    if (restored || (e->type() == QEvent::ActivationChange && isActiveWindow()))
+        QTimer::singleShot(0, this, [this] { followActiveAccountSet(); });
+}
+
+void Form9000::showEvent(QShowEvent* e) {
+    ui::Form::showEvent(e);
+    QTimer::singleShot(0, this, [this] { followActiveAccountSet(); });
+}
+
+void Form9000::followActiveAccountSet() {
+    sheet::Workbook* active = app::spreadsheetApplication().ActiveWorkbook();
+    // compared only, never read: the book may have closed since
+    if (!isVisible() || !app::isAccountSetWorkbook(active) || active == pageBook_) return;
+    switch (page_) {
+    case ReportPage:
+        ui::tryStep([] { app::AttachSpreadsheet(); });
+        Label6_Click();
+        break;
+    case LedgerPage:
+        Label7_Click();   // attaches the book in front itself
+        break;
+    case SettingsPage:
+        ui::tryStep([] { app::AttachSpreadsheet(); });
+        reloadSettingsBoxes();
+        break;
+    default:
+        break;
+    }
 }
 
 void Form9000::Form_QueryUnload(int& cancel, int unloadMode) {

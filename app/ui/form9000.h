@@ -18,7 +18,10 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace app {
+namespace sheet {
+class Workbook;
+}
+namespace ui {
 class LinkLabel;
 }
 
@@ -49,18 +52,22 @@ public:
     static void Form_Initialize();
 
     // ---- tab strip, left to right: 凭证, 账簿, 报表, 设置, 固资, 帮助 ----
-    app::LinkLabel* Label2;
-    app::LinkLabel* Label7;
-    app::LinkLabel* Label6;
-    app::LinkLabel* Label8;
-    app::LinkLabel* Label54;
-    app::LinkLabel* Label3;
+    ui::LinkLabel* Label2;
+    ui::LinkLabel* Label7;
+    ui::LinkLabel* Label6;
+    ui::LinkLabel* Label8;
+    ui::LinkLabel* Label54;
+    ui::LinkLabel* Label3;
     QFrame* Line1;
-    app::LinkLabel* Image2;   // 点击收起界面
+    ui::LinkLabel* Image2;   // 点击收起界面
 
     void Label2_Click();      // 凭证
     void Label7_Click();      // 账簿
     void Label6_Click();      // 报表
+    // When the user has brought another account set to the front since the page was laid
+    // out, the page is laid out again for it (report commands by its system, ledger list,
+    // signatories), so no button shows another book's captions.
+    void followActiveAccountSet();
     void Label8_Click();      // 设置
     // The 设置 page's boxes read the workbook's unit name and signatories again (after an
     // initialisation cleared them under the panel).
@@ -69,40 +76,40 @@ public:
     void Label3_Click();      // 帮助
 
     // ---- 凭证 page ----
-    app::LinkLabel* Label5;
-    app::LinkLabel* Label41;
-    app::LinkLabel* Label42;
-    app::LinkLabel* Label53;
-    app::LinkLabel* Label58;
-    app::LinkLabel* Label71;
-    app::LinkLabel* Label77;
-    app::LinkLabel* Label80;
-    app::LinkLabel* Label81;
-    app::LinkLabel* Label82;
-    app::LinkLabel* Label60;
-    app::LinkLabel* Label62;
-    app::LinkLabel* Label63;
-    app::LinkLabel* Label67;
-    app::LinkLabel* Label78;
-    app::LinkLabel* Image6;
+    ui::LinkLabel* Label5;
+    ui::LinkLabel* Label41;
+    ui::LinkLabel* Label42;
+    ui::LinkLabel* Label53;
+    ui::LinkLabel* Label58;
+    ui::LinkLabel* Label71;
+    ui::LinkLabel* Label77;
+    ui::LinkLabel* Label80;
+    ui::LinkLabel* Label81;
+    ui::LinkLabel* Label82;
+    ui::LinkLabel* Label60;
+    ui::LinkLabel* Label62;
+    ui::LinkLabel* Label63;
+    ui::LinkLabel* Label67;
+    ui::LinkLabel* Label78;
+    ui::LinkLabel* Image6;
     QLineEdit* Text6;
     QLineEdit* Text9;
 
     // ---- 账簿 page (its own commands belong to the ledgers) ----
     QListWidget* List1;
-    app::LinkLabel* Label1;    // 切换视图
-    app::LinkLabel* Label39;
-    app::LinkLabel* Label49;
-    app::LinkLabel* Label50;
-    app::LinkLabel* Label52;
-    app::LinkLabel* Label59;
-    app::LinkLabel* Label64;
-    app::LinkLabel* Label69;
-    app::LinkLabel* Label70;   // 帮 助
-    app::LinkLabel* Label74;   // 功能演示
-    app::LinkLabel* Label79;
-    app::LinkLabel* Label34;
-    app::LinkLabel* Label35;
+    ui::LinkLabel* Label1;    // 切换视图
+    ui::LinkLabel* Label39;
+    ui::LinkLabel* Label49;
+    ui::LinkLabel* Label50;
+    ui::LinkLabel* Label52;
+    ui::LinkLabel* Label59;
+    ui::LinkLabel* Label64;
+    ui::LinkLabel* Label69;
+    ui::LinkLabel* Label70;   // 帮 助
+    ui::LinkLabel* Label74;   // 功能演示
+    ui::LinkLabel* Label79;
+    ui::LinkLabel* Label34;
+    ui::LinkLabel* Label35;
     QLineEdit* Text7;
     QLineEdit* Text8;
     std::array<QFrame*, 4> ledgerLines{};   // Line10-Line13
@@ -122,16 +129,16 @@ public:
     int screenHeightTwips = 0;
 
     // ---- 报表 page ----
-    app::LinkLabel* Label4;    // row headings, links to their sheets
-    app::LinkLabel* Label9;
-    app::LinkLabel* Label10;
-    app::LinkLabel* Label11;
-    app::LinkLabel* Label12;   // 选择  年度
-    app::LinkLabel* Label13;   // 月份 /季度
-    app::LinkLabel* Label36;   // status labels of the statements, never shown here
-    app::LinkLabel* Label37;
-    app::LinkLabel* Label84;   // 辅助核算利润表
-    app::LinkLabel* Image3;    // balance-table options
+    ui::LinkLabel* Label4;    // row headings, links to their sheets
+    ui::LinkLabel* Label9;
+    ui::LinkLabel* Label10;
+    ui::LinkLabel* Label11;
+    ui::LinkLabel* Label12;   // 选择  年度
+    ui::LinkLabel* Label13;   // 月份 /季度
+    ui::LinkLabel* Label36;   // status labels of the statements, never shown here
+    ui::LinkLabel* Label37;
+    ui::LinkLabel* Label84;   // 辅助核算利润表
+    ui::LinkLabel* Image3;    // balance-table options
     QPushButton* Command1;
     QPushButton* Command2;
     QPushButton* Command4;
@@ -152,12 +159,12 @@ public:
     QPushButton* Command25;
     // Period labels (Label14-Label25 months, Label44-Label47 quarters, Label26-Label28 and
     // Label48 years, Label65/Label66 arrows, Label83 hint) mirror the selector.
-    std::array<app::LinkLabel*, 12> monthLabels{};
-    std::array<app::LinkLabel*, 4> quarterLabels{};
-    std::array<app::LinkLabel*, 4> yearLabels{};
-    app::LinkLabel* Label65;
-    app::LinkLabel* Label66;
-    app::LinkLabel* Label83;
+    std::array<ui::LinkLabel*, 12> monthLabels{};
+    std::array<ui::LinkLabel*, 4> quarterLabels{};
+    std::array<ui::LinkLabel*, 4> yearLabels{};
+    ui::LinkLabel* Label65;
+    ui::LinkLabel* Label66;
+    ui::LinkLabel* Label83;
     app::period::PeriodSelector period;
     bool image3Hot = false;    // Image3 shows its highlighted picture
 
@@ -168,12 +175,12 @@ public:
     void Label66_Click();
 
     // ---- 设置 page ----
-    app::LinkLabel* Label29;
-    app::LinkLabel* Label30;
-    app::LinkLabel* Label31;
-    app::LinkLabel* Label32;
-    app::LinkLabel* Label33;   // the settings are written, to be saved with the workbook
-    app::LinkLabel* Label75;   // 首次使用功能导航（新手提示）
+    ui::LinkLabel* Label29;
+    ui::LinkLabel* Label30;
+    ui::LinkLabel* Label31;
+    ui::LinkLabel* Label32;
+    ui::LinkLabel* Label33;   // the settings are written, to be saved with the workbook
+    ui::LinkLabel* Label75;   // 首次使用功能导航（新手提示）
     QLineEdit* Text1;
     QLineEdit* Text2;
     QLineEdit* Text3;
@@ -187,16 +194,16 @@ public:
     void Command7_Click();
 
     // ---- 固资 page ----
-    app::LinkLabel* Label55;
-    app::LinkLabel* Label56;
-    app::LinkLabel* Label57;
+    ui::LinkLabel* Label55;
+    ui::LinkLabel* Label56;
+    ui::LinkLabel* Label57;
 
     void Label55_Click();
     void Label56_Click();
 
     // ---- 帮助 page ----
-    app::LinkLabel* Label43;
-    app::LinkLabel* Label40;
+    ui::LinkLabel* Label43;
+    ui::LinkLabel* Label40;
     QPushButton* Command27;
     QPushButton* Command29;
 
@@ -236,13 +243,14 @@ public:
     // A numbered control by its name ("Label14").
     QWidget* control(const QString& name) const;
     // The label of the selected tab (BackColor &H80C0FF and opaque), nullptr when none.
-    app::LinkLabel* selectedTab() const;
+    ui::LinkLabel* selectedTab() const;
 
 protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -272,10 +280,12 @@ private:
     QList<QWidget*> pages_[PageCount];
     // The page whose controls are shown; the period labels belong to the report page only.
     Page page_ = VoucherPage;
+    // The account set the shown page was laid out for.
+    const sheet::Workbook* pageBook_ = nullptr;
     int stretchedFromTop_ = 0;       // the panel's top before the list was stretched
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet
-    std::array<app::LinkLabel*, PageCount> tabs_{};
+    std::array<ui::LinkLabel*, PageCount> tabs_{};
     QList<std::pair<QWidget*, std::function<bool()>>> bound_;
     // The report commands whose caption, place or visibility depends on the accounting
     // system, as built; every layout starts from them.

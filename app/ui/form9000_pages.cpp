@@ -6,7 +6,7 @@
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "app/core/panelcommands.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "common/accountingsystem.h"
@@ -25,10 +25,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <cmath>
 
-using app::LinkLabel;
+using ui::LinkLabel;
 
 namespace {
 
@@ -80,8 +81,8 @@ QPixmap optionsPicture(bool hot, const QSize& size, bool enabled = true) {
 
 void Form9000::buildVoucherPage() {
     auto item = [this](const QString& name, const QString& caption) {
-        LinkLabel* l = app::makeLink(this, name, caption, 0, 0, 2100, 300);
-        l->onEnter = [l] { app::setBold(l, true); };
+        LinkLabel* l = ui::makeLink(this, name, caption, 0, 0, 2100, 300);
+        l->onEnter = [l] { ui::setBold(l, true); };
         l->hide();
         pages_[VoucherPage] << l;
         return l;
@@ -103,10 +104,10 @@ void Form9000::buildVoucherPage() {
     Label82 = item(QStringLiteral("Label82"), QStringLiteral("10、凭证列表"));
 
     auto service = [this](const QString& name, const QString& caption, qint64 idle) {
-        LinkLabel* l = app::makeLink(this, name, caption, 0, 0, 2500, 300);
+        LinkLabel* l = ui::makeLink(this, name, caption, 0, 0, 2500, 300);
         l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-        app::setBackColor(l, idle);
-        l->onEnter = [l] { app::setBackColorOnly(l, kHoverColour); };
+        ui::setBackColor(l, idle);
+        l->onEnter = [l] { ui::setBackColorOnly(l, kHoverColour); };
         l->hide();
         pages_[VoucherPage] << l;
         return l;
@@ -118,15 +119,15 @@ void Form9000::buildVoucherPage() {
     Label78->resize(ui::twips(1300), ui::twips(360));
     pages_[HelpPage] << Label60;
 
-    Label67 = app::makeLink(this, QStringLiteral("Label67"), kWebAddressText, 0, 0, 3000, 300);
+    Label67 = ui::makeLink(this, QStringLiteral("Label67"), kWebAddressText, 0, 0, 3000, 300);
     Label67->setToolTip(QStringLiteral("点击打开"));
-    app::setForeColor(Label67, kBlue);
+    ui::setForeColor(Label67, kBlue);
     Label67->hide();
-    Image6 = app::makeLink(this, QStringLiteral("Image6"), QStringLiteral("浪潮云会计  云进销存"), 0, 0, 3195, 825);
+    Image6 = ui::makeLink(this, QStringLiteral("Image6"), QStringLiteral("浪潮云会计  云进销存"), 0, 0, 3195, 825);
     Image6->setToolTip(QStringLiteral("浪潮云会计、云进销存使用更方便"));
     Image6->setAlignment(Qt::AlignCenter);
     Image6->setFrameShape(QFrame::Box);
-    app::setBackColor(Image6, 0xF0E0C0);
+    ui::setBackColor(Image6, 0xF0E0C0);
     Image6->hide();
     pages_[VoucherPage] << Label67 << Image6;
 
@@ -176,7 +177,7 @@ void Form9000::buildLedgerPage() {
     ui::placeTwips(List1, 720, 1000, 3600, 2760);
     List1->hide();
     auto label = [this](const QString& name, const QString& caption, double left, double top, double width) {
-        LinkLabel* l = app::makeLink(this, name, caption, left, top, width, 300);
+        LinkLabel* l = ui::makeLink(this, name, caption, left, top, width, 300);
         l->hide();
         pages_[LedgerPage] << l;
         return l;
@@ -192,7 +193,7 @@ void Form9000::buildLedgerPage() {
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("切换视图"), 4560, 2440, 1200);
     Label70 = label(QStringLiteral("Label70"), QStringLiteral(" 帮 助"), 4560, 2800, 1200);
     Label74 = label(QStringLiteral("Label74"), QStringLiteral("功能演示"), 4560, 3160, 1200);
-    app::setForeColor(Label74, 0xFF8080);
+    ui::setForeColor(Label74, 0xFF8080);
     Label39 = label(QStringLiteral("Label39"), QStringLiteral("上下拉伸/收起"), 720, 3820, 1500);
     Label39->setToolTip(QStringLiteral("点击后，以上窗口上下拉伸，扩展显示更多科目便于选择。"));
     Label64 = label(QStringLiteral("Label64"), QStringLiteral("显示已用/全部"), 2300, 3820, 1200);
@@ -212,7 +213,7 @@ void Form9000::buildLedgerPage() {
     ui::placeTwips(Label79, 7010, 1000, 1600, 2570);
     Label34 = label(QStringLiteral("Label34"), QString(), 4560, 4080, 2000);
     Label35 = label(QStringLiteral("Label35"), QString(), 6600, 4080, 2000);
-    ledgerNote_ = app::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 4150, 6000, 300);
+    ledgerNote_ = ui::makeLabel(this, QStringLiteral("ledgerNote"), QStringLiteral("明细账、总账等账簿功能尚未提供。"), 720, 4150, 6000, 300);
     ledgerNote_->hide();
     pages_[LedgerPage] << ledgerNote_;
     Text7 = new QLineEdit(this);
@@ -244,8 +245,8 @@ void Form9000::buildLedgerPage() {
         pages_[LedgerPage] << line;
     }
     for (LinkLabel* l : {Label1, Label49, Label50, Label52, Label59})
-        l->onEnter = [l] { app::setForeColor(l, kBlue); app::setBold(l, true); };
-    Label74->onEnter = [l = Label74] { app::setForeColor(l, kBlue); };
+        l->onEnter = [l] { ui::setForeColor(l, kBlue); ui::setBold(l, true); };
+    Label74->onEnter = [l = Label74] { ui::setForeColor(l, kBlue); };
     Label70->onEnter = [this] { if (Label1->isVisible()) Label70->setText(QStringLiteral("帮 助")); };
 
     auto& h = app::panelHooks();
@@ -421,7 +422,7 @@ void Form9000::raiseSheetWindow() { app::bringSpreadsheetToFront(); }
 
 void Form9000::buildReportPage() {
     auto label = [this](const QString& name, const QString& caption, double left, double top, double width) {
-        LinkLabel* l = app::makeLink(this, name, caption, left, top, width, 255);
+        LinkLabel* l = ui::makeLink(this, name, caption, left, top, width, 255);
         l->hide();
         pages_[ReportPage] << l;
         return l;
@@ -438,15 +439,15 @@ void Form9000::buildReportPage() {
     Label37 = label(QStringLiteral("Label37"), QStringLiteral("重算完成"), 8500, 2100, 1000);
     Label84 = label(QStringLiteral("Label84"), QStringLiteral("辅助核算利润表"), 7440, 3070, 1560);
     for (LinkLabel* l : {Label4, Label9, Label10, Label11})
-        l->onEnter = [l] { app::setForeColor(l, kBlue); app::setBold(l, true); };
-    Label84->onEnter = [l = Label84] { app::setBold(l, true); };
+        l->onEnter = [l] { ui::setForeColor(l, kBlue); ui::setBold(l, true); };
+    Label84->onEnter = [l = Label84] { ui::setBold(l, true); };
     Label4->onClick = [this] { sheetLink_Click(QStringLiteral("科目余额表")); };
     Label9->onClick = [this] { sheetLink_Click(QStringLiteral("资产负债表")); };
     Label10->onClick = [this] { sheetLink_Click(QStringLiteral("利润表")); };
     Label11->onClick = [this] { sheetLink_Click(QStringLiteral("现金流量表")); };
 
     auto button = [this](const QString& name, const QString& caption, double left, double top) {
-        QPushButton* b = app::makeButton(this, name, caption, left, top, 1200, 300);
+        QPushButton* b = ui::makeButton(this, name, caption, left, top, 1200, 300);
         b->hide();
         pages_[ReportPage] << b;
         return b;
@@ -466,7 +467,7 @@ void Form9000::buildReportPage() {
     Command22 = button(QStringLiteral("Command22"), QStringLiteral("利润表04"), 6080, 3040);
     Command22->setToolTip(QStringLiteral("税务申报用格式02"));
     // Designed invisible and kept out of the page's controls, so no page ever shows it.
-    Command16 = app::makeButton(this, QStringLiteral("Command16"), QStringLiteral("收支明细表"), 6080, 3540, 1200, 300);
+    Command16 = ui::makeButton(this, QStringLiteral("Command16"), QStringLiteral("收支明细表"), 6080, 3540, 1200, 300);
     Command16->hide();
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("小企业准则"), 2000, 3540);
     Command1->setToolTip(QStringLiteral("适用执行2013年新小企业会计准则的企业（税务申报用）"));
@@ -483,7 +484,7 @@ void Form9000::buildReportPage() {
                                                       Command20, Command22})
         reportDesign_.append({w, w->property("text").toString(), w->geometry()});
 
-    Image3 = app::makeLink(this, QStringLiteral("Image3"), QString(), 7440, 2040, 720, 300);
+    Image3 = ui::makeLink(this, QStringLiteral("Image3"), QString(), 7440, 2040, 720, 300);
     Image3->setToolTip(QStringLiteral("科目余额表设置"));
     Image3->setPixmap(optionsPicture(false, Image3->size()));
     Image3->onEnter = [this] {
@@ -523,7 +524,7 @@ void Form9000::buildReportPage() {
     Label65->onEnter = [this] { period.hoverEarlier(); showPeriodLabels(); };
     Label66->onEnter = [this] { period.hoverLater(); showPeriodLabels(); };
     Label83 = label(QStringLiteral("Label83"), period.hint.caption, 2000, 1080, 4320);
-    app::setForeColor(Label83, 0x808080);
+    ui::setForeColor(Label83, 0x808080);
 
     auto& h = app::panelHooks();
     // Balance tables: wired by the balance engine's area.
@@ -554,7 +555,7 @@ void Form9000::buildReportPage() {
 
 void Form9000::buildSettingsPage() {
     auto label = [this](const QString& name, const QString& caption, double left, double top, double width, double height) {
-        LinkLabel* l = app::makeLink(this, name, caption, left, top, width, height);
+        LinkLabel* l = ui::makeLink(this, name, caption, left, top, width, height);
         l->setCursor(Qt::ArrowCursor);
         l->hide();
         pages_[SettingsPage] << l;
@@ -565,12 +566,12 @@ void Form9000::buildSettingsPage() {
     Label31 = label(QStringLiteral("Label31"), QStringLiteral("会计机构负责人："), 720, 2175, 1500, 255);
     Label32 = label(QStringLiteral("Label32"), QStringLiteral("制表人："), 720, 2660, 1500, 255);
     Label33 = label(QStringLiteral("Label33"), kSettingsWritten, 2400, 4200, 4800, 255);
-    app::setForeColor(Label33, 0xFF);
+    ui::setForeColor(Label33, 0xFF);
     Label75 = label(QStringLiteral("Label75"), QStringLiteral("首次使用功能导航（新手提示）"), 2920, 3140, 2775, 195);
     Label75->resize(Label75->width(), ui::twips(255));
-    app::setForeColor(Label75, kBlue);
+    ui::setForeColor(Label75, kBlue);
     Label75->setCursor(Qt::PointingHandCursor);
-    Label75->onEnter = [l = Label75] { app::setBold(l, true); };
+    Label75->onEnter = [l = Label75] { ui::setBold(l, true); };
 
     QLineEdit** boxes[] = {&Text1, &Text2, &Text3, &Text4};
     for (int i = 0; i < 4; ++i) {
@@ -589,7 +590,7 @@ void Form9000::buildSettingsPage() {
     pages_[SettingsPage] << Text5;
 
     auto button = [this](const QString& name, const QString& caption, double left, double width) {
-        QPushButton* b = app::makeButton(this, name, caption, left, 3480, width, 375);
+        QPushButton* b = ui::makeButton(this, name, caption, left, 3480, width, 375);
         b->hide();
         pages_[SettingsPage] << b;
         return b;
@@ -610,7 +611,7 @@ void Form9000::buildSettingsPage() {
 
 void Form9000::buildFixedAssetAndHelpPages() {
     auto item = [this](Page page, const QString& name, const QString& caption, double top, double width) {
-        LinkLabel* l = app::makeLink(this, name, caption, 720, top, width, 300);
+        LinkLabel* l = ui::makeLink(this, name, caption, 720, top, width, 300);
         l->hide();
         pages_[page] << l;
         return l;
@@ -619,7 +620,7 @@ void Form9000::buildFixedAssetAndHelpPages() {
     Label56 = item(FixedAssetPage, QStringLiteral("Label56"), QStringLiteral("2、删除行（删除固定资产表中选中的区域所在行）。"), 1460, 7000);
     Label57 = item(FixedAssetPage, QStringLiteral("Label57"), QStringLiteral("3、折旧计提。"), 1820, 7000);
     Label57->setToolTip(QStringLiteral("根据当前报表期间的本期应计提折旧，生成报表期间的折旧计提凭证，并写入到凭证表中。"));
-    for (LinkLabel* l : {Label55, Label56, Label57}) l->onEnter = [l] { app::setBold(l, true); };
+    for (LinkLabel* l : {Label55, Label56, Label57}) l->onEnter = [l] { ui::setBold(l, true); };
     Label55->onClick = [this] { Label55_Click(); };
     Label56->onClick = [this] { Label56_Click(); };
     auto& h = app::panelHooks();
@@ -631,10 +632,10 @@ void Form9000::buildFixedAssetAndHelpPages() {
     Label43 = item(HelpPage, QStringLiteral("Label43"), kUserGroupText, 1460, 4200);
     Label40 = item(HelpPage, QStringLiteral("Label40"), kSupportPhoneText, 1820, 4200);
     Label40->setCursor(Qt::ArrowCursor);
-    app::setForeColor(Label43, kBlue);
+    ui::setForeColor(Label43, kBlue);
     Label43->onClick = [this] { Label43_Click(); };
-    Command27 = app::makeButton(this, QStringLiteral("Command27"), QStringLiteral("根据当前账套生成审计底稿"), 5160, 1080, 2775, 375);
-    Command29 = app::makeButton(this, QStringLiteral("Command29"), QStringLiteral("账套格式转换"), 5160, 1480, 2775, 375);
+    Command27 = ui::makeButton(this, QStringLiteral("Command27"), QStringLiteral("根据当前账套生成审计底稿"), 5160, 1080, 2775, 375);
+    Command29 = ui::makeButton(this, QStringLiteral("Command29"), QStringLiteral("账套格式转换"), 5160, 1480, 2775, 375);
     Command27->hide();
     Command29->hide();
     pages_[HelpPage] << Command27 << Command29;
@@ -643,13 +644,13 @@ void Form9000::buildFixedAssetAndHelpPages() {
 }
 
 void Form9000::buildDevelopmentCommands() {
-    Command21 = app::makeButton(this, QStringLiteral("Command21"), QStringLiteral("版本信息"), 15720, 600, 1200, 400);
-    Command24 = app::makeButton(this, QStringLiteral("Command24"), QStringLiteral("判断宏行数"), 15000, 1200, 1200, 400);
-    Command28 = app::makeButton(this, QStringLiteral("Command28"), QStringLiteral("MDIForm7000"), 9840, 480, 1200, 400);
-    Command23 = app::makeButton(this, QStringLiteral("Command23"), QStringLiteral("access测试"), 9840, 1080, 1200, 400);
-    Command30 = app::makeButton(this, QStringLiteral("Command30"), QStringLiteral("打印测试"), 9840, 1800, 1200, 400);
-    Command26 = app::makeButton(this, QStringLiteral("Command26"), QStringLiteral("Command26"), 13320, 3600, 1200, 400);
-    Command18 = app::makeButton(this, QStringLiteral("Command18"), QStringLiteral("调试专用 解除固定资产表保护"), 13320, 2400, 1695, 495);
+    Command21 = ui::makeButton(this, QStringLiteral("Command21"), QStringLiteral("版本信息"), 15720, 600, 1200, 400);
+    Command24 = ui::makeButton(this, QStringLiteral("Command24"), QStringLiteral("判断宏行数"), 15000, 1200, 1200, 400);
+    Command28 = ui::makeButton(this, QStringLiteral("Command28"), QStringLiteral("MDIForm7000"), 9840, 480, 1200, 400);
+    Command23 = ui::makeButton(this, QStringLiteral("Command23"), QStringLiteral("access测试"), 9840, 1080, 1200, 400);
+    Command30 = ui::makeButton(this, QStringLiteral("Command30"), QStringLiteral("打印测试"), 9840, 1800, 1200, 400);
+    Command26 = ui::makeButton(this, QStringLiteral("Command26"), QStringLiteral("Command26"), 13320, 3600, 1200, 400);
+    Command18 = ui::makeButton(this, QStringLiteral("Command18"), QStringLiteral("调试专用 解除固定资产表保护"), 13320, 2400, 1695, 495);
     connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
     connect(Command18, &QPushButton::clicked, this, [this] { Command18_Click(); });
     connect(Command24, &QPushButton::clicked, this, [this] { Command24_Click(); });
@@ -696,7 +697,7 @@ QWidget* Form9000::control(const QString& name) const { return findChild<QWidget
 
 LinkLabel* Form9000::selectedTab() const {
     for (LinkLabel* t : tabs_)
-        if (app::backStyle(t) == 1 && app::backColor(t) == kSelectedColour) return t;
+        if (ui::backStyle(t) == 1 && ui::backColor(t) == kSelectedColour) return t;
     return nullptr;
 }
 
@@ -707,11 +708,11 @@ void Form9000::selectTab(Page page) {
     setTwipsSize(9600, 4850);
     page_ = page;
     LinkLabel* own = tabs_[page];
-    app::setBackColorOnly(own, kSelectedColour);
+    ui::setBackColorOnly(own, kSelectedColour);
     // Opaque as well: a tab selected by another window (the first-use guide) must look selected.
-    app::setBackStyle(own, 1);
+    ui::setBackStyle(own, 1);
     for (LinkLabel* t : tabs_)
-        if (t != own) app::setBackStyle(t, 0);
+        if (t != own) ui::setBackStyle(t, 0);
     for (int p = 0; p < PageCount; ++p) {
         if (p == page) continue;
         for (QWidget* w : pages_[p])
@@ -758,6 +759,7 @@ void Form9000::Label2_Click() {
 
 void Form9000::Label7_Click() {
     selectTab(LedgerPage);
+    const auto recordBook = qScopeGuard([this] { pageBook_ = app::attachedWorkbook(); });
     List1->resize(List1->width(), ui::twips(2760));
     for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) w->move(w->x(), ui::twips(4080));
     for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)})
@@ -796,6 +798,7 @@ void Form9000::Label6_Click() {
     period.build();
     showPeriodLabels();
     ui::tryStep([] { app::LoadCodeStructure(); });
+    pageBook_ = app::attachedWorkbook();
 }
 
 void Form9000::layoutReportCommands() {
@@ -876,8 +879,8 @@ void Form9000::showPeriodLabels() {
     const bool onReportPage = page_ == ReportPage;
     auto mirror = [onReportPage](LinkLabel* l, const app::period::PeriodLabel& p) {
         if (l->text() != p.caption) l->setText(p.caption);
-        app::setBackColorOnly(l, p.backColor);
-        app::setBackStyle(l, p.opaque ? 1 : 0);
+        ui::setBackColorOnly(l, p.backColor);
+        ui::setBackStyle(l, p.opaque ? 1 : 0);
         l->setVisible(onReportPage && p.visible);
     };
     for (int i = 0; i < 12; ++i) mirror(monthLabels[i], period.months[i]);
@@ -937,6 +940,7 @@ void Form9000::Label8_Click() {
 
 void Form9000::reloadSettingsBoxes() {
     sheet::Workbook* wb = app::attachedWorkbook();
+    pageBook_ = wb;
     if (!wb) return;
     ui::tryStep([&] {
         const app::panel::Signatories s = app::panel::readSignatories(*wb);
@@ -1024,32 +1028,32 @@ bool Form9000::eventFilter(QObject* watched, QEvent* event) {
 
 void Form9000::Form_MouseMove() {
     for (LinkLabel* t : tabs_)
-        if (app::backColor(t) == kHoverColour) app::setBackStyle(t, 0);
+        if (ui::backColor(t) == kHoverColour) ui::setBackStyle(t, 0);
     for (QWidget* w : {Label5, Label80, Label41, Label81, Label42, Label82, Label53, Label58, Label71, Label77, Label78})
-        app::setBold(w, false);
-    app::setForeColor(Label74, 0xFF8080);
-    app::setBackColorOnly(Label60, 0xFF00);
-    app::setBackColorOnly(Label62, 0xFF00);
-    app::setBackColorOnly(Label63, 0x80FF);
-    app::setBackColorOnly(Label78, 0x80FF);
+        ui::setBold(w, false);
+    ui::setForeColor(Label74, 0xFF8080);
+    ui::setBackColorOnly(Label60, 0xFF00);
+    ui::setBackColorOnly(Label62, 0xFF00);
+    ui::setBackColorOnly(Label63, 0x80FF);
+    ui::setBackColorOnly(Label78, 0x80FF);
     for (LinkLabel* l : {Label49, Label50, Label52, Label59, Label1}) {
-        app::setBold(l, false);
-        app::setForeColor(l, 0);
+        ui::setBold(l, false);
+        ui::setForeColor(l, 0);
     }
     Label70->setText(QString());
     for (LinkLabel* l : {Label4, Label9, Label10, Label11}) {
-        app::setBold(l, false);
-        app::setForeColor(l, 0);
+        ui::setBold(l, false);
+        ui::setForeColor(l, 0);
     }
-    app::setBold(Label84, false);
+    ui::setBold(Label84, false);
     period.resetHover();
     showPeriodLabels();
     if (image3Hot) {
         image3Hot = false;
         Image3->setPixmap(optionsPicture(false, Image3->size(), Image3->isEnabled()));
     }
-    app::setBold(Label75, false);
-    for (LinkLabel* l : {Label55, Label56, Label57}) app::setBold(l, false);
+    ui::setBold(Label75, false);
+    for (LinkLabel* l : {Label55, Label56, Label57}) ui::setBold(l, false);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "app/core/appstate.h"
 #include "app/core/environment.h"
 #include "app/core/hooks.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9003.h"
 #include "app/ui/form9004.h"
@@ -28,33 +28,33 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     setFixedSize(size());
 
     auto link = [this](const QString& name, const QString& caption, double l, double t, double w, double h) {
-        app::LinkLabel* lab = app::makeLink(this, name, caption, l, t, w, h);
-        app::setForeColor(lab, 0xFF8080);
-        lab->onEnter = [lab] { app::setForeColor(lab, 0xFF0000); };
-        lab->onLeave = [lab] { app::setForeColor(lab, 0xFF8080); };
+        ui::LinkLabel* lab = ui::makeLink(this, name, caption, l, t, w, h);
+        ui::setForeColor(lab, 0xFF8080);
+        lab->onEnter = [lab] { ui::setForeColor(lab, 0xFF0000); };
+        lab->onLeave = [lab] { ui::setForeColor(lab, 0xFF8080); };
         return lab;
     };
     auto button = [this](const QString& name, const QString& caption, double l, double t, double w, double h) {
-        QPushButton* b = app::makeButton(this, name, caption, l, t, w, h);
+        QPushButton* b = ui::makeButton(this, name, caption, l, t, w, h);
         b->setStyleSheet(QStringLiteral("QPushButton{background:#e0e0e0;border:1px solid #a0a0a0;}"
                                         "QPushButton:hover{background:#c0c0c0;}"));
         return b;
     };
 
     Label8 = link(QStringLiteral("Label8"), QStringLiteral("网页邮箱提取工具"), 720, 240, 3495, 255);
-    Label5 = app::makeLabel(this, QStringLiteral("Label5"), QStringLiteral("  墨枢财务软件"), 1920, 840, 3735, 735);
+    Label5 = ui::makeLabel(this, QStringLiteral("Label5"), QStringLiteral("  墨枢财务软件"), 1920, 840, 3735, 735);
     {
         QFont f = Label5->font();
         f.setPointSize(24);
         f.setBold(true);
         Label5->setFont(f);
-        app::setForeColor(Label5, 0x8000000D);
+        ui::setForeColor(Label5, 0x8000000D);
     }
     Label3 = link(QStringLiteral("Label3"), QStringLiteral("    教程下载"), 6360, 480, 1335, 255);
     Label4 = link(QStringLiteral("Label4"), QStringLiteral("    视频演示"), 6360, 840, 1335, 255);
     Label6 = link(QStringLiteral("Label6"), QStringLiteral("    常用资料"), 6360, 1200, 1335, 255);
     Label7 = link(QStringLiteral("Label7"), QStringLiteral("    环境检测"), 6360, 1560, 1335, 255);
-    Label2 = app::makeLabel(this, QStringLiteral("Label2"), QStringLiteral("选择文件（当前文件夹）"), 1575, 2355, 4650, 375);
+    Label2 = ui::makeLabel(this, QStringLiteral("Label2"), QStringLiteral("选择文件（当前文件夹）"), 1575, 2355, 4650, 375);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -62,12 +62,12 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("打开选中账套"), 1560, 4560, 1360, 400);
     Command2 = button(QStringLiteral("Command2"), QStringLiteral("新建空白账套"), 3210, 4560, 1360, 400);
     Command5 = button(QStringLiteral("Command5"), QStringLiteral("示例账套下载"), 4875, 4560, 1360, 400);
-    Label1 = app::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("绿色版 免安装  单文件 打开即用"), 1000, 5865, 2895, 255);
-    app::setForeColor(Label1, 0x0080FF);
+    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("绿色版 免安装  单文件 打开即用"), 1000, 5865, 2895, 255);
+    ui::setForeColor(Label1, 0x0080FF);
     // Beyond the client area, out of sight: Tab passes them over, so Enter never presses a
     // button the user cannot see.
-    Command4 = app::makeButton(this, QStringLiteral("Command4"), QStringLiteral("打开卸载程序窗口"), 10320, 3720, 1695, 495);
-    Command3 = app::makeButton(this, QStringLiteral("Command3"), QString(), 10440, 2640, 1575, 615);
+    Command4 = ui::makeButton(this, QStringLiteral("Command4"), QStringLiteral("打开卸载程序窗口"), 10320, 3720, 1695, 495);
+    Command3 = ui::makeButton(this, QStringLiteral("Command3"), QString(), 10440, 2640, 1575, 615);
     for (QPushButton* hidden : {Command3, Command4}) hidden->setFocusPolicy(Qt::NoFocus);
     // the keyboard starts in the file list and goes on to the buttons under it
     setTabOrder(List1, Command1);

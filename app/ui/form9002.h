@@ -9,7 +9,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-namespace app {
+namespace ui {
 class LinkLabel;
 }
 
@@ -18,12 +18,12 @@ class Form9002 : public ui::Form {
 public:
     Form9002();
 
-    app::LinkLabel* Label8;
+    ui::LinkLabel* Label8;
     QLabel* Label5;
-    app::LinkLabel* Label3;
-    app::LinkLabel* Label4;
-    app::LinkLabel* Label6;
-    app::LinkLabel* Label7;
+    ui::LinkLabel* Label3;
+    ui::LinkLabel* Label4;
+    ui::LinkLabel* Label6;
+    ui::LinkLabel* Label7;
     QLabel* Label2;
     QListWidget* List1;
     QPushButton* Command1;

@@ -3,7 +3,7 @@
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9002.h"
 #include "app/ui/form9004.h"
 #include "platform/sys/paths.h"
@@ -22,7 +22,7 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
     setCaption(QStringLiteral("新建账套步骤及说明："));
     setTwipsSize(9000, 6600);
 
-    Label1 = app::makeLabel(this, QStringLiteral("Label1"),
+    Label1 = ui::makeLabel(this, QStringLiteral("Label1"),
                             QStringLiteral("新建的账套文件为Excel格式，创建过程需要本软件远程服务器支持，请保持在网。"), 360, 240, 8400, 300);
     Frame1 = new QGroupBox(QStringLiteral("1、新建账套文件版本选择（如果不知道可以选择第二项，高低版本程序都可以打开）："), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -30,23 +30,23 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
     Option1 = new QRadioButton(QStringLiteral("  新建excel2010格式账套文件 （文件名后缀为 .xlsm)"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     ui::placeTwips(Option1, 240, 360, 7800, 300);
-    Label5 = app::makeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral(" 【用户电脑安装微软office2010或以上版本、或安装金山wps时。】"), 600, 700, 7500, 300);
+    Label5 = ui::makeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral(" 【用户电脑安装微软office2010或以上版本、或安装金山wps时。】"), 600, 700, 7500, 300);
     Option2 = new QRadioButton(QStringLiteral("  新建excel97-2003格式账套文件（文件名后缀为 .xls)"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
     ui::placeTwips(Option2, 240, 1140, 7800, 300);
-    Label8 = app::makeLabel(Frame1, QStringLiteral("Label8"), QStringLiteral(" 【用户电脑未安装wps，微软office为2010以下版本时 】"), 600, 1480, 7500, 300);
-    Label11 = app::makeLink(Frame1, QStringLiteral("Label11"),
+    Label8 = ui::makeLabel(Frame1, QStringLiteral("Label8"), QStringLiteral(" 【用户电脑未安装wps，微软office为2010以下版本时 】"), 600, 1480, 7500, 300);
+    Label11 = ui::makeLink(Frame1, QStringLiteral("Label11"),
                             QStringLiteral(" 【office2010可以打开所有版本的excel文件，需要安装程序请点击。】"), 600, 1860, 7500, 300);
-    app::setForeColor(Label11, 0x8000000D);
+    ui::setForeColor(Label11, 0x8000000D);
     Label11->onClick = [this] { Label11_Click(); };
     Label11->onEnter = [this] {
-        app::setForeColor(Label11, 0xFF0000);
+        ui::setForeColor(Label11, 0xFF0000);
         QFont f = Label11->font();
         f.setUnderline(true);
         Label11->setFont(f);
     };
     Label11->onLeave = [this] {
-        app::setForeColor(Label11, 0x8000000D);
+        ui::setForeColor(Label11, 0x8000000D);
         QFont f = Label11->font();
         f.setUnderline(false);
         Label11->setFont(f);
@@ -66,7 +66,7 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
         ++i;
     }
 
-    Command1 = app::makeButton(this, QStringLiteral("Command1"), QStringLiteral("开始新建账套"), 3300, 5640, 2400, 500);
+    Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("开始新建账套"), 3300, 5640, 2400, 500);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace app {
+namespace ui {
 class LinkLabel;
 }
 
@@ -27,7 +27,7 @@ public:
     QLabel* Label5;
     QRadioButton* Option2;
     QLabel* Label8;
-    app::LinkLabel* Label11;
+    ui::LinkLabel* Label11;
     QGroupBox* Frame2;
     QRadioButton* Option3;
     QRadioButton* Option4;

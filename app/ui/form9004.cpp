@@ -2,7 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9002.h"
 #include "app/ui/opening.h"
 #include "platform/ui/dialogs.h"
@@ -16,15 +16,15 @@ Form9004::Form9004() : ui::Form(QStringLiteral("Form9004")) {
     setTwipsSize(9600, 8400);
     double top = 240;
     auto line = [this, &top](const QString& name, const QString& caption, double left = 360) {
-        QLabel* l = app::makeLabel(this, name, caption, left, top, 9000 - left, 300);
+        QLabel* l = ui::makeLabel(this, name, caption, left, top, 9000 - left, 300);
         top += 330;
         return l;
     };
     auto link = [this, &top](const QString& name, const QString& caption) {
-        app::LinkLabel* l = app::makeLink(this, name, caption, 1200, top, 7800, 300);
-        app::setForeColor(l, 0xFF0000);
-        l->onEnter = [l] { app::setBold(l, true); };
-        l->onLeave = [l] { app::setBold(l, false); };
+        ui::LinkLabel* l = ui::makeLink(this, name, caption, 1200, top, 7800, 300);
+        ui::setForeColor(l, 0xFF0000);
+        l->onEnter = [l] { ui::setBold(l, true); };
+        l->onLeave = [l] { ui::setBold(l, false); };
         top += 390;
         return l;
     };
@@ -50,10 +50,10 @@ Form9004::Form9004() : ui::Form(QStringLiteral("Form9004")) {
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     ui::placeTwips(Check1, 360, top, 300, 300);
-    Label19 = app::makeLabel(this, QStringLiteral("Label19"), QStringLiteral("6、打开文件后保留此页面"), 700, top, 5000, 300);
+    Label19 = ui::makeLabel(this, QStringLiteral("Label19"), QStringLiteral("6、打开文件后保留此页面"), 700, top, 5000, 300);
     top += 480;
-    Command1 = app::makeButton(this, QStringLiteral("Command1"), QStringLiteral("打开新建账套文件"), 1800, top, 2400, 480);
-    Command2 = app::makeButton(this, QStringLiteral("Command2"), QStringLiteral("暂不打开  关闭退出"), 5200, top, 2400, 480);
+    Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("打开新建账套文件"), 1800, top, 2400, 480);
+    Command2 = ui::makeButton(this, QStringLiteral("Command2"), QStringLiteral("暂不打开  关闭退出"), 5200, top, 2400, 480);
     setTwipsSize(9600, top + 800);
 
     Label4->onClick = [] { app::openSiteLink(app::downloadServer(), QStringLiteral("/wpsvba.exe")); };

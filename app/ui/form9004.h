@@ -9,7 +9,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace app {
+namespace ui {
 class LinkLabel;
 }
 
@@ -24,18 +24,18 @@ public:
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
-    app::LinkLabel* Label4;
+    ui::LinkLabel* Label4;
     QLabel* Label5;
     QLabel* Label6;
-    app::LinkLabel* Label7;
+    ui::LinkLabel* Label7;
     QLabel* Label8;
-    app::LinkLabel* Label9;
+    ui::LinkLabel* Label9;
     QLabel* Label10;
     QLabel* Label11;
     QLabel* Label12;
     QLabel* Label13;
-    app::LinkLabel* Label14;
-    app::LinkLabel* Label15;
+    ui::LinkLabel* Label14;
+    ui::LinkLabel* Label15;
     QCheckBox* Check1;
     QLabel* Label19;
     QPushButton* Command1;

@@ -1,7 +1,7 @@
 #include "app/ui/form9006.h"
 
 #include "app/core/hooks.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9001.h"
 #include "platform/ui/twips.h"
 
@@ -11,7 +11,7 @@ Form9006::Form9006() : ui::Form(QStringLiteral("Form9006")) {
     setCaption(QStringLiteral("WPS环境下，首次运行本软件，宏模块安装提示（必须）："));
     double top = 300;
     auto line = [this, &top](const QString& name, const QString& caption) {
-        QLabel* l = app::makeLabel(this, name, caption, 360, top, 9000, 300);
+        QLabel* l = ui::makeLabel(this, name, caption, 360, top, 9000, 300);
         top += 420;
         return l;
     };
@@ -19,15 +19,15 @@ Form9006::Form9006() : ui::Form(QStringLiteral("Form9006")) {
     Label15 = line(QStringLiteral("Label15"), QStringLiteral("先下载安装vba模块再重新使用本软件打开excel文件，或双击打开excel文件并手动启用宏，"));
     Label14 = line(QStringLiteral("Label14"), QStringLiteral("具体请按以下步骤操作：(已经安装过或使用微软office的不需要再安装）"));
     Label13 = line(QStringLiteral("Label13"), QStringLiteral("    1、手工关闭所有打开的wps文档，包含关闭当前已经打开的账套文件。"));
-    Label10 = app::makeLink(this, QStringLiteral("Label10"), QStringLiteral("    2、点击下载vba模块并手动保存到本地电脑。"), 360, top, 9000, 300);
-    app::setForeColor(Label10, 0xFF0000);
+    Label10 = ui::makeLink(this, QStringLiteral("Label10"), QStringLiteral("    2、点击下载vba模块并手动保存到本地电脑。"), 360, top, 9000, 300);
+    ui::setForeColor(Label10, 0xFF0000);
     Label10->onClick = [this] { Label10_Click(); };
-    Label10->onEnter = [this] { app::setBold(Label10, true); };
-    Label10->onLeave = [this] { app::setBold(Label10, false); };
+    Label10->onEnter = [this] { ui::setBold(Label10, true); };
+    Label10->onLeave = [this] { ui::setBold(Label10, false); };
     top += 420;
     Label12 = line(QStringLiteral("Label12"), QStringLiteral("    3、双击安装第二步下载的vba模块安装程序，如有异常，请先关闭或卸载杀毒软件。"));
     Label11 = line(QStringLiteral("Label11"), QStringLiteral("    4、重启本软件打开excel账套文件或双击打开excel文件后按提示启用宏。"));
-    Command1 = app::makeButton(this, QStringLiteral("Command1"), QStringLiteral("关  闭"), 3900, top + 120, 1800, 480);
+    Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("关  闭"), 3900, top + 120, 1800, 480);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     setTwipsSize(9720, top + 960);
 }

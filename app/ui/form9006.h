@@ -6,7 +6,7 @@
 class QLabel;
 class QPushButton;
 
-namespace app {
+namespace ui {
 class LinkLabel;
 }
 
@@ -18,7 +18,7 @@ public:
     QLabel* Label15;
     QLabel* Label14;
     QLabel* Label13;
-    app::LinkLabel* Label10;
+    ui::LinkLabel* Label10;
     QLabel* Label12;
     QLabel* Label11;
     QPushButton* Command1;

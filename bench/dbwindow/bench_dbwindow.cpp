@@ -4,7 +4,9 @@
 // selection of a page already laid out (goal under 20 ms; a stand-in page holding a grid
 // of 2,000 rows, as a balance table has). "Smoke" runs use a small book.
 
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
+#include "database/store/ui/hooks.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/mdiform7000.h"
 #include "database/window/ui/page.h"
@@ -133,6 +135,9 @@ int main(int argc, char** argv) {
     // the program folder of the working window: a scratch one
     qputenv("ZHANGTAO_HOME", scratch().path().toUtf8());
     QApplication qapp(argc, argv);
+    // the settings loader reads and fills the program state, as the program wires it
+    dbstoreui::hooks().accountSetPath = [] { return app::state().params.g_mdbPath; };
+    dbstoreui::hooks().settingsLoaded = app::takeDatabaseSettings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

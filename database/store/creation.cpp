@@ -40,7 +40,7 @@ QString accountSetFilePath(const QString& folder, const QString& name) {
 }
 
 void createAccountSetFile(const QString& path) {
-    db::Connection::build(path, [](db::Connection& c) { c.createTables(accountSetTables()); });
+    db::Connection::build(path, [](db::Connection& c) { createAccountSetTables(c); });
 }
 
 namespace {
@@ -235,7 +235,7 @@ void createAccountSet(const QString& path, int system, const SeedProgress& progr
     if (!isKnownSystem(system)) chartPreset(system);
     // The file gets its name only when tables and data are complete.
     db::Connection::build(path, [&](db::Connection& c) {
-        c.createTables(accountSetTables());
+        createAccountSetTables(c);
         seedInto(c, system, progress);
     });
 }

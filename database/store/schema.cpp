@@ -1,5 +1,6 @@
 #include "database/store/schema.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 namespace store {
@@ -107,9 +108,58 @@ const db::Requirements& accountSetRequirements() {
                 throw db::Error(QStringLiteral("文件“%1”的账套基础信息表中有序号“%2”，不是数字；它不是本程序的账套文件或已损坏。")
                                     .arg(QFileInfo(c.path()).fileName(), bad.isString() ? bad.string() : QString()));
         };
+        r.prepare = [](db::Connection& c) { addVoucherIndexes(c); };
         return r;
     }();
     return required;
+}
+
+namespace {
+
+struct IndexDef {
+    const char* name;
+    const char* columns;
+};
+// Names of our own, so that an index a user made under another name is left alone.
+constexpr IndexDef kVoucherIndexes[] = {
+    {"zt_voucher_key", "年, 月, 凭证字, 凭证号码, 凭证行号"},
+    {"zt_voucher_code", "科目代码"},
+};
+
+QString indexStatement(const IndexDef& d) {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(QString::fromUtf8(d.name), db::quoteIdentifier(kVoucherTable), QString::fromUtf8(d.columns));
+}
+
+} // namespace
+
+void createAccountSetTables(db::Connection& connection) {
+    db::Transaction tx(connection);
+    connection.createTables(accountSetTables());
+    for (const IndexDef& d : kVoucherIndexes) connection.execute(indexStatement(d));
+    tx.commit();
+}
+
+void addVoucherIndexes(db::Connection& connection) {
+    // Looking first keeps the usual opening a read: only a file without them is written.
+    int missing = 0;
+    for (const IndexDef& d : kVoucherIndexes)
+        if (connection.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"),
+                              {db::Variant(QString::fromUtf8(d.name))})
+                .isNull())
+            ++missing;
+    if (missing == 0) return;
+    try {
+        db::Transaction tx(connection);
+        for (const IndexDef& d : kVoucherIndexes) connection.execute(indexStatement(d));
+        tx.commit();
+    } catch (const db::Error& e) {
+        qWarning().noquote() << QStringLiteral("凭证表的索引未能建立（%1）：%2").arg(QFileInfo(connection.path()).fileName(), e.message());
+    }
+}
+
+const QString& voucherFieldName(VoucherField field) {
+    return accountSetTable(kVoucherTable).columns.at(std::size_t(field)).name;
 }
 
 const db::TableDef& accountSetTable(const QString& name) {

@@ -18,18 +18,40 @@ inline const QString kSettingsTable = QStringLiteral("账套基础信息表");
 inline const QString kTemplateTable = QStringLiteral("凭证模板表");
 inline const QString kSummaryTable = QStringLiteral("常用摘要表");
 
+// Positions of 凭证表's 32 fields, by which its readers and writers address them (凭证模板表
+// shares them, with 模板序号 at vfReserved1 and 模板名称 at vfReserved12).
+enum VoucherField : int {
+    vfDate = 0, vfVoucherNo, vfSummary, vfCode, vfName, vfDebit, vfCredit, vfForeignDebit, vfForeignCredit,
+    vfQuantityDebit, vfQuantityCredit, vfUnitPrice, vfItem, vfItem2, vfItem3, vfAttachments, vfCashFlow,
+    vfPictures, vfClosingMark, vfReserved1, vfFormatFlag, vfProfitClosing, vfReserved12, vfReserved13,
+    vfSupervisor, vfBookkeeper, vfReviewer, vfYear, vfMonth, vfWord, vfNumber, vfLine,
+    vfFieldCount
+};
+
 // The seven tables in creation order.
 const std::vector<db::TableDef>& accountSetTables();
 const db::TableDef& accountSetTable(const QString& name);
+// The name of a field of 凭证表.
+const QString& voucherFieldName(VoucherField field);
+
+// The seven tables of a new account set with the indexes of 凭证表: one on the voucher key in
+// canonical order (年, 月, 凭证字, 凭证号码, 凭证行号), one on 科目代码.
+void createAccountSetTables(db::Connection& connection);
+// Adds those indexes where a file lacks them (files made before them); a failure leaves the
+// file as it was and is only logged, since the indexes only make reading faster.
+void addVoucherIndexes(db::Connection& connection);
 
 // What a file must hold to be opened as an account set: the seven tables as plain tables with
 // their columns and types, and numbers as the 序号 of 账套基础信息表. Checked read-only before
-// anything is written to the file.
+// anything is written to the file. Once a file passed, the writing connection adds the
+// indexes of 凭证表 where they are missing (addVoucherIndexes); a read-only file goes on
+// without them.
 const db::Requirements& accountSetRequirements();
 
-// The canonical order of voucher lines and of accounts / items.
+// The canonical order of voucher lines and of accounts / items. The key columns are numbers
+// (Long) already, so the order names them plainly and the key index serves it.
 inline const QString kVoucherOrder =
-    QStringLiteral(" ORDER BY Val([年]) ASC,Val([月]) ASC,[凭证字] ASC,Val([凭证号码]) ASC,Val([凭证行号]) ASC");
+    QStringLiteral(" ORDER BY [年] ASC,[月] ASC,[凭证字] ASC,[凭证号码] ASC,[凭证行号] ASC");
 inline const QString kSortCodeOrder = QStringLiteral(" ORDER BY [排序代码] ASC");
 
 } // namespace store

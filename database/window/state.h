@@ -3,6 +3,7 @@
 // theirs: what one page of the working window leaves for another. AppState keeps what both
 // formats share (report period, ledger range, g_stepFailed, g_showAuxDetail).
 
+#include <QString>
 #include <cstdint>
 
 namespace dbwindow {
@@ -11,6 +12,14 @@ struct WindowState {
     // -1 after the entry page saved a voucher: the query page is laid out again on its next
     // visit, which sets it back to 0.
     std::int32_t g_voucherSaved = 0;
+    // -1 while the entry page holds a stored voucher loaded for modification, 0 otherwise;
+    // the date (as text) and the 凭证号 of that voucher, which its 保存修改 replaces.
+    std::int32_t g_voucherModifyMode = 0;
+    QString g_modifyVoucherDate;
+    QString g_modifyVoucherNo;
+    // The voucher rule of the last save that reached it: 0 ordinary, 1 profit-and-loss
+    // closing, 2 and 3 refused.
+    std::int32_t g_voucherCheckResult = 0;
 };
 
 WindowState& state();

@@ -452,6 +452,15 @@ Connection::Connection(const QString& path, const Requirements& required)
     const QString problem = check(path, required);
     if (!problem.isEmpty()) throw Error(problem);
     open(SQLITE_OPEN_READWRITE, QStringLiteral("无法打开账套文件“%1”：%2"));
+    if (required.prepare && sqlite3_db_readonly(db_, "main") == 0) {
+        try {
+            required.prepare(*this);
+        } catch (...) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
 }
 
 QString Connection::check(const QString& path, const Requirements& required) {

@@ -77,6 +77,9 @@ struct Requirements {
     std::function<void(Connection& readOnly)> check;
     // How long the whole check may take before the file is refused as unreadable.
     int timeLimitMs = 5000;
+    // Run on the writing connection once the file passed, unless the file can only be read:
+    // the owner of the schema adds what later versions keep beside the tables (indexes).
+    std::function<void(Connection& writable)> prepare;
 };
 
 class Connection {

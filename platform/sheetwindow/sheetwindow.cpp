@@ -316,6 +316,19 @@ bool SheetWindow::queryClose() {
     return true;
 }
 
+void SheetWindow::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // A window the user brings to the front makes its workbook the active one, so the next
+    // command works on the book in front and not on the one used last.
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow() || !wb_) return;
+    if (!manager_) {
+        wb_->Activate();
+    } else if (manager_->windowFor(wb_) == this) {
+        wb_->Activate();
+        emit manager_->workbookActivated(wb_);
+    }
+}
+
 void SheetWindow::closeEvent(QCloseEvent* e) {
     if (closing_) { e->accept(); return; }
     if (!queryClose()) { e->ignore(); return; }

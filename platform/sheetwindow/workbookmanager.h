@@ -51,6 +51,8 @@ public:
 signals:
     // A workbook got its window (others add their helpers to it).
     void windowCreated(sheetwindow::SheetWindow* window);
+    // The user brought a workbook's window to the front; it is now the active workbook.
+    void workbookActivated(sheet::Workbook* wb);
 
 public:
     // Windows appear with this flag off (tests keep them hidden).

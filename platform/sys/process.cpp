@@ -1,5 +1,6 @@
 #include "platform/sys/process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +24,30 @@ QString processName(const QString& pidDir) {
     return QString();
 }
 
+bool g_ownOnly = false;
+
+// The parent's id from /proc/<pid>/stat: the field after the state, behind the name in
+// parentheses (which may itself hold spaces and parentheses).
+qint64 parentOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.read(1024);
+    const int close = line.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() : 0;
+}
+
 std::vector<qint64> pids() {
     std::vector<qint64> out;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const qint64 self = QCoreApplication::applicationPid();
     for (const QString& e : entries) {
         bool ok = false;
         const qint64 pid = e.toLongLong(&ok);
-        if (ok) out.push_back(pid);
+        if (!ok) continue;
+        if (g_ownOnly && pid != self && parentOf(pid) != self) continue;
+        out.push_back(pid);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -54,5 +72,7 @@ QStringList runningProcessNames() {
     }
     return out;
 }
+
+void seeOwnProcessesOnly(bool on) { g_ownOnly = on; }
 
 } // namespace sys

@@ -12,4 +12,8 @@ qint64 FindProcessId(const QString& name);
 // Executable names of the running processes (pid order), read from /proc.
 QStringList runningProcessNames();
 
+// For test programs: only this process and the processes it started count, so a stand-in
+// program one test starts is not seen by another test program running beside it.
+void seeOwnProcessesOnly(bool on);
+
 } // namespace sys

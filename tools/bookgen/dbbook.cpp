@@ -69,7 +69,7 @@ void writeDatabaseBook(const SystemBook& book, const QString& path) {
     if (!system) throw std::invalid_argument("unknown accounting system");
     db::Connection::build(path, [&](db::Connection& conn) {
         db::Transaction tx(conn);
-        conn.createTables(store::accountSetTables());
+        store::createAccountSetTables(conn);
         store::seedAccountSetTables(conn, common::storeCode(*system));
         conn.execute(QStringLiteral("DELETE FROM 科目设置表"));
 

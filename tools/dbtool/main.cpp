@@ -7,6 +7,8 @@
 //                             the generated book of booktool generate with the same
 //                             arguments, as a database account set (N: 1, 10, 20, 30; 1
 //                             unless given; Y 2025 unless given); an existing OUT is refused
+//   dbtool vouchers, save-voucher, next-number, default-date, unit-price
+//                             the voucher commands (tools/dbtool/vouchers.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -16,6 +18,7 @@
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/print.h"
+#include "tools/dbtool/vouchers.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,7 +42,12 @@ int usage() {
     err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
              "      dbtool settings 路径\n"
              "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n"
-             "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2]\n";
+             "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2]\n"
+             "      dbtool vouchers 账套文件 年 [--month 月]\n"
+             "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
+             "      dbtool next-number 账套文件 日期\n"
+             "      dbtool default-date 账套文件\n"
+             "      dbtool unit-price 账套文件 科目代码\n";
     err().flush();
     return 2;
 }
@@ -158,6 +166,7 @@ int main(int argc, char** argv) {
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
         if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
         if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
+        if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

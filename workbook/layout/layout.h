@@ -93,6 +93,40 @@ void voucherBandFormula(int row, QString& out);
 // The headers AA2-AC2 of 科目设置表 written by imports, upgrade and conversion.
 QStringList chartLateHeaders();
 
+// Columns of 账套基础信息表: each setting's row holds its 序号, its name, its value and a note.
+enum SettingsColumn : int { scNumber = 1, scItem, scValue, scNote };
+
+// Columns of 固定资产表. Row 2 holds the unit line and, in L, the depreciation date; row 3 the
+// headers; row 4 the empty row that carries the N-R formulas; the asset rows follow down to
+// the row whose B is "合计". The user types A-M and S-U, N-R are the template's formulas.
+enum FixedAssetColumn : int {
+    faNumber = 1, faName, faClass, faDepartment, faAcquired, faQuantity, faUnit, faMethod, faLife, faCost,
+    faDebitAccount, faResidualRate, faLocation, faMonthly, faPeriod, faYearToDate, faAccumulated, faNet,
+    faDebitName, faNote, faCreditAccount,
+    faUserLast = 24   // X: older registers keep typed columns up to here, right of the formulas
+};
+constexpr int kAssetDateRow = 2;
+constexpr int kAssetDateColumn = faResidualRate;   // L2, the depreciation date
+constexpr int kAssetCarrierRow = 4;                // the formula row above the asset rows
+
+// Columns of 项目核算表 (items from row 3).
+enum ItemColumn : int { icCode = 1, icLevel, icName, icBothSides };
+
+// Columns of 项目核算科目期初余额表 (openings from row 3).
+enum ItemOpeningColumn : int {
+    ioCode = 1, ioLevel, ioName, ioCategory, ioDirection, ioItemCode, ioItemName, ioOpenDebit, ioOpenCredit,
+    ioColumnCount = ioOpenCredit
+};
+
+// Columns of 费用分摊表 (rows from 4 down to the 合计 row): the item, its accounts, the amount
+// and the months it is spread over, then one column per month.
+enum AllocationColumn : int {
+    acNumber = 1, acItem, acDebitAccount, acCreditAccount, acAmount, acMonths, acJanuary,
+    acDecember = acJanuary + 11,
+    acColumnCount = acDecember
+};
+constexpr int kAllocationFirstRow = 4;
+
 // Sheets a workbook of that accounting system must hold, by the workbook's coding (0, 10, 20,
 // 30; another code as small enterprise).
 QStringList requiredSheets(int accountingSystem);

@@ -189,11 +189,8 @@ int prepareMonthPrint(const QString& mdbPath, int year, int month, const QString
     as.params.g_signatories = settings.signatories;
     as.params.g_voucherPaperStyle = settings.voucherPaperStyle;
     db::Connection conn(mdbPath, store::accountSetRequirements());
-    db::Recordset rs(conn,
-                     QStringLiteral("SELECT * FROM 凭证表 where 年= %1 and 月=%2 ORDER BY Val([年]) ASC,Val([月]) ASC,[凭证字] ASC,"
-                                    "Val([凭证号码]) ASC,Val([凭证行号]) ASC")
-                         .arg(year)
-                         .arg(month));
+    db::Recordset rs(conn, QStringLiteral("SELECT * FROM 凭证表 where 年=? and 月=?") + store::kVoucherOrder,
+                     {Variant(year), Variant(month)});
     std::vector<int> lineNumbers;
     for (; !rs.Eof(); rs.MoveNext()) {
         if (!voucherNumbers.isEmpty() && !voucherNumbers.contains(textOf(rs.Field(1)).trimmed())) continue;

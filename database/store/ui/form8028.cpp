@@ -1,6 +1,5 @@
 #include "database/store/ui/form8028.h"
 
-#include "app/core/appstate.h"
 #include "database/store/creation.h"
 #include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
@@ -69,7 +68,7 @@ void Form8028::xinjianac28() {
     store::createAccountSetFile(createdPath_);
 }
 
-void Form8028::daoru28() { store::seedAccountSet(createdPath_, app::state().params.g_accountingSystem); }
+void Form8028::daoru28() { store::seedAccountSet(createdPath_, system_); }
 
 void Form8028::Command1_Click() {
     const QString name = Text2->text();
@@ -87,7 +86,8 @@ void Form8028::Command1_Click() {
     else if (Option4->isChecked()) system = 10;
     else if (Option5->isChecked()) system = 20;
     else if (Option6->isChecked()) system = 30;
-    app::state().params.g_accountingSystem = system;
+    system_ = system;
+    if (dbstoreui::hooks().systemChosen) dbstoreui::hooks().systemChosen(system);
 
     Command1->setText(QStringLiteral("开始新建, 请等待......"));
     Command1->repaint();

@@ -28,7 +28,7 @@ public:
     void Command1_Click();
     // Creates the file of the name in Text2 with its empty tables.
     void xinjianac28();
-    // Seeds the file xinjianac28 created for g_accountingSystem.
+    // Seeds the file xinjianac28 created for the system the start button chose.
     void daoru28();
     // The file the window creates.
     QString newFilePath() const;
@@ -41,4 +41,5 @@ protected:
 
 private:
     QString createdPath_;
+    int system_ = 1;   // the system chosen (database coding), handed to the program state too
 };

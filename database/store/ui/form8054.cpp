@@ -1,6 +1,5 @@
 #include "database/store/ui/form8054.h"
 
-#include "app/core/appstate.h"
 #include "database/store/signatories.h"
 #include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
@@ -66,7 +65,7 @@ void Form8054::Command1_Click() {
     v.reportSigners = {Text8->text(), Text7->text(), Text6->text()};
     v.hideBrandMark = Check1->isChecked() ? 1 : 0;
     try {
-        store::saveSignatories(app::state().params.g_mdbPath, v);
+        store::saveSignatories(dbstoreui::accountSetPath(), v);
     } catch (const db::Error& e) {
         // Nothing was written; the edits stay in the window for another try.
         ui::MsgBox(QStringLiteral("保存凭证设置失败：") + e.message(), ui::vbOKOnly | ui::vbCritical);

@@ -1,6 +1,5 @@
 #include "database/store/ui/form8056.h"
 
-#include "app/core/appstate.h"
 #include "database/store/ui/controls.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/widening.h"
@@ -49,7 +48,7 @@ QRadioButton* Form8056::option(int level) const {
 void Form8056::Form_Load() {
     try {
         dbstoreui::loadSettings();
-        structure_ = app::state().params.g_codeStructure;
+        structure_ = dbstoreui::settingsRecord().codeStructure;
     } catch (const db::Error& e) {
         // Without the stored structure no level may be widened.
         structure_.clear();
@@ -79,10 +78,10 @@ void Form8056::Command1_Click() {
     Label8->setVisible(true);
     Label9->setVisible(true);
     QApplication::processEvents();
-    auto& state = app::state();
+    const dbstoreui::Hooks& h = dbstoreui::hooks();
     try {
-        const store::WideningResult r = store::widenAccountCodeLevel(state.params.g_mdbPath, structure_, level);
-        state.params.g_codeStructure = r.newStructure;
+        const store::WideningResult r = store::widenAccountCodeLevel(dbstoreui::accountSetPath(), structure_, level);
+        if (h.structureChanged) h.structureChanged(r.newStructure);
         dbstoreui::loadSettings();
     } catch (const db::Error& e) {
         // The whole run is one transaction: nothing was changed.
@@ -95,6 +94,6 @@ void Form8056::Command1_Click() {
     Label9->setVisible(false);
     ui::MsgBox(QStringLiteral("更新完成"), ui::vbOKOnly);
     Unload();
-    state.flags.g_refreshingGrid = -1;
-    if (dbstoreui::hooks().rebuildChartGrid) dbstoreui::hooks().rebuildChartGrid();
+    if (h.gridsOutdated) h.gridsOutdated();
+    if (h.rebuildChartGrid) h.rebuildChartGrid();
 }

@@ -6,7 +6,7 @@
 #include "app/core/hooks.h"
 #include "app/core/ledgerpage.h"
 #include "app/fixtures.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app_fixture.h"
 #include "platform/ui/twips.h"
@@ -116,7 +116,7 @@ TEST_F(LedgerTab, BlankBoxPassesTheClickToTheSearchBox) {
 TEST_F(LedgerTab, LabelsReachTheLedgers) {
     Form9000& p = ledgerPage();
     calls.clear();
-    for (app::LinkLabel* l : {p.Label64, p.Label52, p.Label49, p.Label50, p.Label69}) {
+    for (ui::LinkLabel* l : {p.Label64, p.Label52, p.Label49, p.Label50, p.Label69}) {
         EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
         l->onClick();
     }
@@ -134,13 +134,13 @@ TEST_F(LedgerTab, LabelsReachTheLedgers) {
 
 TEST_F(LedgerTab, HoverAndReset) {
     Form9000& p = ledgerPage();
-    for (app::LinkLabel* l : {p.Label49, p.Label50, p.Label52, p.Label59}) {
+    for (ui::LinkLabel* l : {p.Label49, p.Label50, p.Label52, p.Label59}) {
         SCOPED_TRACE(l->objectName().toStdString());
         l->onEnter();
-        EXPECT_EQ(app::foreColor(l), 0xFF0000);
+        EXPECT_EQ(ui::foreColor(l), 0xFF0000);
         EXPECT_TRUE(l->font().bold());
         p.Form_MouseMove();
-        EXPECT_EQ(app::foreColor(l), 0);
+        EXPECT_EQ(ui::foreColor(l), 0);
         EXPECT_FALSE(l->font().bold());
     }
 }

@@ -8,7 +8,7 @@
 #include "app/core/panelcommands.h"
 #include "app/core/settingsrows.h"
 #include "app/fixtures.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "app/ui/opening.h"
@@ -135,36 +135,36 @@ TEST_F(Panel, TabHoverAndBackgroundReset) {
     p.Label2_Click();
     p.Label7->onEnter();
     p.Label8->onEnter();   // straight from one tab onto the next: both stay highlighted
-    EXPECT_EQ(app::backStyle(p.Label7), 1);
-    EXPECT_EQ(app::backColor(p.Label7), 0xFFC0C0);
-    EXPECT_EQ(app::backStyle(p.Label8), 1);
+    EXPECT_EQ(ui::backStyle(p.Label7), 1);
+    EXPECT_EQ(ui::backColor(p.Label7), 0xFFC0C0);
+    EXPECT_EQ(ui::backStyle(p.Label8), 1);
     p.Label2->onEnter();   // the selected tab keeps its look
-    EXPECT_EQ(app::backColor(p.Label2), 0x80C0FF);
+    EXPECT_EQ(ui::backColor(p.Label2), 0x80C0FF);
     p.Form_MouseMove();
-    EXPECT_EQ(app::backStyle(p.Label7), 0);
-    EXPECT_EQ(app::backStyle(p.Label8), 0);
-    EXPECT_EQ(app::backStyle(p.Label2), 1);
+    EXPECT_EQ(ui::backStyle(p.Label7), 0);
+    EXPECT_EQ(ui::backStyle(p.Label8), 0);
+    EXPECT_EQ(ui::backStyle(p.Label2), 1);
     EXPECT_EQ(p.selectedTab(), p.Label2);
 
     // Content controls: bold items, coloured service links, all reset by the background.
     p.Label5->onEnter();
     p.Label60->onEnter();
     p.Label63->onEnter();
-    EXPECT_TRUE(app::isBold(p.Label5));
-    EXPECT_EQ(app::backColor(p.Label60), 0xFFC0C0);
-    EXPECT_EQ(app::backColor(p.Label63), 0xFFC0C0);
+    EXPECT_TRUE(ui::isBold(p.Label5));
+    EXPECT_EQ(ui::backColor(p.Label60), 0xFFC0C0);
+    EXPECT_EQ(ui::backColor(p.Label63), 0xFFC0C0);
     p.Form_MouseMove();
-    EXPECT_FALSE(app::isBold(p.Label5));
-    EXPECT_EQ(app::backColor(p.Label60), 0xFF00);
-    EXPECT_EQ(app::backColor(p.Label63), 0x80FF);
+    EXPECT_FALSE(ui::isBold(p.Label5));
+    EXPECT_EQ(ui::backColor(p.Label60), 0xFF00);
+    EXPECT_EQ(ui::backColor(p.Label63), 0x80FF);
 }
 
 TEST_F(Panel, TabSelectedByAnotherWindowLooksSelected) {
     Form9000& p = panelWith(newAccountSet());
-    ASSERT_EQ(app::backStyle(p.Label6), 0);
+    ASSERT_EQ(ui::backStyle(p.Label6), 0);
     p.Label6_Click();   // as the first-use guide calls it, without the pointer on the tab
     EXPECT_EQ(p.selectedTab(), p.Label6);
-    EXPECT_EQ(app::backStyle(p.Label2), 0);
+    EXPECT_EQ(ui::backStyle(p.Label2), 0);
 }
 
 // The pointer leaving the panel (the sheet window becoming active) or moving over its bare
@@ -382,8 +382,8 @@ TEST_F(Panel, ReportPagePresetsThePeriodFromTheVouchers) {
     EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
     EXPECT_EQ(p.Label84->text(), QStringLiteral("辅助核算利润表"));
     EXPECT_EQ(p.yearLabels[3]->text(), QStringLiteral("   2024"));
-    EXPECT_EQ(app::backColor(p.yearLabels[3]), 0x80C0FF);
-    EXPECT_EQ(app::backColor(p.monthLabels[2]), 0x80C0FF);
+    EXPECT_EQ(ui::backColor(p.yearLabels[3]), 0x80C0FF);
+    EXPECT_EQ(ui::backColor(p.monthLabels[2]), 0x80C0FF);
     EXPECT_EQ(p.monthLabels[11]->pos(), at(2000 + 360 * 11, 1447));
     EXPECT_EQ(p.quarterLabels[3]->pos(), at(2000 + 1080 * 3, 1725));
 
@@ -395,8 +395,8 @@ TEST_F(Panel, ReportPagePresetsThePeriodFromTheVouchers) {
     EXPECT_EQ(period.g_reportYear, 2021);
     EXPECT_EQ(period.g_reportQuarter, 2);
     EXPECT_EQ(period.g_reportEndMonth, 6);
-    EXPECT_EQ(app::backColor(p.quarterLabels[1]), 0x80C0FF);
-    EXPECT_EQ(app::backColor(p.monthLabels[2]), 0xE0E0E0);
+    EXPECT_EQ(ui::backColor(p.quarterLabels[1]), 0x80C0FF);
+    EXPECT_EQ(ui::backColor(p.monthLabels[2]), 0xE0E0E0);
     p.Label65_Click();
     EXPECT_EQ(period.g_reportYear, 2020);
     EXPECT_FALSE(shown(p.yearLabels[0])) << "2017 and 2018 lie before the first voucher year";
@@ -405,11 +405,11 @@ TEST_F(Panel, ReportPagePresetsThePeriodFromTheVouchers) {
 
     // Hover mirrors into the labels; the background takes it back.
     p.monthLabels[6]->onEnter();
-    EXPECT_EQ(app::backColor(p.monthLabels[6]), 0xFFC0C0);
+    EXPECT_EQ(ui::backColor(p.monthLabels[6]), 0xFFC0C0);
     p.Label66->onEnter();
     EXPECT_EQ(p.Label66->text(), QStringLiteral(" >"));
     p.Form_MouseMove();
-    EXPECT_EQ(app::backColor(p.monthLabels[6]), 0xE0E0E0);
+    EXPECT_EQ(ui::backColor(p.monthLabels[6]), 0xE0E0E0);
     EXPECT_EQ(p.Label66->text(), QString());
 
     // Another tab keeps the period.
@@ -427,7 +427,7 @@ TEST_F(Panel, ReportPageWithoutVouchersShowsTheHint) {
     EXPECT_EQ(p.Label83->width(), ui::twips(4320));
     for (auto* y : p.yearLabels) EXPECT_FALSE(shown(y));
     EXPECT_EQ(app::state().period.g_reportYear, today.year());
-    EXPECT_EQ(app::backColor(p.monthLabels[today.month() - 1]), 0x80C0FF);
+    EXPECT_EQ(ui::backColor(p.monthLabels[today.month() - 1]), 0x80C0FF);
 }
 
 TEST_F(Panel, ReportCommandsByAccountingSystem) {
@@ -471,6 +471,32 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     EXPECT_EQ(detailRuns, 1);
     EXPECT_EQ(p.Command16->text(), QStringLiteral("收支明细表"));
     app::panelHooks().incomeDetail = nullptr;
+}
+
+// Two account sets of different systems open; the user brings the other one to the front
+// while the report page is up: the page is laid out again for it and the commands attach it.
+TEST_F(Panel, ReportPageFollowsTheAccountSetBroughtToTheFront) {
+    sheet::Workbook* government = newAccountSet();
+    sheet::Workbook* nonProfit = newAccountSet();
+    app::settings::setSetting(*government, app::settings::AccountingSystem, QStringLiteral("20"));
+    app::settings::setSetting(*nonProfit, app::settings::AccountingSystem, QStringLiteral("10"));
+    nonProfit->Activate();
+    Form9000& p = panelWith(nonProfit);
+    app::AttachSpreadsheet();
+    p.Label6_Click();
+    EXPECT_EQ(p.Command4->text(), QStringLiteral("民非格式"));
+
+    government->Activate();
+    p.followActiveAccountSet();
+    EXPECT_EQ(app::attachedWorkbook(), government);
+    EXPECT_EQ(p.Command4->text(), QStringLiteral("行政事业单位制度"));
+    EXPECT_EQ(p.Label10->text(), QStringLiteral("业务收支表"));
+
+    // another page holds nothing of the book and is left alone
+    p.Label2_Click();
+    nonProfit->Activate();
+    p.followActiveAccountSet();
+    EXPECT_EQ(app::attachedWorkbook(), government);
 }
 
 // Account sets of different systems opened one after another in one session, the report
@@ -738,11 +764,11 @@ TEST_F(Panel, DisabledLinksLookDisabledAndLinkMessagesNameNoFiles) {
     EXPECT_EQ(drawn, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(p.Label75, &enter);
-    EXPECT_FALSE(app::isBold(p.Label75));
+    EXPECT_FALSE(ui::isBold(p.Label75));
     p.Label2_Click();
     ASSERT_FALSE(p.Label5->isEnabled());
     QApplication::sendEvent(p.Label5, &enter);
-    EXPECT_FALSE(app::isBold(p.Label5));
+    EXPECT_FALSE(ui::isBold(p.Label5));
 
     answers.clear();
     p.Label63_Click();

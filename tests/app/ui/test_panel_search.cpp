@@ -1,7 +1,7 @@
 // The panel's 凭证表搜索 strip: each trigger hands the search its own match rule.
 
 #include "app/core/hooks.h"
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app_fixture.h"
 

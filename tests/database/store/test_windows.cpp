@@ -1,4 +1,3 @@
-#include "app/core/appstate.h"
 #include "database/store/ui/form8026.h"
 #include "database/store/ui/form8028.h"
 #include "database/store/ui/form8054.h"
@@ -20,21 +19,28 @@ using db::Variant;
 
 namespace {
 
-// A scratch program folder, counted hook calls and a clean program state per test.
+// A scratch program folder, counted hook calls, and what the windows hand to the program
+// state, in order.
 struct WindowFixture : ::testing::Test {
     zt::test::ScratchDir home;
     QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
     int startShown = 0;
     int workbookShown = 0;
     int gridRebuilt = 0;
+    QString accountSet;      // the open account set the program state names
+    QStringList handedOn;    // "system 10", "structure 432222", "loaded 432222", "grids outdated"
     void SetUp() override {
         qputenv("ZHANGTAO_HOME", home.path().toUtf8());
-        app::resetState();
         auto& h = dbstoreui::hooks();
         h.showStartWindow = [this] { ++startShown; };
         h.showWorkbookWizard = [this] { ++workbookShown; };
         h.workbookWizardLoaded = [] { return false; };
         h.rebuildChartGrid = [this] { ++gridRebuilt; };
+        h.accountSetPath = [this] { return accountSet; };
+        h.settingsLoaded = [this](const store::AccountSetSettings& s) { handedOn << "loaded " + s.codeStructure; };
+        h.systemChosen = [this](int system) { handedOn << QStringLiteral("system %1").arg(system); };
+        h.structureChanged = [this](const QString& structure) { handedOn << "structure " + structure; };
+        h.gridsOutdated = [this] { handedOn << QStringLiteral("grids outdated %1").arg(gridRebuilt); };
     }
     void TearDown() override {
         ui::unloadAll();
@@ -81,12 +87,11 @@ TEST_F(WindowFixture, CreationWindow) {
     EXPECT_TRUE(f.Option3->isChecked());
     EXPECT_FALSE(f.Option5->isEnabled());
     EXPECT_FALSE(f.Option6->isEnabled());
-    app::state().params.g_accountingSystem = 77;
 
-    // Empty name: the prompt, nothing made, the system code untouched.
+    // Empty name: the prompt, nothing made, no system handed on.
     f.Command1_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示： 请先输入要新建的账套文件的名称。"));
-    EXPECT_EQ(app::state().params.g_accountingSystem, 77);
+    EXPECT_TRUE(handedOn.isEmpty());
 
     // A name that is not a file name is refused before anything is made.
     f.Text2->setText("../外面");
@@ -107,7 +112,8 @@ TEST_F(WindowFixture, CreationWindow) {
     f.Option4->setChecked(true);
     f.Text2->setText("民非 O'Brien");
     f.Command1_Click();
-    EXPECT_EQ(app::state().params.g_accountingSystem, 10);
+    // the refused existing name had already handed on its choice, as the window does
+    EXPECT_EQ(handedOn, (QStringList{"system 1", "system 10"}));
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("新建账套完成，并保存在本软件所在的文件夹中")));
     EXPECT_FALSE(ui::isLoaded<Form8028>());
     EXPECT_EQ(startShown, 1);
@@ -124,7 +130,7 @@ TEST_F(WindowFixture, CreationWindow) {
 
 TEST_F(WindowFixture, SignatoriesWindow) {
     storetest::AccountSetFile f(1);
-    app::state().params.g_mdbPath = f.path;
+    accountSet = f.path;
     {
         auto& w = ui::form<Form8054>();
         EXPECT_EQ(w.Text1->text(), QString(6, ' '));
@@ -150,7 +156,7 @@ TEST_F(WindowFixture, SignatoriesWindow) {
 
 TEST_F(WindowFixture, WideningWindow) {
     storetest::AccountSetFile f(1);
-    app::state().params.g_mdbPath = f.path;
+    accountSet = f.path;
     ui::ScriptedAnswerer answers;
     {
         auto& w = ui::form<Form8056>();
@@ -171,9 +177,10 @@ TEST_F(WindowFixture, WideningWindow) {
         EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成"));
         EXPECT_FALSE(ui::isLoaded<Form8056>());
     }
-    EXPECT_EQ(app::state().flags.g_refreshingGrid, -1);
+    // The structure before the reload, the reload, then the grids asked to rebuild before the
+    // chart grid is.
+    EXPECT_EQ(handedOn, (QStringList{"loaded 422222", "structure 432222", "loaded 432222", "grids outdated 0"}));
     EXPECT_EQ(gridRebuilt, 1);
-    EXPECT_EQ(app::state().params.g_codeStructure, QStringLiteral("432222"));
     EXPECT_EQ(storetest::count(f.path, "SELECT count(*) FROM 科目设置表 WHERE 科目编码='1002001'"), 1);
     QApplication::processEvents();
     auto& w = ui::form<Form8056>();

@@ -2,6 +2,7 @@
 // A database main window on a scratch copy of an account set, with stand-in pages that
 // record what the working window asks of them, counted hooks and scripted dialogs.
 
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "database/store/creation.h"
@@ -84,6 +85,9 @@ struct WindowTest : ::testing::Test {
         app::resetState();
         dbwindow::resetState();
         dbstoreui::hooks().showStartWindow = [this] { ++startShown; };
+        // the settings loader reads and fills the program state, as the program wires it
+        dbstoreui::hooks().accountSetPath = [] { return app::state().params.g_mdbPath; };
+        dbstoreui::hooks().settingsLoaded = app::takeDatabaseSettings;
         app::hooks().endProgram = [this] { ++ended; };
         app::hooks().askToSaveOpenWorkbooks = [this] {
             ++workbooksAsked;

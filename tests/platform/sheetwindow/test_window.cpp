@@ -555,6 +555,29 @@ TEST_F(WindowTest, NewWindowsOpenOnTheScreenAndInFront) {
     manager->showWindows = false;
 }
 
+// The window the user clicks to the front makes its workbook the active one: the next
+// command must work on the book in front, not on the one used last.
+TEST_F(WindowTest, ABookBroughtToTheFrontBecomesTheActiveWorkbook) {
+    manager->showWindows = true;
+    SheetWindow* first = manager->show(wb);
+    Workbook* other = app.Add();
+    other->Sheets(1)->Cells(1, 1).setValue(1.0);
+    manager->sync();
+    SheetWindow* second = manager->windowFor(other);
+    ASSERT_NE(second, nullptr);
+    QSignalSpy activated(manager.get(), &WorkbookManager::workbookActivated);
+    for (auto [w, book] : {std::pair{first, wb}, std::pair{second, other}, std::pair{first, wb}}) {
+        activated.clear();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QApplication::processEvents();
+        EXPECT_EQ(app.ActiveWorkbook(), book) << w->windowTitle().toStdString();
+        ASSERT_FALSE(activated.isEmpty());
+        EXPECT_EQ(activated.last().at(0).value<Workbook*>(), book);
+    }
+    manager->showWindows = false;
+}
+
 TEST_F(WindowTest, ScreenUpdatingOffDefersRepainting) {
     SheetTableModel* m = window->view()->sheetModel();
     app.ScreenUpdating = false;

@@ -7,7 +7,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
-#include "app/ui/form9800.h"
+#include "platform/ui/form9800.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/core/dialogs.h"

@@ -3,8 +3,8 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/ui/controls.h"
-#include "app/ui/form9800.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form9800.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
@@ -26,7 +26,7 @@ constexpr double kNarrow = 6100, kWide = 11800, kShort = 3990, kTall = 4245;
 constexpr double kOneClickHeight = 1485, kAfterOneClickHeight = 5700;
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, double l, double t, double w, double h = 255) {
-    return app::makeLabel(parent, name, text, l, t, w, h);
+    return ui::makeLabel(parent, name, text, l, t, w, h);
 }
 
 void showSoon(QWidget* w) {
@@ -42,32 +42,32 @@ Form9200::Form9200() : ui::Form(QStringLiteral("Form9200")) {
     setStandsInForPanel(true);
     // the left column: the steps and their help
     Label12 = label(this, QStringLiteral("Label12"), check::headingText(), 480, 480, 4440);
-    app::setBold(Label12, true);
-    Command7 = app::makeButton(this, QStringLiteral("Command7"), QStringLiteral("一键完成数据检查"), 480, 840, 4800, 450);
-    app::setBold(Command7, true);
+    ui::setBold(Label12, true);
+    Command7 = ui::makeButton(this, QStringLiteral("Command7"), QStringLiteral("一键完成数据检查"), 480, 840, 4800, 450);
+    ui::setBold(Command7, true);
     Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("（1）、科目设置表检查及修复："), 480, 1500, 4800);
-    Command1 = app::makeButton(this, QStringLiteral("Command1"), check::stepInfo(StepId::ChartCheck).caption, 720, 1800, 1560, 375);
-    Command2 = app::makeButton(this, QStringLiteral("Command2"), check::stepInfo(StepId::ChartRepair).caption, 2400, 1800, 1560, 375);
+    Command1 = ui::makeButton(this, QStringLiteral("Command1"), check::stepInfo(StepId::ChartCheck).caption, 720, 1800, 1560, 375);
+    Command2 = ui::makeButton(this, QStringLiteral("Command2"), check::stepInfo(StepId::ChartRepair).caption, 2400, 1800, 1560, 375);
     Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("（2）、凭证表检查及修复："), 480, 2340, 4800);
-    Command4 = app::makeButton(this, QStringLiteral("Command4"), check::stepInfo(StepId::VoucherCheck).caption, 720, 2640, 1560, 375);
-    Command3 = app::makeButton(this, QStringLiteral("Command3"), check::stepInfo(StepId::VoucherRepair).caption, 2400, 2640, 1560, 375);
+    Command4 = ui::makeButton(this, QStringLiteral("Command4"), check::stepInfo(StepId::VoucherCheck).caption, 720, 2640, 1560, 375);
+    Command3 = ui::makeButton(this, QStringLiteral("Command3"), check::stepInfo(StepId::VoucherRepair).caption, 2400, 2640, 1560, 375);
     Label10 = label(this, QStringLiteral("Label10"), QStringLiteral("   （3）、其他检查："), 480, 3180, 4800);
     Label10->setIndent(0);
-    Command5 = app::makeButton(this, QStringLiteral("Command5"), check::stepInfo(StepId::BalanceCheck).caption, 720, 3480, 1560, 375);
-    Command8 = app::makeButton(this, QStringLiteral("Command8"), check::stepInfo(StepId::EnvironmentCheck).caption, 2400, 3480, 1560, 375);
-    Command9 = app::makeButton(this, QStringLiteral("Command9"), check::stepInfo(StepId::Slimming).caption, 4080, 3480, 1560, 375);
+    Command5 = ui::makeButton(this, QStringLiteral("Command5"), check::stepInfo(StepId::BalanceCheck).caption, 720, 3480, 1560, 375);
+    Command8 = ui::makeButton(this, QStringLiteral("Command8"), check::stepInfo(StepId::EnvironmentCheck).caption, 2400, 3480, 1560, 375);
+    Command9 = ui::makeButton(this, QStringLiteral("Command9"), check::stepInfo(StepId::Slimming).caption, 4080, 3480, 1560, 375);
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("本页功能不会修改原始数据，只对格式进行修复或对有问题位"), 480, 4140, 5160);
     Label5 = label(this, QStringLiteral("Label5"), QStringLiteral("置给出提示，可以放心使用。"), 480, 4400, 5160);
     Label4 = label(this, QStringLiteral("Label4"), QStringLiteral("遇到问题请优先使用本页面自检功能，点击按钮后请等待，"), 480, 4740, 5160);
     Label6 = label(this, QStringLiteral("Label6"), QStringLiteral("运行完成会有提示。"), 480, 5000, 5160);
     // the toggle stays in the short sizes' reach
-    Label11 = app::makeLink(this, QStringLiteral("Label11"), QStringLiteral("  >>>"), 4920, 480, 720, 255);
+    Label11 = ui::makeLink(this, QStringLiteral("Label11"), QStringLiteral("  >>>"), 4920, 480, 720, 255);
     // the right column, shown by the size toggle: the upgrade page and the export hint
     Label14 = label(this, QStringLiteral("Label14"), QStringLiteral("2、如果以上检查过程遇到运行错误或未能发现问题，请使"), 6240, 480, 5400);
-    app::setBold(Label14, true);
+    ui::setBold(Label14, true);
     Label15 = label(this, QStringLiteral("Label15"), QStringLiteral("    用以下excel数据文件升级功能对数据文件模板进行升级。"), 6240, 760, 5400);
-    app::setBold(Label15, true);
-    Command6 = app::makeButton(this, QStringLiteral("Command6"), QStringLiteral("转到Excel数据文件升级页面"), 6720, 1200, 3600, 420);
+    ui::setBold(Label15, true);
+    Command6 = ui::makeButton(this, QStringLiteral("Command6"), QStringLiteral("转到Excel数据文件升级页面"), 6720, 1200, 3600, 420);
     Label7 = label(this, QStringLiteral("Label7"), QStringLiteral("   如果Excel文件格式破坏严重或文件中的宏被杀毒软件误删"), 6240, 1920, 5400);
     Label8 = label(this, QStringLiteral("Label8"), QStringLiteral("   除造成宏无法启用，可以使用数据导出功能将当前excel文"), 6240, 2180, 5400);
     Label9 = label(this, QStringLiteral("Label9"), QStringLiteral("   件中的数据导出到新的数据表中。"), 6240, 2440, 5400);

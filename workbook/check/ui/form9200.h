@@ -13,7 +13,7 @@
 class QLabel;
 class QPushButton;
 
-namespace app {
+namespace ui {
 class LinkLabel;
 }
 
@@ -44,7 +44,7 @@ public:
     QLabel* Label8;
     QLabel* Label9;
     QLabel* Label10;
-    app::LinkLabel* Label11;   // "  >>>", the size toggle
+    ui::LinkLabel* Label11;   // "  >>>", the size toggle
     QLabel* Label12;           // the heading, and the one-click check's progress line
     QLabel* Label13;
     QLabel* Label14;

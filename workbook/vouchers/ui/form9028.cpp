@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
@@ -14,11 +15,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <functional>
 
 namespace vouchers::ui {
 
@@ -26,29 +24,6 @@ namespace {
 
 constexpr double kWidth = 12375, kHeight = 4575;
 const QString kLabel1Design = QStringLiteral("1、请确认折旧计提期间为：xxxx 年 xxx 月份。 ");
-
-// A label used as a link.
-class LinkLabel : public QLabel {
-public:
-    LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick) : QLabel(text, parent), onClick_(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("color: #0000ff; text-decoration: underline;"));
-    }
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        QLabel::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) onClick_();
-    }
-private:
-    std::function<void()> onClick_;
-};
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, double l, double t, double w, double h) {
-    auto* x = new QLabel(text, parent);
-    x->setObjectName(name);
-    ::ui::placeTwips(x, l, t, w, h);
-    return x;
-}
 
 void showFloatingButton() {
     if (periodEndHooks().showFloatingButton) periodEndHooks().showFloatingButton();
@@ -61,15 +36,16 @@ Form9028::Form9028() : ::ui::Form(QStringLiteral("Form9028")) {
     // in the panel's place: above the sheet window it works on, back through the floating button
     setStandsInForPanel(true);
     setTwipsSize(kWidth, kHeight);
-    Label1 = label(this, QStringLiteral("Label1"), kLabel1Design, 960, 720, 3975, 225);
-    Label5 = label(this, QStringLiteral("Label5"), QStringLiteral("（如需修改折旧期间，请在关闭本窗体后在excel文件中修改）："), 4920, 720, 5295, 225);
-    Label7 = new LinkLabel(QStringLiteral("转到修改位置"), this, [this] { Label7_Click(); });
-    Label7->setObjectName(QStringLiteral("Label7"));
-    ::ui::placeTwips(Label7, 10200, 720, 1215, 225);
-    Label2 = label(this, QStringLiteral("Label2"), QString(), 960, 1200, 4095, 225);
-    Label3 = label(this, QStringLiteral("Label3"), QString(), 960, 1680, 4695, 225);
-    Label4 = label(this, QStringLiteral("Label4"), QString(), 960, 2160, 8535, 225);
-    Label6 = label(this, QStringLiteral("Label6"), QStringLiteral(" 3、请选择结转凭证使用的凭证字："), 840, 2640, 2895, 255);
+    Label1 = ::ui::makeLabel(this, QStringLiteral("Label1"), kLabel1Design, 960, 720, 3975, 225);
+    Label5 = ::ui::makeLabel(this, QStringLiteral("Label5"), QStringLiteral("（如需修改折旧期间，请在关闭本窗体后在excel文件中修改）："), 4920, 720, 5295, 225);
+    ::ui::LinkLabel* link = ::ui::makeLink(this, QStringLiteral("Label7"), QStringLiteral("转到修改位置"), 10200, 720, 1215, 225);
+    link->setStyleSheet(QStringLiteral("color: #0000ff; text-decoration: underline;"));
+    link->onClick = [this] { Label7_Click(); };
+    Label7 = link;
+    Label2 = ::ui::makeLabel(this, QStringLiteral("Label2"), QString(), 960, 1200, 4095, 225);
+    Label3 = ::ui::makeLabel(this, QStringLiteral("Label3"), QString(), 960, 1680, 4695, 225);
+    Label4 = ::ui::makeLabel(this, QStringLiteral("Label4"), QString(), 960, 2160, 8535, 225);
+    Label6 = ::ui::makeLabel(this, QStringLiteral("Label6"), QStringLiteral(" 3、请选择结转凭证使用的凭证字："), 840, 2640, 2895, 255);
     Option1 = new QRadioButton(QStringLiteral(" 记 - XX"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
     ::ui::placeTwips(Option1, 4155, 2640, 1140, 255);

@@ -4,7 +4,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
-#include "app/ui/form9800.h"
+#include "platform/ui/form9800.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"

@@ -1,13 +1,13 @@
-#include "app/ui/form9800.h"
+#include "platform/ui/form9800.h"
 
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 
 Form9800::Form9800() : ui::Form(QStringLiteral("Form9800")) {
-    Label1 = app::makeLabel(this, QStringLiteral("Label1"), QString(), 360, 120, 6600, 300);
+    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QString(), 360, 120, 6600, 300);
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAutoFillBackground(true);

@@ -1,12 +1,12 @@
 #pragma once
-// Small controls the start-up windows share: a label that acts as a link or command (click
-// and hover), and placing a control by twips.
+// Small controls windows share: a label that acts as a link or command (click and hover),
+// labels and buttons made and placed in twips in one step, and colours as VB colour values.
 
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
 
-namespace app {
+namespace ui {
 
 // A label used as a link: a click runs onClick; the pointer over it runs onEnter, and
 // leaving it runs onLeave (resetting highlights when the pointer reaches the bare window
@@ -48,4 +48,4 @@ void setBackColorOnly(QWidget* w, qint64 vbColor);
 qint64 foreColor(const QWidget* w);
 bool isBold(const QWidget* w);
 
-} // namespace app
+} // namespace ui

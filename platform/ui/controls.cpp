@@ -1,10 +1,10 @@
-#include "app/ui/controls.h"
+#include "platform/ui/controls.h"
 
 #include "platform/ui/twips.h"
 
 #include <QMouseEvent>
 
-namespace app {
+namespace ui {
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
@@ -37,7 +37,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, 
                   double height) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
-    ui::placeTwips(l, left, top, width, height);
+    placeTwips(l, left, top, width, height);
     return l;
 }
 
@@ -45,7 +45,7 @@ LinkLabel* makeLink(QWidget* parent, const QString& name, const QString& caption
                     double height) {
     auto* l = new LinkLabel(caption, parent);
     l->setObjectName(name);
-    ui::placeTwips(l, left, top, width, height);
+    placeTwips(l, left, top, width, height);
     return l;
 }
 
@@ -53,7 +53,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
                         double width, double height) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    ui::placeTwips(b, left, top, width, height);
+    placeTwips(b, left, top, width, height);
     return b;
 }
 
@@ -79,7 +79,7 @@ int backStyle(const QWidget* w) { return w->autoFillBackground() ? 1 : 0; }
 
 void setBackStyle(QWidget* w, int style) { w->setAutoFillBackground(style != 0); }
 
-qint64 backColor(const QWidget* w) { return ui::toVbColor(w->palette().color(QPalette::Window)); }
+qint64 backColor(const QWidget* w) { return toVbColor(w->palette().color(QPalette::Window)); }
 
 void setBackColorOnly(QWidget* w, qint64 vbColor) {
     QPalette p = w->palette();
@@ -88,7 +88,7 @@ void setBackColorOnly(QWidget* w, qint64 vbColor) {
     w->setPalette(p);
 }
 
-qint64 foreColor(const QWidget* w) { return ui::toVbColor(w->palette().color(QPalette::Active, QPalette::WindowText)); }
+qint64 foreColor(const QWidget* w) { return toVbColor(w->palette().color(QPalette::Active, QPalette::WindowText)); }
 
 bool isBold(const QWidget* w) { return w->font().bold(); }
 
@@ -98,4 +98,4 @@ void setBold(QWidget* w, bool bold) {
     w->setFont(f);
 }
 
-} // namespace app
+} // namespace ui

@@ -1,0 +1,42 @@
+#pragma once
+// Reading stored voucher lines in the canonical order of 凭证表 (年, 月, 凭证字, 凭证号码,
+// 凭证行号), as the tools, the query page and the loading of a voucher into the entry page
+// read them.
+
+#include "common/amount.h"
+#include "database/vouchers/entry.h"
+#include "platform/vb/vb.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace dbvouchers {
+
+struct StoredLine {
+    vb::DateValue date = 0;
+    QString voucherNo;            // 凭证号
+    int line = 0;                 // 凭证行号
+    QString summary, code, name, item;
+    std::optional<common::Amount> debit, credit;
+    std::optional<double> foreignDebit, foreignCredit, quantityDebit, quantityCredit, unitPrice;
+    std::optional<qint32> profitClosing;   // 损益结转
+    int year = 0, month = 0;
+    QString word;                 // 凭证字
+    std::optional<qint64> number; // 凭证号码
+};
+
+// The lines of a year, or of one month of it.
+std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month = std::nullopt);
+// The lines of one voucher, in line order.
+std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key);
+
+// A line as dbtool vouchers prints it, tab-separated: 日期, 凭证号, 凭证行号, 摘要, 科目代码,
+// 科目名称, 本币借方, 本币贷方 (two decimals, empty when none), 核算项目, 损益结转.
+QString lineText(const StoredLine& line);
+
+} // namespace dbvouchers

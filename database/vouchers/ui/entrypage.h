@@ -1,0 +1,163 @@
+#pragma once
+// Page 1 of the working window, 凭证录入: the date box with its calendar, the voucher number,
+// the entry grid MSFlexGrid4 with its row and height buttons, and the save that turns the
+// page into lines of 凭证表, new or in place of a voucher under modification.
+//
+// What the other parts of the database vouchers reach here:
+// - the controls by their names, and the grid's columns by dbvouchers::EntryColumn;
+// - the quiet period (startQuietPeriod, inQuietPeriod, Timer2_Timer): text the program puts
+//   into the page while it runs is not taken as typed;
+// - the two modes: enterModifyMode after loading a stored voucher into the grid (the loader
+//   runs Command53_Click first), returnToNewMode; Command53_Click, Command28_Click;
+// - the unsaved voucher: hasUnsavedVoucher, confirmDiscardVoucher (asked by every command that
+//   overwrites the grid), markVoucherClean (after a load or a template write);
+// - draft(), the page as the save reads it.
+// The page is built once (a flag); later visits only place the grid and start the quiet period.
+
+#include "database/vouchers/entry.h"
+#include "database/window/ui/page.h"
+#include "platform/vb/vb.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace dbvouchersui {
+
+class VoucherEntryPage : public QObject, public dbwindowui::WorkingPage {
+public:
+    explicit VoucherEntryPage(QWidget* tab);
+    ~VoucherEntryPage() override;
+
+    // The dispatcher's steps for page 1, on every visit: hide the cell editor, place the grid,
+    // pingzhengluru (and the account dictionary, once the account list exists).
+    void build() override;
+    bool laidOut() const override { return false; }
+    ui::FlexGrid* panelGrid() override;
+    bool askUnsavedWork() override { return confirmDiscardVoucher(); }
+    // Any change of the selected tab hides the calendar and empties the cell editor.
+    void tabChanging(int previousPage, int newPage) override;
+
+    QWidget* tab;
+    QLabel* Label3;          // 记  账  凭  证
+    QLabel* Label1;          // 日期：
+    QLineEdit* Text5;        // frame of the date
+    QLineEdit* Text4;        // the date, "yyyy-mm-dd"
+    QLabel* Label2;          // 凭证号：
+    QLineEdit* Text8;        // frame of the number
+    QLineEdit* Text10;       // the word, 记
+    QLineEdit* Text11;       // "-"
+    QLineEdit* Text12;       // the number
+    QPushButton* Command28;  // 保存并新增 / 保存修改
+    QPushButton* Command48;  // 损益结转
+    ui::FlexGrid* MSFlexGrid4;
+    QPushButton* Command49;  // 行高+
+    QPushButton* Command50;  // 行高-
+    QPushButton* Command25;  // 插 行
+    QPushButton* Command26;  // 删 行
+    QPushButton* Command53;  // 清 空
+    QPushButton* Command27;  // 增 行
+    QPlainTextEdit* Text3;   // the cell editor, hidden until a cell is placed
+    QListWidget* List1;      // the account list, hidden until opened
+    QCalendarWidget* MonthView1;
+    QTimer* Timer2;          // the quiet period, one shot
+
+    // Form variables of the entry page.
+    int xieru = 0;           // -1 once a key was typed into the cell editor
+    int bubaocun = 0;        // outcome of the last xzpingzheng: 0 written, -1 refused
+    QString xzdaima;         // the quantity account whose unit price chukudanjia computes
+    double ckdj = 0;         // its outgoing unit price
+    qint64 zenghao = 0;      // the number xinpingzhenghao last put into Text12
+    vb::DateValue zdriqi = 0;// the date zuidariqi last put into Text4
+
+    // The page builder: the first call lays the page out; later calls start the quiet
+    // period only.
+    void pingzhengluru();
+    bool built() const { return built_; }
+
+    // Row commands and row heights.
+    void Command25_Click();   // 插 行
+    void Command26_Click();   // 删 行
+    void Command27_Click();   // 增 行
+    void Command49_Click();   // 行高+
+    void Command50_Click();   // 行高-
+    void Text10_Change();
+    void Text11_Change();
+
+    // The date box, its calendar and the frames.
+    void Text4_LostFocus();
+    void Text4_Click();
+    void MonthView1_DateClick();
+    void Text5_GotFocus();
+    void Text8_Click();
+    // ckdj for xzdaima.
+    void chukudanjia();
+
+    // Saving and clearing.
+    void Command28_Click();
+    void xzpingzheng();
+    void qingkongpingzheng();
+    void Command53_Click();
+    // The default date into Text4, the next number for Text4's date into Text12.
+    void zuidariqi();
+    void xinpingzhenghao();
+
+    // The quiet period: Timer2 (re)started; its tick ends it.
+    void startQuietPeriod();
+    bool inQuietPeriod() const;
+    void Timer2_Timer();
+
+    // Modes.
+    void enterModifyMode(const QString& dateText, const QString& voucherNo);
+    void returnToNewMode();
+
+    // The unsaved voucher: the grid holds something and changed since the last build, save,
+    // clear, load or template write.
+    bool hasUnsavedVoucher() const;
+    // "当前凭证尚未保存，是否放弃？" when the page holds an unsaved voucher: true to go on.
+    bool confirmDiscardVoucher();
+    void markVoucherClean();
+
+    // The page as the save reads it: date box, number box, cells of every line row.
+    dbvouchers::VoucherDraft draft() const;
+    // Puts draft rows into the grid from row 1 on (rows beyond them emptied), growing the
+    // grid when they do not fit.
+    void putRows(const std::vector<dbvouchers::DraftRow>& rows);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutHeader();
+    void setUpGrid();
+    void numberRows();
+    void clearCells();
+    void hideEditor();
+    // After an accepted date: the next number, except that a voucher under modification
+    // keeps its number within its own month.
+    void renumberForDate();
+    std::vector<QStringList> gridContent() const;
+
+    bool built_ = false;
+    std::vector<QStringList> clean_;
+};
+
+// The entry page of the loaded working window; null when it is not loaded.
+VoucherEntryPage* voucherEntryPage();
+
+// Registers page 1 with the working window (from the program's wiring).
+void registerVoucherPages();
+
+// The confirmation text of an unsaved voucher.
+inline const QString kDiscardVoucherQuestion = QStringLiteral("当前凭证尚未保存，是否放弃？");
+
+} // namespace dbvouchersui

@@ -1,0 +1,171 @@
+#include "tools/dbtool/vouchers.h"
+
+#include "common/accountingsystem.h"
+#include "database/store/schema.h"
+#include "database/store/settings.h"
+#include "database/vouchers/lines.h"
+#include "database/vouchers/numbering.h"
+#include "database/vouchers/save.h"
+#include "database/vouchers/unitprice.h"
+#include "platform/db/db.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace dbtool {
+
+namespace {
+
+using namespace dbvouchers;
+
+int usage() {
+    std::fprintf(stderr, "用法：dbtool vouchers 账套文件 年 [--month 月]\n"
+                         "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
+                         "      dbtool next-number 账套文件 日期\n"
+                         "      dbtool default-date 账套文件\n"
+                         "      dbtool unit-price 账套文件 科目代码\n");
+    return 2;
+}
+
+void print(const QString& text) { std::printf("%s\n", qPrintable(text)); }
+int fail(const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return 1;
+}
+
+bool whole(const QString& text, int low, int high, int* out) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+int vouchersCommand(const QStringList& args) {
+    if (args.size() != 3 && args.size() != 5) return usage();
+    int year = 0, month = 0;
+    if (!whole(args[2], 1, 9999, &year)) return usage();
+    std::optional<int> onlyMonth;
+    if (args.size() == 5) {
+        if (args[3] != QLatin1String("--month") || !whole(args[4], 1, 12, &month)) return usage();
+        onlyMonth = month;
+    }
+    db::Connection conn(args[1], store::accountSetRequirements());
+    for (const StoredLine& l : readVoucherLines(conn, year, onlyMonth)) print(lineText(l));
+    return 0;
+}
+
+// The cell texts of a line object, by the grid's column names; a number stands for its text.
+bool cellText(const QJsonValue& v, QString* out) {
+    if (v.isString()) *out = v.toString();
+    else if (v.isDouble()) *out = vb::numberToString(v.toDouble());
+    else if (v.isNull() || v.isUndefined()) out->clear();
+    else return false;
+    return true;
+}
+
+// Reads IN.json into a draft; a fault comes back as its message.
+QString readDraft(const QString& path, VoucherDraft* draft) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取文件“%1”。").arg(path);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (doc.isNull())
+        return QStringLiteral("文件“%1”不是有效的 JSON（第 %2 个字节处：%3）。").arg(path).arg(error.offset).arg(error.errorString());
+    if (!doc.isObject()) return QStringLiteral("文件“%1”应是一个 JSON 对象。").arg(path);
+    const QJsonObject o = doc.object();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key() != QStringLiteral("日期") && it.key() != QStringLiteral("凭证号码") && it.key() != QLatin1String("lines"))
+            return QStringLiteral("文件“%1”中有未知的项“%2”（可用：日期、凭证号码、lines）。").arg(path, it.key());
+    if (!cellText(o.value(QStringLiteral("日期")), &draft->date)) return QStringLiteral("“日期”应是文字。");
+    if (!cellText(o.value(QStringLiteral("凭证号码")), &draft->number)) return QStringLiteral("“凭证号码”应是文字。");
+    const QJsonValue lines = o.value(QStringLiteral("lines"));
+    if (!lines.isArray()) return QStringLiteral("文件“%1”中缺少凭证行数组“lines”。").arg(path);
+    const QJsonArray rows = lines.toArray();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows[i].isObject()) return QStringLiteral("lines 的第 %1 项应是一个对象。").arg(i + 1);
+        const QJsonObject row = rows[i].toObject();
+        DraftRow r;
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            int column = 0;
+            for (int c = ecSummary; c < ecColumnCount; ++c)
+                if (columnName(c) == it.key()) column = c;
+            if (column == 0) return QStringLiteral("lines 的第 %1 项中有未知的项“%2”。").arg(i + 1).arg(it.key());
+            if (!cellText(it.value(), &r.cell(column)))
+                return QStringLiteral("lines 的第 %1 项的“%2”应是文字。").arg(i + 1).arg(it.key());
+        }
+        draft->rows.push_back(r);
+    }
+    return QString();
+}
+
+int saveCommand(const QStringList& args) {
+    if (args.size() != 3 && args.size() != 7) return usage();
+    VoucherKey old;
+    const VoucherKey* replacing = nullptr;
+    if (args.size() == 7) {
+        if (args[3] != QLatin1String("--replace") || !whole(args[4], 1, 9999, &old.year) || !whole(args[5], 1, 12, &old.month))
+            return usage();
+        old.voucherNo = args[6];
+        replacing = &old;
+    }
+    VoucherDraft draft;
+    const QString problem = readDraft(args[2], &draft);
+    if (!problem.isEmpty()) return fail(problem);
+    store::AccountSetSettings settings;
+    store::LoadAccountSetSettings(args[1], settings);
+    const common::AccountingSystem system =
+        common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
+    if (replacing) {
+        db::Connection conn(args[1], store::accountSetRequirements());
+        if (readVoucher(conn, old).empty())
+            return fail(QStringLiteral("要替换的凭证 %1年%2月 %3 不存在。").arg(old.year).arg(old.month).arg(old.voucherNo));
+    }
+    const SaveOutcome o = saveVoucher(args[1], draft, system, replacing);
+    if (!o.saved()) return fail(o.message);
+    print(QStringLiteral("已保存：%1年%2月 %3，%4 行%5")
+              .arg(o.key.year)
+              .arg(o.key.month)
+              .arg(o.key.voucherNo)
+              .arg(o.lines)
+              .arg(o.rule == ClosingRule::Closing ? QStringLiteral("（损益结转）") : QString()));
+    return 0;
+}
+
+int nextNumberCommand(const QStringList& args) {
+    if (args.size() != 3) return usage();
+    vb::DateValue d = 0;
+    if (!vb::parseDate(args[2].trimmed(), &d)) return fail(QStringLiteral("“%1”不是日期，请写作 yyyy-mm-dd。").arg(args[2]));
+    print(QString::number(nextVoucherNumber(args[1], vb::Year(d), vb::Month(d))));
+    return 0;
+}
+
+int defaultDateCommand(const QStringList& args) {
+    if (args.size() != 2) return usage();
+    print(vb::Format(vb::Variant::date(defaultVoucherDate(args[1], vb::Today())), QStringLiteral("yyyy-mm-dd")));
+    return 0;
+}
+
+int unitPriceCommand(const QStringList& args) {
+    if (args.size() != 3) return usage();
+    print(vb::Format(outgoingUnitPrice(args[1], args[2]), QStringLiteral("0.00")));
+    return 0;
+}
+
+} // namespace
+
+int voucherCommand(const QStringList& args) {
+    if (args.isEmpty()) return -1;
+    const QString& cmd = args[0];
+    if (cmd == QLatin1String("vouchers")) return vouchersCommand(args);
+    if (cmd == QLatin1String("save-voucher")) return saveCommand(args);
+    if (cmd == QLatin1String("next-number")) return nextNumberCommand(args);
+    if (cmd == QLatin1String("default-date")) return defaultDateCommand(args);
+    if (cmd == QLatin1String("unit-price")) return unitPriceCommand(args);
+    return -1;
+}
+
+} // namespace dbtool
