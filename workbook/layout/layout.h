@@ -74,6 +74,15 @@ enum QuantityTableColumn : int {
 };
 enum QuantityGroupColumn : int { qgQuantity, qgUnitPrice, qgAmount };
 
+// Columns of the statement forms: a row's caption and its line number, then its amounts. The
+// balance sheet has two such halves side by side (assets left, liabilities and equity right),
+// each with two amounts; its signature line takes the first column of the left half, the
+// second amount of the left half and the first of the right half.
+enum StatementColumn : int {
+    sfCaption = 1, sfLine, sfFirstAmount, sfSecondAmount,
+    sfRightCaption, sfRightLine, sfRightFirstAmount, sfRightSecondAmount
+};
+
 // Columns of 科目汇总表.
 enum SummaryTableColumn : int { stKey = 1, stName, stDebit, stCredit, stColumnCount = stCredit };
 

@@ -161,10 +161,10 @@ Result runKind(const Kind& k) {
         std::vector<TemplateRow> rows(std::size_t(k.lastRow + 1));
         for (int r = 5; r <= k.lastRow; ++r) {
             TemplateRow& t = rows[std::size_t(r)];
-            t.leftCaption = textOf(tmpl->Cells(r, 1).Value());
-            t.rightCaption = textOf(tmpl->Cells(r, 5).Value());
-            t.leftLine = templateLine(tmpl->Cells(r, 2).Value());
-            t.rightLine = templateLine(tmpl->Cells(r, 6).Value());
+            t.leftCaption = textOf(tmpl->Cells(r, L::sfCaption).Value());
+            t.rightCaption = textOf(tmpl->Cells(r, L::sfRightCaption).Value());
+            t.leftLine = templateLine(tmpl->Cells(r, L::sfLine).Value());
+            t.rightLine = templateLine(tmpl->Cells(r, L::sfRightLine).Value());
         }
         auto signer = [&](int n) { return S::settingText(wb, n); };
         const QString head = signer(S::Head), accountant = signer(S::AccountingHead), preparer = signer(S::Preparer);
@@ -193,19 +193,19 @@ Result runKind(const Kind& k) {
             const TemplateRow& t = rows[std::size_t(r)];
             if (k.clearing) {
                 if (t.leftLine && !keeps(t.leftCaption, k.keepLeft))
-                    ws->RangeOf(ws->Cells(r, 3), ws->Cells(r, 4)).ClearContents();
+                    ws->RangeOf(ws->Cells(r, L::sfFirstAmount), ws->Cells(r, L::sfSecondAmount)).ClearContents();
                 if (t.rightLine && !keeps(t.rightCaption, k.keepRight))
-                    ws->RangeOf(ws->Cells(r, 7), ws->Cells(r, 8)).setValue(CellValue::text(QString()));
+                    ws->RangeOf(ws->Cells(r, L::sfRightFirstAmount), ws->Cells(r, L::sfRightSecondAmount)).setValue(CellValue::text(QString()));
             }
             if (t.leftLine) {
                 const auto it = sums.lines.find(*t.leftLine);
                 // a line the form subtracts (累计折旧, 减：固定资产减值准备) shows its credit balance positive
                 const bool subtracted = t.leftCaption.contains(QStringLiteral("累计折旧")) || t.leftCaption.contains(QStringLiteral("减值准备"));
-                if (it != sums.lines.end()) put(r, 3, it->second, subtracted ? -1 : 1);
+                if (it != sums.lines.end()) put(r, L::sfFirstAmount, it->second, subtracted ? -1 : 1);
             }
             if (t.rightLine) {
                 const auto it = sums.lines.find(*t.rightLine);
-                if (it != sums.lines.end()) put(r, 7, it->second, -1);
+                if (it != sums.lines.end()) put(r, L::sfRightFirstAmount, it->second, -1);
             }
         }
         const QString unit = as.params.g_unitName;
@@ -224,9 +224,9 @@ Result runKind(const Kind& k) {
             ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer));
         } else if (!(k.format == Format::New && system == 30)) {
             const int f = k.format == Format::Old ? 45 : 39;
-            ws->Cells(f, 1).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
-            ws->Cells(f, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
-            ws->Cells(f, 7).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
+            ws->Cells(f, L::sfCaption).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
+            ws->Cells(f, L::sfSecondAmount).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
+            ws->Cells(f, L::sfRightFirstAmount).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
         }
         if (!staged.commit()) {
             result = stop(notCopied);

@@ -286,7 +286,7 @@ Result runForm(Form f) {
         // The template's line numbers, read before the old sheet goes.
         std::vector<std::optional<int>> lineOfRow(std::size_t(f.lastRow + 1));
         for (int r = 5; r <= f.lastRow; ++r) {
-            const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
+            const std::optional<double> line = templateLine(tmpl->Cells(r, L::sfLine).Value());
             if (line) lineOfRow[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
         }
 

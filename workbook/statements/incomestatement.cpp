@@ -58,7 +58,7 @@ std::vector<TemplateRow> templateRows(const IncomeRun& run, Worksheet& tmpl) {
         }
         if (!any) continue;
         if (run.transferLine) {
-            const CellValue caption = tmpl.Cells(r, 1).Value();
+            const CellValue caption = tmpl.Cells(r, L::sfCaption).Value();
             t.transfer = caption.isText() && caption.asText().contains(kTransferCaption);
         }
         rows.push_back(std::move(t));

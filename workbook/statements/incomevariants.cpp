@@ -229,7 +229,7 @@ void writeAmount(Worksheet* ws, int row, int column, double amount) {
 std::vector<std::optional<int>> templateLines(Worksheet* tmpl, int first, int last) {
     std::vector<std::optional<int>> out(std::size_t(last + 1));
     for (int r = first; r <= last; ++r) {
-        const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
+        const std::optional<double> line = templateLine(tmpl->Cells(r, L::sfLine).Value());
         if (line) out[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
     }
     return out;
@@ -335,7 +335,7 @@ Result runIncomeStatementOldFormat() {
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
         std::vector<bool> transferRow(std::size_t(kLastTemplateRow + 1), false);
         for (int r = 5; r <= kLastTemplateRow; ++r)
-            transferRow[std::size_t(r)] = textOf(tmpl->Cells(r, 1).Value()).contains(kTransferCaption);
+            transferRow[std::size_t(r)] = textOf(tmpl->Cells(r, L::sfCaption).Value()).contains(kTransferCaption);
 
         Worksheet* ws = L::CopyTemplateSheet(wb, templateName, run.outputSheet);
         app::spreadsheetApplication().DisplayAlerts = true;
