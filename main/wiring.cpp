@@ -134,7 +134,7 @@ void wireProgram() {
     // The cash-flow statements and the items of 凭证表 alone.
     panel.cashFlowStatement = [] { statements::runCashFlowStatement(); };
     panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(); };
-    panel.cashFlowItems = [] { statements::runCashFlowItems(); };
+    panel.cashFlowItems = [] { statements::runCashFlowItems(app::state().link.g_workbook); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
     panel.incomeDetail = [] { statements::runIncomeDetail(); };
     panel.incomeStatementSecondFormat = [] { statements::runIncomeStatementOldFormat(); };

@@ -81,7 +81,7 @@ void runItems(benchmark::State& st, int accounts, int lines) {
         st.PauseTiming();
         clearColumnQ();
         st.ResumeTiming();
-        if (statements::runCashFlowItems() != statements::Result::Completed) {
+        if (statements::runCashFlowItems(app::state().link.g_workbook) != statements::Result::Completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             break;
         }

@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
             }
             if (items) {
                 // the identification reads every line whatever the period
-                if (statements::runCashFlowItems() != statements::Result::Completed) {
+                if (statements::runCashFlowItems(wb) != statements::Result::Completed) {
                     std::fprintf(stderr, "现金流量项目没有设置，未写出 %s。\n", qPrintable(args[6]));
                     return 1;
                 }

@@ -283,7 +283,7 @@ protected:
 };
 
 TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     struct Case { int start, end, quarter; const char* a2; const char* d4; };
     const Case cases[] = {{1, 1, 0, "2025 年 1 月份 ", "本月金额"},
                           {2, 2, 0, "2025 年 2 月份 ", "本月金额"},
@@ -327,7 +327,7 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
 }
 
 TEST_F(SampleCashFlow, HeadersSwapAndTaxpayerNumber) {
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     ASSERT_EQ(runCashFlowStatement(), Result::Completed);
     const qint64 year1 = at(6, 3), month1 = at(6, 4);
     ASSERT_NE(year1, month1);
@@ -394,7 +394,7 @@ TEST_F(SampleCashFlow, EveryStopKeepsThePreviousSheet) {
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.name);
         SetUp();
-        ASSERT_EQ(runCashFlowItems(), Result::Completed);
+        ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
         period(2, 2, 0);
         ASSERT_EQ(runCashFlowStatement(), Result::Completed);
         output()->Cells(10, 8).setValue(t("previous"));
@@ -574,7 +574,7 @@ TEST_F(TemplateBook, SubAccountsCountOnceAndTheQuarterOpensWhereItStarts) {
     chart->Cells(sub, 26).setValue(1.0);   // Z, 归属报表项目3
     Worksheet* v = wb->findSheet(L::kVoucherSheet);
     for (int r : {3, 7, 9}) v->Cells(r, 4).setValue(t("100201"));
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     EXPECT_EQ(v->Cells(9, 17).Value().asNumber(), 6) << "bank from cash";
     EXPECT_EQ(v->Cells(10, 17).Value().asNumber(), 6);
     period(4, 6, 2);
