@@ -14,7 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
@@ -137,7 +137,7 @@ void wireProgram() {
     // The cash-flow statements and the items of 凭证表 alone.
     panel.cashFlowStatement = [] { statements::runCashFlowStatement(); };
     panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(); };
-    panel.cashFlowItems = [] { statements::runCashFlowItems(); };
+    panel.cashFlowItems = [] { statements::runCashFlowItems(app::state().link.g_workbook); };
     panel.incomeStatement = [] { statements::runIncomeStatement(); };
     panel.incomeDetail = [] { statements::runIncomeDetail(); };
     panel.incomeStatementSecondFormat = [] { statements::runIncomeStatementOldFormat(); };

@@ -6,7 +6,7 @@
 
 namespace app::settings {
 
-sheet::Worksheet& settingsSheet(sheet::Workbook& wb) {
+sheet::Worksheet& settingsSheet(const sheet::Workbook& wb) {
     sheet::Worksheet* ws = wb.findSheet(layout::kSettingsSheet);
     if (!ws)
         throw sheet::SheetError(QStringLiteral("工作簿“%1”中找不到工作表“%2”，请检查账套文件是否完整。")
@@ -14,20 +14,20 @@ sheet::Worksheet& settingsSheet(sheet::Workbook& wb) {
     return *ws;
 }
 
-sheet::CellValue setting(sheet::Workbook& wb, int n) {
+sheet::CellValue setting(const sheet::Workbook& wb, int n) {
     return settingsSheet(wb).Cells(sheetRow(n), kSettingsColumn).Value();
 }
 
-vb::Variant settingVariant(sheet::Workbook& wb, int n) {
+vb::Variant settingVariant(const sheet::Workbook& wb, int n) {
     return cellVariant(settingsSheet(wb).Cells(sheetRow(n), kSettingsColumn));
 }
 
-QString settingText(sheet::Workbook& wb, int n) {
+QString settingText(const sheet::Workbook& wb, int n) {
     const sheet::Range c = settingsSheet(wb).Cells(sheetRow(n), kSettingsColumn);
     return cellText(c.Value(), c.IsDate());
 }
 
-bool settingEmpty(sheet::Workbook& wb, int n) { return isBlank(setting(wb, n)); }
+bool settingEmpty(const sheet::Workbook& wb, int n) { return isBlank(setting(wb, n)); }
 
 void setSetting(sheet::Workbook& wb, int n, const sheet::CellValue& value) {
     settingsSheet(wb).Cells(sheetRow(n), kSettingsColumn).setValue(value);

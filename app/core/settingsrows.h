@@ -33,13 +33,13 @@ constexpr int kSettingsColumn = layout::scValue;
 constexpr int sheetRow(int n) { return n + 2; }
 
 // 账套基础信息表 of the workbook; throws sheet::SheetError naming the sheet when it is missing.
-sheet::Worksheet& settingsSheet(sheet::Workbook& wb);
+sheet::Worksheet& settingsSheet(const sheet::Workbook& wb);
 
 // The value of setting n (an empty cell: not set).
-sheet::CellValue setting(sheet::Workbook& wb, int n);
-vb::Variant settingVariant(sheet::Workbook& wb, int n);
-QString settingText(sheet::Workbook& wb, int n);
-bool settingEmpty(sheet::Workbook& wb, int n);
+sheet::CellValue setting(const sheet::Workbook& wb, int n);
+vb::Variant settingVariant(const sheet::Workbook& wb, int n);
+QString settingText(const sheet::Workbook& wb, int n);
+bool settingEmpty(const sheet::Workbook& wb, int n);
 // Writes setting n.
 void setSetting(sheet::Workbook& wb, int n, const sheet::CellValue& value);
 inline void setSetting(sheet::Workbook& wb, int n, double value) { setSetting(wb, n, sheet::CellValue::number(value)); }

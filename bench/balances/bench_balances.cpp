@@ -10,7 +10,6 @@
 #include "tools/bookgen/bigbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -43,10 +42,11 @@ void runCommand(benchmark::State& st, int accounts, int lines) {
 void runEngine(benchmark::State& st, int accounts, int lines) {
     attachBook(accounts, lines);
     ui::ScriptedAnswerer answers;
+    // as the commands run it: attached afresh, the code structure read again, the report made
     for (auto _ : st) {
-        benchmark::DoNotOptimize(balances::ComputeAccountBalances());
-        balances::clearLookupTablesAfterTable();
-        balances::clearBalanceRows();
+        app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as, true);
+        benchmark::DoNotOptimize(balances::computeAccountBalances(wb, balances::balanceRequest(as)));
     }
 }
 

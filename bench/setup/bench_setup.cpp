@@ -139,7 +139,7 @@ void runRenumber(benchmark::State& st, int accounts, int lines, int rows) {
     const sheet::Range numbers = vouchers.RangeOf(vouchers.Cells(first, layout::vcNumber), vouchers.Cells(last, layout::vcNumber));
     const sheet::Block before = numbers.Values();
     for (auto _ : st) {
-        if (!setup::renumberVouchers(first, last, 1, false)) {
+        if (!setup::renumberVouchers(book, first, last, 1, false)) {
             failed(st, answers);
             break;
         }

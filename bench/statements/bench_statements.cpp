@@ -22,7 +22,6 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
@@ -44,7 +43,6 @@ void attachBook(int accounts, int lines, int system = 0, int years = 1) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    balances::resetState();
     bookgen::BigBookOptions options;
     options.system = system;
     options.years = years;
@@ -83,7 +81,7 @@ void runItems(benchmark::State& st, int accounts, int lines) {
         st.PauseTiming();
         clearColumnQ();
         st.ResumeTiming();
-        if (statements::runCashFlowItems() != statements::Result::Completed) {
+        if (statements::runCashFlowItems(app::state().link.g_workbook) != statements::Result::Completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             break;
         }
@@ -204,7 +202,8 @@ void runYearExport(benchmark::State& st, int accounts, int lines) {
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
         const statements::ExportOutcome o = statements::exportYearReports(
-            *app::state().link.g_workbook, {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("12"), {true, true, true, true, true}});
+            *app::state().link.g_workbook, {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("12"), {true, true, true, true, true}},
+            statements::reportContext(app::state()));
         st.PauseTiming();
         if (!o.book || o.book->SheetCount() != 44) st.SkipWithError(qPrintable(o.message));
         closeNewBook(o.book);
@@ -217,7 +216,7 @@ void runIndicators(benchmark::State& st, int accounts, int lines) {
     app::readVoucherSpan(*app::state().link.g_workbook);
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
-        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true);
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true, statements::reportContext(app::state()));
         st.PauseTiming();
         if (!o.book) st.SkipWithError(qPrintable(o.message));
         closeNewBook(o.book);

@@ -120,7 +120,7 @@ void runDepreciation(benchmark::State& st, int accounts, int lines, int assets) 
     int booked = 0;
     for (auto _ : st) {
         try {
-            vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"));
+            vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"), app::state().link);
             ++booked;
         } catch (const std::exception& e) {
             st.SkipWithError(e.what());

@@ -671,6 +671,10 @@ public:
     void setActiveSheet(Worksheet* ws);
     Worksheet* addSheet(const QString& name = QString(), Worksheet* before = nullptr, Worksheet* after = nullptr);
     void deleteSheet(Worksheet* ws);
+    // Whether deleteSheet(ws) would delete it (another visible sheet stays), and the sheet
+    // that is active afterwards.
+    bool canDeleteSheet(const Worksheet* ws) const;
+    Worksheet* activeSheetAfterDeleting(const Worksheet* ws) const;
     // Deletes the sheet when it exists; with DisplayAlerts off a missing sheet is no error.
     // Returns true when a sheet was deleted.
     bool deleteSheetIfExists(const QString& name);

@@ -112,12 +112,31 @@ Worksheet* Workbook::addSheet(const QString& nameIn, Worksheet* before, Workshee
     return raw;
 }
 
+bool Workbook::canDeleteSheet(const Worksheet* ws) const {
+    for (const auto& s : sheets_)
+        if (s->Visible() == xlSheetVisible && s.get() != ws) return true;
+    return false;
+}
+
+Worksheet* Workbook::activeSheetAfterDeleting(const Worksheet* ws) const {
+    const int idx = indexOf(ws);
+    if (active_ != ws || idx < 0) return active_;
+    // the nearest visible sheet at the place it leaves or before it, else the first visible one
+    auto at = [&](int i) { return sheets_[std::size_t(i)].get(); };   // index once ws is gone
+    auto gone = [&](int i) { return at(i < idx ? i : i + 1); };
+    const int count = SheetCount() - 1;
+    for (int i = std::min(idx, count - 1); i >= 0; --i)
+        if (gone(i)->Visible() == xlSheetVisible) return gone(i);
+    for (int i = 0; i < count; ++i)
+        if (gone(i)->Visible() == xlSheetVisible) return gone(i);
+    return nullptr;
+}
+
 void Workbook::deleteSheet(Worksheet* ws) {
     const int idx = indexOf(ws);
     if (idx < 0) throw SheetError(QStringLiteral("工作表不属于工作簿“%1”").arg(Name()));
-    int visible = 0;
-    for (const auto& s : sheets_) if (s->Visible() == xlSheetVisible && s.get() != ws) ++visible;
-    if (visible == 0) throw SheetError(QStringLiteral("不能删除工作表“%1”：工作簿至少要保留一张可见的工作表").arg(ws->Name()));
+    if (!canDeleteSheet(ws)) throw SheetError(QStringLiteral("不能删除工作表“%1”：工作簿至少要保留一张可见的工作表").arg(ws->Name()));
+    Worksheet* const activeAfter = activeSheetAfterDeleting(ws);
     const QString name = ws->Name();
     CalcScope scope(this);   // the formulas that read the sheet show the error at once
     // names scoped to the sheet go with it; references to it become #REF!
@@ -149,12 +168,7 @@ void Workbook::deleteSheet(Worksheet* ws) {
     }
     std::unique_ptr<Worksheet> gone = std::move(sheets_[std::size_t(idx)]);
     sheets_.erase(sheets_.begin() + idx);
-    if (active_ == ws) {
-        active_ = nullptr;
-        for (int i = std::min(idx, SheetCount() - 1); i >= 0 && !active_; --i)
-            if (sheets_[std::size_t(i)]->Visible() == xlSheetVisible) active_ = sheets_[std::size_t(i)].get();
-        for (const auto& s : sheets_) if (!active_ && s->Visible() == xlSheetVisible) active_ = s.get();
-    }
+    active_ = activeAfter;
     removedSheets.push_back(gone.get());
     engine.sheetRemoved(ws);
     graveyard_.push_back(std::move(gone));

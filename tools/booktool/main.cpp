@@ -71,7 +71,7 @@
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
@@ -191,7 +191,7 @@ int exportCommand(const QStringList& args) {
         int year = 0, month = 0;
         if (!readPeriod(args[3], args[4], &year, &month)) return 2;
         sheet::Workbook* wb = openBook(args[2], year, month);
-        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportTabProcedures(),
+        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportContext(app::state()), statements::reportTabProcedures(),
                                                                           [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
         return saveExport(wb, o.book, o.message, args[7]);
     }
@@ -214,7 +214,7 @@ int exportCommand(const QStringList& args) {
     if (cmd == QLatin1String("indicators") && (args.size() == 5 || (args.size() == 6 && args[5] == QLatin1String("--cf")))) {
         sheet::Workbook* wb = openBook(args[2], QDate::currentDate().year(), 1);
         app::readVoucherSpan(*wb);   // the years the indicator window accepts
-        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6);
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6, statements::reportContext(app::state()));
         return saveExport(wb, o.book, o.message, args[4]);
     }
     return -1;
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
             }
             if (items) {
                 // the identification reads every line whatever the period
-                if (statements::runCashFlowItems() != statements::Result::Completed) {
+                if (statements::runCashFlowItems(wb) != statements::Result::Completed) {
                     std::fprintf(stderr, "现金流量项目没有设置，未写出 %s。\n", qPrintable(args[6]));
                     return 1;
                 }

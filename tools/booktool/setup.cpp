@@ -127,7 +127,7 @@ int setupCommand(const QStringList& a) {
         int first = 0, last = 0;
         if (!toInt(a[2], &first) || !toInt(a[3], &last)) return 2;
         sheet::Workbook* wb = open(a[1]);
-        return finish(wb, setup::renumberVouchers(first, last, setup::shiftAmount(a[4]), !noFolders), a[5]);
+        return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders), a[5]);
     }
     if (cmd == QLatin1String("report-lines") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);

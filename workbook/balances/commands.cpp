@@ -12,9 +12,9 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/tables.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -42,6 +42,7 @@ CommandTimes g_times;
 
 using sheet::CellValue;
 using sheet::Worksheet;
+namespace L = ::layout;
 constexpr double kTint = 0.799981688894314;
 
 // Screen updating, alerts and events back on however the command ends.
@@ -77,31 +78,10 @@ void bringWorkbookToFront(sheet::Workbook* wb) {
     if (app::hooks().showWorkbookWindow && wb) ui::tryStep([&] { app::hooks().showWorkbookWindow(wb); });
 }
 
-sheet::Workbook* attachedWorkbook() {
-    if (!app::state().link.g_workbook) app::AttachSpreadsheet();
-    return app::state().link.g_workbook;
-}
-
-Worksheet* outputSheet(const QString& name) {
-    sheet::Workbook* wb = app::state().link.g_workbook;
-    return wb ? wb->findSheet(name) : nullptr;
-}
-
-// Zero and empty amounts of the account rows become empty cells; returns the account rows.
-int countAndClean(sheet::Block& rows, int firstColumn, int lastColumn) {
-    int k = 0;
-    for (int i = 1; i <= rows.rows(); ++i) {
-        if (app::isBlank(rows(i, 1))) break;
-        for (int c = firstColumn; c <= lastColumn; ++c) {
-            CellValue& v = rows(i, c);
-            if (v.isEmpty()) continue;
-            double d = 0;
-            if (v.isNumber() ? v.asNumber() == 0 : (v.isText() && (v.asText().isEmpty() || (vb::parseNumber(v.asText(), &d) && d == 0))))
-                v = CellValue();
-        }
-        ++k;
-    }
-    return k;
+// The attached workbook, attached first when none is.
+sheet::Workbook* attachedWorkbook(app::AppState& as) {
+    if (!as.link.g_workbook) app::AttachSpreadsheet();
+    return as.link.g_workbook;
 }
 
 QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
@@ -158,8 +138,8 @@ void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) 
     }
 }
 
-void writeHeader(Worksheet& ws, const QString& periodCell, const QString& period) {
-    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + app::state().params.g_unitName)); });
+void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period) {
+    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName)); });
     ui::tryStep([&] { ws.RangeA1(periodCell).setValue(CellValue::text(period)); });
 }
 
@@ -174,25 +154,24 @@ void rowHeights(Worksheet& ws, int lastRow) {
     ui::tryStep([&] { ws.RowsRange(4, lastRow).setRowHeight(18); });
 }
 
+// What the balance tables' headings say: the unit of AppState and the report period.
+struct Heading {
+    QString unitName;
+    int year, month;
+};
+
 // The k account rows with the total under them from row 6 on, then the steps every balance
 // table takes after them: the heading cells, the row formats below the template's pattern
 // rows, the fills and the outline.
-void writeTableRows(Worksheet& ws, const sheet::Block& rows, int k, int lastColumn, const QString& periodCell,
+void writeTableRows(Worksheet& ws, const sheet::Block& rows, const Heading& heading, const QString& periodCell,
                     int outlineBound) {
-    const app::AppState& as = app::state();
-    ui::tryStep([&] { ws.Cells(6, 1).Resize(k + 2, lastColumn).setValues(rows); });
-    writeHeader(ws, periodCell, periodText(as.period.g_reportYear, as.period.g_reportEndMonth));
+    const int k = rows.rows() - 2, lastColumn = rows.cols();
+    ui::tryStep([&] { ws.Cells(L::kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows); });
+    writeHeader(ws, heading.unitName, periodCell, periodText(heading.year, heading.month));
     clearWaitingText(ws, k);
     if (k > 18) pasteRowFormats(ws, lastColumn, 25, k + 7, 8);
     fillRows(ws, rows, k, k + 7, {lastColumn, outlineBound, true});
     outlineRows(ws, rows, k, outlineBound);
-}
-
-bool equalAtTwo(const CellValue& a, const CellValue& b) {
-    double x = 0, y = 0;
-    cellNumber(a, &x);
-    cellNumber(b, &y);
-    return common::Amount::of(x) == common::Amount::of(y);
 }
 
 // The upgrade question of a workbook whose template is missing; true when the user agreed.
@@ -225,38 +204,34 @@ void runAccountBalanceTable() {
         minimisePanel();
         Switches sw;
         sw.off();
+        app::AppState& as = app::state();
         // Everything is read and checked before the old table goes: a data error leaves it
         // as it was.
-        if (!ComputeAccountBalances()) {
-            clearLookupTablesAfterTable();
-            clearBalanceRows();
-            app::state().flags.g_crossYearTotals = 0;
-            app::state().flags.g_keepEmptyRows = 0;
+        sheet::Workbook& wb = attachWithCodeStructure(as, true);
+        const BalanceReport report = computeAccountBalances(wb, balanceRequest(as));
+        if (!showRunMessages(wb, report)) {
+            as.flags.g_crossYearTotals = 0;
+            as.flags.g_keepEmptyRows = 0;
             return;
         }
         g_times.engine = timer.restart();
-        sheet::Workbook* before = attachedWorkbook();
-        if (before) layout::CopyTemplateSheet(*before, kBalanceTemplate, kBalanceSheet);
+        layout::CopyTemplateSheet(wb, kBalanceTemplate, kBalanceSheet);
         g_times.copy = timer.restart();
-        BalanceState& st = state();
-        app::AppState& as = app::state();
-        sheet::Block& rows = st.g_balanceRows;
-        const int k = countAndClean(rows, 3, 10);
-        const CellValue totals[4][2] = {{rows(k + 2, 3), rows(k + 2, 4)}, {rows(k + 2, 5), rows(k + 2, 6)},
-                                        {rows(k + 2, 7), rows(k + 2, 8)}, {rows(k + 2, 9), rows(k + 2, 10)}};
-        if (Worksheet* ws = outputSheet(kBalanceSheet)) {
+        const sheet::Block rows = balanceTableBlock(report);
+        const int k = int(report.rows.size());
+        if (Worksheet* ws = wb.findSheet(kBalanceSheet)) {
             if (as.flags.g_crossYearTotals == -1)
                 ui::tryStep([&] { ws->RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
-            writeTableRows(*ws, rows, k, 10, QStringLiteral("E3"), 5000);
+            writeTableRows(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
+                           QStringLiteral("E3"), 5000);
             sw.backOn();
             ui::tryStep([&] { ws->Cells(4, 1).Select(); });
             ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
             rowHeights(*ws, k + 7);
         }
-        bool unbalanced = false;
-        for (const auto& pair : totals) unbalanced = unbalanced || !equalAtTwo(pair[0], pair[1]);
-        clearLookupTablesAfterTable();
-        clearBalanceRows();
+        const BalanceFigures& t = report.total;
+        const bool unbalanced = t.openingDebit != t.openingCredit || t.periodDebit != t.periodCredit ||
+                                t.yearDebit != t.yearCredit || t.closingDebit != t.closingCredit;
         g_times.write = timer.elapsed();
         as.flags.g_crossYearTotals = 0;
         as.flags.g_keepEmptyRows = 0;
@@ -273,7 +248,8 @@ void runAccountBalanceTable() {
 
 void runMonthlyBalanceTable() {
     ui::runCommand([] {
-        sheet::Workbook* before = attachedWorkbook();
+        app::AppState& as = app::state();
+        sheet::Workbook* before = attachedWorkbook(as);
         bool hasTemplate = false;
         if (before)
             for (int i = 1; i <= before->SheetCount(); ++i)
@@ -290,23 +266,20 @@ void runMonthlyBalanceTable() {
         minimisePanel();
         Switches sw;
         sw.off();
-        app::AppState& as = app::state();
+        sheet::Workbook& wb = attachWithCodeStructure(as);
+        const MonthlyReport report = computeMonthlyBalances(wb, balanceRequest(as));
         // stopped on a data error: the old table stays as it was
-        if (!ComputeMonthlyBalances()) {
-            clearMonthlyRows();
-            return;
-        }
+        if (!showRunMessages(wb, report)) return;
         layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
-        sheet::Block& rows = state().g_monthlyBalanceRows;
-        Worksheet* ws = outputSheet(kMonthlySheet);
-        const int k = countAndClean(rows, 3, kMonthlyColumns);
-        if (ws) {
-            writeTableRows(*ws, rows, k, kMonthlyColumns, QStringLiteral("E3"), 5000);
+        const sheet::Block rows = monthlyTableBlock(report);
+        const int k = int(report.rows.size());
+        if (Worksheet* ws = before->findSheet(kMonthlySheet)) {
+            writeTableRows(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
+                           QStringLiteral("E3"), 5000);
             sw.backOn();
             rowHeights(*ws, k + 7);
             ui::tryStep([&] { ws->Cells(4, 1).Select(); });
         }
-        clearMonthlyRows();
         as.flags.g_crossYearTotals = 0;
         as.flags.g_keepEmptyRows = 0;
         bringWorkbookToFront(as.link.g_workbook);
@@ -315,7 +288,8 @@ void runMonthlyBalanceTable() {
 
 void runQuantityBalanceTable() {
     ui::runCommand([] {
-        sheet::Workbook* before = attachedWorkbook();
+        app::AppState& as = app::state();
+        sheet::Workbook* before = attachedWorkbook(as);
         if (!before || !before->findSheet(kQuantityTemplate)) {
             if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能(注意是升级当前excel模板文件，不是升级office或wps程序，原有的账套数据也不会丢失，如有担心也可以提前备份后操作）。"),
                            QStringLiteral("      是否转到升级面进行excel数据文件升级？（升级点击是，不升级点击否结束。）"))) {
@@ -327,26 +301,22 @@ void runQuantityBalanceTable() {
         minimisePanel();
         Switches sw;
         sw.off();
-        app::AppState& as = app::state();
-        if (!ComputeQuantityBalances()) {
-            clearQuantityRows();
-            return;
-        }
+        sheet::Workbook& wb = attachWithCodeStructure(as);
+        const QuantityReport report = computeQuantityBalances(wb, balanceRequest(as));
+        if (!showRunMessages(wb, report)) return;
         layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
-        sheet::Block& rows = state().g_quantityBalanceRows;
-        Worksheet* ws = outputSheet(kQuantitySheet);
-        // column 3 holds the unit: a unit text stays as it is
-        const int k = countAndClean(rows, 4, kQuantityColumns);
-        if (ws) {
+        const sheet::Block rows = quantityTableBlock(report);
+        const int k = int(report.rows.size());
+        if (Worksheet* ws = before->findSheet(kQuantitySheet)) {
             if (as.flags.g_crossYearTotals == -1)
                 ui::tryStep([&] { ws->RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading())); });
-            writeTableRows(*ws, rows, k, kQuantityColumns, QStringLiteral("L3"), 8000);
+            writeTableRows(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
+                           QStringLiteral("L3"), 8000);
             sw.backOn();
             ui::tryStep([&] { ws->Cells(4, 1).Select(); });
             ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7)); });
             rowHeights(*ws, k + 7);
         }
-        clearQuantityRows();
         as.flags.g_crossYearTotals = 0;
         bringWorkbookToFront(as.link.g_workbook);
     });
@@ -355,78 +325,13 @@ void runQuantityBalanceTable() {
 void runAccountSummaryTable() {
     ui::runCommand([] {
         minimisePanel();
-        sheet::Workbook& wb = detail::attachWithCodeStructure();
         app::AppState& as = app::state();
-        BalanceState& st = state();
-        namespace L = ::layout;
-        const readers::SheetColumns chart(detail::requireSheet(wb, L::kChartSheet), readers::chartColumns(readers::ChartOpenings::None));
-        const readers::SheetColumns vouchers = readers::voucherColumns(detail::requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit});
-        st.g_dicAccountName = Lookup();
-        st.g_dicPeriodDebit = Lookup();
-        st.g_dicPeriodCredit = Lookup();
-
-        // Accounts, then the report month's lines rolled up to every level.
-        struct Sum { common::Amount dr, cr; };
-        std::vector<std::pair<QString, QString>> accounts;   // key, name
-        QHash<QString, int> index;
-        const readers::ChartResult read = readers::forEachChartAccount(chart, readers::ChartOpenings::None, [&](const readers::ChartAccount& a) {
-            index.insert(a.key, int(accounts.size()));
-            accounts.push_back({a.key, a.name});
-            return true;
-        });
-        detail::showRepeatedCode(chart, read);
-        std::vector<Sum> sums(accounts.size());
-        QHash<QString, Sum> others;   // prefixes that are no chart code
-        readers::Rollup rollup(as.params.g_dicLevelDigits);
-        const int year = as.period.g_reportYear, month = as.period.g_reportEndMonth;
-        auto inMonth = [&](int y, int m) { return y == year && m == month; };
-        int unknownRow = 0;
-        const readers::BadCell bad = readers::forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit}, inMonth, [&](const readers::VoucherLine& line) {
-            if (!readers::lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
-                unknownRow = line.row;
-                return int(L::vcCode);
-            }
-            for (const QString& key : line.code->levels) {
-                const int at = index.value(key, -1);
-                Sum& s = at >= 0 ? sums[std::size_t(at)] : others[key];
-                s.dr += common::Amount::of(line.amounts[0]);
-                s.cr += common::Amount::of(line.amounts[1]);
-            }
-            return 0;
-        });
-        if (unknownRow) throw ui::CommandStop(readers::unknownAccountMessage(vouchers, unknownRow));
-        if (bad) throw ui::CommandStop(readers::badCellMessage(vouchers, bad));
-
-        sheet::Block table(kSummaryRows, 4);
-        int n = 1;
-        common::Amount totalDr, totalCr;
-        for (std::size_t a = 0; a < accounts.size(); ++a) {
-            const auto& [key, name] = accounts[a];
-            const Sum& s = sums[a];
-            st.g_dicAccountName.Add(key, vb::Variant(name));
-            st.g_dicPeriodDebit.Add(key, !s.dr.isZero() ? vb::Variant(s.dr.toDouble()) : vb::Variant(QString()));
-            st.g_dicPeriodCredit.Add(key, !s.cr.isZero() ? vb::Variant(s.cr.toDouble()) : vb::Variant(QString()));
-            if (s.dr.isZero() && s.cr.isZero()) continue;
-            if (n > kSummaryRows - 2)
-                throw ui::CommandStop(QStringLiteral("提示：科目汇总表最多能容纳 %1 个科目，本月发生额涉及的科目超过此数，计算已停止。").arg(kSummaryRows - 2));
-            table(n, 1) = CellValue::text(key);
-            table(n, 2) = CellValue::text(fullWidthSpaces(lengthIndent(key)) + name);
-            table(n, 3) = CellValue::number(s.dr.toDouble());
-            table(n, 4) = CellValue::number(s.cr.toDouble());
-            if (key.size() == 5) {
-                totalDr += s.dr;
-                totalCr += s.cr;
-            }
-            ++n;
-        }
-        for (auto it = others.cbegin(); it != others.cend(); ++it) {
-            st.g_dicPeriodDebit.Add(it.key(), vb::Variant(it->dr.toDouble()));
-            st.g_dicPeriodCredit.Add(it.key(), vb::Variant(it->cr.toDouble()));
-        }
-        table(n + 1, 2) = CellValue::text(totalLabel());
-        table(n + 1, 3) = CellValue::number(totalDr.toDouble());
-        table(n + 1, 4) = CellValue::number(totalCr.toDouble());
-        st.g_balanceRowCount = std::int16_t(n);
+        sheet::Workbook& wb = attachWithCodeStructure(as);
+        const BalanceRequest rq = balanceRequest(as);
+        const SummaryReport report = computeAccountSummary(wb, rq);
+        showRunMessages(wb, report);
+        const sheet::Block table = summaryTableBlock(report);
+        const int n = int(report.rows.size()) + 1;
         const int k = n - 1;
 
         Switches sw;
@@ -438,12 +343,12 @@ void runAccountSummaryTable() {
         });
         ui::tryStep([&] { layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
         if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
-            ui::tryStep([&] { ws->Cells(6, 1).Resize(n + 2, 4).setValues(table); });
+            ui::tryStep([&] { ws->Cells(L::kBalanceTableFirstRow, 1).Resize(n + 2, L::stColumnCount).setValues(table); });
             rowHeights(*ws, n + 7);
             ui::tryStep([&] { ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + as.params.g_unitName)); });
             ui::tryStep([&] {
                 ws->RangeA1(QStringLiteral("C3")).setValue(
-                    CellValue::text(QStringLiteral("期间： %1 年%2 月 -%1 年%2 月").arg(year).arg(month)));
+                    CellValue::text(QStringLiteral("期间： %1 年%2 月 -%1 年%2 月").arg(rq.year).arg(rq.month)));
             });
             if (n > 8) pasteRowFormats(*ws, 4, 15, n + 6, 8);
             sw.app().CutCopyMode = 0;
@@ -459,9 +364,6 @@ void runAccountSummaryTable() {
             ui::tryStep([&] { ws->Activate(); ws->RangeA1(QStringLiteral("G1")).Select(); });
             ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$D$%1").arg(n + 6)); });
         }
-        st.g_dicAccountName.RemoveAll();
-        st.g_dicPeriodDebit.RemoveAll();
-        st.g_dicPeriodCredit.RemoveAll();
         bringWorkbookToFront(&wb);
     });
 }

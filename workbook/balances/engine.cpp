@@ -1,19 +1,16 @@
 #include "workbook/balances/engine.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/codestructure.h"
-#include "workbook/layout/layout.h"
 #include "app/core/settingsrows.h"
+#include "workbook/layout/layout.h"
 #include "common/accountingsystem.h"
 #include "common/amount.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
@@ -35,6 +32,7 @@ struct Acc {
     QString name;
     CellValue category, line1, direction, line2, line3;
     bool debitSide = false;
+    bool unclassified = false;               // the row of an account's lines without an item
     double openDr = 0, openCr = 0;           // as loaded
     Amount earlyDr, earlyCr;                 // lines of the years before the report year
     Amount periodDr, periodCr;               // lines of the report month
@@ -56,20 +54,27 @@ public:
         return i >= 0 ? i : add(key);
     }
     std::vector<Acc> list;
-    std::vector<int> named;                  // keys of g_dicAccountName, in order
+    std::vector<int> named;                  // keys of the chart and its items, in order
     QHash<QString, bool> auxAccounts;        // account key -> treated as auxiliary
 private:
     QHash<QString, int> index_;
 };
 
-// What a run reads from the settings, once.
+// The request with the accounting system the chart is read for.
 struct Run {
-    int reportYear, reportMonth;
-    bool showAux, crossYear, keepEmpty;
+    const BalanceRequest& rq;
     AccountingSystem system;
 };
 
-vb::Variant variantOf(const CellValue& v) { return app::toVariant(v); }
+// A report-line cell as the statements read it: nothing, a number, or a text naming its fault.
+ReportLine reportLine(const CellValue& v) {
+    ReportLine line;
+    line.given = !app::isBlank(v);
+    line.text = v.isText() ? v.asText() : app::cellText(v);
+    double d = 0;
+    if (line.given && cellNumber(v, &d)) line.number = d;
+    return line;
+}
 
 std::int32_t lineNumber(const CellValue& v) {
     double d = 0;
@@ -81,13 +86,16 @@ std::int32_t lineNumber(const CellValue& v) {
     }
 }
 
-// This engine stops on a bad opening with its own wording (年初余额 ... 金额) through the
-// error trap; the month-by-month and quantity engines show readers::badOpeningMessage.
-[[noreturn]] void badOpening(const SheetColumns& chart, int row, int column) {
-    throw ui::CommandStop(QStringLiteral("科目设置表第 %1 行 %2 列的年初余额“%3”不是有效的金额，请改正后重新计算。")
-                              .arg(row)
-                              .arg(sheet::columnName(column))
-                              .arg(codeText(chart.at(row, column))));
+// This engine stops the command on a bad opening with its own wording (年初余额 ... 金额);
+// the month-by-month and quantity engines show readers::badOpeningMessage.
+BalanceFailure badOpening(const SheetColumns& chart, int row, int column) {
+    BalanceFailure f;
+    f.message = QStringLiteral("科目设置表第 %1 行 %2 列的年初余额“%3”不是有效的金额，请改正后重新计算。")
+                    .arg(row)
+                    .arg(sheet::columnName(column))
+                    .arg(codeText(chart.at(row, column)));
+    f.endsCommand = true;
+    return f;
 }
 
 QString resultMessage(AccountingSystem system) {
@@ -103,7 +111,7 @@ QString resultMessage(AccountingSystem system) {
     return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
 }
 
-AccountingSystem accountingSystem(sheet::Workbook& wb) {
+AccountingSystem accountingSystem(const sheet::Workbook& wb) {
     int code = 0;
     ui::tryStep([&] {
         const vb::Variant v = app::settings::settingVariant(wb, app::settings::ChartSystem);
@@ -114,35 +122,34 @@ AccountingSystem accountingSystem(sheet::Workbook& wb) {
 }
 
 // The result account of the accounting system, when row `a` is it: its report lines and code.
-void noteResultAccount(const SheetColumns& chart, const ChartAccount& a, AccountingSystem system) {
+void noteResultAccount(const SheetColumns& chart, const ChartAccount& a, AccountingSystem system, ResultAccount& st) {
     const int i = a.row;
     if (a.key.size() != 5 || !chart.at(i, L::ccName).isText()) return;
-    BalanceState& st = state();
     const QString name = chart.at(i, L::ccName).asText();
     const QString trimmed = vb::Trim(codeText(chart.at(i, L::ccCode)));
     auto setLines = [&] {
-        st.g_unrestrictedNetAssetLines[0] = lineNumber(chart.at(i, L::ccReportLine1));
-        st.g_unrestrictedNetAssetLines[1] = lineNumber(chart.at(i, L::ccReportLine2));
-        st.g_unrestrictedNetAssetLines[2] = lineNumber(chart.at(i, L::ccReportLine3));
-        st.g_profitAccountCode = trimmed;
+        st.unrestrictedLines[0] = lineNumber(chart.at(i, L::ccReportLine1));
+        st.unrestrictedLines[1] = lineNumber(chart.at(i, L::ccReportLine2));
+        st.unrestrictedLines[2] = lineNumber(chart.at(i, L::ccReportLine3));
+        st.profitCode = trimmed;
     };
     switch (system) {
     case AccountingSystem::NonProfit:
         if (name == QStringLiteral("非限定性净资产")) {
             setLines();
         } else if (name == QStringLiteral("限定性净资产")) {
-            st.g_restrictedNetAssetLine = lineNumber(chart.at(i, L::ccReportLine1));
-            st.g_restrictedNetAssetCode = trimmed;
+            st.restrictedLine = lineNumber(chart.at(i, L::ccReportLine1));
+            st.restrictedCode = trimmed;
             QString nextKey;
             if (i + 1 <= chart.rows() && !app::isBlank(chart.at(i + 1, L::ccCode)) &&
                 keyText(chart.at(i + 1, L::ccCode), &nextKey) && nextKey.size() > a.key.size())
-                st.g_profitAccountHasChildren = -1;
+                st.restrictedHasChildren = true;
         }
         break;
     case AccountingSystem::Government:
         if (name == QStringLiteral("本期盈余")) {
-            st.g_unrestrictedNetAssetLines[3] = lineNumber(chart.at(i, L::ccReportLine1));
-            st.g_surplusAccountCode = trimmed;
+            st.unrestrictedLines[3] = lineNumber(chart.at(i, L::ccReportLine1));
+            st.surplusCode = trimmed;
         }
         break;
     case AccountingSystem::VillageCollective:
@@ -155,9 +162,8 @@ void noteResultAccount(const SheetColumns& chart, const ChartAccount& a, Account
 }
 
 // Chart pass: the accounts of 科目设置表 with their auxiliary items and the result account.
-// False on a repeated item (shown and pointed at); a bad opening stops through the trap.
-bool readChartPass(sheet::Workbook& wb, const SheetColumns& chart, const Run& run, Accounts& accs) {
-    BalanceState& st = state();
+// False on a repeated item or a bad opening, with the failure in the report.
+bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const Run& run, Accounts& accs, BalanceReport& out) {
     const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
     const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
     bool duplicateItem = false;
@@ -177,7 +183,7 @@ bool readChartPass(sheet::Workbook& wb, const SheetColumns& chart, const Run& ru
         account.line3 = chart.at(i, L::ccReportLine3);
 
         const QString auxClass = app::cellText(chart.at(i, L::ccAuxClass));
-        if (run.showAux && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
+        if (run.rq.items && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
             accs.auxAccounts.insert(row.key, true);
             const Acc parent = account;
             auto inherit = [&](Acc& a) {
@@ -191,8 +197,7 @@ bool readChartPass(sheet::Workbook& wb, const SheetColumns& chart, const Run& ru
             const ItemExpansion expansion = expandItems(items, itemOpenings, row.key, chart.at(i, L::ccCode), auxClass.at(0),
                                                         BadItemCode::DropUnclassified);
             if (expansion.duplicateRow) {
-                ui::MsgBox(duplicateItemMessage(expansion.duplicateRow), ui::vbOKOnly, QStringLiteral("录入的数据 的错误提示："));
-                pointAtItemRow(wb, expansion.duplicateRow);
+                out.failure = duplicateItemFailure(expansion.duplicateRow, false);
                 duplicateItem = true;
                 return false;
             }
@@ -209,45 +214,45 @@ bool readChartPass(sheet::Workbook& wb, const SheetColumns& chart, const Run& ru
                 const int u = accs.add(row.key + QStringLiteral(" xxxx"));
                 accs.named.push_back(u);
                 accs.list[std::size_t(u)].name = unclassifiedName();
+                accs.list[std::size_t(u)].unclassified = true;
                 inherit(accs.list[std::size_t(u)]);
             }
         }
-        noteResultAccount(chart, row, run.system);
+        noteResultAccount(chart, row, run.system, out.result);
         return true;
     });
-    if (duplicateItem) {
-        st.g_balanceEngineFailed = -1;
+    if (duplicateItem) return false;
+    if (result.end == ChartEnd::BadOpening) {
+        out.failure = badOpening(chart, result.row, result.column);
         return false;
     }
-    if (result.end == ChartEnd::BadOpening) badOpening(chart, result.row, result.column);
-    showRepeatedCode(chart, result);
-    if (result.end != ChartEnd::RepeatedCode &&
-        st.g_unrestrictedNetAssetLines[run.system == AccountingSystem::Government ? 3 : 0] == 0)
-        ui::MsgBox(resultMessage(run.system), ui::vbOKOnly | ui::vbSystemModal);
+    noteRepeatedCode(chart, result, out);
+    if (result.end != ChartEnd::RepeatedCode && out.result.unrestrictedLines[run.system == AccountingSystem::Government ? 3 : 0] == 0)
+        out.notices << resultMessage(run.system);
     return true;
 }
 
 // Voucher pass: every line up to the end of the report period, wherever it stands, added to
 // every level of its code and to its item. The item column is fetched only when an account
 // has items.
-bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& accs) {
+bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& accs, BalanceReport& out) {
     const SheetColumns vouchers = voucherColumns(voucherSheet, accs.auxAccounts.isEmpty()
                                                                    ? std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit}
                                                                    : std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit, L::vcItem});
-    Rollup rollup(app::state().params.g_dicLevelDigits);
+    Rollup rollup(run.rq.levelDigits);
     // Keys added from here on are codes met in 凭证表 only.
     const int chartKeys = int(accs.list.size());
     int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(
-        vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{run.reportYear, run.reportMonth}, [&](const VoucherLine& line) {
+        vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
             if (!lineAccountKnown(line, 2, [&](const QString& own) { const int k = accs.find(own); return k >= 0 && k < chartKeys; })) {
                 unknownRow = line.row;
                 return int(L::vcCode);
             }
             const Amount f = Amount::of(line.amounts[0]);
             const Amount g = Amount::of(line.amounts[1]);
-            const bool early = line.year < run.reportYear;
-            const bool period = !early && line.month == run.reportMonth;
+            const bool early = line.year < run.rq.year;
+            const bool period = !early && line.month == run.rq.month;
             auto addTo = [&](Acc& a) {
                 if (early) {
                     a.earlyDr += f;
@@ -263,15 +268,15 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& a
             };
             Rollup::Entry& e = *line.code;
             for (int k : e.indices([&](const QString& key) { return accs.obtain(key); })) addTo(accs.list[std::size_t(k)]);
-            if (run.showAux && accs.auxAccounts.contains(e.own)) {
+            if (run.rq.items && accs.auxAccounts.contains(e.own)) {
                 QString itemKey;
                 if (!voucherItemKey(vouchers.at(line.row, L::vcItem), QStringLiteral(" xxxx"), &itemKey)) return int(L::vcItem);
                 addTo(accs.list[std::size_t(accs.obtain(e.own + itemKey))]);
             }
             return 0;
         });
-    if (unknownRow) return stopWith(unknownAccountMessage(vouchers, unknownRow));
-    if (bad) return stopWith(badCellMessage(vouchers, bad));
+    if (unknownRow) return stopWith(out, unknownAccountMessage(vouchers, unknownRow));
+    if (bad) return stopWith(out, badCellMessage(vouchers, bad));
     return true;
 }
 
@@ -293,122 +298,80 @@ Values valuesOf(const Acc& a, const Run& run) {
         v.carriedCr = a.openCr - (a.earlyDr - a.earlyCr).toDouble();
     v.pDr = a.periodDr;
     v.pCr = a.periodCr;
-    v.yDr = a.yearDr + (run.crossYear ? a.earlyDr : Amount());
-    v.yCr = a.yearCr + (run.crossYear ? a.earlyCr : Amount());
+    v.yDr = a.yearDr + (run.rq.crossYear ? a.earlyDr : Amount());
+    v.yCr = a.yearCr + (run.rq.crossYear ? a.earlyCr : Amount());
     // An opening that rounds to 0.00 counts as none and is kept as 0.
     if (Amount::isZero(v.carriedDr)) v.carriedDr = 0;
     if (Amount::isZero(v.carriedCr)) v.carriedCr = 0;
     const bool empty = v.carriedDr == 0 && v.carriedCr == 0 && v.pDr.isZero() && v.pCr.isZero() && v.yDr.isZero() &&
                        v.yCr.isZero();
-    v.row = run.keepEmpty || !empty;
+    v.row = run.rq.keepEmpty || !empty;
     return v;
 }
 
 // Rows pass: the balance rows of the named keys that have a row, and the total row.
-void writeRows(const Accounts& accs, const std::vector<Values>& values, const Run& run) {
-    BalanceState& st = state();
-    const QMap<int, int>& levelNumber = app::state().params.g_dicLevelNumber;
-    sheet::Block& rows = st.g_balanceRows;
-    st.g_balanceRowCount = 1;
-    Amount totals[8];
-    const QString tenBlanks(10, QLatin1Char(' '));
+void makeRows(const Accounts& accs, const std::vector<Values>& values, const Run& run, BalanceReport& out) {
+    BalanceFigures& totals = out.total;
     for (int idx : accs.named) {
         const Acc& a = accs.list[std::size_t(idx)];
         const Values& v = values[std::size_t(idx)];
         if (!v.row) continue;
-        const int n = st.g_balanceRowCount;
-        rows(n, 1) = CellValue::text(a.key);
-        rows(n, 2) = CellValue::text(fullWidthSpaces(levelIndent(a.key, levelNumber)) + a.name);
-        rows(n, 11) = CellValue::text(a.key + tenBlanks + a.name);
-        const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
-        const Amount opening3 = a.debitSide ? oDr - oCr : Amount();
-        const Amount opening4 = a.debitSide ? Amount() : oCr - oDr;
-        const Amount cols[6] = {opening3, opening4, v.pDr, v.pCr, v.yDr, v.yCr};
-        for (int c = 0; c < 6; ++c) rows(n, 3 + c) = CellValue::number(cols[c].toDouble());
-        // The closing from the openings as loaded (across years) or as carried, rounded once.
-        const double d = run.crossYear ? a.openDr : v.carriedDr;
-        const double cr = run.crossYear ? a.openCr : v.carriedCr;
-        const double movement = (v.yDr - v.yCr).toDouble();
-        const int closingColumn = a.debitSide ? 9 : 10;
-        const Amount closing = Amount::of(a.debitSide ? d - cr + movement : cr - d - movement);
-        rows(n, closingColumn) = CellValue::number(closing.toDouble());
-        if (a.key.size() == 5) {
-            for (int c = 0; c < 6; ++c) totals[c] += cols[c];
-            totals[closingColumn - 3] += closing;
+        BalanceRow row;
+        row.key = a.key;
+        row.code = keyAccountCode(a.key);
+        if (isAuxKey(a.key)) {
+            const QString item = a.key.trimmed().mid(row.code.size()).trimmed();
+            row.kind = a.unclassified ? RowKind::Unclassified : RowKind::Item;
+            if (!a.unclassified) row.item = item;
         }
-        rows(n, 12) = a.category;
-        rows(n, 13) = a.line1;
-        rows(n, 14) = a.direction;
-        rows(n, 15) = a.line2;
-        rows(n, 16) = a.line3;
-        st.g_balanceRowCount = std::int16_t(n + 1);
-    }
-    const int total = st.g_balanceRowCount + 1;
-    rows(total, 2) = CellValue::text(totalLabel());
-    for (int c = 0; c < 8; ++c) rows(total, 3 + c) = CellValue::number(totals[c].toDouble());
-}
-
-// Lookups pass: the names in row order, the amounts of every key met.
-void fillLookups(const Accounts& accs, const std::vector<Values>& values, const Run& run) {
-    BalanceState& st = state();
-    for (int idx : accs.named) {
-        const Acc& a = accs.list[std::size_t(idx)];
-        const Values& v = values[std::size_t(idx)];
-        st.g_dicAccountName.Add(a.key, vb::Variant(a.name));
-        st.g_dicOpeningDebitCopy.Add(a.key, vb::Variant(a.openDr));
-        st.g_dicCategory.Add(a.key, variantOf(a.category));
-        st.g_dicReportLine1.Add(a.key, variantOf(a.line1));
-        st.g_dicDirection.Add(a.key, variantOf(a.direction));
-        st.g_dicReportLine2.Add(a.key, variantOf(a.line2));
-        const vb::Variant none{QString()};
-        st.g_dicOpeningDebit.Add(a.key, v.row ? vb::Variant(v.carriedDr) : none);
-        st.g_dicOpeningCredit.Add(a.key, v.row ? vb::Variant(v.carriedCr) : none);
-        st.g_dicPeriodDebit.Add(a.key, v.row ? vb::Variant(v.pDr.toDouble()) : none);
-        st.g_dicPeriodCredit.Add(a.key, v.row ? vb::Variant(v.pCr.toDouble()) : none);
-        st.g_dicYearDebit.Add(a.key, v.row ? vb::Variant(v.yDr.toDouble()) : none);
-        st.g_dicYearCredit.Add(a.key, v.row ? vb::Variant(v.yCr.toDouble()) : none);
-    }
-    for (const Acc& a : accs.list) {
-        if (st.g_dicPeriodDebit.Exists(a.key)) continue;
-        st.g_dicPeriodDebit.Add(a.key, vb::Variant(a.periodDr.toDouble()));
-        st.g_dicPeriodCredit.Add(a.key, vb::Variant(a.periodCr.toDouble()));
-        st.g_dicYearDebit.Add(a.key, vb::Variant((a.yearDr + (run.crossYear ? a.earlyDr : Amount())).toDouble()));
-        st.g_dicYearCredit.Add(a.key, vb::Variant((a.yearCr + (run.crossYear ? a.earlyCr : Amount())).toDouble()));
+        row.level = levelIndent(a.key, run.rq.levelNumber);
+        row.name = a.name;
+        row.category = app::cellText(a.category);
+        row.direction = app::cellText(a.direction);
+        row.debitSide = a.debitSide;
+        row.lines = {reportLine(a.line1), reportLine(a.line2), reportLine(a.line3)};
+        BalanceFigures& f = row.figures;
+        const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
+        f.openingDebit = a.debitSide ? oDr - oCr : Amount();
+        f.openingCredit = a.debitSide ? Amount() : oCr - oDr;
+        f.periodDebit = v.pDr;
+        f.periodCredit = v.pCr;
+        f.yearDebit = v.yDr;
+        f.yearCredit = v.yCr;
+        // The closing from the openings as loaded (across years) or as carried, rounded once.
+        const double d = run.rq.crossYear ? a.openDr : v.carriedDr;
+        const double cr = run.rq.crossYear ? a.openCr : v.carriedCr;
+        const double movement = (v.yDr - v.yCr).toDouble();
+        const Amount closing = Amount::of(a.debitSide ? d - cr + movement : cr - d - movement);
+        (a.debitSide ? f.closingDebit : f.closingCredit) = closing;
+        if (a.key.size() == 5) {
+            totals.openingDebit += f.openingDebit;
+            totals.openingCredit += f.openingCredit;
+            totals.periodDebit += f.periodDebit;
+            totals.periodCredit += f.periodCredit;
+            totals.yearDebit += f.yearDebit;
+            totals.yearCredit += f.yearCredit;
+            totals.closingDebit += f.closingDebit;
+            totals.closingCredit += f.closingCredit;
+        }
+        out.rows.push_back(std::move(row));
     }
 }
 
 } // namespace
 
-bool ComputeAccountBalances() {
-    BalanceState& st = state();
-    app::AppState& as = app::state();
-    st.g_profitAccountHasChildren = 0;
-    st.g_balanceEngineFailed = 0;
-
-    sheet::Workbook& wb = attachWithCodeStructure();
+BalanceReport computeAccountBalances(const sheet::Workbook& wb, const BalanceRequest& rq) {
     const SheetColumns chart(requireSheet(wb, L::kChartSheet),
                              chartColumns(ChartOpenings::Amounts, {L::ccCategory, L::ccAuxClass, L::ccReportLine1,
                                                                    L::ccReportLine2, L::ccReportLine3}));
     sheet::Worksheet& voucherSheet = requireSheet(wb, L::kVoucherSheet);
+    const Run run{rq, accountingSystem(wb)};
 
-    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicOpeningDebit, &st.g_dicOpeningCredit, &st.g_dicOpeningDebitCopy,
-                      &st.g_dicPeriodDebit, &st.g_dicPeriodCredit, &st.g_dicYearDebit, &st.g_dicYearCredit,
-                      &st.g_dicCategory, &st.g_dicReportLine1, &st.g_dicDirection, &st.g_dicReportLine2,
-                      &st.g_dicSpare1, &st.g_dicSpare2})
-        *t = Lookup();
-    const Run run{as.period.g_reportYear, as.period.g_reportEndMonth, as.flags.g_showAuxDetail != 0,
-                  as.flags.g_crossYearTotals == -1, as.flags.g_keepEmptyRows != 0, accountingSystem(wb)};
-    st.g_unrestrictedNetAssetLines = {0, 0, 0, 0};
-    // set again only when this run finds 限定性净资产 (system 10): a line left from an earlier
-    // account set would otherwise receive a transfer
-    st.g_restrictedNetAssetLine = 0;
-    st.g_restrictedNetAssetCode.clear();
-
+    BalanceReport out;
     Accounts accs;
-    if (!readChartPass(wb, chart, run, accs)) return false;
-    if (!readVoucherPass(voucherSheet, run, accs)) return false;
+    if (!readChartPass(wb, chart, run, accs, out)) return out;
+    if (!readVoucherPass(voucherSheet, run, accs, out)) return out;
 
-    app::LoadCodeStructure(wb);
     std::vector<Values> values(accs.list.size());
     int rowCount = 0;
     for (int idx : accs.named) {
@@ -416,16 +379,14 @@ bool ComputeAccountBalances() {
         if (values[std::size_t(idx)].row) ++rowCount;
     }
     if (rowCount > kMaxAccountRows) {
-        ui::MsgBox(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
-                                  "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
-                       .arg(kMaxAccountRows)
-                       .arg(rowCount),
-                   ui::vbOKOnly | ui::vbSystemModal);
-        return false;
+        stopWith(out, QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
+                                     "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
+                          .arg(kMaxAccountRows)
+                          .arg(rowCount));
+        return out;
     }
-    writeRows(accs, values, run);
-    fillLookups(accs, values, run);
-    return true;
+    makeRows(accs, values, run, out);
+    return out;
 }
 
 } // namespace balances

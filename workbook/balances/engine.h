@@ -1,25 +1,56 @@
 #pragma once
-// The balance engines of the workbook format. Each refreshes the attachment, reads the
-// sheets it needs once as blocks of values and leaves its result in the balance state
-// (state.h); none writes a sheet. Each returns true when it built its rows; on a data error
-// it has shown its message already and leaves the rows as they were.
+// The balance engines of the workbook format. Each reads the sheets it needs once as blocks
+// of values and returns its report (report.h) for the request it is given: none reads the
+// program state, writes a sheet or shows a message. A run that stops on a data error returns
+// the failure in its report, with no rows.
 //
 // Lines of 凭证表 are summed wherever they stand: the table need not be in date order.
 // Lines of years before the report year are brought forward into the opening balances;
 // lines after the report month are left out.
 
+#include "workbook/balances/report.h"
+
+namespace app {
+struct AppState;
+}
+namespace sheet {
+class Workbook;
+}
+
 namespace balances {
 
+// Bounds of the balance tables: account rows, then one empty row, then the total row.
+constexpr int kMaxRows = 8000;
+constexpr int kMaxAccountRows = kMaxRows - 2;
+// The summary table holds fewer.
+constexpr int kSummaryRows = 5000;
+
 // The account balance engine: the balance rows of the report year and end month, with the
-// auxiliary-item rows while g_showAuxDetail is non-zero, the lookup tables and the result
-// account. Throws sheet::SheetError when 科目设置表 or 凭证表 is missing.
-bool ComputeAccountBalances();
+// item rows when asked for, the total row and the result account. Throws sheet::SheetError
+// when 科目设置表 or 凭证表 is missing.
+BalanceReport computeAccountBalances(const sheet::Workbook& wb, const BalanceRequest& rq);
 
-// The month-by-month engine: g_monthlyBalanceRows, every account of the chart with its
-// opening and the twelve months' movements and closings.
-bool ComputeMonthlyBalances();
+// The month-by-month engine: every account of the chart with its opening and the months'
+// movements and closings up to the report month (items and options are not read).
+MonthlyReport computeMonthlyBalances(const sheet::Workbook& wb, const BalanceRequest& rq);
 
-// The quantity engine: g_quantityBalanceRows with quantities, unit prices and amounts.
-bool ComputeQuantityBalances();
+// The quantity engine: quantities, unit prices and amounts of the accounts (and their items
+// when asked for) that hold any; cross-year totals when asked for.
+QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceRequest& rq);
+
+// The summary engine: the report month's debits and credits of every account that moved.
+SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequest& rq);
+
+// What a command does at its edge, with the program state it read once.
+// The attached account set, attached afresh, with the code structure of AppState loaded
+// when none is, or loaded again when `reload` (the account balances indent by it).
+sheet::Workbook& attachWithCodeStructure(app::AppState& as, bool reload = false);
+// The request of the report tab: the period's year and end month, its three options
+// (g_showAuxDetail, g_crossYearTotals, g_keepEmptyRows) and the code structure.
+BalanceRequest balanceRequest(const app::AppState& as);
+// Shows what a run left to say as its engine always has: the notices in order, then the
+// failure, and points at the row of 项目核算表 the failure names. A failure that ends the
+// command is thrown as ui::CommandStop. True when the run has its rows.
+bool showRunMessages(sheet::Workbook& wb, const RunMessages& run);
 
 } // namespace balances

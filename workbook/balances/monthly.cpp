@@ -4,17 +4,10 @@
 
 #include "workbook/balances/engine.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/cells.h"
-#include "app/core/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "platform/ui/core/dialogs.h"
 #include "common/amount.h"
-#include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
 
 #include <array>
 
@@ -37,14 +30,6 @@ struct MonthAcc {
     std::array<Amount, 12> dr, cr;
 };
 
-void emptySharedTables() {
-    BalanceState& st = state();
-    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicOpeningDebit, &st.g_dicOpeningCredit, &st.g_dicOpeningDebitCopy,
-                      &st.g_dicPeriodDebit, &st.g_dicPeriodCredit, &st.g_dicYearDebit, &st.g_dicYearCredit,
-                      &st.g_dicCategory, &st.g_dicReportLine1, &st.g_dicDirection, &st.g_dicReportLine2})
-        *t = Lookup();
-}
-
 QString tooManyRowsMessage(int rows) {
     return QStringLiteral("提示：余额表最多能容纳 %1 行，本次计算共有 %2 行，计算已停止。请精简科目设置表后重新计算。")
         .arg(kMaxAccountRows)
@@ -53,18 +38,13 @@ QString tooManyRowsMessage(int rows) {
 
 } // namespace
 
-bool ComputeMonthlyBalances() {
-    BalanceState& st = state();
-    app::AppState& as = app::state();
-    st.g_balanceEngineFailed = 0;
-    sheet::Workbook& wb = attachWithCodeStructure();
+MonthlyReport computeMonthlyBalances(const sheet::Workbook& wb, const BalanceRequest& rq) {
     const SheetColumns chart(requireSheet(wb, L::kChartSheet), chartColumns(ChartOpenings::Amounts));
     const SheetColumns vouchers = voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit});
-    emptySharedTables();
+    const int reportYear = rq.year;
+    const int reportMonth = rq.month;
 
-    const int reportYear = as.period.g_reportYear;
-    const int reportMonth = as.period.g_reportEndMonth;
-
+    MonthlyReport out;
     std::vector<MonthAcc> accs;
     QHash<QString, int> index;
     const ChartResult read = forEachChartAccount(chart, ChartOpenings::Amounts, [&](const ChartAccount& row) {
@@ -78,13 +58,18 @@ bool ComputeMonthlyBalances() {
         accs.push_back(std::move(a));
         return true;
     });
-    if (read.end == ChartEnd::BadOpening)
-        return stopWith(badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
-    showRepeatedCode(chart, read);
-    if (int(accs.size()) > kMaxAccountRows) return stopWith(tooManyRowsMessage(int(accs.size())));
+    if (read.end == ChartEnd::BadOpening) {
+        stopWith(out, badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
+        return out;
+    }
+    noteRepeatedCode(chart, read, out);
+    if (int(accs.size()) > kMaxAccountRows) {
+        stopWith(out, tooManyRowsMessage(int(accs.size())));
+        return out;
+    }
 
     // Voucher pass; prefixes that are no chart code are summed nowhere, as they never show.
-    Rollup rollup(as.params.g_dicLevelDigits);
+    Rollup rollup(rq.levelDigits);
     int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
         if (!lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
@@ -106,16 +91,24 @@ bool ComputeMonthlyBalances() {
         }
         return 0;
     });
-    if (unknownRow) return stopWith(unknownAccountMessage(vouchers, unknownRow));
-    if (bad) return stopWith(badCellMessage(vouchers, bad));
+    if (unknownRow) {
+        stopWith(out, unknownAccountMessage(vouchers, unknownRow));
+        return out;
+    }
+    if (bad) {
+        stopWith(out, badCellMessage(vouchers, bad));
+        return out;
+    }
 
-    // Output pass.
-    ensureRows(st.g_monthlyBalanceRows, kMonthlyColumns);
-    sheet::Block& rows = st.g_monthlyBalanceRows;
-    st.g_balanceRowCount = 1;
-    std::array<Amount, kMonthlyColumns + 1> totals;
+    // Output pass: January always, then up to the report month.
+    out.months = std::max(1, std::min(12, reportMonth));
+    MonthlyRow& totals = out.total;
+    out.rows.reserve(accs.size());
     for (const MonthAcc& a : accs) {
-        const int n = st.g_balanceRowCount;
+        MonthlyRow row;
+        row.key = a.key;
+        row.name = a.name;
+        row.debitSide = a.debitSide;
         // the opening as read with the earlier years' lines, rounded once to cents
         double openDr = a.openDr, openCr = a.openCr;
         const double early = (a.earlyDr - a.earlyCr).toDouble();
@@ -123,36 +116,34 @@ bool ComputeMonthlyBalances() {
             openDr += early;
         else
             openCr -= early;
-        rows(n, 1) = CellValue::text(a.key);
-        rows(n, 2) = CellValue::text(fullWidthSpaces(lengthIndent(a.key)) + a.name);
-        std::array<Amount, kMonthlyColumns + 1> c{};
-        auto put = [&](int column, Amount amount) {
-            c[std::size_t(column)] = amount;
-            rows(n, column) = CellValue::number(amount.toDouble());
-            if (a.key.size() == 5) totals[std::size_t(column)] += amount;
-        };
-        put(3, Amount::of(openDr));
-        put(4, Amount::of(openCr));
-        for (int month = 1; month <= 12 && (month == 1 || month <= reportMonth); ++month) {
-            const int b = 5 + 4 * (month - 1);
-            put(b, a.dr[std::size_t(month - 1)]);
-            put(b + 1, a.cr[std::size_t(month - 1)]);
+        row.openingDebit = Amount::of(openDr);
+        row.openingCredit = Amount::of(openCr);
+        for (int month = 1; month <= out.months; ++month) {
+            const std::size_t m = std::size_t(month - 1);
+            MonthFigures& f = row.months[m];
+            f.debit = a.dr[m];
+            f.credit = a.cr[m];
             if (a.debitSide) {
-                const Amount before = month == 1 ? c[3] - c[4] : c[std::size_t(b - 2)];
-                put(b + 2, before + c[std::size_t(b)] - c[std::size_t(b + 1)]);
+                const Amount before = month == 1 ? row.openingDebit - row.openingCredit : row.months[m - 1].closingDebit;
+                f.closingDebit = before + f.debit - f.credit;
             } else {
-                const Amount before = month == 1 ? c[4] - c[3] : c[std::size_t(b - 1)];
-                put(b + 3, before + c[std::size_t(b + 1)] - c[std::size_t(b)]);
+                const Amount before = month == 1 ? row.openingCredit - row.openingDebit : row.months[m - 1].closingCredit;
+                f.closingCredit = before + f.credit - f.debit;
             }
         }
-        st.g_balanceRowCount = std::int16_t(n + 1);
+        if (a.key.size() == 5) {
+            totals.openingDebit += row.openingDebit;
+            totals.openingCredit += row.openingCredit;
+            for (std::size_t m = 0; m < 12; ++m) {
+                totals.months[m].debit += row.months[m].debit;
+                totals.months[m].credit += row.months[m].credit;
+                totals.months[m].closingDebit += row.months[m].closingDebit;
+                totals.months[m].closingCredit += row.months[m].closingCredit;
+            }
+        }
+        out.rows.push_back(std::move(row));
     }
-    const int total = st.g_balanceRowCount + 1;
-    rows(total, 2) = CellValue::text(totalLabel());
-    for (int column = 3; column <= kMonthlyColumns; ++column)
-        rows(total, column) = CellValue::number(totals[std::size_t(column)].toDouble());
-    emptySharedTables();
-    return true;
+    return out;
 }
 
 } // namespace balances

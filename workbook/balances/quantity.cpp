@@ -3,18 +3,12 @@
 
 #include "workbook/balances/engine.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "platform/ui/core/dialogs.h"
-#include "platform/ui/core/errortrap.h"
 #include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/layout/layout.h"
 
 namespace balances {
 
@@ -42,28 +36,40 @@ struct QtyAcc {
     Side earlyDr, earlyCr, periodDr, periodCr, yearDr, yearCr;
 };
 
+// A chart cell as the table shows it.
+ChartCell chartCell(const CellValue& v) {
+    ChartCell c;
+    if (v.isNumber()) c.number = v.asNumber();
+    else if (!v.isEmpty()) c.text = app::cellText(v);
+    return c;
+}
+
+// One group: the quantity, the unit price when both are non-zero, the amount.
+QuantityFigures figures(qint64 units, qint64 cents) {
+    QuantityFigures f;
+    f.quantity = Quantity::fromUnits(units);
+    f.amount = Amount::fromCents(cents);
+    if (units != 0 && !f.amount.isZero())
+        f.price = UnitPrice::fromUnits(std::llround(vb::RoundAmount(f.amount.toDouble() / fromUnits(units)) * 100.0));
+    return f;
+}
+
 } // namespace
 
-bool ComputeQuantityBalances() {
-    BalanceState& st = state();
-    app::AppState& as = app::state();
-    st.g_balanceEngineFailed = 0;
-    sheet::Workbook& wb = attachWithCodeStructure();
+QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceRequest& rq) {
     const SheetColumns chart(requireSheet(wb, L::kChartSheet),
                              chartColumns(ChartOpenings::AmountsAndQuantities, {L::ccAuxClass, L::ccUnit}));
     const SheetColumns vouchers = voucherColumns(requireSheet(wb, L::kVoucherSheet), {L::vcCode, L::vcDebit, L::vcCredit,
                                                                                        L::vcQuantityDebit, L::vcQuantityCredit, L::vcItem});
     const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
     const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
-    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicCategory, &st.g_dicDirection, &st.g_dicReportLine2,
-                      &st.g_dicOpeningDebitCopy})
-        *t = Lookup();
 
-    const int reportYear = as.period.g_reportYear;
-    const int reportMonth = as.period.g_reportEndMonth;
-    const bool showAux = as.flags.g_showAuxDetail != 0;
-    const bool crossYear = as.flags.g_crossYearTotals == -1;
+    const int reportYear = rq.year;
+    const int reportMonth = rq.month;
+    const bool showAux = rq.items;
+    const bool crossYear = rq.crossYear;
 
+    QuantityReport report;
     std::vector<QtyAcc> accs;
     std::vector<int> order;   // registered keys, in output order
     QHash<QString, int> index;
@@ -102,9 +108,7 @@ bool ComputeQuantityBalances() {
         const ItemExpansion expansion = expandItems(items, itemOpenings, row.key, chart.at(i, L::ccCode), auxClass.at(0),
                                                     BadItemCode::KeepUnclassified);
         if (expansion.duplicateRow) {
-            ui::MsgBox(duplicateItemMessage(expansion.duplicateRow), ui::vbOKOnly | ui::vbSystemModal,
-                       QStringLiteral("录入的数据 的错误提示："));
-            pointAtItemRow(wb, expansion.duplicateRow);
+            report.failure = duplicateItemFailure(expansion.duplicateRow, true);
             duplicateItem = true;
             return false;
         }
@@ -123,15 +127,14 @@ bool ComputeQuantityBalances() {
         }
         return true;
     });
-    if (duplicateItem) {
-        st.g_balanceEngineFailed = -1;
-        return false;
+    if (duplicateItem) return report;
+    if (read.end == ChartEnd::BadOpening) {
+        stopWith(report, badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
+        return report;
     }
-    if (read.end == ChartEnd::BadOpening)
-        return stopWith(badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
-    showRepeatedCode(chart, read);
+    noteRepeatedCode(chart, read, report);
     // Voucher pass.
-    Rollup rollup(as.params.g_dicLevelDigits);
+    Rollup rollup(rq.levelDigits);
     const BadCell bad = forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit, L::vcQuantityDebit, L::vcQuantityCredit}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
         const double* v = line.amounts;
         const Amount f = Amount::of(v[0]), g = Amount::of(v[1]);
@@ -164,7 +167,10 @@ bool ComputeQuantityBalances() {
         }
         return 0;
     });
-    if (bad) return stopWith(badCellMessage(vouchers, bad));
+    if (bad) {
+        stopWith(report, badCellMessage(vouchers, bad));
+        return report;
+    }
 
     // Output pass.
     // open q/a dr, open q/a cr, period q/a dr/cr, year q/a dr/cr: quantities in
@@ -190,49 +196,41 @@ bool ComputeQuantityBalances() {
         for (int c = 4; c < 12; ++c) any = any || fl.v[c] != 0;
         if (any) out.push_back({idx, fl});
     }
-    if (int(out.size()) > kMaxAccountRows)
-        return stopWith(QStringLiteral("提示：数量余额表最多能容纳 %1 行，本次计算共有 %2 行，计算已停止。"
-                                       "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
-                            .arg(kMaxAccountRows)
-                            .arg(out.size()));
+    if (int(out.size()) > kMaxAccountRows) {
+        stopWith(report, QStringLiteral("提示：数量余额表最多能容纳 %1 行，本次计算共有 %2 行，计算已停止。"
+                                        "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
+                             .arg(kMaxAccountRows)
+                             .arg(out.size()));
+        return report;
+    }
 
-    ensureRows(st.g_quantityBalanceRows, kQuantityColumns);
-    sheet::Block& rows = st.g_quantityBalanceRows;
-    st.g_balanceRowCount = 1;
-    Amount totals[kQuantityColumns + 1];
+    report.rows.reserve(out.size());
     for (const auto& [idx, fl] : out) {
         const QtyAcc& a = accs[std::size_t(idx)];
-        const int n = st.g_balanceRowCount;
-        const bool level1 = a.key.size() == 5;
-        rows(n, 1) = CellValue::text(a.key);
-        rows(n, 2) = CellValue::text(fullWidthSpaces(quantityIndent(a.key)) + a.name);
-        rows(n, 3) = a.unit;
-        auto group = [&](int column, qint64 units, qint64 cents) {
-            const Amount amount = Amount::fromCents(cents);
-            rows(n, column) = CellValue::number(fromUnits(units));
-            if (units != 0 && !amount.isZero())
-                rows(n, column + 1) = CellValue::number(vb::RoundAmount(amount.toDouble() / fromUnits(units)));
-            rows(n, column + 2) = CellValue::number(amount.toDouble());
-            if (level1) totals[column + 2] += amount;
-        };
-        for (int g = 0; g < 6; ++g) group(4 + 3 * g, fl.v[2 * g], fl.v[2 * g + 1]);
+        QuantityRow row;
+        row.key = a.key;
+        row.name = a.name;
+        row.unit = chartCell(a.unit);
+        row.debitSide = a.debitSide;
+        QuantityFigures* groups[] = {&row.openingDebit, &row.openingCredit, &row.periodDebit, &row.periodCredit,
+                                     &row.yearDebit, &row.yearCredit};
+        for (int g = 0; g < 6; ++g) *groups[g] = figures(fl.v[2 * g], fl.v[2 * g + 1]);
         // Closing: the opening at the start of the report year with the report year's lines
         // (the same figure as the openings as read with every line since the first).
         const qint64 amount = fl.v[1] - fl.v[3] + (a.yearDr.amount - a.yearCr.amount).cents();
         const qint64 quantity = fl.v[0] - fl.v[2] + a.yearDr.quantity - a.yearCr.quantity;
         if (a.debitSide)
-            group(22, quantity, amount);
+            row.closingDebit = figures(quantity, amount);
         else
-            group(25, -quantity, -amount);
-        st.g_balanceRowCount = std::int16_t(n + 1);
+            row.closingCredit = figures(-quantity, -amount);
+        if (a.key.size() == 5) {
+            const QuantityFigures* all[] = {&row.openingDebit, &row.openingCredit, &row.periodDebit, &row.periodCredit,
+                                            &row.yearDebit, &row.yearCredit, &row.closingDebit, &row.closingCredit};
+            for (std::size_t t = 0; t < 8; ++t) report.totals[t] += all[t]->amount;
+        }
+        report.rows.push_back(std::move(row));
     }
-    const int total = st.g_balanceRowCount + 1;
-    rows(total, 2) = CellValue::text(totalLabel());
-    for (int column : {6, 9, 12, 15, 18, 21, 24, 27}) rows(total, column) = CellValue::number(totals[column].toDouble());
-    for (Lookup* t : {&st.g_dicAccountName, &st.g_dicCategory, &st.g_dicDirection, &st.g_dicReportLine2,
-                      &st.g_dicOpeningDebitCopy})
-        *t = Lookup();
-    return true;
+    return report;
 }
 
 } // namespace balances

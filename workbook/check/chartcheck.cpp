@@ -230,7 +230,7 @@ private:
                          shortTail, false);
             }
         }
-        if (app::state().params.g_accountingSystem == 10) restrictedHint(r);
+        if (ctx_.accountingSystem() == 10) restrictedHint(r);
         if (!a.isError() && str(a).trimmed().size() == 4) reportLines(r);
     }
 
@@ -254,7 +254,7 @@ private:
     }
 
     void reportLines(int r) {
-        const bool allThree = app::state().params.g_accountingSystem <= 0;
+        const bool allThree = ctx_.accountingSystem() <= 0;
         struct Line { int col; const char16_t* text; };
         const Line lines[] = {{V, u"行 V列【归属报表项目1】为空白，此处为必填项，请补充完整。"},
                               {X, u"行 X列【归属报表项目2】为空白，此处为必填项，请补充完整。"},

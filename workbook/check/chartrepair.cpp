@@ -180,7 +180,7 @@ private:
             const CellValue a = ws_.Cells(r, A).Value();
             if (blank(a)) break;
             const CellValue level =
-                a.isError() ? CellValue() : levelOfLength(app::state().params.g_dicLevelNumber, int(readers::codeText(a).size()));
+                a.isError() ? CellValue() : levelOfLength(ctx_.state().params.g_dicLevelNumber, int(readers::codeText(a).size()));
             writeIfChanged(ws_, r, B, level, ws_.Cells(r, B).Value());
         }
     }

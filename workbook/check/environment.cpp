@@ -65,7 +65,7 @@ void environmentCheck(StepContext& ctx) {
     if (!old.isEmpty()) ctx.inform(old);
     if (processFinder()(kSecuritySuiteProcess) != 0)
         ctx.inform(QStringLiteral("    360安全卫士经常误删除用户电脑上的正式版软件或把带有宏的文件当成风险文件删除，建议用户卸载360安全卫士以确保软件和数据不被破坏。"));
-    const QStringList missing = missingSheets(ctx.workbook(), app::state().params.g_accountingSystem);
+    const QStringList missing = missingSheets(ctx.workbook(), ctx.accountingSystem());
     if (!missing.isEmpty()) ctx.inform(sheetsText(missing));
 }
 
@@ -107,6 +107,6 @@ QStringList slimWorkbook(sheet::Workbook& wb, int system) {
     return deleted;
 }
 
-void slimming(StepContext& ctx) { slimWorkbook(ctx.workbook(), app::state().params.g_accountingSystem); }
+void slimming(StepContext& ctx) { slimWorkbook(ctx.workbook(), ctx.accountingSystem()); }
 
 } // namespace check

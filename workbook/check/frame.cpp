@@ -143,8 +143,7 @@ QString missingSheetText(const QString& sheet) {
         .arg(sheet);
 }
 
-bool completionDue(const StepInfo& info) {
-    const app::RunFlags& f = app::state().flags;
+bool completionDue(const StepInfo& info, const app::RunFlags& f) {
     switch (info.when) {
     case Completion::UnlessBatch: return f.g_batchCheck != -1;
     case Completion::UnlessBatchOrImport: return f.g_batchCheck != -1 && f.g_importRunning != -1;
@@ -223,6 +222,7 @@ void runStep(StepId id) {
         return;
     }
     const StepBody body = bodies()[id];
+    app::AppState& as = app::state();
     Running current(id);
     sheet::Workbook* wb = app::attachedWorkbook();
     if (!wb) {
@@ -236,7 +236,7 @@ void runStep(StepId id) {
     if (info.movesWindow)
         if (CheckWindow* w = checkWindow()) ui::tryStep([&] { w->moveToLowerRight(); });
     Switches switches(*wb->Parent(), info);
-    StepContext ctx(info, *wb);
+    StepContext ctx(info, *wb, as);
 
     bool completion = true;
     QString failure;
@@ -260,7 +260,7 @@ void runStep(StepId id) {
     if (!failure.isEmpty()) {
         notify(id, MessageKind::Failure, failure);
         ui::tryStep([&] { ui::MsgBox(failure, ui::vbOKOnly | ui::vbSystemModal); });
-    } else if (completion && completionDue(info)) {
+    } else if (completion && completionDue(info, as.flags)) {
         notify(id, MessageKind::Completion, info.completion);
         ui::tryStep([&] { ui::MsgBox(info.completion, ui::vbOKOnly | ui::vbSystemModal); });
     }
@@ -268,11 +268,12 @@ void runStep(StepId id) {
 
 // ---- StepContext ---------------------------------------------------------------------------
 
-StepContext::StepContext(const StepInfo& info, sheet::Workbook& wb) : info_(info), wb_(wb) {}
+StepContext::StepContext(const StepInfo& info, sheet::Workbook& wb, app::AppState& state) : info_(info), wb_(wb), state_(state) {}
 
 sheet::Application& StepContext::application() const { return *wb_.Parent(); }
-bool StepContext::batch() const { return app::state().flags.g_batchCheck == -1; }
-bool StepContext::importing() const { return app::state().flags.g_importRunning == -1; }
+int StepContext::accountingSystem() const { return state_.params.g_accountingSystem; }
+bool StepContext::batch() const { return state_.flags.g_batchCheck == -1; }
+bool StepContext::importing() const { return state_.flags.g_importRunning == -1; }
 
 void StepContext::tell(MessageKind kind, const QString& text) { notify(info_.id, kind, text); }
 

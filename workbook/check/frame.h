@@ -28,6 +28,9 @@
 #include <optional>
 #include <vector>
 
+namespace app {
+struct AppState;
+}
 namespace sheet {
 class Application;
 class Workbook;
@@ -159,13 +162,17 @@ Hooks& hooks();
 // and run the closing block, so never call them inside ui::tryStep, which would swallow it.
 class StepContext {
 public:
-    StepContext(const StepInfo& info, sheet::Workbook& wb);
+    // `state`: the program state the frame read at the step's start, which the body reads and
+    // updates through this context only.
+    StepContext(const StepInfo& info, sheet::Workbook& wb, app::AppState& state);
 
     const StepInfo& info() const { return info_; }
     sheet::Workbook& workbook() const { return wb_; }
     sheet::Application& application() const;
-    bool batch() const;        // g_batchCheck = -1
-    bool importing() const;    // g_importRunning = -1
+    app::AppState& state() const { return state_; }
+    int accountingSystem() const;   // g_accountingSystem as attached
+    bool batch() const;             // g_batchCheck = -1
+    bool importing() const;         // g_importRunning = -1
 
     // The finding prompt: the finding followed by the tail, Yes and No, titled "错误提示",
     // not system-modal. True when the user chose Yes.
@@ -201,6 +208,7 @@ private:
     void tell(MessageKind kind, const QString& text);
     const StepInfo& info_;
     sheet::Workbook& wb_;
+    app::AppState& state_;
     int findings_ = 0;
 };
 

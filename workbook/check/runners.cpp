@@ -15,10 +15,12 @@ namespace {
 // Batch mode for the length of a run: -1 now, 0 on every way out.
 class BatchMode {
 public:
-    BatchMode() { app::state().flags.g_batchCheck = -1; }
-    ~BatchMode() { app::state().flags.g_batchCheck = 0; }
+    explicit BatchMode(app::RunFlags& flags) : flags_(flags) { flags_.g_batchCheck = -1; }
+    ~BatchMode() { flags_.g_batchCheck = 0; }
     BatchMode(const BatchMode&) = delete;
     BatchMode& operator=(const BatchMode&) = delete;
+private:
+    app::RunFlags& flags_;
 };
 
 // Runs a callback of the caller's; a failure of it ends only what it was doing.
@@ -51,7 +53,7 @@ std::vector<StepId> closingChainSteps() {
 }
 
 void runChain(const std::vector<StepId>& steps, const Progress& progress) {
-    BatchMode batch;
+    BatchMode batch(app::state().flags);
     app::protection::VoucherSheetLift lift(app::attachedWorkbook());
     runSteps(steps, progress);
 }
@@ -67,7 +69,7 @@ QString oneClickDoneText() {
 QString headingText() { return QStringLiteral("1、数据检查及格式修复："); }
 
 void runOneClick(const OneClickView& view) {
-    BatchMode batch;
+    BatchMode batch(app::state().flags);
     // the window comes back after the run, also when something in it threw
     struct Restore {
         const OneClickView& v;

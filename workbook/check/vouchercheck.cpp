@@ -70,7 +70,7 @@ public:
     VoucherCheck& operator=(const VoucherCheck&) = delete;
 
     void run() {
-        app::state().link.g_voucherUsedRows = block_.rows();
+        ctx_.state().link.g_voucherUsedRows = block_.rows();
         last_ = block_.lastLineRow();
         if (last_ < L::kFirstDataRow) ctx_.end(false);   // no line: nothing to say
         lastLineDate();
@@ -79,7 +79,7 @@ public:
         ui::tryStep([&] { ws_.Cells(last_ + 2, L::vcDate).Select(); });
         chart();
         for (int r = last_; r >= L::kFirstDataRow; --r) rowTests(r);
-        const std::optional<common::AccountingSystem> system = common::systemOfWorkbookCode(app::state().params.g_accountingSystem);
+        const std::optional<common::AccountingSystem> system = common::systemOfWorkbookCode(ctx_.accountingSystem());
         if (system == common::AccountingSystem::SmallEnterprise) profitClosings();
         else if (system == common::AccountingSystem::NonProfit) netAssetClosings();
     }

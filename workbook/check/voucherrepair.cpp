@@ -182,7 +182,7 @@ private:
     // U3 = 1, the band formula from U4 filled down over the used rows, nothing below them down
     // to 15 rows under the last line. Only cells that differ are written, in runs.
     void bandColumn() {
-        const int end = std::max(4, app::state().link.g_voucherUsedRows);
+        const int end = std::max(4, ctx_.state().link.g_voucherUsedRows);
         const sheet::Range u3 = ws_.Cells(3, U);
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
         auto fill = [&](int from, int to) {

@@ -84,30 +84,48 @@ QStringList requiredSheets(int system) {
     return s;
 }
 
-sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& wb, const QString& templateName, const QString& outputName,
-                                    Placement placement) {
+StagedOutput::StagedOutput(sheet::Workbook& wb, const QString& templateName, const QString& outputName, Placement placement)
+    : wb_(wb), output_(outputName) {
     if (sheet::Application* app = wb.Parent()) {
         app->DisplayAlerts = false;
         app->ScreenUpdating = false;
     }
     sheet::Worksheet* tmpl = wb.findSheet(templateName);
-    if (!tmpl) return nullptr;
-    ui::tryStep([&] {
-        if (sheet::Worksheet* old = wb.findSheet(outputName)) old->Delete();
-    });
+    if (!tmpl) return;
+    activeBefore_ = wb.ActiveSheet();
+    // the copy goes where it would go with the old output already deleted
+    sheet::Worksheet* old = wb.findSheet(outputName);
+    oldDeletable_ = !old || wb.canDeleteSheet(old);
+    sheet::Worksheet* active = old && oldDeletable_ ? wb.activeSheetAfterDeleting(old) : wb.ActiveSheet();
+    if (!active) active = tmpl;
     ui::tryStep([&] { tmpl->setVisible(sheet::xlSheetVisible); });
-    sheet::Worksheet* copy = nullptr;
-    sheet::Worksheet* active = wb.ActiveSheet() ? wb.ActiveSheet() : tmpl;
     ui::tryStep([&] {
-        copy = placement == Placement::BeforeActive ? tmpl->Copy(active, nullptr) : tmpl->Copy(nullptr, active);
+        copy_ = placement == Placement::BeforeActive ? tmpl->Copy(active, nullptr) : tmpl->Copy(nullptr, active);
     });
-    if (copy) ui::tryStep([&] { copy->setName(outputName); });
     ui::tryStep([&] { tmpl->setVisible(sheet::xlSheetHidden); });
-    if (copy && copy->Name() != outputName) {
-        ui::tryStep([&] { copy->Delete(); });
-        return nullptr;
-    }
-    return copy;
+}
+
+StagedOutput::~StagedOutput() {
+    if (done_ || !copy_) return;
+    ui::tryStep([&] { copy_->Delete(); });
+    if (activeBefore_) ui::tryStep([&] { activeBefore_->Activate(); });
+}
+
+bool StagedOutput::commit() {
+    if (done_ || !copy_) return false;
+    done_ = true;
+    if (sheet::Worksheet* old = wb_.findSheet(output_); old && oldDeletable_) ui::tryStep([&] { old->Delete(); });
+    ui::tryStep([&] { copy_->setName(output_); });
+    if (copy_->Name() == output_) return true;
+    ui::tryStep([&] { copy_->Delete(); });
+    copy_ = nullptr;
+    return false;
+}
+
+sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& wb, const QString& templateName, const QString& outputName,
+                                    Placement placement) {
+    StagedOutput staged(wb, templateName, outputName, placement);
+    return staged.commit() ? staged.sheet() : nullptr;
 }
 
 } // namespace layout

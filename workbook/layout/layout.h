@@ -50,6 +50,42 @@ enum ChartColumn : int {
     ccColumnCount = ccNote
 };
 
+// The balance tables: the account rows from row 6, then one empty row and the total row.
+constexpr int kBalanceTableFirstRow = 6;
+
+// Columns of 科目余额表.
+enum BalanceTableColumn : int {
+    btKey = 1, btName, btOpeningDebit, btOpeningCredit, btPeriodDebit, btPeriodCredit, btYearDebit, btYearCredit,
+    btClosingDebit, btClosingCredit,
+    btColumnCount = btClosingCredit
+};
+
+// Columns of 科目余额表02: key, name, the opening, then four columns a month from
+// mtFirstMonth: debit, credit, closing debit, closing credit.
+enum MonthlyTableColumn : int { mtKey = 1, mtName, mtOpeningDebit, mtOpeningCredit, mtFirstMonth, mtColumnCount = 52 };
+enum MonthColumn : int { mcDebit, mcCredit, mcClosingDebit, mcClosingCredit, mcColumnsPerMonth };
+constexpr int monthlyColumn(int month, MonthColumn c) { return mtFirstMonth + mcColumnsPerMonth * (month - 1) + c; }
+
+// Columns of 科目余额表03: key, name, unit, then eight groups of three columns (quantity,
+// unit price, amount) from their first column.
+enum QuantityTableColumn : int {
+    qtKey = 1, qtName, qtUnit, qtOpeningDebit, qtOpeningCredit = 7, qtPeriodDebit = 10, qtPeriodCredit = 13,
+    qtYearDebit = 16, qtYearCredit = 19, qtClosingDebit = 22, qtClosingCredit = 25, qtColumnCount = 27
+};
+enum QuantityGroupColumn : int { qgQuantity, qgUnitPrice, qgAmount };
+
+// Columns of the statement forms: a row's caption and its line number, then its amounts. The
+// balance sheet has two such halves side by side (assets left, liabilities and equity right),
+// each with two amounts; its signature line takes the first column of the left half, the
+// second amount of the left half and the first of the right half.
+enum StatementColumn : int {
+    sfCaption = 1, sfLine, sfFirstAmount, sfSecondAmount,
+    sfRightCaption, sfRightLine, sfRightFirstAmount, sfRightSecondAmount
+};
+
+// Columns of 科目汇总表.
+enum SummaryTableColumn : int { stKey = 1, stName, stDebit, stCredit, stColumnCount = stCredit };
+
 // 凭证表 row 1: the title stays in A1; the unit line stands in D1 as a formula on
 // 账套基础信息表 C3, so a renamed unit shows at once. Templates and the settings page both
 // write it from here.
@@ -113,5 +149,32 @@ QStringList requiredSheets(int accountingSystem);
 enum class Placement { AfterActive, BeforeActive };
 sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& workbook, const QString& templateName,
                                     const QString& outputName, Placement placement = Placement::AfterActive);
+
+// The same in two steps, so that a report is written in full before its old output goes: the
+// copy stands where CopyTemplateSheet puts it (after the sheet that is active once the old
+// output is gone) under the copy's own name while the report is written into it; commit()
+// then deletes the old output and gives the copy the output name. Without a commit (a write
+// failed) the copy goes again, and the old output and the active sheet are as they were.
+class StagedOutput {
+public:
+    StagedOutput(sheet::Workbook& workbook, const QString& templateName, const QString& outputName,
+                 Placement placement = Placement::AfterActive);
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+    // The copy to write into; nullptr when none came about (the template is missing).
+    sheet::Worksheet* sheet() const { return copy_; }
+    // True when the copy has become the output; false (the copy removed) when the old output
+    // could not go or the copy could not take its name.
+    bool commit();
+
+private:
+    sheet::Workbook& wb_;
+    QString output_;
+    sheet::Worksheet* copy_ = nullptr;
+    sheet::Worksheet* activeBefore_ = nullptr;
+    bool oldDeletable_ = true;
+    bool done_ = false;
+};
 
 } // namespace layout

@@ -171,8 +171,7 @@ bool usedAccountsOnly(const CellValue& c38) {
 
 QString usedMarks(bool usedOnly) { return usedOnly ? vb::Space(14) + QStringLiteral("//") : vb::Space(13) + QStringLiteral("////"); }
 
-void showOptionCaptions(app::LedgerPage& page) {
-    const app::LedgerRequest& o = app::state().ledger;
+void showOptionCaptions(app::LedgerPage& page, const app::LedgerRequest& o) {
     using C = app::LedgerPage::OptionLabel;
     page.setOptionCaption(C::Format, QStringLiteral("格式： ") + formatName(o.g_shownLedgerFormat));
     page.setOptionCaption(C::Type, o.g_shownLedgerType == 2 ? QStringLiteral("类型： 总账") : QStringLiteral("类型： 明细账"));
@@ -183,8 +182,7 @@ void showOptionCaptions(app::LedgerPage& page) {
 
 namespace {
 
-sheet::Workbook* attached() {
-    app::AppState& as = app::state();
+sheet::Workbook* attached(app::AppState& as) {
     if (!as.link.g_workbook) ui::tryStep([] { app::AttachSpreadsheet(); });
     return as.link.g_workbook;
 }
@@ -193,7 +191,7 @@ sheet::Workbook* attached() {
 
 void switchUsedAccounts(app::LedgerPage& page) {
     app::AppState& as = app::state();
-    sheet::Workbook* wb = attached();
+    sheet::Workbook* wb = attached(as);
     const bool toUsed = as.ledger.g_usedAccountsOnly == 0;
     namespace S = app::settings;
     // The setting goes first: when it cannot be kept, nothing has changed.
@@ -224,9 +222,10 @@ void switchUsedAccounts(app::LedgerPage& page) {
 
 void searchAccounts(app::LedgerPage& page, const QString& text) {
     page.clearList();
-    sheet::Workbook* wb = attached();
+    app::AppState& as = app::state();
+    sheet::Workbook* wb = attached(as);
     if (!wb) return;
-    const bool items = app::state().ledger.g_auxMode == 3;
+    const bool items = as.ledger.g_auxMode == 3;
     ui::tryStep([&] {
         sheet::Worksheet& ws = *wb->Sheets(items ? L::kItemSheet : L::kChartSheet);
         const std::vector<int> columns = items ? std::vector<int>{L::ccCode, L::ccName} : listChartColumns();
@@ -234,12 +233,12 @@ void searchAccounts(app::LedgerPage& page, const QString& text) {
     });
 }
 
-void auxModeOff(app::LedgerPage& page) {
-    app::LedgerRequest& o = app::state().ledger;
+void auxModeOff(app::LedgerPage& page, app::AppState& as) {
+    app::LedgerRequest& o = as.ledger;
     o.g_auxMode = 1;
     if (o.g_shownAuxMode == 3)
         ui::tryStep([&] {
-            sheet::Workbook* wb = attached();
+            sheet::Workbook* wb = attached(as);
             if (!wb) return;
             const QStringList lines = allAccountLines(readers::SheetColumns(*wb->Sheets(L::kChartSheet), listChartColumns()));
             page.clearList();
@@ -249,16 +248,17 @@ void auxModeOff(app::LedgerPage& page) {
 }
 
 void switchLedgerType(app::LedgerPage& page) {
-    app::LedgerRequest& o = app::state().ledger;
+    app::AppState& as = app::state();
+    app::LedgerRequest& o = as.ledger;
     if (o.g_shownLedgerType != 1) {
         o.g_shownLedgerType = 1;
-        showOptionCaptions(page);
+        showOptionCaptions(page, o);
         return;
     }
     o.g_shownLedgerType = 2;
     o.g_ledgerFormat = ThreeColumn;
     o.g_shownLedgerFormat = ThreeColumn;
-    sheet::Workbook* wb = attached();
+    sheet::Workbook* wb = attached(as);
     if (wb) {
         namespace S = app::settings;
         ui::tryStep([&] { S::setSetting(*wb, S::LedgerFormat, 1.0); });
@@ -268,8 +268,8 @@ void switchLedgerType(app::LedgerPage& page) {
             ws.Activate();
         });
     }
-    auxModeOff(page);
-    showOptionCaptions(page);
+    auxModeOff(page, as);
+    showOptionCaptions(page, o);
 }
 
 void openLedgerPage(app::LedgerPage& page) {
@@ -311,7 +311,7 @@ void openLedgerPage(app::LedgerPage& page) {
                 });
         o.g_auxMode = 1;
         o.g_shownAuxMode = 1;
-        showOptionCaptions(page);
+        showOptionCaptions(page, as.ledger);
         page.showPageControls();
         if (as.link.g_lastVoucherRow < 300) page.showHint();
     });

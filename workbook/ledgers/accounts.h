@@ -7,7 +7,11 @@
 
 #include <QStringList>
 
-namespace app { class LedgerPage; }
+namespace app {
+class LedgerPage;
+struct AppState;
+struct LedgerRequest;
+}
 
 namespace ledgers {
 
@@ -49,8 +53,9 @@ bool usedAccountsOnly(const sheet::CellValue& c38);
 // The marks of Label64: used only "              //", all "             ////".
 QString usedMarks(bool usedOnly);
 
-// The option captions (Label50, Label52, Label59) from the fields that keep them.
-void showOptionCaptions(app::LedgerPage& page);
+// The option captions (Label50, Label52, Label59) from the fields of the ledger request that
+// keep them.
+void showOptionCaptions(app::LedgerPage& page, const app::LedgerRequest& request);
 
 // The all/used switch (Label64): flips the mode, keeps it in C38 and lists that mode's
 // accounts. C38 is written first, so a set without 账套基础信息表 keeps its mode and marks.
@@ -60,8 +65,9 @@ void searchAccounts(app::LedgerPage& page, const QString& text);
 // The type label (Label52): 明细账 -> 总账 forces 三栏式 and no auxiliary accounting;
 // 总账 -> 明细账 changes nothing else.
 void switchLedgerType(app::LedgerPage& page);
-// Leaving the auxiliary modes: g_auxMode 1, and a list of items becomes the full account list.
-void auxModeOff(app::LedgerPage& page);
+// Leaving the auxiliary modes: g_auxMode 1, and a list of items becomes the full account list
+// (of the workbook AppState is attached to).
+void auxModeOff(app::LedgerPage& page, app::AppState& as);
 
 // The 账簿 tab: fills the list, loads the ledger options of the account set, shows the page.
 void openLedgerPage(app::LedgerPage& page);

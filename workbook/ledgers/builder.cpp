@@ -44,17 +44,21 @@ constexpr int kTemplateChildColumns = 3, kFirstChildColumn = 9;
 // build ends.
 class Guard {
 public:
+    explicit Guard(app::LedgerRequest& request) : o(request) {}
     ~Guard() {
         sheet::Application& a = app::spreadsheetApplication();
         a.DisplayAlerts = true;
         a.ScreenUpdating = true;
         a.EnableEvents = true;
         a.CutCopyMode = 0;
-        app::LedgerRequest& o = app::state().ledger;
         o.g_ledgerRequested = 0;
         // a leaf asked for as multi-column was built three-column; the next build is multi-column again
         if (o.g_shownLedgerFormat == MultiColumn) o.g_ledgerFormat = MultiColumn;
     }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+private:
+    app::LedgerRequest& o;
 };
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
@@ -211,7 +215,7 @@ bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks
     if (as.ledger.g_auxMode == 3) return buildItemLedger(accountLine, page);
     bool written = false;
     ui::runCommand([&] {
-        Guard guard;
+        Guard guard(as.ledger);
         if (page) ui::tryStep([&] { page->minimisePanel(); });
         sheet::Application& xl = app::spreadsheetApplication();
         xl.EnableEvents = false;

@@ -113,21 +113,21 @@ bool isExportSheetName(const QString& name) {
 // Everything the export switches, put back on every way out.
 class Restore {
 public:
-    explicit Restore(app::LedgerPage& page) : page_(page) {
-        const app::LedgerRequest& o = app::state().ledger;
+    Restore(app::LedgerPage& page, app::AppState& as) : page_(page), as_(as) {
+        const app::LedgerRequest& o = as.ledger;
         format_ = o.g_ledgerFormat;
         shownFormat_ = o.g_shownLedgerFormat;
         multiColumn_ = o.g_multiColumnMode;
         auxMode_ = o.g_auxMode;
-        app::state().flags.g_exportingLedgers = -1;
+        as.flags.g_exportingLedgers = -1;
     }
     ~Restore() {
-        app::LedgerRequest& o = app::state().ledger;
+        app::LedgerRequest& o = as_.ledger;
         o.g_ledgerFormat = format_;
         o.g_shownLedgerFormat = shownFormat_;
         o.g_multiColumnMode = multiColumn_;
         o.g_auxMode = auxMode_;
-        app::state().flags.g_exportingLedgers = 0;
+        as_.flags.g_exportingLedgers = 0;
         sheet::Application& a = app::spreadsheetApplication();
         a.EnableEvents = true;
         a.DisplayAlerts = true;
@@ -144,6 +144,7 @@ public:
 
 private:
     app::LedgerPage& page_;
+    app::AppState& as_;
     int format_ = 1, shownFormat_ = 1, multiColumn_ = 0, auxMode_ = 1;
 };
 
@@ -193,7 +194,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         return QString();
     }
     sheet::Workbook& wb = *wbp;
-    Restore restore(page);
+    Restore restore(page, as);
     if (ui::MsgBox(noticeText(), ui::vbOKCancel, QStringLiteral("一键生成全部打印用明细账操作说明：")) != ui::vbOK) return QString();
 
     QString path;

@@ -9,9 +9,9 @@
 
 namespace setup {
 
-sheet::Workbook& attachedAccountSet() {
+sheet::Workbook& attachedAccountSet(app::AppState& as) {
     app::AttachSpreadsheet();
-    sheet::Workbook* wb = app::state().link.g_workbook;
+    sheet::Workbook* wb = as.link.g_workbook;
     if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
     return *wb;
 }

@@ -8,10 +8,15 @@
 
 #include <vector>
 
+namespace app {
+struct AppState;
+}
+
 namespace setup {
 
-// AttachSpreadsheet, then g_workbook; ui::CommandStop when no account set is open.
-sheet::Workbook& attachedAccountSet();
+// AttachSpreadsheet, then the command's AppState's g_workbook; ui::CommandStop when no
+// account set is open.
+sheet::Workbook& attachedAccountSet(app::AppState& as);
 // The sheet of that name; ui::CommandStop naming it when the workbook lacks it.
 sheet::Worksheet& requiredSheet(sheet::Workbook& wb, const QString& name);
 

@@ -108,7 +108,7 @@ const QStringList& outputSheets() {
     return names;
 }
 
-void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
+void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetParams& params) {
     const QString chartTemplate = chartTemplateOf(systemCode);
     if (chartTemplate.isEmpty())
         throw ui::CommandStop(QStringLiteral("提示：会计制度代码 %1 无效（只能是 0、10、20 或 30），账套文件未作任何改变。").arg(systemCode));
@@ -135,7 +135,7 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
             S::setSetting(wb, S::AccountingSystem, code);
             S::setSetting(wb, S::ChartSystem, code);
             S::setSetting(wb, S::CashFlowOn, CellValue());
-            app::state().params.g_accountingSystem = systemCode;
+            params.g_accountingSystem = systemCode;
         });
         sheet::Worksheet* chart = nullptr;
         run(QStringLiteral("生成新的科目设置表"), [&] { chart = &replaceFromTemplate(wb, chartTemplate, layout::kChartSheet); });
@@ -191,8 +191,9 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode) {
 bool runInitialisation(int systemCode, const std::function<void()>& beforeMessage) {
     bool done = false;
     ui::runCommand([&] {
+        app::AppState& as = app::state();
         app::AttachSpreadsheet();
-        sheet::Workbook* wb = app::state().link.g_workbook;
+        sheet::Workbook* wb = as.link.g_workbook;
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，无法初始化。"));
         struct Reattach {
             sheet::Workbook* wb;
@@ -202,7 +203,7 @@ bool runInitialisation(int systemCode, const std::function<void()>& beforeMessag
                 ui::tryStep([this] { app::LoadCodeStructure(*wb); });
             }
         } reattach{wb};
-        initialiseAccountSet(*wb, systemCode);
+        initialiseAccountSet(*wb, systemCode, as.params);
         done = true;
     });
     if (!done) return false;

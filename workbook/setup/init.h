@@ -13,6 +13,10 @@ namespace sheet {
 class Workbook;
 }
 
+namespace app {
+struct AccountSetParams;
+}
+
 namespace setup {
 
 // The confirmation typed into Form9500: the button takes "itbvw" or "999999", typing takes
@@ -32,8 +36,9 @@ const QStringList& outputSheets();
 // ui::CommandStop naming what is missing or wrong, and nothing changed. A step that fails later stops
 // the run with ui::CommandStop naming the step (the workbook then holds the steps done so
 // far; the file on disk is untouched). Events, alerts and screen updating are on again
-// afterwards in every case.
-void initialiseAccountSet(sheet::Workbook& wb, int systemCode);
+// afterwards in every case. `params` (AppState's) takes the new system once the settings are
+// written.
+void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetParams& params);
 
 // form9510's Command1 as a whole without its windows: attaches, initialises g_workbook,
 // attaches again and reloads the code structure (also after a failed step); after a complete

@@ -95,7 +95,7 @@ QString itemKey(const CellValue& item) {
 bool refreshAccountNames(double startIn, double endIn) {
     app::AppState& as = app::state();
     const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Workbook* wb = &attachedAccountSet(as);
         sheet::Worksheet& vouchers = requiredSheet(*wb, layout::kVoucherSheet);
         sheet::Worksheet& chartSheet = requiredSheet(*wb, layout::kChartSheet);
         if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;

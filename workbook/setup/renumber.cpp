@@ -1,6 +1,5 @@
 #include "workbook/setup/renumber.h"
 
-#include "app/core/appstate.h"
 #include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -160,10 +159,9 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
     return plan;
 }
 
-bool renumberVouchers(int first, int last, int shift, bool folders, const std::function<void()>& beforeMessage) {
+bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders, const std::function<void()>& beforeMessage) {
     QString report;
     const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
         const QString base = folders && !wb->Path().isEmpty() ? QDir::fromNativeSeparators(wb->Path()) : QString();
         const RenumberPlan plan = planRenumber(*wb, first, last, shift, base);

@@ -30,10 +30,11 @@ struct RenumberPlan {
 // ui::CommandStop with the refusal; nothing is changed.
 RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, const QString& attachmentBase);
 
-// Command1_Click's work on g_workbook after the attachment: plans, renames the folders (all or
-// none), writes the numbers with events off, and reports the rows changed and the folders
-// renamed (after `beforeMessage`, the window's own step). With `folders` false the
+// Command1_Click's work on the workbook it attached (nullptr: none is open): plans, renames the
+// folders (all or none), writes the numbers with events off, and reports the rows changed and
+// the folders renamed (after `beforeMessage`, the window's own step). With `folders` false the
 // attachment folders are left alone. True when done.
-bool renumberVouchers(int first, int last, int shift, bool folders = true, const std::function<void()>& beforeMessage = {});
+bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders = true,
+                      const std::function<void()>& beforeMessage = {});
 
 } // namespace setup

@@ -211,7 +211,7 @@ bool resetReportLines() {
     if (!silent && ui::MsgBox(kReportLinesQuestion, ui::vbYesNo, QStringLiteral("操作提示!")) != ui::vbYes) return false;
     bool unmatched = false;
     const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Workbook* wb = &attachedAccountSet(as);
         sheet::Worksheet* chart = &requiredSheet(*wb, layout::kChartSheet);
         chart->Activate();
         const int system = as.params.g_accountingSystem;

@@ -67,7 +67,7 @@ bool markUsedAccounts() {
         if (sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet)) ui::tryStep([chart] { chart->Activate(); });
     ui::MsgBox(kUsedMarksNotice, ui::vbOKOnly | ui::vbSystemModal);
     const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Workbook* wb = &attachedAccountSet(as);
         sheet::Worksheet* chart = &requiredSheet(*wb, layout::kChartSheet);
         chart->Activate();
         sheet::Worksheet* vouchers = &requiredSheet(*wb, layout::kVoucherSheet);

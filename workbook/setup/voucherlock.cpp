@@ -126,6 +126,7 @@ void confirmVoucherPassword(sheet::Workbook& wb, const QString& what) {
 }
 
 ProtectResult applyProtection(const ProtectRequest& q) {
+    app::AppState& as = app::state();
     ProtectResult result;
     if (q.choice == ProtectChoice::None) return result;
     int row = 0;
@@ -146,7 +147,7 @@ ProtectResult applyProtection(const ProtectRequest& q) {
         return result;
     }
     ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet();
+        sheet::Workbook* wb = &attachedAccountSet(as);
         sheet::Worksheet& ws = voucherSheet(*wb);
         if (q.choice == ProtectChoice::Remove) {
             if (!unprotectVoucherSheet(*wb, q.password)) throw ui::CommandStop(kWrongPassword);

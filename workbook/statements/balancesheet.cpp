@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
+#include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "common/accountingsystem.h"
 #include "workbook/layout/layout.h"
@@ -12,8 +13,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/lines.h"
 
@@ -59,19 +59,22 @@ struct TemplateRow {
     std::optional<double> leftLine, rightLine;
 };
 
-// The screen switches and the auxiliary-detail flag come back however the command ends.
+// The screen switches come back however the command ends, and the report tab's item detail
+// is on again.
 class Guard {
 public:
-    Guard() {
-        app::state().flags.g_showAuxDetail = 0;
-    }
+    explicit Guard(app::RunFlags& flags) : flags_(flags) {}
     ~Guard() {
         sheet::Application& a = app::spreadsheetApplication();
         a.CutCopyMode = 0;
         a.ScreenUpdating = true;
         a.DisplayAlerts = true;
-        app::state().flags.g_showAuxDetail = 1;
+        flags_.g_showAuxDetail = 1;
     }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+private:
+    app::RunFlags& flags_;
 };
 
 QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellText(v); }
@@ -79,12 +82,6 @@ QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellT
 Result stop(const QString& text, const QString& title = QString()) {
     ui::MsgBox(text, ui::vbOKOnly, title.isEmpty() ? runTitle() : title);
     return Result::Stopped;
-}
-
-void releaseBalances() {
-    balances::clearLookupTablesAfterTable();
-    balances::state().g_dicOpeningDebitCopy.RemoveAll();
-    balances::clearBalanceRows();
 }
 
 QString missingSheetMessage(const QString& name, bool isTemplate) {
@@ -118,10 +115,10 @@ bool formatApplies(Format format, int systemCode) {
 Result runKind(const Kind& k) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
-        Guard guard;
-        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        Guard guard(as.flags);
+        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const int system = as.params.g_accountingSystem;
         const QString templateName = k.templateName.isEmpty() ? balanceSheetTemplate(system) : k.templateName;
 
@@ -145,19 +142,18 @@ Result runKind(const Kind& k) {
                 return;
             }
 
-        balances::BalanceState& st = balances::state();
-        st.g_balanceEngineFailed = 0;
-        if (!balances::ComputeAccountBalances()) return;   // the engine showed its message
+        // the balances without item rows, the code structure read afresh
+        app::LoadCodeStructure(wb);
+        balances::BalanceRequest request = balances::balanceRequest(as);
+        request.items = false;
+        const balances::BalanceReport report = balances::computeAccountBalances(wb, request);
+        if (!balances::showRunMessages(wb, report)) return;
 
         LineOptions options;
         options.format = k.format;
-        options.resultLines = st.g_unrestrictedNetAssetLines;
-        // the restricted transfer only when this run's engine found 限定性净资产
-        if (k.format == Format::New && !st.g_restrictedNetAssetCode.isEmpty()) options.restrictedLine = st.g_restrictedNetAssetLine;
         options.inventorySubLines = k.format == Format::SmallEnterprise && system == 0;
-        const LineSums sums = sumLines(st.g_balanceRows, options);
+        const LineSums sums = sumLines(report, options);
         if (sums.stopped) {
-            releaseBalances();
             result = stop(sums.message);
             return;
         }
@@ -165,77 +161,78 @@ Result runKind(const Kind& k) {
         std::vector<TemplateRow> rows(std::size_t(k.lastRow + 1));
         for (int r = 5; r <= k.lastRow; ++r) {
             TemplateRow& t = rows[std::size_t(r)];
-            t.leftCaption = textOf(tmpl->Cells(r, 1).Value());
-            t.rightCaption = textOf(tmpl->Cells(r, 5).Value());
-            t.leftLine = templateLine(tmpl->Cells(r, 2).Value());
-            t.rightLine = templateLine(tmpl->Cells(r, 6).Value());
+            t.leftCaption = textOf(tmpl->Cells(r, L::sfCaption).Value());
+            t.rightCaption = textOf(tmpl->Cells(r, L::sfRightCaption).Value());
+            t.leftLine = templateLine(tmpl->Cells(r, L::sfLine).Value());
+            t.rightLine = templateLine(tmpl->Cells(r, L::sfRightLine).Value());
         }
         auto signer = [&](int n) { return S::settingText(wb, n); };
         const QString head = signer(S::Head), accountant = signer(S::AccountingHead), preparer = signer(S::Preparer);
         const QString taxpayer = signer(S::TaxpayerNumber), reviewer = signer(6);
 
-        // Everything is known: the old sheet goes now.
-        Worksheet* ws = L::CopyTemplateSheet(wb, templateName, kBalanceSheet);
+        // Everything is known: the sheet is written into a copy of the template, which replaces
+        // the old one only once every write went through; a failed write ends the command with
+        // its message and the old sheet stays.
+        L::StagedOutput staged(wb, templateName, kBalanceSheet);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
+        const QString notCopied = QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。");
         if (!ws) {
-            releaseBalances();
-            result = stop(QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。"));
+            result = stop(notCopied);
             return;
         }
         const bool closingFirst = k.closingFirst || (k.format == Format::New && system == 20);
         auto put = [&](int r, int c, const LineAmounts& a, int sign) {
             const common::Amount first = closingFirst ? a.closing : a.opening;
             const common::Amount second = closingFirst ? a.opening : a.closing;
-            ui::tryStep([&] { ws->Cells(r, c).setValue((sign < 0 ? -first : first).toDouble()); });
-            ui::tryStep([&] { ws->Cells(r, c + 1).setValue((sign < 0 ? -second : second).toDouble()); });
+            ws->Cells(r, c).setValue((sign < 0 ? -first : first).toDouble());
+            ws->Cells(r, c + 1).setValue((sign < 0 ? -second : second).toDouble());
         };
         for (int r = 5; r <= k.lastRow; ++r) {
             const TemplateRow& t = rows[std::size_t(r)];
             if (k.clearing) {
                 if (t.leftLine && !keeps(t.leftCaption, k.keepLeft))
-                    ui::tryStep([&] { ws->RangeOf(ws->Cells(r, 3), ws->Cells(r, 4)).ClearContents(); });
+                    ws->RangeOf(ws->Cells(r, L::sfFirstAmount), ws->Cells(r, L::sfSecondAmount)).ClearContents();
                 if (t.rightLine && !keeps(t.rightCaption, k.keepRight))
-                    ui::tryStep([&] { ws->RangeOf(ws->Cells(r, 7), ws->Cells(r, 8)).setValue(CellValue::text(QString())); });
+                    ws->RangeOf(ws->Cells(r, L::sfRightFirstAmount), ws->Cells(r, L::sfRightSecondAmount)).setValue(CellValue::text(QString()));
             }
             if (t.leftLine) {
                 const auto it = sums.lines.find(*t.leftLine);
                 // a line the form subtracts (累计折旧, 减：固定资产减值准备) shows its credit balance positive
                 const bool subtracted = t.leftCaption.contains(QStringLiteral("累计折旧")) || t.leftCaption.contains(QStringLiteral("减值准备"));
-                if (it != sums.lines.end()) put(r, 3, it->second, subtracted ? -1 : 1);
+                if (it != sums.lines.end()) put(r, L::sfFirstAmount, it->second, subtracted ? -1 : 1);
             }
             if (t.rightLine) {
                 const auto it = sums.lines.find(*t.rightLine);
-                if (it != sums.lines.end()) put(r, 7, it->second, -1);
+                if (it != sums.lines.end()) put(r, L::sfRightFirstAmount, it->second, -1);
             }
         }
         const QString unit = as.params.g_unitName;
-        ui::tryStep([&] {
-            const QString prefix = k.format == Format::SmallEnterprise ? QStringLiteral(" 编制单位： ") : QStringLiteral("编制单位： ");
-            ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(prefix + unit));
-        });
-        ui::tryStep([&] {
-            ws->RangeA1(QStringLiteral("D3")).setValue(CellValue::text(reportDateText(as.period.g_reportYear, as.period.g_reportEndMonth)));
-        });
+        const QString prefix = k.format == Format::SmallEnterprise ? QStringLiteral(" 编制单位： ") : QStringLiteral("编制单位： ");
+        ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(prefix + unit));
+        ws->RangeA1(QStringLiteral("D3")).setValue(CellValue::text(reportDateText(as.period.g_reportYear, as.period.g_reportEndMonth)));
         if (k.format == Format::SmallEnterprise) {
-            if (!taxpayer.isEmpty())
-                ui::tryStep([&] {
-                    ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer));
-                    ws->RangeA1(QStringLiteral("A2:E2")).setWrapText(false);
-                });
+            if (!taxpayer.isEmpty()) {
+                ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer));
+                ws->RangeA1(QStringLiteral("A2:E2")).setWrapText(false);
+            }
             auto or11 = [](const QString& s) { return s.isEmpty() ? vb::Space(11) : s; };
             const QString footer = vb::Space(6) + QStringLiteral("单位负责人：") + or11(head) + vb::Space(29) + QStringLiteral("财会负责人：") +
                                    or11(accountant) + vb::Space(27) + QStringLiteral("复核： ") + or11(reviewer) + vb::Space(32) +
                                    QStringLiteral("制表：") + or11(preparer);
-            ui::tryStep([&] { ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer)); });
+            ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(footer));
         } else if (!(k.format == Format::New && system == 30)) {
             const int f = k.format == Format::Old ? 45 : 39;
-            ui::tryStep([&] {
-                ws->Cells(f, 1).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
-                ws->Cells(f, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
-                ws->Cells(f, 7).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
-            });
+            ws->Cells(f, L::sfCaption).setValue(CellValue::text(vb::Space(4) + QStringLiteral("企业负责人：") + head));
+            ws->Cells(f, L::sfSecondAmount).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + accountant));
+            ws->Cells(f, L::sfRightFirstAmount).setValue(CellValue::text(QStringLiteral("制表人：") + preparer));
         }
+        if (!staged.commit()) {
+            result = stop(notCopied);
+            return;
+        }
+        // the sheet is in place: showing it and the balance check below are no longer writes
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(k.format == Format::New && system == 30 ? QStringLiteral("I5") : QStringLiteral("J3")).Select();
@@ -256,7 +253,6 @@ Result runKind(const Kind& k) {
             common::Amount c, d, g, h;
             unbalanced = !(at2("C36", &c) && at2("D36", &d) && at2("G36", &g) && at2("H36", &h)) || c != g || d != h;
         }
-        releaseBalances();
         if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo | ui::vbDefaultButton2, unbalancedTitle()) == ui::vbYes) {
             as.flags.g_batchCheck = -1;
             if (balances::hooks().runDataChecks) ui::tryStep(balances::hooks().runDataChecks);

@@ -2,14 +2,14 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/vouchers.h"
@@ -131,56 +131,39 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
     return out;
 }
 
-CashBalances cashBalances(const sheet::Block& rows) {
+CashBalances cashBalances(const balances::BalanceReport& report) {
     CashBalances out;
-    auto amountAt = [&](int r, int c) {
-        double d = 0;
-        readers::cellNumber(rows(r, c), &d);
-        return Amount::of(d);
-    };
-    auto isOne = [&](int r, int c) {
-        double d = 0;
-        return !emptyCell(rows(r, c)) && readers::cellNumber(rows(r, c), &d) && d == 1;
-    };
-    for (int r = 1; r <= rows.rows(); ++r) {
-        const CellValue& key = rows(r, 1);
-        if (!key.isText() || key.asText().isEmpty()) break;
-        const QString k = key.asText();
+    auto isOne = [](const balances::ReportLine& line) { return line.given && line.number && *line.number == 1; };
+    for (const balances::BalanceRow& row : report.rows) {
+        const QString& k = row.key;
         // level-1 rows only: a sub-account or an item row already counts in its parent
         if (k.size() != 5 || k.at(1) != QLatin1Char('1')) continue;
-        if (!isOne(r, 15) && !isOne(r, 16)) continue;
-        out.yearOpening += amountAt(r, 3);
-        out.periodOpening += amountAt(r, 9) - amountAt(r, 5) + amountAt(r, 6);
-        out.closing += amountAt(r, 9);
+        if (!isOne(row.lines[1]) && !isOne(row.lines[2])) continue;
+        const balances::BalanceFigures& f = row.figures;
+        out.yearOpening += f.openingDebit;
+        out.periodOpening += f.closingDebit - f.periodDebit + f.periodCredit;
+        out.closing += f.closingDebit;
     }
     return out;
 }
 
 namespace {
 
-// Screen switches, the calculation mode and the report end month come back however the
-// command ends.
+// Screen switches and the calculation mode come back however the command ends.
 class Guard {
 public:
-    Guard() : endMonth_(app::state().period.g_reportEndMonth) {}
+    Guard() = default;
     ~Guard() {
-        app::state().period.g_reportEndMonth = endMonth_;
         sheet::Application& a = app::spreadsheetApplication();
         a.DisplayAlerts = true;
         a.ScreenUpdating = true;
         a.Calculation = sheet::xlCalculationAutomatic;
     }
-private:
-    std::int32_t endMonth_;
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
 };
 
 Result stop(const QString& text) { return stopWith(text, ui::vbSystemModal); }
-
-void releaseBalances() {
-    balances::clearLookupTablesAfterTable();
-    balances::state().g_dicOpeningDebitCopy.RemoveAll();
-    balances::clearBalanceRows();
-}
 
 bool settingIs(sheet::Workbook& wb, int n, double value) {
     const CellValue v = S::setting(wb, n);
@@ -226,8 +209,8 @@ Result runForm(Form f) {
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
 
         // Sheets first: without them nothing is marked, computed or replaced.
         if (!wb.findSheet(L::kSettingsSheet)) {
@@ -281,32 +264,29 @@ Result runForm(Form f) {
                 result = stop(cashFlowNoEffectMessage());
                 return;
             }
-            balances::BalanceState& st = balances::state();
-            st.g_balanceEngineFailed = 0;
-            if (!balances::ComputeAccountBalances() || st.g_balanceEngineFailed) {
-                releaseBalances();
-                return;   // the engine showed its message
-            }
-            cash = cashBalances(st.g_balanceRows);
+            // the engine shows its messages; a failure ends the command
+            auto balancesUpTo = [&](int month) {
+                app::LoadCodeStructure(wb);
+                balances::BalanceRequest request = balances::balanceRequest(as);
+                request.month = month;
+                balances::BalanceReport report = balances::computeAccountBalances(wb, request);
+                return balances::showRunMessages(wb, report) ? std::optional(std::move(report)) : std::nullopt;
+            };
+            const std::optional<balances::BalanceReport> report = balancesUpTo(period.g_reportEndMonth);
+            if (!report) return;
+            cash = cashBalances(*report);
             if (period.g_reportQuarter > 0) {
                 // the cash at the quarter's start: the balances once more up to its first month
-                releaseBalances();
-                as.period.g_reportEndMonth = 3 * period.g_reportQuarter - 2;
-                const bool ok = balances::ComputeAccountBalances() && !st.g_balanceEngineFailed;
-                if (ok) cash.periodOpening = cashBalances(st.g_balanceRows).periodOpening;
-                as.period.g_reportEndMonth = period.g_reportEndMonth;
-                if (!ok) {
-                    releaseBalances();
-                    return;
-                }
+                const std::optional<balances::BalanceReport> start = balancesUpTo(3 * period.g_reportQuarter - 2);
+                if (!start) return;
+                cash.periodOpening = cashBalances(*start).periodOpening;
             }
-            releaseBalances();
         }
 
         // The template's line numbers, read before the old sheet goes.
         std::vector<std::optional<int>> lineOfRow(std::size_t(f.lastRow + 1));
         for (int r = 5; r <= f.lastRow; ++r) {
-            const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
+            const std::optional<double> line = templateLine(tmpl->Cells(r, L::sfLine).Value());
             if (line) lineOfRow[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
         }
 

@@ -1,6 +1,5 @@
 #include "workbook/statements/cashflowitems.h"
 
-#include "app/core/appstate.h"
 #include "common/amount.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -423,10 +422,9 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     return result;
 }
 
-Result runCashFlowItems() {
+Result runCashFlowItems(sheet::Workbook* wb) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
         if (!wb) {
             ui::MsgBox(QStringLiteral("提示：没有打开账套文件，无法设置现金流量。"), ui::vbOKOnly, runTitle());
             return;

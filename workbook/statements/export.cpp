@@ -121,8 +121,8 @@ QStringList yearExportNames(int firstMonth, int lastMonth, const std::array<bool
     return names;
 }
 
-ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& request, const StatementProcedures& procedures,
-                                const std::function<void(const QString&)>& progress) {
+ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& request, const ReportContext& context,
+                                const StatementProcedures& procedures, const std::function<void(const QString&)>& progress) {
     ExportOutcome out;
     int year = 0, first = 0, last = 0;
     if (std::none_of(request.boxes.begin(), request.boxes.end(), [](bool b) { return b; })) {
@@ -134,7 +134,7 @@ ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& re
         out.message = exportInputMessage();
         return out;
     }
-    if (app::state().params.g_accountingSystem == 20) {
+    if (context.system == 20) {
         out.message = governmentSetMessage();
         return out;
     }
@@ -149,8 +149,8 @@ ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& re
         return out;
     }
 
-    ReportPeriodKeeper keeper;
-    app::ReportPeriod& period = app::state().period;
+    ReportPeriodKeeper keeper(*context.period);
+    app::ReportPeriod& period = *context.period;
     QStringList moved;
     for (const Item& i : items) {
         if (progress) progress(progressText(i));

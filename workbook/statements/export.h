@@ -59,7 +59,7 @@ QStringList yearExportNames(int firstMonth, int lastMonth, const std::array<bool
 // Generates and moves the year's statements; `progress` gets the progress line's text before
 // each statement. A statement that stops is left out and named in the message. The panel's
 // report period is kept.
-ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& request,
+ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& request, const ReportContext& context,
                                 const StatementProcedures& procedures = reportTabProcedures(),
                                 const std::function<void(const QString&)>& progress = {});
 

@@ -8,13 +8,13 @@
 
 namespace statements {
 
-int balanceRowColumn(Format f) {
+int reportLineIndex(Format f) {
     switch (f) {
-    case Format::New: return 13;
-    case Format::Old: return 15;
-    case Format::SmallEnterprise: return 16;
+    case Format::New: return 0;
+    case Format::Old: return 1;
+    case Format::SmallEnterprise: return 2;
     }
-    return 13;
+    return 0;
 }
 
 QString chartColumn(Format f) {

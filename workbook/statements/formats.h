@@ -17,8 +17,8 @@ namespace statements {
 // The report formats: 新准则格式 (column V), 原制度格式 (X), 小企业准则 (Z, the tax-filing form).
 enum class Format { New = 1, Old = 2, SmallEnterprise = 3 };
 
-// The column of the balance rows holding the format's line number (13, 15, 16).
-int balanceRowColumn(Format f);
+// The report line of a balance row the format reads: 0, 1, 2 for 归属报表项目1-3 (V, X, Z).
+int reportLineIndex(Format f);
 // The 科目设置表 column letter of the format (V, X, Z).
 QString chartColumn(Format f);
 

@@ -7,9 +7,10 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/readers/vouchers.h"
 #include "workbook/statements/lines.h"
 
 #include <optional>
@@ -57,7 +58,7 @@ std::vector<TemplateRow> templateRows(const IncomeRun& run, Worksheet& tmpl) {
         }
         if (!any) continue;
         if (run.transferLine) {
-            const CellValue caption = tmpl.Cells(r, 1).Value();
+            const CellValue caption = tmpl.Cells(r, L::sfCaption).Value();
             t.transfer = caption.isText() && caption.asText().contains(kTransferCaption);
         }
         rows.push_back(std::move(t));
@@ -96,8 +97,8 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = runOf(as.params.g_accountingSystem);
 
         // Sheets first: without them nothing is summed and nothing replaced.

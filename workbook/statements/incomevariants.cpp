@@ -9,8 +9,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/sources.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -229,7 +229,7 @@ void writeAmount(Worksheet* ws, int row, int column, double amount) {
 std::vector<std::optional<int>> templateLines(Worksheet* tmpl, int first, int last) {
     std::vector<std::optional<int>> out(std::size_t(last + 1));
     for (int r = first; r <= last; ++r) {
-        const std::optional<double> line = templateLine(tmpl->Cells(r, 2).Value());
+        const std::optional<double> line = templateLine(tmpl->Cells(r, L::sfLine).Value());
         if (line) out[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
     }
     return out;
@@ -286,8 +286,8 @@ Result runIncomeStatementOldFormat() {
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const int system = as.params.g_accountingSystem;
         const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
         if (rules == common::AccountingSystem::Government || rules == common::AccountingSystem::VillageCollective) {
@@ -335,7 +335,7 @@ Result runIncomeStatementOldFormat() {
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
         std::vector<bool> transferRow(std::size_t(kLastTemplateRow + 1), false);
         for (int r = 5; r <= kLastTemplateRow; ++r)
-            transferRow[std::size_t(r)] = textOf(tmpl->Cells(r, 1).Value()).contains(kTransferCaption);
+            transferRow[std::size_t(r)] = textOf(tmpl->Cells(r, L::sfCaption).Value()).contains(kTransferCaption);
 
         Worksheet* ws = L::CopyTemplateSheet(wb, templateName, run.outputSheet);
         app::spreadsheetApplication().DisplayAlerts = true;
@@ -407,8 +407,14 @@ bool swapsColumns(const CellValue& v) {
 }
 
 // Empties the item name however the run ends; the code stays for the item window's check.
-struct ItemNameReset {
-    ~ItemNameReset() { app::state().ledger.g_auxItemName.clear(); }
+class ItemNameReset {
+public:
+    explicit ItemNameReset(app::LedgerRequest& ledger) : ledger_(ledger) {}
+    ~ItemNameReset() { ledger_.g_auxItemName.clear(); }
+    ItemNameReset(const ItemNameReset&) = delete;
+    ItemNameReset& operator=(const ItemNameReset&) = delete;
+private:
+    app::LedgerRequest& ledger_;
 };
 
 } // namespace
@@ -419,19 +425,19 @@ namespace {
 // the whole account set's whatever the label holds.
 Result runSmallEnterprise(bool panelItem) {
     Result result = Result::Stopped;
-    ItemNameReset itemReset;
+    app::AppState& as = app::state();
+    ItemNameReset itemReset(as.ledger);
     const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
     const bool itemMode = caption != kNoItemCaption;
     if (itemMode) {
         const AuxItem item = auxItemOf(caption);
-        app::state().ledger.g_auxItemCode = item.code;
-        app::state().ledger.g_auxItemName = item.name;
+        as.ledger.g_auxItemCode = item.code;
+        as.ledger.g_auxItemName = item.name;
     }
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
-        app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
             result = stop(kUpgrade04);
             return;
@@ -504,8 +510,8 @@ Result runIncomeStatement04() {
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        sheet::Workbook& wb = balances::detail::attachWithCodeStructure();
         app::AppState& as = app::state();
+        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = form04Run();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {

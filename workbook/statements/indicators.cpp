@@ -26,16 +26,26 @@ StatementProcedures reportTabProcedures() {
     return {runBalanceSheetSmallEnterprise, runWholeSetIncomeStatementSmallEnterprise, runCashFlowStatement};
 }
 
-ReportPeriodKeeper::ReportPeriodKeeper() {
-    const app::ReportPeriod& p = app::state().period;
-    year_ = p.g_reportYear;
-    start_ = p.g_reportStartMonth;
-    end_ = p.g_reportEndMonth;
-    quarter_ = p.g_reportQuarter;
+ReportContext reportContext(app::AppState& as) {
+    ReportContext c;
+    c.period = &as.period;
+    c.system = as.params.g_accountingSystem;
+    c.unitName = as.params.g_unitName;
+    c.firstVoucherYear = as.link.g_firstVoucherYear;
+    c.lastVoucherYear = as.link.g_lastVoucherYear;
+    c.lastVoucherMonth = as.link.g_lastVoucherMonth;
+    return c;
+}
+
+ReportPeriodKeeper::ReportPeriodKeeper(app::ReportPeriod& period) : period_(period) {
+    year_ = period.g_reportYear;
+    start_ = period.g_reportStartMonth;
+    end_ = period.g_reportEndMonth;
+    quarter_ = period.g_reportQuarter;
 }
 
 ReportPeriodKeeper::~ReportPeriodKeeper() {
-    app::ReportPeriod& p = app::state().period;
+    app::ReportPeriod& p = period_;
     p.g_reportYear = year_;
     p.g_reportStartMonth = start_;
     p.g_reportEndMonth = end_;
@@ -162,7 +172,7 @@ double readNumber(sheet::Worksheet* ws, const QString& a1) {
 
 } // namespace
 
-IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow,
+IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow, const ReportContext& context,
                                         const StatementProcedures& procedures, const std::function<void()>& started) {
     IndicatorOutcome out;
     out.stopped = true;
@@ -170,16 +180,15 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
         out.message = indicatorTemplateMissingMessage();
         return out;
     }
-    const app::SpreadsheetLink& link = app::state().link;
     const double typed = vb::Val(yearText);
-    if (typed > link.g_lastVoucherYear || typed < link.g_firstVoucherYear) {
+    if (typed > context.lastVoucherYear || typed < context.firstVoucherYear) {
         out.message = indicatorYearMessage();
         return out;
     }
     const int year = int(vb::Round(typed));
-    const int month = year == link.g_lastVoucherYear ? link.g_lastVoucherMonth : 12;
-    const bool yearBefore = year - 1 >= link.g_firstVoucherYear;
-    const bool threeBefore = yearBefore && year - 3 >= link.g_firstVoucherYear;
+    const int month = year == context.lastVoucherYear ? context.lastVoucherMonth : 12;
+    const bool yearBefore = year - 1 >= context.firstVoucherYear;
+    const bool threeBefore = yearBefore && year - 3 >= context.firstVoucherYear;
     // each statement is named after its kind, year and month: 资产负债表2024-12
     auto step = [](const std::function<Result()>& run, const QString& output, int y, int m) {
         return Step{run, output, y, m, output + QString::number(y) + u'-' + QString::number(m),
@@ -203,7 +212,7 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
         }
 
     if (started) started();
-    ReportPeriodKeeper keeper;
+    ReportPeriodKeeper keeper(*context.period);
     sheet::Worksheet* sheetOut = L::CopyTemplateSheet(wb, kIndicatorTemplate, kIndicatorSheet);
     app::spreadsheetApplication().DisplayAlerts = true;
     app::spreadsheetApplication().ScreenUpdating = true;
@@ -227,7 +236,7 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     src.withCashFlow = withCashFlow;
     src.hasYearBefore = yearBefore;
     src.hasThreeYearsBefore = threeBefore;
-    app::ReportPeriod& period = app::state().period;
+    app::ReportPeriod& period = *context.period;
     for (const Step& s : steps) {
         const bool current = s.year == year;
         period.g_reportYear = s.year;
@@ -280,8 +289,8 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
         }
     }
 
-    ui::tryStep([&] { sheetOut->RangeA1(QStringLiteral("A4")).setValue(CellValue::text(QStringLiteral("核算单位： ") + app::state().params.g_unitName)); });
-    const int shownMonth = year < link.g_lastVoucherYear ? 12 : link.g_lastVoucherMonth;
+    ui::tryStep([&] { sheetOut->RangeA1(QStringLiteral("A4")).setValue(CellValue::text(QStringLiteral("核算单位： ") + context.unitName)); });
+    const int shownMonth = year < context.lastVoucherYear ? 12 : context.lastVoucherMonth;
     ui::tryStep([&] {
         sheetOut->RangeA1(QStringLiteral("I4")).setValue(CellValue::text(QStringLiteral("      报表期间： ") + QString::number(year) + QStringLiteral(" 年 ") +
                                                                           QString::number(shownMonth) + QStringLiteral(" 月份")));

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace app {
+struct AppState;
+struct ReportPeriod;
+}
 namespace sheet { class Workbook; }
 
 namespace statements {
@@ -28,15 +32,28 @@ struct StatementProcedures {
 };
 StatementProcedures reportTabProcedures();
 
+// What the year's export and the indicator table read of the program state, read once by the
+// window or tool that runs them: the account set's parameters, the voucher span, and the
+// report period, which they set for each statement the procedures make (the procedures read
+// it, as the report tab's buttons do) and give back afterwards.
+struct ReportContext {
+    app::ReportPeriod* period = nullptr;   // AppState's report period
+    int system = 0;                        // g_accountingSystem
+    QString unitName;                      // g_unitName
+    int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
+};
+ReportContext reportContext(app::AppState& as);
+
 // Keeps the report period of the panel across a run that sets its own.
 class ReportPeriodKeeper {
 public:
-    ReportPeriodKeeper();
+    explicit ReportPeriodKeeper(app::ReportPeriod& period);
     ~ReportPeriodKeeper();
     ReportPeriodKeeper(const ReportPeriodKeeper&) = delete;
     ReportPeriodKeeper& operator=(const ReportPeriodKeeper&) = delete;
 
 private:
+    app::ReportPeriod& period_;
     int year_, start_, end_, quarter_;
 };
 
@@ -80,7 +97,7 @@ struct IndicatorOutcome {
 // The run of the indicator window for the year in `yearText` (as typed), with the cash-flow
 // statement when `withCashFlow`. The period of the panel is kept. `started` is called once the
 // template and the year have passed their tests, before anything is made.
-IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow,
+IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow, const ReportContext& context,
                                         const StatementProcedures& procedures = reportTabProcedures(),
                                         const std::function<void()>& started = {});
 

@@ -8,18 +8,6 @@ namespace statements {
 using common::Amount;
 using sheet::CellValue;
 
-namespace {
-
-Amount amountAt(const sheet::Block& rows, int r, int c) {
-    double d = 0;
-    readers::cellNumber(rows(r, c), &d);
-    return Amount::of(d);
-}
-
-QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellText(v); }
-
-} // namespace
-
 int inventorySubLine(const QString& name) {
     auto any = [&](std::initializer_list<const char*> words) {
         for (const char* w : words)
@@ -41,38 +29,40 @@ std::optional<double> templateLine(const CellValue& v) {
     return std::nullopt;
 }
 
-LineSums sumLines(const sheet::Block& rows, const LineOptions& o) {
+LineSums sumLines(const balances::BalanceReport& report, const LineOptions& o) {
     LineSums out;
-    std::array<std::int32_t, 4> lines = o.resultLines;
-    const int lineColumn = balanceRowColumn(o.format);
+    std::array<std::int32_t, 4> lines = report.result.unrestrictedLines;
+    // the restricted transfer only when the run found 限定性净资产
+    const bool restricted = o.format == Format::New && !report.result.restrictedCode.isEmpty();
+    const std::size_t lineIndex = std::size_t(reportLineIndex(o.format));
     Amount restrictedOpening, restrictedClosing;
     auto add = [&](double line, Amount opening, Amount closing) {
         LineAmounts& l = out.lines[line];
         l.opening += opening;
         l.closing += closing;
     };
-    for (int r = 1; r <= rows.rows(); ++r) {
-        const CellValue& key = rows(r, 1);
-        if (!key.isText() || key.asText().isEmpty()) break;
-        const QString code = key.asText();
-        const QString category = textOf(rows(r, 12));
-        const Amount opening = amountAt(rows, r, 3) - amountAt(rows, r, 4);
-        const Amount closing = amountAt(rows, r, 9) - amountAt(rows, r, 10);
+    const std::vector<balances::BalanceRow>& rows = report.rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const balances::BalanceRow& row = rows[r];
+        const QString& code = row.key;
+        const balances::BalanceFigures& f = row.figures;
+        const Amount opening = f.openingDebit - f.openingCredit;
+        const Amount closing = f.closingDebit - f.closingCredit;
         if (code.size() == 5) {
-            const CellValue& cell = rows(r, lineColumn);
-            if (app::isBlank(cell)) {
+            const balances::ReportLine& cell = row.lines[lineIndex];
+            if (!cell.given) {
                 out.stopped = true;
                 out.message = missingLineMessage(o.format, code);
                 return out;
             }
-            double own = 0;
-            if (!readers::cellNumber(cell, &own)) {
+            if (!cell.number) {
                 out.stopped = true;
-                out.message = badLineMessage(o.format, code, textOf(cell));
+                out.message = badLineMessage(o.format, code, cell.text);
                 return out;
             }
+            const double own = *cell.number;
             double target = own;
-            switch (routeOf(o.format, category)) {
+            switch (routeOf(o.format, row.category)) {
             case Route::OwnLine: break;
             case Route::SurplusToResult:
                 lines[0] = lines[3];
@@ -81,22 +71,21 @@ LineSums sumLines(const sheet::Block& rows, const LineOptions& o) {
             case Route::ResultLine: target = lines[std::size_t(resultSlot(o.format))]; break;
             }
             add(target, opening, closing);
-            if (o.inventorySubLines && routeOf(o.format, category) == Route::OwnLine && own == 9)
-                add(inventorySubLine(textOf(rows(r, 2))), opening, closing);
+            if (o.inventorySubLines && routeOf(o.format, row.category) == Route::OwnLine && own == 9)
+                add(inventorySubLine(row.name), opening, closing);
         }
         // restricted leaves: no longer code below them
-        if (o.restrictedLine && category == QStringLiteral("损益类（限定性）")) {
-            const CellValue& next = rows(r + 1 <= rows.rows() ? r + 1 : r, 1);
-            const qsizetype nextLength = r + 1 <= rows.rows() && next.isText() ? next.asText().size() : 0;
+        if (restricted && row.category == QStringLiteral("损益类（限定性）")) {
+            const qsizetype nextLength = r + 1 < rows.size() ? rows[r + 1].key.size() : 0;
             if (code.size() >= nextLength) {
                 restrictedOpening += opening;
                 restrictedClosing += closing;
             }
         }
     }
-    if (o.restrictedLine) {
+    if (restricted) {
         add(lines[0], -restrictedOpening, -restrictedClosing);
-        add(*o.restrictedLine, restrictedOpening, restrictedClosing);
+        add(report.result.restrictedLine, restrictedOpening, restrictedClosing);
     }
     return out;
 }

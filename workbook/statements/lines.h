@@ -1,9 +1,10 @@
 #pragma once
-// The line sums of a balance sheet: the level-1 balance rows added into the statement lines
-// of one format, and the line-number cells of a template read as numbers.
+// The line sums of a balance sheet: the level-1 rows of a balance report added into the
+// statement lines of one format, and the line-number cells of a template read as numbers.
 
 #include "common/amount.h"
-#include "platform/sheet/model.h"
+#include "platform/sheet/formula/cellvalue.h"
+#include "workbook/balances/report.h"
 #include "workbook/statements/formats.h"
 
 #include <QString>
@@ -20,9 +21,6 @@ using LineMap = std::map<double, LineAmounts>;
 
 struct LineOptions {
     Format format = Format::New;
-    std::array<std::int32_t, 4> resultLines{0, 0, 0, 0};
-    // The restricted net-asset line when this run's engine set it (format 1 only).
-    std::optional<std::int32_t> restrictedLine;
     // Inventory sub-lines of 会小企01表 (system 0 only).
     bool inventorySubLines = false;
 };
@@ -33,8 +31,10 @@ struct LineSums {
     QString message;        // the stop's message, shown with runTitle()
 };
 
-// Walks the balance rows (from row 1 to the first empty code) as the balance sheets do.
-LineSums sumLines(const sheet::Block& rows, const LineOptions& options);
+// Walks the report's rows as the balance sheets do: level-1 rows onto their lines, the result
+// account's categories onto the result account's lines, and in format 1 the restricted
+// net assets (when the report found 限定性净资产) apart.
+LineSums sumLines(const balances::BalanceReport& report, const LineOptions& options);
 
 // The sub-line of 存货 (10 原材料, 11 在产品, 12 库存商品, 13 周转材料) for an account name.
 int inventorySubLine(const QString& name);

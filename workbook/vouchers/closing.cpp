@@ -11,7 +11,6 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closinghooks.h"
@@ -30,6 +29,7 @@ PeriodEndHooks& periodEndHooks() {
 
 namespace vouchers::closing {
 
+using balances::BalanceRow;
 using common::AccountingSystem;
 using common::Amount;
 
@@ -80,12 +80,12 @@ public:
 
     template <class Opens, class Header, class Detail>
     bool run(Opens&& opens, Header&& header, Detail&& detail) {
-        const std::vector<BalanceRow>& rows = in_.rows;
+        const std::vector<BalanceRow>& rows = in_.report->rows;
         bool any = false;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const BalanceRow& row = rows[i];
             if (!opens(row)) continue;
-            if (row.code.size() == 5) {
+            if (row.key.size() == 5) {
                 close();
                 Draft d = header(row);
                 d.header = true;
@@ -95,19 +95,21 @@ public:
             }
             // An item row is a leaf of its account whatever the lengths of the item codes
             // after it (" 5001 1122" before " 5001 1150002").
-            const bool leaf = i + 1 >= rows.size() || rows[i + 1].code.size() <= row.code.size() || isItemRow(row.code);
-            const bool balance = row.debit != 0 || row.credit != 0;
+            const bool leaf = i + 1 >= rows.size() || rows[i + 1].key.size() <= row.key.size() || isItemRow(row);
+            const Amount debit = row.figures.closingDebit, credit = row.figures.closingCredit;
+            const bool balance = !debit.isZero() || !credit.isZero();
             QString summary;
             if (!leaf || !balance || !detail(row, &summary)) continue;
             Draft d;
             d.line.summary = QStringLiteral("%1月份").arg(in_.month) + summary;
-            codeAndItem(row.code, &d.line.code, &d.line.item);
+            d.line.code = row.code;
+            if (isItemRow(row)) d.line.item = row.item;
             if (row.direction.trimmed() == QStringLiteral("借")) {
-                d.line.credit = row.debit;
-                total_ -= Amount::of(row.debit);
+                d.line.credit = debit.toDouble();
+                total_ -= debit;
             } else {
-                d.line.debit = row.credit;
-                total_ += Amount::of(row.credit);
+                d.line.debit = credit.toDouble();
+                total_ += credit;
             }
             drafts_.push_back(d);
             details_ = true;
@@ -133,20 +135,8 @@ private:
         total_ = Amount();
     }
 
-    // The blank between account and item code of an item row, else -1.
-    int itemBlank(const QString& code) const { return in_.items ? int(code.indexOf(QLatin1Char(' '), 1)) : -1; }
-    bool isItemRow(const QString& code) const { return itemBlank(code) > 0; }
-
-    void codeAndItem(const QString& code, QString* account, QString* item) const {
-        const int blank = itemBlank(code);
-        if (blank > 0) {
-            *account = code.mid(1, blank - 1).trimmed();
-            const QString rest = code.mid(blank + 1).trimmed();
-            *item = rest == QStringLiteral("xxxx") ? QString() : rest;
-        } else {
-            *account = QString(code).remove(QLatin1Char(' '));
-        }
-    }
+    // An item row, or the unclassified row of an account with items (its lines carry no item).
+    bool isItemRow(const BalanceRow& row) const { return in_.items && row.kind != balances::RowKind::Account; }
 
     const LineListInput& in_;
     std::vector<Draft>& drafts_;
@@ -216,8 +206,8 @@ LineList buildLineList(const LineListInput& in) {
         [&](const BalanceRow& r) {
             Draft d;
             d.result = r.category.trimmed() == kProfitLoss ? Result::Profit : Result::Surplus;
-            d.line.summary = r.name;
-            d.line.code = d.result == Result::Profit ? in.result.profit : in.result.surplus;
+            d.line.summary = r.name.trimmed();
+            d.line.code = d.result == Result::Profit ? in.report->result.profitCode : in.report->result.surplusCode;
             return d;
         },
         [](const BalanceRow& r, QString* summary) {
@@ -228,7 +218,8 @@ LineList buildLineList(const LineListInput& in) {
 
     // The result account the system cannot close without.
     const Result required = *system == AccountingSystem::Government ? Result::Surplus : Result::Profit;
-    if ((required == Result::Surplus ? in.result.surplus : in.result.profit).isEmpty()) {
+    const balances::ResultAccount& result = in.report->result;
+    if ((required == Result::Surplus ? result.surplusCode : result.profitCode).isEmpty()) {
         out.refusal = missingMessage(required, *system);
         return out;
     }
@@ -242,15 +233,15 @@ LineList buildLineList(const LineListInput& in) {
             [&](const BalanceRow& r) {
                 Draft d;
                 d.result = Result::Restricted;
-                d.line.summary = r.name + QStringLiteral("（限定性）");
-                d.line.code = in.result.restricted;
+                d.line.summary = r.name.trimmed() + QStringLiteral("（限定性）");
+                d.line.code = result.restrictedCode;
                 return d;
             },
             [](const BalanceRow& r, QString* summary) {
                 *summary = QStringLiteral("损益结转（限定性）");
                 return r.category.trimmed() == kRestricted;
             });
-        if (in.result.restricted.isEmpty()) {
+        if (result.restrictedCode.isEmpty()) {
             // Without the account, restricted lines would close into a header without a code.
             if (out.restrictedLines) {
                 out.refusal = missingMessage(Result::Restricted, *system);
@@ -273,22 +264,6 @@ LineList buildLineList(const LineListInput& in) {
     lines.reserve(drafts.size());
     for (const Draft& d : drafts) lines.push_back(d.line);
     out.lines = writeOrder(lines);
-    return out;
-}
-
-std::vector<BalanceRow> balanceRows() {
-    const sheet::Block& rows = balances::state().g_balanceRows;
-    std::vector<BalanceRow> out;
-    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
-        BalanceRow b;
-        b.code = app::cellText(rows(r, 1));
-        b.name = app::cellText(rows(r, 2)).trimmed();
-        readers::cellNumber(rows(r, 9), &b.debit);
-        readers::cellNumber(rows(r, 10), &b.credit);
-        b.category = app::cellText(rows(r, 12));
-        b.direction = app::cellText(rows(r, 14));
-        out.push_back(b);
-    }
     return out;
 }
 
@@ -315,23 +290,12 @@ void say(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModa
 // again afterwards, however the run ends.
 class AuxDetail {
 public:
-    explicit AuxDetail(bool items) { app::state().flags.g_showAuxDetail = items ? 1 : 0; }
-    ~AuxDetail() { app::state().flags.g_showAuxDetail = 1; }
+    AuxDetail(app::RunFlags& flags, bool items) : flags_(flags) { flags_.g_showAuxDetail = items ? 1 : 0; }
+    ~AuxDetail() { flags_.g_showAuxDetail = 1; }
     AuxDetail(const AuxDetail&) = delete;
     AuxDetail& operator=(const AuxDetail&) = delete;
-};
-
-// The balance results are emptied at the end of every run.
-class ReleaseBalances {
-public:
-    ReleaseBalances() = default;
-    ~ReleaseBalances() {
-        balances::clearLookupTablesAfterTable();
-        balances::state().g_dicOpeningDebitCopy.RemoveAll();
-        balances::clearBalanceRows();
-    }
-    ReleaseBalances(const ReleaseBalances&) = delete;
-    ReleaseBalances& operator=(const ReleaseBalances&) = delete;
+private:
+    app::RunFlags& flags_;
 };
 
 } // namespace
@@ -380,9 +344,9 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
     }
     if (!securitySuiteAllows(periodEndHooks().draw)) return out;
 
-    const AuxDetail aux(rq.items);
+    app::AppState& as = app::state();
+    const AuxDetail aux(as.flags, rq.items);
     {
-        const ReleaseBalances release;
         ui::runCommand([&] {
             sheet::Workbook* wb = app::attachedWorkbook();
             if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能结转损益。"));
@@ -390,25 +354,21 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
             jumpToMonth(rq.yearText, rq.monthText);
             status(QStringLiteral("  开始进行损益结转计算..."));
 
-            auto& period = app::state().period;
-            period.g_reportYear = year;
-            period.g_reportEndMonth = month;
+            // the report period follows the closing's month, as the period-end window sets it
+            as.period.g_reportYear = year;
+            as.period.g_reportEndMonth = month;
             line(1200);
-            balances::BalanceState& bs = balances::state();
-            bs.g_profitAccountCode.clear();
-            bs.g_surplusAccountCode.clear();
-            // rows another run left behind would read as rows of this one
-            balances::clearBalanceRows();
-            // the engine has shown its message and pointed at the cell; partial rows are not closed
-            if (!balances::ComputeAccountBalances()) return;
+            sheet::Workbook& book = balances::attachWithCodeStructure(as, true);
+            // the engine's message shown, the cell pointed at: partial rows are not closed
+            const balances::BalanceReport report = balances::computeAccountBalances(book, balances::balanceRequest(as));
+            if (!balances::showRunMessages(book, report)) return;
             line(2650);
 
             LineListInput input;
-            input.rows = balanceRows();
+            input.report = &report;
             // the passes follow C53 as attached, the result accounts the engine found by C54;
             // the initialisation and the import write both, and the copies carry both over
-            input.systemCode = app::state().params.g_accountingSystem;
-            input.result = {bs.g_profitAccountCode, bs.g_surplusAccountCode, bs.g_restrictedNetAssetCode};
+            input.systemCode = as.params.g_accountingSystem;
             input.month = month;
             input.items = rq.items;
             LineList list = buildLineList(input);
@@ -418,7 +378,7 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
 
             sheet::Worksheet* ws = wb->findSheet(layout::kVoucherSheet);
             if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能结转损益。"));
-            const VoucherRows rows = VoucherRows::read(*ws, app::state().link.g_lastVoucherRow);
+            const VoucherRows rows = VoucherRows::read(*ws, as.link.g_lastVoucherRow);
             const int anchor = rows.anchor(year, month, false);
             if (!anchor)
                 throw ui::CommandStop(QStringLiteral("提示：凭证表中没有 %1 年 %2 月及以前月份的凭证，结转凭证没有可写入的位置，没有生成凭证。")
@@ -437,7 +397,7 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
             out = {true, v.number, anchor + 1};
             line(6480);
             say(completionMessage(rq.yearText, rq.monthText, v.number));
-            if (list.restrictedLines && bs.g_profitAccountHasChildren == -1)
+            if (list.restrictedLines && report.result.restrictedHasChildren)
                 say(QStringLiteral("  提示：   用户在 限定性净资产 一级科目下增设了下级明细科目，但本软件与限定性收支有关的损益结转到了 "
                                    "限定性净资产 一级科目，需要用户根据需要手动修改到 限定性净资产 的 明细科目。"));
         });

@@ -1,11 +1,12 @@
 #pragma once
 // The period-end profit-and-loss closing: the closing balances of the profit-and-loss
 // accounts at the end of a month, moved into the result account of the accounting system by
-// one voucher after the month's last voucher. The line list is a pure function of the balance
-// rows; the command around it computes the balances, places and numbers the voucher and
+// one voucher after the month's last voucher. The line list is a pure function of a balance
+// report; the command around it computes the balances, places and numbers the voucher and
 // inserts it whole.
 
 #include "common/accountingsystem.h"
+#include "workbook/balances/report.h"
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>
@@ -16,27 +17,11 @@
 
 namespace vouchers::closing {
 
-// A balance row as the closing reads it (columns 1, 2, 9, 10, 12 and 14).
-struct BalanceRow {
-    QString code;         // " 5001", an item row " 560202 3002" or " 560202 xxxx"
-    QString name;
-    double debit = 0;     // closing balance, debit side (empty reads 0)
-    double credit = 0;    // closing balance, credit side
-    QString category;     // 科目类别
-    QString direction;    // 余额方向
-};
-
-// The result accounts the balance engine found in 科目设置表 (empty: none).
-struct ResultAccounts {
-    QString profit;       // 本年利润, 本年收益 or 非限定性净资产
-    QString surplus;      // 本期盈余
-    QString restricted;   // 限定性净资产
-};
-
 struct LineListInput {
-    std::vector<BalanceRow> rows;
+    // The balance computation of the month: its rows (with item rows when `items`) and the
+    // result accounts it found in 科目设置表 (an empty code: none).
+    const balances::BalanceReport* report = nullptr;
     int systemCode = 0;   // 账套基础信息表 C53 as read (0, 10, 20, 30; another is refused)
-    ResultAccounts result;
     int month = 1;
     bool items = false;   // the balance rows carry item rows
 };
@@ -53,9 +38,6 @@ struct LineList {
 // header before them. Or a refusal: an unknown accounting-system code, a missing result
 // account, nothing to close.
 LineList buildLineList(const LineListInput& input);
-
-// The balance rows of the balance state (g_balanceRows) up to the first empty one.
-std::vector<BalanceRow> balanceRows();
 
 // Messages of the run.
 QString nothingToCloseMessage();

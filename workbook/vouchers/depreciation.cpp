@@ -146,12 +146,11 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     return out;
 }
 
-Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, app::SpreadsheetLink& link) {
     const Sums sums = sumDepreciation(wb);
     const int year = vb::Year(sums.date), month = vb::Month(sums.date);
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能计提折旧。"));
-    app::SpreadsheetLink& link = app::state().link;
     link.g_voucherUsedRows = ws->UsedRange().RowsCount();
     const int last = VoucherRows::firstGapRow(*ws);
     if (last < L::kFirstDataRow) throw ui::CommandStop(QStringLiteral("提示：   凭证表无数据时，不执行计提折旧操作"));

@@ -136,19 +136,19 @@ struct Run {
     std::vector<PrintVoucher> vouchers;
 };
 
-Run prepare(Workbook& wb, int first, int last, bool oneClick) {
-    app::AppState& as = app::state();
+// `link`: AppState's, whose voucher rows bound the selection and which takes the widened one.
+Run prepare(Workbook& wb, int first, int last, bool oneClick, app::SpreadsheetLink& link) {
     Run run;
     run.style = paperStyle(S::setting(wb, S::PaperStyle), oneClick);
-    if (last > as.link.g_lastVoucherRow) last = as.link.g_lastVoucherRow;
+    if (last > link.g_lastVoucherRow) last = link.g_lastVoucherRow;
     if (last < first) throw ui::CommandStop(emptySelectionMessage());
     VoucherRows rows;
     VoucherRuns runs;
-    run.span = widenSelection(voucherSheet(wb), first, last, as.link.g_voucherUsedRows, &rows, &runs);
+    run.span = widenSelection(voucherSheet(wb), first, last, link.g_voucherUsedRows, &rows, &runs);
     const QString fault = checkPrintRows(rows, run.span.first, run.span.last);
     if (!fault.isEmpty()) throw ui::CommandStop(fault);
-    as.link.g_selFirstRow = run.span.first;
-    as.link.g_selLastRow = run.span.last;
+    link.g_selFirstRow = run.span.first;
+    link.g_selLastRow = run.span.last;
     if (!wb.findSheet(run.style.templateName)) throw ui::CommandStop(missingTemplateMessage(run.style.templateName));
     run.vouchers = vouchersOf(rows, runs, run.span);
     return run;
@@ -190,7 +190,7 @@ bool runPrintPreview() {
             (first < L::kFirstDataRow && last < L::kFirstDataRow))
             throw ui::CommandStop(emptySelectionMessage());
         first = std::max(first, L::kFirstDataRow);
-        const Run run = prepare(wb, first, last, false);
+        const Run run = prepare(wb, first, last, false, as.link);
 
         Worksheet& out = makePrintSheet(wb, run.style);
         if (run.span.size() > kMaxPrintRows && ui::MsgBox(adviceMessage(), ui::vbOKCancel, runTitle()) == ui::vbCancel) return;
@@ -232,7 +232,7 @@ bool runPrintNow() {
         // a selection from the title rows is refused, not moved down
         if (first < L::kFirstDataRow || app::isBlank(vs.Cells(first, L::vcDate).Value()))
             throw ui::CommandStop(emptySelectionMessage());
-        const Run run = prepare(wb, first, last, true);
+        const Run run = prepare(wb, first, last, true, as.link);
         if (run.span.size() > kMaxPrintRows) {
             ui::MsgBox(refusalMessage(), ui::vbOKOnly | ui::vbSystemModal, runTitle());
             throw ui::CommandStop();

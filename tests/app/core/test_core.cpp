@@ -241,6 +241,61 @@ TEST_F(Core, CopyTemplateSheet) {
     EXPECT_EQ(layout::CopyTemplateSheet(*wb, QStringLiteral("利润表模板01"), QStringLiteral("利润表")), nullptr);
 }
 
+// A staged report: while it is written the old output and the copy stand side by side; without
+// a commit the copy goes and sheets, active sheet and template are as before; a commit puts the
+// copy where CopyTemplateSheet would, under the output name.
+TEST_F(Core, StagedOutputReplacesTheOldOutputOnlyOnCommit) {
+    const QString tmplName = QStringLiteral("科目余额表模板"), outName = QStringLiteral("科目余额表");
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        resetSpreadsheet();
+        sheet::Workbook* wb = newAccountSet({tmplName, outName});
+        sheet::Worksheet* tmpl = sheetOf(wb, tmplName);
+        tmpl->Cells(1, 1).setValue(sheet::CellValue::text(QStringLiteral("新")));
+        tmpl->setVisible(sheet::xlSheetHidden);
+        sheet::Worksheet* old = sheetOf(wb, outName);
+        old->Cells(9, 9).setValue(1.0);
+        old->Activate();   // the last sheet, after the hidden template: the settings sheet is active once it goes
+        QStringList namesBefore;
+        for (int i = 1; i <= wb->SheetCount(); ++i) namesBefore << wb->Sheets(i)->Name();
+        sheet::Worksheet* out = nullptr;
+        {
+            layout::StagedOutput staged(*wb, tmplName, outName);
+            out = staged.sheet();
+            ASSERT_NE(out, nullptr);
+            EXPECT_NE(out->Name(), outName);
+            EXPECT_EQ(wb->findSheet(outName), old);
+            out->Cells(2, 2).setValue(5.0);
+            if (commit) {
+                ASSERT_TRUE(staged.commit());
+                EXPECT_FALSE(staged.commit());   // once
+            }
+        }
+        EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
+        if (!commit) {
+            QStringList names;
+            for (int i = 1; i <= wb->SheetCount(); ++i) names << wb->Sheets(i)->Name();
+            EXPECT_EQ(names, namesBefore);
+            EXPECT_EQ(wb->ActiveSheet(), old);
+            EXPECT_EQ(old->Cells(9, 9).Value().asNumber(), 1.0);
+            continue;
+        }
+        EXPECT_EQ(wb->findSheet(outName), out);
+        EXPECT_EQ(wb->ActiveSheet(), out);
+        EXPECT_EQ(out->Index(), sheetOf(wb, layout::kSettingsSheet)->Index() + 1);
+        EXPECT_EQ(out->Cells(1, 1).Value().asText(), QStringLiteral("新"));
+        EXPECT_EQ(out->Cells(2, 2).Value().asNumber(), 5.0);
+        EXPECT_TRUE(out->Cells(9, 9).Value().isEmpty());
+    }
+    // no template: nothing to write into, nothing changes
+    sheet::Workbook* wb = newAccountSet({});
+    const int count = wb->SheetCount();
+    layout::StagedOutput none(*wb, QStringLiteral("利润表模板01"), QStringLiteral("利润表"));
+    EXPECT_EQ(none.sheet(), nullptr);
+    EXPECT_FALSE(none.commit());
+    EXPECT_EQ(wb->SheetCount(), count);
+}
+
 // The start window lists workbooks that hold 凭证表 (judged by their sheet names alone) and
 // database files; an exported print ledger, a damaged or old binary file and an unfinished save
 // are no account sets.

@@ -235,6 +235,48 @@ TEST_F(ModelTest, VisibilityStates) {
     EXPECT_EQ(wb->ActiveSheet(), c);
 }
 
+// Which sheet is active once a sheet goes, said before it goes (a staged report needs it to
+// place its copy) and then done by the deletion itself: the active sheet stays active; a
+// deleted active sheet hands over to the visible sheet at its place or before it, else to the
+// first visible one; the last visible sheet cannot go.
+TEST_F(ModelTest, TheActiveSheetAfterADeletionIsKnownBeforehand) {
+    struct Case {
+        const char* name;
+        const char* hidden;     // letters of the hidden sheets of a b c d
+        char active, deleted;
+        char after;             // '-' when the sheet cannot go
+    };
+    const Case cases[] = {
+        {"another sheet goes", "", 'b', 'c', 'b'},
+        {"the active one, a sheet takes its place", "", 'b', 'b', 'c'},
+        {"the last one active", "", 'd', 'd', 'c'},
+        {"a hidden one at its place: the one before it", "c", 'b', 'b', 'a'},
+        {"none at its place or before it: the first visible one", "ac", 'b', 'b', 'd'},
+        {"the last visible sheet stays", "acd", 'b', 'b', '-'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app2;
+        Workbook* book = app2.Add();
+        book->Sheets(1)->setName(QStringLiteral("a"));
+        for (const char* n : {"b", "c", "d"}) book->addSheet(QString::fromLatin1(n));
+        auto sheet = [&](char n) { return book->findSheet(QString(QChar(n))); };
+        sheet(c.active)->Activate();
+        for (const char* h = c.hidden; *h; ++h) sheet(*h)->setVisible(xlSheetHidden);
+        Worksheet* gone = sheet(c.deleted);
+        if (c.after == '-') {
+            EXPECT_FALSE(book->canDeleteSheet(gone));
+            EXPECT_THROW(gone->Delete(), SheetError);
+            continue;
+        }
+        EXPECT_TRUE(book->canDeleteSheet(gone));
+        Worksheet* predicted = book->activeSheetAfterDeleting(gone);
+        EXPECT_EQ(predicted, sheet(c.after));
+        gone->Delete();
+        EXPECT_EQ(book->ActiveSheet(), predicted);
+    }
+}
+
 TEST_F(ModelTest, ProtectionRefusesLockedCells) {
     ws->RangeA1("B2:B5").setLocked(false);
     ws->Protect(QStringLiteral("plivorad"), {{QStringLiteral("AllowFormattingColumns"), true}});

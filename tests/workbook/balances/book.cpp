@@ -6,8 +6,9 @@
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
+#include "database/store/settings.h"
 #include "templates/balance_templates.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 
 namespace zt::test {
@@ -37,7 +38,6 @@ void resetAll() {
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
     app::resetState();
-    balances::resetState();
     balances::hooks() = balances::Hooks();
 }
 
@@ -76,6 +76,10 @@ Book::Book(const QString& structure, int system, bool templates) {
     v->Activate();
     app::attachWorkbook(wb);
     app::LoadCodeStructure(*wb);
+    const store::CodeStructureTables tables = store::buildCodeStructureTables(structure);
+    request.levelDigits = tables.levelDigits;
+    request.levelNumber = tables.levelNumber;
+    request.items = true;
     period(2024, 3);
     app::state().flags.g_showAuxDetail = 1;
 }
@@ -145,6 +149,8 @@ Book& Book::itemOpening(const QString& account, const QString& item, double dr, 
 }
 
 void Book::period(int year, int month) {
+    request.year = year;
+    request.month = month;
     app::state().period.g_reportYear = year;
     app::state().period.g_reportStartMonth = month;
     app::state().period.g_reportEndMonth = month;

@@ -3,6 +3,8 @@
 
 #include "platform/sheet/formula/cellvalue.h"
 #include "platform/ui/core/dialogs.h"
+#include "support/balancereport.h"
+#include "workbook/balances/report.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -36,9 +38,12 @@ struct Account {
 class Book {
 public:
     // A workbook with the data sheets and the four balance-table templates; attached, with
-    // the code structure loaded and the report period set.
+    // the code structure loaded and the report period set (March 2024, item rows on).
     explicit Book(const QString& structure = QStringLiteral("422222"), int system = 0, bool templates = true);
     sheet::Workbook* wb = nullptr;
+    // What the engines are asked in the tests that call them: the period and the code
+    // structure of the book, item rows on.
+    balances::BalanceRequest request;
     sheet::Worksheet& sheet(const QString& name);
 
     Book& account(const Account& a);
@@ -52,6 +57,7 @@ public:
     int lastVoucherRow() const { return voucherRow_ - 1; }
     Book& item(const QString& code, int level, const QString& name, bool both = false);
     Book& itemOpening(const QString& account, const QString& item, double dr, double cr);
+    // Sets the period of the request and of the report tab.
     void period(int year, int month);
     // The profit account of the small-enterprise system, so that no message interrupts.
     Book& profitAccount();
@@ -60,7 +66,7 @@ private:
     int accountRow_ = 3, voucherRow_ = 3, itemRow_ = 3, itemOpeningRow_ = 3;
 };
 
-// Closes every workbook, empties AppState and the balance state.
+// Closes every workbook, empties AppState and the balance hooks.
 void resetAll();
 sheet::CellValue num(double v);
 sheet::CellValue txt(const QString& s);

@@ -2,29 +2,25 @@
 
 #include "book.h"
 
-#include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
 
 #include <gtest/gtest.h>
 
 using namespace zt::test;
-using balances::state;
+using balances::BalanceReport;
+using rep::report;
 
 namespace {
 
-QString cell(int r, int c) { return blockText(state().g_balanceRows, r, c, QStringLiteral("<empty>")); }
+BalanceReport run(const Book& b) { return balances::computeAccountBalances(*b.wb, b.request); }
 
-QStringList keys() {
+QStringList keys(const BalanceReport& r) {
     QStringList out;
-    for (int r = 1; r < state().g_balanceRowCount; ++r) out << cell(r, 1);
+    for (const balances::BalanceRow& row : r.rows) out << row.key;
     return out;
 }
-
-int rowOf(const QString& key) { return int(keys().indexOf(key)) + 1; }
 
 class AuxTest : public BalanceTest {};
 
@@ -40,80 +36,84 @@ Book auxBook() {
     return b;
 }
 
+BalanceReport withProfit(BalanceReport r) {
+    r.result.profitCode = QStringLiteral("3103");
+    r.result.unrestrictedLines = {30, 0, 0, 0};
+    return r;
+}
+
+const QString kDr = QStringLiteral("借"), kCr = QStringLiteral("贷");
+
 } // namespace
 
+// Items of the class without sub-items (and those marked 是) follow their account with its
+// category, report lines and direction, then the unclassified row; item rows stay out of the
+// totals, and a line naming no such item counts on the account only.
 TEST_F(AuxTest, ItemsOfTheClassWithoutSubItemsAndTheUnclassifiedRow) {
     Book b = auxBook();
     b.voucher(2024, 3, 1, "1122", 100, 0);                      // no item: unclassified
     b.voucher(2024, 3, 1, "1122", 40, 0, QStringLiteral("10101"));
     b.voucher(2024, 3, 1, "1122", 7, 0, QStringLiteral("999"));  // no such item: the account only
-    b.voucher(2024, 3, 1, "2202", 0, 147);
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    EXPECT_EQ(keys(), QStringList({" 1122", " 1122 10101", " 1122 10102", " 1122 xxxx", " 2202"}));
-    EXPECT_EQ(cell(rowOf(" 1122"), 5), QStringLiteral("147"));
-    EXPECT_EQ(cell(rowOf(" 1122 10101"), 3), QStringLiteral("300"));
-    EXPECT_EQ(cell(rowOf(" 1122 10101"), 5), QStringLiteral("40"));
-    EXPECT_EQ(cell(rowOf(" 1122 10101"), 9), QStringLiteral("340"));
-    EXPECT_EQ(cell(rowOf(" 1122 xxxx"), 2), QStringLiteral("\u3000辅助核算未分类"));
-    EXPECT_EQ(cell(rowOf(" 1122 xxxx"), 5), QStringLiteral("100"));
-    // the account's category, report lines and direction on its item rows
-    EXPECT_EQ(cell(rowOf(" 1122 10102"), 13), QStringLiteral("3"));
-    EXPECT_EQ(cell(rowOf(" 1122 10102"), 14), QStringLiteral("借"));
-    // item rows never count in the totals
-    EXPECT_EQ(cell(state().g_balanceRowCount + 1, 3), QStringLiteral("500"));
-    EXPECT_EQ(cell(state().g_balanceRowCount + 1, 5), QStringLiteral("147"));
+    b.voucher(2024, 3, 1, "1122", 9, 0, QStringLiteral("301"));  // customer and supplier
+    b.voucher(2024, 3, 1, "2202", 0, 156);
+    EXPECT_EQ(run(b), withProfit(report({{QStringLiteral(" 1122"), QStringLiteral("应收账款"), 1, kDr, {500, 0, 156, 0, 156, 0, 656, 0}, 3},
+                                         {QStringLiteral(" 1122 10101"), QStringLiteral("甲公司"), 1, kDr, {300, 0, 40, 0, 40, 0, 340, 0}, 3},
+                                         {QStringLiteral(" 1122 10102"), QStringLiteral("乙公司"), 1, kDr, {200, 0, 0, 0, 0, 0, 200, 0}, 3},
+                                         {QStringLiteral(" 1122 301"), QStringLiteral("丁公司"), 1, kDr, {0, 0, 9, 0, 9, 0, 9, 0}, 3},
+                                         {QStringLiteral(" 1122 xxxx"), QStringLiteral("辅助核算未分类"), 1, kDr, {0, 0, 100, 0, 100, 0, 100, 0}, 3},
+                                         {QStringLiteral(" 2202"), QStringLiteral("应付账款"), 1, kCr, {0, 500, 0, 156, 0, 156, 0, 656}}},
+                                        {500, 500, 156, 156, 156, 156, 656, 656})));
 }
 
-TEST_F(AuxTest, BothCustomerAndSupplierItemsAreListedUnderEveryAuxiliaryAccount) {
+TEST_F(AuxTest, WithoutItemRowsNoItemIsRead) {
     Book b = auxBook();
-    b.voucher(2024, 3, 1, "1122", 9, 0, QStringLiteral("301"));
-    b.voucher(2024, 3, 1, "2202", 0, 9);
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    EXPECT_EQ(cell(rowOf(" 1122 301"), 5), QStringLiteral("9"));
-    EXPECT_EQ(cell(rowOf(" 1122 301"), 2), QStringLiteral("\u3000丁公司"));
-}
-
-TEST_F(AuxTest, SwitchOffGivesNoAuxiliaryRows) {
-    Book b = auxBook();
-    b.item("10101", 2, QStringLiteral("重复"));   // no duplicate check without the switch
+    b.item("10101", 2, QStringLiteral("重复"));   // no duplicate check without item rows
     b.voucher(2024, 3, 1, "1122", 100, 0);
-    app::state().flags.g_showAuxDetail = 0;
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    EXPECT_EQ(keys(), QStringList({" 1122", " 2202"}));
+    b.request.items = false;
+    EXPECT_EQ(run(b), withProfit(report({{QStringLiteral(" 1122"), QStringLiteral("应收账款"), 1, kDr, {500, 0, 100, 0, 100, 0, 600, 0}, 3},
+                                         {QStringLiteral(" 2202"), QStringLiteral("应付账款"), 1, kCr, {0, 500, 0, 0, 0, 0, 0, 500}}},
+                                        {500, 500, 100, 0, 100, 0, 600, 500})));
 }
 
-// A repeated item stops the engine and points at it; the flag is cleared by the next run.
-TEST_F(AuxTest, DuplicateItemStopsAndTheFlagIsResetByTheNextRun) {
+// A repeated item stops the run with its row; the command shows it and points at it, and the
+// next run after the repair has its rows.
+TEST_F(AuxTest, DuplicateItemStopsAndThePointingIsTheCommands) {
     Book b = auxBook();
     b.item("10102", 2, QStringLiteral("乙公司重复"));   // sheet row 8
     b.sheet(QStringLiteral("项目核算表")).setVisible(sheet::xlSheetHidden);
-    EXPECT_FALSE(balances::ComputeAccountBalances());
-    EXPECT_EQ(state().g_balanceEngineFailed, -1);
-    ASSERT_FALSE(answers.shown().empty());
-    EXPECT_EQ(answers.shown().back().title, QStringLiteral("录入的数据 的错误提示："));
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("代码 第 8 行，与之前行的代码有重复")));
+    const BalanceReport r = run(b);
+    ASSERT_TRUE(r.failure);
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_TRUE(r.failure->message.contains(QStringLiteral("代码 第 8 行，与之前行的代码有重复")));
+    EXPECT_EQ(r.failure->title, QStringLiteral("录入的数据 的错误提示："));
+    EXPECT_EQ(r.failure->itemRow, 8);
+    EXPECT_FALSE(r.failure->endsCommand);
+    EXPECT_FALSE(r.failure->systemModal);
     sheet::Worksheet& items = b.sheet(QStringLiteral("项目核算表"));
+    EXPECT_EQ(items.Visible(), sheet::xlSheetHidden);   // the engine changes nothing
+
+    EXPECT_FALSE(balances::showRunMessages(*b.wb, r));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown().back().title, QStringLiteral("录入的数据 的错误提示："));
+    EXPECT_EQ(answers.shown().back().flags & ui::vbSystemModal, 0);
     EXPECT_EQ(items.Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(b.wb->ActiveSheet(), &items);
     EXPECT_EQ(items.ActiveCell().Row(), 8);
-    EXPECT_TRUE(state().g_balanceRows(1, 1).isEmpty());
 
     items.Cells(8, 1).setValue(num(10103));
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    EXPECT_EQ(state().g_balanceEngineFailed, 0);
+    EXPECT_FALSE(run(b).failure);
 }
 
-TEST_F(AuxTest, SecondOpeningRowOfAnItemEndsTheAccountsAuxiliaryRowsSilently) {
+TEST_F(AuxTest, SecondOpeningRowOfAnItemEndsTheAccountsItemRowsSilently) {
     Book b = auxBook();
     b.itemOpening("1122", "10101", 1, 0);
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    EXPECT_TRUE(answers.messages().isEmpty());
-    EXPECT_EQ(keys(), QStringList({" 1122", " 1122 10101", " 2202"}));
+    const BalanceReport r = run(b);
+    EXPECT_TRUE(r.notices.isEmpty());
+    EXPECT_EQ(keys(r), QStringList({" 1122", " 1122 10101", " 2202"}));
 }
 
 TEST_F(AuxTest, OpeningRowsMatchOnlyCodesHeldTheSameWay) {
     Book b = auxBook();
     b.sheet(QStringLiteral("项目核算科目期初余额表")).Cells(3, 6).setValue(txt(QStringLiteral("10101")));
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    EXPECT_EQ(keys().indexOf(QStringLiteral(" 1122 10101")), -1);   // no opening, no lines: dropped
+    EXPECT_EQ(keys(run(b)).indexOf(QStringLiteral(" 1122 10101")), -1);   // no opening, no lines: dropped
 }

@@ -11,35 +11,60 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zt::test;
-using balances::state;
+using common::Amount;
 
 namespace {
 
-QString mcell(int r, int c) { return blockText(state().g_monthlyBalanceRows, r, c, QStringLiteral("-")); }
-
-QString qcell(int r, int c) { return blockText(state().g_quantityBalanceRows, r, c, QStringLiteral("-")); }
-
-int qrow(const QString& key) {
-    for (int r = 1; r < state().g_balanceRowCount; ++r)
-        if (qcell(r, 1) == key) return r;
-    return 0;
-}
-
-// Columns of one row of the quantity table, as text.
-QString qcols(const QString& key, std::initializer_list<int> cols) {
-    const int r = qrow(key);
-    if (!r) return QStringLiteral("no row");
-    QStringList out;
-    for (int c : cols) out << qcell(r, c);
-    return out.join(QLatin1Char('/'));
-}
-
 class MonthlyQuantityTest : public BalanceTest {};
+
+// A month-by-month row: the opening, then per month debit, credit, closing on the row's side.
+balances::MonthlyRow mrow(const QString& key, const QString& name, bool debitSide, double openDr, double openCr,
+                          std::initializer_list<std::array<double, 3>> months) {
+    balances::MonthlyRow r;
+    r.key = key;
+    r.name = name;
+    r.debitSide = debitSide;
+    r.openingDebit = Amount::of(openDr);
+    r.openingCredit = Amount::of(openCr);
+    std::size_t m = 0;
+    for (const auto& [dr, cr, closing] : months) {
+        balances::MonthFigures& f = r.months[m++];
+        f.debit = Amount::of(dr);
+        f.credit = Amount::of(cr);
+        (debitSide ? f.closingDebit : f.closingCredit) = Amount::of(closing);
+    }
+    return r;
+}
+
+// A group of the quantity table.
+balances::QuantityFigures qf(double quantity, double amount, std::optional<double> price = std::nullopt) {
+    balances::QuantityFigures f;
+    f.quantity = balances::Quantity::fromUnits(std::llround(quantity * 10000));
+    f.amount = Amount::of(amount);
+    if (price) f.price = balances::UnitPrice::fromUnits(std::llround(*price * 100));
+    return f;
+}
+
+balances::QuantityRow qrow(const QString& key, const QString& name, const QString& unit, bool debitSide) {
+    balances::QuantityRow r;
+    r.key = key;
+    r.name = name;
+    r.unit.text = unit;
+    r.debitSide = debitSide;
+    return r;
+}
+
+std::array<Amount, 8> amounts(const std::array<double, 8>& a) {
+    std::array<Amount, 8> out;
+    for (std::size_t i = 0; i < 8; ++i) out[i] = Amount::of(a[i]);
+    return out;
+}
 
 } // namespace
 
@@ -54,27 +79,21 @@ TEST_F(MonthlyQuantityTest, MonthlyOpeningsMonthsAndClosings) {
     b.voucher(2023, 6, 1, "22210101", 0, 20).voucher(2023, 6, 1, "2202", 0, 50);
     b.voucher(2024, 1, 1, "22210101", 10, 0).voucher(2024, 3, 1, "2202", 0, 4);
     b.voucher(2024, 4, 1, "22210101", 99, 0);   // after the period
-    ASSERT_TRUE(balances::ComputeMonthlyBalances());
-    EXPECT_EQ(state().g_balanceRowCount, 6);
-    EXPECT_EQ(mcell(1, 2), QStringLiteral("应交税费"));
-    EXPECT_EQ(mcell(2, 2), QStringLiteral("\u3000增值税"));
-    EXPECT_EQ(mcell(3, 2), QStringLiteral("\u3000\u3000进项税额"));
-    // 借: opening 100 + 50 - 20; month 1 closing 140, month 2 and 3 carry on; month 4 empty
-    const QString expected22 = "130/0/10/0/140/-/0/0/140/-/0/0/140/-/-/-";
-    QStringList got;
-    for (int c = 3; c <= 18; ++c) got << mcell(1, c);
-    EXPECT_EQ(got.join('/'), expected22);
-    // 贷: opening 100 + 50 - 20 = 130 on the credit side, closing in the credit column
-    EXPECT_EQ(mcell(4, 4), QStringLiteral("130"));
-    EXPECT_EQ(mcell(4, 16), QStringLiteral("134"));
-    EXPECT_EQ(mcell(4, 15), QStringLiteral("-"));
-    EXPECT_EQ(mcell(5, 3), QStringLiteral("0"));
-    // total row: level-1 rows only, 50 values also beyond the period
-    EXPECT_EQ(mcell(6, 1), QStringLiteral("-"));
-    EXPECT_EQ(mcell(7, 2), balances::totalLabel());
-    EXPECT_EQ(mcell(7, 3), QStringLiteral("130"));
-    EXPECT_EQ(mcell(7, 52), QStringLiteral("0"));
-    EXPECT_EQ(state().g_dicAccountName.Count(), 0);
+    balances::MonthlyReport expected;
+    expected.months = 3;
+    // 借: opening 100 + 50 - 20; January's closing 140 carried on; 贷 the same on the credit side
+    const std::initializer_list<std::array<double, 3>> tax = {{10, 0, 140}, {0, 0, 140}, {0, 0, 140}};
+    expected.rows = {mrow(QStringLiteral(" 2221"), QStringLiteral("应交税费"), true, 130, 0, tax),
+                     mrow(QStringLiteral(" 222101"), QStringLiteral("增值税"), true, 130, 0, tax),
+                     mrow(QStringLiteral(" 22210101"), QStringLiteral("进项税额"), true, 130, 0, tax),
+                     mrow(QStringLiteral(" 2202"), QStringLiteral("应付账款"), false, 0, 130, {{0, 0, 130}, {0, 0, 130}, {0, 4, 134}}),
+                     mrow(QStringLiteral(" 1001"), QStringLiteral("库存现金"), true, 0, 0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}})};
+    // level-1 rows only, both closing sides
+    expected.total = mrow(QString(), QString(), true, 130, 130, {{10, 0, 140}, {0, 0, 140}, {0, 4, 140}});
+    for (auto [m, closing] : {std::pair{0, 130}, std::pair{1, 130}, std::pair{2, 134}})
+        expected.total.months[std::size_t(m)].closingCredit = Amount::of(closing);
+    expected.total.debitSide = false;
+    EXPECT_EQ(balances::computeMonthlyBalances(*b.wb, b.request), expected);
 }
 
 TEST_F(MonthlyQuantityTest, MonthlyCommandWritesTheSheetAndResetsOptions) {
@@ -93,7 +112,6 @@ TEST_F(MonthlyQuantityTest, MonthlyCommandWritesTheSheetAndResetsOptions) {
     EXPECT_NE(cellText(ws, 9, 5), balances::waitingText());
     EXPECT_EQ(app::state().flags.g_crossYearTotals, 0);
     EXPECT_EQ(app::state().flags.g_keepEmptyRows, 0);
-    EXPECT_TRUE(state().g_monthlyBalanceRows(1, 1).isEmpty());
 }
 
 TEST_F(MonthlyQuantityTest, MissingTemplatesOfferTheUpgrade) {
@@ -164,21 +182,23 @@ TEST_F(MonthlyQuantityTest, BadVoucherCellsStopTheCommandCleanly) {
 }
 
 TEST_F(MonthlyQuantityTest, QuantityCarryForwardWithAndWithoutCrossYear) {
-    struct Case { bool cross; QString year; };
-    for (const Case& c : {Case{false, "1/30/30"}, Case{true, "3/26.67/80"}}) {
+    for (bool cross : {false, true}) {
         resetAll();
-        ui::ScriptedAnswerer local;
         Book b;
         b.account({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 100, 0, QString(), 0,
                    QStringLiteral("件"), 5});
         b.voucher(2023, 8, 1, "1405", 50, 0, QString(), 2);
         b.voucher(2024, 3, 1, "1405", 30, 0, QString(), 1);
-        app::state().flags.g_crossYearTotals = c.cross ? -1 : 0;
-        ASSERT_TRUE(balances::ComputeQuantityBalances());
-        EXPECT_EQ(qcols(" 1405", {3, 4, 5, 6}), QStringLiteral("件/7/21.43/150"));
-        EXPECT_EQ(qcols(" 1405", {10, 11, 12}), QStringLiteral("1/30/30"));
-        EXPECT_EQ(qcols(" 1405", {16, 17, 18}), c.year);
-        EXPECT_EQ(qcols(" 1405", {22, 23, 24, 25, 26, 27}), QStringLiteral("8/22.5/180/-/-/-"));
+        b.request.crossYear = cross;
+        balances::QuantityReport expected;
+        balances::QuantityRow r = qrow(QStringLiteral(" 1405"), QStringLiteral("库存商品"), QStringLiteral("件"), true);
+        r.openingDebit = qf(7, 150, 21.43);
+        r.periodDebit = qf(1, 30, 30);
+        r.yearDebit = cross ? qf(3, 80, 26.67) : qf(1, 30, 30);
+        r.closingDebit = qf(8, 180, 22.5);
+        expected.rows = {r};
+        expected.totals = amounts({150, 0, 30, 0, cross ? 80.0 : 30.0, 0, 180, 0});
+        EXPECT_EQ(balances::computeQuantityBalances(*b.wb, b.request), expected) << cross;
     }
 }
 
@@ -188,36 +208,48 @@ TEST_F(MonthlyQuantityTest, QuantityPricesSidesAndTotals) {
                 {QStringLiteral("140301"), QStringLiteral("钢材"), QStringLiteral("借"), 1000, 0, QString(), 0, QStringLiteral("吨"), 10},
                 {QStringLiteral("140302"), QStringLiteral("铜材"), QStringLiteral("借"), 0, 100},
                 {QStringLiteral("2202"), QStringLiteral("应付账款"), QString(), 0, 100},
-                {QStringLiteral("1001"), QStringLiteral("库存现金")}});
+                {QStringLiteral("1001"), QStringLiteral("库存现金")}});   // nothing: no row
     b.voucher(2024, 3, 1, "140301", 10, 0, QString(), 3);
-    ASSERT_TRUE(balances::ComputeQuantityBalances());
-    EXPECT_EQ(qcols(" 140301", {2, 3, 4, 5, 6}), QStringLiteral("\u3000钢材/吨/10/100/1000"));
-    EXPECT_EQ(qcols(" 140301", {10, 11, 12}), QStringLiteral("3/3.33/10"));
-    EXPECT_EQ(qcols(" 140301", {22, 23, 24}), QStringLiteral("13/77.69/1010"));
-    EXPECT_EQ(qcols(" 140302", {22, 23, 24}), QStringLiteral("0/-/-100"));   // a 借 account with a credit opening
-    EXPECT_EQ(qcols(" 2202", {22, 25, 26, 27}), QStringLiteral("-/0/-/100"));  // empty direction: credit side
-    EXPECT_EQ(qrow(QStringLiteral(" 1001")), 0);                                // nothing: no row
-    const int total = state().g_balanceRowCount + 1;
-    EXPECT_EQ(qcell(total, 2), balances::totalLabel());
+    balances::QuantityRow materials = qrow(QStringLiteral(" 1403"), QStringLiteral("原材料"), QString(), true);
+    materials.periodDebit = materials.yearDebit = materials.closingDebit = qf(3, 10, 3.33);
+    balances::QuantityRow steel = qrow(QStringLiteral(" 140301"), QStringLiteral("钢材"), QStringLiteral("吨"), true);
+    steel.openingDebit = qf(10, 1000, 100);
+    steel.periodDebit = steel.yearDebit = qf(3, 10, 3.33);
+    steel.closingDebit = qf(13, 1010, 77.69);
+    // a 借 account with a credit opening closes negative on its own side, without a price
+    balances::QuantityRow copper = qrow(QStringLiteral(" 140302"), QStringLiteral("铜材"), QString(), true);
+    copper.openingCredit = qf(0, 100);
+    copper.closingDebit = qf(0, -100);
+    // an empty direction: the credit side
+    balances::QuantityRow payables = qrow(QStringLiteral(" 2202"), QStringLiteral("应付账款"), QString(), false);
+    payables.openingCredit = payables.closingCredit = qf(0, 100);
+    balances::QuantityReport expected;
+    expected.rows = {materials, steel, copper, payables};
     // level-1 rows only: the opening of 140301 is not its parent's
-    EXPECT_EQ(qcell(total, 6), QStringLiteral("0"));
-    EXPECT_EQ(qcell(total, 9), QStringLiteral("100"));
-    EXPECT_EQ(qcell(total, 24), QStringLiteral("10"));
-    EXPECT_EQ(qcell(total, 27), QStringLiteral("100"));
-    EXPECT_EQ(qcell(total, 4), QStringLiteral("-"));
+    expected.totals = amounts({0, 100, 10, 0, 10, 0, 10, 100});
+    EXPECT_EQ(balances::computeQuantityBalances(*b.wb, b.request), expected);
 }
 
-TEST_F(MonthlyQuantityTest, QuantityAuxiliaryRowsAndIndentation) {
+TEST_F(MonthlyQuantityTest, QuantityItemRows) {
     Book b;
     b.account({QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 0, 0, QStringLiteral("1")});
     b.item("101", 1, QStringLiteral("甲公司")).item("102", 1, QStringLiteral("乙公司"));
     b.voucher(2024, 3, 1, "1122", 10, 0, QStringLiteral("101"));
     b.voucher(2024, 3, 1, "1122", 4, 0, QStringLiteral(" "));
-    ASSERT_TRUE(balances::ComputeQuantityBalances());
-    EXPECT_EQ(qcols(" 1122", {2, 12}), QStringLiteral("应收账款/14"));
-    EXPECT_EQ(qcols(" 1122 101", {2, 12}), QStringLiteral("\u3000甲公司/10"));
-    EXPECT_EQ(qcols(" 1122 0", {2, 12}), QStringLiteral("\u3000未分类/4"));
-    EXPECT_EQ(qrow(QStringLiteral(" 1122 102")), 0);
+    auto moved = [](const QString& key, const QString& name, double amount) {
+        balances::QuantityRow r = qrow(key, name, QString(), true);
+        r.periodDebit = r.yearDebit = r.closingDebit = qf(0, amount);
+        return r;
+    };
+    balances::QuantityReport expected;
+    // 102 has nothing: no row
+    expected.rows = {moved(QStringLiteral(" 1122"), QStringLiteral("应收账款"), 14), moved(QStringLiteral(" 1122 101"), QStringLiteral("甲公司"), 10),
+                     moved(QStringLiteral(" 1122 0"), QStringLiteral("未分类"), 4)};
+    expected.totals = amounts({0, 0, 14, 0, 14, 0, 14, 0});
+    EXPECT_EQ(balances::computeQuantityBalances(*b.wb, b.request), expected);
+    b.request.items = false;
+    expected.rows.resize(1);
+    EXPECT_EQ(balances::computeQuantityBalances(*b.wb, b.request), expected);
 }
 
 TEST_F(MonthlyQuantityTest, QuantityCommandHeadingsAndOptions) {

@@ -11,7 +11,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/keys.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,21 +4,13 @@
 #include "book.h"
 
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
 
 #include <gtest/gtest.h>
 
 using namespace zt::test;
-using balances::state;
 
 namespace {
 class ZeroRuleTest : public BalanceTest {};
-
-bool hasRow(const QString& key) {
-    for (int r = 1; r < state().g_balanceRowCount; ++r)
-        if (blockText(state().g_balanceRows, r, 1, QString()) == key) return true;
-    return false;
-}
 } // namespace
 
 TEST_F(ZeroRuleTest, AnOpeningThatRoundsToZeroMakesNoRow) {
@@ -31,11 +23,11 @@ TEST_F(ZeroRuleTest, AnOpeningThatRoundsToZeroMakesNoRow) {
         Book b;
         b.accounts({{QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("借"), c.opening}});
         b.profitAccount();
-        ASSERT_TRUE(balances::ComputeAccountBalances()) << c.opening;
-        EXPECT_EQ(hasRow(QStringLiteral(" 1001")), c.row) << c.opening;
-        // the lookup keeps no opening that shows as 0.00
-        if (!c.row) {
-            EXPECT_TRUE(state().g_dicOpeningDebit.Item(QStringLiteral(" 1001")).string().isEmpty()) << c.opening;
+        const balances::BalanceReport r = balances::computeAccountBalances(*b.wb, b.request);
+        ASSERT_FALSE(r.failure) << c.opening;
+        EXPECT_EQ(r.rows.size(), c.row ? 1u : 0u) << c.opening;
+        if (c.row) {
+            EXPECT_EQ(r.rows[0].figures.openingDebit, common::Amount::of(c.opening)) << c.opening;
         }
     }
 }

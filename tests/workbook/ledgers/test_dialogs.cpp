@@ -334,7 +334,7 @@ TEST_F(FormatDialog, RefillGoesToTheFirstEmptyCode) {
     app::AttachSpreadsheet();
     app::state().ledger.g_shownAuxMode = 3;
     Page page;
-    ledgers::auxModeOff(page);
+    ledgers::auxModeOff(page, app::state());
     EXPECT_EQ(page.list.size(), 5002);
 }
 

@@ -251,7 +251,7 @@ TEST(Initialisation, OptionalSheetsWithoutTemplatesStay) {
     fill(b);
     for (const char* t : {"项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板"}) b.wb->Sheets(QString::fromUtf8(t))->Delete();
     ui::ScriptedAnswerer answers;
-    setup::initialiseAccountSet(*b.wb, 30);
+    setup::initialiseAccountSet(*b.wb, 30, app::state().params);
     EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), "客户");
     EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), "备忘");
     EXPECT_EQ(b.wb->Sheets(layout::kItemSheet)->Visible(), sheet::xlSheetVisible);

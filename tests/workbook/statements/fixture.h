@@ -5,7 +5,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "common/amount.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "platform/sheet/model.h"
 #include "workbook/readers/cells.h"
 
@@ -39,7 +39,6 @@ protected:
         sheet::Application& a = app::spreadsheetApplication();
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         app::resetState();
-        balances::resetState();
         balances::hooks() = balances::Hooks();
     }
 };

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(SampleCashFlowItems, FillsTheFirstQuarterAndRepeatsNothing) {
     const QStringList before = columnQ();
-    ASSERT_EQ(runCashFlowItems(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_TRUE(answers.messages().isEmpty());
     int cashLines = 0;
     const readers::SheetColumns cols = readers::voucherColumns(*vouchers, {layout::vcCashFlow});
@@ -65,7 +65,7 @@ TEST_F(SampleCashFlowItems, FillsTheFirstQuarterAndRepeatsNothing) {
     const QStringList first = columnQ();
     EXPECT_NE(first, before) << "the sample's cash lines start without items";
     EXPECT_EQ(markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise).written, 0);
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     EXPECT_EQ(columnQ(), first);
 }
 
@@ -74,14 +74,14 @@ TEST_F(SampleCashFlowItems, StopsShowTheirMessageAndKeepQ) {
     // a code that is no number, in a row the passes read
     const CellValue code = vouchers->Cells(3, layout::vcCode).Value();
     vouchers->Cells(3, layout::vcCode).setValue(CellValue::text(QStringLiteral("现金")));
-    EXPECT_EQ(runCashFlowItems(), Result::Stopped);
+    EXPECT_EQ(runCashFlowItems(wb), Result::Stopped);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(columnQ(), before);
     vouchers->Cells(3, layout::vcCode).setValue(code);
 
     answers.clear();
     vouchers->Protect();
-    EXPECT_EQ(runCashFlowItems(), Result::Stopped);
+    EXPECT_EQ(runCashFlowItems(wb), Result::Stopped);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("保护"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(columnQ(), before);
 }
@@ -89,7 +89,7 @@ TEST_F(SampleCashFlowItems, StopsShowTheirMessageAndKeepQ) {
 TEST(CashFlowItemsCommand, WithoutAWorkbook) {
     app::resetState();
     ui::ScriptedAnswerer answers;
-    EXPECT_EQ(runCashFlowItems(), Result::Stopped);
+    EXPECT_EQ(runCashFlowItems(nullptr), Result::Stopped);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：没有打开账套文件，无法设置现金流量。"));
 }
 

@@ -3,6 +3,7 @@
 // figures from balance rows, and the two commands on the sample account set and on small
 // books made from a system's template.
 #include "tests/workbook/statements/fixture.h"
+#include "support/balancereport.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -12,7 +13,7 @@
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -202,40 +203,36 @@ TEST_F(CashFlowScan, NonProfitItemsAndQuarter) {
     EXPECT_EQ(s.period.at(55).cents(), 2500);
 }
 
-// ---- the cash figures from balance rows -------------------------------------------------
+// ---- the cash figures from a balance report ------------------------------------------------
 
 TEST(CashBalances, LevelOneCashRowsOnly) {
+    using balances::ReportLine;
+    const ReportLine none, one = zt::test::rep::line(1), two = zt::test::rep::line(2);
+    const ReportLine oneText{true, 1, QStringLiteral("1")};
     struct Row {
         const char* key;
         double opening, periodDebit, periodCredit, closing;
-        CellValue line2, line3;
+        ReportLine line2, line3;
     };
     const Row rows[] = {
-        {" 1001", 100, 10, 20, 90, none, n(1)},
-        {" 1002", 1000, 300, 100, 1200, n(1), none},
-        {" 100201", 1000, 300, 100, 1200, n(1), n(1)},      // a sub-account: already in 1002
-        {" 1002 01", 500, 0, 0, 500, n(1), n(1)},           // an item row: likewise
-        {" 1012", 7, 0, 0, 7, none, t("1")},
-        {" 1101", 5, 0, 0, 5, n(2), n(2)},                   // another line
+        {" 1001", 100, 10, 20, 90, none, one},
+        {" 1002", 1000, 300, 100, 1200, one, none},
+        {" 100201", 1000, 300, 100, 1200, one, one},   // a sub-account: already in 1002
+        {" 1002 01", 500, 0, 0, 500, one, one},        // an item row: likewise
+        {" 1012", 7, 0, 0, 7, none, oneText},
+        {" 1101", 5, 0, 0, 5, two, two},               // another line
         {" 1122", 5, 0, 0, 5, none, none},
-        {" 2001", 50, 0, 0, 50, n(1), n(1)},                 // line 1 but no asset
+        {" 2001", 50, 0, 0, 50, one, one},             // line 1 but no asset
     };
-    sheet::Block b(20, 16);
-    int r = 1;
+    balances::BalanceReport report;
     for (const Row& x : rows) {
-        b(r, 1) = CellValue::text(QString::fromUtf8(x.key));
-        b(r, 3) = n(x.opening);
-        b(r, 5) = n(x.periodDebit);
-        b(r, 6) = n(x.periodCredit);
-        b(r, 9) = n(x.closing);
-        b(r, 15) = x.line2;
-        b(r, 16) = x.line3;
-        ++r;
+        balances::BalanceRow b = zt::test::rep::row({QString::fromUtf8(x.key), QStringLiteral("科目"), 1, QStringLiteral("借"),
+                                                     {x.opening, 0, x.periodDebit, x.periodCredit, 0, 0, x.closing, 0}});
+        b.lines[1] = x.line2;
+        b.lines[2] = x.line3;
+        report.rows.push_back(b);
     }
-    b(r + 1, 1) = CellValue::text(QStringLiteral(" 1003"));   // after the first empty key: not read
-    b(r + 1, 16) = n(1);
-    b(r + 1, 9) = n(1e6);
-    const CashBalances c = cashBalances(b);
+    const CashBalances c = cashBalances(report);
     EXPECT_EQ(c.yearOpening.cents(), 110700);
     EXPECT_EQ(c.closing.cents(), 129700);
     EXPECT_EQ(c.periodOpening.cents(), (90 - 10 + 20 + 1200 - 300 + 100 + 7) * 100);
@@ -268,26 +265,25 @@ protected:
     }
     // Cash of 1001, 1002 and 1012 from the balance engine up to `month`: year opening, closing.
     std::pair<qint64, qint64> cash(int month) {
-        app::state().period.g_reportEndMonth = month;
-        balances::state().g_balanceEngineFailed = 0;
-        EXPECT_TRUE(balances::ComputeAccountBalances());
+        balances::attachWithCodeStructure(app::state());
+        balances::BalanceRequest request = balances::balanceRequest(app::state());
+        request.month = month;
+        const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
+        EXPECT_TRUE(report.ok());
         qint64 opening = 0, closing = 0;
-        const sheet::Block& rows = balances::state().g_balanceRows;
-        for (int r = 1; r <= rows.rows() && rows(r, 1).isText() && !rows(r, 1).asText().isEmpty(); ++r) {
-            const QString k = rows(r, 1).asText();
+        for (const balances::BalanceRow& row : report.rows) {
+            const QString& k = row.key;
             if (k != QStringLiteral(" 1001") && k != QStringLiteral(" 1002") && k != QStringLiteral(" 1012")) continue;
-            opening += cents(rows(r, 3));
-            closing += cents(rows(r, 9));
+            opening += row.figures.openingDebit.cents();
+            closing += row.figures.closingDebit.cents();
         }
-        balances::clearBalanceRows();
-        balances::clearLookupTablesAfterTable();
         return {opening, closing};
     }
     ui::ScriptedAnswerer answers;
 };
 
 TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     struct Case { int start, end, quarter; const char* a2; const char* d4; };
     const Case cases[] = {{1, 1, 0, "2025 年 1 月份 ", "本月金额"},
                           {2, 2, 0, "2025 年 2 月份 ", "本月金额"},
@@ -317,7 +313,6 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
         EXPECT_EQ(output()->Cells(4, 4).Value().asText(), QString::fromUtf8(c.d4));
         EXPECT_EQ(output()->Cells(3, 1).Value().asText(), QStringLiteral(" 编制单位： 江城示例商贸有限公司"));
         EXPECT_EQ(wb->findSheet(kCashFlowTemplate01)->Visible(), sheet::xlSheetHidden);
-        EXPECT_EQ(balances::state().g_balanceRows(1, 1).isEmpty(), true) << "the balance rows are emptied";
 
         // 货币资金 of the small-enterprise balance sheet
         answers.pushMessage(ui::vbNo);
@@ -332,7 +327,7 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
 }
 
 TEST_F(SampleCashFlow, HeadersSwapAndTaxpayerNumber) {
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     ASSERT_EQ(runCashFlowStatement(), Result::Completed);
     const qint64 year1 = at(6, 3), month1 = at(6, 4);
     ASSERT_NE(year1, month1);
@@ -399,7 +394,7 @@ TEST_F(SampleCashFlow, EveryStopKeepsThePreviousSheet) {
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.name);
         SetUp();
-        ASSERT_EQ(runCashFlowItems(), Result::Completed);
+        ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
         period(2, 2, 0);
         ASSERT_EQ(runCashFlowStatement(), Result::Completed);
         output()->Cells(10, 8).setValue(t("previous"));
@@ -579,7 +574,7 @@ TEST_F(TemplateBook, SubAccountsCountOnceAndTheQuarterOpensWhereItStarts) {
     chart->Cells(sub, 26).setValue(1.0);   // Z, 归属报表项目3
     Worksheet* v = wb->findSheet(L::kVoucherSheet);
     for (int r : {3, 7, 9}) v->Cells(r, 4).setValue(t("100201"));
-    ASSERT_EQ(runCashFlowItems(), Result::Completed);
+    ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     EXPECT_EQ(v->Cells(9, 17).Value().asNumber(), 6) << "bank from cash";
     EXPECT_EQ(v->Cells(10, 17).Value().asNumber(), 6);
     period(4, 6, 2);

@@ -11,7 +11,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
 
@@ -65,8 +65,11 @@ struct Kind {
     Result (*run)();
     int totalRow;
     bool closingFirst;
+    const QString* templateName;   // nullptr: the system's own
 };
-const Kind kKinds[] = {{runBalanceSheet, 38, false}, {runBalanceSheetOldFormat, 44, false}, {runBalanceSheetSmallEnterprise, 36, true}};
+const Kind kKinds[] = {{runBalanceSheet, 38, false, nullptr},
+                       {runBalanceSheetOldFormat, 44, false, &kOldFormatTemplate},
+                       {runBalanceSheetSmallEnterprise, 36, true, &kSmallEnterpriseTemplate}};
 
 TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts) {
     for (int month = 1; month <= 3; ++month) {
@@ -85,16 +88,15 @@ TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts
             }
             EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
             // 货币资金 (line 1, row 6) against the engine's 1001 + 1002 + 1012
-            app::state().flags.g_showAuxDetail = 0;
-            ASSERT_TRUE(balances::ComputeAccountBalances());
-            const sheet::Block& rows = balances::state().g_balanceRows;
+            balances::BalanceRequest request = balances::balanceRequest(app::state());
+            request.items = false;
+            const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
             qint64 cash = 0;
-            for (int r = 1; !rows(r, 1).isEmpty(); ++r)
+            for (const balances::BalanceRow& row : report.rows)
                 for (const char* key : {" 1001", " 1002", " 1012"})
-                    if (rows(r, 1).asText() == QLatin1String(key)) cash += cents(rows(r, 9)) - cents(rows(r, 10));
+                    if (row.key == QLatin1String(key)) cash += (row.figures.closingDebit - row.figures.closingCredit).cents();
             EXPECT_EQ(ws->Cells(6, 2).Value().asNumber(), 1);
             EXPECT_EQ(cents(ws->Cells(6, k.closingFirst ? 3 : 4).Value()), cash) << month;
-            balances::clearBalanceRows();
         }
     }
 }
@@ -195,12 +197,30 @@ TEST_F(SampleBalanceSheets, EveryStopKeepsThePreviousSheet) {
     }
 }
 
-TEST_F(SampleBalanceSheets, AStaleRestrictedLineOfAnotherAccountSetWritesNothing) {
-    balances::state().g_restrictedNetAssetLine = 5;   // 预付款项 of the 2006 form, no account on it
-    balances::state().g_restrictedNetAssetCode = QStringLiteral("3102");
-    runBalanceSheet();
-    EXPECT_TRUE(output()->Cells(10, 3).Value().isEmpty());
-    EXPECT_TRUE(output()->Cells(10, 4).Value().isEmpty());
+// A write that fails (here: a protected template, so its copy refuses the figures) ends the
+// command with the failure's message, not as done: the previous 资产负债表, the sheet that was
+// active and the template stay as they were, and no half-written copy is left behind.
+TEST_F(SampleBalanceSheets, AFailedWriteKeepsThePreviousSheetAndTheActiveSheet) {
+    for (const Kind& k : kKinds) {
+        SetUp();
+        ASSERT_EQ(k.run(), Result::Completed);
+        output()->Cells(10, 10).setValue(CellValue::text(QStringLiteral("previous")));
+        const QStringList before = snapshot(output());
+        wb->findSheet(layout::kChartSheet)->Activate();
+        const int sheets = wb->SheetCount();
+        Worksheet* tmpl = wb->findSheet(k.templateName ? *k.templateName : balanceSheetTemplate(app::state().params.g_accountingSystem));
+        ASSERT_NE(tmpl, nullptr);
+        tmpl->Protect();
+        answers.clear();
+        EXPECT_EQ(k.run(), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("受保护"))) << answers.lastMessage().toStdString();
+        ASSERT_NE(output(), nullptr);
+        EXPECT_EQ(snapshot(output()), before);
+        EXPECT_EQ(wb->ActiveSheet(), wb->findSheet(layout::kChartSheet));
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
+        EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
+    }
 }
 
 TEST_F(SampleBalanceSheets, AnUnbalancedSmallEnterpriseSheetOffersTheDataChecks) {

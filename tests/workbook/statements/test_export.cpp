@@ -1,5 +1,6 @@
 // Report export: existing report sheets copied into a new workbook, and a year's statements
 // generated month by month and quarter by quarter and moved into one.
+#include "app/core/appstate.h"
 #include "tests/workbook/statements/fixture.h"
 
 #include "platform/ui/core/dialogs.h"
@@ -12,6 +13,9 @@ using namespace statements;
 using sheet::CellValue;
 
 namespace {
+
+// What the window reads of the program state for the run.
+ReportContext context() { return reportContext(app::state()); }
 
 class ExportTest : public statementtest::SampleBookTest {
 protected:
@@ -119,7 +123,7 @@ TEST_F(ExportTest, InputsThatStopBeforeAnything) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app::state().params.g_accountingSystem = c.system ? c.system : system;
-        const ExportOutcome o = exportYearReports(*wb, c.request, fakes());
+        const ExportOutcome o = exportYearReports(*wb, c.request, context(), fakes());
         EXPECT_TRUE(o.message.contains(c.message)) << o.message.toStdString();
         EXPECT_EQ(o.book, nullptr);
         EXPECT_TRUE(calls.empty());
@@ -130,7 +134,7 @@ TEST_F(ExportTest, InputsThatStopBeforeAnything) {
 TEST_F(ExportTest, YearExportMovesTheStatementsInOrder) {
     open();
     setPanelPeriod();
-    const ExportOutcome o = exportYearReports(*wb, request(2, 4, {false, true, true, false, false}), fakes());
+    const ExportOutcome o = exportYearReports(*wb, request(2, 4, {false, true, true, false, false}), context(), fakes());
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(o.message, exportDoneMessage());
     const QStringList expected = {QStringLiteral("利润表2"), QStringLiteral("利润表3"), QStringLiteral("利润表Q1"), QStringLiteral("利润表4")};
@@ -152,7 +156,7 @@ TEST_F(ExportTest, YearExportMovesTheStatementsInOrder) {
 TEST_F(ExportTest, TheWholeYearWithEveryBoxGives44Sheets) {
     open();
     QStringList progress;
-    const ExportOutcome o = exportYearReports(*wb, request(1, 12, kAll), fakes(), [&](const QString& t) { progress << t; });
+    const ExportOutcome o = exportYearReports(*wb, request(1, 12, kAll), context(), fakes(), [&](const QString& t) { progress << t; });
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(o.book->SheetCount(), 44);
     EXPECT_EQ(names(o.book), yearExportNames(1, 12, kAll));
@@ -169,7 +173,7 @@ TEST_F(ExportTest, StoppedStatementsAreLeftOutAndNamed) {
     stopAt = QStringLiteral("利润表Q1");
     askQuestion = true;   // a question answered No is no stop
     for (int i = 0; i < 4; ++i) answers.pushMessage(ui::vbNo);
-    const ExportOutcome o = exportYearReports(*wb, request(2, 3, {true, true, true, false, false}), fakes());
+    const ExportOutcome o = exportYearReports(*wb, request(2, 3, {true, true, true, false, false}), context(), fakes());
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(names(o.book), (QStringList{QStringLiteral("资产负债表2"), QStringLiteral("利润表2"), QStringLiteral("资产负债表3"),
                                           QStringLiteral("利润表3")}));
@@ -186,7 +190,7 @@ TEST_F(ExportTest, EveryStatementStoppedMakesNoWorkbook) {
     const int books = app::spreadsheetApplication().WorkbooksCount();
     StatementProcedures p = fakes();
     p.incomeStatement = [] { return Result::Stopped; };
-    const ExportOutcome o = exportYearReports(*wb, request(1, 1, {false, true, false, false, false}), p);
+    const ExportOutcome o = exportYearReports(*wb, request(1, 1, {false, true, false, false, false}), context(), p);
     EXPECT_EQ(o.book, nullptr);
     EXPECT_TRUE(o.message.contains(QStringLiteral("1 月份利润表"))) << o.message.toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), books);
@@ -206,7 +210,7 @@ TEST_F(ExportTest, AFailedMoveKeepsTheStatementsAndSaysSo) {
         return r;
     };
     const int books = app::spreadsheetApplication().WorkbooksCount();
-    const ExportOutcome o = exportYearReports(*wb, request(1, 2, {false, true, false, false, false}), p);
+    const ExportOutcome o = exportYearReports(*wb, request(1, 2, {false, true, false, false, false}), context(), p);
     EXPECT_EQ(o.book, nullptr);
     EXPECT_NE(o.message, exportDoneMessage());
     EXPECT_TRUE(o.message.contains(QStringLiteral("仍在当前数据文件中"))) << o.message.toStdString();
@@ -273,7 +277,7 @@ TEST_F(ExportTest, TheDataCheckQuestionIsNoStop) {
     v->Cells(row, debit != 0 ? layout::vcDebit : layout::vcCredit).setValue((debit != 0 ? debit : credit) + 100);
     answers.pushMessage(ui::vbNo);
     const QString y = QString::number(app::state().link.g_lastVoucherYear);
-    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {true, false, false, false, false}});
+    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {true, false, false, false, false}}, context());
     EXPECT_TRUE(answers.messages().contains(unbalancedQuestion())) << answers.messages().join('|').toStdString();
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(o.message, exportDoneMessage());
@@ -285,7 +289,7 @@ TEST_F(ExportTest, SampleFirstQuarterWithEveryBox) {
     open();
     setPanelPeriod();
     const QString y = QString::number(app::state().link.g_lastVoucherYear);
-    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("1"), QStringLiteral("3"), kAll});
+    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("1"), QStringLiteral("3"), kAll}, context());
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(o.message, exportDoneMessage());
     const QStringList expected = {QStringLiteral("资产负债表1"), QStringLiteral("利润表1"), QStringLiteral("现金流量表1"),
@@ -319,7 +323,7 @@ TEST_F(ExportTest, TheRememberedItemStaysOutOfTheExport) {
     const QString y = QString::number(app::state().link.g_lastVoucherYear);
     auto run = [&](const QString& caption) {
         incomePanelHooks().itemCaption = [caption] { return caption; };
-        const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {false, true, false, false, false}});
+        const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {false, true, false, false, false}}, context());
         std::pair<QString, qint64> r;
         if (!o.book) { ADD_FAILURE() << o.message.toStdString(); return r; }
         sheet::Worksheet* is = o.book->Sheets(QStringLiteral("利润表3"));

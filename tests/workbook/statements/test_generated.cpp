@@ -10,7 +10,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
@@ -41,7 +41,6 @@ protected:
         sheet::Application& a = app::spreadsheetApplication();
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         app::resetState();
-        balances::resetState();
         bookgen::BigBookOptions options;
         options.system = GetParam().system;
         wb = bookgen::buildBigBook(a, 300, 3000, 2025, options);

@@ -9,7 +9,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"

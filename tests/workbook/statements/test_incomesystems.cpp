@@ -13,7 +13,7 @@
 #include "templates/generator.h"
 #include "templates/income_templates.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -41,7 +41,6 @@ void closeAll() {
     sheet::Application& a = app::spreadsheetApplication();
     while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
     app::resetState();
-    balances::resetState();
 }
 
 void setPeriod(int start, int end, int quarter) {

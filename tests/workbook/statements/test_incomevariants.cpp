@@ -12,7 +12,7 @@
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
 #include "templates/income_templates_more.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/incomestatement.h"
@@ -73,7 +73,6 @@ protected:
         sheet::Application& a = app::spreadsheetApplication();
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         app::resetState();
-        balances::resetState();
         incomePanelHooks() = IncomePanelHooks();
     }
     static void period(int start, int end, int quarter) {

@@ -10,7 +10,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
@@ -36,7 +36,6 @@ protected:
         sheet::Application& a = app::spreadsheetApplication();
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         app::resetState();
-        balances::resetState();
         bookgen::BigBookOptions options;
         options.system = 0;
         options.years = 2;
@@ -49,7 +48,6 @@ protected:
         sheet::Application& a = app::spreadsheetApplication();
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         app::resetState();
-        balances::resetState();
     }
     static void month(int year, int m) {
         app::ReportPeriod& p = app::state().period;

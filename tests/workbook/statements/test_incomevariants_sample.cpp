@@ -11,7 +11,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -71,18 +71,18 @@ protected:
 
     // 本年利润's credit minus debit in the account balance rows: the report month, the year.
     std::pair<qint64, qint64> profitMovement() {
-        app::state().flags.g_showAuxDetail = 0;
-        EXPECT_TRUE(balances::ComputeAccountBalances());
-        const sheet::Block& rows = balances::state().g_balanceRows;
+        balances::BalanceRequest request = balances::balanceRequest(app::state());
+        request.items = false;
+        const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
         std::pair<qint64, qint64> m{0, 0};
         bool found = false;
-        for (int r = 1; !rows(r, 1).isEmpty(); ++r)
-            if (rows(r, 1).asText() == QLatin1String(" 3103")) {
-                m = {cents(rows(r, 6)) - cents(rows(r, 5)), cents(rows(r, 8)) - cents(rows(r, 7))};
+        for (const balances::BalanceRow& row : report.rows)
+            if (row.key == QLatin1String(" 3103")) {
+                const balances::BalanceFigures& f = row.figures;
+                m = {(f.periodCredit - f.periodDebit).cents(), (f.yearCredit - f.yearDebit).cents()};
                 found = true;
             }
         EXPECT_TRUE(found) << "no 3103 in the balance rows";
-        balances::clearBalanceRows();
         return m;
     }
 };

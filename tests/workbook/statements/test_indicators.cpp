@@ -1,5 +1,6 @@
 // The financial indicator table: the indicators as a function of the statement cells, and the
 // run over the statements of a year and of the years before, on the sample account set.
+#include "app/core/appstate.h"
 #include "tests/workbook/statements/fixture.h"
 
 #include "app/core/settingsrows.h"
@@ -15,6 +16,9 @@ using namespace statements;
 using sheet::CellValue;
 
 namespace {
+
+// What the window reads of the program state for the run.
+ReportContext context() { return reportContext(app::state()); }
 
 // Balanced figures where every indicator has a value.
 IndicatorSources base() {
@@ -233,7 +237,7 @@ TEST_F(IndicatorRun, YearsAndTemplateThatStopBeforeAnything) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.year.toStdString());
-        const IndicatorOutcome o = runFinancialIndicators(*wb, c.year, true, fakes());
+        const IndicatorOutcome o = runFinancialIndicators(*wb, c.year, true, context(), fakes());
         EXPECT_TRUE(o.stopped);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(o.book, nullptr);
@@ -241,7 +245,7 @@ TEST_F(IndicatorRun, YearsAndTemplateThatStopBeforeAnything) {
         EXPECT_EQ(sheetNames(wb), before);
     }
     wb->Sheets(kIndicatorTemplate)->Delete();
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), true, fakes());
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), true, context(), fakes());
     EXPECT_EQ(o.message, indicatorTemplateMissingMessage());
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
@@ -255,7 +259,7 @@ TEST_F(IndicatorRun, SheetNamesPeriodsAndColumnsOverFourYears) {
     setPanelPeriod();
     // the income statement's columns swapped: the year to date stands in D
     app::settings::setSetting(*wb, app::settings::SwapIncomeColumns, 1.0);
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y) + QStringLiteral(" 年"), false, fakes());
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y) + QStringLiteral(" 年"), false, context(), fakes());
     ASSERT_FALSE(o.stopped) << o.message.toStdString();
     EXPECT_EQ(o.message, indicatorDoneMessage());
     const QString ym = QStringLiteral("%1-%2").arg(y).arg(m);
@@ -300,7 +304,7 @@ TEST_F(IndicatorRun, AStoppedStatementLeavesNoneOfTheRunsSheets) {
     setPanelPeriod();
     const QStringList before = sheetNames(wb);
     stopAt = QStringLiteral("资产负债表%1").arg(y - 3);
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), true, fakes());
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), true, context(), fakes());
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(o.book, nullptr);
     EXPECT_TRUE(o.message.contains(QStringLiteral("%1 年 12 月份的资产负债表").arg(y - 3))) << o.message.toStdString();
@@ -317,7 +321,7 @@ TEST_F(IndicatorRun, ANameAlreadyTakenStopsBeforeAnything) {
     const app::SpreadsheetLink& link = app::state().link;
     const QString taken = QStringLiteral("利润表%1-%2").arg(link.g_lastVoucherYear).arg(link.g_lastVoucherMonth);
     wb->addSheet(taken);
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), false, fakes());
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), false, context(), fakes());
     EXPECT_TRUE(o.stopped);
     EXPECT_TRUE(o.message.contains(taken));
     EXPECT_TRUE(calls.empty());
@@ -341,7 +345,7 @@ TEST_F(IndicatorRun, AFailedMoveKeepsTheSheetsAndSaysSo) {
     };
     const int books = app::spreadsheetApplication().WorkbooksCount();
     const app::SpreadsheetLink& link = app::state().link;
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), false, p);
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(link.g_lastVoucherYear), false, context(), p);
     EXPECT_EQ(o.book, nullptr);
     EXPECT_NE(o.message, indicatorDoneMessage());
     EXPECT_TRUE(o.message.contains(QStringLiteral("仍在当前账套中"))) << o.message.toStdString();
@@ -356,7 +360,7 @@ TEST_F(IndicatorRun, SampleYearWithCashFlow) {
     ASSERT_EQ(link.g_firstVoucherYear, link.g_lastVoucherYear);
     const int y = link.g_lastVoucherYear, m = link.g_lastVoucherMonth;
     setPanelPeriod();
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), true);
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), true, context());
     ASSERT_FALSE(o.stopped) << o.message.toStdString();
     ASSERT_NE(o.book, nullptr);
     const QString ym = QStringLiteral("%1-%2").arg(y).arg(m);
@@ -412,7 +416,7 @@ TEST_F(IndicatorRun, TheRememberedItemStaysOutOfTheIndicators) {
     };
     auto run = [&](const QString& caption) {
         incomePanelHooks().itemCaption = [caption] { return caption; };
-        const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), false);
+        const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), false, context());
         Run r;
         if (!o.book) { ADD_FAILURE() << o.message.toStdString(); return r; }
         sheet::Worksheet* is = o.book->findSheet(QStringLiteral("利润表%1-%2").arg(y).arg(app::state().link.g_lastVoucherMonth));

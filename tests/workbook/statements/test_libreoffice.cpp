@@ -10,7 +10,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "support/test_env.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
 
@@ -47,7 +47,6 @@ TEST(BalanceSheetInLibreOffice, RecalculatedTotalsEqualOurs) {
     sheet::Application& a = app::spreadsheetApplication();
     while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
     app::resetState();
-    balances::resetState();
     bookgen::BigBookOptions options;
     options.system = 0;
     sheet::Workbook* wb = bookgen::buildBigBook(a, 200, 2000, 2025, options);

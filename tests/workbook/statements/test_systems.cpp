@@ -13,7 +13,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/balancesheet.h"
 
@@ -73,7 +73,6 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
     sheet::Application& a = app::spreadsheetApplication();
     while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
     app::resetState();
-    balances::resetState();
     ui::ScriptedAnswerer answers;
     sheet::Workbook* wb = tpl::buildAccountSet(a, c.system);
     Worksheet* chart = wb->findSheet(layout::kChartSheet);

@@ -47,7 +47,7 @@ const std::vector<Command>& commands() {
         {"利润表（小企业）", [] { runIncomeStatementSmallEnterprise(); }, kIncomeSheet},
         {"利润表04", [] { runIncomeStatement04(); }, kIncomeSheet},
         {"现金流量表", [] { runCashFlowStatement(); }, kCashFlowSheet},
-        {"现金流量项目", [] { runCashFlowItems(); }, layout::kVoucherSheet},
+        {"现金流量项目", [] { runCashFlowItems(app::state().link.g_workbook); }, layout::kVoucherSheet},
     };
     return list;
 }

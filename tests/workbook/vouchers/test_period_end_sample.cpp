@@ -14,7 +14,7 @@
 #include "support/test_env.h"
 #include "support/uncached.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closing.h"
@@ -50,7 +50,6 @@ protected:
         const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/") + generated);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         app::resetState();
-        balances::resetState();
         wb = app::spreadsheetApplication().Open(path);
         ws = wb->Sheets(layout::kVoucherSheet);
     }
@@ -66,7 +65,6 @@ protected:
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
         vouchers::periodEndHooks() = {};
         app::resetState();
-        balances::resetState();
     }
 
     // The rows of a March voucher, removed; its lines as "code|item" -> debit - credit.
@@ -142,16 +140,17 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
 
     // Every 损益类 account closes March at zero. (The rows left here must not reach the next
     // closing: it starts from an empty table.)
-    app::state().period.g_reportYear = 2025;
-    app::state().period.g_reportEndMonth = 3;
-    app::state().flags.g_showAuxDetail = 0;
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    const sheet::Block& rows = balances::state().g_balanceRows;
+    balances::BalanceRequest request = balances::balanceRequest(app::state());
+    request.year = 2025;
+    request.month = 3;
+    request.items = false;
+    const balances::BalanceReport closed = balances::computeAccountBalances(*wb, request);
+    ASSERT_TRUE(closed.ok());
     int pl = 0;
-    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
-        if (app::cellText(rows(r, 12)) != QStringLiteral("损益类")) continue;
+    for (const balances::BalanceRow& row : closed.rows) {
+        if (row.category != QStringLiteral("损益类")) continue;
         ++pl;
-        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << app::cellText(rows(r, 1)).toStdString();
+        EXPECT_EQ((row.figures.closingDebit + row.figures.closingCredit).cents(), 0) << row.key.toStdString();
     }
     EXPECT_GT(pl, 10);
 
@@ -244,17 +243,17 @@ TEST_F(TemplateBook, EveryItemRowIsClosed) {
                                             {QStringLiteral("3103|"), -30000}};
     EXPECT_EQ(voucherAt(o.firstRow, o.number, true), expected);
 
-    app::state().period.g_reportYear = 2024;
-    app::state().period.g_reportEndMonth = 5;
-    app::state().flags.g_showAuxDetail = 1;
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    const sheet::Block& rows = balances::state().g_balanceRows;
+    balances::BalanceRequest request = balances::balanceRequest(app::state());
+    request.year = 2024;
+    request.month = 5;
+    request.items = true;
+    const balances::BalanceReport may = balances::computeAccountBalances(*wb, request);
+    ASSERT_TRUE(may.ok());
     QStringList seen;
-    for (int r = 1; r <= rows.rows() && !app::isBlank(rows(r, 1)); ++r) {
-        const QString code = app::cellText(rows(r, 1));
-        if (!code.startsWith(QStringLiteral(" 5001"))) continue;
-        seen << code;
-        EXPECT_EQ(cents(rows(r, 9)) + cents(rows(r, 10)), 0) << code.toStdString();
+    for (const balances::BalanceRow& row : may.rows) {
+        if (!row.key.startsWith(QStringLiteral(" 5001"))) continue;
+        seen << row.key;
+        EXPECT_EQ((row.figures.closingDebit + row.figures.closingCredit).cents(), 0) << row.key.toStdString();
     }
     EXPECT_TRUE(seen.contains(QStringLiteral(" 5001 1122")) && seen.contains(QStringLiteral(" 5001 1150002"))) << seen.join(u',').toStdString();
 }
@@ -282,7 +281,7 @@ TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
     reopenWithoutValues();
     assets = wb->Sheets(layout::kFixedAssetSheet);
     EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -346,7 +345,7 @@ TEST_F(PeriodEndSample, BadPeriods) {
 
 TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
     removeMarch(QStringLiteral("记-23"));
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     EXPECT_EQ(o.number, QStringLiteral("记-29")) << "after March's last line, 记-28";
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 记-29 号。"));
     const int first = ws->Selection().Row();
@@ -380,7 +379,7 @@ TEST_F(PeriodEndSample, DepreciationReadsTextDatesAndAmounts) {
     assets->Cells(5, 15).setValue(CellValue::text(QStringLiteral("3,325.00")));
     assets->Cells(6, 15).ClearContents();   // an empty amount counts as 0: no K needed
     assets->Cells(6, 11).ClearContents();
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578 - 171528},
                                             {QStringLiteral("1602"), -655078 + 171528}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -402,7 +401,7 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
     assets->Unprotect(layout::kFixedAssetPassword);
     for (int r = 5; r <= 9; ++r) assets->Cells(r, 21).setValue(CellValue::number(r <= 6 ? 160201 : 160202));
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"), app::state().link);
     EXPECT_EQ(o.number, QStringLiteral("转-1"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578},
                                             {QStringLiteral("160201"), -504028}, {QStringLiteral("160202"), -151050}};
@@ -410,7 +409,7 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     // an asset with depreciation but without its credit account is refused
     assets->Cells(8, 21).ClearContents();
     try {
-        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"), app::state().link);
         ADD_FAILURE() << "booked without U";
     } catch (const ui::CommandStop& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("第 8 行（U列）"))) << e.message().toStdString();
@@ -448,7 +447,7 @@ TEST_F(PeriodEndSample, DepreciationSumsInWholeCents) {
         const int used = ws->UsedRange().RowsCount();
         vouchers::depreciation::Outcome o;
         try {
-            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
         } catch (const ui::CommandStop& e) {
             EXPECT_EQ(c.credit, 0) << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("应计提数为0"))) << c.name;
@@ -501,7 +500,7 @@ TEST_F(PeriodEndSample, DepreciationRefusals) {
         assets->Unprotect(layout::kFixedAssetPassword);
         c.change();
         try {
-            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
             ADD_FAILURE() << "booked: " << c.contains;
         } catch (const ui::CommandStop& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.contains))) << e.message().toStdString();

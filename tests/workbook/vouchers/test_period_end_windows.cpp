@@ -11,7 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/closinghooks.h"
 #include "workbook/vouchers/entry.h"
@@ -206,7 +206,6 @@ protected:
         app::hooks() = app::Hooks();
         vouchers::periodEndHooks() = {};
         app::resetState();
-        balances::resetState();
     }
     sheet::Workbook* wb = nullptr;
 };

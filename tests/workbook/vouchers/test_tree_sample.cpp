@@ -10,7 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/state.h"
+#include "workbook/balances/engine.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/accounttree.h"
@@ -45,11 +45,12 @@ TEST(TreeSample, PreviewAgreesWithTheChartAndTheBalanceEngine) {
     st.period.g_reportStartMonth = 1;
     st.period.g_reportEndMonth = st.link.g_lastVoucherMonth;
     ASSERT_EQ(st.link.g_lastVoucherMonth, 3);
-    st.flags.g_showAuxDetail = 0;
-    ASSERT_TRUE(balances::ComputeAccountBalances());
-    const sheet::Block& rows = balances::state().g_balanceRows;
-    QHash<QString, int> rowOf;
-    for (int r = 1; r <= rows.rows() && !rows(r, 1).isEmpty(); ++r) rowOf.insert(readers::codeText(rows(r, 1)).trimmed(), r);
+    balances::BalanceRequest request = balances::balanceRequest(st);
+    request.items = false;
+    const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
+    ASSERT_TRUE(report.ok());
+    QHash<QString, const balances::BalanceRow*> rowOf;
+    for (const balances::BalanceRow& row : report.rows) rowOf.insert(row.code, &row);
 
     const readers::SheetColumns chart(*wb->Sheets(layout::kChartSheet), vouchers::previewChartColumns());
     const readers::SheetColumns lines(*wb->Sheets(layout::kVoucherSheet), vouchers::previewVoucherColumns());
@@ -89,8 +90,8 @@ TEST(TreeSample, PreviewAgreesWithTheChartAndTheBalanceEngine) {
         }
         // the last balance is the engine's March closing balance on the account's side (the
         // engine leaves out an account without opening or lines)
-        const int r = rowOf.value(node.code);
-        const qint64 net = r ? cents(rows(r, 9)) - cents(rows(r, 10)) : 0;
+        const balances::BalanceRow* r = rowOf.value(node.code);
+        const qint64 net = r ? (r->figures.closingDebit - r->figures.closingCredit).cents() : 0;
         EXPECT_EQ(last, debitSide ? net : -net);
         ++checked;
     }

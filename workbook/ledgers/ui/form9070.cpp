@@ -113,8 +113,8 @@ void Form9070::formatPick(int format) {
             Option5->setChecked(true);
     }
     app::LedgerPage* p = page();
-    if (format != ledgers::ThreeColumn && p) ledgers::auxModeOff(*p);
-    if (p) ledgers::showOptionCaptions(*p);
+    if (format != ledgers::ThreeColumn && p) ledgers::auxModeOff(*p, app::state());
+    if (p) ledgers::showOptionCaptions(*p, o);
 }
 
 void Form9070::multiColumnPick(int mode) { app::state().ledger.g_multiColumnMode = mode; }

@@ -51,7 +51,7 @@ void Form9904::Command1_Click() {
     Hide();
     ui::tryStep([] { app::AttachSpreadsheet(); });
     const app::SpreadsheetLink& link = app::state().link;
-    setup::renumberVouchers(link.g_selFirstRow, link.g_selLastRow, setup::shiftAmount(Combo1->currentText()), true,
+    setup::renumberVouchers(link.g_workbook, link.g_selFirstRow, link.g_selLastRow, setup::shiftAmount(Combo1->currentText()), true,
                             [this] { Show(); });
 }
 

@@ -178,7 +178,8 @@ void Form9080::shrinkToStrip() {
 }
 
 void Form9080::Command3_Click() {
-    sheet::Workbook* wb = app::state().link.g_workbook;
+    app::AppState& as = app::state();
+    sheet::Workbook* wb = as.link.g_workbook;
     if (!wb) {
         message(QStringLiteral("没有打开的账套文件，报表没有导出。"));
         return;
@@ -187,7 +188,7 @@ void Form9080::Command3_Click() {
     const std::array<QCheckBox*, 5> boxes = {Check1, Check2, Check3, Check4, Check5};
     for (std::size_t i = 0; i < boxes.size(); ++i) request.boxes[i] = boxes[i]->isChecked();
     bool started = false;
-    const ExportOutcome o = exportYearReports(*wb, request, procedures, [this, &started](const QString& text) {
+    const ExportOutcome o = exportYearReports(*wb, request, reportContext(as), procedures, [this, &started](const QString& text) {
         if (!started) {
             started = true;
             shrinkToStrip();

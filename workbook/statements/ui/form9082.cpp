@@ -76,13 +76,14 @@ void Form9082::restoreFullSize() {
 }
 
 void Form9082::Command3_Click() {
-    sheet::Workbook* wb = app::state().link.g_workbook;
+    app::AppState& as = app::state();
+    sheet::Workbook* wb = as.link.g_workbook;
     if (!wb) {
         message(QStringLiteral("没有打开的账套文件，财务指标分析表没有生成。"));
         return;
     }
     bool started = false;
-    const IndicatorOutcome o = runFinancialIndicators(*wb, Text4->text(), Check1->isChecked(), procedures, [this, &started] {
+    const IndicatorOutcome o = runFinancialIndicators(*wb, Text4->text(), Check1->isChecked(), reportContext(as), procedures, [this, &started] {
         started = true;
         shrinkToStrip();
     });

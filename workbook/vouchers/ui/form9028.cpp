@@ -103,13 +103,14 @@ void Form9028::Command1_Click() {
         ~Restore() { now(); }
     } restore{this, before, label, period};
 
-    QString& word = app::state().params.g_voucherWord;
+    app::AppState& as = app::state();
+    QString& word = as.params.g_voucherWord;
     if (Option2->isChecked()) word = numbering::kTransferWord;
     depreciation::Outcome outcome;
     const bool booked = ::ui::runCommand([&] {
-        sheet::Workbook* wb = app::state().link.g_workbook;
+        sheet::Workbook* wb = as.link.g_workbook;
         if (!wb) throw ::ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能计提折旧。"));
-        outcome = depreciation::bookDepreciation(*wb, word);
+        outcome = depreciation::bookDepreciation(*wb, word, as.link);
     });
     restore.now();
     if (booked) {
