@@ -481,6 +481,7 @@ QByteArray deflateBlock(const QByteArray& in, int b, int blocks) {
     const int rc = deflate(&zs, b == blocks - 1 ? Z_FINISH : Z_FULL_FLUSH);
     const bool ok = b == blocks - 1 ? rc == Z_STREAM_END : rc == Z_OK;
     o.resize(qsizetype(zs.total_out));
+    o.squeeze();                    // the bound is several times what a sheet compresses to
     deflateEnd(&zs);
     if (!ok) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
     return o;

@@ -1004,6 +1004,11 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
     runParallel(int(stretches.size()), [&](int k) {
         Stretch& s = stretches[std::size_t(k)];
         const Rewrite& rw = rewrites[s.sheet];
+        const CellStore& cells = rw.so->ws->cells;
+        std::size_t count = 0;
+        for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
+        // room for what a cell takes as written, so the stretches together hold the sheet once
+        s.out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
         CellWriter(*rw.so->ws, *rw.text.scope, rw.text.masters, s.maxString).write(s.out, s.r1, s.r2);
     });
     std::size_t maxString = 0;

@@ -61,8 +61,9 @@ double ShownTextWidths::operator()(Worksheet* ws, int row, int col, const QStrin
     QHash<QString, double>& known = font->second;
     auto hit = known.constFind(shown);
     if (hit == known.constEnd()) {
-        // amounts are mostly distinct: past a bound the memory buys nothing
-        if (known.size() >= 250000) known.clear();
+        // repeats come close together (the lines of a voucher, of an account): a small memory
+        // catches them, and the mostly distinct amounts cannot grow it without bound
+        if (known.size() >= 20000) known.clear();
         hit = known.insert(shown, look.metrics->horizontalAdvance(shown));
     }
     return *hit + look.indent * 9;
