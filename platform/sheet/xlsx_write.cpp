@@ -993,42 +993,36 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && st.pkg.hasBytes(so.part)) continue;
         rewrites.push_back({&so, prepareSheet(so, active, st, no, wb.styles())});
     }
+    // one sheet at a time: only one sheet's stretches are held beside the written parts
     constexpr int kRowsPerStretch = 8192;
-    struct Stretch { std::size_t sheet; int r1, r2; std::string out; std::size_t maxString = 0; };
-    std::vector<Stretch> stretches;
-    for (std::size_t i = 0; i < rewrites.size(); ++i) {
-        if (rewrites[i].text.noData) continue;
-        const int last = std::max(1, rewrites[i].so->ws->cells.maxRow());
-        for (int r = 1; r <= last; r += kRowsPerStretch) stretches.push_back({i, r, std::min(last, r + kRowsPerStretch - 1), {}, 0});
-    }
-    runParallel(int(stretches.size()), [&](int k) {
-        Stretch& s = stretches[std::size_t(k)];
-        const Rewrite& rw = rewrites[s.sheet];
-        const CellStore& cells = rw.so->ws->cells;
-        std::size_t count = 0;
-        for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
-        // room for what a cell takes as written, so the stretches together hold the sheet once
-        s.out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
-        CellWriter(*rw.so->ws, *rw.text.scope, rw.text.masters, s.maxString).write(s.out, s.r1, s.r2);
-    });
+    struct Stretch { int r1, r2; std::string out; std::size_t maxString = 0; };
     std::size_t maxString = 0;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < rewrites.size(); ++i) {
-        const SheetText& text = rewrites[i].text;
-        std::size_t end = next;
+    for (const Rewrite& rw : rewrites) {
+        const SheetText& text = rw.text;
+        const CellStore& cells = rw.so->ws->cells;
+        std::vector<Stretch> stretches;
+        const int last = text.noData ? 0 : std::max(1, cells.maxRow());
+        for (int r = 1; r <= last; r += kRowsPerStretch) stretches.push_back({r, std::min(last, r + kRowsPerStretch - 1), {}, 0});
+        runParallel(int(stretches.size()), [&](int k) {
+            Stretch& s = stretches[std::size_t(k)];
+            std::size_t count = 0;
+            for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
+            // room for what a cell takes as written, so the stretches together hold the sheet once
+            s.out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
+            CellWriter(*rw.so->ws, *text.scope, text.masters, s.maxString).write(s.out, s.r1, s.r2);
+        });
         qsizetype size = qsizetype(text.head.size() + text.tail.size());
-        for (; end < stretches.size() && stretches[end].sheet == i; ++end) size += qsizetype(stretches[end].out.size());
+        for (const Stretch& s : stretches) size += qsizetype(s.out.size());
         QByteArray bytes;
         bytes.reserve(size);
         bytes.append(text.head.data(), qsizetype(text.head.size()));
-        for (; next < end; ++next) {
-            Stretch& s = stretches[next];
+        for (Stretch& s : stretches) {
             bytes.append(s.out.data(), qsizetype(s.out.size()));
             maxString = std::max(maxString, s.maxString);
             s.out = std::string();
         }
         bytes.append(text.tail.data(), qsizetype(text.tail.size()));
-        st.pkg.put(rewrites[i].so->part, bytes);
+        st.pkg.put(rw.so->part, bytes);
     }
     return maxString;
 }
