@@ -1,6 +1,8 @@
 // The account balance table command on a generated account set: 2,000 accounts and
 // 200,000 voucher lines (goal: under 0.3 s for engine and sheet writing together), and the
 // engine alone. "Smoke" runs the same on a small book for the CI smoke run.
+// The book is typed (凭证表 with the band formula of column U) and opened from its file;
+// the ...FirstAfterOpen runs time a command's first run after opening.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -16,11 +18,18 @@
 
 namespace {
 
+bookgen::BigBookOptions typedBook() {
+    bookgen::BigBookOptions o;
+    o.system = 0;               // 凭证表 with the band formula of column U, as typed books have
+    return o;
+}
+
+// Opened anew from the book's file on every call.
 void attachBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025);
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -52,12 +61,16 @@ void runEngine(benchmark::State& st, int accounts, int lines) {
 
 void BM_AccountBalanceTable(benchmark::State& st) { runCommand(st, 2000, 200000); }
 void BM_AccountBalanceEngine(benchmark::State& st) { runEngine(st, 2000, 200000); }
+// The first run after opening the book's file, as users meet it (the book is opened anew,
+// untimed, before each repetition), beside the later runs.
+void BM_AccountBalanceTableFirstAfterOpen(benchmark::State& st) { runCommand(st, 2000, 200000); }
 void BM_Smoke_AccountBalanceTable(benchmark::State& st) { runCommand(st, 100, 2000); }
 
 } // namespace
 
 BENCHMARK(BM_AccountBalanceTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AccountBalanceEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AccountBalanceTableFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Smoke_AccountBalanceTable)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

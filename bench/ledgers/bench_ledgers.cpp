@@ -4,6 +4,8 @@
 // quantity ledger with the window's page breaks and text widths under 0.35 s). The bulk
 // export of every used account's ledger into the print workbook, saved (goal: under 30 s on
 // that book; about 2,000 ledgers). "Smoke" runs them on a small book for the CI smoke run.
+// The book is typed (凭证表 with the band formula of column U) and opened from its file;
+// the ...FirstAfterOpen runs time a command's first run after opening.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -49,19 +51,25 @@ public:
     QStringList listLines() const override { return list; }
 };
 
+bookgen::BigBookOptions typedBook() {
+    bookgen::BigBookOptions o;
+    o.system = 0;               // 凭证表 with the band formula of column U, as typed books have
+    return o;
+}
+
 // The level-1 account with the most voucher lines of the book.
 QString largest;
 
-void attachBook(int accounts, int lines) {
+void attachBook(int accounts, int lines, bool reopen = false) {
     static int built[2] = {0, 0};
-    if (built[0] == accounts && built[1] == lines) return;
+    if (!reopen && built[0] == accounts && built[1] == lines) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
     // the sheets are finished as in the program: its page breaks, its text widths
     sheetwindow::installPageBreakProvider(&app);
     sheetwindow::installTextWidthProvider(&app);
-    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -78,8 +86,8 @@ void attachBook(int accounts, int lines) {
     built[1] = lines;
 }
 
-void runLedger(benchmark::State& st, int format, int type, int accounts, int lines, int mode = 1) {
-    attachBook(accounts, lines);
+void runLedger(benchmark::State& st, int format, int type, int accounts, int lines, int mode = 1, bool reopen = false) {
+    attachBook(accounts, lines, reopen);
     ui::ScriptedAnswerer answers;
     auto& o = app::state().ledger;
     o.g_auxMode = 1;
@@ -152,6 +160,9 @@ void BM_LedgerQuantity(benchmark::State& st) { runLedger(st, 2, 1, 2000, 200000)
 void BM_GeneralLedger(benchmark::State& st) { runLedger(st, 1, 2, 2000, 200000); }
 void BM_LedgerMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 2000, 200000, 3); }
 void BM_UsedAccountList(benchmark::State& st) { runList(st, 2000, 200000); }
+// The first run after opening the book's file, as users meet it (the book is opened anew,
+// untimed, before each repetition), beside the later runs above.
+void BM_LedgerThreeColumnFirstAfterOpen(benchmark::State& st) { runLedger(st, 1, 1, 2000, 200000, 1, true); }
 void BM_SmokeLedger(benchmark::State& st) { runLedger(st, 1, 1, 40, 400); }
 void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
 void BM_SmokeMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 40, 400, 3); }
@@ -163,6 +174,7 @@ BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerMultiColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsedAccountList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerThreeColumnFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeMultiColumn)->Unit(benchmark::kMillisecond);

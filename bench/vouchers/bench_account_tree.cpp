@@ -3,6 +3,8 @@
 // preview click on the level-1 account with the most lines (goal under 0.2 s), both timed on
 // the window itself after the book is open; the computing parts alone; and the two controls
 // at their sizes (a 100,000-node tree, a 200,000-row grid). "Smoke" runs use a small book.
+// The book is typed (凭证表 with the band formula of column U) and opened from its file;
+// the ...FirstAfterOpen runs time a command's first run after opening.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -23,16 +25,22 @@
 
 namespace {
 
+bookgen::BigBookOptions typedBook() {
+    bookgen::BigBookOptions o;
+    o.system = 0;               // 凭证表 with the band formula of column U, as typed books have
+    return o;
+}
+
 QString largest;   // the level-1 account with the most voucher lines
 
-void attachBook(int accounts, int lines) {
+void attachBook(int accounts, int lines, bool reopen = false) {
     static int built[2] = {0, 0};
-    if (built[0] == accounts && built[1] == lines) return;
+    if (!reopen && built[0] == accounts && built[1] == lines) return;
     if (::ui::isLoaded<vouchers::ui::Form9098>()) ::ui::form<vouchers::ui::Form9098>().Unload();
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -63,8 +71,8 @@ void runPickerLoad(benchmark::State& st, int accounts, int lines) {
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
 
-void runPreviewClick(benchmark::State& st, int accounts, int lines, bool general) {
-    attachBook(accounts, lines);
+void runPreviewClick(benchmark::State& st, int accounts, int lines, bool general, bool reopen = false) {
+    attachBook(accounts, lines, reopen);
     ::ui::ScriptedAnswerer answers;
     vouchers::ui::Form9098& f = ::ui::form<vouchers::ui::Form9098>();
     f.Show();
@@ -95,6 +103,9 @@ void runTreeRows(benchmark::State& st, int accounts, int lines) {
 void BM_PickerLoadUsedOnly(benchmark::State& st) { runPickerLoad(st, 2000, 200000); }
 void BM_PreviewClickLargest(benchmark::State& st) { runPreviewClick(st, 2000, 200000, false); }
 void BM_GeneralPreviewClickLargest(benchmark::State& st) { runPreviewClick(st, 2000, 200000, true); }
+// The first run after opening the book's file, as users meet it (the book is opened anew,
+// untimed, before each repetition), beside the later runs above.
+void BM_PreviewClickLargestFirstAfterOpen(benchmark::State& st) { runPreviewClick(st, 2000, 200000, false, true); }
 void BM_TreeRowsUsedOnly(benchmark::State& st) { runTreeRows(st, 2000, 200000); }
 
 void BM_TreeViewHundredThousandNodes(benchmark::State& st) {
@@ -129,6 +140,7 @@ void BM_SmokePreviewClick(benchmark::State& st) { runPreviewClick(st, 40, 400, f
 BENCHMARK(BM_PickerLoadUsedOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewClickLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralPreviewClickLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewClickLargestFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_TreeRowsUsedOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeViewHundredThousandNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlexGridFillAndScroll)->Unit(benchmark::kMillisecond);

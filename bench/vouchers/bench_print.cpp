@@ -2,6 +2,8 @@
 // two-line vouchers): the preview of 200 selected lines (goal under 0.3 s), of 1,000 vouchers
 // past the template's blocks (goal under 1 s), and the PDF of those 1,000 vouchers as the
 // sheet window prints it (goal 50 pages a second or more). "Smoke" runs use a small book.
+// The book is typed (凭证表 with the band formula of column U) and opened from its file;
+// the ...FirstAfterOpen runs time a command's first run after opening.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -20,13 +22,19 @@
 
 namespace {
 
-void attachBook(int accounts, int lines) {
+bookgen::BigBookOptions typedBook() {
+    bookgen::BigBookOptions o;
+    o.system = 0;               // 凭证表 with the band formula of column U, as typed books have
+    return o;
+}
+
+void attachBook(int accounts, int lines, bool reopen = false) {
     static int built[2] = {0, 0};
-    if (built[0] == accounts && built[1] == lines) return;
+    if (!reopen && built[0] == accounts && built[1] == lines) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook());
     app::attachWorkbook(wb);
     built[0] = accounts;
     built[1] = lines;
@@ -42,8 +50,8 @@ bool preview(int rows) {
     return vouchers::runPrintPreview();
 }
 
-void runPreview(benchmark::State& st, int accounts, int lines, int rows) {
-    attachBook(accounts, lines);
+void runPreview(benchmark::State& st, int accounts, int lines, int rows, bool reopen = false) {
+    attachBook(accounts, lines, reopen);
     ::ui::ScriptedAnswerer answers;   // the 200-row advice is answered OK
     int blocks = 0;
     for (auto _ : st) {
@@ -74,12 +82,17 @@ void BM_Preview200Lines(benchmark::State& st) { runPreview(st, 2000, 200000, 200
 void BM_Preview1000Vouchers(benchmark::State& st) { runPreview(st, 2000, 200000, 2000); }
 void BM_PdfOf1000Vouchers(benchmark::State& st) { runPdf(st, 2000, 200000, 2000); }
 
+// The first run after opening the book's file, as users meet it (the book is opened anew,
+// untimed, before each repetition), beside the later runs above.
+void BM_Preview200LinesFirstAfterOpen(benchmark::State& st) { runPreview(st, 2000, 200000, 200, true); }
+
 void BM_SmokePreview(benchmark::State& st) { runPreview(st, 40, 400, 20); }
 void BM_SmokePdf(benchmark::State& st) { runPdf(st, 40, 400, 20); }
 
 BENCHMARK(BM_Preview200Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview1000Vouchers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfOf1000Vouchers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview200LinesFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokePreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokePdf)->Unit(benchmark::kMillisecond);
 

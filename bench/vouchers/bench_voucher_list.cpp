@@ -3,6 +3,8 @@
 // (read, tree, grid, bands) under 1.5 s; show-all, find, 筛选1 and 筛选2 each under 0.3 s;
 // export of the full list under 1 s; a table search whose only hit is in the last row under
 // 0.2 s; the viewer under 0.1 s. "Smoke" runs use a small book.
+// The book is typed (凭证表 with the band formula of column U) and opened from its file;
+// the ...FirstAfterOpen runs time a command's first run after opening.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -23,14 +25,20 @@ namespace {
 
 using vouchers::ui::Form9090;
 
-void attachBook(int accounts, int lines) {
+bookgen::BigBookOptions typedBook() {
+    bookgen::BigBookOptions o;
+    o.system = 0;               // 凭证表 with the band formula of column U, as typed books have
+    return o;
+}
+
+void attachBook(int accounts, int lines, bool reopen = false) {
     static int built[2] = {0, 0};
-    if (built[0] == accounts && built[1] == lines) return;
+    if (!reopen && built[0] == accounts && built[1] == lines) return;
     ::ui::unloadAll();
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, bookgen::BigBookOptions());
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook());
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -60,8 +68,8 @@ void runLoad(benchmark::State& st, int accounts, int lines) {
 
 enum class Command { ShowAll, Find, Filter1, Filter2, Export };
 
-void runCommand(benchmark::State& st, int accounts, int lines, Command c) {
-    attachBook(accounts, lines);
+void runCommand(benchmark::State& st, int accounts, int lines, Command c, bool reopen = false) {
+    attachBook(accounts, lines, reopen);
     ::ui::ScriptedAnswerer answers;
     Form9090& f = ::ui::form<Form9090>();
     const QString text = lastVoucherNumber();
@@ -126,6 +134,10 @@ void BM_ExportFullList(benchmark::State& st) { runCommand(st, 2000, 200000, Comm
 void BM_TableSearchLastRow(benchmark::State& st) { runSearch(st, 2000, 200000); }
 void BM_Viewer(benchmark::State& st) { runViewer(st, 2000, 200000); }
 
+// The first run after opening the book's file, as users meet it (the book is opened anew,
+// untimed, before each repetition), beside the later runs above.
+void BM_ExportFullListFirstAfterOpen(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Export, true); }
+
 void BM_SmokeListLoad(benchmark::State& st) { runLoad(st, 40, 400); }
 void BM_SmokeFilter2(benchmark::State& st) { runCommand(st, 40, 400, Command::Filter2); }
 void BM_SmokeSearch(benchmark::State& st) { runSearch(st, 40, 400); }
@@ -139,6 +151,7 @@ BENCHMARK(BM_Filter2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportFullList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableSearchLastRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Viewer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFullListFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeListLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeFilter2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeSearch)->Unit(benchmark::kMillisecond);

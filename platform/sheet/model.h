@@ -820,9 +820,11 @@ public:
     // the window layer on the default printer, by a tool to write a file. Throws SheetError
     // with the cause when nothing could be printed.
     std::function<void(Worksheet*, int copies)> printProvider;
-    // The width in 96-DPI pixels of a cell's shown text in its font, for AutoFit; installed
-    // by the window layer. Without it AutoFit estimates from the characters.
-    std::function<double(Worksheet*, int row, int col)> textWidthProvider;
+    // The width in 96-DPI pixels of a cell's shown text (given) in its font, for AutoFit.
+    using TextWidth = std::function<double(Worksheet*, int row, int col, const QString& shown)>;
+    // Makes the measure of one AutoFit, which may keep what it measured until the fit ends;
+    // installed by the window layer. Without it AutoFit estimates from the characters.
+    std::function<TextWidth()> textWidthProvider;
     // Takes input the user gave through a window of the program instead of typing it (see
     // enterAsUser); installed by the window layer, which undoes it like typed input. Returns
     // false when the cell refused it, after the window said why.

@@ -182,7 +182,7 @@ double estimatedWidth(const QString& t) {
 
 void Range::AutoFit() const {
     Application* app = ws_->application();
-    const auto& provider = app ? app->textWidthProvider : std::function<double(Worksheet*, int, int)>();
+    const Application::TextWidth measure = app && app->textWidthProvider ? app->textWidthProvider() : Application::TextWidth();
     int lastRow = -1;   // of the used range, looked up once for whole columns
     for (int i = 1; i <= AreasCount(); ++i) {
         const Area a = Areas(i).area();
@@ -205,7 +205,7 @@ void Range::AutoFit() const {
                 if (t.isEmpty()) continue;
                 // pixels of text become characters of the 7-pixel digit, the padding being
                 // the column's own (columns are 7 w + 5 pixels wide)
-                const double w = provider ? std::ceil(provider(ws_, r, c)) / 7.0 : estimatedWidth(t);
+                const double w = measure ? std::ceil(measure(ws_, r, c, t)) / 7.0 : estimatedWidth(t);
                 widest = std::max(widest, w);
             }
             if (widest < 0) continue;

@@ -204,6 +204,8 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
     if (!head.startsWith("PK\x03\x04") && !head.startsWith("PK\x05\x06"))
         throw SheetError(QStringLiteral("“%1”不是有效的 .xlsx/.xlsm 工作簿文件（不是 zip 包）").arg(QFileInfo(path).fileName()));
 
+    // taken before reading, so that a change while we read shows as a change later
+    const auto source = std::make_shared<const Source>(Source::of(path));
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!za) {
@@ -215,6 +217,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
     }
     struct Closer { zip_t* z; ~Closer() { zip_discard(z); } } closer{za};
     auto pkg = std::make_unique<Package>();
+    pkg->source_ = source;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     qint64 total = 0;
     std::vector<Entry> entries;
@@ -344,18 +347,86 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
             r.crc = e.crc;
             r.size = e.size;
             r.deflated = e.method == ZIP_CM_DEFLATE;
+            r.stored = r.bytes.size();
             pkg->raw_.insert(e.name, r);
         }
     }
     return pkg;
 }
 
+Package::Source Package::Source::of(const QString& path) {
+    Source s;
+    s.path = path;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.dev = quint64(st.st_dev);
+    s.ino = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+bool Package::sourceIntact() const {
+    return source_ && source_->ino != 0 && Source::of(source_->path) == *source_;
+}
+
+// The bytes of a released part, from its file: only while that file is unchanged and its
+// entry is the one we left there.
+QByteArray Package::storedBytes(const QString& name, const Raw& raw) const {
+    const auto gone = [&]() -> SheetError {
+        return SheetError(QStringLiteral("工作表部件“%1”需从原文件“%2”复制，但该文件在打开后已被改动或移走")
+                              .arg(clipName(name), source_ ? QFileInfo(source_->path).fileName() : QString()));
+    };
+    if (!sourceIntact()) throw gone();
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(source_->path).constData(), ZIP_RDONLY, &err);
+    if (!za) throw gone();
+    struct Closer { zip_t* z; ~Closer() { zip_discard(z); } } closer{za};
+    const zip_int64_t at = zip_name_locate(za, name.toUtf8().constData(), ZIP_FL_ENC_RAW);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (at < 0 || zip_stat_index(za, zip_uint64_t(at), 0, &st) != 0) throw gone();
+    const int method = raw.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+    if (quint32(st.crc) != raw.crc || qint64(st.size) != raw.size || qint64(st.comp_size) != raw.stored || st.comp_method != method)
+        throw gone();
+    QByteArray out(raw.stored, Qt::Uninitialized);
+    zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(at), ZIP_FL_COMPRESSED);
+    if (!zf) throw gone();
+    const zip_int64_t got = raw.stored ? zip_fread(zf, out.data(), zip_uint64_t(raw.stored)) : 0;
+    zip_fclose(zf);
+    if (got != raw.stored) throw gone();
+    return out;
+}
+
 QByteArray Package::get(const QString& name) const {
     const auto raw = raw_.constFind(name);
-    if (raw == raw_.constEnd() || !raw->packed) return data_.value(name);
+    if (raw == raw_.constEnd() || (!raw->packed && !raw->inFile)) return data_.value(name);
+    const QByteArray stored = raw->inFile ? storedBytes(name, *raw) : raw->bytes;
+    if (!raw->deflated) return stored;
     QByteArray out(raw->size, Qt::Uninitialized);
-    if (!inflateExact(raw->bytes.constData(), raw->bytes.size(), out.data(), raw->size)) damaged(name);
+    if (!inflateExact(stored.constData(), stored.size(), out.data(), raw->size)) damaged(name);
     return out;
+}
+
+qint64 Package::inflatedSize(const QString& name) const {
+    const auto raw = raw_.constFind(name);
+    return raw != raw_.constEnd() ? raw->size : data_.value(name).size();
+}
+
+bool Package::hasBytes(const QString& name) const {
+    const auto raw = raw_.constFind(name);
+    if (raw != raw_.constEnd() && raw->inFile) return sourceIntact();
+    if (raw != raw_.constEnd() && raw->packed) return raw->size > 0;
+    return !data_.value(name).isEmpty();
+}
+
+void Package::release(const QString& name) {
+    const auto raw = raw_.find(name);
+    if (raw == raw_.end() || !source_) { put(name, QByteArray()); return; }
+    raw->bytes = QByteArray();
+    raw->packed = false;
+    raw->inFile = true;
+    data_[name] = QByteArray();
 }
 
 void Package::put(const QString& name, const QByteArray& bytes) {
@@ -373,7 +444,7 @@ void Package::pack(qint64 minBytes) {
     for (auto it = raw_.begin(); it != raw_.end(); ++it) {
         Raw& r = it.value();
         // only worth it where compression saved at least half
-        if (r.packed || !r.deflated || r.size < minBytes || r.bytes.size() * 2 > r.size) continue;
+        if (r.packed || r.inFile || !r.deflated || r.size < minBytes || r.bytes.size() * 2 > r.size) continue;
         r.packed = true;
         data_[it.key()] = QByteArray();
     }
@@ -381,55 +452,72 @@ void Package::pack(qint64 minBytes) {
 
 namespace {
 
-// A minimal zip writer: parts are deflated in parallel (large parts in independent blocks
-// joined by sync flushes), then stored with a central directory (zip64 when needed).
+// A minimal zip writer: changed parts are deflated on several threads, each in blocks of
+// its own joined by full flushes (so that reading can inflate them in parallel too), then
+// stored with a central directory (zip64 when needed).
 struct Deflated {
     QByteArray data;
     quint32 crc = 0;
     qint64 size = 0;
     bool stored = false;
+    bool inFile = false;            // copied from the package's file while writing
+    qint64 storedSize = 0;
 };
 
-Deflated deflatePart(const QByteArray& in, int threads) {
-    Deflated out;
-    out.size = in.size();
-    out.crc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(in.constData()), size_t(in.size())));
-    if (in.size() < 64) { out.data = in; out.stored = true; return out; }
-    const qint64 blockSize = 4 << 20;
-    const int blocks = int((in.size() + blockSize - 1) / blockSize);
-    std::vector<QByteArray> parts(static_cast<std::size_t>(blocks), QByteArray());
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&]() {
-        for (int b; (b = next.fetch_add(1)) < blocks;) {
-            z_stream zs;
-            std::memset(&zs, 0, sizeof zs);
-            if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) { failed = true; return; }
-            const qint64 off = qint64(b) * blockSize;
-            const qint64 len = std::min(blockSize, qint64(in.size()) - off);
-            QByteArray& o = parts[std::size_t(b)];
-            o.resize(int(deflateBound(&zs, uLong(len)) + 16));
-            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + off));
-            zs.avail_in = uInt(len);
-            zs.next_out = reinterpret_cast<Bytef*>(o.data());
-            zs.avail_out = uInt(o.size());
-            const int rc = deflate(&zs, b == blocks - 1 ? Z_FINISH : Z_FULL_FLUSH);
-            if ((b == blocks - 1 && rc != Z_STREAM_END) || (b != blocks - 1 && rc != Z_OK)) failed = true;
-            o.resize(int(zs.total_out));
-            deflateEnd(&zs);
-        }
-    };
-    std::vector<std::thread> pool;
-    const int n = std::min(threads, blocks);
-    for (int i = 1; i < n; ++i) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    if (failed) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
-    qint64 total = 0;
-    for (const auto& p : parts) total += p.size();
-    out.data.reserve(total);
-    for (const auto& p : parts) out.data += p;
-    return out;
+constexpr qint64 kDeflateBlock = 4 << 20;
+
+// Deflates block b of in; the last block finishes the stream.
+QByteArray deflateBlock(const QByteArray& in, int b, int blocks) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    const qint64 off = qint64(b) * kDeflateBlock;
+    const qint64 len = std::min(kDeflateBlock, qint64(in.size()) - off);
+    QByteArray o(qsizetype(deflateBound(&zs, uLong(len)) + 16), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + off));
+    zs.avail_in = uInt(len);
+    zs.next_out = reinterpret_cast<Bytef*>(o.data());
+    zs.avail_out = uInt(o.size());
+    const int rc = deflate(&zs, b == blocks - 1 ? Z_FINISH : Z_FULL_FLUSH);
+    const bool ok = b == blocks - 1 ? rc == Z_STREAM_END : rc == Z_OK;
+    o.resize(qsizetype(zs.total_out));
+    o.squeeze();                    // the bound is several times what a sheet compresses to
+    deflateEnd(&zs);
+    if (!ok) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    return o;
+}
+
+// The changed parts of the package, deflated: every block of every part is one task, so a
+// few large sheets and many small parts keep all threads busy alike.
+void deflateParts(const std::vector<const QByteArray*>& inputs, std::vector<Deflated>& out, int threads) {
+    struct Task { std::size_t part; int block, blocks; };
+    std::vector<Task> tasks;
+    std::vector<std::vector<QByteArray>> blocks(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!inputs[i]) continue;
+        const QByteArray& in = *inputs[i];
+        Deflated& d = out[i];
+        d.size = in.size();
+        if (in.size() < 64) { d.data = in; d.stored = true; continue; }
+        const int n = int((in.size() + kDeflateBlock - 1) / kDeflateBlock);
+        blocks[i].resize(std::size_t(n));
+        for (int b = 0; b < n; ++b) tasks.push_back({i, b, n});
+    }
+    // the checksum of a part is one more task beside its blocks
+    for (std::size_t i = 0; i < inputs.size(); ++i) if (inputs[i]) tasks.push_back({i, -1, 0});
+    runParallel(int(tasks.size()), [&](int k) {
+        const Task& t = tasks[std::size_t(k)];
+        const QByteArray& in = *inputs[t.part];
+        if (t.block < 0) out[t.part].crc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(in.constData()), size_t(in.size())));
+        else blocks[t.part][std::size_t(t.block)] = deflateBlock(in, t.block, t.blocks);
+    }, threads);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (blocks[i].empty()) continue;
+        qint64 total = 0;
+        for (const auto& p : blocks[i]) total += p.size();
+        out[i].data.reserve(total);
+        for (auto& p : blocks[i]) { out[i].data += p; p = QByteArray(); }
+    }
 }
 
 void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); }
@@ -513,7 +601,7 @@ QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 } // namespace
 
-void Package::write(const QString& path) const {
+void Package::write(const QString& path) {
     const QString target = realTarget(path);
     const QFileInfo fi(target);
     const QString shown = QFileInfo(path).fileName();
@@ -525,21 +613,25 @@ void Package::write(const QString& path) const {
     const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
     const int threads = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
-    // deflate: big parts one by one with all threads, small ones share a pool
     std::vector<Deflated> done(std::size_t(order_.size()));
+    std::vector<const QByteArray*> changed(std::size_t(order_.size()), nullptr);
     for (int i = 0; i < order_.size(); ++i) {
         Deflated& d = done[std::size_t(i)];
         const auto raw = raw_.constFind(order_[i]);
         if (raw != raw_.constEnd()) {
-            // unchanged since read: the file's own bytes
+            // unchanged since read: the file's own bytes, from the file itself once released
             d.data = raw->bytes;
             d.crc = raw->crc;
             d.size = raw->size;
             d.stored = !raw->deflated;
+            d.inFile = raw->inFile;
+            d.storedSize = raw->stored;
         } else {
-            d = deflatePart(data_.value(order_[i]), threads);
+            changed[std::size_t(i)] = &*data_.constFind(order_[i]);
         }
     }
+    deflateParts(changed, done, threads);
+    for (Deflated& d : done) if (!d.inFile) d.storedSize = d.data.size();
 
     removeStaleTemporaries(dir, fi.fileName());
     QByteArray central;
@@ -560,8 +652,11 @@ void Package::write(const QString& path) const {
     quint64 offset = 0;
     const quint16 dosTime = 0, dosDate = (1980 - 1980) << 9 | 1 << 5 | 1;
     for (int i = 0; i < order_.size(); ++i) {
-        const Deflated& d = done[std::size_t(i)];
+        Deflated& d = done[std::size_t(i)];
         const QByteArray name = order_[i].toUtf8();
+        if (d.inFile) {
+            try { d.data = storedBytes(order_[i], raw_.value(order_[i])); } catch (const SheetError& e) { fail(e.message()); }
+        }
         const bool big = d.size >= 0xFFFFFFFFLL || d.data.size() >= 0xFFFFFFFFLL || offset >= 0xFFFFFFFFULL;
         QByteArray h;
         put32(h, 0x04034b50);
@@ -594,6 +689,7 @@ void Package::write(const QString& path) const {
         if (big) { put16(c, 1); put16(c, 24); put64(c, quint64(d.size)); put64(c, quint64(d.data.size())); put64(c, offset); }
         central += c;
         offset += quint64(h.size()) + quint64(d.data.size());
+        if (d.inFile) d.data = QByteArray();                // one copied part in memory at a time
     }
     const quint64 cdOffset = offset;
     QByteArray tail = central;
@@ -627,6 +723,20 @@ void Package::write(const QString& path) const {
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
+    }
+    // the file just written is the one unchanged parts come from now; those kept their
+    // bytes, and the changed ones keep what was written
+    source_ = std::make_shared<const Source>(Source::of(target));
+    for (int i = 0; i < order_.size(); ++i) {
+        if (!changed[std::size_t(i)]) continue;
+        Deflated& d = done[std::size_t(i)];
+        Raw r;
+        r.bytes = d.data;
+        r.crc = d.crc;
+        r.size = d.size;
+        r.deflated = !d.stored;
+        r.stored = d.storedSize;
+        raw_.insert(order_[i], r);
     }
 }
 

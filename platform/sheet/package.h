@@ -22,6 +22,7 @@ public:
     static std::unique_ptr<Package> read(const QString& path, qint64 maxTotal = kMaxTotal);
 
     bool has(const QString& name) const { return data_.contains(name); }
+    qint64 inflatedSize(const QString& name) const;
     // A packed part is inflated again on each call (it was checked when read).
     QByteArray get(const QString& name) const;
     void put(const QString& name, const QByteArray& bytes);
@@ -32,13 +33,22 @@ public:
     // part the model has already taken in costs its compressed size until it is needed.
     void pack(qint64 minBytes);
     bool isPacked(const QString& name) const { return raw_.value(name).packed; }
+    // Lets go of a part the model holds in full and can write again: an unchanged deflated
+    // part stays in the file it was read from (or last written to) and is copied from there
+    // on the next write; any other part is emptied.
+    void release(const QString& name);
+    // Whether the part has bytes to write: held, or released into a file that is still the
+    // one it was read from (same file, size and modification time).
+    bool hasBytes(const QString& name) const;
 
     // Writes every part (deflated) to a temporary file beside path, flushes it to disk and
-    // renames it over path; throws SheetError and leaves path untouched on failure. The
+    // renames it over path; throws SheetError and leaves path untouched on failure. Parts
+    // unchanged since read are copied as stored; the others are deflated on several threads.
+    // Afterwards the package is as if read from path: every part keeps its stored bytes. The
     // temporary is made exclusively under an unguessable name and never through a link; a
     // link at path has its target replaced (the link stays); the file keeps the mode of the
     // one it replaces; temporaries of earlier saves of path whose process died are removed.
-    void write(const QString& path) const;
+    void write(const QString& path);
 
     // Limits against zip bombs.
     static constexpr qint64 kMaxEntry = 1LL << 30;          // 1 GiB inflated
@@ -53,9 +63,23 @@ public:
         qint64 size = 0;            // inflated
         bool deflated = false;      // else stored
         bool packed = false;        // data_ holds nothing; inflate bytes on demand
+        bool inFile = false;        // neither holds anything: the bytes stay in source_
+        qint64 stored = 0;          // length as stored
+    };
+    // The file released parts are copied from, as it was when read or written.
+    struct Source {
+        QString path;
+        quint64 dev = 0, ino = 0;
+        qint64 size = 0, mtimeNs = 0;
+        static Source of(const QString& path);
+        bool operator==(const Source&) const = default;
     };
 
 private:
+    QByteArray storedBytes(const QString& name, const Raw& raw) const;
+    bool sourceIntact() const;
+
+    std::shared_ptr<const Source> source_;
     QStringList order_;
     QHash<QString, QByteArray> data_;
     QHash<QString, Raw> raw_;

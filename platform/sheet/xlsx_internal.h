@@ -2,6 +2,7 @@
 // Shared pieces of the package reader and writer.
 
 #include "platform/sheet/filestate.h"
+#include "platform/sheet/package.h"
 
 #include <pugixml.hpp>
 
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace sheet::xlsx {
+
+// What the model has taken in is kept compressed from this size on, and big sheet parts stay
+// in their file, so that a book is not held twice.
+inline constexpr qint64 kPackAbove = 256 << 10;
+inline constexpr qint64 kReleaseAbove = 1 << 20;
+inline void releaseIfLarge(Package& pkg, const QString& part) {
+    if (pkg.inflatedSize(part) > kReleaseAbove) pkg.release(part);
+}
 
 inline constexpr const char* kRelOfficeDoc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 inline constexpr const char* kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";

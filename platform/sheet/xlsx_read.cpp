@@ -1402,8 +1402,8 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         if (!taken.claim(part))
             throw SheetError(QStringLiteral("“%1”已损坏：工作表“%2”与另一个工作表指向同一个部件“%3”").arg(file, clip(name), clip(part)));
         readSheet(*ws, wb, *pkg, waitForStrings, taken);
-        // big sheet parts are not kept twice: the model writes them again on save
-        if (pkg->get(fileOf(*ws).part).size() > (1 << 20)) pkg->put(fileOf(*ws).part, QByteArray());
+        // big sheet parts are not kept twice: the model holds them, the file their bytes
+        releaseIfLarge(*pkg, fileOf(*ws).part);
         fileOf(*ws).dirty = false;
         fileOf(*ws).viewDirty = false;
         wb.sheets_.push_back(std::move(ws));
@@ -1450,7 +1450,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         wb.Names().push_back(n);
     }
     // what the model has taken in is kept compressed until a save needs the bytes again
-    pkg->pack(256 << 10);
+    pkg->pack(kPackAbove);
     // the parsing threads' scratch memory goes back to the system, not to idle heaps
     ::malloc_trim(0);
     fileOf(wb).package = std::move(pkg);

@@ -195,23 +195,32 @@ private:
     std::vector<std::string> prefixes_;
 };
 
+// The shared groups whose master cell is still there: the others cannot be written as formulas.
+QSet<int> sharedMasters(const Worksheet& ws) {
+    QSet<int> masters;
+    ws.cells.forEachRow([&](int, const Row& row) {
+        for (const RowFormulas::Entry& e : row.formulas) {
+            const FormulaRec& f = ws.formulas[e.slot - 1];
+            if (f.kind == FormulaRec::Shared && !f.text.isEmpty()) masters.insert(f.si);
+        }
+    });
+    return masters;
+}
+
+// Writes the rows of one stretch of a sheet, so that the stretches of a large sheet can be
+// written side by side and joined.
 class CellWriter {
 public:
-    CellWriter(const Worksheet& ws, const PrefixScope& scope, std::size_t& maxString) : ws_(ws), scope_(scope), maxString_(maxString) {
-        // shared groups whose master cell is gone cannot be written as formulas
-        ws.cells.forEachRow([&](int, const Row& row) {
-            for (const RowFormulas::Entry& e : row.formulas) {
-                const FormulaRec& f = ws.formulas[e.slot - 1];
-                if (f.kind == FormulaRec::Shared && !f.text.isEmpty()) masters_.insert(f.si);
-            }
-        });
-    }
+    CellWriter(const Worksheet& ws, const PrefixScope& scope, const QSet<int>& masters, std::size_t& maxString)
+        : ws_(ws), scope_(scope), masters_(masters), maxString_(maxString) {}
 
-    void write(std::string& o) {
-        o += "<sheetData>";
-        ws_.cells.forEachRow([&](int r, const Row& row) {
+    void write(std::string& o, int r1, int r2) {
+        for (int r = r1; r <= r2; ++r) {
+            const Row* at = ws_.cells.row(r);
+            if (!at || (!at->present && at->isBare())) continue;
+            const Row& row = *at;
             if (row.cells.empty() && !row.customFormat && !row.customHeight && !row.hidden && row.outline == 0 && !row.collapsed && row.extra == 0 && row.height == 0)
-                return;
+                continue;
             rowNum_.clear();
             xml::appendInt(rowNum_, r);
             o += "<row r=\"";
@@ -225,7 +234,7 @@ public:
             if (row.collapsed) o += " collapsed=\"1\"";
             rowExtra_ = row.extra ? std::string_view(ws_.rowExtras[row.extra - 1]) : std::string_view();
             if (row.extra) scope_.append(o, ws_.rowExtras[row.extra - 1]);
-            if (row.cells.empty()) { o += "/>"; return; }
+            if (row.cells.empty()) { o += "/>"; continue; }
             o += '>';
             // cells and formula slots are both sorted by column
             const RowFormulas::Entry* fx = row.formulas.begin();
@@ -235,8 +244,7 @@ public:
                 writeCell(o, r, c, fx != fxEnd && fx->col == c.col ? fx->slot : 0);
             }
             o += "</row>";
-        });
-        o += "</sheetData>";
+        }
     }
 
 private:
@@ -294,9 +302,9 @@ private:
 
     const Worksheet& ws_;
     const PrefixScope& scope_;
+    const QSet<int>& masters_;
     std::size_t& maxString_;
     std::string_view rowExtra_;
-    QSet<int> masters_;
     std::string rowNum_;
 };
 
@@ -805,7 +813,17 @@ struct SaveState {
     bool anyFormulaChange = false;
 };
 
-QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, StyleTable& styles, std::size_t& maxString) {
+// A rewritten sheet part: its DOM around an empty <sheetData>, and the cells that go there.
+struct SheetText {
+    std::string head, tail;                        // tail empty and noData: the DOM holds no sheetData
+    bool noData = false;
+    std::optional<PrefixScope> scope;
+    QSet<int> masters;
+};
+
+// Brings the sheet's DOM and its parts up to date; the cells are written afterwards, for all
+// rewritten sheets together.
+SheetText prepareSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, StyleTable& styles) {
     Worksheet& ws = *so.ws;
     so.dom = std::make_unique<pugi::xml_document>();
     so.dom->reset(*fileOf(ws).dom);
@@ -847,15 +865,16 @@ QByteArray writeSheet(SheetOut& so, bool active, SaveState& st, int sheetNo, Sty
     so.dom->save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     const std::string shell = os.str();
     const std::size_t at = shell.find("<sheetData/>");
-    std::string out;
-    out.reserve(std::size_t(ws.cells.cellCount()) * 40 + shell.size() + 256);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    if (at == std::string::npos) { out += shell; return QByteArray::fromStdString(out); }
-    out.append(shell, 0, at);
-    const PrefixScope scope(root);
-    CellWriter(ws, scope, maxString).write(out);
-    out.append(shell, at + 12, std::string::npos);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    SheetText text;
+    text.head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    if (at == std::string::npos) { text.head += shell; text.noData = true; return text; }
+    text.head.append(shell, 0, at);
+    text.head += "<sheetData>";
+    text.tail = "</sheetData>";
+    text.tail.append(shell, at + 12, std::string::npos);
+    text.scope.emplace(root);
+    text.masters = sharedMasters(ws);
+    return text;
 }
 
 QByteArray writeSharedStrings(const Workbook& wb) {
@@ -957,11 +976,13 @@ void placeNewSheets(SaveState& st) {
     }
 }
 
-// Sheets whose content or view changed are rewritten; the others keep their bytes. Returns
-// how many pool entries the rewritten sheets refer to.
+// Sheets whose content or view changed are rewritten; the others keep their bytes. The cells
+// of the rewritten sheets are written in stretches of rows on several threads. Returns how
+// many pool entries the rewritten sheets refer to.
 std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
+    struct Rewrite { SheetOut* so; SheetText text; };
+    std::vector<Rewrite> rewrites;
     int no = 0;
-    std::size_t maxString = 0;
     for (SheetOut& so : st.sheets) {
         ++no;
         const Worksheet& ws = *so.ws;
@@ -969,8 +990,39 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         pugi::xml_node sv = fileOf(ws).dom->child("worksheet").child("sheetViews").child("sheetView");
         const bool wasSelected = sv.attribute("tabSelected").as_bool();
         const bool isNew = so.part != fileOf(ws).part;
-        if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && !st.pkg.get(so.part).isEmpty()) continue;
-        st.pkg.put(so.part, writeSheet(so, active, st, no, wb.styles(), maxString));
+        if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && st.pkg.hasBytes(so.part)) continue;
+        rewrites.push_back({&so, prepareSheet(so, active, st, no, wb.styles())});
+    }
+    // one sheet at a time: only one sheet's stretches are held beside the written parts
+    constexpr int kRowsPerStretch = 8192;
+    struct Stretch { int r1, r2; std::string out; std::size_t maxString = 0; };
+    std::size_t maxString = 0;
+    for (const Rewrite& rw : rewrites) {
+        const SheetText& text = rw.text;
+        const CellStore& cells = rw.so->ws->cells;
+        std::vector<Stretch> stretches;
+        const int last = text.noData ? 0 : std::max(1, cells.maxRow());
+        for (int r = 1; r <= last; r += kRowsPerStretch) stretches.push_back({r, std::min(last, r + kRowsPerStretch - 1), {}, 0});
+        runParallel(int(stretches.size()), [&](int k) {
+            Stretch& s = stretches[std::size_t(k)];
+            std::size_t count = 0;
+            for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
+            // room for what a cell takes as written, so the stretches together hold the sheet once
+            s.out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
+            CellWriter(*rw.so->ws, *text.scope, text.masters, s.maxString).write(s.out, s.r1, s.r2);
+        });
+        qsizetype size = qsizetype(text.head.size() + text.tail.size());
+        for (const Stretch& s : stretches) size += qsizetype(s.out.size());
+        QByteArray bytes;
+        bytes.reserve(size);
+        bytes.append(text.head.data(), qsizetype(text.head.size()));
+        for (Stretch& s : stretches) {
+            bytes.append(s.out.data(), qsizetype(s.out.size()));
+            maxString = std::max(maxString, s.maxString);
+            s.out = std::string();
+        }
+        bytes.append(text.tail.data(), qsizetype(text.tail.size()));
+        st.pkg.put(rw.so->part, bytes);
     }
     return maxString;
 }
@@ -1132,9 +1184,11 @@ void commit(Workbook& wb, SaveState& st) {
             fileOf(ws).condDirty = fileOf(ws).shapesDirty = fileOf(ws).tablesDirty = fileOf(ws).commentsDirty = fileOf(ws).viewDirty = false;
             fileOf(ws).filterDirty = fileOf(ws).panesDirty = false;
         }
+        releaseIfLarge(*fileOf(wb).package, so.part);
         fileOf(ws).dirty = false;
         fileOf(ws).formulasChanged = false;
     }
+    fileOf(wb).package->pack(kPackAbove);
     fileOf(wb).sstLoaded = st.sstLoaded;
     fileOf(wb).removedSheets.clear();
     fileOf(wb).structureDirty = false;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <algorithm>
 #include <memory>
 
 namespace sheetwindow {
@@ -42,8 +43,34 @@ double shownTextWidth(Worksheet* ws, int row, int col) {
     return metricsOf(st.font(x.fontId)).horizontalAdvance(text) + x.indent * 9;
 }
 
+double ShownTextWidths::operator()(Worksheet* ws, int row, int col, const QString& shown) {
+    if (shown.isEmpty()) return 0;
+    StyleTable& st = ws->styles();
+    if (table_ != &st) { table_ = &st; byXf_.clear(); }
+    std::uint32_t xf = styleAt(ws, row, col);
+    if (xf >= st.xfCount()) xf = 0;
+    if (xf >= byXf_.size()) byXf_.resize(std::size_t(xf) + 1);
+    Look& look = byXf_[xf];
+    if (!look.metrics) {
+        const XfSpec& x = st.xf(xf);
+        look.metrics = &metricsOf(st.font(x.fontId));
+        look.indent = x.indent;
+    }
+    auto font = std::find_if(widths_.begin(), widths_.end(), [&](const auto& w) { return w.first == look.metrics; });
+    if (font == widths_.end()) font = widths_.insert(widths_.end(), {look.metrics, {}});
+    QHash<QString, double>& known = font->second;
+    auto hit = known.constFind(shown);
+    if (hit == known.constEnd()) {
+        // repeats come close together (the lines of a voucher, of an account): a small memory
+        // catches them, and the mostly distinct amounts cannot grow it without bound
+        if (known.size() >= 20000) known.clear();
+        hit = known.insert(shown, look.metrics->horizontalAdvance(shown));
+    }
+    return *hit + look.indent * 9;
+}
+
 void installTextWidthProvider(Application* app) {
-    if (app) app->textWidthProvider = &shownTextWidth;
+    if (app) app->textWidthProvider = [] { return Application::TextWidth(ShownTextWidths()); };
 }
 
 } // namespace sheetwindow

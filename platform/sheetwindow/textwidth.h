@@ -4,10 +4,30 @@
 
 #include "platform/sheet/model.h"
 
+#include <QHash>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QFontMetricsF;
+
 namespace sheetwindow {
 
 // Pixels at 96 DPI of the text the cell shows, plus its indent.
 double shownTextWidth(sheet::Worksheet* ws, int row, int col);
+
+// The same for the cells of one fit, given the text each shows: each style's font is looked up
+// once and each distinct text shaped once per font, since a long list repeats its accounts,
+// dates and summaries.
+class ShownTextWidths {
+public:
+    double operator()(sheet::Worksheet* ws, int row, int col, const QString& shown);
+private:
+    struct Look { const QFontMetricsF* metrics = nullptr; int indent = 0; };
+    const sheet::StyleTable* table_ = nullptr;
+    std::vector<Look> byXf_;
+    std::vector<std::pair<const QFontMetricsF*, QHash<QString, double>>> widths_;
+};
 
 // Makes AutoFit measure with the window's fonts. The program's workbook manager installs it;
 // tools without windows may call it themselves (a QGuiApplication must exist).

@@ -1,7 +1,8 @@
 // The last pass over the packages we write: those every test saved (collected by the saved
 // check), the generated templates and sample, and what booktool and sheettool write. Each is
 // checked part by part, then read by an independent reader (openpyxl) whose sheet names
-// and cell values must match our own reader's dump.
+// and cell values must match our own reader's dump. Only the reading of what the other tests
+// saved waits for them; ctest runs the rest beside them.
 #include "support/package_check.h"
 #include "support/test_env.h"
 
@@ -59,11 +60,49 @@ ToolRun runTool(const QString& tool, const QStringList& args, int timeoutMs = 12
     return r;
 }
 
+struct Job { const char* tool; QStringList args; QString out; };
+
+// Runs the jobs a few at a time; a job that reads what an earlier one writes starts once that
+// one has ended. Returns each job's run, in the jobs' order.
+std::vector<ToolRun> runTools(const std::vector<Job>& jobs, int atOnce = std::clamp(QThread::idealThreadCount() / 2, 1, 4)) {
+    std::vector<std::vector<std::size_t>> after(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (!jobs[k].out.isEmpty() && jobs[i].args.contains(jobs[k].out)) after[i].push_back(k);
+    std::vector<ToolRun> runs(jobs.size());
+    std::vector<std::unique_ptr<QProcess>> procs(jobs.size());
+    std::vector<bool> done(jobs.size(), false);
+    std::size_t finished = 0;
+    while (finished < jobs.size()) {
+        int running = 0;
+        for (std::size_t i = 0; i < jobs.size(); ++i) running += procs[i] && !done[i] ? 1 : 0;
+        for (std::size_t i = 0; i < jobs.size() && running < atOnce; ++i) {
+            if (procs[i] || !std::all_of(after[i].begin(), after[i].end(), [&](std::size_t k) { return bool(done[k]); })) continue;
+            procs[i] = std::make_unique<QProcess>();
+            procs[i]->start(QDir(binDir()).filePath(QString::fromLatin1(jobs[i].tool)), jobs[i].args);
+            ++running;
+        }
+        // the oldest running job is waited for; the others go on meanwhile
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (!procs[i] || done[i]) continue;
+            QProcess& p = *procs[i];
+            ToolRun& r = runs[i];
+            if (!p.waitForFinished(120000)) { p.kill(); p.waitForFinished(5000); r.err = "timed out"; }
+            else r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            r.out = p.readAllStandardOutput();
+            r.err += p.readAllStandardError();
+            done[i] = true;
+            ++finished;
+            break;
+        }
+    }
+    return runs;
+}
+
 // booktool's and sheettool's outputs on the sample and on a generated book, written once per run.
 const QStringList& toolOutputs() {
     static zt::test::ScratchDir dir;
     static const QStringList files = [] {
-        struct Job { const char* tool; QStringList args; QString out; };
         const QString sample = samplePath();
         const std::vector<Job> jobs = {
             {"booktool", {"balance", sample, "2025", "3", dir.file("balance.xlsx")}, dir.file("balance.xlsx")},
@@ -161,18 +200,20 @@ const QStringList& toolOutputs() {
             {"booktool", {"settings", sample, "word=凭-", "taxpayer=913201001234567890", "paper=6", dir.file("settings.xlsx")},
              dir.file("settings.xlsx")},
         };
-        QStringList out;
-        for (const Job& j : jobs) {
-            const ToolRun r = runTool(QString::fromLatin1(j.tool), j.args);
-            EXPECT_EQ(r.exitCode, 0) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << r.err.toStdString();
-            EXPECT_TRUE(QFileInfo::exists(j.out)) << j.out.toStdString();
-            if (QFileInfo::exists(j.out)) out << j.out;
-        }
         // the bulk ledger export names its file by the time: it is found in its own folder
         const QString exportDir = dir.file("export");
         QDir().mkpath(exportDir);
-        const ToolRun r = runTool(QStringLiteral("booktool"), {"export-ledgers", sample, "明细账", "all", exportDir});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        std::vector<Job> all = jobs;
+        all.push_back({"booktool", {"export-ledgers", sample, "明细账", "all", exportDir}, QString()});
+        const std::vector<ToolRun> runs = runTools(all);
+        QStringList out;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const Job& j = jobs[i];
+            EXPECT_EQ(runs[i].exitCode, 0) << j.tool << " " << j.args.join(' ').toStdString() << "\n" << runs[i].err.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(j.out)) << j.out.toStdString();
+            if (QFileInfo::exists(j.out)) out << j.out;
+        }
+        EXPECT_EQ(runs.back().exitCode, 0) << runs.back().err.toStdString();
         const QStringList made = QDir(exportDir).entryList({QStringLiteral("03打印用明细账*.xlsm")}, QDir::Files);
         EXPECT_EQ(made.size(), 1);
         if (made.size() == 1 && QFile::rename(QDir(exportDir).filePath(made[0]), dir.file("export-ledgers.xlsm")))
@@ -496,16 +537,10 @@ QStringList compare(const BookDump& ours, const BookDump& theirs) {
     return diffs;
 }
 
-TEST(Conformance, OpenpyxlReadsWhatWeRead) {
+// openpyxl and sheettool dump read the files side by side; their sheet names and cell values
+// must agree.
+void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
     const QString python = QStringLiteral("/usr/bin/python3");
-    if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
-    QStringList files = generatedPackages() + toolOutputs() + readableForeignBooks();
-    // the large books of load tests were checked part by part when saved; reading them
-    // again in Python would cost seconds for nothing the small ones do not show
-    for (const QString& f : collectedPackages()) {
-        if (QFileInfo(f).size() <= 1024 * 1024) files << f;
-        else std::printf("not read by openpyxl (over 1 MB): %s\n", qPrintable(f));
-    }
     ASSERT_FALSE(files.isEmpty());
     QElapsedTimer timer;
     timer.start();
@@ -584,6 +619,26 @@ TEST(Conformance, OpenpyxlReadsWhatWeRead) {
     }
     std::printf("%lld packages read by openpyxl and sheettool in %lld ms\n", static_cast<long long>(files.size()),
                 static_cast<long long>(timer.elapsed()));
+}
+
+TEST(Conformance, OpenpyxlReadsWhatWeRead) {
+    if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
+    expectOpenpyxlReadsAsWeDo(generatedPackages() + toolOutputs() + readableForeignBooks());
+}
+
+// What the other test programs saved: run after them (ctest runs this case on its own once
+// they are done), while the cases above run beside them.
+TEST(Conformance, OpenpyxlReadsWhatTheTestsSaved) {
+    if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
+    // the large books of load tests were checked part by part when saved; reading them
+    // again in Python would cost seconds for nothing the small ones do not show
+    QStringList files;
+    for (const QString& f : collectedPackages()) {
+        if (QFileInfo(f).size() <= 1024 * 1024) files << f;
+        else std::printf("not read by openpyxl (over 1 MB): %s\n", qPrintable(f));
+    }
+    if (files.isEmpty()) GTEST_SKIP() << "no saved packages collected under ZT_SAVED_PACKAGES";
+    expectOpenpyxlReadsAsWeDo(files);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "templates/generator.h"
 #include "workbook/layout/layout.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
@@ -147,6 +150,26 @@ sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, 
     }
     vouchers->Cells(3, 1).Resize(lines, 7).setValues(v);
     return wb;
+}
+
+sheet::Workbook* openBigBook(sheet::Application& app, int accounts, int lines, int year, const BigBookOptions& options,
+                             const std::function<void(sheet::Workbook&)>& prepare) {
+    struct Files {
+        std::map<QString, QString> byKey;
+        ~Files() { for (const auto& [key, path] : byKey) QFile::remove(path); }
+    };
+    static Files files;
+    const QString key = QStringLiteral("%1_%2_%3_%4%5_%6_%7_%8").arg(accounts).arg(lines).arg(year).arg(int(options.distinctSummaries))
+                            .arg(int(options.plain)).arg(options.system).arg(options.years).arg(prepare ? 1 : 0);
+    QString& path = files.byKey[key];
+    if (path.isEmpty()) {
+        path = QDir::tempPath() + QStringLiteral("/zt_bench_book_%1_%2.xlsx").arg(QCoreApplication::applicationPid()).arg(key);
+        sheet::Application maker;
+        sheet::Workbook* wb = buildBigBook(maker, accounts, lines, year, options);
+        if (prepare) prepare(*wb);
+        wb->SaveAs(path);
+    }
+    return app.Open(path);
 }
 
 } // namespace bookgen

@@ -8,6 +8,8 @@
 // before with `years` 2), and at each month's end a closing voucher into the result account
 // with 结转 in its summary: the book of systembook.h, which dbbook.h writes as a database.
 
+#include <functional>
+
 namespace sheet {
 class Application;
 class Workbook;
@@ -30,6 +32,12 @@ struct BigBookOptions {
 
 sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year,
                               const BigBookOptions& options = {});
+
+// The same book as a user meets it: built once per process (then `prepare`, if given, runs on
+// it), saved to a temporary file removed at exit, and opened from that file on each call, so
+// that a command's first run after opening can be timed apart from its later runs.
+sheet::Workbook* openBigBook(sheet::Application& app, int accounts, int lines, int year, const BigBookOptions& options = {},
+                             const std::function<void(sheet::Workbook&)>& prepare = {});
 
 struct SystemBook;
 // The workbook of a generated system book: the system's template with the book's chart and

@@ -2,7 +2,8 @@
 //   sheettool dump [--recalc] FILE   every sheet, then one line per non-empty cell;
 //                                    --recalc calculates every formula first
 //   sheettool roundtrip IN OUT   open and save without edits
-//   sheettool time FILE          load and save times and the cell count
+//   sheettool time FILE          load and save times (as opened, then every sheet
+//                                rewritten) and the cell count
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
@@ -67,15 +68,18 @@ int timeFile(const QString& path) {
             for (const Cell& c : row.cells) valueCells += c.type != CellType::Empty || row.formulaOf(c.col) ? 1 : 0;
         });
     }
-    // every sheet rewritten, as after an edit
-    for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
+    // as opened, then every sheet rewritten, as after an edit
     const QString out = path + QStringLiteral(".time-save.xlsx");
+    t.restart();
+    wb->SaveAs(out);
+    const qint64 unchangedMs = t.elapsed();
+    for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
     t.restart();
     wb->SaveAs(out);
     const qint64 saveMs = t.elapsed();
     QFile::remove(out);
-    std::printf("load_ms\t%lld\nsave_ms\t%lld\ncells\t%zu\nrss_growth_bytes_per_cell\t%.1f\ncell_store_bytes_per_cell\t%.1f\n",
-                static_cast<long long>(loadMs), static_cast<long long>(saveMs), cells,
+    std::printf("load_ms\t%lld\nsave_unchanged_ms\t%lld\nsave_ms\t%lld\ncells\t%zu\nrss_growth_bytes_per_cell\t%.1f\ncell_store_bytes_per_cell\t%.1f\n",
+                static_cast<long long>(loadMs), static_cast<long long>(unchangedMs), static_cast<long long>(saveMs), cells,
                 cells ? (after - before) * 1024.0 / double(cells) : 0.0, cells ? double(modelBytes) / double(cells) : 0.0);
     // cells with a value or formula (the others carry only a format)
     std::printf("value_cells\t%zu\nrss_growth_bytes_per_value_cell\t%.1f\n", valueCells,

@@ -22,17 +22,20 @@ void writeZip(const QString& path, const Parts& parts) {
     if (zip_close(za) != 0) throw std::runtime_error("zip_close failed");
 }
 
-QByteArray readZipEntry(const QString& path, const QString& name) {
+QByteArray readZipEntry(const QString& path, const QString& name, bool stored) {
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
     if (!za) return QByteArray();
     QByteArray out;
     zip_stat_t st;
     if (zip_stat(za, name.toUtf8().constData(), 0, &st) == 0) {
-        out.resize(qsizetype(st.size));
-        zip_file_t* f = zip_fopen(za, name.toUtf8().constData(), 0);
-        zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
+        const zip_uint64_t size = stored ? st.comp_size : st.size;
+        out.resize(qsizetype(size));
+        zip_file_t* f = zip_fopen(za, name.toUtf8().constData(), stored ? ZIP_FL_COMPRESSED : 0);
+        if (f) {
+            zip_fread(f, out.data(), size);
+            zip_fclose(f);
+        }
     }
     zip_discard(za);
     return out;

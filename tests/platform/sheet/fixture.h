@@ -21,7 +21,8 @@ void writeZip(const QString& path, const Parts& parts);
 // follows), named Sheet1, Sheet2 ...; extra parts are appended.
 Parts basicWorkbook(const std::vector<QByteArray>& sheetBodies, const QByteArray& sharedStrings = QByteArray(),
                     const QByteArray& workbookExtra = QByteArray());
-QByteArray readZipEntry(const QString& path, const QString& name);
+// With `stored`, the entry's bytes as stored in the zip (compressed).
+QByteArray readZipEntry(const QString& path, const QString& name, bool stored = false);
 // The entry names of a zip in stored order; empty when it does not open.
 QStringList zipNames(const QString& path);
 

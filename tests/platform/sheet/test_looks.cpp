@@ -250,7 +250,7 @@ TEST(LedgerLooks, AutoFitShownTextMergedAndEmpty) {
     EXPECT_DOUBLE_EQ(ws->RangeA1("E1").ColumnWidth(), 12) << "the shown text, merged cells passed over";
     EXPECT_DOUBLE_EQ(ws->RangeA1("F1").ColumnWidth(), 20) << "nothing shown: the width stays";
     // a provider measures instead: 30 pixels are five digits of 7 pixels, rounded up
-    app.textWidthProvider = [](Worksheet*, int, int) { return 30.0; };
+    app.textWidthProvider = [] { return [](Worksheet*, int, int, const QString&) { return 30.0; }; };
     ws->RangeA1("G5").setValue(QStringLiteral("x"));
     ws->RangeA1("G:G").EntireColumn().AutoFit();
     EXPECT_NEAR(ws->RangeA1("G1").ColumnWidth(), 30.0 / 7, 1.0 / 256);

@@ -1,7 +1,8 @@
 // The workbook writer and the save path: every saved part reads under a strict namespace-aware
 // parser, a failed save leaves the model able to save again, values echoed from a file are
-// escaped and held to what the format allows, new elements land in schema order, and the
-// temporary file of a save can neither be hijacked nor left to corrupt the target.
+// escaped and held to what the format allows, new elements land in schema order, unchanged
+// parts are copied as stored (from a file that is still the one read), and the temporary
+// file of a save can neither be hijacked nor left to corrupt the target.
 #include "fixture.h"
 
 #include "platform/sheet/model.h"
@@ -475,6 +476,108 @@ TEST_F(Save, TextsWithCharactersXmlCannotCarryReadBackAsWritten) {
         EXPECT_EQ(c.text, t) << row;
         EXPECT_EQ(c.author, t) << row;
         ++row;
+    }
+}
+
+// ---- what a save copies and what it writes ----------------------------------------------
+
+QByteArray storedEntry(const QString& path, const QString& name) { return sheettest::readZipEntry(path, name, true); }
+
+// A book with a sheet large enough to be left in its file after reading (column A numbers,
+// B texts, C numbers over 12,000 rows) and a small one; returns the large sheet's part.
+QString saveTwoSheetBook(Application& app, const QString& path) {
+    Workbook* wb = app.Add();
+    Worksheet* big = wb->Sheets(1);
+    big->setName(QStringLiteral("大表"));
+    Block b(12000, 3);
+    for (int r = 1; r <= 12000; ++r) {
+        b(r, 1) = CellValue::number(r);
+        b(r, 2) = CellValue::text(QStringLiteral("摘要%1").arg(r % 997));
+        b(r, 3) = CellValue::number(r * 1.25);
+    }
+    big->RangeA1("A1").Resize(12000, 3).setValues(b);
+    wb->addSheet(QStringLiteral("小表"))->RangeA1("A1").setValue(1.0);
+    wb->SaveAs(path);
+    wb->Close();
+    QString part;
+    for (const QString& n : sheettest::zipNames(path))
+        if (n.startsWith(QLatin1String("xl/worksheets/sheet")) && sheettest::readZipEntry(path, n).size() > (1 << 20)) part = n;
+    return part;
+}
+
+void expectBigSheetWhole(Application& reader, const QString& path) {
+    Workbook* back = reader.Open(path);
+    ASSERT_NE(back, nullptr);
+    Worksheet* big = back->findSheet(QStringLiteral("大表"));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->Cells(1, 1).Value().asNumber(), 1.0);
+    EXPECT_EQ(big->Cells(11999, 2).Value().asText(), QStringLiteral("摘要%1").arg(11999 % 997));
+    EXPECT_EQ(big->Cells(12000, 3).Value().asNumber(), 15000.0);
+    EXPECT_EQ(back->findSheet(QStringLiteral("小表"))->Cells(1, 1).Value().asNumber(), 2.0);
+    back->Close();
+}
+
+TEST_F(Save, UnchangedPartsAreCopiedAsStoredAndEditedSheetsWrittenAnew) {
+    const QString src = file("src.xlsx"), out = file("out.xlsx"), again = file("again.xlsx");
+    const QString bigPart = saveTwoSheetBook(app, src);
+    ASSERT_FALSE(bigPart.isEmpty());
+    Workbook* wb = app.Open(src);
+    wb->findSheet(QStringLiteral("小表"))->RangeA1("A1").setValue(2.0);
+    wb->SaveAs(out);
+    EXPECT_EQ(storedEntry(out, bigPart), storedEntry(src, bigPart));
+    EXPECT_EQ(storedEntry(out, QStringLiteral("xl/styles.xml")), storedEntry(src, QStringLiteral("xl/styles.xml")));
+    expectStrictPackage(out);
+    expectBigSheetWhole(reader, out);
+    // the file just written is where the next save copies from
+    wb->SaveAs(again);
+    EXPECT_EQ(storedEntry(again, bigPart), storedEntry(src, bigPart));
+    // an edit of the large sheet writes it anew
+    wb->findSheet(QStringLiteral("大表"))->Cells(12000, 3).setValue(7.0);
+    wb->SaveAs(again);
+    EXPECT_NE(storedEntry(again, bigPart), storedEntry(src, bigPart));
+    Workbook* back = reader.Open(again);
+    EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(12000, 3).Value().asNumber(), 7.0);
+    EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(11999, 3).Value().asNumber(), 11999 * 1.25);
+}
+
+// The file a large sheet was left in may change under the open book: the save then writes
+// the sheet from the model, never someone else's bytes, and never fails for it.
+TEST_F(Save, ALargeSheetIsWrittenFromTheModelWhenItsFileChangedAfterOpening) {
+    struct Case { const char* what; void (*change)(const QString& src, const QString& other); bool saveInPlace; };
+    const Case cases[] = {
+        {"replaced by another book", [](const QString& src, const QString& other) {
+             QFile::remove(src);
+             QFile::copy(other, src);
+         }, false},
+        {"removed", [](const QString& src, const QString&) { QFile::remove(src); }, false},
+        {"rewritten in place", [](const QString& src, const QString& other) {
+             QFile in(other), to(src);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             to.write(in.readAll());
+         }, false},
+        {"unchanged, saved over itself twice", [](const QString&, const QString&) {}, true},
+    };
+    const QString other = file("other.xlsx");
+    {
+        Workbook* o = app.Add();
+        o->Sheets(1)->setName(QStringLiteral("大表"));
+        o->Sheets(1)->RangeA1("A1").setValue(QStringLiteral("别的文件"));
+        o->SaveAs(other);
+        o->Close();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = file("src.xlsx"), out = file("out.xlsx");
+        saveTwoSheetBook(app, src);
+        Workbook* wb = app.Open(src);
+        c.change(src, other);
+        wb->findSheet(QStringLiteral("小表"))->RangeA1("A1").setValue(2.0);
+        const QString target = c.saveInPlace ? src : out;
+        wb->SaveAs(target);
+        if (c.saveInPlace) wb->Save();
+        wb->Close();
+        expectStrictPackage(target);
+        expectBigSheetWhole(reader, target);
     }
 }
 

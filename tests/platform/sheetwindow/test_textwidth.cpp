@@ -54,6 +54,25 @@ TEST(TextWidth, WiderFontsMeasureWider) {
     EXPECT_EQ(shownTextWidth(ws, 3, 1), 0);
 }
 
+// One fit's measure keeps what it measured: the same text in another font or indent, and a
+// style added after the first measure, must still come out as the cell alone measures it.
+TEST(TextWidth, AFitsMeasureAgreesWithEachCellAlone) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    const QString text = QStringLiteral("管理费用 1,234.50");
+    for (int r = 1; r <= 6; ++r) ws->Cells(r, 1).setValue(text);
+    ws->Cells(2, 1).Font().setSize(22);
+    ws->Cells(3, 1).Font().setBold(true);
+    ws->Cells(4, 1).setIndentLevel(2);
+    ws->Cells(6, 1).setValue(QStringLiteral("短"));
+    ShownTextWidths measure;
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_DOUBLE_EQ(measure(ws, r, 1, displayText(ws, r, 1)), shownTextWidth(ws, r, 1)) << "row " << r;
+    ws->Cells(5, 1).Font().setSize(16);          // a new style after the first round
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_DOUBLE_EQ(measure(ws, r, 1, displayText(ws, r, 1)), shownTextWidth(ws, r, 1)) << "again, row " << r;
+}
+
 TEST(TextWidth, ThemeFontColourIsDrawn) {
     Application app;
     Workbook* wb = app.Add();
