@@ -37,45 +37,46 @@ qint16 settingNumber(const QString& text, int rowNumber) {
     }
 }
 
-void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const QDate& today) {
-    db::Connection conn(mdbPath, accountSetRequirements());
-
+void LoadSettingsRows(db::Connection& conn, AccountSetSettings& s) {
     // Settings rows by their number; when a number repeats, the first stored row counts.
-    {
-        db::Recordset rs(conn, QStringLiteral("SELECT 序号, 参数 FROM 账套基础信息表 ORDER BY 序号, _rowid_"));
-        if (rs.RecordCount() > 1) {
-            const QString sixBlanks(6, QLatin1Char(' '));
-            QSet<int> seen;
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const db::Variant number = rs.Field(0);
-                // a number far outside the settings (a damaged or foreign file) names no setting
-                if (!number.isNumber() || !(std::fabs(number.number()) < 1e9)) continue;
-                const int n = static_cast<int>(number.number());
-                if (seen.contains(n)) continue;
-                seen.insert(n);
-                const db::Variant v = rs.Field(1);
-                const bool isNull = v.isNull();
-                const QString text = isNull ? QString() : vb::CStr(v);
-                switch (n) {
-                case 1: s.unitName = isNull ? QString() : text; break;
-                case 2:
-                case 3:
-                case 4: s.reportSigners[static_cast<size_t>(n - 2)] = isNull ? sixBlanks : text; break;
-                case 9:
-                case 10:
-                case 11:
-                case 12:
-                case 13: s.signatories[static_cast<size_t>(n - 9)] = isNull ? sixBlanks : text; break;
-                case 15: s.hideBrandMark = isNull ? 0 : settingNumber(text, n); break;
-                case 18: s.voucherWord = isNull ? QStringLiteral("记-") : text; break;
-                case 20: s.voucherPaperStyle = isNull ? 1 : settingNumber(text, n); break;
-                case 52: s.accountingSystem = isNull ? common::storeCode(common::AccountingSystem::SmallEnterprise) : settingNumber(text, n); break;
-                case 63: s.codeStructure = isNull ? QStringLiteral("422222") : text; break;
-                default: break;
-                }
+    db::Recordset rs(conn, QStringLiteral("SELECT 序号, 参数 FROM 账套基础信息表 ORDER BY 序号, _rowid_"));
+    if (rs.RecordCount() > 1) {
+        const QString sixBlanks(6, QLatin1Char(' '));
+        QSet<int> seen;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const db::Variant number = rs.Field(0);
+            // a number far outside the settings (a damaged or foreign file) names no setting
+            if (!number.isNumber() || !(std::fabs(number.number()) < 1e9)) continue;
+            const int n = static_cast<int>(number.number());
+            if (seen.contains(n)) continue;
+            seen.insert(n);
+            const db::Variant v = rs.Field(1);
+            const bool isNull = v.isNull();
+            const QString text = isNull ? QString() : vb::CStr(v);
+            switch (n) {
+            case 1: s.unitName = isNull ? QString() : text; break;
+            case 2:
+            case 3:
+            case 4: s.reportSigners[static_cast<size_t>(n - 2)] = isNull ? sixBlanks : text; break;
+            case 9:
+            case 10:
+            case 11:
+            case 12:
+            case 13: s.signatories[static_cast<size_t>(n - 9)] = isNull ? sixBlanks : text; break;
+            case 15: s.hideBrandMark = isNull ? 0 : settingNumber(text, n); break;
+            case 18: s.voucherWord = isNull ? QStringLiteral("记-") : text; break;
+            case 20: s.voucherPaperStyle = isNull ? 1 : settingNumber(text, n); break;
+            case 52: s.accountingSystem = isNull ? common::storeCode(common::AccountingSystem::SmallEnterprise) : settingNumber(text, n); break;
+            case 63: s.codeStructure = isNull ? QStringLiteral("422222") : text; break;
+            default: break;
             }
         }
     }
+}
+
+void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const QDate& today) {
+    db::Connection conn(mdbPath, accountSetRequirements());
+    LoadSettingsRows(conn, s);
 
     s.codeTables = buildCodeStructureTables(s.codeStructure);
 

@@ -10,6 +10,10 @@
 #include <array>
 #include <functional>
 
+namespace db {
+class Connection;
+}
+
 namespace store {
 
 // The three lookup tables of a code structure, keyed by the cumulative code length after a
@@ -48,6 +52,10 @@ struct AccountSetSettings {
 // The numeric value of a settings text: the leading decimal number, rounded half to even, as
 // a 16-bit integer; throws db::Error beyond that range.
 qint16 settingNumber(const QString& text, int rowNumber);
+
+// Reads the settings rows (by 序号) alone, without the code tables and the voucher span: what a
+// command needs that only prints or exports.
+void LoadSettingsRows(db::Connection& connection, AccountSetSettings& settings);
 
 // Reads the settings rows (by 序号), the code structure and the voucher span of the file.
 // `today` stands in for the current date when 凭证表 holds fewer than two lines.

@@ -1,7 +1,6 @@
 #include "tools/dbtool/print.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
+#include "database/vouchers/print.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -9,7 +8,6 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
 #include "workbook/layout/voucherprint.h"
-#include "workbook/vouchers/printdb.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -47,24 +45,17 @@ int printVouchersCommand(const QStringList& args) {
             std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(mdb));
             return 1;
         }
-        QString problem;
-        if (vouchers::prepareMonthPrint(mdb, year, month, listed, &problem) == 0) {
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
-            return 1;
-        }
-        const QString path = vouchers::printWorkbookPath(&problem);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(problem));
+        // the listed vouchers of the month, else all of them, read by their keys as 打印 of
+        // the query page reads them
+        const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(mdb, year, month, listed);
+        if (keys.empty()) {
+            std::fprintf(stderr, "提示：%d 年 %d 月没有要打印的凭证。\n", year, month);
             return 1;
         }
         // the print workbook opens in the program's one spreadsheet application and stays
         // out of the attachment
-        sheet::Application& xl = app::spreadsheetApplication();
-        sheet::Workbook* book = xl.Open(path);
-        xl.DisplayAlerts = false;
-        book->setPrecisionAsDisplayed(false);
-        vouchers::copyBrandMarkSetting(mdb, *book);
-        if (!vouchers::generateDatabasePrint(*book)) return 1;
+        sheet::Workbook* book = dbvouchers::printVouchers(mdb, keys);
+        if (!book) return 1;
         sheet::Worksheet* sheet = book->findSheet(layout::kPrintSheet);
         if (!sheet) return 1;
         if (suffix == QLatin1String("pdf")) std::printf("%d 页\n", sheetwindow::printSheetToPdf(sheet, out));

@@ -9,9 +9,7 @@
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
-#include "platform/net/net.h"
 #include "platform/sheet/model.h"
-#include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
@@ -19,8 +17,6 @@
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/printblocks.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +30,6 @@ namespace L = layout;
 namespace {
 
 constexpr int kLineCountColumn = 22;
-constexpr int kMaxPrintLines = 200;
 
 bool emptyElement(const Variant& v) { return v.isEmpty() || v.isNull() || (v.isString() && v.string().isEmpty()); }
 
@@ -149,23 +144,6 @@ bool generateDatabasePrint(sheet::Workbook& book) {
     });
 }
 
-QString printWorkbookFolder() { return QDir(sys::programFolder()).filePath(QStringLiteral("dayinmuban")); }
-
-QString printWorkbookPath(QString* problem) {
-    const QString folder = printWorkbookFolder();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(L::kPrintWorkbook);
-    // any file named pingzhengdayin.xl* counts as there; the .xlsm is the one opened
-    if (!QDir(folder).entryList({QStringLiteral("pingzhengdayin.xl*")}, QDir::Files).isEmpty()) return path;
-    const net::FetchResult r = net::fetch(L::kPrintWorkbook, folder);
-    if (!r.ok) {
-        if (problem)
-            *problem = QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message;
-        return QString();
-    }
-    return path;
-}
-
 std::vector<int> lineCountsFromLineNumbers(const std::vector<int>& numbers) {
     std::vector<int> counts(numbers.size(), 0);
     int below = 0, q = 0;
@@ -178,49 +156,10 @@ std::vector<int> lineCountsFromLineNumbers(const std::vector<int>& numbers) {
     return counts;
 }
 
-int prepareMonthPrint(const QString& mdbPath, int year, int month, const QStringList& voucherNumbers, QString* problem) {
-    app::AppState& as = app::state();
-    as.work.g_cashFlowVouchers.clear();
-    as.link.g_selFirstRow = as.link.g_selLastRow = 0;
-    store::AccountSetSettings settings;
-    store::LoadAccountSetSettings(mdbPath, settings);
-    as.params.g_mdbPath = mdbPath;
-    as.params.g_unitName = settings.unitName;
-    as.params.g_signatories = settings.signatories;
-    as.params.g_voucherPaperStyle = settings.voucherPaperStyle;
-    db::Connection conn(mdbPath, store::accountSetRequirements());
-    db::Recordset rs(conn, QStringLiteral("SELECT * FROM 凭证表 where 年=? and 月=?") + store::kVoucherOrder,
-                     {Variant(year), Variant(month)});
-    std::vector<int> lineNumbers;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        if (!voucherNumbers.isEmpty() && !voucherNumbers.contains(textOf(rs.Field(1)).trimmed())) continue;
-        std::array<Variant, 32> row;
-        for (int k = 0; k < 32 && k < rs.FieldCount(); ++k)
-            if (!emptyElement(rs.Field(k))) row[std::size_t(k)] = rs.Field(k);
-        as.work.g_cashFlowVouchers.push_back(row);
-        double n = 0;
-        lineNumbers.push_back(vb::parseNumber(textOf(row[31]), &n) ? int(n) : 0);
-    }
-    const int lines = int(lineNumbers.size());
-    if (lines == 0) {
-        if (problem) *problem = QStringLiteral("提示：%1 年 %2 月没有要打印的凭证。").arg(year).arg(month);
-        return 0;
-    }
-    if (lines > kMaxPrintLines) {
-        as.work.g_cashFlowVouchers.clear();
-        if (problem) *problem = QStringLiteral("提示：一次选择的打印凭证行不可以超过200行，请重新选择。");
-        return 0;
-    }
-    const std::vector<int> counts = lineCountsFromLineNumbers(lineNumbers);
-    for (int i = 0; i < lines; ++i) as.work.g_cashFlowVouchers[std::size_t(i)][kLineCountColumn - 1] = Variant(counts[std::size_t(i)]);
-    as.link.g_selFirstRow = 1;
-    as.link.g_selLastRow = lines;
-    return lines;
-}
-
 void copyBrandMarkSetting(const QString& mdbPath, sheet::Workbook& book) {
     store::AccountSetSettings settings;
-    store::LoadAccountSetSettings(mdbPath, settings);
+    db::Connection conn(mdbPath, store::accountSetRequirements());
+    store::LoadSettingsRows(conn, settings);
     app::settings::setSetting(book, app::settings::HideBrandMark,
                               settings.hideBrandMark == 0 ? CellValue() : CellValue::number(settings.hideBrandMark));
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The print-format vouchers of a database account set, made in the print workbook
 // pingzhengdayin.xlsm: the generation from the voucher work array (Form8036.Command1_Click),
-// and what a caller prepares for it (the print workbook fetched into the program folder, a
-// month's voucher lines in the work array).
+// and what a caller prepares for it (the line counts of column 22, the brand-mark setting).
+// The database print reads the lines and opens the workbook (database/vouchers/print.h).
 
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace sheet {
@@ -23,23 +22,10 @@ namespace vouchers {
 // changes. Returns true when 凭证打印 was made. The work array is emptied either way.
 bool generateDatabasePrint(sheet::Workbook& printBook);
 
-// The folder where the database print looks for the print workbook, and the workbook there,
-// fetched when no file of the folder matches pingzhengdayin.xl*. Empty with *problem set
-// when it could not be had.
-QString printWorkbookFolder();
-QString printWorkbookPath(QString* problem);
-
 // The line counts of column 22 from the voucher line numbers (凭证行号) of rows in list
 // order: walked from the last row up, a row whose number is not below the one after it
 // starts a voucher seen from its last line, whose number is the count of all its lines.
 std::vector<int> lineCountsFromLineNumbers(const std::vector<int>& lineNumbers);
-
-// Fills the work array with the month's voucher lines of the account set at mdbPath in the
-// voucher list's order (only those of `voucherNumbers` when given), sets the print range over
-// them, their line counts, and the settings the generation reads (unit, signatures, paper
-// style, g_mdbPath). Returns the number of lines; 0 with *problem set when there are none or
-// more than 200.
-int prepareMonthPrint(const QString& mdbPath, int year, int month, const QStringList& voucherNumbers, QString* problem);
 
 // The hide-brand-mark setting (序号 15) of the account set at mdbPath written into the print
 // workbook's 账套基础信息表 C17, as callers do before the generation.

@@ -17,7 +17,6 @@ struct TemplateRequest {
 };
 
 struct Hooks {
-    std::function<void()> printVouchers;                          // 打印 of the query page
     std::function<void()> toggleTemplates;                        // 模板: Form8048 shown or unloaded
     std::function<void(const TemplateRequest&)> saveAsTemplate;   // 存模板: Form8052
 };

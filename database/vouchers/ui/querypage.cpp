@@ -4,6 +4,7 @@
 #include "app/core/hooks.h"
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
+#include "database/vouchers/print.h"
 #include "database/vouchers/ui/dberror.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
@@ -398,7 +399,17 @@ void VoucherQueryPage::Command77_Click() {
                  QStringLiteral("存模板"));
 }
 
-void VoucherQueryPage::Command51_Click() { app::runHook(hooks().printVouchers, QStringLiteral("打印")); }
+void VoucherQueryPage::Command51_Click() {
+    app::AppState& as = app::state();
+    as.link.g_selFirstRow = as.link.g_selLastRow = 0;
+    const ui::FlexGrid* g = MSFlexGrid1;
+    const PrintSelection selection = printSelection(list_, g->Row(), g->RowSel());
+    if (!selection.refusal.isEmpty()) {
+        ui::MsgBox(selection.refusal, kOk);
+        return;
+    }
+    stopOnDatabaseError([&] { return printVouchers(mdbPath(), selection.keys); });
+}
 
 void VoucherQueryPage::Command55_Click() {
     ui::FlexGrid* g = MSFlexGrid1;

@@ -2,7 +2,9 @@
 // account set (2025 January-March: 269 lines, March 92 of them; January's 记-9 is 张伟's
 // travel expenses of 2,860.00 in lines 23-24 of the year) and on small sets made for a case.
 
+#include "app/core/attach.h"
 #include "database/vouchers/lines.h"
+#include "database/vouchers/print.h"
 #include "database/vouchers/query.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/form8110.h"
@@ -10,7 +12,9 @@
 #include "database/vouchers/ui/querypage.h"
 #include "database/window/fixture.h"
 #include "fixture.h"
+#include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/voucherprint.h"
 #include "platform/ui/treeview.h"
 
 #include <QComboBox>
@@ -37,6 +41,9 @@ struct QueryPageTest : WindowTest {
     }
     void TearDown() override {
         dbvouchersui::hooks() = dbvouchersui::Hooks{};
+        // the print workbook a print left open
+        sheet::Application& xl = app::spreadsheetApplication();
+        while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
         WindowTest::TearDown();
     }
     void openOn(const QString& path) {
@@ -561,11 +568,15 @@ TEST_F(QueryPageTest, SaveAsTemplateLeavesAPendingModificationAlone) {
     EXPECT_EQ(dbwindow::state().g_modifyVoucherDate, date);
     EXPECT_EQ(dbwindow::state().g_modifyVoucherNo, no);
     EXPECT_EQ(dbwindow::state().g_voucherModifyMode, -1);
-    // 打印 and 模板 stay hooks until their windows come
+    // 打印 of another voucher leaves the modification alone too; 模板 stays a hook until its
+    // window comes
     answers.clear();
     p.Command51_Click();
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    EXPECT_EQ(dbwindow::state().g_modifyVoucherNo, no);
+    EXPECT_EQ(dbwindow::state().g_voucherModifyMode, -1);
     entry().Command74->click();
-    EXPECT_EQ(answers.messages().size(), 2);
+    EXPECT_EQ(answers.messages().size(), 1);
 }
 
 // ---- The viewer -------------------------------------------------------------------------
@@ -668,4 +679,50 @@ TEST_F(ViewerTest, ModifyHandsTheVoucherToPageOne) {
     EXPECT_EQ(entry().Command28->text(), QStringLiteral("保存修改"));
     EXPECT_EQ(dbwindow::state().g_modifyVoucherDate, QStringLiteral("2024-03-05"));
     EXPECT_EQ(dbwindow::state().g_modifyVoucherNo, QStringLiteral("记-12"));
+}
+
+// 打印: a selection on the list prints its whole vouchers into the print workbook, which the
+// next print reuses; a selection without data is refused before anything is read.
+TEST_F(QueryPageTest, PrintsTheSelectedVouchers) {
+    openOn(sample());
+    int shown = 0;
+    app::hooks().showWorkbookWindow = [&](sheet::Workbook*) { ++shown; };
+    // the page opens on the empty row below the list
+    page().Command51->click();
+    EXPECT_EQ(answers.lastMessage(), kPrintNoData);
+    EXPECT_EQ(shown, 0);
+
+    page().Option2_Click();
+    const int first = rowOf(QStringLiteral("2025-01-02"), QStringLiteral("记-1"));
+    int last = rowOf(QStringLiteral("2025-01-06"), QStringLiteral("记-3"));
+    ASSERT_EQ(first, 1);
+    ASSERT_GT(last, first);
+    // from the first line of 记-1 to the first of 记-3, made upwards
+    grid().setRow(last);
+    grid().setRowSel(first);
+    answers.clear();
+    page().Command51->click();
+    ASSERT_TRUE(answers.lastMessage().isEmpty()) << answers.lastMessage().toStdString();
+    sheet::Application& xl = app::spreadsheetApplication();
+    ASSERT_EQ(xl.WorkbooksCount(), 1);
+    sheet::Workbook* book = xl.Workbooks(1);
+    EXPECT_EQ(QFileInfo(book->FullName()).fileName(), QStringLiteral("pingzhengdayin.xlsm"));
+    sheet::Worksheet* ws = book->findSheet(layout::kPrintSheet);
+    ASSERT_NE(ws, nullptr);
+    EXPECT_EQ(book->ActiveSheet(), ws);
+    EXPECT_EQ(ws->RangeA1(QStringLiteral("C3")).Text(), QStringLiteral("2025年 1月 2日"));
+    EXPECT_EQ(ws->RangeA1(QStringLiteral("F4")).Text(), QStringLiteral("凭证号： 记-1 - 1/1"));
+    EXPECT_TRUE(ws->RangeA1(QStringLiteral("A1:F60")).Find(QStringLiteral("凭证号： 记-3 - 1/1")).has_value());
+    EXPECT_FALSE(ws->RangeA1(QStringLiteral("A1:F60")).Find(QStringLiteral("凭证号： 记-4")).has_value());
+    EXPECT_GE(shown, 1);
+
+    // again, on the second line of January's 记-9: the same workbook, its 凭证打印 replaced
+    ASSERT_EQ(grid().TextMatrix(24, 2), QStringLiteral("记-9"));
+    pick(24);
+    page().Command51->click();
+    ASSERT_EQ(xl.WorkbooksCount(), 1);
+    ASSERT_EQ(xl.Workbooks(1), book);
+    EXPECT_EQ(book->findSheet(layout::kPrintSheet)->RangeA1(QStringLiteral("F4")).Text(), QStringLiteral("凭证号： 记-9 - 1/1"));
+    xl.closeWorkbook(book);
+    app::hooks().showWorkbookWindow = nullptr;
 }

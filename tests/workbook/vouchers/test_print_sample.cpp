@@ -4,6 +4,8 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "database/vouchers/print.h"
+#include "database/window/printbook.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -99,13 +101,11 @@ TEST(PrintSample, WorkbookAndDatabaseAgree) {
     ASSERT_TRUE(vouchers::runPrintPreview()) << answers.lastMessage().toStdString();
     sheet::Worksheet* fromBook = book.wb->Sheets(L::kPrintSheet);
 
+    const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(sampleDatabase(), 2025, 1);
     QString problem;
-    ASSERT_EQ(vouchers::prepareMonthPrint(sampleDatabase(), 2025, 1, {}, &problem), last - first + 1) << problem.toStdString();
-    const QString path = vouchers::printWorkbookPath(&problem);
-    ASSERT_FALSE(path.isEmpty()) << problem.toStdString();
-    sheet::Workbook* printBook = app::spreadsheetApplication().Open(path);
-    vouchers::copyBrandMarkSetting(sampleDatabase(), *printBook);
-    ASSERT_TRUE(vouchers::generateDatabasePrint(*printBook)) << answers.lastMessage().toStdString();
+    ASSERT_EQ(dbvouchers::preparePrintByKeys(sampleDatabase(), keys, &problem), last - first + 1) << problem.toStdString();
+    sheet::Workbook* printBook = dbvouchers::printVouchers(sampleDatabase(), keys);
+    ASSERT_NE(printBook, nullptr) << answers.lastMessage().toStdString();
     EXPECT_TRUE(app::state().work.g_cashFlowVouchers.empty());
     EXPECT_EQ(app::state().link.g_workbook, book.wb) << "the print workbook is never the attached account set";
     sheet::Worksheet* fromDb = printBook->Sheets(L::kPrintSheet);
@@ -202,14 +202,16 @@ TEST(PrintSample, DatabasePrintKindStyleAndMark) {
     }
     app::resetState();
     QString problem;
-    ASSERT_EQ(vouchers::prepareMonthPrint(mdb, 2025, 1, {QStringLiteral("记-5"), QStringLiteral("记-6")}, &problem), 6) << problem.toStdString();
+    ASSERT_EQ(dbvouchers::preparePrintByKeys(mdb, dbvouchers::monthVoucherKeys(mdb, 2025, 1, {QStringLiteral("记-5"), QStringLiteral("记-6")}), &problem),
+              6)
+        << problem.toStdString();
     auto& work = app::state().work.g_cashFlowVouchers;
     ASSERT_EQ(work[3][3].string(), QStringLiteral("140501"));   // 记-6's first line
     work[3][9] = vb::Variant(100);
     work[3][11] = vb::Variant(600);
     app::state().params.g_voucherPaperStyle = 7;
-    sheet::Workbook* book = app::spreadsheetApplication().Open(vouchers::printWorkbookPath(&problem));
-    ASSERT_NE(book, nullptr) << problem.toStdString();
+    sheet::Workbook* book = dbwindow::openPrintWorkbook();
+    ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     book->Sheets(QStringLiteral("账套基础信息表"))->RangeA1(QStringLiteral("C17")).setValue(sheet::CellValue::number(1));
     ASSERT_TRUE(vouchers::generateDatabasePrint(*book)) << answers.lastMessage().toStdString();
     sheet::Worksheet* ws = book->Sheets(L::kPrintSheet);

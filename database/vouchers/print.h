@@ -1,0 +1,55 @@
+#pragma once
+// 打印 of the voucher query page without widgets: the selected list rows widened to whole
+// vouchers, the vouchers' lines read by their keys into the work array, the print workbook
+// opened (or reused) and 凭证打印 built in it. dbtool print-vouchers runs the same reading and
+// printing.
+
+#include "database/vouchers/entry.h"
+#include "database/vouchers/query.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace dbvouchers {
+
+inline constexpr int kMaxPrintLines = 200;
+
+inline const QString kPrintNothingSelected =
+    QStringLiteral("提示：请在先在表格中选中要打印的凭证起止行，再使用此功能，可以选择多行多个凭证。");
+inline const QString kPrintNoData = QStringLiteral("提示：选择范围内没有数据，请重新选择。");
+inline const QString kPrintTooManyLines = QStringLiteral("提示：一次选择的打印凭证行不可以超过200行，请重新选择。");
+
+// The list rows first .. last (1-based) that a selection from grid row `row` to `rowSel`
+// prints, widened to whole vouchers, and their vouchers in list order; `refusal` holds the
+// message when nothing prints. The two rows may come in either order; empty rows below the
+// list are dropped.
+struct PrintSelection {
+    QString refusal;
+    int first = 0, last = 0;
+    std::vector<VoucherKey> keys;
+};
+PrintSelection printSelection(const VoucherList& list, int row, int rowSel);
+
+// The lines of the vouchers `keys` of the account set read in canonical order into the work
+// array from row 1 (every field, column 22 the voucher's line count), the print range over
+// them and the settings the print reads (unit, signatures, paper style, g_mdbPath). A voucher
+// that no longer exists is left out. Returns the number of lines; 0 with *problem set when
+// none is left, more than 200 are, or a voucher's line numbers do not run 1 .. n; the work
+// array is then as it was. Throws db::Error.
+int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys, QString* problem);
+
+// The vouchers of a month in list order, or of those of them named in `voucherNos`.
+std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month, const QStringList& voucherNos = {});
+
+// The print of the vouchers: their lines read, the print workbook fetched and opened (or the
+// open one reused), the hide-brand-mark setting copied, 凭证打印 built and shown. Every stop
+// shows its message and keeps an earlier 凭证打印; a print workbook that cannot be had empties
+// the work array. Returns the print workbook, nullptr after a stop. Throws db::Error.
+sheet::Workbook* printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys);
+
+} // namespace dbvouchers

@@ -1,0 +1,61 @@
+#include "database/window/printbook.h"
+
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "platform/net/net.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/voucherprint.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace dbwindow {
+
+QString printWorkbookFolder() { return QDir(sys::programFolder()).filePath(QStringLiteral("dayinmuban")); }
+
+QString printWorkbookFile() { return QDir(printWorkbookFolder()).filePath(layout::kPrintWorkbook); }
+
+bool printWorkbookPresent() { return QFileInfo(printWorkbookFile()).isFile(); }
+
+void xiazaimuban01() {
+    const QString folder = printWorkbookFolder();
+    QDir().mkpath(folder);
+    if (printWorkbookPresent()) return;
+    const net::FetchResult r = net::fetch(layout::kPrintWorkbook, folder);
+    if (!r.ok)
+        ui::MsgBox(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message,
+                   ui::vbOKOnly | ui::vbSystemModal);
+}
+
+QString unopenablePrintWorkbookMessage(const QString& path, const QString& cause) {
+    return QStringLiteral("异常提示：打印模板文件“%1”无法打开：%2。请关闭同名的工作簿；文件损坏时请删除该文件后重新操作，程序会重新下载打印模板。")
+        .arg(QDir::toNativeSeparators(path), cause);
+}
+
+sheet::Workbook* openPrintWorkbook() {
+    xiazaimuban01();
+    if (!printWorkbookPresent()) return nullptr;
+    const QString path = printWorkbookFile();
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* book = nullptr;
+    // an open copy of this file is the one returned; a failed load adds no workbook
+    try {
+        book = xl.Open(path);
+    } catch (const sheet::SheetError& e) {
+        ui::MsgBox(unopenablePrintWorkbookMessage(path, e.message()), ui::vbOKOnly | ui::vbSystemModal);
+        return nullptr;
+    }
+    // set only when on: setting it marks the workbook changed
+    if (book->PrecisionAsDisplayed()) book->setPrecisionAsDisplayed(false);
+    ui::tryStep([&] {
+        if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(book);
+    });
+    return book;
+}
+
+} // namespace dbwindow
