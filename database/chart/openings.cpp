@@ -25,6 +25,8 @@ bool isDebitSide(const QString& side) { return side == QStringLiteral("借"); }
 
 } // namespace
 
+QString cleanOpeningText(const QString& text) { return dbvouchers::cleanCellText(text); }
+
 QString standardAmount(double value) { return vb::Format(value, QStringLiteral("Standard")); }
 
 std::optional<double> typedOpening(const QString& text, int col) {

@@ -42,6 +42,8 @@ inline const std::array<QString, 6> kOpeningFields = {
     QStringLiteral("年初余额本币借方"), QStringLiteral("年初余额本币贷方"), QStringLiteral("年初余额外币借方"),
     QStringLiteral("年初余额外币贷方"), QStringLiteral("年初余额数量借方"), QStringLiteral("年初余额数量贷方")};
 
+// An amount text without line breaks and commas (what the editor shows of a cell).
+QString cleanOpeningText(const QString& text);
 // A local-currency amount as the grid shows it ("1,234.50").
 QString standardAmount(double value);
 // What the editor accepts: the strict number of voucher cells (optional sign, digits, an

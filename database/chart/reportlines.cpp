@@ -1,5 +1,6 @@
 #include "database/chart/reportlines.h"
 
+#include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
@@ -57,6 +58,13 @@ QString listText(LineList list) {
 }
 
 } // namespace
+
+std::vector<ListRow> reportLineRows(db::Connection& conn) {
+    return listRows(fetchTexts(conn, QStringLiteral("SELECT 科目编码,科目级次,科目名称,科目类别,余额方向,归属报表项目1,"
+                                                    "归属报表项目2,归属报表项目3,归属报表项目4 FROM 科目设置表") +
+                                         store::kAccountOrder),
+                    {1, 2});
+}
 
 QStringList lineEntries(LineList list) { return listText(list).split(QLatin1Char(',')); }
 

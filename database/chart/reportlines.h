@@ -4,6 +4,7 @@
 // number of a chosen entry, and the write of an account's four 归属报表项目 fields. No widgets.
 
 #include "database/chart/accounts.h"
+#include "database/chart/listrows.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ class Connection;
 }
 
 namespace dbchart {
+
+// The page's rows in tree order: code, level, indented name, category, side, the four lines.
+std::vector<ListRow> reportLineRows(db::Connection& connection);
 
 enum class LineList { B1, B2, B3, P1, P2, P3, P4 };
 
