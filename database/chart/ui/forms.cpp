@@ -12,6 +12,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -590,6 +591,9 @@ Form8042::Form8042() : ui::Form(QStringLiteral("Form8042")) {
     Combo2 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo2->setObjectName(QStringLiteral("Combo2"));
+    // the entries hold a code, a Tab and a full name: the open list is wider than the box
+    Combo1->view()->setMinimumWidth(ui::twips(6000));
+    Combo2->view()->setMinimumWidth(ui::twips(4500));
     const double right = kFrameLeft + 4215;
     ui::placeTwips(Combo1, right - 3000, kFrameTop + 20, 3000, 330);
     ui::placeTwips(Combo2, right - 3000, kFrameTop + 3 * kRowStep + 20, 3000, 330);
