@@ -146,9 +146,16 @@ std::vector<QString> saveOpenings(db::Connection& conn, const std::vector<Openin
     for (size_t f = 0; f < kOpeningFields.size(); ++f)
         sql += (f ? QStringLiteral(",") : QString()) + db::quoteIdentifier(kOpeningFields[f]) + QStringLiteral("=?");
     sql += QStringLiteral(" WHERE 科目编码=?");
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i >= saved.size() || !(now[i] == saved[i])) changed.push_back(i);
+    // a look at the page, or a roll-up that changed nothing, does not touch the file
+    if (changed.empty()) {
+        saved = std::move(now);
+        return written;
+    }
     db::Transaction t(conn);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i < saved.size() && now[i] == saved[i]) continue;
+    for (size_t i : changed) {
         db::Params p;
         for (const std::optional<double>& v : now[i].fields) p.push_back(v ? db::Variant(*v) : db::Variant());
         p.push_back(db::Variant(rows[i].code));
