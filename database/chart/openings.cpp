@@ -9,6 +9,7 @@
 #include "platform/vb/vb.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace dbchart {
 
@@ -145,7 +146,7 @@ std::vector<QString> saveOpenings(db::Connection& conn, const std::vector<Openin
     QString sql = QStringLiteral("UPDATE 科目设置表 SET ");
     for (size_t f = 0; f < kOpeningFields.size(); ++f)
         sql += (f ? QStringLiteral(",") : QString()) + db::quoteIdentifier(kOpeningFields[f]) + QStringLiteral("=?");
-    sql += QStringLiteral(" WHERE 科目编码=?");
+    sql += QStringLiteral(" WHERE rowid=?");
     std::vector<size_t> changed;
     for (size_t i = 0; i < rows.size(); ++i)
         if (i >= saved.size() || !(now[i] == saved[i])) changed.push_back(i);
@@ -155,11 +156,22 @@ std::vector<QString> saveOpenings(db::Connection& conn, const std::vector<Openin
         return written;
     }
     db::Transaction t(conn);
+    // the rows of each code, read inside the transaction (科目编码 has no index: one pass
+    // instead of a scan per account)
+    std::unordered_map<QString, std::vector<qint64>> rowids;
+    for (db::Recordset rs(conn, QStringLiteral("SELECT rowid, 科目编码 FROM 科目设置表")); !rs.Eof(); rs.MoveNext())
+        if (!rs.Field(1).isNull()) rowids[vb::CStr(rs.Field(1))].push_back(qint64(rs.Field(0).number()));
     for (size_t i : changed) {
+        const auto found = rowids.find(rows[i].code);
+        if (found == rowids.end()) continue;   // the account has left the table
         db::Params p;
         for (const std::optional<double>& v : now[i].fields) p.push_back(v ? db::Variant(*v) : db::Variant());
-        p.push_back(db::Variant(rows[i].code));
-        if (conn.execute(sql, p) > 0) written.push_back(rows[i].code);
+        p.push_back(db::Variant());
+        for (qint64 id : found->second) {
+            p.back() = db::Variant(id);
+            conn.execute(sql, p);
+        }
+        written.push_back(rows[i].code);
     }
     t.commit();
     saved = std::move(now);
