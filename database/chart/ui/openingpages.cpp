@@ -123,7 +123,12 @@ OpeningPage::OpeningPage(QWidget* tabPage) : tab(tabPage) {
     Text14->onChange = [this] { ui::runCommand([this] { Text14_Change(); }); };
     // Text13 hands the focus to the search box
     Text13->installEventFilter(this);
-    connect(Text13, &QObject::destroyed, this, [] {});
+}
+
+bool OpeningPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text13 && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, Text7, [t = Text7] { t->setFocus(); });
+    return QObject::eventFilter(watched, event);
 }
 
 OpeningPage::~OpeningPage() {

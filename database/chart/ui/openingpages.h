@@ -66,6 +66,9 @@ public:
     // The account rows of the grid (rows 1 … Rows − 3).
     std::vector<dbchart::OpeningRow> gridRows() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool isParentRow(int row) const;
     void openEditor();
