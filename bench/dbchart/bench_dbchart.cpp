@@ -3,12 +3,16 @@
 // the grid filled and coloured) under 0.2 s; a deletion with all its checks (sub-accounts,
 // use in vouchers, openings, item openings) and the DELETE under 0.1 s; a modify save with
 // the full-name rebuild of every account under 0.2 s. Each runs on its own connection, as
-// the windows do. "Smoke" runs use a small book.
+// the windows do. The opening page: its build under 0.2 s; an activation after one typed leaf
+// (the roll-up, then the write of the leaf and its ancestors) under 30 ms; a save that
+// touches every account under 0.2 s. "Smoke" runs use a small book.
 
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "bench/dbbooks.h"
 #include "database/chart/accounts.h"
+#include "database/chart/openings.h"
+#include "database/chart/ui/openingpages.h"
 #include "database/chart/ui/pages.h"
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
@@ -108,6 +112,91 @@ void runModify(benchmark::State& st, int accounts, int lines) {
     }
 }
 
+// The opening page on a loaded working window (the window made once per run).
+dbchartui::OpeningPage& openingPageOf(const QString& path) {
+    dbchartui::registerChartPages();
+    app::state().params.g_mdbPath = path;
+    dbwindowui::showDatabaseWindow();
+    QApplication::processEvents();
+    ui::form<Form8001>().openPage(dbwindow::kOpeningsPage);
+    return *dbchartui::openingPage();
+}
+
+void closeWindow() {
+    ui::form<MDIForm7000>().discard();
+    QApplication::processEvents();
+    dbwindowui::unregisterPages();
+}
+
+// A visit of page 8: one query, the grid filled and coloured (every visit rebuilds it).
+void runOpeningPage(benchmark::State& st, int accounts, int lines) {
+    ui::ScriptedAnswerer answers;
+    dbchartui::OpeningPage& p = openingPageOf(book(accounts, lines));
+    for (auto _ : st) p.zhangtaoqichuyue();
+    st.counters["rows"] = p.MSFlexGrid10->Rows();
+    closeWindow();
+}
+
+// The deepest leaf with a debit side, typed in entry mode; the activation of another cell
+// rolls up and writes the leaf and its ancestors.
+void runActivation(benchmark::State& st, int accounts, int lines) {
+    ui::ScriptedAnswerer answers;
+    dbchartui::OpeningPage& p = openingPageOf(copyOf(accounts, lines));
+    p.Command57_Click();
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    const std::vector<dbchart::OpeningRow> rows = p.gridRows();
+    int leaf = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (dbchart::isOpeningLeaf(rows, i) && rows[i].side == QStringLiteral("借") && rows[i].level >= rows[size_t(leaf)].level)
+            leaf = int(i);
+    int n = 0, written = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        g.setTextMatrix(leaf + 1, dbchart::ocDebit, dbchart::standardAmount(100 + ++n));
+        g.setRow(leaf + 1);
+        g.setCol(dbchart::ocCode);
+        st.ResumeTiming();
+        p.MSFlexGrid10_Click();
+        st.PauseTiming();
+        db::Connection c(app::state().params.g_mdbPath, store::accountSetRequirements());
+        written = int(c.scalar(QStringLiteral("SELECT count(*) FROM 科目设置表 WHERE 年初余额本币借方 IS NOT NULL")).number());
+        st.ResumeTiming();
+    }
+    st.counters["level"] = rows[size_t(leaf)].level;
+    st.counters["stored"] = written;
+    closeWindow();
+}
+
+// Every leaf given a new amount, then 保存: the roll-up and one transaction writing every
+// account.
+void runSaveAll(benchmark::State& st, int accounts, int lines) {
+    ui::ScriptedAnswerer answers;
+    dbchartui::OpeningPage& p = openingPageOf(copyOf(accounts, lines));
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    int n = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        p.Command57_Click();   // entry mode on
+        const std::vector<dbchart::OpeningRow> rows = p.gridRows();
+        ++n;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int col = rows[i].side == QStringLiteral("借") ? dbchart::ocDebit : dbchart::ocCredit;
+            if (dbchart::isOpeningLeaf(rows, i)) g.setTextMatrix(int(i) + 1, col, dbchart::standardAmount(double(n + int(i))));
+        }
+        st.ResumeTiming();
+        p.Command57_Click();   // 保存
+    }
+    st.counters["rows"] = g.Rows() - 3;
+    closeWindow();
+}
+
+void BM_OpeningPage(benchmark::State& st) { runOpeningPage(st, 2000, 200000); }
+void BM_OpeningActivation(benchmark::State& st) { runActivation(st, 2000, 200000); }
+void BM_OpeningSaveAll(benchmark::State& st) { runSaveAll(st, 2000, 200000); }
+void BM_SmokeOpeningPage(benchmark::State& st) { runOpeningPage(st, 100, 2000); }
+void BM_SmokeOpeningActivation(benchmark::State& st) { runActivation(st, 100, 2000); }
+void BM_SmokeOpeningSaveAll(benchmark::State& st) { runSaveAll(st, 100, 2000); }
+
 void BM_ChartPage(benchmark::State& st) { runChartPage(st, 2000, 200000); }
 void BM_DeleteAccount(benchmark::State& st) { runDelete(st, 2000, 200000); }
 void BM_ModifyWithRebuild(benchmark::State& st) { runModify(st, 2000, 200000); }
@@ -121,6 +210,12 @@ BENCHMARK(BM_ModifyWithRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeChartPage)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SmokeDeleteAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeModifyWithRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpeningPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpeningActivation)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpeningSaveAll)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SmokeOpeningPage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmokeOpeningActivation)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmokeOpeningSaveAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -36,8 +36,8 @@ std::vector<ListRow> listRows(const std::vector<QStringList>& fields, const List
     return rows;
 }
 
-std::vector<QStringList> fetchTexts(db::Connection& conn, const QString& sql) {
-    db::Recordset rs(conn, sql);
+std::vector<QStringList> fetchTexts(db::Connection& conn, const QString& sql, const db::Params& params) {
+    db::Recordset rs(conn, sql, params);
     std::vector<QStringList> out;
     out.reserve(size_t(rs.RecordCount()));
     const int n = rs.FieldCount();

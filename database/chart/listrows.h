@@ -8,9 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace db {
-class Connection;
-}
+#include "platform/db/db.h"
 
 namespace dbchart {
 
@@ -35,7 +33,7 @@ struct ListRowSpec {
 std::vector<ListRow> listRows(const std::vector<QStringList>& fields, const ListRowSpec& spec);
 
 // Runs one query and returns each row's fields as texts (numbers as their plain text).
-std::vector<QStringList> fetchTexts(db::Connection& connection, const QString& sql);
+std::vector<QStringList> fetchTexts(db::Connection& connection, const QString& sql, const db::Params& params = {});
 
 // The chart page's rows and the item page's rows, in the tables' orders.
 std::vector<ListRow> chartRows(db::Connection& connection);

@@ -14,6 +14,8 @@
 //                             (tools/dbtool/lookups.h)
 //   dbtool chart, add-account, rename-account, delete-account, add-item, rename-item,
 //   delete-item               the chart and item commands (tools/dbtool/chart.h)
+//   dbtool openings, add-item-opening, delete-item-opening, set-report-line
+//                             the opening and report-line commands (tools/dbtool/openings.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -24,6 +26,7 @@
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
+#include "tools/dbtool/openings.h"
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/vouchers.h"
 
@@ -65,7 +68,11 @@ int usage() {
              "      dbtool delete-account 账套文件 科目代码\n"
              "      dbtool add-item 账套文件 项目代码 项目名称\n"
              "      dbtool rename-item 账套文件 项目代码 项目名称\n"
-             "      dbtool delete-item 账套文件 项目代码\n";
+             "      dbtool delete-item 账套文件 项目代码\n"
+             "      dbtool openings 账套文件 [--rollup]\n"
+             "      dbtool add-item-opening 账套文件 科目代码 项目代码 金额\n"
+             "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
+             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n";
     err().flush();
     return 2;
 }
@@ -187,6 +194,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;
+        if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -2,6 +2,7 @@
 
 #include "database/chart/codes.h"
 #include "database/chart/ui/listpage.h"
+#include "database/chart/ui/openingpages.h"
 #include "database/chart/ui/pages.h"
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QTimer>
 
@@ -524,6 +527,178 @@ void Form8034::Command5_Click() {
 
 void Form8034::xmqmcgengxin() {
     withAccountSet(QStringLiteral("更新项目全名称"), [](db::Connection& conn) { dbchart::RebuildItemFullNames(conn); });
+}
+
+// ---- Form8030 --------------------------------------------------------------------------------
+
+Form8030::Form8030() : ui::Form(QStringLiteral("Form8030")) {
+    setCaption(QStringLiteral("报表公式页功能使用说明："));
+    static const char* const texts[12] = {
+        "功能使用介绍：",
+        "    1、本页功能意在指定一个会计科目，其余额（如果是非损益类科目时）放在资产负债表表的什么报表项目内，或其发生额（损益科目时）放在利润表的哪个报表项目。",
+        "    2、新建账套后，会计科目表中默认的会计科目，其报表公式软件已经自动设置好，只有新增一级科目软件不能自动设置的才需要使用本页功能手动设置。",
+        "    3、本软件报表公式设置理念优于常规财务软件在报表中输入公式的方法，直接把会计科目分配归属到不同的报表项目即完成所有报表公式设置。",
+        "    4、本页签中每个会计科目对应报表公式有 报表公式1/2/3/4 共四列，分别对应了企业会计准则格式、会计制度格式、小企业准则格式、不常用的利润表格式四种报表格式。",
+        "       即一个会计科目在不同的资产负债表格式或利润表格式下分别要列示在什么项目或位置。这样突破了一个账套只能生成一种格式的会计报表的限制，可以按需生成。",
+        "    5、一般只需要设置一级会计科目的报表公式，下级科目的余额或发生额默认按一级科目的报表归属项目归类。",
+        "    6、不同的会计科目的报表公式（即归属的报表项目可以是相同的），如现金和银行存款都归属到资产负债表的货币资金项目，库存商品和周转材料科目都归属到资产负债表的存货项目。",
+        "    7、损益类科目可以指定明细科目的报表公式，如利润表中有一项是单独列示业务招待费，如果我们在管理费用科目下单独设置了明细科目核算业务招待费，可以把此明细科目设置到利润表此项。",
+        "    8、报表公式列数值为对应格式报表的行次列的值。",
+        "    9、使用当前功能时，先点击左侧编辑按钮，再选中要设置的会计科目的报表公式列单元格（报表公式1列 或报表公式2列或报表公式3列或报表公式4列）。",
+        "    10、不会用或有问题也可以免费咨询客服或其他软件用户。"};
+    auto* layout = new QVBoxLayout(this);
+    for (int i = 0; i < 12; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(texts[i]), this);
+        l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        l->setWordWrap(true);
+        layout->addWidget(l);
+        labels[size_t(i)] = l;
+    }
+    setTwipsSize(15000, 7000);
+}
+
+// ---- Form8042 --------------------------------------------------------------------------------
+
+namespace {
+const QString kItemPrompt = QStringLiteral("不填，自动计算");
+} // namespace
+
+Form8042::Form8042() : ui::Form(QStringLiteral("Form8042")) {
+    setCaption(QStringLiteral("辅助核算科目期初余额录入"));
+    Label1 = new QLabel(QStringLiteral("请选择科目代码和项目核算代码后，再根据余额方向填写期初余额借或贷方。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ui::placeTwips(Label1, 720, 400, 7500, 220);
+    static const char* const captions[7] = {"科目代码：", "科目名称：", "余额方向：", "项目核算代码：", "项目核算名称：",
+                                            "期初余额借：", "期初余额贷："};
+    QLineEdit** inputs[7] = {&Text14, &Text15, &Text16, &Text17, &Text18, &Text19, &Text20};
+    for (int row = 1; row <= 7; ++row) {
+        labels[size_t(row - 1)] = rowLabel(this, row, row + 1, captions[row - 1]);
+        frames[size_t(row - 1)] = frameBox(this, row, 4215);
+        *inputs[row - 1] = inputBox(this, row, row + 13, 4215);
+        frames[size_t(row - 1)]->installEventFilter(this);
+        frames[size_t(row - 1)]->setEnabled(false);
+        (*inputs[row - 1])->setEnabled(false);
+    }
+    labels[1]->setToolTip(QStringLiteral("只填写本级科目名称"));
+    Label9 = new QLabel(QStringLiteral("期初无余额的辅助核算明细不需要录入。"), this);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    ui::placeTwips(Label9, 720, 4700, 6000, 220);
+    Label17 = asterisk(this, 17, Text14);
+    Label18 = asterisk(this, 18, Text17);
+    Label19 = asterisk(this, 19, Text19);
+    Label20 = asterisk(this, 20, Text20);
+    Combo1 = new QComboBox(this);
+    Combo2 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    // the entries hold a code, a Tab and a full name: the open list is wider than the box
+    Combo1->view()->setMinimumWidth(ui::twips(6000));
+    Combo2->view()->setMinimumWidth(ui::twips(4500));
+    const double right = kFrameLeft + 4215;
+    ui::placeTwips(Combo1, right - 3000, kFrameTop + 20, 3000, 330);
+    ui::placeTwips(Combo2, right - 3000, kFrameTop + 3 * kRowStep + 20, 3000, 330);
+    Command5 = new QPushButton(QStringLiteral("保 存"), this);
+    Command5->setObjectName(QStringLiteral("Command5"));
+    ui::placeTwips(Command5, 6960, 1200, 1095, 375);
+    connect(Combo1, &QComboBox::activated, this, [this] { ui::runCommand([this] { Combo1_Click(); }); });
+    connect(Combo2, &QComboBox::activated, this, [this] { ui::runCommand([this] { Combo2_Click(); }); });
+    connect(Command5, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command5_Click(); }); });
+}
+
+void Form8042::Form_Load() {
+    placeWindow(this, 8800, 6360);
+    Text15->setText(QStringLiteral("不填，自动显示。"));
+    Text16->setText(QStringLiteral("不填，自动显示。"));
+    Text18->setText(kItemPrompt);
+    kmdmfz();
+    Combo1->setPlaceholderText(kPick);
+    Combo1->setCurrentIndex(-1);
+    Combo2->clear();
+    Combo2->addItem(dbchart::kChooseAccountFirst);
+    Combo2->setPlaceholderText(kPick);
+    Combo2->setCurrentIndex(-1);
+}
+
+bool Form8042::eventFilter(QObject* watched, QEvent* event) {
+    // a frame box hands the focus to its inner box
+    if (event->type() == QEvent::FocusIn)
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (watched == frames[i]) {
+                QLineEdit* inner[7] = {Text14, Text15, Text16, Text17, Text18, Text19, Text20};
+                QTimer::singleShot(0, inner[i], [t = inner[i]] { t->setFocus(); });
+            }
+    return ui::Form::eventFilter(watched, event);
+}
+
+void Form8042::kmdmfz() {
+    QStringList entries;
+    withAccountSet(QStringLiteral("读取辅助核算科目"), [&](db::Connection& conn) { entries = dbchart::auxAccountEntries(conn); });
+    Combo1->clear();
+    Combo1->addItems(entries);
+}
+
+void Form8042::Combo1_Click() {
+    const QString entry = Combo1->currentText();
+    const QString code = entry.section(QLatin1Char('\t'), 0, 0);
+    dbchart::AuxAccountChoice choice;
+    withAccountSet(QStringLiteral("读取科目（%1）").arg(code),
+                   [&](db::Connection& conn) { choice = dbchart::chooseAuxAccount(conn, code); });
+    if (choice.refusal == dbchart::kNoAuxCategory) {
+        // refused before anything changes
+        ui::MsgBox(choice.refusal, kSystemOk);
+        return;
+    }
+    Text14->setText(code);
+    Text15->setText(entry.section(QLatin1Char('\t'), 1));
+    for (QLineEdit* t : {Text17, Text18, Text19, Text20}) t->clear();
+    Combo2->clear();
+    if (!choice.refusal.isEmpty()) {
+        ui::MsgBox(choice.refusal, kSystemOk);
+        return;
+    }
+    Text16->setText(choice.side);
+    const bool debit = choice.side == QStringLiteral("借");
+    Text19->setEnabled(debit);
+    frames[5]->setEnabled(debit);
+    Text20->setEnabled(!debit);
+    frames[6]->setEnabled(!debit);
+    Label19->setVisible(debit);
+    Label20->setVisible(!debit);
+    Combo2->addItems(choice.items);
+    Combo2->setCurrentIndex(-1);
+}
+
+void Form8042::Combo2_Click() {
+    QStringList entries;
+    for (int i = 0; i < Combo2->count(); ++i) entries << Combo2->itemText(i);
+    const dbchart::ItemChoice c = dbchart::chooseItem(entries, Combo2->currentIndex());
+    if (!c.refusal.isEmpty()) {
+        ui::MsgBox(c.refusal, kSystemOk);
+        return;
+    }
+    if (c.code.isEmpty()) return;
+    Text17->setText(c.code);
+    Text18->setText(c.name);
+}
+
+void Form8042::Command5_Click() {
+    const bool debit = Text16->text() == QStringLiteral("借");
+    const dbchart::ItemOpeningFields f{Text14->text(), Text15->text(), Text16->text(),
+                                       Text17->text(), Text18->text(), debit ? Text19->text() : Text20->text()};
+    dbchart::Outcome outcome;
+    onAccountSet(QStringLiteral("新增项目核算期初余额"), [&](const QString& path) {
+        store::AccountSetSettings settings;
+        store::LoadAccountSetSettings(path, settings);
+        db::Connection conn(path, store::accountSetRequirements());
+        outcome = dbchart::addItemOpening(conn, f, settings.codeTables);
+    });
+    if (!outcome.ok()) {
+        ui::MsgBox(outcome.refusal, kSystemOk);
+        return;
+    }
+    refreshItemOpeningPage();
+    for (QLineEdit* t : {Text14, Text15, Text16, Text17, Text18, Text19, Text20}) t->clear();
+    ui::MsgBox(QStringLiteral("保存成功"), kSystemOk);
 }
 
 } // namespace dbchartui

@@ -5,6 +5,7 @@
 // frame box that hands the focus on, and the input box; the controls keep their design names.
 
 #include "database/chart/accounts.h"
+#include "database/chart/itemopenings.h"
 #include "database/chart/items.h"
 #include "platform/ui/form.h"
 
@@ -135,6 +136,38 @@ public:
 
 protected:
     void Form_Load() override;
+};
+
+// 报表公式页功能使用说明：: twelve labels of help text for the report-line page, modeless.
+class Form8030 : public ui::Form {
+public:
+    Form8030();
+    std::array<QLabel*, 12> labels{};   // Label1 … Label12
+};
+
+// 辅助核算科目期初余额录入 (modeless): one row of 项目核算科目期初余额表 from an account with
+// auxiliary accounting, one lowest-level item of its category and the amount on its balance
+// side. Every save rebuilds the item-opening page.
+class Form8042 : public ui::Form {
+public:
+    Form8042();
+
+    QLabel *Label1, *Label9;
+    std::array<QLabel*, 7> labels{};      // Label2 … Label8
+    QLabel *Label17, *Label18, *Label19, *Label20;
+    std::array<QLineEdit*, 7> frames{};   // Text1 … Text7
+    QLineEdit *Text14, *Text15, *Text16, *Text17, *Text18, *Text19, *Text20;
+    QComboBox *Combo1, *Combo2;
+    QPushButton* Command5;
+
+    void kmdmfz();
+    void Combo1_Click();
+    void Combo2_Click();
+    void Command5_Click();
+
+protected:
+    void Form_Load() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace dbchartui

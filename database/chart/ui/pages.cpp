@@ -3,6 +3,7 @@
 #include "database/chart/accounts.h"
 #include "database/chart/items.h"
 #include "database/chart/ui/forms.h"
+#include "database/chart/ui/openingpages.h"
 #include "database/store/ui/form8056.h"
 #include "database/window/pages.h"
 #include "database/window/ui/form8001.h"
@@ -249,14 +250,15 @@ void ItemPage::Command67_Click() {
     ui::MsgBox(QStringLiteral("科目删除完成"), kOk);
 }
 
-void ItemPage::Command68_Click() {
-    ui::MsgBox(QStringLiteral("如果有比较多的辅助核算数据，比如明细数据或期初余额数据，可以在新建账套时，直接新建excel格式账套，"
-                              "在excel格式账套中把明细数据或期初余额数据按表格整理好了，") +
-                   QStringLiteral("再使用本软件的转换功能转换为当前数据库格式的账套数据文件。 具体转换方法在excel格式账套使用本软件"
-                                  "打开后的本软件界面中的【帮助】标签下第二个按钮。") +
-                   QStringLiteral("或将当前账套转换为exceL格式，整理好后再转换为数据库格式账套（转换功能在本软件左侧设置标签下）"),
-               kOk);
+QString itemHelpText() {
+    return QStringLiteral("如果有比较多的辅助核算数据，比如明细数据或期初余额数据，可以在新建账套时，直接新建excel格式账套，"
+                          "在excel格式账套中把明细数据或期初余额数据按表格整理好了，") +
+           QStringLiteral("再使用本软件的转换功能转换为当前数据库格式的账套数据文件。 具体转换方法在excel格式账套使用本软件"
+                          "打开后的本软件界面中的【帮助】标签下第二个按钮。") +
+           QStringLiteral("或将当前账套转换为exceL格式，整理好后再转换为数据库格式账套（转换功能在本软件左侧设置标签下）");
 }
+
+void ItemPage::Command68_Click() { ui::MsgBox(itemHelpText(), kOk); }
 
 // ---- Registration -----------------------------------------------------------------------------
 
@@ -281,6 +283,7 @@ void refreshItemPage() {
 void registerChartPages() {
     dbwindowui::registerPage(dbwindow::kChartPage, [](QWidget* tab) { return std::make_unique<ChartPage>(tab); });
     dbwindowui::registerPage(dbwindow::kItemsPage, [](QWidget* tab) { return std::make_unique<ItemPage>(tab); });
+    registerOpeningPages();
 }
 
 } // namespace dbchartui

@@ -102,7 +102,10 @@ ItemPage* itemPage();
 void refreshChartPage();
 void refreshItemPage();
 
-// Registers pages 6 and 10 with the working window (from the program's wiring).
+// The help text of the item pages' 说明 buttons.
+QString itemHelpText();
+
+// Registers pages 6 and 10 (and the opening pages 8, 9 and 11) with the working window (from the program's wiring).
 void registerChartPages();
 
 } // namespace dbchartui
