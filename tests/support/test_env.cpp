@@ -55,4 +55,14 @@ bool runLibreOffice(const QString& scratch, const QStringList& args, QString* lo
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+int runTool(const QString& name, const QStringList& args, QString* out, bool withErrors) {
+    QProcess p;
+    p.start(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name), args);
+    p.waitForFinished(60000);
+    QByteArray text = p.readAllStandardOutput();
+    if (withErrors) text += p.readAllStandardError();
+    *out = QString::fromUtf8(text);
+    return p.exitCode();
+}
+
 } // namespace zt::test

@@ -30,6 +30,11 @@ private:
     QProcess* process_;
 };
 
+// Runs one of the program's tools (booktool, dbtool …) from the build's bin folder and waits
+// for it; *out gets what it printed (standard output, then its errors unless left out).
+// Returns the exit code.
+int runTool(const QString& name, const QStringList& args, QString* out, bool withErrors = true);
+
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);
 

@@ -302,14 +302,7 @@ TEST(ChartTool, ListsAddsRenamesAndDeletes) {
     zt::test::ScratchDir dir;
     const QString mdb = dir.file(QStringLiteral("示例账套.mdb"));
     QFile::copy(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/shilizhangtao.mdb")), mdb);
-    const QString tool = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool"));
-    auto run = [&](const QStringList& args, QString* out) {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(60000);
-        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        return p.exitCode();
-    };
+    const auto run = [](const QStringList& args, QString* out) { return zt::test::runTool(QStringLiteral("dbtool"), args, out); };
     auto chartLines = [&] {
         QString out;
         run({QStringLiteral("chart"), mdb}, &out);

@@ -416,13 +416,8 @@ TEST_F(SampleLists, DictionaryKindsDuplicatesAndAnEmptyChart) {
 // dbtool accounts and items: what the account list and the picker show, with leaf marks and
 // kinds; a quote is plain text; a category that is no digit is refused.
 TEST_F(SampleLists, LookupTool) {
-    const QString tool = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool"));
-    const auto run = [&](const QStringList& args, QString* out) {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(60000);
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        return p.exitCode();
+    const auto run = [](const QStringList& args, QString* out) {
+        return zt::test::runTool(QStringLiteral("dbtool"), args, out, false);
     };
     QString out;
     ASSERT_EQ(run({QStringLiteral("accounts"), mdb, QStringLiteral("1122")}, &out), 0);

@@ -355,14 +355,7 @@ TEST(VoucherIndexes, NewAndOlderFiles) {
 TEST(VoucherTool, SaveListAndProposals) {
     zt::test::ScratchDir dir;
     const QString mdb = sampleCopy(dir);
-    const QString tool = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool"));
-    auto run = [&](const QStringList& args, QString* out) {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(60000);
-        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        return p.exitCode();
-    };
+    const auto run = [](const QStringList& args, QString* out) { return zt::test::runTool(QStringLiteral("dbtool"), args, out); };
     auto write = [&](const QString& name, const QByteArray& json) {
         QFile f(dir.file(name));
         f.open(QIODevice::WriteOnly);
