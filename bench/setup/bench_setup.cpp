@@ -119,6 +119,7 @@ void runProtection(benchmark::State& st, int accounts, int lines) {
     q.year = 2025;
     q.month = 11;
     q.password = QStringLiteral("1234");
+    q.workbook = app::state().link.g_workbook;
     for (auto _ : st) {
         if (!setup::applyProtection(q).done) {
             failed(st, answers);

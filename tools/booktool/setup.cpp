@@ -88,6 +88,7 @@ int protect(const QStringList& a) {
         ui::MsgBox(setup::kAlreadyProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
     }
+    q.workbook = wb;
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -101,6 +102,7 @@ int unprotect(const QStringList& a) {
         ui::MsgBox(setup::kNotProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
     }
+    q.workbook = wb;
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
