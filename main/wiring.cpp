@@ -11,6 +11,7 @@
 #include "app/ui/form9003.h"
 #include "app/ui/opening.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
@@ -290,7 +291,12 @@ void wireProgram() {
     tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
     tools.showNameRefresh = [] { setupui::showNameRefresh(); };
     tools.showNumberTidy = [] { setupui::showNumberTidy(); };
-    tools.resetReportLines = [] { setup::resetReportLines(); };
+    tools.resetReportLines = [] {
+        // the system code is the attached book's, so the attachment comes first
+        if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return;
+        const app::AppState& as = app::state();
+        setup::resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, as.flags.g_importRunning == -1);
+    };
     tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
     // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
     tools.showDataCheck = [] { checkui::showDataCheckWindow(); };

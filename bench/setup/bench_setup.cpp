@@ -69,13 +69,12 @@ void runInit(benchmark::State& st, int accounts, int lines) {
 void runReportLines(benchmark::State& st, int accounts, int lines) {
     attachBook(accounts, lines);
     ::ui::ScriptedAnswerer answers;
-    app::state().flags.g_importRunning = -1;   // no question
+    const int system = app::state().params.g_accountingSystem;
     for (auto _ : st)
-        if (!setup::resetReportLines()) {
+        if (!setup::resetReportLines(app::state().link.g_workbook, system, true)) {
             failed(st, answers);
             break;
         }
-    app::state().flags.g_importRunning = 0;
 }
 
 void runUsedMarks(benchmark::State& st, int accounts, int lines) {
@@ -119,6 +118,7 @@ void runProtection(benchmark::State& st, int accounts, int lines) {
     q.year = 2025;
     q.month = 11;
     q.password = QStringLiteral("1234");
+    q.workbook = app::state().link.g_workbook;
     for (auto _ : st) {
         if (!setup::applyProtection(q).done) {
             failed(st, answers);

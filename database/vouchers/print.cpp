@@ -163,7 +163,7 @@ sheet::Workbook* printVouchers(const QString& mdbPath, const std::vector<Voucher
     }
     // a print workbook without its settings sheet keeps the mark
     ui::tryStep([&] { vouchers::copyBrandMarkSetting(mdbPath, *book); });
-    return vouchers::generateDatabasePrint(*book) ? book : nullptr;
+    return vouchers::generateDatabasePrint(*book, vouchers::takeDatabasePrintRequest(app::state())) ? book : nullptr;
 }
 
 } // namespace dbvouchers

@@ -6,6 +6,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/setup/init.h"
@@ -88,6 +89,7 @@ int protect(const QStringList& a) {
         ui::MsgBox(setup::kAlreadyProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
     }
+    q.workbook = wb;
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -101,6 +103,7 @@ int unprotect(const QStringList& a) {
         ui::MsgBox(setup::kNotProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
     }
+    q.workbook = wb;
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -131,7 +134,9 @@ int setupCommand(const QStringList& a) {
     }
     if (cmd == QLatin1String("report-lines") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);
-        return finish(wb, setup::resetReportLines(), a[2]);
+        if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return finish(wb, false, a[2]);
+        const app::AppState& as = app::state();
+        return finish(wb, setup::resetReportLines(wb, as.params.g_accountingSystem, as.flags.g_importRunning == -1), a[2]);
     }
     if (cmd == QLatin1String("mark-used") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);

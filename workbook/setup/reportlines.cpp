@@ -204,17 +204,14 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
     return out;
 }
 
-bool resetReportLines() {
+bool resetReportLines(sheet::Workbook* wb, int system, bool silent) {
     if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
-    app::AppState& as = app::state();
-    const bool silent = as.flags.g_importRunning == -1;
     if (!silent && ui::MsgBox(kReportLinesQuestion, ui::vbYesNo, QStringLiteral("操作提示!")) != ui::vbYes) return false;
     bool unmatched = false;
     const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet(as);
+        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
         sheet::Worksheet* chart = &requiredSheet(*wb, layout::kChartSheet);
         chart->Activate();
-        const int system = as.params.g_accountingSystem;
         const QString presetName = chartTemplateOf(system);
         if (presetName.isEmpty())
             throw ui::CommandStop(QStringLiteral("提示：账套基础信息表 C53 的会计制度代码 %1 无效（只能是空、10、20 或 30），"

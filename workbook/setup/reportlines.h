@@ -29,11 +29,12 @@ struct ReportLines {
 ReportLines decideReportLines(const readers::SheetColumns& chart, const readers::SheetColumns& preset, int systemCode,
                               const QString& presetName);
 
-// Command15_Click of the options window: hides it, asks (unless the import runs), attaches,
-// decides and writes the changed line cells of 科目设置表, and tells how it went (unless the
-// import runs). A missing preset chart or a system other than 0, 10, 20 or 30 is refused
+// Command15_Click of the options window on the attached account set (nullptr: none is open)
+// of accounting system `systemCode`: hides the window, asks (unless `silent`, as the import
+// runs it), decides and writes the changed line cells of 科目设置表, and tells how it went
+// (unless `silent`). A missing preset chart or a system other than 0, 10, 20 or 30 is refused
 // with a message naming it; nothing is written then. True when the lines were written.
-bool resetReportLines();
+bool resetReportLines(sheet::Workbook* wb, int systemCode, bool silent);
 
 extern const QString kReportLinesQuestion;
 

@@ -126,7 +126,6 @@ void confirmVoucherPassword(sheet::Workbook& wb, const QString& what) {
 }
 
 ProtectResult applyProtection(const ProtectRequest& q) {
-    app::AppState& as = app::state();
     ProtectResult result;
     if (q.choice == ProtectChoice::None) return result;
     int row = 0;
@@ -147,7 +146,8 @@ ProtectResult applyProtection(const ProtectRequest& q) {
         return result;
     }
     ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet(as);
+        sheet::Workbook* wb = q.workbook;
+        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
         sheet::Worksheet& ws = voucherSheet(*wb);
         if (q.choice == ProtectChoice::Remove) {
             if (!unprotectVoucherSheet(*wb, q.password)) throw ui::CommandStop(kWrongPassword);

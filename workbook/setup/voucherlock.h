@@ -41,6 +41,7 @@ struct ProtectRequest {
     int year = 0, month = 0;      // Period
     QString rowText;              // Row: Text2 as typed
     QString password;             // Text1 as typed
+    sheet::Workbook* workbook = nullptr;   // the attached account set, nullptr: none is open
 };
 struct ProtectResult {
     bool done = false;            // protected or removed

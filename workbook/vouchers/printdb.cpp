@@ -107,22 +107,30 @@ bool brandMarkSettingHidden(sheet::Workbook& book) {
 
 } // namespace
 
-bool generateDatabasePrint(sheet::Workbook& book) {
-    app::AppState& as = app::state();
-    struct ClearWork {
-        app::AppState& as;
-        ~ClearWork() { as.work.g_cashFlowVouchers.clear(); }
-    } clearWork{as};
+DatabasePrintRequest takeDatabasePrintRequest(app::AppState& as) {
+    DatabasePrintRequest rq;
+    rq.work = std::move(as.work.g_cashFlowVouchers);
+    as.work.g_cashFlowVouchers.clear();
+    rq.firstRow = as.link.g_selFirstRow;
+    rq.lastRow = as.link.g_selLastRow;
+    rq.paperStyle = as.params.g_voucherPaperStyle;
+    rq.unitName = as.params.g_unitName;
+    rq.signatories = as.params.g_signatories;
+    rq.mdbPath = as.params.g_mdbPath;
+    return rq;
+}
+
+bool generateDatabasePrint(sheet::Workbook& book, const DatabasePrintRequest& rq) {
     return ui::runCommand([&] {
         app::panel::SwitchesOff off;
-        const std::vector<PrintVoucher> vouchers = rangeVouchers(as.work.g_cashFlowVouchers, as.link.g_selFirstRow, as.link.g_selLastRow);
+        const std::vector<PrintVoucher> vouchers = rangeVouchers(rq.work, rq.firstRow, rq.lastRow);
         BlockSetup setup;
         try {
-            setup.units = unitsOf(as.params.g_mdbPath);
+            setup.units = unitsOf(rq.mdbPath);
         } catch (const db::Error& e) {
             throw ui::CommandStop(QStringLiteral("提示：读取账套的科目计量单位时出错：%1").arg(e.message()));
         }
-        const PaperStyle style = paperStyle(as.params.g_voucherPaperStyle);
+        const PaperStyle style = paperStyle(rq.paperStyle);
         if (!book.findSheet(style.templateName))
             throw ui::CommandStop(QStringLiteral("提示：打印模板文件中没有凭证打印模板工作表【%1】，凭证打印表没有生成。请删除打印模板文件后重新下载。")
                                       .arg(style.templateName));
@@ -132,8 +140,8 @@ bool generateDatabasePrint(sheet::Workbook& book) {
         book.Parent()->DisplayAlerts = false;
         setup.blockRows = style.blockRows;
         setup.lineRows = style.lineRows;
-        setup.unitName = as.params.g_unitName;
-        setup.signatories = as.params.g_signatories;
+        setup.unitName = rq.unitName;
+        setup.signatories = rq.signatories;
         fillPrintSheet(*out, vouchers, setup, brandMarkSettingHidden(book), style.breakEveryBlock);
         book.Parent()->ScreenUpdating = true;
         ui::tryStep([&] { out->RangeA1(QStringLiteral("G1")).Select(); });

@@ -4,23 +4,42 @@
 // and what a caller prepares for it (the line counts of column 22, the brand-mark setting).
 // The database print reads the lines and opens the workbook (database/vouchers/print.h).
 
+#include "platform/vb/vb.h"
+
 #include <QString>
+#include <array>
 #include <vector>
 
+namespace app {
+struct AppState;
+}
 namespace sheet {
 class Workbook;
 }
 
 namespace vouchers {
 
-// Form8036.Command1_Click: rows g_selFirstRow .. g_selLastRow of the work array
-// (AppState::work.g_cashFlowVouchers, each voucher's line count in column 22) become the sheet
-// 凭证打印 of `printBook`, in g_voucherPaperStyle with g_unitName and g_signatories; the units
-// of quantity lines come from the account set at g_mdbPath. The print workbook never becomes
-// the attached account set and is not saved. A range that cannot be printed (empty, a line
-// count below 1, a voucher running past the range) stops with a message before anything
-// changes. Returns true when 凭证打印 was made. The work array is emptied either way.
-bool generateDatabasePrint(sheet::Workbook& printBook);
+// What a database print is made from: the work array (each voucher's line count in column
+// 22), the rows of it to print, and the account set's paper style, unit, signers and path.
+struct DatabasePrintRequest {
+    std::vector<std::array<vb::Variant, 32>> work;
+    int firstRow = 0, lastRow = 0;
+    int paperStyle = 0;
+    QString unitName;
+    std::array<QString, 5> signatories;
+    QString mdbPath;   // the units of quantity lines are read from it
+};
+
+// The request as the print's preparation left it in the program state; the work array is
+// taken out of the state, so it is empty afterwards whatever the print does.
+DatabasePrintRequest takeDatabasePrintRequest(app::AppState& as);
+
+// Form8036.Command1_Click: rows firstRow .. lastRow of the work array become the sheet
+// 凭证打印 of `printBook`, in the paper style with the unit and signers. The print workbook
+// never becomes the attached account set and is not saved. A range that cannot be printed
+// (empty, a line count below 1, a voucher running past the range) stops with a message
+// before anything changes. Returns true when 凭证打印 was made.
+bool generateDatabasePrint(sheet::Workbook& printBook, const DatabasePrintRequest& request);
 
 // The line counts of column 22 from the voucher line numbers (凭证行号) of rows in list
 // order: walked from the last row up, a row whose number is not below the one after it

@@ -55,6 +55,9 @@ Book& preset(Book& b, int system = 0) {
 QVariant n(int v) { return v; }
 const QVariant E;   // empty
 
+// The reset as the options window runs it on `b`, whose settings name `system`.
+bool reset(Book& b, int system = 0, bool silent = false) { return setup::resetReportLines(b.wb, system, silent); }
+
 struct Expect {
     int row;
     QVariant v, x, z, ab;
@@ -112,7 +115,7 @@ TEST_F(ReportLines, NameTableKeywordRulesAndDetails) {
     answers.pushMessage(ui::vbYes);
     int hidden = 0;
     setup::hooks().hideOptionsWindow = [&] { ++hidden; };
-    ASSERT_TRUE(setup::resetReportLines());
+    ASSERT_TRUE(reset(b));
     EXPECT_EQ(hidden, 1);
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_EQ(answers.shown()[0].text, setup::kReportLinesQuestion);
@@ -221,7 +224,7 @@ TEST_F(ReportLines, EveryKeywordOfTheLevelOneRules) {
     writeChart(b, kChart, rows);
     ui::ScriptedAnswerer answers;
     answers.pushMessage(ui::vbYes);
-    ASSERT_TRUE(setup::resetReportLines());
+    ASSERT_TRUE(reset(b));
     std::vector<Expect> expected;
     int r = 3;
     for (const auto& [name, v, x, z, ab] : cases) expected.push_back({r++, v, x, z, ab});
@@ -244,10 +247,9 @@ TEST_F(ReportLines, WritesOnlyChangedLineCellsAndStopsAtAnEmptyName) {
     chart->Cells(3, 23).setFormula(QStringLiteral("=V3*2"));  // W
     chart->Cells(4, 27).setFormula(QStringLiteral("=C4"));    // AA
     chart->Cells(3, V).setFormula(QStringLiteral("=1+2"));    // equal to the preset's 3: kept
-    app::state().flags.g_importRunning = -1;
     ui::ScriptedAnswerer answers;
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(setup::resetReportLines());
+        ASSERT_TRUE(reset(b, 0, true));
         EXPECT_TRUE(answers.shown().empty());
         EXPECT_EQ(chart->Cells(3, V).Formula(), QStringLiteral("=1+2"));
         EXPECT_EQ(chart->Cells(3, 23).Formula(), QStringLiteral("=V3*2"));
@@ -269,7 +271,7 @@ TEST_F(ReportLines, VillageRuleAndUnmatchedNamesOfSystem30) {
                 {560301, 2, "利息收入", 7, 7, 7, 7}});
     ui::ScriptedAnswerer answers;
     answers.pushMessage(ui::vbYes);
-    ASSERT_TRUE(setup::resetReportLines());
+    ASSERT_TRUE(reset(b, 30));
     check(b, {{3, n(3), n(5), n(4), n(5)}, {4, n(6), n(2), n(2), n(5)}, {5, E, E, E, n(5)}, {6, E, E, E, n(5)},
               {8, E, E, n(19), n(7)}});
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成！如果有部分一级科目无法自动设置默认报表行次值，请联系软件客服或手动设置。"));
@@ -282,12 +284,13 @@ TEST_F(ReportLines, RefusalsChangeNothing) {
         std::function<void(Book&)> spoil;
         int answer;
         const char* message;
+        int system = 0;
     };
     const std::vector<Case> cases = {
         {"no", [](Book&) {}, ui::vbNo, nullptr},
         {"missing", [](Book& b) { b.wb->Sheets(QStringLiteral("科目设置表模板01"))->Delete(); }, ui::vbYes, "【科目设置表模板01】"},
         {"twice", [](Book& b) { b.rows(QStringLiteral("科目设置表模板01"), 10, {{1123, 1, "应收账款"}}); }, ui::vbYes, "“应收账款”出现了两次（第 3 行和第 10 行）"},
-        {"system", [](Book& b) { b.setting(51, 40); }, ui::vbYes, "代码 40 无效"},
+        {"system", [](Book& b) { b.setting(51, 40); }, ui::vbYes, "代码 40 无效", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,7 +300,7 @@ TEST_F(ReportLines, RefusalsChangeNothing) {
         c.spoil(b);
         ui::ScriptedAnswerer answers;
         answers.pushMessage(c.answer);
-        EXPECT_FALSE(setup::resetReportLines());
+        EXPECT_FALSE(reset(b, c.system));
         if (c.message) EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.message))) << answers.lastMessage().toStdString();
         else EXPECT_EQ(answers.shown().size(), 1u);
         check(b, {{3, n(0), n(0), n(0), n(0)}});
@@ -305,3 +308,9 @@ TEST_F(ReportLines, RefusalsChangeNothing) {
 }
 
 } // namespace
+
+TEST(ReportLinesCommand, WithoutAnAccountSet) {
+    ui::ScriptedAnswerer answers;
+    EXPECT_FALSE(setup::resetReportLines(nullptr, 0, true));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：没有打开的账套文件。"));
+}

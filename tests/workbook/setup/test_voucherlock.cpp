@@ -45,6 +45,7 @@ struct VoucherLock : ::testing::Test {
         q.rowText = row;
         q.year = year;
         q.month = month;
+        q.workbook = b.wb;
         return setup::applyProtection(q);
     }
 };
@@ -61,6 +62,30 @@ TEST(ProtectionDefaults, DefaultPeriodRules) {
         EXPECT_EQ(p.month, c.month);
         EXPECT_EQ(p.years.size(), c.last - c.first + 1);
     }
+}
+
+// Without an open account set the checks still answer first; a good request stops with its
+// message and the book the test holds stays unprotected.
+TEST_F(VoucherLock, WithoutAnAccountSet) {
+    for (ProtectChoice choice : {ProtectChoice::Period, ProtectChoice::Row, ProtectChoice::Remove}) {
+        SCOPED_TRACE(int(choice));
+        ui::ScriptedAnswerer answers;
+        setup::ProtectRequest q;
+        q.choice = choice;
+        q.year = 2025;
+        q.month = 1;
+        q.rowText = QStringLiteral("20");
+        EXPECT_FALSE(setup::applyProtection(q).done);
+        EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：没有打开的账套文件。"));
+        EXPECT_FALSE(vouchers()->ProtectContents());
+        EXPECT_TRUE(b.at(kS, 24, 3).isEmpty());
+    }
+    ui::ScriptedAnswerer answers;
+    setup::ProtectRequest q;
+    q.choice = ProtectChoice::Row;
+    q.rowText = QStringLiteral("9");
+    EXPECT_FALSE(setup::applyProtection(q).done);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("行数输入值超限,太大或太小（数值范围要求10-60000之间。"));
 }
 
 TEST_F(VoucherLock, RowAndPasswordChecks) {

@@ -473,36 +473,35 @@ TEST(DatabasePrint, LineCountsFromLineNumbers) {
 }
 
 // A range that cannot be printed stops with a message before anything changes, with the
-// switches on again; a good one fills 凭证打印 and empties the work array.
+// switches on again.
 TEST(DatabasePrint, RangeChecksAndFill) {
     PrintBook b;
-    app::AppState& as = app::state();
-    as.params.g_unitName = QStringLiteral("数据库单位");
-    as.params.g_voucherPaperStyle = 7;
-    as.params.g_mdbPath = QStringLiteral("/nonexistent/none.mdb");
+    vouchers::DatabasePrintRequest rq;
+    rq.unitName = QStringLiteral("数据库单位");
+    rq.paperStyle = 7;
+    rq.mdbPath = QStringLiteral("/nonexistent/none.mdb");
     auto fill = [&](const std::vector<std::array<vb::Variant, 32>>& rows, int first, int last) {
-        as.work.g_cashFlowVouchers = rows;
-        as.link.g_selFirstRow = first;
-        as.link.g_selLastRow = last;
+        rq.work = rows;
+        rq.firstRow = first;
+        rq.lastRow = last;
     };
     fill({workRow(QStringLiteral("记-1"), 0, 5, 0, QStringLiteral("a"))}, 1, 1);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("第 1 行的凭证行数"))) << b.answers.lastMessage().toStdString();
-    EXPECT_TRUE(as.work.g_cashFlowVouchers.empty());
     fill({}, 1, 0);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
     fill({workRow(QStringLiteral("记-1"), 3, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 3, 0, 5, QStringLiteral("b"))}, 1, 2);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("超出了打印范围"))) << b.answers.lastMessage().toStdString();
     EXPECT_EQ(b.printSheet(), nullptr);
     // an amount no cent total can hold stops the print, as a cell of 凭证表 does
     fill({workRow(QStringLiteral("记-1"), 2, 1e300, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("第 1 行的金额"))) << b.answers.lastMessage().toStdString();
     EXPECT_EQ(b.printSheet(), nullptr);
     // the units come from the account set: a missing database is named
     fill({workRow(QStringLiteral("记-1"), 2, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb));
+    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
     EXPECT_EQ(b.printSheet(), nullptr);
     const sheet::Application& xl = *b.wb->Parent();
     EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);

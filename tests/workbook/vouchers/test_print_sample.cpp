@@ -213,7 +213,10 @@ TEST(PrintSample, DatabasePrintKindStyleAndMark) {
     sheet::Workbook* book = dbwindow::openPrintWorkbook();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     book->Sheets(QStringLiteral("账套基础信息表"))->RangeA1(QStringLiteral("C17")).setValue(sheet::CellValue::number(1));
-    ASSERT_TRUE(vouchers::generateDatabasePrint(*book)) << answers.lastMessage().toStdString();
+    const vouchers::DatabasePrintRequest rq = vouchers::takeDatabasePrintRequest(app::state());
+    EXPECT_TRUE(work.empty()) << "the work array is taken out of the state";
+    EXPECT_EQ(rq.paperStyle, 7);
+    ASSERT_TRUE(vouchers::generateDatabasePrint(*book, rq)) << answers.lastMessage().toStdString();
     sheet::Worksheet* ws = book->Sheets(L::kPrintSheet);
     EXPECT_EQ(ws->Cells(19, 6).Text(), QStringLiteral("凭证号： 记-6 - 1/1"));
     EXPECT_EQ(ws->Cells(20, 4).Text(), QStringLiteral("数量*单价"));

@@ -141,6 +141,8 @@ void Form9906::Command1_Click() {
     q.month = Combo2->currentText().toInt();
     q.rowText = Text2->text();
     q.password = Text1->text();
+    ui::tryStep([] { app::AttachSpreadsheet(); });
+    q.workbook = app::state().link.g_workbook;
     const setup::ProtectResult r = setup::applyProtection(q);
     if (!r.done) return;
     if (q.choice == setup::ProtectChoice::Remove) {
