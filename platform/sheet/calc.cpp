@@ -184,52 +184,6 @@ bool intersects(const formula::Range& g, const Area& a) {
 
 } // namespace
 
-namespace {
-
-bool isAsciiLetter(QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); }
-bool isIdentChar(QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.'; }
-
-// True when `cur` is `prev` with every relative row number moved by dr and everything else the
-// same, so that both have one R1C1 form (a column filled down, read from a file). A plain text
-// walk: anything it is not sure about answers false, and the formula is parsed as usual.
-bool shiftedRowCopy(const QString& prev, const QString& cur, int dr) {
-    const int n = int(prev.size()), m = int(cur.size());
-    int i = 0, j = 0;
-    bool quoted = false;
-    while (i < n && j < m) {
-        const QChar a = prev[i];
-        if (a == u'"') quoted = !quoted;
-        if (!quoted && a.isDigit() && i > 0 && (isAsciiLetter(prev[i - 1]) || prev[i - 1] == u'$')) {
-            // the letters (and $) before the digits must be a column of 1-3 letters
-            int k = i - 1;
-            const bool absolute = prev[k] == u'$';
-            if (absolute) --k;
-            int letters = 0;
-            while (k >= 0 && isAsciiLetter(prev[k])) { --k; ++letters; }
-            if (k >= 0 && prev[k] == u'$') --k;
-            if (letters < 1 || letters > 3 || (k >= 0 && (isIdentChar(prev[k]) || prev[k] == u'!' ))) return false;
-            // a row has at most 7 digits: longer runs are no row, and are not summed
-            int i2 = i, j2 = j;
-            while (i2 < n && prev[i2].isDigit()) ++i2;
-            while (j2 < m && cur[j2].isDigit()) ++j2;
-            if (j2 == j || i2 - i > 7 || j2 - j > 7) return false;
-            int x = 0, y = 0;
-            for (int k = i; k < i2; ++k) x = x * 10 + prev[k].digitValue();
-            for (int k = j; k < j2; ++k) y = y * 10 + cur[k].digitValue();
-            if (i2 < n && (prev[i2] == u'(' || isIdentChar(prev[i2]))) return false;
-            if (absolute ? x != y : y - x != dr) return false;
-            i = i2;
-            j = j2;
-            continue;
-        }
-        if (a != cur[j]) return false;
-        ++i;
-        ++j;
-    }
-    return i == n && j == m;
-}
-
-} // namespace
 
 const formula::Formula* CalcEngine::Impl::parsed(const Worksheet* ws, int r, int c) {
     const std::uint32_t slot = ws->cells.formulaOf(r, c);
@@ -243,7 +197,7 @@ const formula::Formula* CalcEngine::Impl::parsed(const Worksheet* ws, int r, int
         Slot& s = sc.parsedSlots[idx];
         if (!s.f || s.row != r || s.col != c || s.text != rec.text) {
             Slot& last = sc.lastInColumn[c];
-            if (last.f && last.row != r && shiftedRowCopy(last.text, rec.text, r - last.row)) s.f = last.f;
+            if (last.f && last.row != r && formula::isRowShiftedCopy(last.text, rec.text, r - last.row)) s.f = last.f;
             else s.f = cache.get(rec.text, formula::Notation::A1, r, c);
             s.text = rec.text;
             s.row = r;
@@ -369,10 +323,14 @@ void CalcEngine::Impl::clearSheetNodes(int sheet) {
 }
 
 // The formula cells of the sheet that may read another sheet: those that name a sheet and those
-// whose text holds a defined name's. False when the sheet cannot be told apart so (shared
-// formulas). A name found in no text is remembered, so it costs one look.
+// whose text holds a defined name's. False when the sheet cannot be told apart so (array
+// formulas and data tables). A name found in no text is remembered, so it costs one look.
 bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* out) {
-    for (const FormulaRec& f : ws->formulas) if (f.kind != FormulaRec::Normal) return false;
+    QHash<int, QString> masterText;
+    for (const FormulaRec& f : ws->formulas) {
+        if (f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable) return false;
+        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, f.text);
+    }
     const RefIndex& ix = refIndex(ws);
     *out = ix.unread;
     for (auto it = ix.byName.constBegin(); it != ix.byName.constEnd(); ++it) out->insert(out->end(), it->begin(), it->end());
@@ -384,9 +342,13 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
         seen.insert(key);
         bool found = false;
         const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+        // a shared child holds what its master holds
+        auto ownOrMasterText = [&](const FormulaRec& f) -> QString {
+            return f.text.isEmpty() && f.kind == FormulaRec::Shared ? masterText.value(f.si) : f.text;
+        };
         ws->cells.forEachRow([&](int r, const Row& row) {
             for (const RowFormulas::Entry& e : row.formulas)
-                if (e.slot && e.slot <= ws->formulas.size() && matcher.indexIn(ws->formulas[e.slot - 1].text) >= 0) {
+                if (e.slot && e.slot <= ws->formulas.size() && matcher.indexIn(ownOrMasterText(ws->formulas[e.slot - 1])) >= 0) {
                     out->push_back({r, e.col});
                     found = true;
                 }

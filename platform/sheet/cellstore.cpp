@@ -172,37 +172,66 @@ auto lowerEntry(const RowFormulas::Entry* b, const RowFormulas::Entry* e, int co
 }
 
 std::uint32_t RowFormulas::get(int col) const {
-    if (!v_) return 0;
-    const Entry* b = v_->data();
-    const Entry* e = b + v_->size();
+    if (!h_) return 0;
+    const Entry* b = h_->entries();
+    const Entry* e = b + h_->size;
     const Entry* it = lowerEntry(b, e, col);
     return it != e && it->col == col ? it->slot : 0;
 }
 
+void RowFormulas::clear() {
+    if (h_) ::operator delete(h_);
+    h_ = nullptr;
+}
+
+void RowFormulas::assign(const Entry* from, std::size_t n) {
+    if (n == 0) return;
+    h_ = static_cast<Header*>(::operator new(sizeof(Header) + n * sizeof(Entry)));
+    h_->size = h_->cap = std::uint32_t(n);
+    std::copy(from, from + n, h_->entries());
+}
+
 void RowFormulas::set(int col, std::uint32_t slot) {
-    if (!v_) {
-        if (!slot) return;
-        v_ = std::make_unique<std::vector<Entry>>();
+    if (!h_ && !slot) return;
+    Entry* b = begin();
+    Entry* e = end();
+    Entry* it = b ? b + (lowerEntry(b, e, col) - b) : nullptr;
+    const bool found = it && it != e && it->col == col;
+    if (found) {
+        if (slot) { it->slot = slot; return; }
+        std::copy(it + 1, e, it);
+        if (--h_->size == 0) clear();
+        return;
     }
-    auto it = v_->begin() + (lowerEntry(v_->data(), v_->data() + v_->size(), col) - v_->data());
-    const bool found = it != v_->end() && it->col == col;
-    if (slot) {
-        if (found) it->slot = slot;
-        else v_->insert(it, Entry{static_cast<std::uint16_t>(col), slot});
-    } else if (found) {
-        v_->erase(it);
-        if (v_->empty()) v_.reset();
+    if (!slot) return;
+    const std::size_t at = b ? std::size_t(it - b) : 0;
+    const std::uint32_t n = std::uint32_t(size());
+    if (!h_ || h_->size == h_->cap) {
+        // rows rarely hold more than a few formulas: grow by a few, not by doubling
+        const std::uint32_t cap = n + (n < 4 ? 1 : n / 2);
+        auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(Entry)));
+        h->size = n;
+        h->cap = cap;
+        if (h_) std::copy(h_->entries(), h_->entries() + n, h->entries());
+        clear();
+        h_ = h;
     }
+    Entry* d = h_->entries();
+    std::copy_backward(d + at, d + n, d + n + 1);
+    d[at] = Entry{static_cast<std::uint16_t>(col), slot};
+    ++h_->size;
 }
 
 void RowFormulas::eraseColumns(int c1, int c2) {
-    if (!v_) return;
-    std::erase_if(*v_, [&](const Entry& x) { return x.col >= c1 && x.col <= c2; });
-    if (v_->empty()) v_.reset();
+    if (!h_) return;
+    Entry* b = h_->entries();
+    Entry* e = std::remove_if(b, b + h_->size, [&](const Entry& x) { return x.col >= c1 && x.col <= c2; });
+    h_->size = std::uint32_t(e - b);
+    if (h_->size == 0) clear();
 }
 
 void RowFormulas::sortByColumn() {
-    std::sort(v_->begin(), v_->end(), [](const Entry& a, const Entry& b) { return a.col < b.col; });
+    std::sort(begin(), end(), [](const Entry& a, const Entry& b) { return a.col < b.col; });
 }
 
 // ---- rows and the store --------------------------------------------------------------------

@@ -129,23 +129,26 @@ private:
 };
 
 // The formula slots of one row's cells, sorted by column. A row without formulas pays one
-// null pointer. A slot is 0 for none, else index + 1 into the sheet's formula table.
+// null pointer; a row with some, one heap block with its length in front (a line of a voucher
+// list holds one formula, and two blocks per line would cost more than the formula).
+// A slot is 0 for none, else index + 1 into the sheet's formula table.
 class RowFormulas {
 public:
     struct Entry { std::uint16_t col; std::uint32_t slot; };
 
     RowFormulas() = default;
-    RowFormulas(const RowFormulas& o) : v_(o.empty() ? nullptr : new std::vector<Entry>(*o.v_)) {}
-    RowFormulas(RowFormulas&& o) noexcept = default;
-    RowFormulas& operator=(const RowFormulas& o) { if (this != &o) *this = RowFormulas(o); return *this; }
-    RowFormulas& operator=(RowFormulas&& o) noexcept = default;
+    RowFormulas(const RowFormulas& o) { assign(o.begin(), o.size()); }
+    RowFormulas(RowFormulas&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    RowFormulas& operator=(const RowFormulas& o) { if (this != &o) { clear(); assign(o.begin(), o.size()); } return *this; }
+    RowFormulas& operator=(RowFormulas&& o) noexcept { if (this != &o) { clear(); h_ = o.h_; o.h_ = nullptr; } return *this; }
+    ~RowFormulas() { clear(); }
 
-    bool empty() const { return !v_ || v_->empty(); }
-    std::size_t size() const { return v_ ? v_->size() : 0; }
-    const Entry* begin() const { return v_ ? v_->data() : nullptr; }
-    const Entry* end() const { return v_ ? v_->data() + v_->size() : nullptr; }
-    Entry* begin() { return v_ ? v_->data() : nullptr; }
-    Entry* end() { return v_ ? v_->data() + v_->size() : nullptr; }
+    bool empty() const { return !h_ || h_->size == 0; }
+    std::size_t size() const { return h_ ? h_->size : 0; }
+    const Entry* begin() const { return h_ ? h_->entries() : nullptr; }
+    const Entry* end() const { return h_ ? h_->entries() + h_->size : nullptr; }
+    Entry* begin() { return h_ ? h_->entries() : nullptr; }
+    Entry* end() { return h_ ? h_->entries() + h_->size : nullptr; }
 
     std::uint32_t get(int col) const;
     void set(int col, std::uint32_t slot);          // 0 removes
@@ -153,21 +156,28 @@ public:
     // Every entry's column becomes to(col); 0 drops the entry. The order is restored.
     template <class F> void remap(F&& to) {
         if (empty()) return;
-        std::size_t k = 0;
-        for (Entry& e : *v_) {
-            const int c = to(int(e.col));
-            if (c > 0) (*v_)[k++] = Entry{static_cast<std::uint16_t>(c), e.slot};
+        std::uint32_t k = 0;
+        Entry* e = h_->entries();
+        for (std::uint32_t i = 0; i < h_->size; ++i) {
+            const int c = to(int(e[i].col));
+            if (c > 0) e[k++] = Entry{static_cast<std::uint16_t>(c), e[i].slot};
         }
-        v_->resize(k);
+        h_->size = k;
         sortByColumn();
-        if (v_->empty()) v_.reset();
+        if (k == 0) clear();
     }
-    void clear() { v_.reset(); }
-    std::size_t memoryBytes() const { return v_ ? sizeof(*v_) + v_->capacity() * sizeof(Entry) : 0; }
+    void clear();
+    std::size_t memoryBytes() const { return h_ ? sizeof(Header) + h_->cap * sizeof(Entry) : 0; }
 
 private:
+    struct alignas(alignof(Entry)) Header {
+        std::uint32_t size, cap;
+        Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+        const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+    };
+    void assign(const Entry* from, std::size_t n);
     void sortByColumn();
-    std::unique_ptr<std::vector<Entry>> v_;
+    Header* h_ = nullptr;
 };
 
 struct Row {

@@ -551,20 +551,29 @@ void Worksheet::unshareFormulas(int si) {
     }
     cells.forEachRowMutable([&](int r, Row& row) {
         std::vector<int> orphans;
-        for (const RowFormulas::Entry& c : row.formulas) {
+        for (RowFormulas::Entry& c : row.formulas) {
             FormulaRec& f = formulas[c.slot - 1];
             if (f.kind != FormulaRec::Shared || (si >= 0 && f.si != si)) continue;
             auto it = masters.constFind(f.si);
             if (it == masters.constEnd()) { orphans.push_back(c.col); continue; }   // orphaned child: its value stays
-            if (f.text.isEmpty())
-                f.text = formula::translateFormula(it->first, Notation::A1, it->second.r1, it->second.c1,
-                                                   r - it->second.r1, c.col - it->second.c1);
+            if (f.text.isEmpty()) {
+                // children may share one record: each gets a record of its own
+                FormulaRec own;
+                own.text = formula::translateFormula(it->first, Notation::A1, it->second.r1, it->second.c1,
+                                                     r - it->second.r1, c.col - it->second.c1);
+                formulas.push_back(std::move(own));
+                c.slot = std::uint32_t(formulas.size());
+                continue;
+            }
             f.kind = FormulaRec::Normal;
             f.si = -1;
             f.ref.clear();
         }
         for (int c : orphans) row.setFormulaOf(c, 0);
     });
+    // the children's records are held by no cell now
+    for (FormulaRec& f : formulas)
+        if (f.kind == FormulaRec::Shared && f.text.isEmpty() && (si < 0 || f.si == si)) { f.kind = FormulaRec::Normal; f.si = -1; }
     formulasChanged = true;
     wb_->calc().sheetChanged(this);
 }

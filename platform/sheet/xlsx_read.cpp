@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <cstring>
 #include <sstream>
@@ -452,7 +453,30 @@ struct Piece {
     int maxCol = 0;
     bool needsFix = false;                  // cells refer to piece-local formulas or texts
     bool uncached = false;                  // a formula cell without a cached value
+    // Per formula, while the piece is read: the formula of the row above it copies, its row and
+    // column. Only kept while some formula is such a copy.
+    struct Follow { std::uint32_t above = 0; int row = 0; int col = 0; };
+    std::vector<Follow> follows;
+    bool anyFollower = false;
 };
+
+// The si a formula that copies the one above it carries until the sheet's groups are settled.
+constexpr int kFollowsAbove = -2;
+
+// Rows or cells out of order or repeated, or cells placed in other rows, may replace a formula
+// a copy was read against: then every copy gets its own text back.
+void spellOutFollowers(Piece& pc) {
+    if (!pc.anyFollower) return;
+    for (std::size_t i = 0; i < pc.formulas.size(); ++i) {
+        FormulaRec& f = pc.formulas[i];
+        if (f.si != kFollowsAbove) continue;
+        const Piece::Follow& w = pc.follows[i];
+        f.text = formula::translateFormula(pc.formulas[w.above - 1].text, formula::Notation::A1, w.row - 1, w.col, 1, 0);
+        f.si = -1;
+    }
+    pc.anyFollower = false;
+    pc.follows = {};
+}
 
 class SheetDataParser {
 public:
@@ -485,6 +509,7 @@ public:
                 ++p;
             }
         }
+        if (outOfOrder_ || !pc_.strays.empty()) spellOutFollowers(pc_);
     }
 
     static bool isRowTag(const char* p, const char* end) {
@@ -542,6 +567,7 @@ private:
         }
         if (explicitRow) relative_ = false;
         if (r < 1 || r > kMaxRows) fail();
+        if (r <= lastRow_) outOfOrder_ = true;
         if (!extra.empty()) { pc_.rowExtras.push_back(extra); row.extra = std::uint32_t(pc_.rowExtras.size()); }
         row.present = true;
         row_.number = r;
@@ -584,6 +610,46 @@ private:
             }
         }
         fail();
+    }
+
+    // A formula that is the one of the row above moved down a row keeps no text of its own (a
+    // column filled down is one text, not one per line). 0 when f is not such a copy, else the
+    // slot it copies; its text then moved into the column's state.
+    std::uint32_t followsAbove(FormulaRec& f, int col, int ownRow) {
+        const bool plain = f.kind == FormulaRec::Normal && f.si == -1 && f.ref.isEmpty() && f.rawAttrs.empty()
+            && !f.text.isEmpty() && !row_.relative && (ownRow == 0 || ownRow == row_.number);
+        plainFormula_ = plain;
+        if (!plain) return 0;
+        if (fill_.size() <= std::size_t(col)) fill_.resize(std::size_t(col) + 1);
+        ColumnFill& st = fill_[std::size_t(col)];
+        const bool copy = st.slot && !st.mismatch && st.row == row_.number - 1 && formula::isRowShiftedCopy(st.text, f.text, 1);
+        if (copy && st.masterRow == st.row) {
+            // the first copy of a run: the text the group gives back must be the file's text
+            st.mismatch = formula::translateFormula(st.master, formula::Notation::A1, st.masterRow, col, 1, 0) != f.text;
+        }
+        if (!copy || st.mismatch) {
+            st.master = f.text;
+            st.masterRow = row_.number;
+            st.text = f.text;
+            return 0;
+        }
+        st.text = std::move(f.text);
+        f.text = QString();
+        f.si = kFollowsAbove;
+        return st.slot;
+    }
+
+    void noteFormula(std::uint32_t slot, std::uint32_t above, int col) {
+        if (above) {
+            if (!pc_.anyFollower) pc_.follows.resize(pc_.formulas.size() - 1);
+            pc_.anyFollower = true;
+        }
+        if (pc_.anyFollower) pc_.follows.push_back({above, row_.number, col});
+        if (fill_.size() > std::size_t(col)) {
+            ColumnFill& st = fill_[std::size_t(col)];
+            st.slot = plainFormula_ ? slot : 0;
+            st.row = row_.number;
+        }
     }
 
     std::uint32_t localText(QString s) {
@@ -648,9 +714,11 @@ private:
                         f.text = decodeText(std::string_view(p, size_t(e - p)));
                         p = e + 4;
                     }
+                    const std::uint32_t above = followsAbove(f, col, ownRow);
                     pc_.formulas.push_back(std::move(f));
                     formula = std::uint32_t(pc_.formulas.size());
                     pc_.needsFix = true;
+                    noteFormula(formula, above, col);
                 } else if (left >= 4 && std::memcmp(p, "<is>", 4) == 0) {
                     const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
                     if (!e) fail();
@@ -700,6 +768,7 @@ private:
             }
         }
         if (formula && !haveV && !haveInline) pc_.uncached = true;
+        if (!formula && fill_.size() > std::size_t(col)) fill_[std::size_t(col)].slot = 0;
         const bool stray = ownRow != 0 && (row_.relative || ownRow != row_.number);
         if (!extra.empty()) {
             pc_.cellExtras.emplace_back(Worksheet::key(stray ? ownRow : row_.number, col), std::move(extra));
@@ -713,7 +782,7 @@ private:
                 return p;
             }
             // out of order within the row: sorted once the row ends
-            if (!scratch_.empty() && scratch_.back().col >= col) unsorted_ = true;
+            if (!scratch_.empty() && scratch_.back().col >= col) { unsorted_ = true; outOfOrder_ = true; }
             scratch_.push_back(cell);
             slots_.push_back(formula);
         }
@@ -745,7 +814,12 @@ private:
     std::vector<Cell> scratch_;
     std::vector<std::uint32_t> slots_;      // formula slot of each scratch cell
     bool unsorted_ = false;
+    bool outOfOrder_ = false;               // rows or cells out of order, or repeated
     int lastRow_ = 0, lastCol_ = 0;
+    // The last formula read in each column, while a column filled down is being read.
+    struct ColumnFill { std::uint32_t slot = 0; int row = 0; int masterRow = 0; QString text, master; bool mismatch = false; };
+    std::vector<ColumnFill> fill_;
+    bool plainFormula_ = false;
     bool relative_ = true;
 };
 
@@ -825,6 +899,16 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
     for (const Piece& pc : pieces)
         for (const ParsedRow& pr : pc.rows) cellBytes += CellSlabs::bytesFor(pr.count);
     CellSlabs slabs(cellBytes);
+    // a piece that starts at or above where the one before ended, or cells placed in other rows,
+    // may replace the formula a copy read in another piece was read against
+    bool mixed = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        mixed = mixed || !pieces[i].strays.empty();
+        if (i > 0 && !pieces[i].rows.empty() && !pieces[i - 1].rows.empty()
+            && (pieces[i].rows.front().relative || pieces[i].rows.front().number <= pieces[i - 1].rows.back().number))
+            mixed = true;
+    }
+    if (mixed) for (Piece& pc : pieces) spellOutFollowers(pc);
     std::vector<LateCell> late;
     std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
     std::uint64_t pieceIndex = 0;
@@ -923,6 +1007,95 @@ void settleSharedFormulas(Worksheet& ws) {
             if (f.kind == FormulaRec::Shared && f.text.isEmpty() && !masters.contains(f.si)) orphans.push_back(e.col);
         }
         for (int c : orphans) row.formulas.set(c, 0);
+    });
+}
+
+// A long column filled down with one formula is kept as one shared group: its first cell holds
+// the text and the others only the group's number, so a book of a million lines does not hold
+// a million texts. The copies a piece read (kFollowsAbove) join the formula above them; a short
+// run gives its copies their own texts back.
+void shareFilledColumns(Worksheet& ws) {
+    constexpr int kMinRun = 32;
+    bool any = false;
+    int nextSi = 0;
+    for (const FormulaRec& f : ws.formulas) {
+        if (f.si == kFollowsAbove) any = true;
+        else if (f.kind == FormulaRec::Shared) nextSi = std::max(nextSi, f.si + 1);
+    }
+    if (!any) return;
+    struct FilledRun { int first = 0, last = 0; std::vector<std::uint32_t> members; };
+    struct Rejoin { int row, col; std::uint32_t slot; };
+    std::vector<Rejoin> rejoin;     // children that take their group's record
+    bool grouped = false;
+    std::unordered_map<int, FilledRun> runs;
+    auto close = [&](int col, FilledRun& run) {
+        const auto n = int(run.members.size());
+        if (n >= kMinRun) {
+            const int si = nextSi++;
+            FormulaRec& master = ws.formulas[run.members[0] - 1];
+            master.kind = FormulaRec::Shared;
+            master.si = si;
+            master.ref = formatArea(Area{run.first, col, run.last, col}, false, false);
+            // the children hold one record between them: the first child's
+            FormulaRec& child = ws.formulas[run.members[1] - 1];
+            child.kind = FormulaRec::Shared;
+            child.si = si;
+            for (int k = 2; k < n; ++k) {
+                ws.formulas[run.members[std::size_t(k)] - 1].si = -1;
+                rejoin.push_back({run.first + k, col, run.members[1]});
+            }
+            grouped = true;
+        } else if (n > 1) {
+            const std::vector<QString> texts = formula::translateFormulaSeries(
+                ws.formulas[run.members[0] - 1].text, formula::Notation::A1, run.first, col, 1, 0, n - 1);
+            for (int k = 1; k < n; ++k) {
+                FormulaRec& child = ws.formulas[run.members[std::size_t(k)] - 1];
+                child.text = std::size_t(k - 1) < texts.size() ? texts[std::size_t(k - 1)] : QString();
+                child.si = -1;
+            }
+        }
+        run.members.clear();
+    };
+    ws.cells.forEachRowMutable([&](int r, Row& row) {
+        std::vector<int> orphans;
+        for (const RowFormulas::Entry& e : row.formulas) {
+            if (e.slot == 0 || e.slot > ws.formulas.size()) continue;
+            const FormulaRec& f = ws.formulas[e.slot - 1];
+            FilledRun& run = runs[e.col];
+            if (f.si == kFollowsAbove) {
+                if (!run.members.empty() && run.last == r - 1) {
+                    run.last = r;
+                    run.members.push_back(e.slot);
+                } else {
+                    orphans.push_back(e.col);   // cannot happen when the pieces kept their order
+                }
+                continue;
+            }
+            close(e.col, run);
+            if (f.kind == FormulaRec::Normal && !f.text.isEmpty()) {
+                run.first = run.last = r;
+                run.members.push_back(e.slot);
+            }
+        }
+        for (int c : orphans) row.setFormulaOf(c, 0);
+    });
+    for (auto& [col, run] : runs) close(col, run);
+    // copies no cell holds any more
+    for (FormulaRec& f : ws.formulas) if (f.si == kFollowsAbove) f.si = -1;
+    if (!grouped) return;
+    for (const Rejoin& j : rejoin) ws.cells.setFormulaOf(j.row, j.col, j.slot);
+    // the table keeps only the records cells hold, in their order
+    std::vector<std::uint32_t> to(ws.formulas.size() + 1, 0);
+    ws.cells.forEachRow([&](int, const Row& row) {
+        for (const RowFormulas::Entry& e : row.formulas) if (e.slot && e.slot <= ws.formulas.size()) to[e.slot] = 1;
+    });
+    std::vector<FormulaRec> kept;
+    kept.reserve(std::size_t(std::count(to.begin(), to.end(), 1u)));
+    for (std::size_t i = 1; i < to.size(); ++i)
+        if (to[i]) { kept.push_back(std::move(ws.formulas[i - 1])); to[i] = std::uint32_t(kept.size()); }
+    ws.formulas = std::move(kept);
+    ws.cells.forEachRowMutable([&](int, Row& row) {
+        for (RowFormulas::Entry& e : row.formulas) if (e.slot < to.size()) e.slot = to[e.slot];
     });
 }
 
@@ -1302,6 +1475,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         waitForStrings();
         joinPieces(ws, wb, pieces, state);
         settleSharedFormulas(ws);
+        shareFilledColumns(ws);
     } else {
         waitForStrings();
     }

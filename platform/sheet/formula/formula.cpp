@@ -786,4 +786,45 @@ double EvalContext::today() {
     return s;
 }
 
+// A plain text walk: anything it is not sure about answers false, and the caller falls back to
+// parsing.
+bool isRowShiftedCopy(const QString& prev, const QString& cur, int dr) {
+    auto isAsciiLetter = [](QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); };
+    auto isIdentChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.'; };
+    const int n = int(prev.size()), m = int(cur.size());
+    int i = 0, j = 0;
+    bool quoted = false;
+    while (i < n && j < m) {
+        const QChar a = prev[i];
+        if (a == u'"') quoted = !quoted;
+        if (!quoted && a.isDigit() && i > 0 && (isAsciiLetter(prev[i - 1]) || prev[i - 1] == u'$')) {
+            // the letters (and $) before the digits must be a column of 1-3 letters
+            int k = i - 1;
+            const bool absolute = prev[k] == u'$';
+            if (absolute) --k;
+            int letters = 0;
+            while (k >= 0 && isAsciiLetter(prev[k])) { --k; ++letters; }
+            if (k >= 0 && prev[k] == u'$') --k;
+            if (letters < 1 || letters > 3 || (k >= 0 && (isIdentChar(prev[k]) || prev[k] == u'!' ))) return false;
+            // a row has at most 7 digits: longer runs are no row, and are not summed
+            int i2 = i, j2 = j;
+            while (i2 < n && prev[i2].isDigit()) ++i2;
+            while (j2 < m && cur[j2].isDigit()) ++j2;
+            if (j2 == j || i2 - i > 7 || j2 - j > 7) return false;
+            int x = 0, y = 0;
+            for (int k = i; k < i2; ++k) x = x * 10 + prev[k].digitValue();
+            for (int k = j; k < j2; ++k) y = y * 10 + cur[k].digitValue();
+            if (i2 < n && (prev[i2] == u'(' || isIdentChar(prev[i2]))) return false;
+            if (absolute ? x != y : y - x != dr) return false;
+            i = i2;
+            j = j2;
+            continue;
+        }
+        if (a != cur[j]) return false;
+        ++i;
+        ++j;
+    }
+    return i == n && j == m;
+}
+
 } // namespace sheet::formula

@@ -181,6 +181,10 @@ QString translateFormula(const QString& text, Notation notation, int row, int co
 std::vector<QString> translateFormulaSeries(const QString& text, Notation notation, int row, int col, int dRow,
                                             int dCol, int count, QString* error = nullptr);
 
+// True when `cur` is `prev` with every relative row number moved by dr and everything else the
+// same, so that both have one R1C1 form (a column filled down). False when unsure.
+bool isRowShiftedCopy(const QString& prev, const QString& cur, int dr);
+
 struct StructuralEdit {
     enum class Axis { Rows, Cols };
     QString sheet;      // the sheet whose rows/columns change

@@ -280,3 +280,93 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
         wb->Close();
     }
 }
+
+namespace {
+
+// 数据: A = row number, B a running total filled down (B1 = A1, then B above + A*2) and C
+// filled down with an absolute part; 汇总 reads the column's end and its sum. Values cached.
+constexpr int kFilled = 60;
+Parts filledColumnBook() {
+    QByteArray s1 = "<sheetData>";
+    double running = 0;
+    for (int r = 1; r <= kFilled; ++r) {
+        const QByteArray R = QByteArray::number(r), up = QByteArray::number(r - 1);
+        running = r == 1 ? 1 : running + 2 * r;
+        s1 += "<row r=\"" + R + "\">" + num(("A" + R).constData(), r);
+        s1 += "<c r=\"B" + R + "\"><f>" + (r == 1 ? QByteArray("A1") : "B" + up + "+A" + R + "*2") + "</f><v>" +
+              QByteArray::number(running) + "</v></c>";
+        s1 += "<c r=\"C" + R + "\"><f>$A$1+A" + R + "</f><v>" + QByteArray::number(1 + r) + "</v></c></row>";
+    }
+    s1 += "</sheetData>";
+    const QByteArray s2 = "<sheetData><row r=\"1\"><c r=\"A1\"><f>数据!B" + QByteArray::number(kFilled) + "</f><v>" +
+                          QByteArray::number(running) + "</v></c></row><row r=\"2\"><c r=\"A2\"><f>SUM(数据!C1:C" +
+                          QByteArray::number(kFilled) + ")</f><v>" + QByteArray::number(kFilled + kFilled * (kFilled + 1) / 2) +
+                          "</v></c></row></sheetData>";
+    Parts p = sheettest::basicWorkbook({s1, s2});
+    for (auto& part : p) {
+        part.second.replace("name=\"Sheet1\"", "name=\"数据\"");
+        part.second.replace("name=\"Sheet2\"", "name=\"汇总\"");
+    }
+    return p;
+}
+
+// Every value of both sheets as a full recalculation gives it.
+void expectFilledAsFullRecalculation(Workbook* wb, const std::string& when) {
+    std::vector<CellValue> kept;
+    auto each = [&](const std::function<void(const CellValue&, int, int, int)>& f) {
+        for (int i = 1; i <= wb->SheetCount(); ++i)
+            for (int r = 1; r <= kFilled + 4; ++r)
+                for (int c = 1; c <= 4; ++c) f(wb->Sheets(i)->Cells(r, c).Value2(), i, r, c);
+    };
+    each([&](const CellValue& v, int, int, int) { kept.push_back(v); });
+    wb->Calculate();
+    std::size_t k = 0;
+    each([&](const CellValue& v, int i, int r, int c) {
+        EXPECT_EQ(kept[k++], v) << when << ": sheet " << i << " r" << r << "c" << c;
+    });
+}
+
+} // namespace
+
+TEST_F(StructureCalcTest, AFilledDownColumnIsOneTextAndEditsOverItAreAsAFullRecalculation) {
+    struct Case {
+        const char* what;
+        std::function<void(Workbook*)> edit;
+        const char* sheet;
+        const char* cell;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {"nothing", [](Workbook*) {}, "数据", "B30", "=B29+A30*2"},
+        {"a value the column reads", [](Workbook* wb) { wb->Sheets(1)->RangeA1(QStringLiteral("A10")).setValue(100.0); },
+         "数据", "C10", "=$A$1+A10"},
+        {"rows inserted in the column", [](Workbook* wb) { wb->Sheets(1)->insertRows(20, 3); }, "数据", "B23", "=B19+A23*2"},
+        {"rows deleted from the column", [](Workbook* wb) { wb->Sheets(1)->deleteRows(20, 2); }, "数据", "B30", "=B29+A30*2"},
+        {"a column inserted before it", [](Workbook* wb) { wb->Sheets(1)->insertColumns(1, 1); }, "数据", "D30", "=$B$1+B30"},
+        {"the sheet renamed", [](Workbook* wb) { wb->Sheets(1)->setName(QStringLiteral("明细")); }, "汇总", "A1", "=明细!B60"},
+        {"the first cell overwritten", [](Workbook* wb) { wb->Sheets(1)->RangeA1(QStringLiteral("B1")).setValue(5.0); },
+         "数据", "B2", "=B1+A2*2"},
+        {"a cell in the middle given a formula of its own", [](Workbook* wb) {
+             wb->Sheets(1)->RangeA1(QStringLiteral("B30")).setFormula(QStringLiteral("=7"));
+         }, "数据", "B31", "=B30+A31*2"},
+        {"the sheet copied and the copy's rows deleted", [](Workbook* wb) { wb->Sheets(1)->Copy()->deleteRows(2, 4); },
+         "数据 (2)", "B10", "=B9+A10*2"},
+        {"the column sorted", [](Workbook* wb) {
+             wb->Sheets(1)->RangeA1(QStringLiteral("A1:C60")).Sort({SortKey(wb->Sheets(1)->RangeA1(QStringLiteral("A1")), xlDescending)}, xlNo);
+         }, "数据", "C1", "=$A$1+A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("filled.xlsx"));
+        sheettest::writeZip(path, filledColumnBook());
+        Workbook* wb = app.Open(path);
+        // the two filled columns are read as two texts, not one per line
+        EXPECT_LE(wb->Sheets(1)->formulas.size(), 6u);
+        c.edit(wb);
+        EXPECT_EQ(wb->Sheets(QString::fromUtf8(c.sheet))->RangeA1(QString::fromLatin1(c.cell)).Formula().toStdString(), c.formula);
+        expectFilledAsFullRecalculation(wb, std::string(c.what) + ", after the edit");
+        wb->Sheets(1)->RangeA1(QStringLiteral("A5")).setValue(1000.0);
+        expectFilledAsFullRecalculation(wb, std::string(c.what) + ", after a later write");
+        wb->Close();
+    }
+}
