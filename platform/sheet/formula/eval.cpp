@@ -340,6 +340,16 @@ private:
             if (!num(scalar(kid(node, 0)), x, e) || !num(scalar(kid(node, 1)), dg, e)) return e;
             return V::number(roundHalfAway(x, static_cast<int>(std::clamp(std::trunc(dg), -400.0, 400.0))));
         }
+        case Fn::Mod: {
+            // the remainder takes the divisor's sign, as n - d*INT(n/d) does
+            double n, d;
+            V e;
+            if (!num(scalar(kid(node, 0)), n, e) || !num(scalar(kid(node, 1)), d, e)) return e;
+            if (d == 0) return errV(ErrorCode::Div0);
+            double r = std::fmod(n, d);
+            if (r != 0 && (r < 0) != (d < 0)) r += d;
+            return V::number(r);
+        }
         case Fn::Date: {
             double a[3];
             V e;

@@ -24,7 +24,7 @@ constexpr FnInfo kFunctions[] = {
     {"DATE", Fn::Date, 3, 3},       {"TODAY", Fn::Today, 0, 0},     {"LEFT", Fn::Left, 1, 2},
     {"RIGHT", Fn::Right, 1, 2},     {"MID", Fn::Mid, 3, 3},         {"LEN", Fn::Len, 1, 1},
     {"TEXT", Fn::Text, 2, 2},       {"VLOOKUP", Fn::VLookup, 3, 4}, {"IFERROR", Fn::IfError, 2, 2},
-    {"TRUE", Fn::True, 0, 0},       {"FALSE", Fn::False, 0, 0},
+    {"TRUE", Fn::True, 0, 0},       {"FALSE", Fn::False, 0, 0},     {"MOD", Fn::Mod, 2, 2},
 };
 
 const FnInfo* findFn(const QString& upper) {

@@ -30,7 +30,7 @@
 // Sharing: FormulaCache::get(text, notation, row, col) returns one Formula per distinct R1C1 form;
 // its text() is that R1C1 form, so keep the text the user typed yourself if you need it verbatim.
 //
-// Functions: SUM SUMIF COUNTIF COUNT COUNTA IF AND OR NOT ABS ROUND INT MAX MIN AVERAGE YEAR MONTH
+// Functions: SUM SUMIF COUNTIF COUNT COUNTA IF AND OR NOT ABS ROUND INT MOD MAX MIN AVERAGE YEAR MONTH
 // DAY DATE TODAY LEFT RIGHT MID LEN TEXT VLOOKUP IFERROR TRUE FALSE. Any other name evaluates to
 // #NAME?. VLOOKUP's approximate match (4th argument TRUE or left out) expects an ascending first
 // column and gives the last row whose first cell, of the lookup value's type, is <= the lookup value.

@@ -10,7 +10,7 @@
 namespace sheet::formula {
 
 enum class Fn : std::uint8_t {
-    Unknown, Sum, SumIf, CountIf, Count, CountA, If, And, Or, Not, Abs, Round, Int, Max, Min, Average,
+    Unknown, Sum, SumIf, CountIf, Count, CountA, If, And, Or, Not, Abs, Round, Int, Mod, Max, Min, Average,
     Year, Month, Day, Date, Today, Left, Right, Mid, Len, Text, VLookup, IfError, True, False
 };
 

@@ -217,6 +217,24 @@ TEST_F(EvalTest, MathAndRounding) {
         {"=ROUND(0.1+0.2,15)", N(0.3)},
         {"=ROUND(-0.0001,2)", N(0)},
         {"=ROUND(123.456,1.9)", N(123.5)},  // digits are truncated
+        {"=MOD(7,3)", N(1)},
+        {"=MOD(-7,3)", N(2)},                // the divisor's sign
+        {"=MOD(7,-3)", N(-2)},
+        {"=MOD(-7,-3)", N(-1)},
+        {"=MOD(6,3)", N(0)},
+        {"=MOD(-6,3)", N(0)},
+        {"=MOD(5.5,2)", N(1.5)},
+        {"=MOD(-0.25,1)", N(0.75)},
+        {"=MOD(A1,A6)", N(0)},
+        {"=MOD(A2,\"30\")", N(20)},
+        {"=MOD(A4,2)", N(1)},
+        {"=mod(3,2)", N(1)},
+        {"=MOD(5,0)", E(ErrorCode::Div0)},
+        {"=MOD(5,A5)", E(ErrorCode::Div0)},  // an empty cell is 0
+        {"=MOD(D1,A7)", E(ErrorCode::Div0)}, // the first argument's error first
+        {"=MOD(1/0,2)", E(ErrorCode::Div0)},
+        {"=MOD(A7,2)", E(ErrorCode::Value)},
+        {"=MOD(2,A7)", E(ErrorCode::Value)},
     });
     EXPECT_EQ(book.eval(data, "Z50", "=ROUND(2.675,2)").asNumber(), 2.68);
 }
