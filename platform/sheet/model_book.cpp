@@ -67,9 +67,11 @@ int Workbook::indexOf(const Worksheet* ws) const {
 }
 
 void Workbook::setActiveSheet(Worksheet* ws) {
+    // only the sheets whose tab selection differs from their part are rewritten by a save,
+    // which compares each part's tabSelected with the active sheet: a large sheet that was not
+    // selected and is not now keeps its stored bytes
     if (active_ != ws) {
         active_ = ws;
-        for (const auto& s : sheets_) s->viewDirty = true;
         structureDirty = true;
     }
 }

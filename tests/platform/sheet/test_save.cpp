@@ -540,6 +540,38 @@ TEST_F(Save, UnchangedPartsAreCopiedAsStoredAndEditedSheetsWrittenAnew) {
     EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(11999, 3).Value().asNumber(), 11999 * 1.25);
 }
 
+// Changing the active sheet rewrites the sheets whose tab selection changed and no other: a
+// command that leaves another sheet active must not make a save write a large untouched sheet.
+TEST_F(Save, ActivatingASheetRewritesOnlyTheSheetsWhoseSelectionChanged) {
+    const QByteArray selected = "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>";
+    const QByteArray plain = "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    const QByteArray data = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    const QString src = fixture("three.xlsx", sheettest::basicWorkbook({selected + data, plain + data, plain + data},
+                                                                      QByteArray(), "<bookViews><workbookView activeTab=\"0\"/></bookViews>"));
+    const QString out = file("out.xlsx"), again = file("again.xlsx");
+    const QString s1 = QStringLiteral("xl/worksheets/sheet1.xml"), s2 = QStringLiteral("xl/worksheets/sheet2.xml");
+    Workbook* wb = app.Open(src);
+    wb->Sheets(3)->Activate();
+    wb->Sheets(3)->RangeA1("B1").setValue(2.0);
+    wb->SaveAs(out);
+    EXPECT_TRUE(storedEntry(out, s2) == storedEntry(src, s2)) << "a sheet neither selected nor edited was rewritten";
+    EXPECT_FALSE(storedEntry(out, s1) == storedEntry(src, s1)) << "the sheet that lost the selection kept its bytes";
+    expectStrictPackage(out);
+    // back and forth between saves is no change for the sheet that was neither
+    wb->Sheets(1)->Activate();
+    wb->Sheets(3)->Activate();
+    wb->SaveAs(again);
+    EXPECT_TRUE(storedEntry(again, s2) == storedEntry(src, s2)) << "a sheet neither selected nor edited was rewritten";
+    EXPECT_TRUE(storedEntry(again, s1) == storedEntry(out, s1)) << "a sheet selected and unselected again was rewritten";
+    Workbook* back = reader.Open(again);
+    EXPECT_EQ(back->ActiveSheet(), back->Sheets(3));
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray xml = sheettest::readZipEntry(again, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i));
+        EXPECT_EQ(xml.contains("tabSelected"), i == 3) << i;
+        EXPECT_EQ(back->Sheets(i)->RangeA1("A1").Value().asNumber(), 1.0) << i;
+    }
+}
+
 // The file a large sheet was left in may change under the open book: the save then writes
 // the sheet from the model, never someone else's bytes, and never fails for it.
 TEST_F(Save, ALargeSheetIsWrittenFromTheModelWhenItsFileChangedAfterOpening) {
