@@ -3,7 +3,8 @@
 // goal under 0.8 s) and of January (inserted near the top; goal under 1.5 s), each after that
 // month's own closing voucher was deleted, and the depreciation of December from a register of
 // 2,000 assets (goal under 0.5 s). The generated book carries column U's band formula in
-// every line, as a typed book has it. Each run's voucher is taken out again outside the timing.
+// every line, as a typed book has it, and is opened from its file as a user meets it (the band
+// column read as one shared formula). Each run's voucher is taken out again outside the timing.
 // "Smoke" runs use a small book.
 
 #include "app/core/appstate.h"
@@ -38,7 +39,7 @@ void attachBook(int accounts, int lines) {
     app::resetState();
     bookgen::BigBookOptions options;
     options.system = 0;
-    book = bookgen::buildBigBook(app, accounts, lines, 2025, options);
+    book = bookgen::openBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(book);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*book);

@@ -78,6 +78,159 @@ void checkStructure(const Worksheet* ws, bool rows, bool insert) {
                                                                     rows ? QStringLiteral("行") : QStringLiteral("列")));
 }
 
+// Shared groups under a row or column edit. How an edit changes a cell's formula depends only on
+// the cell's place along the edit's axis: the cells of a group before the edit point all move
+// alike, and so do those after it and what they read, so each side stays one shared formula.
+// Only the rows (columns) whose references reach across the edit point, no farther from it than
+// the formula's longest relative reach, are groups of their own (a single cell gets its own
+// text). The part holding the group's first cell keeps its record. Works at the positions
+// before the edit: the masters' texts and refs are then adjusted like any formula's. A group
+// this cannot place (a member outside its ref, a text that does not parse, a part whose first
+// cell is not in the group, one pushed against the sheet's edge) gives each cell its text first.
+void splitSharedForEdit(Worksheet* ws, const EditSpec& e) {
+    struct Piece {
+        int a, b;                       // along the edit's axis, before the edit
+        std::uint32_t master = 0, child = 0;
+    };
+    struct Group {
+        std::uint32_t master = 0;       // slot of the record with the text
+        Area ref;
+        bool ok = true;
+        std::vector<Piece> pieces;      // in order; none holds a deleted place
+    };
+    std::unordered_map<int, Group> groups;
+    QSet<int> fallback;
+    int nextSi = 0;
+    for (std::size_t i = 0; i < ws->formulas.size(); ++i) {
+        const FormulaRec& f = ws->formulas[i];
+        if (f.kind != FormulaRec::Shared) continue;
+        nextSi = std::max(nextSi, f.si + 1);
+        if (f.text.isEmpty()) continue;
+        Group& g = groups[f.si];
+        Area a;
+        if (g.master || !parseArea(f.ref, &a)) { g.ok = false; continue; }
+        g.master = std::uint32_t(i + 1);
+        g.ref = a;
+    }
+    bool anyShared = !groups.empty();
+    ws->cells.forEachRow([&](int r, const Row& row) {
+        for (const RowFormulas::Entry& en : row.formulas) {
+            const FormulaRec& f = ws->formulas[en.slot - 1];
+            if (f.kind != FormulaRec::Shared) continue;
+            anyShared = true;
+            auto it = groups.find(f.si);
+            if (it == groups.end()) { fallback.insert(f.si); continue; }
+            Group& g = it->second;
+            if (r < g.ref.r1 || r > g.ref.r2 || en.col < g.ref.c1 || en.col > g.ref.c2) g.ok = false;
+            if (en.slot == g.master && (r != g.ref.r1 || en.col != g.ref.c1)) g.ok = false;
+        }
+    });
+    if (!anyShared) return;
+    const int k = e.at, end = e.at + e.n - 1, limit = e.rows ? kMaxRows : kMaxCols;
+    auto axisLo = [&](const Area& a) { return e.rows ? a.r1 : a.c1; };
+    auto axisHi = [&](const Area& a) { return e.rows ? a.r2 : a.c2; };
+    auto place = [&](const Area& ref, int x) { return e.rows ? CellRef{x, ref.c1} : CellRef{ref.r1, x}; };
+    auto memberAt = [&](CellRef p, int si) {
+        const std::uint32_t slot = ws->cells.formulaOf(p.row, p.col);
+        return slot && slot <= ws->formulas.size() && ws->formulas[slot - 1].kind == FormulaRec::Shared && ws->formulas[slot - 1].si == si;
+    };
+    for (auto& [si, g] : groups) {
+        if (!g.ok || !g.master || ws->cells.formulaOf(g.ref.r1, g.ref.c1) != g.master) { fallback.insert(si); continue; }
+        const FormulaRec& m = ws->formulas[g.master - 1];
+        const formula::Formula parsed = formula::Formula::parse(m.text, Notation::A1, g.ref.r1, g.ref.c1);
+        if (!parsed.isValid()) { fallback.insert(si); continue; }
+        // how far the cells read forward and back along the axis
+        int up = 0, down = 0;
+        auto take = [&](const formula::RefCoord& c) {
+            if (!c.absolute) { up = std::max(up, c.value); down = std::max(down, -c.value); }
+        };
+        for (const formula::Ref& x : parsed.references()) {
+            if (e.rows && x.kind != formula::Ref::Kind::Cols) { take(x.row1); take(x.row2); }
+            if (!e.rows && x.kind != formula::Ref::Kind::Rows) { take(x.col1); take(x.col2); }
+        }
+        const int lo = axisLo(g.ref), hi = axisHi(g.ref);
+        if (e.insert && hi + e.n + up > limit) { fallback.insert(si); continue; }
+        // the places whose reads cross the edit point, and the deleted ones
+        const int winLo = k - up, winHi = e.insert ? k + down - 1 : end + down;
+        auto dead = [&](int x) { return !e.insert && x >= k && x <= end; };
+        if (winLo - 1 >= lo) g.pieces.push_back({lo, std::min(hi, winLo - 1)});
+        for (int x = std::max(lo, winLo); x <= std::min(hi, winHi); ++x)
+            if (!dead(x)) g.pieces.push_back({x, x});
+        if (winHi + 1 <= hi) g.pieces.push_back({std::max(lo, winHi + 1), hi});
+        if (g.pieces.size() == 1 && g.pieces[0].a == lo) continue;   // the group moves whole
+        bool placed = true;
+        for (Piece& p : g.pieces) {
+            if (p.a == lo) continue;
+            if (!memberAt(place(g.ref, p.a), si)) { placed = false; break; }
+        }
+        if (!placed) { fallback.insert(si); continue; }
+    }
+    for (const int si : fallback) { groups.erase(si); ws->unshareFormulas(si); }
+    // new records for the parts without the first cell; a part of one cell gets a text instead
+    const auto single = [&](const Group& g, const Piece& p) {
+        return p.a == p.b && (e.rows ? g.ref.c1 == g.ref.c2 : g.ref.r1 == g.ref.r2);
+    };
+    for (auto& [si, g] : groups) {
+        const int lo = axisLo(g.ref);
+        const std::uint32_t master = g.master;
+        bool kept = false;
+        for (Piece& p : g.pieces) {
+            Area part = g.ref;
+            (e.rows ? part.r1 : part.c1) = p.a;
+            (e.rows ? part.r2 : part.c2) = p.b;
+            if (p.a == lo) { ws->formulas[master - 1].ref = formatArea(part, false, false); kept = true; continue; }
+            if (single(g, p)) continue;
+            const CellRef at = place(g.ref, p.a);
+            FormulaRec head;
+            head.text = formula::translateFormula(ws->formulas[master - 1].text, Notation::A1, g.ref.r1, g.ref.c1,
+                                                  at.row - g.ref.r1, at.col - g.ref.c1);
+            head.kind = FormulaRec::Shared;
+            head.si = nextSi++;
+            head.rawAttrs = ws->formulas[master - 1].rawAttrs;
+            head.ref = formatArea(part, false, false);
+            FormulaRec child;
+            child.kind = FormulaRec::Shared;
+            child.si = head.si;
+            ws->formulas.push_back(std::move(head));
+            p.master = std::uint32_t(ws->formulas.size());
+            ws->formulas.push_back(std::move(child));
+            p.child = std::uint32_t(ws->formulas.size());
+        }
+        if (!kept) {
+            // the first cell is deleted, or alone between the sides: its record is a plain one
+            FormulaRec& m = ws->formulas[master - 1];
+            m.kind = FormulaRec::Normal;
+            m.si = -1;
+            m.ref.clear();
+        }
+    }
+    if (groups.empty()) return;
+    ws->cells.forEachRowMutable([&](int r, Row& row) {
+        for (RowFormulas::Entry& en : row.formulas) {
+            const FormulaRec& f = ws->formulas[en.slot - 1];
+            if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) continue;
+            auto it = groups.find(f.si);
+            if (it == groups.end() || it->second.pieces.empty()) continue;
+            const Group& g = it->second;
+            const int x = e.rows ? r : int(en.col);
+            const Piece* p = nullptr;
+            for (const Piece& q : g.pieces) if (x >= q.a && x <= q.b) { p = &q; break; }
+            if (!p || p->a == axisLo(g.ref)) continue;    // deleted, or where the first cell stays
+            if (p->master) {
+                const CellRef at = place(g.ref, p->a);
+                en.slot = r == at.row && en.col == at.col ? p->master : p->child;
+                continue;
+            }
+            FormulaRec own;
+            own.text = formula::translateFormula(ws->formulas[g.master - 1].text, Notation::A1, g.ref.r1, g.ref.c1,
+                                                 r - g.ref.r1, en.col - g.ref.c1);
+            ws->formulas.push_back(std::move(own));
+            en.slot = std::uint32_t(ws->formulas.size());
+        }
+    });
+    xlsx::fileOf(*ws).formulasChanged = true;
+}
+
 void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     if (e.n <= 0) return;
     checkStructure(ws, e.rows, e.insert);
@@ -94,6 +247,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     // before the edit; the rest of the book is not visited
     CalcEngine& calc = wb->calc();
     std::vector<CellRef> changed;     // cells of this sheet whose formulas read other cells now
+    std::vector<Area> changedGroups;  // shared groups of this sheet that do
     auto adjust = [&](Worksheet& s, int r, int col, std::uint32_t slot) {
         FormulaRec& f = s.formulas[slot - 1];
         if (f.text.isEmpty()) return;
@@ -114,11 +268,14 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
             else if (stays && !sameForm) changed.push_back({nr, nc});
         }
         Area ref;
-        if (same && f.kind == FormulaRec::Array && parseArea(f.ref, &ref) && shiftArea(ref, e))
+        if (same && (f.kind == FormulaRec::Array || f.kind == FormulaRec::Shared) && parseArea(f.ref, &ref) && shiftArea(ref, e)) {
             f.ref = formatArea(ref, false, false);
+            // a group whose formula now reads other cells: all of it is recalculated
+            if (f.kind == FormulaRec::Shared && stays && !sameForm) changedGroups.push_back(ref);
+        }
     };
     if (!ws->formulas.empty()) {
-        ws->unshareFormulas();
+        splitSharedForEdit(ws, e);
         ws->cells.forEachRowMutable([&](int r, Row& row) {
             for (const RowFormulas::Entry& c : row.formulas) adjust(*ws, r, c.col, c.slot);
         });
@@ -266,6 +423,7 @@ void structural(Worksheet* ws, const EditSpec& e, int copyOrigin) {
     // came or went (A:A over deleted rows reads fewer cells with the same text).
     calc.sheetChanged(ws);
     for (const CellRef p : changed) calc.markDirty(ws, p.row, p.col);
+    for (const Area& a : changedGroups) calc.markDirty(ws, a);
     if (e.insert) calc.markDirty(ws, e.rows ? Area{e.at, 1, std::min(e.at + e.n - 1, kMaxRows), kMaxCols}
                                             : Area{1, e.at, kMaxRows, std::min(e.at + e.n - 1, kMaxCols)});
     else calc.markDirty(ws, e.rows ? Area{std::max(1, e.at - 1), 1, std::min(e.at, kMaxRows), kMaxCols}

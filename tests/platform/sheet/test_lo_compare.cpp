@@ -1,7 +1,11 @@
 // Our recalculated values against LibreOffice's recalculation of the same workbook. The file is
-// written without cached values, so LibreOffice has to compute every formula itself.
+// written without cached values, so LibreOffice has to compute every formula itself. A column
+// filled down and edited by rows inserted and deleted is saved as shared formulas that
+// LibreOffice expands as we do.
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/uncached.h"
 
 #include <QFile>
 #include <QProcess>
@@ -103,6 +107,66 @@ TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
         }
     });
     EXPECT_EQ(compared, n + 1 + 9 + 2 + 10);
+}
+
+// LibreOffice's CSV of the first sheet of `path` (converted without cached values), line by line.
+QStringList libreOfficeCsv(const zt::test::ScratchDir& dir, const QString& path, const QString& name) {
+    QString log;
+    const QString bare = dir.file(name + ".xlsx");
+    EXPECT_GT(zt::test::copyWithoutFormulaValues(path, bare), 0);
+    EXPECT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), bare}, &log))
+        << log.toStdString();
+    QFile csv(dir.file(name + ".csv"));
+    if (!csv.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(csv.readAll()).split('\n');
+}
+
+TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    zt::test::ScratchDir dir;
+    const QString src = dir.file("src.xlsx"), edited = dir.file("edited.xlsx");
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        for (int r = 3; r <= 90; ++r) {
+            ws->Cells(r, 1).setValue(45292.0 + r / 7 * 20);
+            ws->Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-%1").arg(r / 3)));
+        }
+        ws->RangeA1("U3").setValue(1.0);
+        ws->RangeA1("U4").setFormula(QStringLiteral("=IF(OR(MONTH(A4)<>MONTH(A3),B4<>B3)=TRUE,U3*-1,U3)"));
+        ws->RangeA1("U4").AutoFill(ws->RangeA1("U4:U90"));
+        ws->RangeA1("V3").setFormula(QStringLiteral("=SUM($U$3:U3)"));
+        ws->RangeA1("V3").AutoFill(ws->RangeA1("V3:V90"));
+        wb->SaveAs(src);
+    }
+    Application app;
+    Workbook* wb = app.Open(src);
+    Worksheet* ws = wb->Sheets(1);
+    // the lines added and removed as closing and depreciation do, some filled in
+    ws->insertRows(40, 3);
+    ws->Cells(41, 1).setValue(45400.0);
+    ws->Cells(41, 2).setValue(CellValue::text(QStringLiteral("记-99")));
+    ws->deleteRows(60, 2);
+    ws->insertRows(4, 1);
+    ws->deleteRows(88, 4);
+    wb->SaveAs(edited);
+    const QByteArray xml = sheettest::readZipEntry(edited, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_GT(xml.count("t=\"shared\""), 100) << "the edited columns were not kept shared";
+
+    const QStringList lines = libreOfficeCsv(dir, edited, QStringLiteral("bare"));
+    ASSERT_FALSE(lines.isEmpty()) << "LibreOffice made no CSV";
+    int compared = 0;
+    ws->cells.forEachRow([&](int r, const Row& row) {
+        const QStringList f = r - 1 < lines.size() ? parseCsvLine(QString(lines[r - 1]).remove('\r')) : QStringList();
+        for (const RowFormulas::Entry& c : row.formulas) {
+            const Range cell = ws->Cells(r, c.col);
+            EXPECT_EQ(cell.Text().toStdString(), (c.col - 1 < f.size() ? f[c.col - 1] : QString()).toStdString())
+                << cell.Address(false, false).toStdString() << " " << cell.Formula().toStdString();
+            ++compared;
+        }
+    });
+    EXPECT_GT(compared, 150);
 }
 
 } // namespace

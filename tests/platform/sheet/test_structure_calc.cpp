@@ -283,8 +283,9 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
 
 namespace {
 
-// 数据: A = row number, B a running total filled down (B1 = A1, then B above + A*2) and C
-// filled down with an absolute part; 汇总 reads the column's end and its sum. Values cached.
+// 数据: A = row number, B a running total filled down (B1 = A1, then B above + A*2), C filled
+// down with an absolute part and E:F one shared formula two columns wide (E = A*10+C, F = B*10+D);
+// 汇总 reads the column's end and its sum. Values cached.
 constexpr int kFilled = 60;
 Parts filledColumnBook() {
     QByteArray s1 = "<sheetData>";
@@ -295,7 +296,11 @@ Parts filledColumnBook() {
         s1 += "<row r=\"" + R + "\">" + num(("A" + R).constData(), r);
         s1 += "<c r=\"B" + R + "\"><f>" + (r == 1 ? QByteArray("A1") : "B" + up + "+A" + R + "*2") + "</f><v>" +
               QByteArray::number(running) + "</v></c>";
-        s1 += "<c r=\"C" + R + "\"><f>$A$1+A" + R + "</f><v>" + QByteArray::number(1 + r) + "</v></c></row>";
+        s1 += "<c r=\"C" + R + "\"><f>$A$1+A" + R + "</f><v>" + QByteArray::number(1 + r) + "</v></c>";
+        const QByteArray shared = r == 1 ? QByteArray(" t=\"shared\" ref=\"E1:F" + QByteArray::number(kFilled) + "\" si=\"0\"")
+                                         : QByteArray(" t=\"shared\" si=\"0\"");
+        s1 += "<c r=\"E" + R + "\"><f" + shared + ">" + (r == 1 ? "A1*10+C1" : "") + "</f><v>" + QByteArray::number(r * 10 + 1 + r) + "</v></c>";
+        s1 += "<c r=\"F" + R + "\"><f" + shared + "/><v>" + QByteArray::number(running * 10) + "</v></c></row>";
     }
     s1 += "</sheetData>";
     const QByteArray s2 = "<sheetData><row r=\"1\"><c r=\"A1\"><f>数据!B" + QByteArray::number(kFilled) + "</f><v>" +
@@ -315,8 +320,8 @@ void expectFilledAsFullRecalculation(Workbook* wb, const std::string& when) {
     std::vector<CellValue> kept;
     auto each = [&](const std::function<void(const CellValue&, int, int, int)>& f) {
         for (int i = 1; i <= wb->SheetCount(); ++i)
-            for (int r = 1; r <= kFilled + 4; ++r)
-                for (int c = 1; c <= 4; ++c) f(wb->Sheets(i)->Cells(r, c).Value2(), i, r, c);
+            for (int r = 1; r <= kFilled + 6; ++r)
+                for (int c = 1; c <= 8; ++c) f(wb->Sheets(i)->Cells(r, c).Value2(), i, r, c);
     };
     each([&](const CellValue& v, int, int, int) { kept.push_back(v); });
     wb->Calculate();
@@ -324,6 +329,31 @@ void expectFilledAsFullRecalculation(Workbook* wb, const std::string& when) {
     each([&](const CellValue& v, int i, int r, int c) {
         EXPECT_EQ(kept[k++], v) << when << ": sheet " << i << " r" << r << "c" << c;
     });
+}
+
+// How many cells of the sheet hold a formula text of their own (a shared group's first cell
+// counts, its other cells do not).
+int cellsWithTexts(const Worksheet* ws) {
+    int n = 0;
+    ws->cells.forEachRow([&](int, const Row& row) {
+        for (const RowFormulas::Entry& e : row.formulas) n += !ws->formulas[e.slot - 1].text.isEmpty();
+    });
+    return n;
+}
+
+// The saved file reads back with the formulas and values the book has.
+void expectSavedAsHeld(Workbook* wb, const QString& path, const std::string& when) {
+    wb->SaveAs(path);
+    Application other;
+    Workbook* back = other.Open(path);
+    for (int i = 1; i <= wb->SheetCount(); ++i)
+        for (int r = 1; r <= kFilled + 6; ++r)
+            for (int c = 1; c <= 8; ++c) {
+                const Range held = wb->Sheets(i)->Cells(r, c), read = back->Sheets(i)->Cells(r, c);
+                EXPECT_EQ(read.Formula().toStdString(), held.Formula().toStdString()) << when << ": sheet " << i << " r" << r << "c" << c;
+                EXPECT_EQ(read.Value2(), held.Value2()) << when << ": sheet " << i << " r" << r << "c" << c;
+            }
+    back->Close();
 }
 
 } // namespace
@@ -335,14 +365,33 @@ TEST_F(StructureCalcTest, AFilledDownColumnIsOneTextAndEditsOverItAreAsAFullReca
         const char* sheet;
         const char* cell;
         const char* formula;
+        int texts = 0;      // at most this many cells of 数据 hold texts after the edit (0: not checked)
     };
     const Case cases[] = {
-        {"nothing", [](Workbook*) {}, "数据", "B30", "=B29+A30*2"},
+        {"nothing", [](Workbook*) {}, "数据", "B30", "=B29+A30*2", 4},
         {"a value the column reads", [](Workbook* wb) { wb->Sheets(1)->RangeA1(QStringLiteral("A10")).setValue(100.0); },
-         "数据", "C10", "=$A$1+A10"},
-        {"rows inserted in the column", [](Workbook* wb) { wb->Sheets(1)->insertRows(20, 3); }, "数据", "B23", "=B19+A23*2"},
-        {"rows deleted from the column", [](Workbook* wb) { wb->Sheets(1)->deleteRows(20, 2); }, "数据", "B30", "=B29+A30*2"},
-        {"a column inserted before it", [](Workbook* wb) { wb->Sheets(1)->insertColumns(1, 1); }, "数据", "D30", "=$B$1+B30"},
+         "数据", "C10", "=$A$1+A10", 4},
+        // row and column edits keep the groups shared: only the cells that read across the edit
+        // point get texts of their own, the part after it one text per group
+        {"rows inserted in the column", [](Workbook* wb) { wb->Sheets(1)->insertRows(20, 3); }, "数据", "B23", "=B19+A23*2", 8},
+        {"rows inserted in the column, then a row under them", [](Workbook* wb) {
+             wb->Sheets(1)->insertRows(20, 3);
+             wb->Sheets(1)->insertRows(30, 1);
+         }, "数据", "F40", "=B40*10+D40", 12},
+        {"rows deleted from the column", [](Workbook* wb) { wb->Sheets(1)->deleteRows(20, 2); }, "数据", "B30", "=B29+A30*2", 8},
+        {"rows inserted above everything", [](Workbook* wb) { wb->Sheets(1)->insertRows(1, 2); }, "数据", "E12", "=A12*10+C12", 4},
+        {"a row inserted at the first shared cell", [](Workbook* wb) { wb->Sheets(1)->insertRows(2, 1); }, "数据", "B4", "=B3+A4*2", 7},
+        {"rows inserted under the column", [](Workbook* wb) { wb->Sheets(1)->insertRows(kFilled + 1, 5); },
+         "汇总", "A1", "=数据!B60", 5},
+        {"the first rows deleted", [](Workbook* wb) { wb->Sheets(1)->deleteRows(1, 3); }, "数据", "B2", "=B1+A2*2", 4},
+        {"the last rows deleted, past the end", [](Workbook* wb) { wb->Sheets(1)->deleteRows(kFilled - 2, 5); },
+         "汇总", "A1", "=数据!#REF!", 5},
+        {"a row that the next reads deleted", [](Workbook* wb) { wb->Sheets(1)->deleteRows(30, 1); }, "数据", "B30", "=#REF!+A30*2", 8},
+        {"a column inserted before it", [](Workbook* wb) { wb->Sheets(1)->insertColumns(1, 1); }, "数据", "D30", "=$B$1+B30", 4},
+        {"a column inserted between the columns", [](Workbook* wb) { wb->Sheets(1)->insertColumns(3, 1); }, "数据", "D30", "=$A$1+A30", 5},
+        {"a column inserted inside the wide group", [](Workbook* wb) { wb->Sheets(1)->insertColumns(6, 2); }, "数据", "H9", "=B9*10+D9", 5},
+        {"the column the wide group reads deleted", [](Workbook* wb) { wb->Sheets(1)->deleteColumns(3, 1); }, "数据", "D9", "=A9*10+#REF!"},
+        {"the wide group's first column deleted", [](Workbook* wb) { wb->Sheets(1)->deleteColumns(5, 1); }, "数据", "E9", "=B9*10+D9", 4},
         {"the sheet renamed", [](Workbook* wb) { wb->Sheets(1)->setName(QStringLiteral("明细")); }, "汇总", "A1", "=明细!B60"},
         {"the first cell overwritten", [](Workbook* wb) { wb->Sheets(1)->RangeA1(QStringLiteral("B1")).setValue(5.0); },
          "数据", "B2", "=B1+A2*2"},
@@ -361,10 +410,12 @@ TEST_F(StructureCalcTest, AFilledDownColumnIsOneTextAndEditsOverItAreAsAFullReca
         sheettest::writeZip(path, filledColumnBook());
         Workbook* wb = app.Open(path);
         // the two filled columns are read as two texts, not one per line
-        EXPECT_LE(wb->Sheets(1)->formulas.size(), 6u);
+        EXPECT_EQ(cellsWithTexts(wb->Sheets(1)), 4);
         c.edit(wb);
         EXPECT_EQ(wb->Sheets(QString::fromUtf8(c.sheet))->RangeA1(QString::fromLatin1(c.cell)).Formula().toStdString(), c.formula);
+        if (c.texts) { EXPECT_LE(cellsWithTexts(wb->Sheets(1)), c.texts); }
         expectFilledAsFullRecalculation(wb, std::string(c.what) + ", after the edit");
+        expectSavedAsHeld(wb, dir.filePath(QStringLiteral("edited.xlsx")), std::string(c.what) + ", saved");
         wb->Sheets(1)->RangeA1(QStringLiteral("A5")).setValue(1000.0);
         expectFilledAsFullRecalculation(wb, std::string(c.what) + ", after a later write");
         wb->Close();
