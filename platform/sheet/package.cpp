@@ -435,6 +435,43 @@ void Package::put(const QString& name, const QByteArray& bytes) {
     raw_.remove(name);
 }
 
+void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size) {
+    if (!data_.contains(name)) order_ << name;
+    data_[name] = QByteArray();
+    Raw r;
+    r.stored = deflated.size();
+    r.bytes = std::move(deflated);
+    r.crc = crc;
+    r.size = size;
+    r.deflated = true;
+    r.packed = true;
+    raw_.insert(name, r);
+}
+
+QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    QByteArray o(qsizetype(deflateBound(&zs, uLong(len)) + 16), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(len);
+    zs.next_out = reinterpret_cast<Bytef*>(o.data());
+    zs.avail_out = uInt(o.size());
+    const int rc = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
+    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK;
+    o.resize(qsizetype(zs.total_out));
+    o.squeeze();                    // the bound is several times what a sheet compresses to
+    deflateEnd(&zs);
+    if (!ok) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    return o;
+}
+
+quint32 Package::checksum(const char* data, qint64 len) {
+    return quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(data), size_t(len)));
+}
+
+quint32 Package::joinChecksums(quint32 a, quint32 b, qint64 lenB) { return quint32(crc32_combine64(a, b, lenB)); }
+
 void Package::remove(const QString& name) {
     raw_.remove(name);
     if (data_.remove(name)) order_.removeAll(name);
@@ -468,23 +505,8 @@ constexpr qint64 kDeflateBlock = 4 << 20;
 
 // Deflates block b of in; the last block finishes the stream.
 QByteArray deflateBlock(const QByteArray& in, int b, int blocks) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
     const qint64 off = qint64(b) * kDeflateBlock;
-    const qint64 len = std::min(kDeflateBlock, qint64(in.size()) - off);
-    QByteArray o(qsizetype(deflateBound(&zs, uLong(len)) + 16), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + off));
-    zs.avail_in = uInt(len);
-    zs.next_out = reinterpret_cast<Bytef*>(o.data());
-    zs.avail_out = uInt(o.size());
-    const int rc = deflate(&zs, b == blocks - 1 ? Z_FINISH : Z_FULL_FLUSH);
-    const bool ok = b == blocks - 1 ? rc == Z_STREAM_END : rc == Z_OK;
-    o.resize(qsizetype(zs.total_out));
-    o.squeeze();                    // the bound is several times what a sheet compresses to
-    deflateEnd(&zs);
-    if (!ok) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
-    return o;
+    return Package::deflatePiece(in.constData() + off, std::min(kDeflateBlock, qint64(in.size()) - off), b == blocks - 1);
 }
 
 // The changed parts of the package, deflated: every block of every part is one task, so a

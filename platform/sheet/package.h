@@ -26,6 +26,16 @@ public:
     // A packed part is inflated again on each call (it was checked when read).
     QByteArray get(const QString& name) const;
     void put(const QString& name, const QByteArray& bytes);
+    // A part the caller deflated itself, piece by piece (deflatePiece, the last piece last),
+    // with the checksum and length of its inflated bytes: it is written as it is, so a large
+    // sheet is never held inflated beside the others.
+    void putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size);
+    // One piece of a raw deflate stream: a full flush ends it (so pieces deflated apart join,
+    // and a reader can inflate them apart too), the stream's end when `last`.
+    static QByteArray deflatePiece(const char* data, qint64 len, bool last);
+    // The zip checksum of data, and of two runs joined (b's length lenB).
+    static quint32 checksum(const char* data, qint64 len);
+    static quint32 joinChecksums(quint32 a, quint32 b, qint64 lenB);
     void remove(const QString& name);
     const QStringList& names() const { return order_; }
 

@@ -993,9 +993,10 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && st.pkg.hasBytes(so.part)) continue;
         rewrites.push_back({&so, prepareSheet(so, active, st, no, wb.styles())});
     }
-    // one sheet at a time: only one sheet's stretches are held beside the written parts
+    // each stretch is deflated as soon as it is written, so that a rewritten sheet is held
+    // compressed only, never as its whole text
     constexpr int kRowsPerStretch = 8192;
-    struct Stretch { int r1, r2; std::string out; std::size_t maxString = 0; };
+    struct Stretch { int r1, r2; QByteArray packed; quint32 crc = 0; qint64 size = 0; std::size_t maxString = 0; };
     std::size_t maxString = 0;
     for (const Rewrite& rw : rewrites) {
         const SheetText& text = rw.text;
@@ -1007,22 +1008,34 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
             Stretch& s = stretches[std::size_t(k)];
             std::size_t count = 0;
             for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
-            // room for what a cell takes as written, so the stretches together hold the sheet once
-            s.out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
-            CellWriter(*rw.so->ws, *text.scope, text.masters, s.maxString).write(s.out, s.r1, s.r2);
+            // room for what a cell takes as written
+            std::string out;
+            out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
+            CellWriter(*rw.so->ws, *text.scope, text.masters, s.maxString).write(out, s.r1, s.r2);
+            s.size = qint64(out.size());
+            if (out.empty()) return;
+            s.crc = Package::checksum(out.data(), s.size);
+            s.packed = Package::deflatePiece(out.data(), s.size, false);
         });
-        qsizetype size = qsizetype(text.head.size() + text.tail.size());
-        for (const Stretch& s : stretches) size += qsizetype(s.out.size());
-        QByteArray bytes;
-        bytes.reserve(size);
-        bytes.append(text.head.data(), qsizetype(text.head.size()));
+        const qint64 headSize = qint64(text.head.size()), tailSize = qint64(text.tail.size());
+        qint64 size = headSize + tailSize;
+        qsizetype packedSize = 0;
+        for (const Stretch& s : stretches) { size += s.size; packedSize += s.packed.size(); }
+        QByteArray head = Package::deflatePiece(text.head.data(), headSize, false);
+        QByteArray tail = Package::deflatePiece(text.tail.data(), tailSize, true);
+        QByteArray packed;
+        packed.reserve(head.size() + packedSize + tail.size());
+        packed += head;
+        quint32 crc = Package::checksum(text.head.data(), headSize);
         for (Stretch& s : stretches) {
-            bytes.append(s.out.data(), qsizetype(s.out.size()));
+            if (s.size) crc = Package::joinChecksums(crc, s.crc, s.size);
+            packed += s.packed;
+            s.packed = QByteArray();
             maxString = std::max(maxString, s.maxString);
-            s.out = std::string();
         }
-        bytes.append(text.tail.data(), qsizetype(text.tail.size()));
-        st.pkg.put(rw.so->part, bytes);
+        packed += tail;
+        crc = Package::joinChecksums(crc, Package::checksum(text.tail.data(), tailSize), tailSize);
+        st.pkg.putDeflated(rw.so->part, std::move(packed), crc, size);
     }
     return maxString;
 }
