@@ -463,18 +463,24 @@ bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QStri
                 const std::function<void(sheet::Worksheet&)>& beforeWrite) {
     int rows = 0;
     while (rows < int(grid.size()) && (rows == 0 || !grid[std::size_t(rows)].value(1).isEmpty())) ++rows;
-    sheet::Block block(std::max(rows, 1), 8);
-    for (int k = 0; k < rows; ++k)
-        for (int c = 1; c <= 7; ++c) {
-            const QString v = grid[std::size_t(k)].value(c);
-            if (!v.isEmpty()) block(k + 1, c + 1) = CellValue::text(v);
-        }
+    // the rows go in stretches: a block of the whole list would hold it once more
+    constexpr int kRowsPerBlock = 16384;
+    auto write = [&](sheet::Worksheet* ws, int first, int count) {
+        sheet::Block block(std::max(count, 1), 8);
+        for (int k = 0; k < count; ++k)
+            for (int c = 1; c <= 7; ++c) {
+                const QString v = grid[std::size_t(first + k)].value(c);
+                if (!v.isEmpty()) block(k + 1, c + 1) = CellValue::text(v);
+            }
+        ws->Cells(first + 1, 1).Resize(block.rows(), 8).setValues(block);
+    };
     app::panel::SwitchesOff off;
     sheet::Worksheet* ws = nullptr;
     try {
         ws = wb.addSheet(QString(), nullptr, wb.Sheets(wb.SheetCount()));
         if (beforeWrite) beforeWrite(*ws);
-        ws->RangeA1(QStringLiteral("A1")).Resize(block.rows(), 8).setValues(block);
+        write(ws, 0, std::min(rows, kRowsPerBlock));
+        for (int first = kRowsPerBlock; first < rows; first += kRowsPerBlock) write(ws, first, std::min(kRowsPerBlock, rows - first));
         // Only A to H hold anything: fitting them is fitting every column.
         ws->ColumnsRange(1, 8).AutoFit();
         ws->Activate();

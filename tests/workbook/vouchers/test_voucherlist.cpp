@@ -317,6 +317,28 @@ TEST(VoucherListExport, WritesTheShownRowsAndUndoesAFailedWrite) {
     EXPECT_TRUE(b.app->EnableEvents);
 }
 
+// A list longer than one block of rows is written whole, block after block, up to its gap.
+TEST(VoucherListExport, ALongListIsWrittenWholeAcrossBlocks) {
+    TreeBook b;
+    constexpr int kLines = 40000;
+    std::vector<QStringList> grid = {{"", "日期", "凭证号", "摘    要", "科目代码", "科目名称", "借   方", "贷   方"}};
+    for (int i = 1; i <= kLines; ++i)
+        grid.push_back({QString::number(i), QStringLiteral("2023-05-02"), QStringLiteral("记-%1").arg(i), QStringLiteral("摘要%1").arg(i),
+                        QStringLiteral("1001"), QString(), i % 2 ? QStringLiteral("1.00") : QString(), QString()});
+    grid.push_back({"x", "", "", "", "", "", "", ""});
+    grid.push_back({"y", "2023-05-03", "记-0", "after the gap", "", "", "", ""});
+    QString error;
+    ASSERT_TRUE(vouchers::exportRows(*b.wb, grid, &error)) << error.toStdString();
+    sheet::Worksheet* ws = b.wb->Sheets(b.wb->SheetCount());
+    EXPECT_EQ(ws->UsedRange().RowsCount(), kLines + 1);
+    for (int line : {1, 16383, 16384, 16385, 32768, 32769, kLines}) {
+        EXPECT_EQ(ws->Cells(line + 1, 3).Text(), QStringLiteral("记-%1").arg(line)) << line;
+        EXPECT_EQ(ws->Cells(line + 1, 4).Text(), QStringLiteral("摘要%1").arg(line)) << line;
+        EXPECT_EQ(ws->Cells(line + 1, 7).Text(), line % 2 ? QStringLiteral("1.00") : QString()) << line;
+        EXPECT_TRUE(ws->Cells(line + 1, 1).Value().isEmpty()) << line;
+    }
+}
+
 TEST(VoucherViewer, LinesTotalsAndDay) {
     struct Case { const char* name; int lines; int rows; const char* totalsNumber; };
     const Case cases[] = {{"2 lines", 2, 9, ""}, {"8 lines", 8, 9, ""}, {"9 lines", 9, 10, "10"}, {"12 lines", 12, 13, "13"}};
