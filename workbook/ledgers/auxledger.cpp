@@ -239,8 +239,7 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 } // namespace
 
-bool buildItemLedger(const QString& itemText, app::LedgerPage* page) {
-    app::AppState& as = app::state();
+bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page) {
     bool written = false;
     ui::runCommand([&] {
         sheet::Application& xl = app::spreadsheetApplication();

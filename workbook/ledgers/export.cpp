@@ -184,8 +184,7 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
     for (const QString& name : names) from.deleteSheet(from.Sheets(name));
 }
 
-QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
-    app::AppState& as = app::state();
+QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& folderIn) {
     sheet::Workbook* wbp = as.link.g_workbook;
     if (!wbp) ui::tryStep([] { app::AttachSpreadsheet(); });
     wbp = as.link.g_workbook;
@@ -213,7 +212,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         app::LedgerRequest& o = as.ledger;
         const bool items = o.g_auxMode == 3 && o.g_shownAuxMode == 3;
         if (o.g_auxMode == 3 && !items) o.g_auxMode = o.g_shownAuxMode;
-        if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(page);
+        if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(as, page);
         const QStringList lines = page.listLines();
         if (lines.isEmpty())
             stop(items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
@@ -256,7 +255,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
             const int format = items ? ThreeColumn : formats.value(vb::Val(accountCodeOf(line)), 0);
             as.ledger.g_ledgerFormat = format;
             ui::tryStep([&] { page.selectLine(i); });
-            if (!buildLedger(line, nullptr, blocks)) continue;
+            if (!buildLedger(as, line, nullptr, blocks)) continue;
             const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
             sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
             if (!ws) continue;

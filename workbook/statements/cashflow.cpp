@@ -204,12 +204,11 @@ int signOf(CashFlowKind kind, int line) {
 const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
                           L::Placement::BeforeActive};
 
-Result runForm(Form f) {
+Result runForm(app::AppState& as, Form f) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
 
         // Sheets first: without them nothing is marked, computed or replaced.
@@ -357,10 +356,10 @@ Result runForm(Form f) {
 
 } // namespace
 
-Result runCashFlowStatement() {
-    return runForm({CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
+Result runCashFlowStatement(app::AppState& as) {
+    return runForm(as, {CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
 }
 
-Result runNonProfitCashFlowStatement() { return runForm(kNonProfitForm); }
+Result runNonProfitCashFlowStatement(app::AppState& as) { return runForm(as, kNonProfitForm); }
 
 } // namespace statements

@@ -92,12 +92,11 @@ void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
 
 // One income-statement run: every check and sum on the blocks in memory, then the output
 // sheet replaced and filled.
-Result runIncome(IncomeRun (*runOf)(int system)) {
+Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = runOf(as.params.g_accountingSystem);
 
@@ -171,12 +170,12 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
 
 } // namespace
 
-Result runIncomeStatement() {
-    return runIncome([](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
+Result runIncomeStatement(app::AppState& as) {
+    return runIncome(as, [](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
 }
 
-Result runIncomeDetail() {
-    return runIncome([](int) { return detailRun(); });
+Result runIncomeDetail(app::AppState& as) {
+    return runIncome(as, [](int) { return detailRun(); });
 }
 
 } // namespace statements

@@ -281,12 +281,11 @@ const QString kUpgrade04 = QStringLiteral(
 
 } // namespace
 
-Result runIncomeStatementOldFormat() {
+Result runIncomeStatementOldFormat(app::AppState& as) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const int system = as.params.g_accountingSystem;
         const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
@@ -423,9 +422,8 @@ namespace {
 
 // `panelItem`: the item label decides the mode before anything else; otherwise the statement is
 // the whole account set's whatever the label holds.
-Result runSmallEnterprise(bool panelItem) {
+Result runSmallEnterprise(app::AppState& as, bool panelItem) {
     Result result = Result::Stopped;
-    app::AppState& as = app::state();
     ItemNameReset itemReset(as.ledger);
     const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
     const bool itemMode = caption != kNoItemCaption;
@@ -502,15 +500,14 @@ Result runSmallEnterprise(bool panelItem) {
 
 } // namespace
 
-Result runIncomeStatementSmallEnterprise() { return runSmallEnterprise(true); }
-Result runWholeSetIncomeStatementSmallEnterprise() { return runSmallEnterprise(false); }
+Result runIncomeStatementSmallEnterprise(app::AppState& as) { return runSmallEnterprise(as, true); }
+Result runWholeSetIncomeStatementSmallEnterprise(app::AppState& as) { return runSmallEnterprise(as, false); }
 
-Result runIncomeStatement04() {
+Result runIncomeStatement04(app::AppState& as) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = form04Run();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
