@@ -390,6 +390,8 @@ TEST_F(SampleCashFlow, EveryStopKeepsThePreviousSheet) {
         {"bad date", cell(marchCash, 1, t("三月")), QStringLiteral("A%1").arg(marchCash)},
         {"bad amount", cell(marchCash, 6, t("一百")), QStringLiteral("F%1").arg(marchCash)},
         {"engine: unknown account", cell(marchCash + 1, 4, t("9999")), QStringLiteral("9999")},
+        // a write that fails: the protected template's copy refuses the figures
+        {"failed write", [](sheet::Workbook* w) { w->findSheet(kCashFlowTemplate01)->Protect(); }, QStringLiteral("受保护")},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.name);

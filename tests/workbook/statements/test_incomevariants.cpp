@@ -447,6 +447,39 @@ TEST_F(VariantBook, MissingSheetStopsWithItsNameAndChangesNothing) {
     }
 }
 
+// A write that fails (here: a protected template, so its copy refuses the figures) ends each
+// income statement with the failure's message, not as done: the previous 利润表, the sheet
+// that was active and the template stay, and no half-written copy is left behind.
+TEST_F(VariantBook, AFailedWriteKeepsThePreviousStatementAndTheActiveSheet) {
+    struct Case { const char* command; Result (*run)(app::AppState&); const char* templateSheet; };
+    const Case cases[] = {
+        {"新准则格式", runIncomeStatement, "利润表模板01"},
+        {"原制度格式", runIncomeStatementOldFormat, "利润表模板02"},
+        {"小企业准则", runIncomeStatementSmallEnterprise, "利润表模板03"},
+        {"利润表04", runIncomeStatement04, "利润表模板04"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+        ASSERT_EQ(k.run(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        out()->Cells(10, 10).setValue(tx("previous"));
+        const QStringList before = snapshot(out(), 40, 10);
+        chart()->Activate();
+        const int sheets = wb->SheetCount();
+        Worksheet* tmpl = wb->Sheets(QString::fromUtf8(k.templateSheet));
+        tmpl->Protect();
+        answers.clear();
+        EXPECT_EQ(k.run(app::state()), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("受保护"))) << answers.lastMessage().toStdString();
+        ASSERT_NE(out(), nullptr);
+        EXPECT_EQ(snapshot(out(), 40, 10), before);
+        EXPECT_EQ(wb->ActiveSheet(), chart());
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
+        TearDown();
+    }
+}
+
 // ---- the item statement ----
 
 TEST(DecimalValue, ReadsTheLeadingDecimalNumber) {
