@@ -136,14 +136,14 @@ void wireProgram() {
     panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(); };
     panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(); };
     // The cash-flow statements and the items of 凭证表 alone.
-    panel.cashFlowStatement = [] { statements::runCashFlowStatement(); };
-    panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(); };
+    panel.cashFlowStatement = [] { statements::runCashFlowStatement(app::state()); };
+    panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(app::state()); };
     panel.cashFlowItems = [] { statements::runCashFlowItems(app::state().link.g_workbook); };
-    panel.incomeStatement = [] { statements::runIncomeStatement(); };
-    panel.incomeDetail = [] { statements::runIncomeDetail(); };
-    panel.incomeStatementSecondFormat = [] { statements::runIncomeStatementOldFormat(); };
-    panel.incomeStatementSmallEnterprise = [] { statements::runIncomeStatementSmallEnterprise(); };
-    panel.incomeStatement04 = [] { statements::runIncomeStatement04(); };
+    panel.incomeStatement = [] { statements::runIncomeStatement(app::state()); };
+    panel.incomeDetail = [] { statements::runIncomeDetail(app::state()); };
+    panel.incomeStatementSecondFormat = [] { statements::runIncomeStatementOldFormat(app::state()); };
+    panel.incomeStatementSmallEnterprise = [] { statements::runIncomeStatementSmallEnterprise(app::state()); };
+    panel.incomeStatement04 = [] { statements::runIncomeStatement04(app::state()); };
     // The item window and the 小企业准则 statement reach the panel's item label through these.
     auto& income = statements::incomePanelHooks();
     income.itemCaption = [] { return ui::form<Form9000>().Label84->text(); };
@@ -173,8 +173,8 @@ void wireProgram() {
     hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
     // The print-format vouchers of the rows selected in 凭证表: 凭证打印 left for the sheet
     // window's preview, or printed at once on the default printer.
-    panel.printPreviewVouchers = [] { vouchers::runPrintPreview(); };
-    panel.printVouchers = [] { vouchers::runPrintNow(); };
+    panel.printPreviewVouchers = [] { vouchers::runPrintPreview(app::state()); };
+    panel.printVouchers = [] { vouchers::runPrintNow(app::state()); };
     // The period-end tools: the closing window and the depreciation window, which shows the
     // floating button when it closes.
     panel.periodEndClosing = [] { vouchers::ui::showPeriodEndClosing(); };
@@ -187,8 +187,8 @@ void wireProgram() {
         main.raise();
     };
 #endif
-    panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(page); };
-    panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(page); };
+    panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(app::state(), page); };
+    panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(app::state(), page); };
     // The report export and the indicator table: modeless windows over the hidden panel, which
     // comes back minimised with the floating button when they close.
     panel.reportExport = [] {
@@ -207,9 +207,9 @@ void wireProgram() {
         main.Show();
         ui::form<Form9001>().Show();
     };
-    panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgers::switchUsedAccounts(page); };
-    panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgers::searchAccounts(page, text); };
-    panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(page); };
+    panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgers::switchUsedAccounts(app::state(), page); };
+    panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgers::searchAccounts(app::state(), page, text); };
+    panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(app::state(), page); };
     panel.yearDialog = [](app::LedgerPage& page) { ledgersui::toggleYearDialog(page); };
     panel.formatDialog = [](app::LedgerPage& page) { ledgersui::toggleFormatDialog(page); };
     panel.auxModeDialog = [](app::LedgerPage& page) { ledgersui::toggleAuxModeDialog(page); };
@@ -225,7 +225,7 @@ void wireProgram() {
         label.link = link;
         ledgersui::openYearDialogForPicker(ui::form<Form9000>(), label);
     };
-    panel.exportLedgers = [](app::LedgerPage& page) { ledgers::exportLedgers(page); };
+    panel.exportLedgers = [](app::LedgerPage& page) { ledgers::exportLedgers(app::state(), page); };
     ledgersui::installExportNotice();
     ledgers::registerExportMacros(spreadsheetApplication());
     panel.balanceTableOptions = [] {
@@ -249,7 +249,7 @@ void wireProgram() {
     check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
     // The closing window's first button runs the data checks of a closing.
     vouchers::periodEndHooks().runClosingChecks = [](const std::function<void(const QString&)>& progress) {
-        check::runClosingChain(progress);
+        check::runClosingChain(app::state(), progress);
     };
 
 #ifdef ZT_HAVE_DBSTORE_UI
@@ -297,7 +297,7 @@ void wireProgram() {
         const app::AppState& as = app::state();
         setup::resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, as.flags.g_importRunning == -1);
     };
-    tools.markUsedAccounts = [] { setup::markUsedAccounts(); };
+    tools.markUsedAccounts = [] { setup::markUsedAccounts(app::state()); };
     // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
     tools.showDataCheck = [] { checkui::showDataCheckWindow(); };
 #endif

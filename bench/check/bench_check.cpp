@@ -45,7 +45,7 @@ void run(benchmark::State& st, check::StepId step, int accounts, int lines) {
     check::setMessageObserver([&](const check::StepMessage& m) {
         if (m.kind != check::MessageKind::Completion) ++findings;
     });
-    for (auto _ : st) check::runStep(step);
+    for (auto _ : st) check::runStep(app::state(), step);
     check::setMessageObserver({});
     if (findings) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
@@ -57,7 +57,7 @@ void runFirst(benchmark::State& st, check::StepId step) {
         st.PauseTiming();
         openBook(2000, 200000);
         st.ResumeTiming();
-        check::runStep(step);
+        check::runStep(app::state(), step);
     }
 }
 
@@ -80,16 +80,16 @@ void BM_VoucherRepair(benchmark::State& st) { run(st, check::StepId::VoucherRepa
 void BM_VoucherCheck(benchmark::State& st) { run(st, check::StepId::VoucherCheck, 2000, 200000); }
 void BM_BalanceCheck(benchmark::State& st) { run(st, check::StepId::BalanceCheck, 2000, 200000); }
 void BM_OneClickFirstRun(benchmark::State& st) {
-    runnerFirst(st, 2000, 200000, [] { check::runOneClick({}); });
+    runnerFirst(st, 2000, 200000, [] { check::runOneClick(app::state(), {}); });
 }
 void BM_BalanceBlockFirstRun(benchmark::State& st) {
-    runnerFirst(st, 2000, 200000, [] { check::runBalanceBlock({}); });
+    runnerFirst(st, 2000, 200000, [] { check::runBalanceBlock(app::state(), {}); });
 }
 void BM_Smoke_VoucherRepair(benchmark::State& st) { run(st, check::StepId::VoucherRepair, 100, 2000); }
 void BM_Smoke_VoucherCheck(benchmark::State& st) { run(st, check::StepId::VoucherCheck, 100, 2000); }
 void BM_Smoke_BalanceCheck(benchmark::State& st) { run(st, check::StepId::BalanceCheck, 100, 2000); }
 void BM_Smoke_OneClick(benchmark::State& st) {
-    runnerFirst(st, 100, 2000, [] { check::runOneClick({}); });
+    runnerFirst(st, 100, 2000, [] { check::runOneClick(app::state(), {}); });
 }
 void BM_ChartCheckFirstRun(benchmark::State& st) { runFirst(st, check::StepId::ChartCheck); }
 void BM_ChartRepair(benchmark::State& st) { run(st, check::StepId::ChartRepair, 2000, 200000); }

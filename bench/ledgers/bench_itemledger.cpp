@@ -60,7 +60,7 @@ void runItem(benchmark::State& st, const QString& item, int accounts, int lines,
     o.g_auxMode = o.g_shownAuxMode = 3;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
     for (auto _ : st)
-        if (!ledgers::buildItemLedger(item, nullptr)) {
+        if (!ledgers::buildItemLedger(app::state(), item, nullptr)) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }

@@ -95,7 +95,7 @@ void runLedger(benchmark::State& st, int format, int type, int accounts, int lin
     o.g_multiColumnMode = mode;
     o.g_shownLedgerType = type;
     for (auto _ : st)
-        if (!ledgers::buildLedger(largest, nullptr)) {
+        if (!ledgers::buildLedger(app::state(), largest, nullptr)) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }
@@ -116,7 +116,7 @@ void runList(benchmark::State& st, int accounts, int lines) {
     ui::ScriptedAnswerer answers;
     NoPage page;
     for (auto _ : st) {
-        ledgers::openLedgerPage(page);
+        ledgers::openLedgerPage(app::state(), page);
         sheet::Workbook& wb = *app::state().link.g_workbook;
         const QStringList used = ledgers::accountLines(
             readers::SheetColumns(*wb.Sheets(layout::kChartSheet), ledgers::listChartColumns()),
@@ -134,7 +134,7 @@ void runExport(benchmark::State& st, int accounts, int lines) {
     ledgers::registerExportMacros(xl);
     ui::ScriptedAnswerer answers;
     ListPage page;
-    ledgers::openLedgerPage(page);
+    ledgers::openLedgerPage(app::state(), page);
     auto& o = app::state().ledger;
     o.g_auxMode = 1;
     o.g_ledgerFormat = o.g_shownLedgerFormat = 1;
@@ -142,7 +142,7 @@ void runExport(benchmark::State& st, int accounts, int lines) {
     sheet::Workbook* book = app::state().link.g_workbook;
     for (auto _ : st) {
         QTemporaryDir dir;
-        if (ledgers::exportLedgers(page, dir.path()).isEmpty()) {
+        if (ledgers::exportLedgers(app::state(), page, dir.path()).isEmpty()) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }

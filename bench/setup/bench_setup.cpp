@@ -58,7 +58,7 @@ void runInit(benchmark::State& st, int accounts, int lines) {
         builtLines = 0;   // the initialisation empties the book: each run starts from a full one
         attachBook(accounts, lines);
         st.ResumeTiming();
-        if (!setup::runInitialisation(0)) {
+        if (!setup::runInitialisation(app::state(), 0)) {
             failed(st, answers);
             break;
         }
@@ -86,7 +86,7 @@ void runUsedMarks(benchmark::State& st, int accounts, int lines) {
         sheet::Worksheet& chart = sheetNamed(layout::kChartSheet);
         chart.Columns(layout::ccUsedNote).ClearContents();
         st.ResumeTiming();
-        if (!setup::markUsedAccounts()) {
+        if (!setup::markUsedAccounts(app::state())) {
             failed(st, answers);
             break;
         }
@@ -103,7 +103,7 @@ void runNameRefresh(benchmark::State& st, int accounts, int lines) {
         vouchers.RangeOf(vouchers.Cells(3, layout::vcName), vouchers.Cells(app::state().link.g_lastVoucherRow, layout::vcName))
             .setValue(sheet::CellValue::text(QStringLiteral("旧名称")));
         st.ResumeTiming();
-        if (!setup::refreshAccountNames(3, app::state().link.g_lastVoucherRow)) {
+        if (!setup::refreshAccountNames(app::state(), 3, app::state().link.g_lastVoucherRow)) {
             failed(st, answers);
             break;
         }

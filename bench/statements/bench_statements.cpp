@@ -135,35 +135,35 @@ void BM_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements:
 void BM_BalanceSheetSmallEnterprise(benchmark::State& st) {
     runCommand(st, statements::runBalanceSheetSmallEnterprise, 2000, 200000);
 }
-void BM_IncomeStatement(benchmark::State& st) { runCommand(st, statements::runIncomeStatement, 2000, 200000); }
-void BM_IncomeDetailVillage(benchmark::State& st) { runCommand(st, statements::runIncomeDetail, 2000, 200000, 30); }
+void BM_IncomeStatement(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement(app::state()); }, 2000, 200000); }
+void BM_IncomeDetailVillage(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeDetail(app::state()); }, 2000, 200000, 30); }
 void BM_IncomeStatementSmallEnterprise(benchmark::State& st) {
-    runCommand(st, statements::runIncomeStatementSmallEnterprise, 2000, 200000, 0, 2);
+    runCommand(st, [] { return statements::runIncomeStatementSmallEnterprise(app::state()); }, 2000, 200000, 0, 2);
 }
-void BM_IncomeStatement04(benchmark::State& st) { runCommand(st, statements::runIncomeStatement04, 2000, 200000, 0, 2); }
+void BM_IncomeStatement04(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement04(app::state()); }, 2000, 200000, 0, 2); }
 void BM_Smoke_BalanceSheet(benchmark::State& st) { runCommand(st, statements::runBalanceSheet, 200, 2000); }
 void BM_Smoke_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements::runBalanceSheetOldFormat, 200, 2000); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) {
     runCommand(st, statements::runBalanceSheetSmallEnterprise, 200, 2000);
 }
-void BM_Smoke_IncomeStatement(benchmark::State& st) { runCommand(st, statements::runIncomeStatement, 200, 2000); }
-void BM_Smoke_IncomeDetailVillage(benchmark::State& st) { runCommand(st, statements::runIncomeDetail, 200, 2000, 30); }
+void BM_Smoke_IncomeStatement(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement(app::state()); }, 200, 2000); }
+void BM_Smoke_IncomeDetailVillage(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeDetail(app::state()); }, 200, 2000, 30); }
 
 void BM_CashFlowItems(benchmark::State& st) { runItems(st, 2000, 200000); }
-void BM_CashFlowMonth(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 0, 2000, 200000); }
-void BM_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 4, 2000, 200000); }
+void BM_CashFlowMonth(benchmark::State& st) { runCashFlow(st, [] { return statements::runCashFlowStatement(app::state()); }, 0, 0, 2000, 200000); }
+void BM_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, [] { return statements::runCashFlowStatement(app::state()); }, 0, 4, 2000, 200000); }
 void BM_NonProfitCashFlow(benchmark::State& st) {
-    runCashFlow(st, statements::runNonProfitCashFlowStatement, 10, 0, 2000, 200000);
+    runCashFlow(st, [] { return statements::runNonProfitCashFlowStatement(app::state()); }, 10, 0, 2000, 200000);
 }
 void BM_Smoke_CashFlowItems(benchmark::State& st) { runItems(st, 200, 2000); }
-void BM_Smoke_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, statements::runCashFlowStatement, 0, 4, 200, 2000); }
+void BM_Smoke_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, [] { return statements::runCashFlowStatement(app::state()); }, 0, 4, 200, 2000); }
 void BM_Smoke_NonProfitCashFlow(benchmark::State& st) {
-    runCashFlow(st, statements::runNonProfitCashFlowStatement, 10, 0, 200, 2000);
+    runCashFlow(st, [] { return statements::runNonProfitCashFlowStatement(app::state()); }, 10, 0, 200, 2000);
 }
 void BM_Smoke_IncomeStatementSmallEnterprise(benchmark::State& st) {
-    runCommand(st, statements::runIncomeStatementSmallEnterprise, 200, 2000, 0, 2);
+    runCommand(st, [] { return statements::runIncomeStatementSmallEnterprise(app::state()); }, 200, 2000, 0, 2);
 }
-void BM_Smoke_IncomeStatement04(benchmark::State& st) { runCommand(st, statements::runIncomeStatement04, 200, 2000, 0, 2); }
+void BM_Smoke_IncomeStatement04(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement04(app::state()); }, 200, 2000, 0, 2); }
 
 } // namespace
 
@@ -203,7 +203,7 @@ void runYearExport(benchmark::State& st, int accounts, int lines) {
     for (auto _ : st) {
         const statements::ExportOutcome o = statements::exportYearReports(
             *app::state().link.g_workbook, {QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("12"), {true, true, true, true, true}},
-            statements::reportContext(app::state()));
+            statements::reportContext(app::state()), statements::reportTabProcedures(app::state()));
         st.PauseTiming();
         if (!o.book || o.book->SheetCount() != 44) st.SkipWithError(qPrintable(o.message));
         closeNewBook(o.book);
@@ -216,7 +216,8 @@ void runIndicators(benchmark::State& st, int accounts, int lines) {
     app::readVoucherSpan(*app::state().link.g_workbook);
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
-        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true, statements::reportContext(app::state()));
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*app::state().link.g_workbook, QStringLiteral("2025"), true, statements::reportContext(app::state()),
+                                                                                   statements::reportTabProcedures(app::state()));
         st.PauseTiming();
         if (!o.book) st.SkipWithError(qPrintable(o.message));
         closeNewBook(o.book);

@@ -79,7 +79,7 @@ void runClosing(benchmark::State& st, int accounts, int lines, int month) {
     rq.word = vouchers::numbering::configuredWord(*book);
     int written = 0;
     for (auto _ : st) {
-        const vouchers::closing::Outcome o = vouchers::closing::runClosing(rq);
+        const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), rq);
         st.PauseTiming();
         if (o.written) {
             ++written;

@@ -47,7 +47,7 @@ bool preview(int rows) {
     const int first = std::max(3, ws->UsedRange().RowsCount() / 2 / 2 * 2 + 1);
     ws->Activate();
     ws->setSelection({first, 1, first + rows - 1, 1}, {first, 1});
-    return vouchers::runPrintPreview();
+    return vouchers::runPrintPreview(app::state());
 }
 
 void runPreview(benchmark::State& st, int accounts, int lines, int rows, bool reopen = false) {

@@ -1,5 +1,6 @@
 #include "tools/booktool/check.h"
 
+#include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -87,9 +88,9 @@ int checkCommand(const QStringList& args) {
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(file);
         if (chosen) {
-            for (check::StepId id : steps) check::runStep(id);
+            for (check::StepId id : steps) check::runStep(app::state(), id);
         } else {
-            check::runOneClick({});
+            check::runOneClick(app::state(), {});
         }
         wb->SaveAs(out);
     });

@@ -71,7 +71,7 @@ int closeCommand(const QStringList& args) {
         rq.items = a.items;
         rq.transfer = a.transfer;
         rq.word = vouchers::numbering::configuredWord(*wb);
-        const vouchers::closing::Outcome o = vouchers::closing::runClosing(rq);
+        const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), rq);
         if (!o.written) {
             std::fprintf(stderr, "没有生成结转凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;

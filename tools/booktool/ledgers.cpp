@@ -57,7 +57,7 @@ sheet::Workbook* open(const QString& file) {
 // The list line of the account as the tab lists it; the code alone when it is not listed.
 QString lineOf(const QString& code) {
     ConsolePage page;
-    ledgers::openLedgerPage(page);
+    ledgers::openLedgerPage(app::state(), page);
     for (const QString& l : page.lines)
         if (ledgers::accountCodeOf(l) == code) return l;
     return code;
@@ -93,14 +93,14 @@ int exportLedgersCommand(const QStringList& args) {
     ledgers::registerExportMacros(app::spreadsheetApplication());
     open(args[1]);
     ConsolePage page;
-    ledgers::openLedgerPage(page);
+    ledgers::openLedgerPage(app::state(), page);
     app::AppState& as = app::state();
     app::LedgerRequest& o = as.ledger;
     // As the labels would: the type label (总账 forces 三栏式) and the year dialog's picks.
-    if (type == QStringLiteral("总账") && o.g_shownLedgerType == 1) ledgers::switchLedgerType(page);
+    if (type == QStringLiteral("总账") && o.g_shownLedgerType == 1) ledgers::switchLedgerType(app::state(), page);
     o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
     o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
-    const QString path = ledgers::exportLedgers(page, args[4]);
+    const QString path = ledgers::exportLedgers(app::state(), page, args[4]);
     if (path.isEmpty()) return 1;
     const ledgers::ExportTimes& t = ledgers::lastExportTimes();
     std::fprintf(stderr, "明细账 %d 个：生成 %lld ms，移动 %lld ms，总目录 %lld ms，保存 %lld ms\n", t.ledgers, t.building, t.moving,
@@ -140,7 +140,7 @@ int ledgerCommand(const QStringList& args) {
     } else {
         o.g_auxMode = 1;
     }
-    if (!ledgers::buildLedger(line, nullptr)) {
+    if (!ledgers::buildLedger(app::state(), line, nullptr)) {
         std::fprintf(stderr, "明细账没有生成，未写出 %s。\n", qPrintable(args[6]));
         return 1;
     }
@@ -153,15 +153,15 @@ int accountsCommand(const QStringList& args) {
     if (args.size() == 4 && args[2] == QLatin1String("search")) {
         open(args[1]);
         ConsolePage page;
-        ledgers::openLedgerPage(page);
-        ledgers::searchAccounts(page, args[3]);
+        ledgers::openLedgerPage(app::state(), page);
+        ledgers::searchAccounts(app::state(), page, args[3]);
         for (const QString& l : page.lines) std::printf("%s\n", qPrintable(l));
         return 0;
     }
     if (args.size() != 3 || (args[2] != QLatin1String("all") && args[2] != QLatin1String("used"))) return ledgerUsage();
     open(args[1]);
     ConsolePage page;
-    ledgers::openLedgerPage(page);
+    ledgers::openLedgerPage(app::state(), page);
     // The switch between all and used accounts: the list of the other kind on request.
     const bool used = args[2] == QLatin1String("used");
     if (bool(app::state().ledger.g_usedAccountsOnly) != used) {
@@ -182,7 +182,7 @@ int ledgerTimeCommand(const QStringList& args) {
     open(args[1]);
     const qint64 opening = t.restart();
     app::state().ledger.g_auxMode = 1;
-    if (!ledgers::buildLedger(args[2], nullptr)) return 1;
+    if (!ledgers::buildLedger(app::state(), args[2], nullptr)) return 1;
     const qint64 total = t.elapsed();
     const ledgers::PhaseTimes& p = ledgers::lastPhaseTimes();
     std::printf("打开 %lld ms\n读取 %lld ms\n引擎 %lld ms\n写表 %lld ms\n明细账合计 %lld ms\n", opening, p.reading, p.engine,

@@ -191,7 +191,7 @@ int exportCommand(const QStringList& args) {
         int year = 0, month = 0;
         if (!readPeriod(args[3], args[4], &year, &month)) return 2;
         sheet::Workbook* wb = openBook(args[2], year, month);
-        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportContext(app::state()), statements::reportTabProcedures(),
+        const statements::ExportOutcome o = statements::exportYearReports(*wb, {args[3], args[4], args[5], boxes}, statements::reportContext(app::state()), statements::reportTabProcedures(app::state()),
                                                                           [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
         return saveExport(wb, o.book, o.message, args[7]);
     }
@@ -214,7 +214,8 @@ int exportCommand(const QStringList& args) {
     if (cmd == QLatin1String("indicators") && (args.size() == 5 || (args.size() == 6 && args[5] == QLatin1String("--cf")))) {
         sheet::Workbook* wb = openBook(args[2], QDate::currentDate().year(), 1);
         app::readVoucherSpan(*wb);   // the years the indicator window accepts
-        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6, statements::reportContext(app::state()));
+        const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, args[3], args.size() == 6, statements::reportContext(app::state()),
+                                                                                   statements::reportTabProcedures(app::state()));
         return saveExport(wb, o.book, o.message, args[4]);
     }
     return -1;
@@ -310,13 +311,13 @@ int main(int argc, char** argv) {
                 app::state().period.g_reportQuarter = quarter;
             }
             const bool cashFlow = kind.startsWith(QLatin1String("cf"));
-            const statements::Result r = kind == QLatin1String("is1")      ? statements::runIncomeStatement()
-                                         : kind == QLatin1String("is2")    ? statements::runIncomeStatementOldFormat()
-                                         : kind == QLatin1String("is3")    ? statements::runIncomeStatementSmallEnterprise()
-                                         : kind == QLatin1String("is4")    ? statements::runIncomeStatement04()
-                                         : kind == QLatin1String("detail") ? statements::runIncomeDetail()
-                                         : kind == QLatin1String("cf")     ? statements::runCashFlowStatement()
-                                         : kind == QLatin1String("cf-np")  ? statements::runNonProfitCashFlowStatement()
+            const statements::Result r = kind == QLatin1String("is1")      ? statements::runIncomeStatement(app::state())
+                                         : kind == QLatin1String("is2")    ? statements::runIncomeStatementOldFormat(app::state())
+                                         : kind == QLatin1String("is3")    ? statements::runIncomeStatementSmallEnterprise(app::state())
+                                         : kind == QLatin1String("is4")    ? statements::runIncomeStatement04(app::state())
+                                         : kind == QLatin1String("detail") ? statements::runIncomeDetail(app::state())
+                                         : kind == QLatin1String("cf")     ? statements::runCashFlowStatement(app::state())
+                                         : kind == QLatin1String("cf-np")  ? statements::runNonProfitCashFlowStatement(app::state())
                                          : kind == QLatin1String("bs1") ? statements::runBalanceSheet()
                                          : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat()
                                                                         : statements::runBalanceSheetSmallEnterprise();

@@ -79,7 +79,7 @@ int printVouchersCommand(const QStringList& args) {
         sheet::Workbook* wb = open(r);
         QElapsedTimer timer;
         timer.start();
-        if (!vouchers::runPrintPreview()) return 1;
+        if (!vouchers::runPrintPreview(app::state())) return 1;
         if (timing()) std::fprintf(stderr, "凭证打印：%lld ms\n", timer.elapsed());
         sheet::Worksheet* out = wb->findSheet(layout::kPrintSheet);
         if (!out) {
@@ -114,7 +114,7 @@ int printNowCommand(const QStringList& args) {
             std::printf("打印“%s”%d 份，%d 页\n", qPrintable(ws->Name()), copies, pages);
             ++printed;
         };
-        const bool ran = vouchers::runPrintNow();
+        const bool ran = vouchers::runPrintNow(app::state());
         wb->Parent()->printProvider = nullptr;
         return ran && printed == 1 ? 0 : 1;
     } catch (const sheet::SheetError& e) {

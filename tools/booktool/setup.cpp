@@ -119,7 +119,7 @@ int setupCommand(const QStringList& a) {
         if (a.size() != 4) return usage();
         if (!toInt(a[2], &system)) return 2;
         sheet::Workbook* wb = open(a[1]);
-        return finish(wb, setup::runInitialisation(system), a[3]);
+        return finish(wb, setup::runInitialisation(app::state(), system), a[3]);
     }
     if (cmd == QLatin1String("protect")) return protect(a);
     if (cmd == QLatin1String("unprotect")) return unprotect(a);
@@ -140,14 +140,14 @@ int setupCommand(const QStringList& a) {
     }
     if (cmd == QLatin1String("mark-used") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);
-        return finish(wb, setup::markUsedAccounts(), a[2]);
+        return finish(wb, setup::markUsedAccounts(app::state()), a[2]);
     }
     if (cmd == QLatin1String("refresh-names") && (a.size() == 3 || (a.size() == 6 && a[3] == QLatin1String("--rows")))) {
         int first = 3, last = 0;
         if (a.size() == 6 && (!toInt(a[4], &first) || !toInt(a[5], &last))) return 2;
         sheet::Workbook* wb = open(a[1]);
         if (a.size() == 3) last = std::max(app::state().link.g_lastVoucherRow, 3);   // 选择全部
-        return finish(wb, setup::refreshAccountNames(first, last), a[2]);
+        return finish(wb, setup::refreshAccountNames(app::state(), first, last), a[2]);
     }
     return usage();
 }

@@ -215,14 +215,13 @@ Hooks& hooks() {
     return h;
 }
 
-void runStep(StepId id) {
+void runStep(app::AppState& as, StepId id) {
     const StepInfo& info = stepInfo(id);
     if (!stepAvailable(id)) {
         ui::tryStep([&] { app::runHook({}, info.caption); });
         return;
     }
     const StepBody body = bodies()[id];
-    app::AppState& as = app::state();
     Running current(id);
     sheet::Workbook* wb = app::attachedWorkbook();
     if (!wb) {

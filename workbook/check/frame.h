@@ -111,8 +111,8 @@ StepBody registerStep(StepId id, StepBody body);
 bool stepAvailable(StepId id);
 
 // Runs one step in its frame, as its button does. A step that is not part of this build says
-// so. Never throws.
-void runStep(StepId id);
+// so. Never throws. `as` is the program state of the window or tool that runs it.
+void runStep(app::AppState& as, StepId id);
 
 // The step running now (the innermost one); nullopt between steps.
 std::optional<StepId> currentStep();

@@ -32,11 +32,11 @@ void say(const Progress& progress, const QString& text) {
     if (progress) guarded([&] { progress(text); });
 }
 
-void runSteps(const std::vector<StepId>& steps, const Progress& progress) {
+void runSteps(app::AppState& as, const std::vector<StepId>& steps, const Progress& progress) {
     for (StepId id : steps) {
         if (!stepAvailable(id)) continue;
         say(progress, stepInfo(id).progress);
-        runStep(id);
+        runStep(as, id);
     }
 }
 
@@ -52,15 +52,15 @@ std::vector<StepId> closingChainSteps() {
     return s;
 }
 
-void runChain(const std::vector<StepId>& steps, const Progress& progress) {
-    BatchMode batch(app::state().flags);
+void runChain(app::AppState& as, const std::vector<StepId>& steps, const Progress& progress) {
+    BatchMode batch(as.flags);
     app::protection::VoucherSheetLift lift(app::attachedWorkbook());
-    runSteps(steps, progress);
+    runSteps(as, steps, progress);
 }
 
-void runBalanceBlock(const Progress& progress) { runChain(balanceBlockSteps(), progress); }
+void runBalanceBlock(app::AppState& as, const Progress& progress) { runChain(as, balanceBlockSteps(), progress); }
 
-void runClosingChain(const Progress& progress) { runChain(closingChainSteps(), progress); }
+void runClosingChain(app::AppState& as, const Progress& progress) { runChain(as, closingChainSteps(), progress); }
 
 QString oneClickDoneText() {
     return QStringLiteral("完成全部检查，如有其他问题提示，请按提示处理，没有问题提示说明未发现问题。");
@@ -68,8 +68,8 @@ QString oneClickDoneText() {
 
 QString headingText() { return QStringLiteral("1、数据检查及格式修复："); }
 
-void runOneClick(const OneClickView& view) {
-    BatchMode batch(app::state().flags);
+void runOneClick(app::AppState& as, const OneClickView& view) {
+    BatchMode batch(as.flags);
     // the window comes back after the run, also when something in it threw
     struct Restore {
         const OneClickView& v;
@@ -84,7 +84,7 @@ void runOneClick(const OneClickView& view) {
     }
     std::vector<StepId> steps{StepId::EnvironmentCheck};
     for (StepId id : balanceBlockSteps()) steps.push_back(id);
-    runSteps(steps, progress);
+    runSteps(as, steps, progress);
     ui::tryStep([] { ui::MsgBox(oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
 }
 

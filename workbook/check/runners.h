@@ -26,11 +26,11 @@ std::vector<StepId> balanceBlockSteps();
 std::vector<StepId> closingChainSteps();
 
 // Runs the steps in order as described above; `progress` may be empty.
-void runChain(const std::vector<StepId>& steps, const Progress& progress);
+void runChain(app::AppState& as, const std::vector<StepId>& steps, const Progress& progress);
 // The balance-table block (the caller shows the progress, Form9800 in the program).
-void runBalanceBlock(const Progress& progress);
+void runBalanceBlock(app::AppState& as, const Progress& progress);
 // The closing window's first button: its label shows the progress.
-void runClosingChain(const Progress& progress);
+void runClosingChain(app::AppState& as, const Progress& progress);
 
 // The one-click check of the data-check window (Command7). The window shrinks to its
 // progress line while the chain runs and comes back whatever happens.
@@ -41,7 +41,7 @@ struct OneClickView {
 };
 // The environment check (hooks().environmentCheck), 数据检查3, then the block's steps, then
 // "完成全部检查，…" when the chain has run to its end.
-void runOneClick(const OneClickView& view);
+void runOneClick(app::AppState& as, const OneClickView& view);
 QString oneClickDoneText();
 QString headingText();     // Label12's own caption, "1、数据检查及格式修复："
 

@@ -19,6 +19,11 @@ struct PrintTemplate {
     int lineRows;
 };
 
+// The rows of a block named above, and the columns of its lines: B and C hold the account,
+// merged when D takes a foreign amount or a quantity.
+enum PrintBlockRow : int { pbDateRow = 3, pbUnitRow, pbHeadingRow, pbFirstLineRow };
+enum PrintColumn : int { pcSummary = 1, pcAccount, pcAccountEnd, pcQuantity, pcDebit, pcCredit };
+
 constexpr int kPrintTemplateLastRow = 4320;
 
 inline const std::array<PrintTemplate, 6>& printTemplates() {

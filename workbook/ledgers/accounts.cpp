@@ -189,8 +189,7 @@ sheet::Workbook* attached(app::AppState& as) {
 
 } // namespace
 
-void switchUsedAccounts(app::LedgerPage& page) {
-    app::AppState& as = app::state();
+void switchUsedAccounts(app::AppState& as, app::LedgerPage& page) {
     sheet::Workbook* wb = attached(as);
     const bool toUsed = as.ledger.g_usedAccountsOnly == 0;
     namespace S = app::settings;
@@ -220,9 +219,8 @@ void switchUsedAccounts(app::LedgerPage& page) {
     });
 }
 
-void searchAccounts(app::LedgerPage& page, const QString& text) {
+void searchAccounts(app::AppState& as, app::LedgerPage& page, const QString& text) {
     page.clearList();
-    app::AppState& as = app::state();
     sheet::Workbook* wb = attached(as);
     if (!wb) return;
     const bool items = as.ledger.g_auxMode == 3;
@@ -247,8 +245,7 @@ void auxModeOff(app::LedgerPage& page, app::AppState& as) {
     o.g_shownAuxMode = 1;
 }
 
-void switchLedgerType(app::LedgerPage& page) {
-    app::AppState& as = app::state();
+void switchLedgerType(app::AppState& as, app::LedgerPage& page) {
     app::LedgerRequest& o = as.ledger;
     if (o.g_shownLedgerType != 1) {
         o.g_shownLedgerType = 1;
@@ -272,9 +269,8 @@ void switchLedgerType(app::LedgerPage& page) {
     showOptionCaptions(page, o);
 }
 
-void openLedgerPage(app::LedgerPage& page) {
+void openLedgerPage(app::AppState& as, app::LedgerPage& page) {
     ui::runCommand([&] {
-        app::AppState& as = app::state();
         app::AttachSpreadsheet();
         sheet::Workbook& wb = *as.link.g_workbook;
         app::LoadCodeStructure(wb);

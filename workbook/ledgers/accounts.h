@@ -59,17 +59,17 @@ void showOptionCaptions(app::LedgerPage& page, const app::LedgerRequest& request
 
 // The all/used switch (Label64): flips the mode, keeps it in C38 and lists that mode's
 // accounts. C38 is written first, so a set without 账套基础信息表 keeps its mode and marks.
-void switchUsedAccounts(app::LedgerPage& page);
+void switchUsedAccounts(app::AppState& as, app::LedgerPage& page);
 // The search box: lists the matching accounts (in the comprehensive auxiliary mode, items).
-void searchAccounts(app::LedgerPage& page, const QString& text);
+void searchAccounts(app::AppState& as, app::LedgerPage& page, const QString& text);
 // The type label (Label52): 明细账 -> 总账 forces 三栏式 and no auxiliary accounting;
 // 总账 -> 明细账 changes nothing else.
-void switchLedgerType(app::LedgerPage& page);
+void switchLedgerType(app::AppState& as, app::LedgerPage& page);
 // Leaving the auxiliary modes: g_auxMode 1, and a list of items becomes the full account list
 // (of the workbook AppState is attached to).
 void auxModeOff(app::LedgerPage& page, app::AppState& as);
 
 // The 账簿 tab: fills the list, loads the ledger options of the account set, shows the page.
-void openLedgerPage(app::LedgerPage& page);
+void openLedgerPage(app::AppState& as, app::LedgerPage& page);
 
 } // namespace ledgers

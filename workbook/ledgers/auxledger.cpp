@@ -42,6 +42,8 @@ namespace {
 constexpr int kSheetRows = 1048576;
 constexpr int kModelRow = 10, kLastTemplateRow = 15, kPrintRows = 21, kColumns = 10;
 constexpr int kTemplateAccountColumn = 11;   // K of the template goes; I and J become the account columns
+constexpr int kHeadingRow = 4, kFirstEntryRow = 6;
+constexpr int kAccountCodeColumn = 9, kAccountNameColumn = 10;   // I, J of the whole span
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
 
@@ -190,7 +192,7 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     sheet::Application& a = app::spreadsheetApplication();
     a.ScreenUpdating = false;
     const int last = s.lastRow();
-    ws.Cells(6, 1).Resize(s.block.rows(), kColumns).setValues(s.block);
+    ws.Cells(kFirstEntryRow, 1).Resize(s.block.rows(), kColumns).setValues(s.block);
     ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(kItemLedgerTitle));
     ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
     ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.item));
@@ -198,22 +200,22 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     ws.RangeA1(QStringLiteral("A4")).setValue(CellValue::text(s.year));
     if (s.accountColumns) {
         ui::tryStep([&] {
-            if (last >= 6) {
-                const sheet::Range codes = ws.RangeOf(ws.Cells(6, 9), ws.Cells(last, 9));
+            if (last >= kFirstEntryRow) {
+                const sheet::Range codes = ws.RangeOf(ws.Cells(kFirstEntryRow, kAccountCodeColumn), ws.Cells(last, kAccountCodeColumn));
                 codes.setNumberFormatLocal(QStringLiteral("0_ "));
                 codes.setHorizontalAlignment(sheet::xlHAlignCenter);
                 codes.setVerticalAlignment(sheet::xlVAlignCenter);
             }
-            ws.Cells(1, 9).EntireColumn().setColumnWidth(14);
-            ws.Cells(1, 10).EntireColumn().setColumnWidth(32.78);
-            for (int c : {9, 10}) {
-                const sheet::Range h = ws.RangeOf(ws.Cells(4, c), ws.Cells(5, c));
+            ws.Cells(1, kAccountCodeColumn).EntireColumn().setColumnWidth(14);
+            ws.Cells(1, kAccountNameColumn).EntireColumn().setColumnWidth(32.78);
+            for (int c : {kAccountCodeColumn, kAccountNameColumn}) {
+                const sheet::Range h = ws.RangeOf(ws.Cells(kHeadingRow, c), ws.Cells(kHeadingRow + 1, c));
                 h.setHorizontalAlignment(sheet::xlHAlignCenter);
                 h.setVerticalAlignment(sheet::xlVAlignCenter);
                 h.Merge();
             }
-            ws.Cells(4, 9).setValue(CellValue::text(QStringLiteral("所属科目代码")));
-            ws.Cells(4, 10).setValue(CellValue::text(QStringLiteral("所属科目名称")));
+            ws.Cells(kHeadingRow, kAccountCodeColumn).setValue(CellValue::text(QStringLiteral("所属科目代码")));
+            ws.Cells(kHeadingRow, kAccountNameColumn).setValue(CellValue::text(QStringLiteral("所属科目名称")));
         });
     }
     if (last > kLastTemplateRow) {
@@ -224,7 +226,7 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     }
     ui::tryStep([&] {
         const int i = ws.addExpressionCondition(
-            ws.RangeOf(ws.Cells(6, 1), ws.Cells(std::max(last, 6), kColumns)),
+            ws.RangeOf(ws.Cells(kFirstEntryRow, 1), ws.Cells(std::max(last, kFirstEntryRow), kColumns)),
             QStringLiteral("=OR($D6=\"%1\",$D6=\"%2\",$D6=\"%3\")=TRUE").arg(monthLabel(), yearLabel(), openingLabel()));
         ws.setConditionFirstPriority(i);
         ws.setConditionThemeFill(i, 9, 0.799981688894314);
@@ -239,8 +241,7 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 } // namespace
 
-bool buildItemLedger(const QString& itemText, app::LedgerPage* page) {
-    app::AppState& as = app::state();
+bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page) {
     bool written = false;
     ui::runCommand([&] {
         sheet::Application& xl = app::spreadsheetApplication();

@@ -9,7 +9,10 @@
 
 #include <functional>
 
-namespace app { class LedgerPage; }
+namespace app {
+class LedgerPage;
+struct AppState;
+}
 
 namespace ledgers {
 
@@ -40,7 +43,7 @@ ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& lines, const QSt
 
 // The builder's hand-off in auxiliary mode 3: builds the ledger of the list line `itemText`
 // into 明细账 and clears the single-item choice. `page` may be null (the command line).
-bool buildItemLedger(const QString& itemText, app::LedgerPage* page);
+bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page);
 
 // The item picker the builder opens in mode 2 for an account with an auxiliary category: a
 // modal window that sets g_auxItemCode and g_auxItemName (code 0: none chosen). Empty when no

@@ -186,7 +186,7 @@ void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish
     a.ScreenUpdating = true;
 }
 
-bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks);
+bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks);
 
 } // namespace
 
@@ -202,17 +202,16 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
     return b;
 }
 
-bool buildLedger(const QString& accountLine, app::LedgerPage* page) { return build(accountLine, page, nullptr); }
+bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page) { return build(as, accountLine, page, nullptr); }
 
-bool buildLedger(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks) {
-    return build(accountLine, page, &blocks);
+bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks) {
+    return build(as, accountLine, page, &blocks);
 }
 
 namespace {
 
-bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks) {
-    app::AppState& as = app::state();
-    if (as.ledger.g_auxMode == 3) return buildItemLedger(accountLine, page);
+bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks) {
+    if (as.ledger.g_auxMode == 3) return buildItemLedger(as, accountLine, page);
     bool written = false;
     ui::runCommand([&] {
         Guard guard(as.ledger);
@@ -334,6 +333,6 @@ bool build(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks
 
 } // namespace
 
-void listClick(app::LedgerPage& page) { buildLedger(page.selectedLine(), &page); }
+void listClick(app::AppState& as, app::LedgerPage& page) { buildLedger(as, page.selectedLine(), &page); }
 
 } // namespace ledgers

@@ -6,7 +6,10 @@
 
 #include "workbook/ledgers/output.h"
 
-namespace app { class LedgerPage; }
+namespace app {
+class LedgerPage;
+struct AppState;
+}
 
 namespace ledgers {
 
@@ -25,15 +28,16 @@ struct LedgerBlocks {
 LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLines);
 
 // Builds the ledger of `accountLine` (ignored while a request is pending: the request's
-// account is used) with the options of AppState. `page` may be null (the command line): no
+// account is used) with the ledger options of `as`, the page's program state. `page` may be
+// null (the command line): no
 // window effects then. True when the sheet was written.
-bool buildLedger(const QString& accountLine, app::LedgerPage* page);
+bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page);
 // The same from blocks read before (the bulk export): the caller has attached the account
 // set, and 科目设置表 and 凭证表 have not changed since the blocks were read.
-bool buildLedger(const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks);
+bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks);
 
 // The list click of the ledger page: the selected line's ledger.
-void listClick(app::LedgerPage& page);
+void listClick(app::AppState& as, app::LedgerPage& page);
 
 // The milliseconds of the phases of one build, for the timing command.
 struct PhaseTimes {

@@ -184,8 +184,7 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
     for (const QString& name : names) from.deleteSheet(from.Sheets(name));
 }
 
-QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
-    app::AppState& as = app::state();
+QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& folderIn) {
     sheet::Workbook* wbp = as.link.g_workbook;
     if (!wbp) ui::tryStep([] { app::AttachSpreadsheet(); });
     wbp = as.link.g_workbook;
@@ -213,7 +212,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
         app::LedgerRequest& o = as.ledger;
         const bool items = o.g_auxMode == 3 && o.g_shownAuxMode == 3;
         if (o.g_auxMode == 3 && !items) o.g_auxMode = o.g_shownAuxMode;
-        if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(page);
+        if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(as, page);
         const QStringList lines = page.listLines();
         if (lines.isEmpty())
             stop(items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
@@ -256,7 +255,7 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
             const int format = items ? ThreeColumn : formats.value(vb::Val(accountCodeOf(line)), 0);
             as.ledger.g_ledgerFormat = format;
             ui::tryStep([&] { page.selectLine(i); });
-            if (!buildLedger(line, nullptr, blocks)) continue;
+            if (!buildLedger(as, line, nullptr, blocks)) continue;
             const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
             sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
             if (!ws) continue;
@@ -316,6 +315,11 @@ QString exportLedgers(app::LedgerPage& page, const QString& folderIn) {
     return path;
 }
 
+namespace {
+// The columns of 总目录: 序号, the ledger's sheet (a link to it), its account, title and period.
+enum ContentsColumn : int { tocNumber = 1, tocSheet, tocAccount, tocTitle, tocPeriod };
+} // namespace
+
 void fillContents(sheet::Workbook& wb) {
     sheet::Worksheet* toc = wb.Sheets(kContentsSheet);
     const int first = wb.indexOf(toc) + 2;   // 1-based index of the first sheet after it
@@ -330,16 +334,16 @@ void fillContents(sheet::Workbook& wb) {
             const QString t = ws->RangeA1(cell).Text();
             if (period.isEmpty() && t.startsWith(QStringLiteral("期间："))) period = t;
         }
-        toc->Cells(row, 1).setValue(CellValue::number(row - 3));
-        toc->Cells(row, 2).setValue(CellValue::text(ws->Name()));
-        toc->addHyperlink(toc->Cells(row, 2), QString(), QStringLiteral("'%1'!A1").arg(ws->Name()), ws->Name());
-        toc->Cells(row, 3).setValue(CellValue::text(colon >= 0 ? account.mid(colon + 5).trimmed() : account.trimmed()));
-        toc->Cells(row, 4).setValue(CellValue::text(ws->RangeA1(QStringLiteral("A1")).Text().trimmed()));
-        toc->Cells(row, 5).setValue(CellValue::text(period));
+        toc->Cells(row, tocNumber).setValue(CellValue::number(row - 3));
+        toc->Cells(row, tocSheet).setValue(CellValue::text(ws->Name()));
+        toc->addHyperlink(toc->Cells(row, tocSheet), QString(), QStringLiteral("'%1'!A1").arg(ws->Name()), ws->Name());
+        toc->Cells(row, tocAccount).setValue(CellValue::text(colon >= 0 ? account.mid(colon + 5).trimmed() : account.trimmed()));
+        toc->Cells(row, tocTitle).setValue(CellValue::text(ws->RangeA1(QStringLiteral("A1")).Text().trimmed()));
+        toc->Cells(row, tocPeriod).setValue(CellValue::text(period));
         ++row;
     }
     const int last = std::max(3, row - 1);
-    const sheet::Range body = toc->RangeOf(toc->Cells(3, 1), toc->Cells(last, 5));
+    const sheet::Range body = toc->RangeOf(toc->Cells(3, tocNumber), toc->Cells(last, tocPeriod));
     for (int edge : {sheet::xlEdgeLeft, sheet::xlEdgeTop, sheet::xlEdgeBottom, sheet::xlEdgeRight, sheet::xlInsideVertical,
                      sheet::xlInsideHorizontal}) {
         body.Borders(edge).setLineStyle(sheet::xlContinuous);

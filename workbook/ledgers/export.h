@@ -8,7 +8,10 @@
 #include <functional>
 
 namespace sheet { class Application; class Workbook; }
-namespace app { class LedgerPage; }
+namespace app {
+class LedgerPage;
+struct AppState;
+}
 
 namespace ledgers {
 
@@ -30,7 +33,7 @@ ExportNotice& exportNotice();
 // or stopped with a message). Every way out shows the sheet windows again, restores the
 // switches and the user's ledger format; a failure after the first ledger was built also
 // removes the export's ledger sheets from the account set and the half-made export file.
-QString exportLedgers(app::LedgerPage& page, const QString& folder = QString());
+QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& folder = QString());
 
 // Moves the named sheets of `from` after the last sheet of `target`, in order, all or
 // nothing: on a failure both workbooks stay as they were. The copies keep values, formats,

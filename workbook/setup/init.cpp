@@ -188,10 +188,9 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetPa
     }
 }
 
-bool runInitialisation(int systemCode, const std::function<void()>& beforeMessage) {
+bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage) {
     bool done = false;
     ui::runCommand([&] {
-        app::AppState& as = app::state();
         app::AttachSpreadsheet();
         sheet::Workbook* wb = as.link.g_workbook;
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，无法初始化。"));

@@ -15,6 +15,7 @@ class Workbook;
 
 namespace app {
 struct AccountSetParams;
+struct AppState;
 }
 
 namespace setup {
@@ -43,8 +44,8 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetPa
 // form9510's Command1 as a whole without its windows: attaches, initialises g_workbook,
 // attaches again and reloads the code structure (also after a failed step); after a complete
 // run `beforeMessage` (the window's own steps) and then the completion message. True when
-// the run completed.
-bool runInitialisation(int systemCode, const std::function<void()>& beforeMessage = {});
+// the run completed. `as` is the window's or the tool's program state, attached here.
+bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage = {});
 
 extern const QString kInitialisedMessage;
 

@@ -92,8 +92,7 @@ QString itemKey(const CellValue& item) {
     return m.hasMatch() ? readers::codeKey(m.captured(1)) : QString();
 }
 
-bool refreshAccountNames(double startIn, double endIn) {
-    app::AppState& as = app::state();
+bool refreshAccountNames(app::AppState& as, double startIn, double endIn) {
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = &attachedAccountSet(as);
         sheet::Worksheet& vouchers = requiredSheet(*wb, layout::kVoucherSheet);

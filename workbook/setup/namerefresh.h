@@ -30,6 +30,6 @@ QString itemKey(const sheet::CellValue& item);
 // end, protected rows and repeated codes, tells of unmatched codes (five at most, the sixth
 // ends the refresh there), writes the changed names and says "更新完成!" unless the import
 // runs. True when names were written (or nothing needed writing).
-bool refreshAccountNames(double start, double end);
+bool refreshAccountNames(app::AppState& as, double start, double end);
 
 } // namespace setup

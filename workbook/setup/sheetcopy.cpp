@@ -44,7 +44,7 @@ void fitVoucherTable(sheet::Worksheet& ws, int lastRow) {
         return;
     }
     // a sheet without its table gets one, so that new lines typed below it join the table
-    ws.addTable(kVoucherTable, ws.RangeOf(ws.Cells(2, 1), ws.Cells(last, 21)));
+    ws.addTable(kVoucherTable, ws.RangeOf(ws.Cells(layout::kHeaderRow, 1), ws.Cells(last, layout::vcColumnCount)));
 }
 
 SwitchesOff::SwitchesOff(sheet::Application& app)
@@ -81,8 +81,8 @@ void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTota
 
 void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t) {
     if (lastRow < 3) return;
-    const sheet::Block a = ws.RangeOf(ws.Cells(3, 1), ws.Cells(lastRow, 1)).Values();
-    const sheet::Block fg = ws.RangeOf(ws.Cells(3, 6), ws.Cells(lastRow, 7)).Values();
+    const sheet::Block a = ws.RangeOf(ws.Cells(layout::kFirstDataRow, layout::vcDate), ws.Cells(lastRow, layout::vcDate)).Values();
+    const sheet::Block fg = ws.RangeOf(ws.Cells(layout::kFirstDataRow, layout::vcDebit), ws.Cells(lastRow, layout::vcCredit)).Values();
     for (int i = 1; i <= a.rows(); ++i) {
         if (blank(a(i, 1)) && blank(fg(i, 1)) && blank(fg(i, 2))) continue;
         ++t.voucherLines;
@@ -109,7 +109,7 @@ void checkCopy(StepLog& log, sheet::Workbook& wb, int voucherLast, int chartLast
         addSheetVoucherTotals(*wb.Sheets(layout::kVoucherSheet), voucherLast, arrived);
         if (chartLast >= 3) {
             sheet::Worksheet& c = *wb.Sheets(layout::kChartSheet);
-            addChartTotals(c.RangeOf(c.Cells(3, 1), c.Cells(chartLast, 17)).Values(), 3, chartLast, arrived);
+            addChartTotals(c.RangeOf(c.Cells(layout::kFirstDataRow, 1), c.Cells(chartLast, layout::ccOpenCredit)).Values(), 3, chartLast, arrived);
         }
         QStringList diff = compareTotals(read.totals, arrived);
         if (read.settings && read.settings->rows() > 0)
@@ -136,7 +136,7 @@ QStringList compareTotals(const CopyTotals& read, const CopyTotals& got) {
 
 QStringList compareSettings(const sheet::Block& read, sheet::Worksheet& settings, int lastRow, int skipRow) {
     QStringList out;
-    const sheet::Block got = settings.RangeOf(settings.Cells(3, 3), settings.Cells(lastRow, 3)).Values();
+    const sheet::Block got = settings.RangeOf(settings.Cells(3, layout::scValue), settings.Cells(lastRow, layout::scValue)).Values();
     for (int r = 3; r <= lastRow; ++r) {
         if (r == skipRow) continue;
         const int i = r - 2;

@@ -60,9 +60,8 @@ ColumnEdit decideUsedMarks(const readers::SheetColumns& chart, const QSet<QStrin
     return e;
 }
 
-bool markUsedAccounts() {
+bool markUsedAccounts(app::AppState& as) {
     if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
-    app::AppState& as = app::state();
     if (sheet::Workbook* wb = app::attachedWorkbook())
         if (sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet)) ui::tryStep([chart] { chart->Activate(); });
     ui::MsgBox(kUsedMarksNotice, ui::vbOKOnly | ui::vbSystemModal);

@@ -28,8 +28,9 @@ ColumnEdit decideUsedMarks(const readers::SheetColumns& chart, const QSet<QStrin
 
 // Command16_Click of the options window: hides it, tells what it does, attaches, loads the
 // code structure, writes the changed AA cells and the header AA2, says "更新完成!" and shows
-// the floating button. True when the marks were written.
-bool markUsedAccounts();
+// the floating button. True when the marks were written. `as` is the options window's
+// program state, whose voucher span it reads.
+bool markUsedAccounts(app::AppState& as);
 
 extern const QString kUsedMarksNotice;
 extern const QString kUsedMarksHeader;

@@ -204,12 +204,11 @@ int signOf(CashFlowKind kind, int line) {
 const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
                           L::Placement::BeforeActive};
 
-Result runForm(Form f) {
+Result runForm(app::AppState& as, Form f) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
 
         // Sheets first: without them nothing is marked, computed or replaced.
@@ -290,25 +289,28 @@ Result runForm(Form f) {
             if (line) lineOfRow[std::size_t(r)] = int(vb::CLng(vb::Variant(*line)));
         }
 
-        // Everything is known: the old sheet goes now.
-        Worksheet* ws = L::CopyTemplateSheet(wb, f.templateName, kCashFlowSheet, f.placement);
+        // Everything is known: the statement is written into a copy of the template, which
+        // replaces the old sheet only once every write went through; a failed write ends the
+        // command with its message and the old sheet stays.
+        L::StagedOutput staged(wb, f.templateName, kCashFlowSheet, f.placement);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
+        const QString notCopied = QStringLiteral("    提示：现金流量表模板未能复制，现金流量表没有生成。");
         if (!ws) {
-            result = stop(QStringLiteral("    提示：现金流量表模板未能复制，现金流量表没有生成。"));
+            result = stop(notCopied);
             return;
         }
-        if (nonProfit) ui::tryStep([&] { ws->RangeA1(QStringLiteral("B5:B40")).setNumberFormat(QStringLiteral("0_ ")); });
-        if (swap)
-            ui::tryStep([&] {
-                ws->RangeA1(QStringLiteral("C4")).setValue(CellValue::text(QStringLiteral("本月金额")));
-                ws->RangeA1(QStringLiteral("D4")).setValue(CellValue::text(QStringLiteral("本年累计金额")));
-            });
+        if (nonProfit) ws->RangeA1(QStringLiteral("B5:B40")).setNumberFormat(QStringLiteral("0_ "));
+        if (swap) {
+            ws->RangeA1(QStringLiteral("C4")).setValue(CellValue::text(QStringLiteral("本月金额")));
+            ws->RangeA1(QStringLiteral("D4")).setValue(CellValue::text(QStringLiteral("本年累计金额")));
+        }
         const int yearColumn = swap ? 4 : 3, periodColumn = swap ? 3 : 4;
         app::spreadsheetApplication().ScreenUpdating = false;
         auto put = [&](int r, Amount year, Amount periodAmount) {
-            ui::tryStep([&] { ws->Cells(r, yearColumn).setValue(year.toDouble()); });
-            ui::tryStep([&] { ws->Cells(r, periodColumn).setValue(periodAmount.toDouble()); });
+            ws->Cells(r, yearColumn).setValue(year.toDouble());
+            ws->Cells(r, periodColumn).setValue(periodAmount.toDouble());
         };
         for (int r = 5; r <= f.lastRow; ++r) {
             const std::optional<int>& line = lineOfRow[std::size_t(r)];
@@ -329,22 +331,23 @@ Result runForm(Form f) {
         app::spreadsheetApplication().ScreenUpdating = true;
 
         if (nonProfit) {
-            ui::tryStep([&] { ws->RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(period))); });
+            ws->RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(period)));
         } else {
             const QString taxpayer = S::settingText(wb, S::TaxpayerNumber);
-            ui::tryStep([&] {
-                if (!taxpayer.isEmpty()) {
-                    ws->RangeA1(QStringLiteral("A2")).setValue(
-                        CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(23) + periodText(period)));
-                    ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
-                } else {
-                    ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(50) + periodText(period)));
-                }
-            });
+            if (!taxpayer.isEmpty()) {
+                ws->RangeA1(QStringLiteral("A2")).setValue(
+                    CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(23) + periodText(period)));
+                ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
+            } else {
+                ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(50) + periodText(period)));
+            }
         }
-        if (period.g_reportQuarter > 0)
-            ui::tryStep([&] { ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额"))); });
-        ui::tryStep([&] { ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + as.params.g_unitName)); });
+        if (period.g_reportQuarter > 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
+        ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + as.params.g_unitName));
+        if (!staged.commit()) {
+            result = stop(notCopied);
+            return;
+        }
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(nonProfit ? QStringLiteral("E5") : QStringLiteral("F3")).Select();
@@ -357,10 +360,10 @@ Result runForm(Form f) {
 
 } // namespace
 
-Result runCashFlowStatement() {
-    return runForm({CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
+Result runCashFlowStatement(app::AppState& as) {
+    return runForm(as, {CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
 }
 
-Result runNonProfitCashFlowStatement() { return runForm(kNonProfitForm); }
+Result runNonProfitCashFlowStatement(app::AppState& as) { return runForm(as, kNonProfitForm); }
 
 } // namespace statements

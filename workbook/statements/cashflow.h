@@ -59,8 +59,8 @@ CashBalances cashBalances(const balances::BalanceReport& report);
 // Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An
 // account set whose 账套基础信息表 C53 is 10 gets the non-profit statement instead. Public:
 // the report export and the indicator window run it for a period they set.
-Result runCashFlowStatement();
+Result runCashFlowStatement(app::AppState& as);
 // Command12 (民非格式, 会民非03表): 现金流量表 from 现金流量表模板10.
-Result runNonProfitCashFlowStatement();
+Result runNonProfitCashFlowStatement(app::AppState& as);
 
 } // namespace statements

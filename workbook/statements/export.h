@@ -60,7 +60,7 @@ QStringList yearExportNames(int firstMonth, int lastMonth, const std::array<bool
 // each statement. A statement that stops is left out and named in the message. The panel's
 // report period is kept.
 ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& request, const ReportContext& context,
-                                const StatementProcedures& procedures = reportTabProcedures(),
+                                const StatementProcedures& procedures,
                                 const std::function<void(const QString&)>& progress = {});
 
 } // namespace statements

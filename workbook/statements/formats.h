@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace app {
+struct AppState;
 struct ReportPeriod;
 }
 

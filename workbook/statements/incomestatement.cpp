@@ -68,36 +68,32 @@ std::vector<TemplateRow> templateRows(const IncomeRun& run, Worksheet& tmpl) {
 
 void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
     const app::ReportPeriod& p = as.period;
-    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + as.params.g_unitName)); });
+    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + as.params.g_unitName));
     if (run.villageHeader) {
         // the village form names the year, or the end month; quarter mode changes neither
         const QString text = p.g_reportEndMonth == 12
                                  ? QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral("  年度 ")
                                  : QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral("  年  ") +
                                        QString::number(p.g_reportEndMonth) + QStringLiteral("  月份 ");
-        ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(text)); });
+        ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(text));
     } else if (run.detailHeader) {
-        ui::tryStep([&] { ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p))); });
+        ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p)));
         if (p.g_reportQuarter != 0)
             for (const QString& cell : {QStringLiteral("C4"), QStringLiteral("G4")})
-                ui::tryStep([&] { ws.RangeA1(cell).setValue(CellValue::text(QStringLiteral("本季数"))); });
+                ws.RangeA1(cell).setValue(CellValue::text(QStringLiteral("本季数")));
     } else {
-        ui::tryStep([&] {
-            ws.RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p)));
-            ws.RangeA1(QStringLiteral("C4")).setValue(
-                CellValue::text(p.g_reportQuarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
-        });
+        ws.RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p)));
+        ws.RangeA1(QStringLiteral("C4")).setValue(CellValue::text(p.g_reportQuarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
     }
 }
 
 // One income-statement run: every check and sum on the blocks in memory, then the output
 // sheet replaced and filled.
-Result runIncome(IncomeRun (*runOf)(int system)) {
+Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = runOf(as.params.g_accountingSystem);
 
@@ -129,17 +125,21 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
         }
         const std::vector<TemplateRow> rows = templateRows(run, *tmpl);
 
-        // Everything is known: the old sheet goes now.
-        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet,
-                                             run.copyBeforeActive ? L::Placement::BeforeActive : L::Placement::AfterActive);
+        // Everything is known: the statement is written into a copy of the template, which
+        // replaces the old sheet only once every write went through; a failed write ends the
+        // command with its message and the old sheet stays.
+        L::StagedOutput staged(wb, run.templateSheet, run.outputSheet,
+                               run.copyBeforeActive ? L::Placement::BeforeActive : L::Placement::AfterActive);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
+        const QString notCopied = QStringLiteral("    提示：%1模板未能复制，%1没有生成。").arg(run.outputSheet);
         if (!ws) {
-            result = stop(QStringLiteral("    提示：%1模板未能复制，%1没有生成。").arg(run.outputSheet));
+            result = stop(notCopied);
             return;
         }
-        ui::tryStep([&] { ws->RangeA1(run.lineNumberRange).setNumberFormat(QStringLiteral("0_ ")); });
-        auto put = [&](int r, int column, double amount) { ui::tryStep([&] { ws->Cells(r, column).setValue(amount); }); };
+        ws->RangeA1(run.lineNumberRange).setNumberFormat(QStringLiteral("0_ "));
+        auto put = [&](int r, int column, double amount) { ws->Cells(r, column).setValue(amount); };
         for (const TemplateRow& t : rows) {
             for (std::size_t h = 0; h < run.halves.size(); ++h) {
                 if (!t.lines[h]) continue;
@@ -157,6 +157,10 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
             }
         }
         writeHeader(run, *ws, as);
+        if (!staged.commit()) {
+            result = stop(notCopied);
+            return;
+        }
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(run.endCell).Select();
@@ -171,12 +175,12 @@ Result runIncome(IncomeRun (*runOf)(int system)) {
 
 } // namespace
 
-Result runIncomeStatement() {
-    return runIncome([](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
+Result runIncomeStatement(app::AppState& as) {
+    return runIncome(as, [](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
 }
 
-Result runIncomeDetail() {
-    return runIncome([](int) { return detailRun(); });
+Result runIncomeDetail(app::AppState& as) {
+    return runIncome(as, [](int) { return detailRun(); });
 }
 
 } // namespace statements

@@ -206,23 +206,18 @@ Result stop(const QString& text) { return stopWith(text); }
 
 // A2 of the tax-filing forms: the taxpayer number, or `blanks` blanks, before the period.
 void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const app::ReportPeriod& p) {
-    ui::tryStep([&] {
-        if (!taxpayer.isEmpty()) {
-            ws->RangeA1(QStringLiteral("A2")).setValue(
-                CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(17) + periodText(p)));
-            ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
-        } else {
-            ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(blanks) + periodText(p)));
-        }
-    });
+    if (!taxpayer.isEmpty()) {
+        ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(17) + periodText(p)));
+        ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
+    } else {
+        ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(blanks) + periodText(p)));
+    }
 }
 
-void writeText(Worksheet* ws, const QString& cell, const QString& text) {
-    ui::tryStep([&] { ws->RangeA1(cell).setValue(CellValue::text(text)); });
-}
+void writeText(Worksheet* ws, const QString& cell, const QString& text) { ws->RangeA1(cell).setValue(CellValue::text(text)); }
 
 void writeAmount(Worksheet* ws, int row, int column, double amount) {
-    if (writesAmount(amount)) ui::tryStep([&] { ws->Cells(row, column).setValue(amount); });
+    if (writesAmount(amount)) ws->Cells(row, column).setValue(amount);
 }
 
 // The line number of each template row (rows first..last), read before the old sheet goes.
@@ -260,19 +255,28 @@ void showNotices(const IncomeSums& sums) {
     for (const QString& notice : sums.notices) ui::MsgBox(notice, ui::vbOKOnly, runTitle());
 }
 
-void finish(sheet::Workbook& wb, Worksheet* ws, const QString& endCell) {
+// The statement written in full: the staged copy replaces the old sheet and is shown. False
+// (the message shown, the old sheet kept) when the copy could not take the output's place.
+bool finish(sheet::Workbook& wb, L::StagedOutput& staged, const QString& notCopied, const QString& endCell) {
+    if (!staged.commit()) {
+        stop(notCopied);
+        return false;
+    }
+    Worksheet* ws = staged.sheet();
     ui::tryStep([&] {
         ws->Activate();
         ws->RangeA1(endCell).Select();
     });
     app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
     if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+    return true;
 }
 
 void minimisePanel() {
     if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
 }
 
+const QString kNotCopied = QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。");
 const QString kUpgrade11 = QStringLiteral(
     "提示，使用此功能前需要先对当前的excel数据文件进行升级，请使用墨枢财务软件中的 “凭证--常用选项或设置--数据导出”  功能对当前数据文件进行升级。");
 const QString kUpgrade04 = QStringLiteral(
@@ -281,12 +285,11 @@ const QString kUpgrade04 = QStringLiteral(
 
 } // namespace
 
-Result runIncomeStatementOldFormat() {
+Result runIncomeStatementOldFormat(app::AppState& as) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const int system = as.params.g_accountingSystem;
         const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
@@ -337,17 +340,20 @@ Result runIncomeStatementOldFormat() {
         for (int r = 5; r <= kLastTemplateRow; ++r)
             transferRow[std::size_t(r)] = textOf(tmpl->Cells(r, L::sfCaption).Value()).contains(kTransferCaption);
 
-        Worksheet* ws = L::CopyTemplateSheet(wb, templateName, run.outputSheet);
+        // written into a copy of the template that replaces the old sheet once every write went through
+        L::StagedOutput staged(wb, templateName, run.outputSheet);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
+        const QString notCopied = nonProfitForm ? kUpgrade11 : kNotCopied;
         if (!ws) {
-            result = stop(nonProfitForm ? kUpgrade11 : QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            result = stop(notCopied);
             return;
         }
         const QString numberRange = oldFormatRun(nonProfitForm).lineNumberRange;
-        ui::tryStep([&] { ws->RangeA1(numberRange).setNumberFormat(QStringLiteral("0_ ")); });
+        ws->RangeA1(numberRange).setNumberFormat(QStringLiteral("0_ "));
         const QString note = QStringLiteral("J8:J20");
-        if (nonProfitForm && longVouchers200) ui::tryStep([&] { ws->RangeA1(note).ClearContents(); });
+        if (nonProfitForm && longVouchers200) ws->RangeA1(note).ClearContents();
 
         const app::ReportPeriod& p = as.period;
         if (!nonProfitRules) {
@@ -370,9 +376,9 @@ Result runIncomeStatementOldFormat() {
                         const int c = half == 0 ? 3 : 6;
                         if (writesAmount(restricted)) {
                             writeAmount(ws, r, c, total - restricted);
-                            ui::tryStep([&] { ws->Cells(r, c + 1).setValue(restricted); });
+                            ws->Cells(r, c + 1).setValue(restricted);
                         } else {
-                            ui::tryStep([&] { ws->Cells(r, c).setValue(total); });
+                            ws->Cells(r, c).setValue(total);
                         }
                     }
                 }
@@ -380,20 +386,17 @@ Result runIncomeStatementOldFormat() {
                     // numbers to the cent shown as ".00", so the totals add them
                     for (int c = 3; c <= 8; ++c) {
                         const double v = vb::RoundAmount(c <= 5 ? sums.transfer.period : sums.transfer.year);
-                        ui::tryStep([&] {
-                            ws->Cells(r, c).setValue(v);
-                            ws->Cells(r, c).setNumberFormat(QStringLiteral(".00"));
-                        });
+                        ws->Cells(r, c).setValue(v);
+                        ws->Cells(r, c).setNumberFormat(QStringLiteral(".00"));
                     }
                 }
             }
             writeText(ws, QStringLiteral("C2"), vb::Space(12) + periodText(p));
             if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本  季  数"));
-            if (longVouchers20) ui::tryStep([&] { ws->RangeA1(note).ClearContents(); });
+            if (longVouchers20) ws->RangeA1(note).ClearContents();
         }
         writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + as.params.g_unitName);
-        result = Result::Completed;
-        finish(wb, ws, run.endCell);
+        if (finish(wb, staged, notCopied, run.endCell)) result = Result::Completed;
     });
     return result;
 }
@@ -423,9 +426,8 @@ namespace {
 
 // `panelItem`: the item label decides the mode before anything else; otherwise the statement is
 // the whole account set's whatever the label holds.
-Result runSmallEnterprise(bool panelItem) {
+Result runSmallEnterprise(app::AppState& as, bool panelItem) {
     Result result = Result::Stopped;
-    app::AppState& as = app::state();
     ItemNameReset itemReset(as.ledger);
     const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
     const bool itemMode = caption != kNoItemCaption;
@@ -472,11 +474,12 @@ Result runSmallEnterprise(bool panelItem) {
         const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
 
-        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet);
+        L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
         if (!ws) {
-            result = stop(QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            result = stop(kNotCopied);
             return;
         }
         const int periodColumn = swap ? 3 : 4, yearColumn = swap ? 4 : 3;
@@ -492,25 +495,23 @@ Result runSmallEnterprise(bool panelItem) {
             }
         const app::ReportPeriod& p = as.period;
         writeTaxpayerHeader(ws, taxpayer, 45, p);
-        if (p.g_reportQuarter != 0) ui::tryStep([&] { ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额"))); });
+        if (p.g_reportQuarter != 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
         writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + (itemMode ? as.ledger.g_auxItemName : as.params.g_unitName));
-        result = Result::Completed;
-        finish(wb, ws, run.endCell);
+        if (finish(wb, staged, kNotCopied, run.endCell)) result = Result::Completed;
     });
     return result;
 }
 
 } // namespace
 
-Result runIncomeStatementSmallEnterprise() { return runSmallEnterprise(true); }
-Result runWholeSetIncomeStatementSmallEnterprise() { return runSmallEnterprise(false); }
+Result runIncomeStatementSmallEnterprise(app::AppState& as) { return runSmallEnterprise(as, true); }
+Result runWholeSetIncomeStatementSmallEnterprise(app::AppState& as) { return runSmallEnterprise(as, false); }
 
-Result runIncomeStatement04() {
+Result runIncomeStatement04(app::AppState& as) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
         Guard guard;
         minimisePanel();
-        app::AppState& as = app::state();
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
         const IncomeRun run = form04Run();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
@@ -553,11 +554,12 @@ Result runIncomeStatement04() {
 
         const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, run.lastLineRow);
-        Worksheet* ws = L::CopyTemplateSheet(wb, run.templateSheet, run.outputSheet);
+        L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
+        Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
         if (!ws) {
-            result = stop(QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。"));
+            result = stop(kNotCopied);
             return;
         }
         for (int r = 5; r <= run.lastLineRow; ++r)
@@ -570,8 +572,7 @@ Result runIncomeStatement04() {
         writeTaxpayerHeader(ws, taxpayer, 45, p);
         if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
         writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + as.params.g_unitName);
-        result = Result::Completed;
-        finish(wb, ws, run.endCell);
+        if (finish(wb, staged, kNotCopied, run.endCell)) result = Result::Completed;
     });
     return result;
 }

@@ -65,9 +65,9 @@ inline const QString kReportLine4Header = QStringLiteral("归属报表项目4（
 // The three commands (原制度格式 / 民非格式2, 小企业准则, 利润表04). The 小企业准则 button gives
 // the statement of the item the panel's label names; the indicator table and the year export
 // take the whole account set's, whatever item the label still holds.
-Result runIncomeStatementOldFormat();
-Result runIncomeStatementSmallEnterprise();
-Result runWholeSetIncomeStatementSmallEnterprise();
-Result runIncomeStatement04();
+Result runIncomeStatementOldFormat(app::AppState& as);
+Result runIncomeStatementSmallEnterprise(app::AppState& as);
+Result runWholeSetIncomeStatementSmallEnterprise(app::AppState& as);
+Result runIncomeStatement04(app::AppState& as);
 
 } // namespace statements

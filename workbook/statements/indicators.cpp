@@ -22,8 +22,9 @@ using sheet::CellValue;
 namespace L = ::layout;
 namespace S = app::settings;
 
-StatementProcedures reportTabProcedures() {
-    return {runBalanceSheetSmallEnterprise, runWholeSetIncomeStatementSmallEnterprise, runCashFlowStatement};
+StatementProcedures reportTabProcedures(app::AppState& as) {
+    return {runBalanceSheetSmallEnterprise, [&as] { return runWholeSetIncomeStatementSmallEnterprise(as); },
+            [&as] { return runCashFlowStatement(as); }};
 }
 
 ReportContext reportContext(app::AppState& as) {

@@ -24,13 +24,13 @@ inline const QString kIndicatorTemplate = QStringLiteral("财务指标分析模�
 inline const QString kIndicatorSheet = QStringLiteral("财务指标分析");
 
 // The statement procedures a run drives through the report period; tests give their own.
-// The report tab's are the whole account set's (no item of the panel's label).
+// The report tab's are the whole account set's (no item of the panel's label), run on `as`.
 struct StatementProcedures {
     std::function<Result()> balanceSheet;     // 小企业准则 资产负债表
     std::function<Result()> incomeStatement;  // 小企业准则 利润表
     std::function<Result()> cashFlow;         // 现金流量表
 };
-StatementProcedures reportTabProcedures();
+StatementProcedures reportTabProcedures(app::AppState& as);
 
 // What the year's export and the indicator table read of the program state, read once by the
 // window or tool that runs them: the account set's parameters, the voucher span, and the
@@ -98,7 +98,7 @@ struct IndicatorOutcome {
 // statement when `withCashFlow`. The period of the panel is kept. `started` is called once the
 // template and the year have passed their tests, before anything is made.
 IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow, const ReportContext& context,
-                                        const StatementProcedures& procedures = reportTabProcedures(),
+                                        const StatementProcedures& procedures,
                                         const std::function<void()>& started = {});
 
 } // namespace statements

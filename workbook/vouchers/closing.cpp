@@ -332,7 +332,7 @@ void jumpToMonth(const QString& yearText, const QString& monthText) {
     });
 }
 
-Outcome runClosing(const Request& rq, const Progress& progress) {
+Outcome runClosing(app::AppState& as, const Request& rq, const Progress& progress) {
     Outcome out;
     auto line = [&](double x2) { if (progress.line) progress.line(x2); };
     auto status = [&](const QString& t) { if (progress.status) progress.status(t); };
@@ -344,7 +344,6 @@ Outcome runClosing(const Request& rq, const Progress& progress) {
     }
     if (!securitySuiteAllows(periodEndHooks().draw)) return out;
 
-    app::AppState& as = app::state();
     const AuxDetail aux(as.flags, rq.items);
     {
         ui::runCommand([&] {

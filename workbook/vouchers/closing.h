@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+namespace app {
+struct AppState;
+}
+
 namespace vouchers::closing {
 
 struct LineListInput {
@@ -72,8 +76,9 @@ bool securitySuiteAllows(const std::function<int()>& draw = {});
 // The closing command (Command3_Click, Command4_Click with items): reads the period, jumps to
 // the month, computes the balances (auxiliary rows with items), builds the lines, places and
 // numbers the voucher and inserts it. Every refusal is shown as a message and changes nothing.
-// g_showAuxDetail is 1 again afterwards, however the run ended.
-Outcome runClosing(const Request& request, const Progress& progress = {});
+// g_showAuxDetail is 1 again afterwards, however the run ended. `as` is the period-end
+// window's or the tool's program state: the report period follows the closing's month there.
+Outcome runClosing(app::AppState& as, const Request& request, const Progress& progress = {});
 
 // Command2_Click: 凭证表 brought to the chosen month's last line (C of that row in view).
 // A year or month that is no number does nothing.

@@ -166,9 +166,8 @@ void minimisePanel() {
 
 } // namespace
 
-bool runPrintPreview() {
-    return ui::runCommand([] {
-        app::AppState& as = app::state();
+bool runPrintPreview(app::AppState& as) {
+    return ui::runCommand([&] {
         app::AttachSpreadsheet();
         Workbook& wb = *as.link.g_workbook;
         Worksheet& vs = voucherSheet(wb);
@@ -212,9 +211,8 @@ bool runPrintPreview() {
     });
 }
 
-bool runPrintNow() {
-    return ui::runCommand([] {
-        app::AppState& as = app::state();
+bool runPrintNow(app::AppState& as) {
+    return ui::runCommand([&] {
         minimisePanel();
         Workbook* before = app::attachedWorkbook();
         if (!before) {

@@ -7,6 +7,10 @@
 #include <QString>
 #include <functional>
 
+namespace app {
+struct AppState;
+}
+
 namespace sheet {
 class CellValue;
 }
@@ -43,10 +47,11 @@ QString missingTemplateMessage(const QString& templateName);
 QString printFailedMessage(const QString& cause);
 
 // "2、打印预览选中凭证" (Label41_Click). False when a check stopped it (its message shown);
-// true when it ran through, or the user cancelled at the 200-row advice.
-bool runPrintPreview();
+// true when it ran through, or the user cancelled at the 200-row advice. Both read the
+// selected rows, the unit and the attached account set from `as`, the panel's program state.
+bool runPrintPreview(app::AppState& as);
 // "6、一键打印选中凭证" (Label71_Click). False when a check stopped it; true when 凭证打印
 // was made, whether or not the printer took it (a failed print shows its cause).
-bool runPrintNow();
+bool runPrintNow(app::AppState& as);
 
 } // namespace vouchers

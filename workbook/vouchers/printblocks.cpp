@@ -237,12 +237,12 @@ QString joinText(const CellValue& v) {
 // Column D of a foreign-currency or quantity voucher's blocks: B and C merged for the
 // account, D ruled as a column of its own with its heading and its sum.
 void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
-    const int head = base + 5, sum = base + 6 + lineRows;
+    const int head = base + L::pbHeadingRow, sum = base + L::pbFirstLineRow + lineRows;
     for (int r = head; r <= sum; ++r) {
-        ws.Cells(r, 2).MergeArea().UnMerge();
-        ws.RangeOf(ws.Cells(r, 2), ws.Cells(r, 3)).Merge();
+        ws.Cells(r, L::pcAccount).MergeArea().UnMerge();
+        ws.RangeOf(ws.Cells(r, L::pcAccount), ws.Cells(r, L::pcAccountEnd)).Merge();
     }
-    const sheet::Range bd = ws.RangeOf(ws.Cells(head, 2), ws.Cells(sum, 4));
+    const sheet::Range bd = ws.RangeOf(ws.Cells(head, L::pcAccount), ws.Cells(sum, L::pcQuantity));
     for (int index : {sheet::xlInsideVertical, sheet::xlInsideHorizontal}) {
         sheet::Border b = bd.Borders(index);
         b.setLineStyle(sheet::xlContinuous);
@@ -250,11 +250,11 @@ void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
         b.setTintAndShade(0);
         b.setWeight(sheet::xlHairline);
     }
-    ws.Cells(head, 4).setValue(CellValue::text(kind == Kind::Foreign ? QStringLiteral("外币") : QStringLiteral("数量*单价")));
-    const sheet::Range d = ws.RangeOf(ws.Cells(head + 1, 4), ws.Cells(sum, 4));
+    ws.Cells(head, L::pcQuantity).setValue(CellValue::text(kind == Kind::Foreign ? QStringLiteral("外币") : QStringLiteral("数量*单价")));
+    const sheet::Range d = ws.RangeOf(ws.Cells(head + 1, L::pcQuantity), ws.Cells(sum, L::pcQuantity));
     if (kind == Kind::Foreign) d.setStyle(QStringLiteral("Comma"));
     else d.setHorizontalAlignment(sheet::xlHAlignCenter);
-    ws.Cells(sum, 4).setFormulaR1C1(QStringLiteral("=SUM(R[%1]C:R[-1]C)").arg(-lineRows));
+    ws.Cells(sum, L::pcQuantity).setFormulaR1C1(QStringLiteral("=SUM(R[%1]C:R[-1]C)").arg(-lineRows));
 }
 
 // The running total of an amount cell; empty counts as 0 (the rows were checked before).
@@ -282,27 +282,28 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
         for (const BlockPlan& block : plan) {
             ++b;
             const int base = (b - 1) * R;
-            ws.Cells(base + 3, 3).setValue(CellValue::text(date));
-            ws.Cells(base + 4, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
-            ws.Cells(base + 4, 6).setValue(CellValue::text(QStringLiteral("凭证号： %1 - %2/%3").arg(v.number).arg(block.number).arg(block.of)));
+            const int totals = base + L::pbFirstLineRow + Ln;
+            ws.Cells(base + L::pbDateRow, 3).setValue(CellValue::text(date));
+            ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
+            ws.Cells(base + L::pbUnitRow, 6).setValue(CellValue::text(QStringLiteral("凭证号： %1 - %2/%3").arg(v.number).arg(block.number).arg(block.of)));
             ws.Cells(base + R - 3, 1).setValue(CellValue::text(signature));
-            ws.Cells(base + Ln + 6, 1).setValue(CellValue::text(QStringLiteral("附单据数   ") + v.attachments + QStringLiteral("   张 ")));
+            ws.Cells(totals, L::pcSummary).setValue(CellValue::text(QStringLiteral("附单据数   ") + v.attachments + QStringLiteral("   张 ")));
             for (int j = block.firstLine; j <= block.lastLine; ++j) {
                 const PrintLine& l = v.lines[std::size_t(j - 1)];
-                const int row = base + 6 + (j - 1) % Ln;
-                ws.Cells(row, 1).setValue(l.summary);
-                ws.Cells(row, 2).setValue(l.name);
-                ws.Cells(row, 5).setValue(l.debit);
-                ws.Cells(row, 6).setValue(l.credit);
+                const int row = base + L::pbFirstLineRow + (j - 1) % Ln;
+                ws.Cells(row, L::pcSummary).setValue(l.summary);
+                ws.Cells(row, L::pcAccount).setValue(l.name);
+                ws.Cells(row, L::pcDebit).setValue(l.debit);
+                ws.Cells(row, L::pcCredit).setValue(l.credit);
                 if (kind == Kind::Foreign) {
-                    if (nonZero(l.foreignDebit)) ws.Cells(row, 4).setValue(l.foreignDebit);
-                    else if (nonZero(l.foreignCredit)) ws.Cells(row, 4).setValue(l.foreignCredit);
+                    if (nonZero(l.foreignDebit)) ws.Cells(row, L::pcQuantity).setValue(l.foreignDebit);
+                    else if (nonZero(l.foreignCredit)) ws.Cells(row, L::pcQuantity).setValue(l.foreignCredit);
                 } else if (kind == Kind::Quantity) {
                     ui::tryStep([&] {
                         const CellValue& q = nonZero(l.quantityDebit) ? l.quantityDebit : l.quantityCredit;
                         if (!nonZero(q)) return;
-                        ws.Cells(row, 4).setValue(CellValue::text(joinText(q) + s.units.value(l.codeKey) + QStringLiteral("*") +
-                                                                  joinText(l.unitPrice)));
+                        ws.Cells(row, L::pcQuantity).setValue(CellValue::text(joinText(q) + s.units.value(l.codeKey) + QStringLiteral("*") +
+                                                                              joinText(l.unitPrice)));
                     });
                 }
                 if (plan.size() > 1) {
@@ -311,8 +312,8 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
                 }
             }
             if (block.totalsThrough > 0) {
-                ws.Cells(base + Ln + 6, 5).setValue(debit.toDouble());
-                ws.Cells(base + Ln + 6, 6).setValue(credit.toDouble());
+                ws.Cells(totals, L::pcDebit).setValue(debit.toDouble());
+                ws.Cells(totals, L::pcCredit).setValue(credit.toDouble());
             }
         }
     }
@@ -325,7 +326,7 @@ void finishSheet(sheet::Worksheet& ws, int blocks, int blockRows, int templateRo
     if (hideBrandMark)
         ui::tryStep([&] { ws.AllCells().Replace(L::kBrandMark, QString(), sheet::xlPart, sheet::xlByRows, false); });
     const int last = blocks * blockRows;
-    ws.PageSetup().setPrintArea(ws.RangeOf(ws.Cells(1, 1), ws.Cells(last, 6)).Address());
+    ws.PageSetup().setPrintArea(ws.RangeOf(ws.Cells(1, 1), ws.Cells(last, L::pcCredit)).Address());
     if (breakEveryBlock) {
         ws.PageSetup().clearHPageBreaks();
         for (int x = 1; x <= blocks; ++x) ws.PageSetup().addHPageBreak(blockRows * x + 1);

@@ -5,6 +5,7 @@
 
 #include "voucherbook.h"
 
+#include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
@@ -45,7 +46,7 @@ struct BalanceCheck : CheckTest {
         CheckTest::TearDown();
     }
     sheet::Worksheet& v() const { return book->vouchers(); }
-    void run() { check::runStep(StepId::BalanceCheck); }
+    void run() { check::runStep(app::state(), StepId::BalanceCheck); }
 };
 
 } // namespace
@@ -102,7 +103,7 @@ TEST_F(BalanceCheck, TheTopmostIsReportedWithTheOthersAndNoCompletionFollows) {
 
     // in batch mode the same findings, and never a completion
     rec.all.clear();
-    check::runChain({StepId::BalanceCheck}, {});
+    check::runChain(app::state(), {StepId::BalanceCheck}, {});
     EXPECT_EQ(rec.findings(), QStringList{report(11, 2)});
     EXPECT_EQ(rec.count(MessageKind::Completion), 0);
 }

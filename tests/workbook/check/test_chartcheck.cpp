@@ -40,7 +40,7 @@ struct Finding {
 
 struct ChartCheck : ChartTest {
     std::vector<Finding> run() {
-        check::runStep(StepId::ChartCheck);
+        check::runStep(app::state(), StepId::ChartCheck);
         std::vector<Finding> out;
         for (const auto& m : rec.all)
             if (m.kind != MessageKind::Completion) out.push_back({m.kind, m.text});
@@ -415,7 +415,7 @@ TEST_F(ChartCheck, HeaderAndColumnTests) {
 
 TEST_F(ChartCheck, WithoutTheChartTheStepSaysSo) {
     book->wb->deleteSheet(&book->chart());
-    check::runStep(StepId::ChartCheck);
+    check::runStep(app::state(), StepId::ChartCheck);
     EXPECT_EQ(rec.texts(MessageKind::Failure), QStringList{check::missingChartText()});
     EXPECT_FALSE(completed());
 }
@@ -428,7 +428,7 @@ TEST_F(ChartCheck, TheStructureIsReadFromTheWorkbookNotFromWhatTheProgramLoadedB
     const QString header = text(chart(), 2, 1);
     // the check writes no header of its own
     rec.all.clear();
-    check::runStep(StepId::ChartRepair);
+    check::runStep(app::state(), StepId::ChartRepair);
     EXPECT_EQ(chart().Cells(5, 3).IndentLevel(), 1);
     EXPECT_EQ(text(chart(), 2, 1), header);
 }

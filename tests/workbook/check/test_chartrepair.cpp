@@ -22,11 +22,11 @@ namespace {
 const QString kDone = QStringLiteral("科目设置表 格式修复 完成。");
 
 struct ChartRepair : ChartTest {
-    void repair() { check::runStep(StepId::ChartRepair); }
+    void repair() { check::runStep(app::state(), StepId::ChartRepair); }
     // The check after the repair: nothing to report.
     void expectPasses() {
         rec.all.clear();
-        check::runStep(StepId::ChartCheck);
+        check::runStep(app::state(), StepId::ChartCheck);
         EXPECT_TRUE(rec.findings().isEmpty()) << rec.findings().join(QStringLiteral(" | ")).toStdString();
     }
     sheet::Block values() const { return chart().UsedRange().Values(); }

@@ -55,7 +55,7 @@ struct Environment : CheckTest {
         check::processFinder() = finder;
         CheckTest::TearDown();
     }
-    void run() { check::runStep(StepId::EnvironmentCheck); }
+    void run() { check::runStep(app::state(), StepId::EnvironmentCheck); }
 };
 
 } // namespace
@@ -135,7 +135,7 @@ TEST_F(Environment, EverySheetASystemNeedsByItsExactName) {
     resetAll();
     rec.all.clear();
     complete(book, 0);
-    check::runChain({StepId::EnvironmentCheck}, {});
+    check::runChain(app::state(), {StepId::EnvironmentCheck}, {});
     EXPECT_TRUE(rec.all.empty());
 }
 
@@ -162,7 +162,7 @@ TEST_F(Environment, SlimmingKeepsEachSystemsOwnTemplatesAndSaysSoEveryTime) {
         rec.all.clear();
         complete(book, s.system, everySystemsTemplates);
         app::state().params.g_accountingSystem = s.system;
-        check::runStep(StepId::Slimming);
+        check::runStep(app::state(), StepId::Slimming);
         for (const QString& n : s.kept) EXPECT_TRUE(book->wb->findSheet(n)) << n.toStdString();
         for (const QString& n : s.gone) EXPECT_FALSE(book->wb->findSheet(n)) << n.toStdString();
         // what the sheet check asks for is all there still
@@ -171,7 +171,7 @@ TEST_F(Environment, SlimmingKeepsEachSystemsOwnTemplatesAndSaysSoEveryTime) {
         // a second run finds nothing more, and says the same
         const int sheets = book->wb->SheetCount();
         rec.all.clear();
-        check::runStep(StepId::Slimming);
+        check::runStep(app::state(), StepId::Slimming);
         EXPECT_EQ(book->wb->SheetCount(), sheets);
         EXPECT_EQ(rec.texts(MessageKind::Completion), QStringList{QStringLiteral("删除用不到的模板工作表完成。")});
         EXPECT_TRUE(check::slimWorkbook(*book->wb, s.system).isEmpty());

@@ -57,12 +57,12 @@ TEST_F(Frame, RunnersCallTheirStepsInOrderEachAfterItsProgressText) {
     const QStringList block = {"text " + rep1, "step 2 batch", "text " + chk1, "step 1 batch", "text " + rep2, "step 3 batch",
                                "text " + chk2, "step 4 batch", "text " + bal,  "step 5 batch"};
 
-    check::runBalanceBlock(sink);
+    check::runBalanceBlock(app::state(), sink);
     EXPECT_EQ(log, block);
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
 
     log.clear();
-    check::runClosingChain(sink);
+    check::runClosingChain(app::state(), sink);
     EXPECT_EQ(log, block + QStringList({"text " + env, "step 8 batch"}));
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
 
@@ -74,7 +74,7 @@ TEST_F(Frame, RunnersCallTheirStepsInOrderEachAfterItsProgressText) {
                                  log << "restore";
                                  EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
                              }};
-    check::runOneClick(view);
+    check::runOneClick(app::state(), view);
     EXPECT_EQ(log, QStringList({"shrink", "text " + env, "environment batch", "text " + env, "step 8 batch"}) + block +
                        QStringList{"restore"});
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
@@ -86,12 +86,12 @@ TEST_F(Frame, RunnersCallTheirStepsInOrderEachAfterItsProgressText) {
 
 TEST_F(Frame, StepsOutsideTheBuildAreSkippedAndTheirButtonsSaySo) {
     FakeSteps steps(&log, {StepId::ChartCheck, StepId::ChartRepair});
-    check::runBalanceBlock(sink);
+    check::runBalanceBlock(app::state(), sink);
     EXPECT_EQ(log, QStringList({"text " + progressOf(StepId::ChartRepair), "step 2 batch", "text " + progressOf(StepId::ChartCheck),
                                 "step 1 batch"}));
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_FALSE(check::stepAvailable(StepId::VoucherCheck));
-    check::runStep(StepId::VoucherCheck);
+    check::runStep(app::state(), StepId::VoucherCheck);
     EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("提示：“数据检查2”在当前版本中暂未提供。")});
 }
 
@@ -102,7 +102,7 @@ TEST_F(Frame, ANoEndsOnlyItsStep) {
         log << "after the prompt";
     };
     answers.pushMessage(ui::vbNo);
-    check::runBalanceBlock(sink);
+    check::runBalanceBlock(app::state(), sink);
     EXPECT_FALSE(log.contains("after the prompt"));
     EXPECT_TRUE(log.contains("step 3 batch"));
     EXPECT_TRUE(log.contains("step 5 batch"));
@@ -117,11 +117,11 @@ TEST_F(Frame, ANoEndsOnlyItsStep) {
     answers.clear();
     log.clear();
     answers.pushMessage(ui::vbNo);
-    check::runStep(StepId::ChartCheck);
+    check::runStep(app::state(), StepId::ChartCheck);
     EXPECT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.lastMessage(), check::stepInfo(StepId::ChartCheck).completion);
     answers.pushMessage(ui::vbYes);
-    check::runStep(StepId::ChartCheck);
+    check::runStep(app::state(), StepId::ChartCheck);
     EXPECT_TRUE(log.contains("after the prompt"));
     EXPECT_TRUE(check::longTail().endsWith(check::shortTail()));
 }
@@ -133,7 +133,7 @@ TEST_F(Frame, AFailingStepEndsOnlyItselfAndEveryFlagComesBack) {
     check::hooks().environmentCheck = [] { throw std::runtime_error("no programs"); };
     bool restored = false;
     check::OneClickView view{{}, [](const QString&) { throw std::runtime_error("label gone"); }, [&] { restored = true; }};
-    check::runOneClick(view);
+    check::runOneClick(app::state(), view);
     EXPECT_TRUE(restored);
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
     EXPECT_TRUE(log.contains("step 1 batch"));     // after the failing 格式修复1
@@ -164,7 +164,7 @@ TEST_F(Frame, CompletionMessagesFollowTheStepTable) {
                 answers.clear();
                 app::state().flags.g_batchCheck = batch;
                 app::state().flags.g_importRunning = import;
-                check::runStep(r.id);
+                check::runStep(app::state(), r.id);
                 const bool quiet = (batch && r.batchQuiet) || (import && r.importQuiet);
                 EXPECT_EQ(answers.messages(), quiet ? QStringList() : QStringList{r.text});
                 if (!quiet) {
@@ -185,7 +185,7 @@ TEST_F(Frame, CompletionMessagesFollowTheStepTable) {
     for (const Ending& e : endings) {
         answers.clear();
         steps.extra[StepId::ChartCheck] = e.body;
-        check::runStep(StepId::ChartCheck);
+        check::runStep(app::state(), StepId::ChartCheck);
         EXPECT_EQ(answers.messages(), e.messages);
     }
 }
@@ -218,7 +218,7 @@ TEST_F(Frame, SwitchesCaptionAndPlaceFollowTheTableOnEveryPath) {
                 inside = bits();
                 if (throws) throw std::runtime_error("boom");
             };
-            check::runStep(r.id);
+            check::runStep(app::state(), r.id);
             EXPECT_EQ(inside, before & ~r.off);
             EXPECT_EQ(bits(), (before & ~r.off) | r.on);
             const QString caption = check::stepInfo(r.id).caption;
@@ -239,7 +239,7 @@ TEST_F(Frame, TheMarkFillsYellowAndBringsTheRowIntoView) {
         ctx.mark(book->itemOpenings(), sheet::Area{5, 1, 5, 6}, 5);
     };
     book->vouchers().Activate();
-    check::runStep(StepId::ChartCheck);
+    check::runStep(app::state(), StepId::ChartCheck);
     EXPECT_TRUE(yellow(chart, 30, 1));
     EXPECT_TRUE(yellow(chart, 30, 2));
     EXPECT_FALSE(yellow(chart, 30, 3));
@@ -252,7 +252,7 @@ TEST_F(Frame, TheMarkFillsYellowAndBringsTheRowIntoView) {
 TEST_F(Frame, WithoutAnAccountSetAStepSaysSoAndDoesNothing) {
     FakeSteps steps(&log);
     book->wb->Close(false);
-    check::runStep(StepId::ChartCheck);
+    check::runStep(app::state(), StepId::ChartCheck);
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(rec.count(check::MessageKind::Failure), 1);
     EXPECT_EQ(answers.messages().size(), 1);
@@ -275,7 +275,7 @@ TEST_F(Frame, ARunLiftsTheVoucherSheetOnceAndRestoresTheSameProtection) {
                     lockedInside << v.ProtectContents();
                     if (throws && id == StepId::ChartCheck) throw std::runtime_error("boom");
                 };
-            check::runBalanceBlock({});
+            check::runBalanceBlock(app::state(), {});
             EXPECT_EQ(lockedInside, QList<bool>(5, !c.lifts()));
             EXPECT_TRUE(v.ProtectContents());
             EXPECT_EQ(v.protection().legacyHash, before.legacyHash);
@@ -290,8 +290,8 @@ TEST_F(Frame, ARunInsideTheWindowsLiftRestoresNothingEarly) {
     book->protectVouchers(QStringLiteral("4321"));
     sheet::Worksheet& v = book->vouchers();
     auto window = std::make_unique<pr::VoucherSheetLift>(book->wb);
-    check::runBalanceBlock({});
-    check::runStep(StepId::ChartCheck);
+    check::runBalanceBlock(app::state(), {});
+    check::runStep(app::state(), StepId::ChartCheck);
     EXPECT_FALSE(v.ProtectContents());
     window.reset();
     EXPECT_TRUE(v.ProtectContents());

@@ -155,7 +155,7 @@ TEST_F(LedgerList, OpeningThePage) {
         S::setSetting(*b.wb, S::LedgerFormat, 4.0);
         app::state().ledger.g_auxMode = 2;
         Page page;
-        ledgers::openLedgerPage(page);
+        ledgers::openLedgerPage(app::state(), page);
         EXPECT_EQ(page.list, QStringList{QStringLiteral("6602          管理费用")});
         EXPECT_EQ(page.shown, 1);
         EXPECT_EQ(page.hints, c.hint ? 1 : 0);

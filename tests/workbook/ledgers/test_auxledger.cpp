@@ -227,7 +227,7 @@ TEST_F(ItemLedger, WritesTheSheetWithAccountColumnsAndShadedTotals) {
         EXPECT_FALSE(book->wb->findSheet(ledgers::kDetailTemplate)->RangeA1(QString::fromLatin1(a)).MergeCells()) << a;
     Page page;
     page.selected = QStringLiteral("3001          张三");
-    ledgers::listClick(page);
+    ledgers::listClick(app::state(), page);
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(o.g_auxCategory, 0);
@@ -270,7 +270,7 @@ TEST_F(ItemLedger, AnEmptyItemLedgerPrintsToRow21) {
     auto& o = app::state().ledger;
     o.g_auxMode = 3;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
-    ASSERT_TRUE(ledgers::buildItemLedger(QStringLiteral("9          无"), nullptr));
+    ASSERT_TRUE(ledgers::buildItemLedger(app::state(), QStringLiteral("9          无"), nullptr));
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_TRUE(cellText(*ws, 6, 1).isEmpty());
@@ -297,7 +297,7 @@ TEST_F(ItemLedger, StopsKeepThePreviousLedger) {
         c.spoil(*book);
         app::spreadsheetApplication().DisplayAlerts = true;
         ui::ScriptedAnswerer answers;
-        EXPECT_FALSE(ledgers::buildItemLedger(QStringLiteral("3001          张三"), nullptr));
+        EXPECT_FALSE(ledgers::buildItemLedger(app::state(), QStringLiteral("3001          张三"), nullptr));
         sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
         ASSERT_TRUE(ws);
         EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("旧账"));
@@ -344,7 +344,7 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
             o.g_auxItemCode = c.code;
             o.g_auxItemName = QString::fromUtf8(c.itemName);
         };
-        EXPECT_TRUE(ledgers::buildLedger(QStringLiteral("1221          其他应收款"), nullptr));
+        EXPECT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr));
         ledgers::itemPicker() = nullptr;
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(category, 3);
@@ -362,7 +362,7 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
     o.g_ledgerRequested = -1;
     o.g_ledgerRequestAccount = QStringLiteral("1221          其他应收款");
     o.g_auxItemCode = 0;
-    ledgers::buildLedger(QString(), nullptr);
+    ledgers::buildLedger(app::state(), QString(), nullptr);
     ledgers::itemPicker() = nullptr;
     EXPECT_EQ(asked, 0);
 }
@@ -375,7 +375,7 @@ TEST_F(ItemLedger, TheGeneralLedgerTypeStillBuildsTheChosenYears) {
     o.g_auxMode = 3;
     o.g_shownLedgerType = 2;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 2025;
-    ASSERT_TRUE(ledgers::buildItemLedger(it + QStringLiteral("          张三"), nullptr));
+    ASSERT_TRUE(ledgers::buildItemLedger(app::state(), it + QStringLiteral("          张三"), nullptr));
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(cellText(*ws, 1, 1), ledgers::kItemLedgerTitle);
@@ -396,7 +396,7 @@ TEST_F(ItemLedger, ModeThreeOverTheAccountListTakesTheAccountCodeAsItem) {
     o.g_shownAuxMode = 1;
     o.g_ledgerRequested = 0;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
-    ASSERT_TRUE(ledgers::buildLedger(QStringLiteral("1221          其他应收款"), nullptr));
+    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr));
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(cellText(*ws, 1, 1), ledgers::kItemLedgerTitle);
@@ -428,7 +428,7 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
         cr += cents(v.Cells(r, 7).Value());
     }
     o.g_auxMode = 3;
-    ASSERT_TRUE(ledgers::buildItemLedger(QStringLiteral("3          部门核算"), nullptr));
+    ASSERT_TRUE(ledgers::buildItemLedger(app::state(), QStringLiteral("3          部门核算"), nullptr));
     sheet::Worksheet& ws = *wb->findSheet(ledgers::kDetailSheet);
     int lines = 0;
     qint64 ldr = 0, lcr = 0, balance = 0;
@@ -458,7 +458,7 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
         o.g_auxItemCode = 4001;
         o.g_auxItemName = QStringLiteral("4001 张伟");
     };
-    const bool built = ledgers::buildLedger(QStringLiteral("1221          其他应收款"), nullptr);
+    const bool built = ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr);
     ledgers::itemPicker() = nullptr;
     ASSERT_TRUE(built);
     sheet::Worksheet& one = *wb->findSheet(ledgers::kDetailSheet);

@@ -40,13 +40,13 @@ TEST(LedgerExportSample, OneLedgerPerUsedAccountWithWorkingLinks) {
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
     Page page;
-    ledgers::openLedgerPage(page);
+    ledgers::openLedgerPage(app::state(), page);
     // What `booktool accounts FILE used` lists.
     const QStringList used = ledgers::accountLines(readers::SheetColumns(*wb->Sheets(layout::kChartSheet), ledgers::listChartColumns()),
                                                    readers::SheetColumns(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode}),
                                                    app::state().link.g_lastVoucherRow, true);
     ASSERT_GT(used.size(), 20);
-    const QString file = ledgers::exportLedgers(page, dir.path());
+    const QString file = ledgers::exportLedgers(app::state(), page, dir.path());
     ASSERT_FALSE(file.isEmpty()) << answers.lastMessage().toStdString();
     sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(file).fileName());
     ASSERT_TRUE(out);

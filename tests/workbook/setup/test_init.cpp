@@ -58,7 +58,7 @@ TEST_P(EachSystem, InitialisesABlankAccountSet) {
     app::LoadCodeStructure(*b.wb);
     ASSERT_EQ(app::state().params.g_dicLevelDigits.value(7), 3);
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::runInitialisation(system));
+    ASSERT_TRUE(setup::runInitialisation(app::state(), system));
     // attached again: the code structure is the blank set's
     EXPECT_EQ(app::state().params.g_dicLevelDigits.value(6), 2);
     EXPECT_FALSE(app::state().params.g_dicLevelDigits.contains(7));
@@ -156,7 +156,7 @@ TEST(Initialisation, MissingTemplateChangesNothing) {
         const int sheets = b.wb->SheetCount();
         app::attachWorkbook(b.wb);
         ui::ScriptedAnswerer answers;
-        EXPECT_FALSE(setup::runInitialisation(c.system));
+        EXPECT_FALSE(setup::runInitialisation(app::state(), c.system));
         EXPECT_TRUE(answers.lastMessage().contains(c.named)) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("未作任何改变")));
         EXPECT_EQ(b.wb->SheetCount(), sheets);
@@ -197,7 +197,7 @@ TEST(Initialisation, AProtectedVoucherSheetAsksForItsPassword) {
         if (c.cancel) answers.pushInputCancel();
         else if (c.typed) answers.pushInput(QString::fromUtf8(c.typed));
         const bool completes = c.message && !*c.message;
-        EXPECT_EQ(setup::runInitialisation(0), completes);
+        EXPECT_EQ(setup::runInitialisation(app::state(), 0), completes);
         const auto inputs = std::count_if(answers.shown().begin(), answers.shown().end(),
                                           [](const ui::ShownDialog& d) { return d.kind == ui::ShownDialog::Input; });
         EXPECT_EQ(inputs, c.typed || c.cancel ? 1 : 0);
@@ -233,7 +233,7 @@ TEST(Initialisation, FailedStepIsNamed) {
     app::attachWorkbook(b.wb);
     app::LoadCodeStructure(*b.wb);
     ui::ScriptedAnswerer answers;
-    EXPECT_FALSE(setup::runInitialisation(10));
+    EXPECT_FALSE(setup::runInitialisation(app::state(), 10));
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("新账套初始化未完成：在“生成科目选择列表 kemushaixuan”这一步出错")))
         << answers.lastMessage().toStdString();

@@ -55,7 +55,7 @@ TEST_F(NameRefresh, FullNamesWithItemsAndCodesAsTextOrNumbers) {
            {1122, 1001}});
     b.sheet(kV)->Cells(3, 6).setFormula(QStringLiteral("=1+1"));
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::refreshAccountNames(1, 100));
+    ASSERT_TRUE(setup::refreshAccountNames(app::state(), 1, 100));
     const QStringList want = {"银行存款-工商银行-基本户", "银行存款", "应收账款【甲公司-北京分部】", "应收账款", "应收账款", "银行存款",
                               "空代码保留", "应收账款【甲公司-北京分部-海淀】", "长码二", "应收账款【甲公司】"};
     for (int i = 0; i < want.size(); ++i) EXPECT_EQ(name(3 + i), want[i]) << i;
@@ -68,7 +68,7 @@ TEST_F(NameRefresh, FullNamesWithItemsAndCodesAsTextOrNumbers) {
 TEST_F(NameRefresh, SixthUnmatchedCodeEndsTheRun) {
     lines({{1002}, {9001}, {9002}, {9003}, {9004}, {9005}, {1002}, {9006}, {1002}});
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::refreshAccountNames(3, 11));
+    ASSERT_TRUE(setup::refreshAccountNames(app::state(), 3, 11));
     QStringList want;
     for (int r : {4, 5, 6, 7, 8})
         want << QStringLiteral("提示：发现凭证表中，第 %1 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。").arg(r);
@@ -83,7 +83,7 @@ TEST_F(NameRefresh, RangeClampedAndImportSilent) {
     lines({{1002}, {1002}, {1002}});
     app::state().flags.g_importRunning = -1;
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::refreshAccountNames(4, 9999));
+    ASSERT_TRUE(setup::refreshAccountNames(app::state(), 4, 9999));
     EXPECT_TRUE(answers.shown().empty());
     EXPECT_EQ(name(3), QStringLiteral("旧"));
     EXPECT_EQ(name(5), QStringLiteral("银行存款"));
@@ -114,7 +114,7 @@ TEST_F(NameRefresh, RefusalsWriteNothing) {
         lines({{1002}, {1002}, {1002}});
         c.spoil(b);
         ui::ScriptedAnswerer answers;
-        EXPECT_FALSE(setup::refreshAccountNames(c.start, c.end));
+        EXPECT_FALSE(setup::refreshAccountNames(app::state(), c.start, c.end));
         EXPECT_EQ(answers.shown().size(), 1u);
         EXPECT_TRUE(answers.lastMessage().contains(c.message)) << answers.lastMessage().toStdString();
         for (int r = 3; r <= 5; ++r) EXPECT_EQ(name(r), QStringLiteral("旧"));

@@ -24,7 +24,7 @@ TEST(SetupSample, UsedMarksCoverLinesOpeningsAndAncestors) {
     sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
     app::attachWorkbook(wb);
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::markUsedAccounts());
+    ASSERT_TRUE(setup::markUsedAccounts(app::state()));
 
     const readers::SheetColumns lines(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode});
     QSet<QString> used;

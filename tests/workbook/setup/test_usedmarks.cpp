@@ -86,7 +86,7 @@ TEST_F(UsedMarks, VouchersOpeningsAndEveryAncestor) {
     int hidden = 0, floating = 0;
     setup::hooks().hideOptionsWindow = [&] { ++hidden; };
     setup::hooks().showFloatingWindow = [&] { ++floating; };
-    ASSERT_TRUE(setup::markUsedAccounts());
+    ASSERT_TRUE(setup::markUsedAccounts(app::state()));
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(floating, 1);
     EXPECT_EQ(answers.messages(), QStringList({setup::kUsedMarksNotice, QStringLiteral("更新完成!")}));
@@ -112,7 +112,7 @@ TEST_F(UsedMarks, NoVouchersAndOnlyColumnAAWritten) {
     b.sheet(kChart)->Cells(3, 28).setFormula(QStringLiteral("=B3"));
     ui::ScriptedAnswerer answers;
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(setup::markUsedAccounts());
+        ASSERT_TRUE(setup::markUsedAccounts(app::state()));
         expectMarks(b, rows);
         EXPECT_EQ(app::state().link.g_lastVoucherRow, 3);
         EXPECT_EQ(b.sheet(kChart)->Cells(3, 26).Formula(), QStringLiteral("=A3"));

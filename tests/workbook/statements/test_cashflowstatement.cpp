@@ -295,7 +295,7 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
         const qint64 periodOpening = c.start == 1 ? yearOpening : cash(c.start - 1).second;
         period(c.start, c.end, c.quarter);
         answers.clear();
-        ASSERT_EQ(runCashFlowStatement(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         EXPECT_EQ(app::state().period.g_reportEndMonth, c.end) << "the report period stays";
         EXPECT_EQ(app::state().period.g_reportStartMonth, c.start);
@@ -328,7 +328,7 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
 
 TEST_F(SampleCashFlow, HeadersSwapAndTaxpayerNumber) {
     ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
-    ASSERT_EQ(runCashFlowStatement(), Result::Completed);
+    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed);
     const qint64 year1 = at(6, 3), month1 = at(6, 4);
     ASSERT_NE(year1, month1);
     const QString taxpayer = S::settingText(*wb, S::TaxpayerNumber);
@@ -341,7 +341,7 @@ TEST_F(SampleCashFlow, HeadersSwapAndTaxpayerNumber) {
     S::setSetting(*wb, S::TaxpayerNumber, QString());
     S::setSetting(*wb, S::SwapSmallCashFlowColumns, 1.0);
     period(1, 3, 1);
-    ASSERT_EQ(runCashFlowStatement(), Result::Completed);
+    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed);
     EXPECT_EQ(output()->Cells(2, 1).Value().asText(), vb::Space(50) + QStringLiteral("2025 年 1 季度 "));
     EXPECT_EQ(output()->Cells(4, 3).Value().asText(), QStringLiteral("本季金额"));
     EXPECT_EQ(output()->Cells(4, 4).Value().asText(), QStringLiteral("本年累计金额"));
@@ -352,7 +352,7 @@ TEST_F(SampleCashFlow, HeadersSwapAndTaxpayerNumber) {
     S::setSetting(*wb, S::SwapSmallCashFlowColumns, QString());
     S::setSetting(*wb, S::SwapNonProfitCashFlowColumns, 1.0);
     period(3, 3, 0);
-    ASSERT_EQ(runCashFlowStatement(), Result::Completed);
+    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed);
     EXPECT_EQ(output()->Cells(4, 3).Value().asText(), QStringLiteral("本年累计金额"));
     EXPECT_EQ(at(6, 3), year1);
 }
@@ -390,19 +390,21 @@ TEST_F(SampleCashFlow, EveryStopKeepsThePreviousSheet) {
         {"bad date", cell(marchCash, 1, t("三月")), QStringLiteral("A%1").arg(marchCash)},
         {"bad amount", cell(marchCash, 6, t("一百")), QStringLiteral("F%1").arg(marchCash)},
         {"engine: unknown account", cell(marchCash + 1, 4, t("9999")), QStringLiteral("9999")},
+        // a write that fails: the protected template's copy refuses the figures
+        {"failed write", [](sheet::Workbook* w) { w->findSheet(kCashFlowTemplate01)->Protect(); }, QStringLiteral("受保护")},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.name);
         SetUp();
         ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
         period(2, 2, 0);
-        ASSERT_EQ(runCashFlowStatement(), Result::Completed);
+        ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed);
         output()->Cells(10, 8).setValue(t("previous"));
         const QStringList before = snapshot(output());
         s.spoil(wb);
         period(3, 3, 0);
         answers.clear();
-        EXPECT_EQ(runCashFlowStatement(), Result::Stopped);
+        EXPECT_EQ(runCashFlowStatement(app::state()), Result::Stopped);
         EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(s.says))
             << answers.messages().join(QStringLiteral("|")).toStdString();
         ASSERT_NE(output(), nullptr);
@@ -415,7 +417,7 @@ TEST_F(SampleCashFlow, AnItemStopShowsColumnQAndAProtectedSheetIsSaidSo) {
     Worksheet* v = wb->findSheet(L::kVoucherSheet);
     v->Columns(L::vcCashFlow).setColumnWidth(0);
     v->Cells(3, L::vcCashFlow).setValue(t("备用金"));
-    EXPECT_EQ(runCashFlowStatement(), Result::Stopped);
+    EXPECT_EQ(runCashFlowStatement(app::state()), Result::Stopped);
     EXPECT_EQ(answers.lastMessage(), cashFlowNotNumericMessage(3));
     EXPECT_EQ(v->Columns(L::vcCashFlow).ColumnWidth(), 10);
     EXPECT_EQ(output(), nullptr);
@@ -424,7 +426,7 @@ TEST_F(SampleCashFlow, AnItemStopShowsColumnQAndAProtectedSheetIsSaidSo) {
     v->Cells(3, L::vcCashFlow).setValue(none);
     v->Protect();
     answers.clear();
-    EXPECT_EQ(runCashFlowStatement(), Result::Stopped);
+    EXPECT_EQ(runCashFlowStatement(app::state()), Result::Stopped);
     ASSERT_EQ(answers.messages().size(), 2) << answers.messages().join(QStringLiteral("|")).toStdString();
     EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("保护")));
     EXPECT_EQ(answers.messages()[1], cashFlowEmptyItemMessage(3, CashFlowKind::SmallEnterprise));
@@ -516,7 +518,7 @@ TEST_F(TemplateBook, NonProfitNetIncreaseIsTheChangeOfCash) {
         SCOPED_TRACE(c.b2);
         period(c.start, c.end, c.quarter);
         answers.clear();
-        ASSERT_EQ(runNonProfitCashFlowStatement(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runNonProfitCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         Worksheet* ws = wb->findSheet(kCashFlowSheet);
         ASSERT_NE(ws, nullptr);
@@ -541,7 +543,7 @@ TEST_F(TemplateBook, NonProfitSetRunsItsOwnFormFromTheSmallEnterpriseButton) {
     ASSERT_EQ(S::setting(*wb, S::AccountingSystem).asNumber(), 10);
     Worksheet* active = wb->ActiveSheet();
     period(2, 2, 0);
-    ASSERT_EQ(runCashFlowStatement(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     Worksheet* ws = wb->findSheet(kCashFlowSheet);
     ASSERT_NE(ws, nullptr);
     EXPECT_EQ(ws->Cells(2, 4).Value().asText(), QStringLiteral("会民非03表"));
@@ -578,7 +580,7 @@ TEST_F(TemplateBook, SubAccountsCountOnceAndTheQuarterOpensWhereItStarts) {
     EXPECT_EQ(v->Cells(9, 17).Value().asNumber(), 6) << "bank from cash";
     EXPECT_EQ(v->Cells(10, 17).Value().asNumber(), 6);
     period(4, 6, 2);
-    ASSERT_EQ(runCashFlowStatement(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
     EXPECT_EQ(at(28, 3), 500000) << "year opening";
     EXPECT_EQ(at(28, 4), 750000) << "the cash at April 1st";

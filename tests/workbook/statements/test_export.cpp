@@ -277,7 +277,7 @@ TEST_F(ExportTest, TheDataCheckQuestionIsNoStop) {
     v->Cells(row, debit != 0 ? layout::vcDebit : layout::vcCredit).setValue((debit != 0 ? debit : credit) + 100);
     answers.pushMessage(ui::vbNo);
     const QString y = QString::number(app::state().link.g_lastVoucherYear);
-    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {true, false, false, false, false}}, context());
+    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {true, false, false, false, false}}, context(), reportTabProcedures(app::state()));
     EXPECT_TRUE(answers.messages().contains(unbalancedQuestion())) << answers.messages().join('|').toStdString();
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(o.message, exportDoneMessage());
@@ -289,7 +289,7 @@ TEST_F(ExportTest, SampleFirstQuarterWithEveryBox) {
     open();
     setPanelPeriod();
     const QString y = QString::number(app::state().link.g_lastVoucherYear);
-    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("1"), QStringLiteral("3"), kAll}, context());
+    const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("1"), QStringLiteral("3"), kAll}, context(), reportTabProcedures(app::state()));
     ASSERT_NE(o.book, nullptr) << o.message.toStdString();
     EXPECT_EQ(o.message, exportDoneMessage());
     const QStringList expected = {QStringLiteral("资产负债表1"), QStringLiteral("利润表1"), QStringLiteral("现金流量表1"),
@@ -323,7 +323,7 @@ TEST_F(ExportTest, TheRememberedItemStaysOutOfTheExport) {
     const QString y = QString::number(app::state().link.g_lastVoucherYear);
     auto run = [&](const QString& caption) {
         incomePanelHooks().itemCaption = [caption] { return caption; };
-        const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {false, true, false, false, false}}, context());
+        const ExportOutcome o = exportYearReports(*wb, {y, QStringLiteral("3"), QStringLiteral("3"), {false, true, false, false, false}}, context(), reportTabProcedures(app::state()));
         std::pair<QString, qint64> r;
         if (!o.book) { ADD_FAILURE() << o.message.toStdString(); return r; }
         sheet::Worksheet* is = o.book->Sheets(QStringLiteral("利润表3"));

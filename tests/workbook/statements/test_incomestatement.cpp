@@ -146,7 +146,7 @@ TEST_F(SampleIncomeStatement, EachLineIsItsAccountsWithoutClosingAndNetProfitIsT
         SCOPED_TRACE(pc.header);
         period(pc.start, pc.end, pc.quarter);
         answers.clear();
-        ASSERT_EQ(runIncomeStatement(), Result::Completed);
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed);
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join(QStringLiteral("|")).toStdString();
         ASSERT_NE(output(), nullptr);
         EXPECT_EQ(output()->Cells(2, 2).Value().asText(), QString::fromUtf8(pc.header));
@@ -173,9 +173,9 @@ TEST_F(SampleIncomeStatement, EachLineIsItsAccountsWithoutClosingAndNetProfitIsT
 }
 
 TEST_F(SampleIncomeStatement, ASecondRunGivesTheSameSheet) {
-    ASSERT_EQ(runIncomeStatement(), Result::Completed);
+    ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed);
     const QStringList first = snapshot(output());
-    ASSERT_EQ(runIncomeStatement(), Result::Completed);
+    ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed);
     EXPECT_EQ(snapshot(output()), first);
     int copies = 0;
     for (int i = 1; i <= wb->SheetCount(); ++i)
@@ -201,13 +201,13 @@ TEST_F(SampleIncomeStatement, EveryStopKeepsThePreviousSheet) {
     for (const Stop& s : stops) {
         SetUp();
         period(2, 2, 0);
-        ASSERT_EQ(runIncomeStatement(), Result::Completed) << s.name;
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << s.name;
         output()->Cells(10, 8).setValue(CellValue::text(QStringLiteral("previous")));
         const QStringList before = snapshot(output());
         s.spoil(wb);
         period(3, 3, 0);
         answers.clear();
-        EXPECT_EQ(runIncomeStatement(), Result::Stopped) << s.name;
+        EXPECT_EQ(runIncomeStatement(app::state()), Result::Stopped) << s.name;
         EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(s.says)))
             << s.name << ": " << answers.messages().join(QStringLiteral("|")).toStdString();
         ASSERT_NE(output(), nullptr) << s.name;

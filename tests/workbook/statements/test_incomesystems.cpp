@@ -234,7 +234,7 @@ TEST_F(NonProfitTransfer, TwoRowVouchersInEitherOrderOnTheTransferRow) {
         attach(wb);
         setPeriod(c.start, c.end, c.start == c.end ? 0 : 1);
         answers.clear();
-        ASSERT_EQ(runIncomeStatement(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         Worksheet* ws = sheet(kIncomeSheet);
         ASSERT_TRUE(text(ws, 24, 1).contains(kTransferCaption));
         // written always, 0 included, over an empty template cell
@@ -268,7 +268,7 @@ TEST_F(SystemBook, VillageHeaderInA2WithTheTemplatesPeriodHeading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a2);
         setPeriod(c.start, c.end, c.quarter);
-        ASSERT_EQ(runIncomeStatement(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         Worksheet* ws = sheet(kIncomeSheet);
         EXPECT_EQ(text(ws, 2, 1), QString::fromUtf8(c.a2));
         EXPECT_EQ(text(ws, 4, 3), QStringLiteral("本期数"));
@@ -330,7 +330,7 @@ TEST_F(IncomeDetail, BothHalvesFromTheirOwnColumns) {
         Worksheet* active = sheet(L::kVoucherSheet);
         active->Activate();
         answers.clear();
-        ASSERT_EQ(runIncomeDetail(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         Worksheet* ws = sheet(kIncomeDetailSheet);
         ASSERT_NE(ws, nullptr);
@@ -373,7 +373,7 @@ TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
         setPeriod(3, 3, 0);
         if (sheet::Worksheet* gone = wb->findSheet(kDetailTemplate)) wb->deleteSheet(gone);   // a set without the village template
         answers.clear();
-        EXPECT_EQ(runIncomeDetail(), Result::Stopped);
+        EXPECT_EQ(runIncomeDetail(app::state()), Result::Stopped);
         EXPECT_TRUE(answers.lastMessage().contains(kDetailTemplate)) << answers.lastMessage().toStdString();
         EXPECT_EQ(sheet(kIncomeDetailSheet), nullptr);
         // with the village template added, the set's own categories decide
@@ -381,7 +381,7 @@ TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
         tpl::shouzhimingxibiaomuban30(*t);
         t->setVisible(sheet::xlSheetHidden);
         answers.clear();
-        ASSERT_EQ(runIncomeDetail(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_EQ(sheet(kIncomeSheet), nullptr);
         EXPECT_NE(sheet(kIncomeDetailSheet), nullptr);
     }
@@ -418,13 +418,13 @@ TEST_F(IncomeDetail, EveryStopKeepsThePreviousSheet) {
         book(30);
         attach(wb);
         setPeriod(2, 2, 0);
-        ASSERT_EQ(runIncomeDetail(), Result::Completed);
+        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed);
         Worksheet* before = sheet(kIncomeDetailSheet);
         before->Cells(30, 9).setValue(CellValue::text(QStringLiteral("previous")));
         s.spoil(this);
         setPeriod(3, 3, 0);
         answers.clear();
-        EXPECT_EQ(runIncomeDetail(), Result::Stopped);
+        EXPECT_EQ(runIncomeDetail(app::state()), Result::Stopped);
         EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(s.says)))
             << answers.messages().join(QStringLiteral("|")).toStdString();
         ASSERT_EQ(sheet(kIncomeDetailSheet), before);
@@ -457,7 +457,7 @@ TEST_F(SystemBook, ZeroAndResidueLeaveTheTemplateCellAndStrayLinesAreDropped) {
     for (int r = 3; r < 400; ++r)
         if (readers::codeText(chart->Cells(r, 1).Value()) == QStringLiteral("5601")) chart->Cells(r, 22).setValue(99.0);
     setPeriod(3, 3, 0);
-    ASSERT_EQ(runIncomeStatement(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     Worksheet* ws = sheet(kIncomeSheet);
     ASSERT_GT(std::fabs(0.1 + 0.2 - 0.3), 0.0);
     for (int r : {5, 6})
@@ -525,7 +525,7 @@ TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
         }
         setPeriod(p.start, p.end, p.quarter);
         answers.clear();
-        ASSERT_EQ(runIncomeStatement(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         Worksheet* ws = wb->findSheet(kIncomeSheet);
         ws->Calculate();
@@ -534,7 +534,7 @@ TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
         EXPECT_EQ(cents(ws->Cells(c.bottomRow, 4).Value()), cents(CellValue::number(year)));
         if (c.system != 30) continue;
         // the village detail: its difference is the same bottom line
-        ASSERT_EQ(runIncomeDetail(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         Worksheet* d = wb->findSheet(kIncomeDetailSheet);
         d->Calculate();
         EXPECT_EQ(cents(d->Cells(11, 3).Value()), cents(CellValue::number(period)));

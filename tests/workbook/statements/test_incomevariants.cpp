@@ -113,7 +113,7 @@ TEST_F(VariantBook, OldFormLineFiveCountsCreditMinusDebitForEveryAccount) {
     make(0, {{2025, 3, "记-1", "1002", "银行存款", 1000, 0}, {2025, 3, "记-1", "5051", "其他业务收入", 0, 1000},
              {2025, 3, "记-2", "5402", "其他业务成本", 300, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 300},
              {2025, 3, "记-3", "5401", "主营业务成本", 200, 0}, {2025, 3, "记-3", "1405", "库存商品", 0, 200}});
-    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(at(9, 3), 700);    // line 5: 1000 income less 300 expense
     EXPECT_DOUBLE_EQ(at(6, 3), 200);    // line 2: an expense counts debit minus credit
     EXPECT_EQ(text(out(), "A2"), vb::Space(38) + QStringLiteral("2025 年 3 月份 "));
@@ -130,7 +130,7 @@ TEST_F(VariantBook, OldFormHeadersByTaxpayerAndQuarter) {
         make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
         if (*c.taxpayer) S::setSetting(*wb, S::TaxpayerNumber, QString::fromUtf8(c.taxpayer));
         if (c.quarter) period(1, 3, c.quarter);
-        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed);
+        ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed);
         EXPECT_EQ(text(out(), "A2"), QString::fromUtf8(c.a2)) << c.taxpayer;
         EXPECT_EQ(text(out(), "C4"), QString::fromUtf8(c.c4)) << c.taxpayer;
         TearDown();
@@ -142,7 +142,7 @@ TEST_F(VariantBook, GovernmentAndVillageSetsAreRefusedWithNothingChanged) {
         make(system, {});
         answers.clear();
         const int sheets = wb->SheetCount();
-        EXPECT_EQ(runIncomeStatementOldFormat(), Result::Stopped);
+        EXPECT_EQ(runIncomeStatementOldFormat(app::state()), Result::Stopped);
         EXPECT_EQ(wb->SheetCount(), sheets);
         EXPECT_EQ(out(), nullptr);
         EXPECT_TRUE(answers.lastMessage().contains(system == 20 ? QStringLiteral("行政事业单位制度") : QStringLiteral("村集体制度")))
@@ -164,7 +164,7 @@ TEST_F(VariantBook, NonProfitFormSplitsRestrictedAmounts) {
     chart()->Rows(r + 1).Insert();
     for (auto [c, v] : {std::pair{1, tx("420101")}, {2, CellValue::number(2)}, {3, tx("限定会费")}, {4, tx("损益类（限定性）")}, {5, tx("贷")}})
         chart()->Cells(r + 1, c).setValue(v);
-    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     out()->Calculate();
     struct Case { int row; double c, d, e, f, g; };
     const Case cases[] = {
@@ -203,7 +203,7 @@ TEST_F(VariantBook, NonProfitColumnsAddUp) {
     for (auto [c, v] : {std::pair{1, tx("510199")}, {2, CellValue::number(2)}, {3, tx("限定项目支出")}, {4, tx("损益类（限定性）")},
                         {5, tx("借")}})
         chart()->Cells(parent + 1, c).setValue(v);
-    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     out()->Calculate();
     auto cents = [this](int row, int column) { return qint64(std::llround(at(row, column) * 100)); };
 
@@ -242,7 +242,7 @@ TEST_F(VariantBook, TransferLineHoldsNumbersToTheCent) {
             make(10, {{2025, 3, "记-1", "3102", "限定性净资产", k.amount, 0}, {2025, 3, "记-1", "3101", "非限定性净资产", 0, k.amount}});
         else
             make(10, {{2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
-        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         out()->Calculate();
         for (int c = 3; c <= 8; ++c) {
             const CellValue v = out()->Cells(25, c).Value();
@@ -267,7 +267,7 @@ TEST_F(VariantBook, NoteIsClearedOnlyOnceVouchersReachRowTwenty) {
             s->Cells(3 + i, L::vcCode).setValue(tx(i % 2 ? "4101" : "1002"));
             s->Cells(3 + i, i % 2 ? L::vcCredit : L::vcDebit).setValue(1.0);
         }
-        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed);
+        ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed);
         EXPECT_EQ(out()->Cells(8, 10).Value().isEmpty(), lines >= 18) << lines;   // A20 is row 3 + 17
         TearDown();
     }
@@ -289,7 +289,7 @@ TEST_F(VariantBook, NoteIsClearedByALineInRowTwoHundredAlone) {
                 s->Cells(row, L::vcCode).setValue(tx("1002"));
                 s->Cells(row, L::vcName).setValue(tx("银行存款"));
             }
-        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         for (int r = 8; r <= 20; ++r) {
             const bool empty = out()->Cells(r, 10).Value().isEmpty();
             EXPECT_TRUE(!k.cleared || empty) << "J" << r << " row20 " << k.row20 << " row200 " << k.row200;
@@ -313,7 +313,7 @@ TEST_F(VariantBook, NonProfitFormHeadersByMonthAndQuarter) {
                   {2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
         S::setSetting(*wb, S::TaxpayerNumber, QStringLiteral("91420100X"));   // no A2 on this form
         period(k.start, k.end, k.quarter);
-        ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_EQ(text(out(), "C2"), QString::fromUtf8(k.c2)) << k.quarter;
         EXPECT_EQ(text(out(), "C4"), QString::fromUtf8(k.c4)) << k.quarter;
         EXPECT_EQ(text(out(), "F4"), QStringLiteral("本年累计数")) << k.quarter;
@@ -330,13 +330,13 @@ TEST_F(VariantBook, C53OfTenAfterAttachingGivesTheActivityStatement) {
     make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
     S::setSetting(*wb, S::AccountingSystem, 10.0);
     if (sheet::Worksheet* gone = wb->findSheet(QStringLiteral("利润表模板11"))) wb->deleteSheet(gone);
-    EXPECT_EQ(runIncomeStatementOldFormat(), Result::Stopped);   // no activity-statement template
+    EXPECT_EQ(runIncomeStatementOldFormat(app::state()), Result::Stopped);   // no activity-statement template
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("升级")));
     EXPECT_EQ(out(), nullptr);
     Worksheet* t11 = wb->addSheet(QStringLiteral("利润表模板11"), nullptr, wb->Sheets(1));
     tpl::lirunbiaomuban11(*t11);
     t11->setVisible(sheet::xlSheetHidden);
-    ASSERT_EQ(runIncomeStatementOldFormat(), Result::Completed);
+    ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed);
     EXPECT_EQ(text(out(), "A1").contains(QStringLiteral("业")), true);   // 利润表模板11 copied
     EXPECT_DOUBLE_EQ(at(7, 3), 10);                                       // line 1, unsplit, in C
     EXPECT_EQ(text(out(), "C2"), vb::Space(12) + QStringLiteral("2025 年 3 月份 "));
@@ -358,7 +358,7 @@ TEST_F(VariantBook, SmallEnterpriseColumnsSwapOnlyForOne) {
                  {2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
         S::setSetting(*wb, S::SwapIncomeColumns, k.c55);
         if (k.quarter) period(1, 3, 1);
-        ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         const double periodAmount = k.quarter ? 17 : 10;
         EXPECT_DOUBLE_EQ(at(5, k.swapped ? 3 : 4), periodAmount);
         EXPECT_DOUBLE_EQ(at(5, k.swapped ? 4 : 3), 17);
@@ -373,12 +373,12 @@ TEST_F(VariantBook, PreviousYearColumnAndItsStops) {
     make(0, {{2023, 3, "记-1", "", "", 1, 0},   // two years back: ignored
              {2024, 2, "记-1", "5001", "主营业务收入", 0, 30}, {2024, 2, "记-1", "1002", "银行存款", 30, 0},
              {2024, 5, "记-1", "5001", "主营业务收入", 0, 99}, {2024, 5, "记-1", "1002", "银行存款", 99, 0}});
-    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(at(5, 5), 30);   // January to March of 2024 only
     EXPECT_TRUE(out()->Cells(5, 3).Value().isEmpty());
     TearDown();
     make(0, {{2024, 2, "记-1", "", "", 1, 0}});
-    EXPECT_EQ(runIncomeStatementSmallEnterprise(), Result::Stopped);
+    EXPECT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Stopped);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表第  3  行")));
     EXPECT_EQ(out(), nullptr);
 }
@@ -388,7 +388,7 @@ TEST_F(VariantBook, OfWhichLinesOfSubAccountsArePositive) {
              {2025, 3, "记-2", "560105", "广告费", 20, 0},      {2025, 3, "记-2", "1002", "银行存款", 0, 20},
              {2025, 3, "记-3", "560209", "业务招待费", 30, 0},  {2025, 3, "记-3", "1002", "银行存款", 0, 30},
              {2025, 3, "记-4", "560303", "利息支出", 40, 0},    {2025, 3, "记-4", "1002", "银行存款", 0, 40}});
-    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed);
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed);
     struct Case { int line; double amount; };
     for (const Case& k : {Case{4, 12}, Case{13, 20}, Case{16, 30}, Case{19, 40}, Case{3, 12}, Case{14, 30}, Case{18, 40}})
         EXPECT_DOUBLE_EQ(at(k.line + 4, 4), k.amount) << "line " << k.line;
@@ -400,7 +400,7 @@ TEST_F(VariantBook, VersionGateChangesNothing) {
     const QStringList chartBefore = snapshot(chart(), 40, 28);
     for (auto run : {&runIncomeStatementSmallEnterprise, &runIncomeStatement04}) {
         answers.clear();
-        EXPECT_EQ(run(), Result::Stopped);
+        EXPECT_EQ(run(app::state()), Result::Stopped);
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("方案一")));
         EXPECT_EQ(out(), nullptr);
         EXPECT_EQ(snapshot(chart(), 40, 28), chartBefore);
@@ -410,15 +410,15 @@ TEST_F(VariantBook, VersionGateChangesNothing) {
 // A missing sheet stops each command with a message naming it, and leaves the workbook and
 // the previous 利润表 as they were.
 TEST_F(VariantBook, MissingSheetStopsWithItsNameAndChangesNothing) {
-    struct Case { const char* command; Result (*run)(); const char* sheet; bool rename; };
+    struct Case { const char* command; Result (*run)(app::AppState&); const char* sheet; bool rename; };
     const Case cases[] = {
         {"原制度格式", runIncomeStatementOldFormat, "账套基础信息表", false},
         {"原制度格式", runIncomeStatementOldFormat, "利润表模板02", false},
         {"原制度格式", runIncomeStatementOldFormat, "科目设置表", true},
         {"原制度格式", runIncomeStatementOldFormat, "凭证表", true},
-        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "账套基础信息表", false},
-        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "利润表模板03", false},
-        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, "凭证表", true},
+        {"小企业准则", runIncomeStatementSmallEnterprise, "账套基础信息表", false},
+        {"小企业准则", runIncomeStatementSmallEnterprise, "利润表模板03", false},
+        {"小企业准则", runIncomeStatementSmallEnterprise, "凭证表", true},
         {"利润表04", runIncomeStatement04, "账套基础信息表", false},
         {"利润表04", runIncomeStatement04, "科目设置表", true},
         {"利润表04", runIncomeStatement04, "凭证表", true},
@@ -436,13 +436,46 @@ TEST_F(VariantBook, MissingSheetStopsWithItsNameAndChangesNothing) {
         const QStringList chartBefore = snapshot(chartSheet, 40, 29);
         const int sheets = wb->SheetCount();
         answers.clear();
-        EXPECT_EQ(k.run(), Result::Stopped);
+        EXPECT_EQ(k.run(app::state()), Result::Stopped);
         EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(k.sheet)))
             << answers.messages().join(QStringLiteral("|")).toStdString();
         EXPECT_EQ(wb->SheetCount(), sheets);
         ASSERT_NE(out(), nullptr);
         EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
         EXPECT_EQ(snapshot(chartSheet, 40, 29), chartBefore);
+        TearDown();
+    }
+}
+
+// A write that fails (here: a protected template, so its copy refuses the figures) ends each
+// income statement with the failure's message, not as done: the previous 利润表, the sheet
+// that was active and the template stay, and no half-written copy is left behind.
+TEST_F(VariantBook, AFailedWriteKeepsThePreviousStatementAndTheActiveSheet) {
+    struct Case { const char* command; Result (*run)(app::AppState&); const char* templateSheet; };
+    const Case cases[] = {
+        {"新准则格式", runIncomeStatement, "利润表模板01"},
+        {"原制度格式", runIncomeStatementOldFormat, "利润表模板02"},
+        {"小企业准则", runIncomeStatementSmallEnterprise, "利润表模板03"},
+        {"利润表04", runIncomeStatement04, "利润表模板04"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 10}, {2025, 3, "记-1", "1002", "银行存款", 10, 0}});
+        ASSERT_EQ(k.run(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        out()->Cells(10, 10).setValue(tx("previous"));
+        const QStringList before = snapshot(out(), 40, 10);
+        chart()->Activate();
+        const int sheets = wb->SheetCount();
+        Worksheet* tmpl = wb->Sheets(QString::fromUtf8(k.templateSheet));
+        tmpl->Protect();
+        answers.clear();
+        EXPECT_EQ(k.run(app::state()), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("受保护"))) << answers.lastMessage().toStdString();
+        ASSERT_NE(out(), nullptr);
+        EXPECT_EQ(snapshot(out(), 40, 10), before);
+        EXPECT_EQ(wb->ActiveSheet(), chart());
+        EXPECT_EQ(wb->SheetCount(), sheets);
+        EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
         TearDown();
     }
 }
@@ -467,7 +500,7 @@ TEST_F(VariantBook, ItemStatementSumsOnlyThatItem) {
              {2025, 3, "记-1", "1002", "银行存款", 15, 0}});
     itemCaption = QStringLiteral("1001    客户甲");
     app::state().ledger.g_auxItemName = QStringLiteral("旧");
-    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(at(5, 4), 3);
     EXPECT_EQ(text(out(), "A3"), QStringLiteral(" 编制单位： 1001 客户甲"));
     EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
@@ -479,7 +512,7 @@ TEST_F(VariantBook, ItemStatementSumsOnlyThatItem) {
 TEST_F(VariantBook, ItemNameIsEmptiedAfterAStoppedRunToo) {
     make(0, {{2025, 3, "记-1", "5001", "主营业务收入", 0, 1, "1001"}, {2025, 3, "记-1", "", "", 1, 0}});
     itemCaption = QStringLiteral("1001    客户甲");
-    EXPECT_EQ(runIncomeStatementSmallEnterprise(), Result::Stopped);
+    EXPECT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Stopped);
     EXPECT_TRUE(app::state().ledger.g_auxItemName.isEmpty());
     EXPECT_DOUBLE_EQ(app::state().ledger.g_auxItemCode, 1001);
     EXPECT_EQ(itemCaption, QStringLiteral("1001    客户甲"));
@@ -494,9 +527,9 @@ TEST_F(VariantBook, Form04InterestLinesArePositive) {
     make(0, {{2025, 3, "记-1", "560301", "利息收入", 0, 50}, {2025, 3, "记-1", "1002", "银行存款", 50, 0},
              {2025, 3, "记-2", "560303", "利息支出", 80, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 80},
              {2025, 3, "记-3", "560303", "利息支出", 0, 5}, {2025, 3, "记-3", "1002", "银行存款", 5, 0}});
-    ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     const double line19 = at(23, 3);
-    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatement04(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(at(13, 3), 50);    // line 9
     EXPECT_DOUBLE_EQ(at(12, 3), 75);    // line 8
     EXPECT_DOUBLE_EQ(at(12, 3), line19);
@@ -512,7 +545,7 @@ TEST_F(VariantBook, Form04FillsReportLinesAfterTheChecks) {
     for (int r : {tax, interest, expense}) c->Cells(r, L::ccReportLine4).setValue(CellValue());
     c->Cells(tax, 3).setValue(tx("营业税金及附加"));       // not in the preset: the name rule gives 3
     c->Cells(income, L::ccReportLine4).setFormula(QStringLiteral("=0+1"));   // a formula the fill does not set
-    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatement04(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_EQ(text(c, "AB2"), kReportLine4Header);
     EXPECT_EQ(c->Cells(5, L::ccReportLine4).NumberFormat(), QStringLiteral("0.0"));
     EXPECT_DOUBLE_EQ(c->Cells(tax, L::ccReportLine4).Value().asNumber(), 3);
@@ -565,13 +598,13 @@ TEST_F(VariantBook, Form04WithoutThePresetChartUsesTheNameRulesOnly) {
     wb->Sheets(L::kChartTemplate01)->Delete();
     const int cost = chartRow("5401"), tax = chartRow("5403");
     for (int r : {cost, tax}) chart()->Cells(r, L::ccReportLine4).setValue(CellValue());
-    EXPECT_EQ(runIncomeStatement04(), Result::Stopped);
+    EXPECT_EQ(runIncomeStatement04(app::state()), Result::Stopped);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("5401"))) << answers.lastMessage().toStdString();
     EXPECT_TRUE(chart()->Cells(tax, L::ccReportLine4).Value().isEmpty());
     EXPECT_EQ(out(), nullptr);
 
     chart()->Cells(cost, L::ccReportLine4).setValue(2.0);
-    ASSERT_EQ(runIncomeStatement04(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runIncomeStatement04(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(chart()->Cells(tax, L::ccReportLine4).Value().asNumber(), 3);
     EXPECT_DOUBLE_EQ(at(6, 3), 9);
 }
@@ -584,7 +617,7 @@ TEST_F(VariantBook, Form04StopLeavesChartAndStatementAsTheyWere) {
     Worksheet* old = wb->addSheet(kIncomeSheet, nullptr, wb->Sheets(1));
     old->Cells(1, 1).setValue(tx("旧利润表"));
     const QStringList before = snapshot(chart(), 120, 29);
-    EXPECT_EQ(runIncomeStatement04(), Result::Stopped);
+    EXPECT_EQ(runIncomeStatement04(app::state()), Result::Stopped);
     EXPECT_EQ(snapshot(chart(), 120, 29), before);
     EXPECT_EQ(text(out(), "A1"), QStringLiteral("旧利润表"));
 }

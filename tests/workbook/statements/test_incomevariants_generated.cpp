@@ -97,19 +97,19 @@ TEST_F(TwoYearBook, EveryMonthOfBothYearsBalancesAndCloses) {
 
 TEST_F(TwoYearBook, PreviousYearColumnIsTheFirstYearsStatement) {
     month(2024, 12);
-    ASSERT_EQ(runIncomeStatement(), Result::Completed);
+    ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed);
     output()->Calculate();
     const qint64 netProfit2024 = cents(output()->Cells(21, 4).Value());
     const qint64 revenue2024 = cents(output()->Cells(5, 4).Value());
     ASSERT_NE(netProfit2024, 0);
     ASSERT_GT(revenue2024, 0);
 
-    struct Form { const char* name; Result (*run)(); int netRow; };
-    const Form forms[] = {{"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, 36}, {"利润表04", runIncomeStatement04, 25}};
+    struct Form { const char* name; Result (*run)(app::AppState&); int netRow; };
+    const Form forms[] = {{"小企业准则", runIncomeStatementSmallEnterprise, 36}, {"利润表04", runIncomeStatement04, 25}};
     for (const Form& f : forms) {
         month(2025, 12);
         answers.clear();
-        ASSERT_EQ(f.run(), Result::Completed) << f.name << ": " << answers.lastMessage().toStdString();
+        ASSERT_EQ(f.run(app::state()), Result::Completed) << f.name << ": " << answers.lastMessage().toStdString();
         output()->Calculate();
         EXPECT_EQ(cents(output()->Cells(f.netRow, 5).Value()), netProfit2024) << f.name;
         EXPECT_NE(cents(output()->Cells(f.netRow, 3).Value()), netProfit2024) << f.name;

@@ -96,14 +96,14 @@ struct NetProfit {
 
 TEST_F(SampleIncomeVariants, EveryFormGivesTheNetProfitOfTheClosing) {
     const NetProfit forms[] = {
-        {"原制度格式", runIncomeStatementOldFormat, 20, 3, 4},
-        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(); }, 36, 4, 3},
-        {"利润表04", runIncomeStatement04, 25, 3, 4},
+        {"原制度格式", [] { return runIncomeStatementOldFormat(app::state()); }, 20, 3, 4},
+        {"小企业准则", [] { return runIncomeStatementSmallEnterprise(app::state()); }, 36, 4, 3},
+        {"利润表04", [] { return runIncomeStatement04(app::state()); }, 25, 3, 4},
     };
     for (const PeriodCase& p : kPeriods) {
         SCOPED_TRACE(p.quarter ? "Q1" : "March");
         period(p);
-        ASSERT_EQ(runIncomeStatement(), Result::Completed);
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed);
         output()->Calculate();
         const qint64 newPeriod = at(21, 3), newYear = at(21, 4);
         period(p);
@@ -136,7 +136,7 @@ TEST_F(SampleIncomeVariants, C55OfOneSwapsTheSmallEnterpriseColumns) {
         SCOPED_TRACE(p.quarter ? "Q1" : "March");
         period(p);
         S::setSetting(*wb, S::SwapIncomeColumns, CellValue());
-        ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed);
+        ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed);
         output()->Calculate();
         std::vector<std::pair<qint64, qint64>> plain;
         for (int r = 5; r <= 36; ++r) plain.push_back({at(r, 3), at(r, 4)});
@@ -145,7 +145,7 @@ TEST_F(SampleIncomeVariants, C55OfOneSwapsTheSmallEnterpriseColumns) {
 
         S::setSetting(*wb, S::SwapIncomeColumns, 1.0);
         period(p);
-        ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed);
+        ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed);
         output()->Calculate();
         EXPECT_EQ(text(4, 3), periodHead);
         EXPECT_EQ(text(4, 4), yearHead);
@@ -197,7 +197,7 @@ TEST_F(SampleIncomeVariants, DepartmentStatementHoldsItsOwnAdministrativeExpense
         period(p);
         itemCaption = QStringLiteral("3003    销售部");
         answers.clear();
-        ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         const auto e = expected(p);
         ASSERT_GT(e.lines, 1);
         EXPECT_NE(e.period, 0);
@@ -213,7 +213,7 @@ TEST_F(SampleIncomeVariants, DepartmentStatementHoldsItsOwnAdministrativeExpense
         // the whole set's statement books more 管理费用 than the one department
         itemCaption = kNoItemCaption;
         period(p);
-        ASSERT_EQ(runIncomeStatementSmallEnterprise(), Result::Completed);
+        ASSERT_EQ(runIncomeStatementSmallEnterprise(app::state()), Result::Completed);
         EXPECT_GT(at(18, 3), e.year);
         EXPECT_TRUE(text(3, 1).contains(QStringLiteral("江城示例商贸有限公司")));
     }

@@ -360,7 +360,7 @@ TEST_F(IndicatorRun, SampleYearWithCashFlow) {
     ASSERT_EQ(link.g_firstVoucherYear, link.g_lastVoucherYear);
     const int y = link.g_lastVoucherYear, m = link.g_lastVoucherMonth;
     setPanelPeriod();
-    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), true, context());
+    const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), true, context(), reportTabProcedures(app::state()));
     ASSERT_FALSE(o.stopped) << o.message.toStdString();
     ASSERT_NE(o.book, nullptr);
     const QString ym = QStringLiteral("%1-%2").arg(y).arg(m);
@@ -416,7 +416,7 @@ TEST_F(IndicatorRun, TheRememberedItemStaysOutOfTheIndicators) {
     };
     auto run = [&](const QString& caption) {
         incomePanelHooks().itemCaption = [caption] { return caption; };
-        const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), false, context());
+        const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y), false, context(), reportTabProcedures(app::state()));
         Run r;
         if (!o.book) { ADD_FAILURE() << o.message.toStdString(); return r; }
         sheet::Worksheet* is = o.book->findSheet(QStringLiteral("利润表%1-%2").arg(y).arg(app::state().link.g_lastVoucherMonth));

@@ -42,11 +42,11 @@ const std::vector<Command>& commands() {
         {"资产负债表", [] { runBalanceSheet(); }, kBalanceSheet},
         {"资产负债表（原格式）", [] { runBalanceSheetOldFormat(); }, kBalanceSheet},
         {"资产负债表（小企业）", [] { runBalanceSheetSmallEnterprise(); }, kBalanceSheet},
-        {"利润表", [] { runIncomeStatement(); }, kIncomeSheet},
-        {"利润表（原格式）", [] { runIncomeStatementOldFormat(); }, kIncomeSheet},
-        {"利润表（小企业）", [] { runIncomeStatementSmallEnterprise(); }, kIncomeSheet},
-        {"利润表04", [] { runIncomeStatement04(); }, kIncomeSheet},
-        {"现金流量表", [] { runCashFlowStatement(); }, kCashFlowSheet},
+        {"利润表", [] { runIncomeStatement(app::state()); }, kIncomeSheet},
+        {"利润表（原格式）", [] { runIncomeStatementOldFormat(app::state()); }, kIncomeSheet},
+        {"利润表（小企业）", [] { runIncomeStatementSmallEnterprise(app::state()); }, kIncomeSheet},
+        {"利润表04", [] { runIncomeStatement04(app::state()); }, kIncomeSheet},
+        {"现金流量表", [] { runCashFlowStatement(app::state()); }, kCashFlowSheet},
         {"现金流量项目", [] { runCashFlowItems(app::state().link.g_workbook); }, layout::kVoucherSheet},
     };
     return list;

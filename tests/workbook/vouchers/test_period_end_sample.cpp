@@ -114,7 +114,7 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
     const QMap<QString, qint64> removed = removeMarch(QStringLiteral("记-28"), &first);
     const int marchLast = first - 1;
     app::state().flags.g_showAuxDetail = 0;
-    const vouchers::closing::Outcome o = vouchers::closing::runClosing(march(false));
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), march(false));
     ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
     EXPECT_EQ(o.number, QStringLiteral("记-28"));
     EXPECT_EQ(o.firstRow, marchLast + 1) << "right after March's last line";
@@ -157,14 +157,14 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
     // A second run finds nothing left to close.
     answers.clear();
     const int used = ws->UsedRange().RowsCount();
-    EXPECT_FALSE(vouchers::closing::runClosing(march(false)).written);
+    EXPECT_FALSE(vouchers::closing::runClosing(app::state(), march(false)).written);
     EXPECT_EQ(answers.lastMessage(), vouchers::closing::nothingToCloseMessage());
     EXPECT_EQ(ws->UsedRange().RowsCount(), used);
 }
 
 TEST_F(PeriodEndSample, ClosingByItemsCarriesTheItems) {
     const QMap<QString, qint64> removed = removeMarch(QStringLiteral("记-28"));
-    const vouchers::closing::Outcome o = vouchers::closing::runClosing(march(true));
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), march(true));
     ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
     const QMap<QString, qint64> written = voucherAt(o.firstRow, o.number, true);
     for (const char* k : {"560202|3002", "560204|3003", "560209|3003"})
@@ -180,7 +180,7 @@ TEST_F(PeriodEndSample, ARepeatedItemCodeStopsTheClosing) {
     items->Cells(4, 1).setValue(items->Cells(5, 1).Value2());
     app::state().flags.g_showAuxDetail = 0;
     const int used = ws->UsedRange().RowsCount();
-    EXPECT_FALSE(vouchers::closing::runClosing(march(true)).written);
+    EXPECT_FALSE(vouchers::closing::runClosing(app::state(), march(true)).written);
     EXPECT_FALSE(answers.messages().isEmpty());
     EXPECT_EQ(ws->UsedRange().RowsCount(), used);
     EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
@@ -237,7 +237,7 @@ TEST_F(TemplateBook, EveryItemRowIsClosed) {
     vouchers::closing::Request rq = march(true);
     rq.yearText = QStringLiteral("2024");
     rq.monthText = QStringLiteral("5");
-    const vouchers::closing::Outcome o = vouchers::closing::runClosing(rq);
+    const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), rq);
     ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
     const QMap<QString, qint64> expected = {{QStringLiteral("5001|1122"), 10000}, {QStringLiteral("5001|1150002"), 20000},
                                             {QStringLiteral("3103|"), -30000}};
@@ -302,7 +302,7 @@ TEST_F(PeriodEndSample, TheSecuritySuiteQuestion) {
         answers.clear();
         vouchers::periodEndHooks().draw = [&c] { return c.draw; };
         if (c.asked) answers.pushMessage(c.answer);
-        const bool written = vouchers::closing::runClosing(march(false)).written;
+        const bool written = vouchers::closing::runClosing(app::state(), march(false)).written;
         const bool asked = !answers.shown().empty() && answers.shown().front().title == QStringLiteral("    提示");
         EXPECT_EQ(asked, c.asked) << c.draw;
         if (c.draw == 90) {
@@ -327,7 +327,7 @@ TEST_F(PeriodEndSample, NoPlaceForTheVoucher) {
     rq.yearText = QStringLiteral("2024");
     rq.monthText = QStringLiteral("12");
     const int used = ws->UsedRange().RowsCount();
-    EXPECT_FALSE(vouchers::closing::runClosing(rq).written);
+    EXPECT_FALSE(vouchers::closing::runClosing(app::state(), rq).written);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有 2024 年 12 月及以前月份的凭证"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(ws->UsedRange().RowsCount(), used);
 }
@@ -338,7 +338,7 @@ TEST_F(PeriodEndSample, BadPeriods) {
         vouchers::closing::Request rq = march(false);
         rq.yearText = QString::fromUtf8(y);
         rq.monthText = QString::fromUtf8(m);
-        EXPECT_FALSE(vouchers::closing::runClosing(rq).written);
+        EXPECT_FALSE(vouchers::closing::runClosing(app::state(), rq).written);
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("无效"))) << answers.lastMessage().toStdString();
     }
 }

@@ -162,7 +162,7 @@ TEST(PrintPreview, SelectionsWidenToWholeVouchers) {
         PrintBook b;
         b.vouchersFrom(3, 5, 3);      // rows 3-17
         b.select(c.first, c.last);
-        ASSERT_TRUE(vouchers::runPrintPreview()) << b.answers.lastMessage().toStdString();
+        ASSERT_TRUE(vouchers::runPrintPreview(app::state())) << b.answers.lastMessage().toStdString();
         const app::AppState& as = app::state();
         EXPECT_EQ(as.link.g_selFirstRow, c.wFirst) << c.first;
         EXPECT_EQ(as.link.g_selLastRow, c.wLast) << c.first;
@@ -184,7 +184,7 @@ TEST(PrintPreview, BlockCells) {
     b.line(4, {QStringLiteral("2024-03-05"), QStringLiteral("记-5"), QStringLiteral("收到货款"), 5001, QStringLiteral("主营业务收入"),
                QVariant(), 1200.5});
     b.select(3, 3);
-    ASSERT_TRUE(vouchers::runPrintPreview());
+    ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
     EXPECT_EQ(b.text(1, 1), QStringLiteral("记 账 凭 证"));
     EXPECT_EQ(b.text(2, 6), L::kBrandMark);
     EXPECT_EQ(b.text(3, 3), QStringLiteral("2024年 3月 5日"));
@@ -209,7 +209,7 @@ TEST(PrintPreview, LongVoucherTotals) {
         b.line(3 + j, {QStringLiteral("2025-01-31"), QStringLiteral("记-28"), QStringLiteral("结转"), 1001, QStringLiteral("库存现金"),
                        double(j + 1), double(2 * (j + 1))});
     b.select(8, 8);
-    ASSERT_TRUE(vouchers::runPrintPreview());
+    ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
     EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号： 记-28 - 1/3"));
     EXPECT_EQ(b.text(34, 6), QStringLiteral("凭证号： 记-28 - 3/3"));
     EXPECT_EQ(b.text(36, 5), QStringLiteral("11.00")) << "line 11 in the first line row of block 3";
@@ -239,7 +239,7 @@ TEST(PrintPreview, ForeignAndQuantityKinds) {
     b.line(10, {QStringLiteral("2025-02-04"), QStringLiteral("记-4"), QStringLiteral("零"), 5001, QStringLiteral("主营业务收入"), {}, 1.0});
     b.vouchersFrom(11, 1, 2, 5);
     b.select(3, 12);
-    ASSERT_TRUE(vouchers::runPrintPreview());
+    ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
     sheet::Worksheet* ws = b.printSheet();
     // 记-1: foreign currency
     EXPECT_EQ(b.text(5, 4), QStringLiteral("外币"));
@@ -289,7 +289,7 @@ TEST(PrintPreview, PaperStylesAndBrandMark) {
         b.setting(S::PaperStyle, c.c22);
         b.setting(S::HideBrandMark, c.c17);
         b.select(3, 20);
-        ASSERT_TRUE(vouchers::runPrintPreview());
+        ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
         sheet::Worksheet* ws = b.printSheet();
         EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$%1").arg(4 * c.R));
         EXPECT_EQ(b.text(c.R - 3, 1).left(7), QStringLiteral("  财务主管：")) << "signatures in row R-3";
@@ -308,27 +308,27 @@ TEST(PrintPreview, StopsLeaveTheOldSheet) {
     PrintBook b;
     int end = b.vouchersFrom(3, 2, 2);    // rows 3-6
     b.select(3, 3);
-    ASSERT_TRUE(vouchers::runPrintPreview());
+    ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
     b.printSheet()->Cells(1, 8).setValue(CellValue::text(QStringLiteral("旧表")));
     // an empty voucher number inside the selection names B8
     b.line(end, {QStringLiteral("2025-03-20"), QString()});
     b.vouchersFrom(end + 1, 1, 2, 9);
     b.select(3, end + 2);
-    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_FALSE(vouchers::runPrintPreview(app::state()));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("B7"))) << b.answers.lastMessage().toStdString();
     // an amount that is no number
     b.line(end, {QStringLiteral("2025-03-20"), QStringLiteral("记-8"), QStringLiteral("x"), 1001, QStringLiteral("库存现金"),
                  QStringLiteral("一百")});
-    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_FALSE(vouchers::runPrintPreview(app::state()));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("F7"))) << b.answers.lastMessage().toStdString();
     // a selection on an empty row, then a missing template
     b.select(40, 40);
-    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_FALSE(vouchers::runPrintPreview(app::state()));
     EXPECT_EQ(b.answers.lastMessage(), vouchers::noSelectionMessage());
     b.select(3, 3);
     b.setting(S::PaperStyle, 4);
     b.wb->Sheets(QStringLiteral("凭证打印模板04"))->Delete();
-    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_FALSE(vouchers::runPrintPreview(app::state()));
     EXPECT_EQ(b.answers.lastMessage(), vouchers::missingTemplateMessage(QStringLiteral("凭证打印模板04")));
     EXPECT_EQ(b.printSheet()->Cells(1, 8).Text(), QStringLiteral("旧表"));
     const sheet::Application& xl = *b.wb->Parent();
@@ -338,7 +338,7 @@ TEST(PrintPreview, StopsLeaveTheOldSheet) {
 TEST(PrintPreview, EmptyVoucherSheet) {
     PrintBook b;
     b.select(3, 3);
-    EXPECT_FALSE(vouchers::runPrintPreview());
+    EXPECT_FALSE(vouchers::runPrintPreview(app::state()));
     EXPECT_EQ(b.answers.lastMessage(), vouchers::noVouchersMessage());
     EXPECT_EQ(b.printSheet(), nullptr);
 }
@@ -350,7 +350,7 @@ TEST(PrintPreview, AdviceAbove200Rows) {
         PrintBook b;
         b.vouchersFrom(3, 100, 2);      // rows 3-202
         b.select(3, 202);
-        ASSERT_TRUE(vouchers::runPrintPreview());
+        ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
         EXPECT_TRUE(b.answers.messages().isEmpty());
         EXPECT_TRUE(b.text(15, 8).isEmpty()) << "200 used rows or more: no hint";
     }
@@ -359,7 +359,7 @@ TEST(PrintPreview, AdviceAbove200Rows) {
         b.vouchersFrom(3, 201, 1);      // rows 3-203
         b.select(3, 203);
         b.answers.pushMessage(ui::vbCancel);
-        ASSERT_TRUE(vouchers::runPrintPreview());
+        ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
         EXPECT_EQ(b.answers.lastMessage(), vouchers::adviceMessage());
         EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号："));
         EXPECT_EQ(b.printSheet()->UsedRange().area().r2, L::kPrintTemplateLastRow);
@@ -371,7 +371,7 @@ TEST(PrintPreview, AdviceAbove200Rows) {
         b.vouchersFrom(3, 300, 1);
         b.select(3, 302);
         b.answers.pushMessage(ui::vbOK);
-        ASSERT_TRUE(vouchers::runPrintPreview());
+        ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
         EXPECT_EQ(b.text(299 * 15 + 4, 6), QStringLiteral("凭证号： 记-300 - 1/1"));
         EXPECT_EQ(b.text(299 * 15 + 1, 1), QStringLiteral("记 账 凭 证"));
         EXPECT_EQ(b.printSheet()->Cells(299 * 15 + 11, 5).Formula(), QStringLiteral("=SUM(E4491:E4495)"));
@@ -391,7 +391,7 @@ TEST(PrintNow, PrintsOnceAndLeavesTheVoucherSheet) {
     b.wb->Parent()->printProvider = [&](sheet::Worksheet* ws, int copies) { printed.emplace_back(ws->Name(), copies); };
     b.setting(S::PaperStyle, 7);
     b.select(3, end - 1);
-    ASSERT_TRUE(vouchers::runPrintNow()) << b.answers.lastMessage().toStdString();
+    ASSERT_TRUE(vouchers::runPrintNow(app::state())) << b.answers.lastMessage().toStdString();
     EXPECT_EQ(printed, (std::vector<std::pair<QString, int>>{{L::kPrintSheet, 1}}));
     EXPECT_TRUE(b.answers.messages().isEmpty());
     sheet::Worksheet* out = b.printSheet();
@@ -414,24 +414,24 @@ TEST(PrintNow, PlainLayoutAndRefusals) {
                7100.0, {}, 1000.0});
     b.wb->Parent()->printProvider = [](sheet::Worksheet*, int) {};
     b.select(4, 4);
-    ASSERT_TRUE(vouchers::runPrintNow());
+    ASSERT_TRUE(vouchers::runPrintNow(app::state()));
     EXPECT_EQ(b.text(5, 4), QString()) << "no 外币 column in the one-click print";
     EXPECT_EQ(b.printSheet()->Cells(6, 2).MergeArea().Address(), QStringLiteral("$B$6:$D$6"));
     b.printSheet()->Cells(1, 8).setValue(CellValue::text(QStringLiteral("旧表")));
     // from the title rows: refused, the old sheet stays
     b.select(1, 4);
-    EXPECT_FALSE(vouchers::runPrintNow());
+    EXPECT_FALSE(vouchers::runPrintNow(app::state()));
     EXPECT_EQ(b.answers.lastMessage(), vouchers::emptySelectionMessage());
     EXPECT_EQ(b.printSheet()->Cells(1, 8).Text(), QStringLiteral("旧表"));
     // exactly 200 rows print
     b.vouchersFrom(5, 198, 1, 2);   // rows 5-202
     b.select(3, 202);
-    EXPECT_TRUE(vouchers::runPrintNow());
+    EXPECT_TRUE(vouchers::runPrintNow(app::state()));
     b.printSheet()->Cells(1, 8).setValue(CellValue::text(QStringLiteral("旧表")));
     // 201 rows: refused, the old sheet stays
     b.vouchersFrom(203, 1, 1, 200);
     b.select(3, 203);
-    EXPECT_FALSE(vouchers::runPrintNow());
+    EXPECT_FALSE(vouchers::runPrintNow(app::state()));
     EXPECT_EQ(b.answers.lastMessage(), vouchers::refusalMessage());
     EXPECT_EQ(b.answers.shown().back().title, vouchers::runTitle());
     EXPECT_EQ(b.printSheet()->Cells(1, 8).Text(), QStringLiteral("旧表"));
@@ -441,7 +441,7 @@ TEST(PrintNow, NoPrinterNamesTheCause) {
     PrintBook b;
     b.vouchersFrom(3, 1, 2);
     b.select(3, 3);
-    ASSERT_TRUE(vouchers::runPrintNow());
+    ASSERT_TRUE(vouchers::runPrintNow(app::state()));
     EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("没有可用的打印机"))) << b.answers.lastMessage().toStdString();
     ASSERT_NE(b.printSheet(), nullptr) << "凭证打印 stays for the preview";
     EXPECT_EQ(b.text(4, 6), QStringLiteral("凭证号： 记-1 - 1/1"));

@@ -98,7 +98,7 @@ TEST(PrintSample, WorkbookAndDatabaseAgree) {
     ASSERT_GT(last, first);
     vs->Activate();
     vs->setSelection({first, 1, last, 1}, {first, 1});
-    ASSERT_TRUE(vouchers::runPrintPreview()) << answers.lastMessage().toStdString();
+    ASSERT_TRUE(vouchers::runPrintPreview(app::state())) << answers.lastMessage().toStdString();
     sheet::Worksheet* fromBook = book.wb->Sheets(L::kPrintSheet);
 
     const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(sampleDatabase(), 2025, 1);
@@ -141,7 +141,7 @@ TEST(PrintSample, SeventeenLineVoucher) {
     }
     vs->Activate();
     vs->setSelection({first + 8, 1, first + 8, 1}, {first + 8, 1});
-    ASSERT_TRUE(vouchers::runPrintPreview());
+    ASSERT_TRUE(vouchers::runPrintPreview(app::state()));
     sheet::Worksheet* ws = book.wb->Sheets(L::kPrintSheet);
     EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$60"));
     EXPECT_EQ(ws->Cells(49, 6).Text(), QStringLiteral("凭证号： 记-28 - 4/4"));

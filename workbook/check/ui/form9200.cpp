@@ -132,13 +132,13 @@ void Form9200::Form_Unload(int& cancel) {
     if (app::hooks().showMainWindow) ui::tryStep(app::hooks().showMainWindow);
 }
 
-void Form9200::Command1_Click() { check::runStep(StepId::ChartCheck); }
-void Form9200::Command2_Click() { check::runStep(StepId::ChartRepair); }
-void Form9200::Command3_Click() { check::runStep(StepId::VoucherRepair); }
-void Form9200::Command4_Click() { check::runStep(StepId::VoucherCheck); }
-void Form9200::Command5_Click() { check::runStep(StepId::BalanceCheck); }
-void Form9200::Command8_Click() { check::runStep(StepId::EnvironmentCheck); }
-void Form9200::Command9_Click() { check::runStep(StepId::Slimming); }
+void Form9200::Command1_Click() { check::runStep(app::state(), StepId::ChartCheck); }
+void Form9200::Command2_Click() { check::runStep(app::state(), StepId::ChartRepair); }
+void Form9200::Command3_Click() { check::runStep(app::state(), StepId::VoucherRepair); }
+void Form9200::Command4_Click() { check::runStep(app::state(), StepId::VoucherCheck); }
+void Form9200::Command5_Click() { check::runStep(app::state(), StepId::BalanceCheck); }
+void Form9200::Command8_Click() { check::runStep(app::state(), StepId::EnvironmentCheck); }
+void Form9200::Command9_Click() { check::runStep(app::state(), StepId::Slimming); }
 
 void Form9200::Command6_Click() {
     if (!app::hooks().showUpgradeWindow) {
@@ -167,7 +167,7 @@ void Form9200::Command7_Click() {
         Command7->setVisible(true);
         centreOnScreen();
     };
-    check::runOneClick(view);
+    check::runOneClick(app::state(), view);
 }
 
 void Form9200::Label11_Click() {
@@ -214,7 +214,7 @@ void runDataCheckBlock() {
             if (ui::isLoaded<Form9800>()) ui::form<Form9800>().Unload();
         }
     } unload;
-    check::runBalanceBlock([](const QString& text) {
+    check::runBalanceBlock(app::state(), [](const QString& text) {
         if (!ui::isLoaded<Form9800>()) return;
         Form9800& p = ui::form<Form9800>();
         p.Label1->setText(text);

@@ -1,5 +1,6 @@
 #include "workbook/setup/ui/form9510.h"
 
+#include "app/core/appstate.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/setup/hooks.h"
@@ -55,7 +56,7 @@ int form9510::selectedSystem() const {
 }
 
 void form9510::Command1_Click() {
-    const bool done = setup::runInitialisation(selectedSystem(), [this] {
+    const bool done = setup::runInitialisation(app::state(), selectedSystem(), [this] {
         // the panel stays away: the floating button brings it back
         Unload();
         if (setup::hooks().hideMainWindow) setup::hooks().hideMainWindow();

@@ -67,7 +67,7 @@ void Form9914::Command1_Click() {
         Text2->clear();
         return;
     }
-    setup::refreshAccountNames(start, end);
+    setup::refreshAccountNames(app::state(), start, end);
 }
 
 void Form9914::Command2_Click() {

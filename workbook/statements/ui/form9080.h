@@ -5,6 +5,7 @@
 // progress in Label12 on a shrunken strip. The new workbook opens in its own sheet window,
 // unsaved.
 
+#include "app/core/appstate.h"
 #include "platform/ui/form.h"
 #include "workbook/statements/indicators.h"
 
@@ -37,7 +38,7 @@ public:
     QPushButton* Command3;
 
     // The statements tab 1 runs, and the draw of the security-suite gate (0-99); tests set them.
-    StatementProcedures procedures = reportTabProcedures();
+    StatementProcedures procedures = reportTabProcedures(app::state());
     std::function<int()> draw;
 
     void Check6_Click();

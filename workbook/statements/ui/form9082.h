@@ -4,6 +4,7 @@
 // a copy of 财务指标分析模板 and moves them all into a new workbook, which opens in its own
 // sheet window, unsaved.
 
+#include "app/core/appstate.h"
 #include "platform/ui/form.h"
 #include "workbook/statements/indicators.h"
 
@@ -25,7 +26,7 @@ public:
     QPushButton* Command3;
 
     // The statements the run drives; tests set their own.
-    StatementProcedures procedures = reportTabProcedures();
+    StatementProcedures procedures = reportTabProcedures(app::state());
 
     void Command3_Click();
 

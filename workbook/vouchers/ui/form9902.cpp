@@ -273,7 +273,7 @@ void Form9902::generate(bool items) {
         Label7->setText(text);
         QCoreApplication::processEvents();
     };
-    closing::runClosing(rq, progress);
+    closing::runClosing(app::state(), rq, progress);
     centreOnScreen();
 }
 
