@@ -286,6 +286,17 @@ TEST(DbBalanceEngine, ResultAccountWarningsAndChecks) {
             EXPECT_TRUE(r.report.notices.isEmpty());
         }
     }
+    // A stop after the chart pass keeps the warning, shown before its message.
+    {
+        Book book;
+        book.account(QStringLiteral("1001"), QStringLiteral("现金"));
+        book.line(2025, 1, Variant(QStringLiteral("1001")), 1, 0);
+        book.line(2025, 1, Variant(QStringLiteral("10x")), 0, 1);
+        const dbbooks::DbBalanceResult r = book.run(2025, 1);
+        EXPECT_EQ(r.stop, DbBalanceStop::DataError);
+        ASSERT_EQ(r.report.notices.size(), 1);
+        EXPECT_TRUE(dbbooks::isResultAccountWarning(r.report.notices[0]));
+    }
     // Openings that differ and a month that does not balance; silent while a statement runs.
     Book book;
     book.account(QStringLiteral("1001"), QStringLiteral("现金"), QStringLiteral("借"), 5);
@@ -320,6 +331,16 @@ TEST(DbBalanceEngine, EdgeSetsFlagsAndShowsMessages) {
     EXPECT_TRUE(rowOf(r.report, QStringLiteral(" 1122 1001")));
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_EQ(as.params.g_dicLevelDigits.firstKey(), 4);
+    // The flags a statement or export sets read as their request.
+    as.flags.g_statementRun = -1;
+    as.flags.g_crossYearTotals = -1;
+    as.flags.g_keepEmptyRows = 1;
+    const dbbooks::DbBalanceRequest rq = dbbooks::dbBalanceRequest(as);
+    EXPECT_FALSE(rq.checks);
+    EXPECT_TRUE(rq.balance.crossYear && rq.balance.keepEmpty && rq.balance.items);
+    EXPECT_EQ(rq.balance.month, 2);
+    as.flags = app::RunFlags();
+    as.flags.g_showAuxDetail = 1;
 
     book.account(QStringLiteral("1A"), QStringLiteral("错"));
     r = dbbooks::runDbAccountBalances();
