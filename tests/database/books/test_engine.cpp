@@ -128,15 +128,23 @@ TEST(DbBalanceEngine, SevenDigitCodesIndentByTwo) {
     book.account(QStringLiteral("100200101"), QStringLiteral("基本户"), QStringLiteral("借"), 10);
     book.account(QStringLiteral("3001"), QStringLiteral("本年利润"), QStringLiteral("贷"), 0, 10, QString(), Variant(1));
     book.item(QStringLiteral("1001"), 2, QStringLiteral("甲"));
+    // A 19-digit item code keeps every digit; blanks and leading zeros of a line's do not count.
+    book.item(QStringLiteral("1002000000000000001"), 2, QStringLiteral("乙"));
     book.line(2025, 1, Variant(QStringLiteral("1002001")), 3, 0, Variant(QStringLiteral("1001")));
-    book.line(2025, 1, Variant(QStringLiteral("3001")), 0, 3);
+    book.line(2025, 1, Variant(QStringLiteral("1002001")), 4, 0, Variant(QStringLiteral(" 01002000000000000001 ")));
+    book.line(2025, 1, Variant(QStringLiteral("3001")), 0, 7);
     const dbbooks::DbBalanceResult r = book.run(2025, 1, true);
     ASSERT_EQ(r.stop, DbBalanceStop::None);
     EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001"))->level, 2);             // 1.5 to even
     EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001 1001"))->level, 2);        // 2.5 to even
     EXPECT_EQ(rowOf(r.report, QStringLiteral(" 100200101"))->level, 2);           // 2.5 to even
-    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002"))->figures.periodDebit, yuan(3));
-    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001"))->figures.periodDebit, yuan(3));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002"))->figures.periodDebit, yuan(7));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001"))->figures.periodDebit, yuan(7));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001 1001"))->figures.periodDebit, yuan(3));
+    const balances::BalanceRow* long19 = rowOf(r.report, QStringLiteral(" 1002001 1002000000000000001"));
+    ASSERT_TRUE(long19);
+    EXPECT_EQ(long19->figures.periodDebit, yuan(4));
+    EXPECT_EQ(long19->item, QStringLiteral("1002000000000000001"));
 }
 
 TEST(DbBalanceEngine, ItemRows) {
