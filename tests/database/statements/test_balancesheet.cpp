@@ -1,6 +1,7 @@
 // The two database balance sheets over balance reports built here: where each account's
 // balance lands, the totals, the texts of the page grid and the stop on a missing line.
 #include "database/statements/balancesheet.h"
+#include "database/statements/pagecommands.h"
 
 #include "support/balancereport.h"
 
@@ -253,4 +254,38 @@ TEST(DbBalanceSheetNonProfit, RestrictedLeavesMoveEvenWithoutARestrictedAccount)
     const SheetLines l = computeLines(SheetForm::NonProfit, r, AccountingSystem::NonProfit);
     EXPECT_TRUE(l.lines.at(101).closing.isZero());
     EXPECT_EQ(l.lines.at(0).closing, common::Amount::of(-100));
+}
+
+TEST(DbStatementPageCommands, PeriodOfTheLabelEachDefaultOnItsOwn) {
+    struct Case {
+        const char* caption;
+        ReportMonth expected;
+    };
+    const Case cases[] = {
+        {"2024 年 5 月 31 日", {2024, 5}},
+        {"2024 年 05 月 31 日", {2024, 5}},
+        {"2024 年 12 月 31 日", {2024, 12}},
+        {"2024 年 05 月份", {2024, 5}},
+        {"  年    月    日", {2025, 3}},        // the designed placeholder: the last voucher month
+        {"xxxx 年 xx 月份", {2025, 3}},
+        {"2023 年 xx 月份", {2023, 3}},
+        {"    年 07 月 31 日", {2025, 7}},
+        {"", {2025, 3}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refreshPeriod(QString::fromUtf8(c.caption), 2025, 3), c.expected) << c.caption;
+}
+
+TEST(DbStatementPageCommands, RowHeightStepsAndMembers) {
+    std::vector<int> seen{kDesignedRowHeight};
+    EXPECT_EQ(rowHeightUp(kDesignedRowHeight), kDesignedRowHeight);
+    for (int i = 0; i < 4; ++i) seen.push_back(rowHeightDown(seen.back()));
+    EXPECT_EQ(seen, (std::vector<int>{360, 332, 304, 276, 276}));
+    std::vector<int> back{276};
+    for (int i = 0; i < 4; ++i) back.push_back(rowHeightUp(back.back()));
+    EXPECT_EQ(back, (std::vector<int>{276, 304, 332, 360, 360}));
+    EXPECT_TRUE(statementPageCommands(29)->hidesHint);
+    EXPECT_FALSE(statementPageCommands(33)->hidesHint);
+    EXPECT_TRUE(statementPageCommands(46)->setsStartMonth && !statementPageCommands(46)->rowHeightUp);
+    EXPECT_TRUE(statementPageCommands(47)->rowHeightUp && !statementPageCommands(47)->rowHeightDown);
+    EXPECT_FALSE(statementPageCommands(23));
 }
