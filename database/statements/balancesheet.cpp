@@ -154,7 +154,7 @@ QString missingLineMessage(SheetForm form, const QString& key) {
                .arg(se ? 3 : 1);
 }
 
-SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, common::AccountingSystem system) {
+SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, std::optional<common::AccountingSystem> system) {
     statements::LineOptions o;
     if (form == SheetForm::SmallEnterprise) {
         o.format = statements::Format::SmallEnterprise;

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace dbstatements {
@@ -63,7 +64,7 @@ struct SheetLines {
 // line, the inventory breakdown of 存货 in a small-enterprise set, and in 会民非01表 the
 // restricted leaves moved from the unrestricted to the restricted net-asset line. A level-1
 // row without a line stops with the form's message naming its key.
-SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, common::AccountingSystem system);
+SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, std::optional<common::AccountingSystem> system);
 
 // The message of a level-1 account without a line on this form.
 QString missingLineMessage(SheetForm form, const QString& key);
