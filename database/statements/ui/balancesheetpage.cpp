@@ -119,6 +119,8 @@ QLabel* BalanceSheetPage::periodLabel() { return dateLabel; }
 
 void BalanceSheetPage::build() {
     const dbstatements::SheetLayout& l = dbstatements::sheetLayout(form_);
+    // written by the page switch before the layout, with the settings it has just loaded
+    unitLabel->setText(QStringLiteral("编制单位： ") + app::state().params.g_unitName);
     const double tabHeight = ui::toTwips(tab->height()), tabWidth = ui::toTwips(tab->width());
     ui::placeTwips(grid, kGridLeft, kGridTop, std::max(0.0, tabWidth - kGridLeft), std::max(0.0, tabHeight - kGridTop));
     grid->setRedraw(false);

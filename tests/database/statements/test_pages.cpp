@@ -74,7 +74,7 @@ TEST_F(SheetPageTest, SmallEnterpriseLayoutOnTheFirstVisit) {
     EXPECT_EQ(p.grid->TextMatrix(32, 3), QString());   // no figures before a refresh
     // the page switch writes the last voucher month without a leading zero
     EXPECT_EQ(p.dateLabel->text(), QStringLiteral("2025 年 3 月 31 日"));
-    EXPECT_EQ(p.unitLabel->text(), QStringLiteral("编制单位："));
+    EXPECT_EQ(p.unitLabel->text(), QStringLiteral("编制单位： 江城示例商贸有限公司"));
     p.grid->setRow(16);
     p.grid->setCol(2);
     EXPECT_EQ(p.grid->CellBackColor(), 0xADDEFF);
