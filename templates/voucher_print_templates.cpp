@@ -2,6 +2,7 @@
 
 #include "templates/look.h"
 #include "templates/sheets.h"
+#include "templates/statement_templates.h"
 #include "workbook/layout/voucherprint.h"
 
 #include "platform/sheet/model.h"
@@ -283,6 +284,12 @@ QString writePrintWorkbook(const QString& folder) {
     for (const layout::PrintTemplate& t : layout::printTemplates()) {
         last = wb->addSheet(t.name, nullptr, last);
         pingzhengdayinmuban(*last, t.name);
+        last->setVisible(xlSheetHidden);
+    }
+    // the database balance sheets' export templates
+    for (const char* suffix : {"03", "10"}) {
+        last = wb->addSheet(statementPlan(QString::fromLatin1(suffix)).sheetName, nullptr, last);
+        statementTemplate(*last, QString::fromLatin1(suffix));
         last->setVisible(xlSheetHidden);
     }
     Worksheet* settings = wb->addSheet(QStringLiteral("账套基础信息表"), nullptr, last);

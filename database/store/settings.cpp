@@ -58,6 +58,7 @@ void LoadSettingsRows(db::Connection& conn, AccountSetSettings& s) {
             case 2:
             case 3:
             case 4: s.reportSigners[static_cast<size_t>(n - 2)] = isNull ? sixBlanks : text; break;
+            case 6: s.reportReviewer = isNull ? sixBlanks : text; break;
             case 9:
             case 10:
             case 11:

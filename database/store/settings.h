@@ -32,6 +32,7 @@ CodeStructureTables buildCodeStructureTables(const QString& structure);
 struct AccountSetSettings {
     QString unitName;                         // 序号 1
     std::array<QString, 3> reportSigners;     // 序号 2-4: 企业负责人, 会计机构负责人, 制表人
+    QString reportReviewer;                   // 序号 6: 报表复核人
     std::array<QString, 5> signatories;       // 序号 9-13: 财务主管, 记账, 复核, 出纳, 制单
     qint16 hideBrandMark = 0;                 // 序号 15
     QString voucherWord;                      // 序号 18

@@ -131,7 +131,10 @@ TEST(PrintTemplates, PrintWorkbookOpensInLibreOffice) {
     zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
                                           "--outdir", dir.path(), copy}, &log);
     EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 8);
+    // notes, five voucher templates, the two balance-sheet templates, the settings sheet
+    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 10);
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板03.csv"))));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板10.csv"))));
     QFile first(dir.file(QStringLiteral("book-凭证打印模板03.csv")));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << log.toStdString();
     const QString csv = QString::fromUtf8(first.readAll());

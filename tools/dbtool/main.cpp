@@ -19,6 +19,8 @@
 //   dbtool balance-time FILE YEAR MONTH
 //                             milliseconds of the reference scan and of the balance engine
 //                             (tools/dbtool/balancetime.h)
+//   dbtool statement FILE YEAR PERIOD KIND OUT
+//                             a balance sheet as its page computes it (tools/dbtool/statement.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -32,6 +34,7 @@
 #include "tools/dbtool/chart.h"
 #include "tools/dbtool/openings.h"
 #include "tools/dbtool/print.h"
+#include "tools/dbtool/statement.h"
 #include "tools/dbtool/vouchers.h"
 
 #include <QElapsedTimer>
@@ -77,7 +80,8 @@ int usage() {
              "      dbtool add-item-opening 账套文件 科目代码 项目代码 金额\n"
              "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
              "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
-             "      dbtool balance-time 账套文件 年 月\n";
+             "      dbtool balance-time 账套文件 年 月\n"
+             "      dbtool statement 账套文件 年 期间(1-12) 种类(bs-se|bs-np) 输出文件(.xlsx|.tsv)\n";
     err().flush();
     return 2;
 }
@@ -201,6 +205,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;
         if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
         if (const int code = dbtool::balanceTimeCommand(args); code >= 0) return code;
+        if (const int code = dbtool::statementCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

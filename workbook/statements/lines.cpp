@@ -33,7 +33,8 @@ LineSums sumLines(const balances::BalanceReport& report, const LineOptions& o) {
     LineSums out;
     std::array<std::int32_t, 4> lines = report.result.unrestrictedLines;
     // the restricted transfer only when the run found 限定性净资产
-    const bool restricted = o.format == Format::New && !report.result.restrictedCode.isEmpty();
+    const bool restricted =
+        o.format == Format::New && (o.restrictedWithoutAccount || !report.result.restrictedCode.isEmpty());
     const std::size_t lineIndex = std::size_t(reportLineIndex(o.format));
     Amount restrictedOpening, restrictedClosing;
     auto add = [&](double line, Amount opening, Amount closing) {
@@ -52,11 +53,14 @@ LineSums sumLines(const balances::BalanceReport& report, const LineOptions& o) {
             const balances::ReportLine& cell = row.lines[lineIndex];
             if (!cell.given) {
                 out.stopped = true;
+                out.missingLine = true;
+                out.stopKey = code;
                 out.message = missingLineMessage(o.format, code);
                 return out;
             }
             if (!cell.number) {
                 out.stopped = true;
+                out.stopKey = code;
                 out.message = badLineMessage(o.format, code, cell.text);
                 return out;
             }

@@ -23,12 +23,17 @@ struct LineOptions {
     Format format = Format::New;
     // Inventory sub-lines of 会小企01表 (system 0 only).
     bool inventorySubLines = false;
+    // The restricted leaves move to the restricted line even when the report found no
+    // 限定性净资产 (line 0 then, which no sheet shows): the database's non-profit sheet.
+    bool restrictedWithoutAccount = false;
 };
 
 struct LineSums {
     LineMap lines;
     bool stopped = false;
     QString message;        // the stop's message, shown with runTitle()
+    QString stopKey;        // the key of the row that stopped
+    bool missingLine = false;   // it stopped on an empty line cell (not on a text)
 };
 
 // Walks the report's rows as the balance sheets do: level-1 rows onto their lines, the result

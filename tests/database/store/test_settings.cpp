@@ -52,6 +52,8 @@ TEST(SettingsLoader, ValuesByRule) {
     const Case cases[] = {
         {1, Variant("O'Brien \"公司\""), [](auto& s) { EXPECT_EQ(s.unitName, QStringLiteral("O'Brien \"公司\"")); }},
         {2, Variant(""), [](auto& s) { EXPECT_EQ(s.reportSigners[0], QString()); }},
+        {6, Variant("赵复核"), [](auto& s) { EXPECT_EQ(s.reportReviewer, QStringLiteral("赵复核")); }},
+        {6, Variant::null(), [](auto& s) { EXPECT_EQ(s.reportReviewer, kSix); }},
         {13, Variant("张三"), [](auto& s) { EXPECT_EQ(s.signatories[4], QStringLiteral("张三")); }},
         {15, Variant("1"), [](auto& s) { EXPECT_EQ(s.hideBrandMark, 1); }},
         {15, Variant(""), [](auto& s) { EXPECT_EQ(s.hideBrandMark, 0); }},

@@ -1,0 +1,91 @@
+#include "tools/dbtool/statement.h"
+
+#include "app/core/accountsets.h"
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "database/statements/sheetrun.h"
+#include "database/store/settings.h"
+#include "database/window/periods.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "tools/booktool/answerer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace dbtool {
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12) 种类(bs-se|bs-np) 输出文件(.xlsx|.tsv)\n");
+    return 2;
+}
+
+bool writeTsv(const QString& path, const dbstatements::CellTable& cells) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const QStringList& row : cells) f.write((row.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    return f.commit();
+}
+
+} // namespace
+
+int statementCommand(const QStringList& args) {
+    if (args.isEmpty() || args[0] != QLatin1String("statement")) return -1;
+    if (args.size() != 6) return usage();
+    bool okYear = false, okMonth = false;
+    const int year = args[2].toInt(&okYear), month = args[3].toInt(&okMonth);
+    const QString kind = args[4], out = args[5];
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    if (!okYear || year < 1 || !okMonth || month < 1 || month > 12) {
+        std::fprintf(stderr, "期间“%s %s”无效：年为正整数，月为 1 到 12（资产负债表没有季度）。\n", qPrintable(args[2]), qPrintable(args[3]));
+        return 2;
+    }
+    if (kind != QLatin1String("bs-se") && kind != QLatin1String("bs-np")) {
+        std::fprintf(stderr, "种类“%s”无效：bs-se 会小企01表，bs-np 会民非01表。\n", qPrintable(kind));
+        return 2;
+    }
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv")) return usage();
+    if (!QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+        return 1;
+    }
+    // messages printed; a question is declined
+    booktool::ConsoleAnswerer console(ui::vbNo);
+    const dbstatements::SheetForm form =
+        kind == QLatin1String("bs-se") ? dbstatements::SheetForm::SmallEnterprise : dbstatements::SheetForm::NonProfit;
+    app::AppState& as = app::state();
+    as.params.g_mdbPath = QFileInfo(args[1]).absoluteFilePath();
+    // the period dialog's confirmation on the page
+    store::AccountSetSettings settings;
+    store::LoadAccountSetSettings(as.params.g_mdbPath, settings);
+    app::takeDatabaseSettings(settings);
+    as.flags.g_showAuxDetail = 0;
+    as.period.g_reportYear = year;
+    as.period.g_reportEndMonth = month;
+    as.period.g_reportStartMonth = month;
+    const QString label = dbwindow::periodText(dbwindow::PeriodText::B, year, month);
+    const std::optional<statements::LineMap> lines = dbstatements::computeSheetLines(form, as);
+    if (!lines) return 1;
+    const dbstatements::CellTable cells = dbstatements::sheetCells(form, *lines);
+    if (suffix == QLatin1String("tsv")) {
+        if (!writeTsv(out, cells)) {
+            std::fprintf(stderr, "无法写出“%s”。\n", qPrintable(out));
+            return 1;
+        }
+        std::printf("已保存：%s\n", qPrintable(out));
+        return 0;
+    }
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* wb = form == dbstatements::SheetForm::SmallEnterprise ? dbstatements::exportSmallEnterprise(as, xl)
+                                                                          : dbstatements::exportNonProfit(as, xl, cells, label);
+    if (!wb) return 1;
+    wb->SaveAs(out);
+    std::printf("已保存：%s\n", qPrintable(out));
+    return 0;
+}
+
+} // namespace dbtool
