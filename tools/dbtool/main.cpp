@@ -16,6 +16,7 @@
 //   delete-item               the chart and item commands (tools/dbtool/chart.h)
 //   dbtool openings, add-item-opening, delete-item-opening, set-report-line
 //                             the opening and report-line commands (tools/dbtool/openings.h)
+//   dbtool ledger             the ledgers of the ledger pages (tools/dbtool/ledger.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -24,6 +25,7 @@
 #include "platform/db/db.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
+#include "tools/dbtool/ledger.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
 #include "tools/dbtool/openings.h"
@@ -72,7 +74,8 @@ int usage() {
              "      dbtool openings 账套文件 [--rollup]\n"
              "      dbtool add-item-opening 账套文件 科目代码 项目代码 金额\n"
              "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
-             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n";
+             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
+             "      dbtool ledger 账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]\n";
     err().flush();
     return 2;
 }
@@ -195,6 +198,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;
         if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
+        if (const int code = dbtool::ledgerCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;
