@@ -88,6 +88,12 @@
 #ifdef ZT_HAVE_DBCHART_UI
 #include "database/chart/ui/pages.h"
 #endif
+#ifdef ZT_HAVE_DBBOOKS_UI
+#include "database/books/ui/ledgerpage.h"
+#endif
+#if defined(ZT_HAVE_DBBOOKS_UI) && defined(ZT_HAVE_DBVOUCHERS_UI)
+#include "database/vouchers/ui/form8110.h"
+#endif
 
 namespace app {
 
@@ -317,6 +323,13 @@ void wireProgram() {
     // 会计科目 and 项目核算; the code-length window rebuilds the chart through the page refresh.
     dbchartui::registerChartPages();
     dbstoreui::hooks().rebuildChartGrid = [] { dbchartui::refreshChartPage(); };
+#endif
+#ifdef ZT_HAVE_DBBOOKS_UI
+    // 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.
+    dbbooksui::registerBookPages();
+#ifdef ZT_HAVE_DBVOUCHERS_UI
+    dbbooksui::hooks().showVoucherView = [] { dbvouchersui::showVoucherView(); };
+#endif
 #endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };

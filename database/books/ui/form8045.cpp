@@ -1,0 +1,121 @@
+#include "database/books/ui/form8045.h"
+
+#include "database/books/ledgerdb.h"
+#include "database/books/ui/pageutil.h"
+#include "database/books/ui/quantitypage.h"
+#include "database/store/schema.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace dbbooksui {
+
+Form8045::Form8045() : ui::Form(QStringLiteral("Form8045")) {
+    setCaption(QStringLiteral("请选择数量金额核算科目"));
+    setTwipsSize(7560, 8265);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(QFont(QStringLiteral("宋体"), 10));
+    ui::placeTwips(List1, 400, 400, 5535, 7410);
+    Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("确  定"), 6200, 960, 1035, 400);
+    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("  查  找"), 6320, 1920, 915, 255);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    ui::placeTwips(Text1, 6200, 2400, 1035, 500);
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setFrame(false);
+    ui::placeTwips(Text2, 6220, 2580, 915, 300);
+    Text2->raise();
+
+    connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
+    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && !filling_) ui::runCommand([this] { List1_Click(); });
+    });
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
+    connect(Text2, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { shuliangjinekemuliebiao(); }); });
+    Text1->installEventFilter(this);
+    Text2->installEventFilter(this);
+}
+
+void Form8045::Form_Load() {
+    move(ui::twips(30), ui::twips((ui::screenHeightTwips() - twipsHeight()) / 2));
+    ui::keepOnScreen(this);
+    shuliangjinekemuliebiao();
+}
+
+bool Form8045::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::MouseButtonPress) {
+        QTimer::singleShot(0, Text2, [b = Text2] { b->setFocus(); });
+    } else if (watched == Text2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui::runCommand([this] { Text2_KeyDown(13); });
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+void Form8045::shuliangjinekemuliebiao() {
+    const QString text = Text2->text();
+    const QStringList lines = onAccountSet([&] {
+        db::Connection c(mdbPath(), store::accountSetRequirements());
+        return dbbooks::quantityAccountLines(c, text);
+    });
+    filling_ = true;
+    List1->clear();
+    List1->addItems(lines);
+    filling_ = false;
+}
+
+QString Form8045::selectedCode() const {
+    const QListWidgetItem* item = List1->currentItem();
+    return item && List1->currentRow() >= 0 ? dbbooks::codeOfLine(item->text()) : QString();
+}
+
+void Form8045::List1_Click() {
+    QuantityLedgerPage* page = quantityLedgerPage();
+    if (List1->count() == 0 || !page) return;
+    page->BuildDbQuantityLedger(selectedCode());
+}
+
+void Form8045::List1_DblClick() {
+    List1_Click();
+    Unload();
+}
+
+void Form8045::Command1_Click() {
+    if (List1->count() == 0) return;
+    if (selectedCode().isEmpty()) {
+        ui::MsgBox(kChooseAccountFirst, ui::vbOKOnly);
+        return;
+    }
+    QuantityLedgerPage* page = quantityLedgerPage();
+    if (page) page->BuildDbQuantityLedger(selectedCode());
+    Unload();
+    if (page) page->MSFlexGrid18->setFocus();
+}
+
+void Form8045::Text2_KeyDown(int keyCode) {
+    if (keyCode != 13 || List1->count() == 0) return;
+    filling_ = true;   // selecting here is Command1's build, not a click's
+    List1->setCurrentRow(0);
+    filling_ = false;
+    Command1_Click();
+}
+
+} // namespace dbbooksui
