@@ -16,6 +16,22 @@ QString yearMonthOf(int year, int month) {
     return QString::number(year) + QLatin1Char('-') + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
 }
 
+// The year-month text of consecutive lines, made once per month.
+class YearMonths {
+public:
+    const QString& of(int year, int month) {
+        if (year != year_ || month != month_) {
+            year_ = year;
+            month_ = month;
+            text_ = yearMonthOf(year, month);
+        }
+        return text_;
+    }
+private:
+    int year_ = -1, month_ = -1;
+    QString text_;
+};
+
 int yearOf(const QString& yearMonth) { return int(vb::Val(yearMonth.left(4))); }
 
 bool startsWith(const QString& text, const QString& prefix) { return text.startsWith(prefix); }
@@ -89,6 +105,8 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
     Amount running, monthDebit, monthCredit, yearDebit, yearCredit;
     bool openingWritten = false;
     std::vector<LedgerRow> rows;
+    rows.reserve(lines.size() + lines.size() / 8 + 4);
+    YearMonths months;
 
     auto balanceOf = [&](LedgerRow& r) {
         if (!running.isZero()) {
@@ -138,7 +156,7 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
             continue;
         }
         if (!opening.isZero() && !openingWritten) writeOpening();
-        const QString ym = yearMonthOf(l.year, l.month);
+        const QString& ym = months.of(l.year, l.month);
         if (!onlyOpening() && rows.back().yearMonth != ym) closeMonth(l.year, true);
         LedgerRow r;
         r.yearMonth = ym;
@@ -158,7 +176,7 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
             running += debitNormal ? -*l.credit : *l.credit;
         }
         balanceOf(r);
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     if (!onlyOpening()) closeMonth(0, false);
     if (!opening.isZero() && !openingWritten) writeOpening();
@@ -176,6 +194,8 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
     qint64 runningQ = 0, monthQD = 0, monthQC = 0, yearQD = 0, yearQC = 0;
     bool openingWritten = false;
     std::vector<QuantityRow> rows;
+    rows.reserve(lines.size() + lines.size() / 8 + 4);
+    YearMonths months;
 
     auto balanceOf = [&](QuantityRow& r) {
         r.side = running.isZero() ? kEven : direction;
@@ -233,7 +253,7 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
             continue;
         }
         if (!opening.isZero() && !openingWritten) writeOpening();
-        const QString ym = yearMonthOf(l.year, l.month);
+        const QString& ym = months.of(l.year, l.month);
         if (!onlyOpening() && rows.back().yearMonth != ym) closeMonth(l.year, true);
         QuantityRow r;
         r.yearMonth = ym;
@@ -267,7 +287,7 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
             r.priceCredit = l.unitPrice ? l.unitPrice : priceOf(r.credit.value_or(Amount()), *l.quantityCredit);
         }
         balanceOf(r);
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     if (!onlyOpening()) closeMonth(0, false);
     if (!opening.isZero() && !openingWritten) writeOpening();

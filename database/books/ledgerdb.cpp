@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <type_traits>
 
 namespace dbbooks {
 
@@ -14,7 +15,10 @@ using common::Amount;
 
 namespace {
 
-QString text(const db::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v); }
+QString text(const db::Variant& v) {
+    if (v.isString()) return v.string();
+    return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v);
+}
 
 // The numeric value of a field: a number as it is, a text by its leading number; 0 for Null.
 double value(const db::Variant& v) {
@@ -31,9 +35,13 @@ std::optional<double> number(const db::Variant& v) {
     return std::nullopt;
 }
 
-Amount amountOf(double d, const QString& where) {
+template <class Where>
+Amount amountOf(double d, const Where& where) {
     const std::optional<Amount> a = Amount::fromDouble(d);
-    if (!a) throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where));
+    if (!a) {
+        if constexpr (std::is_invocable_v<Where>) throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where()));
+        else throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where));
+    }
     return *a;
 }
 
@@ -97,7 +105,8 @@ std::vector<ItemOpening> readItemOpenings(db::Connection& c, const QString& code
 
 std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, int endYear, const QString& itemPrefix,
                                         bool quantities) {
-    QString sql = QStringLiteral("SELECT 日期, 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, 年, 月, 凭证行号%1 FROM 凭证表 "
+    // the day straight from the stored date text: no date value is made per line
+    QString sql = QStringLiteral("SELECT CAST(strftime('%d',日期) AS INTEGER), 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, 年, 月, 凭证行号%1 FROM 凭证表 "
                                  "WHERE 年<=? AND substr(科目代码,1,?)=?")
                       .arg(quantities ? QStringLiteral(", 数量借方, 数量贷方, 单价") : QString());
     db::Params params{db::Variant(endYear), db::Variant(int(code.size())), db::Variant(code)};
@@ -112,15 +121,15 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
     out.reserve(std::size_t(rs.RecordCount()));
     for (; !rs.Eof(); rs.MoveNext()) {
         LedgerLine l;
-        const db::Variant date = rs.Field(0);
-        if (!date.isNull()) l.day = vb::Day(vb::CDate(date));
+        l.day = int(value(rs.Field(0)));
         l.voucherNo = text(rs.Field(1));
         l.summary = text(rs.Field(2));
         l.code = text(rs.Field(3));
         l.item = text(rs.Field(6));
         l.year = int(value(rs.Field(7)));
         l.month = int(value(rs.Field(8)));
-        const QString where = QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(text(rs.Field(9)));
+        // the place is named only when an amount cannot be held
+        auto where = [&] { return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(text(rs.Field(9))); };
         if (const auto d = number(rs.Field(4))) l.debit = amountOf(*d, where);
         if (const auto d = number(rs.Field(5))) l.credit = amountOf(*d, where);
         if (quantities) {
@@ -136,10 +145,15 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
 std::optional<ThreeColumnLedger> buildThreeColumnLedger(db::Connection& c, const QString& code, YearSpan years,
                                                         const LedgerItem& item) {
     if (!buildableCode(code)) return std::nullopt;
+    return buildThreeColumnLedger(c, readLedgerAccount(c, code), years, item);
+}
+
+ThreeColumnLedger buildThreeColumnLedger(db::Connection& c, const LedgerAccount& account, YearSpan years, const LedgerItem& item) {
     ThreeColumnLedger l;
-    l.account = readLedgerAccount(c, code);
-    const std::vector<ItemOpening> openings = item.any() ? readItemOpenings(c, code, item.code) : std::vector<ItemOpening>();
-    const std::vector<LedgerLine> lines = readLedgerLines(c, code, years.end, item.code, false);
+    l.account = account;
+    const std::vector<ItemOpening> openings =
+        item.any() ? readItemOpenings(c, account.code, item.code) : std::vector<ItemOpening>();
+    const std::vector<LedgerLine> lines = readLedgerLines(c, account.code, years.end, item.code, false);
     l.rows = threeColumnRows(l.account, openings, lines, years, item);
     return l;
 }

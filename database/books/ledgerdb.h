@@ -40,6 +40,9 @@ struct QuantityLedger {
 // None for a code that is not buildable (empty, not digits): nothing is read.
 std::optional<ThreeColumnLedger> buildThreeColumnLedger(db::Connection& connection, const QString& code, YearSpan years,
                                                         const LedgerItem& item);
+// The same for an account already read (its code buildable).
+ThreeColumnLedger buildThreeColumnLedger(db::Connection& connection, const LedgerAccount& account, YearSpan years,
+                                         const LedgerItem& item);
 std::optional<QuantityLedger> buildQuantityLedger(db::Connection& connection, const QString& code, YearSpan years);
 
 // ---- Tree, search and pickers ---------------------------------------------------------------

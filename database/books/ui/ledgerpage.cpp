@@ -237,7 +237,7 @@ void LedgerPage::fillTree(const std::vector<TreeEntry>& nodes) {
 
 void LedgerPage::shuzhuangjiegou() {
     dbstoreui::loadSettings();
-    const QMap<int, int> levels = app::state().params.g_dicLevelDigits;
+    const QMap<int, int> levels = dbstoreui::settingsRecord().codeTables.levelDigits;
     fillTree(onAccountSet([&] {
         db::Connection c(mdbPath(), store::accountSetRequirements());
         return accountTree(c, false, levels);
@@ -258,7 +258,7 @@ void LedgerPage::Command30_Click() {
     used = 1;
     Command30->setText(QStringLiteral("//"));
     dbstoreui::loadSettings();
-    const QMap<int, int> levels = app::state().params.g_dicLevelDigits;
+    const QMap<int, int> levels = dbstoreui::settingsRecord().codeTables.levelDigits;
     const std::vector<TreeEntry> nodes = onAccountSet([&] {
         db::Connection c(mdbPath(), store::accountSetRequirements());
         return accountTree(c, true, levels);
@@ -365,9 +365,11 @@ void LedgerPage::buildLedger(const dbwindow::LedgerRequest& request, LedgerSourc
     if (!buildableCode(request.account)) return;
     code_ = request.account;
 
+    // one connection for the build, closed while the picker is open
+    std::optional<db::Connection> c;
     const LedgerAccount account = onAccountSet([&] {
-        db::Connection c(mdbPath(), store::accountSetRequirements());
-        return readLedgerAccount(c, code_);
+        c.emplace(mdbPath(), store::accountSetRequirements());
+        return readLedgerAccount(*c, code_);
     });
     switch (source) {
     case LedgerSource::Picker:
@@ -388,6 +390,7 @@ void LedgerPage::buildLedger(const dbwindow::LedgerRequest& request, LedgerSourc
     if (source == LedgerSource::Tree && !pickerOpen && category_ > 0 && ui::isLoaded<Form8001>() &&
         ui::form<Form8001>().Tab() == dbwindow::kLedgerPage) {
         // every pick builds inside; the last one stands
+        c.reset();
         ui::form<Form8044>().Show(ui::vbModal);
     }
     if (source != LedgerSource::BalanceTable && ui::isLoaded<Form8001>() &&
@@ -396,18 +399,18 @@ void LedgerPage::buildLedger(const dbwindow::LedgerRequest& request, LedgerSourc
 
     const LedgerItem item = category_ > 0 && item_.any() ? item_ : LedgerItem();
     const YearSpan years{as.ledger.g_ledgerStartYear, as.ledger.g_ledgerEndYear};
-    const std::optional<ThreeColumnLedger> built = onAccountSet([&] {
-        db::Connection c(mdbPath(), store::accountSetRequirements());
-        return buildThreeColumnLedger(c, code_, years, item);
+    const ThreeColumnLedger built = onAccountSet([&] {
+        if (!c) c.emplace(mdbPath(), store::accountSetRequirements());
+        return buildThreeColumnLedger(*c, account, years, item);
     });
-    if (!built) return;
-    rows_ = built->rows;
+    c.reset();
+    rows_ = built.rows;
     {
         const ui::UpdatesPaused pause(workingWindow());
         fillGrid(threeColumnGrid(rows_, Command34->text() == QStringLiteral("总账")));
     }
     if (handedOver) MSFlexGrid5->setFocus();
-    Label4->setText(ledgerCaption(built->account, item));
+    Label4->setText(ledgerCaption(built.account, item));
 }
 
 void LedgerPage::pickItem(const LedgerItem& item) {

@@ -3,6 +3,7 @@
 // its unit prices, the grid texts, the double-click request and the find.
 
 #include "database/books/ledger.h"
+#include "database/books/ledgerdb.h"
 
 #include <gtest/gtest.h>
 
@@ -329,4 +330,38 @@ TEST(QuantityLedger, EarlierYearsAndGridSize) {
     EXPECT_EQ(quantityGrid(many).gridRows, 43);
     EXPECT_EQ(quantityGrid(std::vector<QuantityRow>(27)).gridRows, 30);
     EXPECT_EQ(quantityGrid({}).rows[0][0], QStringLiteral("1"));
+}
+
+// Used accounts: lines mark the code and its ancestors at the structure's level boundaries; an
+// opening marks its account and, where nothing else does, its ancestors too.
+TEST(UsedAccounts, MarksByLinesAndOpenings) {
+    const QMap<int, int> twoDigit{{4, 4}, {6, 2}, {8, 2}};
+    const QMap<int, int> threeDigit{{4, 4}, {7, 3}, {9, 2}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, bool>> chart;
+        QStringList voucherCodes;
+        QMap<int, int> levels;
+        QStringList used;
+    };
+    auto codes = [](std::initializer_list<const char*> l) {
+        std::vector<std::pair<QString, bool>> out;
+        for (const char* c : l) out.emplace_back(QString::fromUtf8(c), QString::fromUtf8(c) == QStringLiteral("1001"));
+        return out;
+    };
+    const Case cases[] = {
+        {"lines on 100201, an opening on 1001", codes({"1001", "1002", "100201", "100202", "1122"}),
+         {QStringLiteral("100201")}, twoDigit, {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("100201")}},
+        {"a three-digit second level", codes({"1001", "1002", "1002001", "1002002"}), {QStringLiteral("1002001")}, threeDigit,
+         {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1002001")}},
+        {"an opening on a sub-account marks its parent",
+         {{QStringLiteral("1122"), false}, {QStringLiteral("112201"), true}, {QStringLiteral("112202"), false}},
+         {},
+         twoDigit,
+         {QStringLiteral("1122"), QStringLiteral("112201")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(usedAccountCodes(c.chart, c.voucherCodes, c.levels), c.used);
+    }
 }
