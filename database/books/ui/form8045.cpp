@@ -42,9 +42,10 @@ Form8045::Form8045() : ui::Form(QStringLiteral("Form8045")) {
     Text2->raise();
 
     connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
-    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && !filling_) ui::runCommand([this] { List1_Click(); });
-    });
+    // a click, or a key that moves the selection; the list's own choice of a current line
+    // when it takes the focus picks nothing
+    connect(List1, &QListWidget::itemClicked, this, [this] { ui::runCommand([this] { List1_Click(); }); });
+    List1->installEventFilter(this);
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
     connect(Text2, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { shuliangjinekemuliebiao(); }); });
     Text1->installEventFilter(this);
@@ -60,6 +61,11 @@ void Form8045::Form_Load() {
 bool Form8045::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1 && event->type() == QEvent::MouseButtonPress) {
         QTimer::singleShot(0, Text2, [b = Text2] { b->setFocus(); });
+    } else if (watched == List1 && event->type() == QEvent::KeyPress) {
+        const int before = List1->currentRow();
+        QTimer::singleShot(0, this, [this, before] {
+            if (List1->currentRow() >= 0 && List1->currentRow() != before) ui::runCommand([this] { List1_Click(); });
+        });
     } else if (watched == Text2 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -76,10 +82,8 @@ void Form8045::shuliangjinekemuliebiao() {
         db::Connection c(mdbPath(), store::accountSetRequirements());
         return dbbooks::quantityAccountLines(c, text);
     });
-    filling_ = true;
     List1->clear();
     List1->addItems(lines);
-    filling_ = false;
 }
 
 QString Form8045::selectedCode() const {
@@ -112,9 +116,7 @@ void Form8045::Command1_Click() {
 
 void Form8045::Text2_KeyDown(int keyCode) {
     if (keyCode != 13 || List1->count() == 0) return;
-    filling_ = true;   // selecting here is Command1's build, not a click's
     List1->setCurrentRow(0);
-    filling_ = false;
     Command1_Click();
 }
 

@@ -37,7 +37,6 @@ protected:
 private:
     // The code of the selected line; empty without one.
     QString selectedCode() const;
-    bool filling_ = false;
 };
 
 inline const QString kChooseAccountFirst = QStringLiteral("请先选择左侧会计科目");

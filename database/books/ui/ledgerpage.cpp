@@ -22,7 +22,6 @@
 #include "platform/ui/window_helpers.h"
 #include "platform/vb/vb.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -137,12 +136,9 @@ LedgerPage::LedgerPage(QWidget* tabPage) : tab(tabPage) {
     command(Command34, &LedgerPage::Command34_Click);
     command(Command98, &LedgerPage::Command98_Click);
     connect(Text23, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { Text23_Change(); }); });
-    // a click picks; a key moving the selection picks too (the mouse's own change is the click's)
+    // a click picks; a key moving the selection picks too (in the event filter)
     connect(List3, &QListWidget::itemClicked, this, [this] { ui::runCommand([this] { List3_Click(); }); });
-    connect(List3, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton && List3->hasFocus())
-            ui::runCommand([this] { List3_Click(); });
-    });
+    List3->installEventFilter(this);
     for (QWidget* w : {static_cast<QWidget*>(Text24), static_cast<QWidget*>(Text23), static_cast<QWidget*>(Text20),
                        static_cast<QWidget*>(Text19)})
         w->installEventFilter(this);
@@ -166,6 +162,11 @@ bool LedgerPage::eventFilter(QObject* watched, QEvent* event) {
         // the frames pass the focus on to their search boxes
         if (watched == Text20) QTimer::singleShot(0, Text19, [b = Text19] { b->setFocus(); });
         if (watched == Text24) QTimer::singleShot(0, Text23, [b = Text23] { b->setFocus(); });
+    } else if (watched == List3 && event->type() == QEvent::KeyPress) {
+        const int before = List3->currentRow();
+        QTimer::singleShot(0, this, [this, before] {
+            if (List3->currentRow() >= 0 && List3->currentRow() != before) ui::runCommand([this] { List3_Click(); });
+        });
     } else if (event->type() == QEvent::MouseButtonPress) {
         if (watched == Text23) ui::runCommand([this] { Text23_Click(); });
         if (watched == Text19) Text19_Click();

@@ -322,8 +322,12 @@ TEST_F(LedgerPageTest, QuantityLedgerThroughItsPicker) {
     // 确  定 without a selection asks for one
     f.Command1_Click();
     EXPECT_EQ(answers.messages().back(), QStringLiteral("请先选择左侧会计科目"));
-    // a click builds and leaves the picker open
+    // taking the focus chooses no account; a click builds and leaves the picker open
+    f.List1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(q.Label43->text(), QStringLiteral("点击选择会计科目"));
     f.List1->setCurrentRow(0);
+    f.List1_Click();
     EXPECT_TRUE(ui::isLoaded<Form8045>());
     EXPECT_EQ(q.Label43->text(), QStringLiteral("科目名称： 140501  库存商品-办公用纸"));
     EXPECT_EQ(q.Label46->text(), QStringLiteral("数量单位： 箱"));
