@@ -1,5 +1,7 @@
 #include "database/books/ledgerdb.h"
 
+#include "database/books/query.h"
+
 #include "database/store/schema.h"
 #include "database/vouchers/accountlist.h"
 #include "platform/db/db.h"
@@ -25,14 +27,6 @@ double value(const db::Variant& v) {
     if (v.isNull() || v.isEmpty()) return 0;
     if (v.isNumber()) return v.number();
     return vb::Val(vb::CStr(v));
-}
-
-std::optional<double> number(const db::Variant& v) {
-    if (v.isNull() || v.isEmpty()) return std::nullopt;
-    if (v.isNumber()) return v.number();
-    double d = 0;
-    if (vb::parseNumber(vb::CStr(v), &d)) return d;
-    return std::nullopt;
 }
 
 template <class Where>
@@ -105,37 +99,48 @@ std::vector<ItemOpening> readItemOpenings(db::Connection& c, const QString& code
 
 std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, int endYear, const QString& itemPrefix,
                                         bool quantities) {
-    // the day straight from the stored date text: no date value is made per line
-    QString sql = QStringLiteral("SELECT CAST(strftime('%d',日期) AS INTEGER), 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, 年, 月, 凭证行号%1 FROM 凭证表 "
-                                 "WHERE 年<=? AND substr(科目代码,1,?)=?")
+    // the day straight from the stored date text: no date value is made per line; a
+    // forward-only statement, the fields read by position
+    QString sql = QStringLiteral("SELECT CAST(strftime('%d',日期) AS INTEGER), 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, "
+                                 "年, 月, 凭证行号%1 FROM 凭证表 WHERE 年<=?1 AND substr(科目代码,1,?2)=?3")
                       .arg(quantities ? QStringLiteral(", 数量借方, 数量贷方, 单价") : QString());
-    db::Params params{db::Variant(endYear), db::Variant(int(code.size())), db::Variant(code)};
-    if (!itemPrefix.isEmpty()) {
-        sql += QStringLiteral(" AND substr(核算项目,1,?)=?");
-        params.push_back(db::Variant(int(itemPrefix.size())));
-        params.push_back(db::Variant(itemPrefix));
-    }
+    if (!itemPrefix.isEmpty()) sql += QStringLiteral(" AND substr(核算项目,1,?4)=?5");
     sql += QStringLiteral(" ORDER BY [日期] ASC,[凭证字] ASC,[凭证号码] ASC,[凭证行号] ASC");
-    db::Recordset rs(c, sql, params);
+    Query q(c, sql);
+    q.bind(1, endYear);
+    q.bind(2, code.size());
+    q.bind(3, Field::text(code));
+    if (!itemPrefix.isEmpty()) {
+        q.bind(4, itemPrefix.size());
+        q.bind(5, Field::text(itemPrefix));
+    }
+    auto number = [](const Field& f) -> std::optional<double> {
+        if (f.isNumber()) return f.number();
+        double d = 0;
+        if (f.type() == Field::Type::Text && vb::parseNumber(f.text(), &d)) return d;
+        return std::nullopt;
+    };
+    auto whole = [&](const Field& f) { return f.isNumber() ? int(f.number()) : int(vb::Val(f.text())); };
     std::vector<LedgerLine> out;
-    out.reserve(std::size_t(rs.RecordCount()));
-    for (; !rs.Eof(); rs.MoveNext()) {
+    while (q.next()) {
         LedgerLine l;
-        l.day = int(value(rs.Field(0)));
-        l.voucherNo = text(rs.Field(1));
-        l.summary = text(rs.Field(2));
-        l.code = text(rs.Field(3));
-        l.item = text(rs.Field(6));
-        l.year = int(value(rs.Field(7)));
-        l.month = int(value(rs.Field(8)));
+        l.day = whole(q.field(0));
+        l.voucherNo = q.field(1).text();
+        l.summary = q.field(2).text();
+        l.code = q.field(3).text();
+        l.item = q.field(6).text();
+        l.year = whole(q.field(7));
+        l.month = whole(q.field(8));
         // the place is named only when an amount cannot be held
-        auto where = [&] { return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(text(rs.Field(9))); };
-        if (const auto d = number(rs.Field(4))) l.debit = amountOf(*d, where);
-        if (const auto d = number(rs.Field(5))) l.credit = amountOf(*d, where);
+        auto where = [&] {
+            return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(q.field(9).text());
+        };
+        if (const auto d = number(q.field(4))) l.debit = amountOf(*d, where);
+        if (const auto d = number(q.field(5))) l.credit = amountOf(*d, where);
         if (quantities) {
-            if (const auto q = number(rs.Field(10))) l.quantityDebit = quantityOf(*q);
-            if (const auto q = number(rs.Field(11))) l.quantityCredit = quantityOf(*q);
-            l.unitPrice = number(rs.Field(12));
+            if (const auto v = number(q.field(10))) l.quantityDebit = quantityOf(*v);
+            if (const auto v = number(q.field(11))) l.quantityCredit = quantityOf(*v);
+            l.unitPrice = number(q.field(12));
         }
         out.push_back(std::move(l));
     }
