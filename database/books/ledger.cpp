@@ -49,6 +49,29 @@ bool selected(const LedgerLine& l, const QString& code, const LedgerItem& item, 
     return l.year <= endYear && startsWith(l.code, code) && (!item.any() || startsWith(l.item, item.code));
 }
 
+// The month and year sums of one side pair (amounts or quantities) and the running balance on
+// the account's normal side, moved by each line.
+template <class T>
+struct Sums {
+    T monthDebit{}, monthCredit{}, yearDebit{}, yearCredit{}, running{};
+    // Adds the line's values, writing them into the row's cells.
+    void take(const std::optional<T>& debit, const std::optional<T>& credit, bool debitNormal, std::optional<T>& rowDebit,
+              std::optional<T>& rowCredit) {
+        if (debit) {
+            rowDebit = *debit;
+            monthDebit += *debit;
+            yearDebit += *debit;
+            running += debitNormal ? *debit : -*debit;
+        }
+        if (credit) {
+            rowCredit = *credit;
+            monthCredit += *credit;
+            yearCredit += *credit;
+            running += debitNormal ? -*credit : *credit;
+        }
+    }
+};
+
 } // namespace
 
 QString LedgerAccount::title() const { return found ? code + QStringLiteral("  ") + fullName : QString(); }
@@ -102,7 +125,9 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
     const bool debitNormal = account.debitNormal();
     const QString direction = account.found ? account.direction : QString();
     Amount opening = item.any() ? itemOpening(openings, item) : account.openingDebit - account.openingCredit;
-    Amount running, monthDebit, monthCredit, yearDebit, yearCredit;
+    Sums<Amount> sums;
+    Amount &running = sums.running, &monthDebit = sums.monthDebit, &monthCredit = sums.monthCredit,
+           &yearDebit = sums.yearDebit, &yearCredit = sums.yearCredit;
     bool openingWritten = false;
     std::vector<LedgerRow> rows;
     rows.reserve(lines.size() + lines.size() / 8 + 4);
@@ -163,18 +188,7 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
         r.day = l.day;
         r.voucherNo = l.voucherNo;
         r.summary = l.summary;
-        if (l.debit) {
-            r.debit = *l.debit;
-            monthDebit += *l.debit;
-            yearDebit += *l.debit;
-            running += debitNormal ? *l.debit : -*l.debit;
-        }
-        if (l.credit) {
-            r.credit = *l.credit;
-            monthCredit += *l.credit;
-            yearCredit += *l.credit;
-            running += debitNormal ? -*l.credit : *l.credit;
-        }
+        sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
         balanceOf(r);
         rows.push_back(std::move(r));
     }
@@ -190,8 +204,12 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
     const QString direction = account.found ? account.direction : QString();
     Amount opening = account.openingDebit - account.openingCredit;
     qint64 openingQuantity = account.openingQuantityDebit - account.openingQuantityCredit;
-    Amount running, monthDebit, monthCredit, yearDebit, yearCredit;
-    qint64 runningQ = 0, monthQD = 0, monthQC = 0, yearQD = 0, yearQC = 0;
+    Sums<Amount> sums;
+    Sums<qint64> quantities;
+    Amount &running = sums.running, &monthDebit = sums.monthDebit, &monthCredit = sums.monthCredit,
+           &yearDebit = sums.yearDebit, &yearCredit = sums.yearCredit;
+    qint64 &runningQ = quantities.running, &monthQD = quantities.monthDebit, &monthQC = quantities.monthCredit,
+           &yearQD = quantities.yearDebit, &yearQC = quantities.yearCredit;
     bool openingWritten = false;
     std::vector<QuantityRow> rows;
     rows.reserve(lines.size() + lines.size() / 8 + 4);
@@ -260,32 +278,11 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
         r.day = l.day;
         r.voucherNo = l.voucherNo;
         r.summary = l.summary;
-        if (l.debit) {
-            r.debit = *l.debit;
-            monthDebit += *l.debit;
-            yearDebit += *l.debit;
-            running += debitNormal ? *l.debit : -*l.debit;
-        }
-        if (l.credit) {
-            r.credit = *l.credit;
-            monthCredit += *l.credit;
-            yearCredit += *l.credit;
-            running += debitNormal ? -*l.credit : *l.credit;
-        }
-        if (l.quantityDebit) {
-            r.quantityDebit = *l.quantityDebit;
-            monthQD += *l.quantityDebit;
-            yearQD += *l.quantityDebit;
-            runningQ += debitNormal ? *l.quantityDebit : -*l.quantityDebit;
-            r.priceDebit = l.unitPrice ? l.unitPrice : priceOf(r.debit.value_or(Amount()), *l.quantityDebit);
-        }
-        if (l.quantityCredit) {
-            r.quantityCredit = *l.quantityCredit;
-            monthQC += *l.quantityCredit;
-            yearQC += *l.quantityCredit;
-            runningQ += debitNormal ? -*l.quantityCredit : *l.quantityCredit;
-            r.priceCredit = l.unitPrice ? l.unitPrice : priceOf(r.credit.value_or(Amount()), *l.quantityCredit);
-        }
+        sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
+        quantities.take(l.quantityDebit, l.quantityCredit, debitNormal, r.quantityDebit, r.quantityCredit);
+        // a stored 单价 wins over the price the amount and quantity give
+        if (l.quantityDebit) r.priceDebit = l.unitPrice ? l.unitPrice : priceOf(r.debit.value_or(Amount()), *l.quantityDebit);
+        if (l.quantityCredit) r.priceCredit = l.unitPrice ? l.unitPrice : priceOf(r.credit.value_or(Amount()), *l.quantityCredit);
         balanceOf(r);
         rows.push_back(std::move(r));
     }

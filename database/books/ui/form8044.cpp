@@ -22,25 +22,12 @@ namespace dbbooksui {
 
 Form8044::Form8044() : ui::Form(QStringLiteral("Form8044")) {
     setCaption(QStringLiteral("请选择辅助核算项目明细"));
-    setTwipsSize(7560, 8265);
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setFont(QFont(QStringLiteral("宋体"), 10));
-    ui::placeTwips(List1, 400, 400, 5535, 7410);
-    Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("确  定"), 6200, 960, 1035, 400);
-    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("  查  找"), 6320, 1920, 915, 255);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    ui::placeTwips(Text1, 6200, 2400, 1035, 500);
-    Text2 = new QLineEdit(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFrame(false);
-    ui::placeTwips(Text2, 6220, 2580, 915, 300);
-    Text2->raise();
-    QWidget::setTabOrder(List1, Command1);
-    QWidget::setTabOrder(Command1, Text1);
-    QWidget::setTabOrder(Text1, Text2);
+    const PickerControls p = layOutPicker(this);
+    List1 = p.list;
+    Command1 = p.ok;
+    Label1 = p.label;
+    Text1 = p.frame;
+    Text2 = p.box;
 
     connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -53,8 +40,7 @@ Form8044::Form8044() : ui::Form(QStringLiteral("Form8044")) {
 }
 
 void Form8044::Form_Load() {
-    move(ui::twips(30), ui::twips((ui::screenHeightTwips() - twipsHeight()) / 2));
-    ui::keepOnScreen(this);
+    placePicker(this);
     xiangmuliebiao02();
     List1->setFocus();
 }

@@ -24,22 +24,12 @@ namespace dbbooksui {
 
 Form8045::Form8045() : ui::Form(QStringLiteral("Form8045")) {
     setCaption(QStringLiteral("请选择数量金额核算科目"));
-    setTwipsSize(7560, 8265);
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setFont(QFont(QStringLiteral("宋体"), 10));
-    ui::placeTwips(List1, 400, 400, 5535, 7410);
-    Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("确  定"), 6200, 960, 1035, 400);
-    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("  查  找"), 6320, 1920, 915, 255);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    ui::placeTwips(Text1, 6200, 2400, 1035, 500);
-    Text2 = new QLineEdit(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFrame(false);
-    ui::placeTwips(Text2, 6220, 2580, 915, 300);
-    Text2->raise();
+    const PickerControls p = layOutPicker(this);
+    List1 = p.list;
+    Command1 = p.ok;
+    Label1 = p.label;
+    Text1 = p.frame;
+    Text2 = p.box;
 
     connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
     // a click, or a key that moves the selection; the list's own choice of a current line
@@ -53,8 +43,7 @@ Form8045::Form8045() : ui::Form(QStringLiteral("Form8045")) {
 }
 
 void Form8045::Form_Load() {
-    move(ui::twips(30), ui::twips((ui::screenHeightTwips() - twipsHeight()) / 2));
-    ui::keepOnScreen(this);
+    placePicker(this);
     shuliangjinekemuliebiao();
 }
 

@@ -408,7 +408,7 @@ void LedgerPage::buildLedger(const dbwindow::LedgerRequest& request, LedgerSourc
     rows_ = built.rows;
     {
         const ui::UpdatesPaused pause(workingWindow());
-        fillGrid(threeColumnGrid(rows_, Command34->text() == QStringLiteral("总账")));
+        fillLedgerGrid(MSFlexGrid5, threeColumnGrid(rows_, Command34->text() == QStringLiteral("总账")), 9, 1);
     }
     if (handedOver) MSFlexGrid5->setFocus();
     Label4->setText(ledgerCaption(built.account, item));
@@ -419,23 +419,6 @@ void LedgerPage::pickItem(const LedgerItem& item) {
     dbwindow::LedgerRequest r;
     r.account = code_;
     buildLedger(r, LedgerSource::Picker);
-}
-
-void LedgerPage::fillGrid(const LedgerGrid& grid) {
-    ui::FlexGrid* g = MSFlexGrid5;
-    g->setRows(1);
-    g->setRows(grid.gridRows);
-    for (int r = 0; r < int(grid.rows.size()) && r + 1 < grid.gridRows; ++r) {
-        const QStringList& cells = grid.rows[std::size_t(r)];
-        for (int c = 0; c < 9; ++c)
-            if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
-    }
-    shadeRows(g, grid.shaded, 8);
-    if (g->Rows() > 1) {
-        g->setCol(1);
-        g->setRow(1);
-        g->setCol(grid.currentCol);
-    }
 }
 
 void LedgerPage::MSFlexGrid5_DblClick() {

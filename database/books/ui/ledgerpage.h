@@ -100,7 +100,6 @@ protected:
 
 private:
     void layOutGrid();
-    void fillGrid(const dbbooks::LedgerGrid& grid);
     void fillTree(const std::vector<dbbooks::TreeEntry>& nodes);
 
     bool laidOut_ = false;

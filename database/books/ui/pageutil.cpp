@@ -6,10 +6,16 @@
 #include "database/window/ui/form8001.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
 
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 
 namespace dbbooksui {
@@ -42,6 +48,51 @@ void shadeRows(ui::FlexGrid* g, const std::vector<int>& rows, int lastCol) {
     }
     g->setFillStyle(ui::flexFillSingle);
     g->setRedraw(true);
+}
+
+PickerControls layOutPicker(ui::Form* f) {
+    f->setTwipsSize(7560, 8265);
+    PickerControls p;
+    p.list = new QListWidget(f);
+    p.list->setObjectName(QStringLiteral("List1"));
+    p.list->setFont(QFont(QStringLiteral("宋体"), 10));
+    ui::placeTwips(p.list, 400, 400, 5535, 7410);
+    p.ok = ui::makeButton(f, QStringLiteral("Command1"), QStringLiteral("确  定"), 6200, 960, 1035, 400);
+    p.label = ui::makeLabel(f, QStringLiteral("Label1"), QStringLiteral("  查  找"), 6320, 1920, 915, 255);
+    p.frame = new QLineEdit(f);
+    p.frame->setObjectName(QStringLiteral("Text1"));
+    p.frame->setReadOnly(true);
+    ui::placeTwips(p.frame, 6200, 2400, 1035, 500);
+    p.box = new QLineEdit(f);
+    p.box->setObjectName(QStringLiteral("Text2"));
+    p.box->setFrame(false);
+    ui::placeTwips(p.box, 6220, 2580, 915, 300);
+    p.box->raise();
+    QWidget::setTabOrder(p.list, p.ok);
+    QWidget::setTabOrder(p.ok, p.frame);
+    QWidget::setTabOrder(p.frame, p.box);
+    return p;
+}
+
+void placePicker(ui::Form* f) {
+    f->move(ui::twips(30), ui::twips((ui::screenHeightTwips() - f->twipsHeight()) / 2));
+    ui::keepOnScreen(f);
+}
+
+void fillLedgerGrid(ui::FlexGrid* g, const dbbooks::LedgerGrid& ledger, int cols, int currentRow) {
+    g->setRows(1);
+    g->setRows(ledger.gridRows);
+    for (int r = 0; r < int(ledger.rows.size()) && r + 1 < ledger.gridRows; ++r) {
+        const QStringList& cells = ledger.rows[std::size_t(r)];
+        for (int c = 0; c < cols && c < cells.size(); ++c)
+            if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
+    }
+    shadeRows(g, ledger.shaded, cols - 1);
+    if (g->Rows() > currentRow) {
+        g->setCol(1);
+        g->setRow(currentRow);
+        g->setCol(ledger.currentCol);
+    }
 }
 
 void findInGrid(ui::FlexGrid* g, const QString& text, int lastCol) {

@@ -10,10 +10,18 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace ui {
 class FlexGrid;
+class Form;
+}
+
+namespace dbbooks {
+struct LedgerGrid;
 }
 
 namespace dbbooksui {
@@ -36,6 +44,10 @@ QWidget* workingWindow();
 // the vouchers in the two-year form, else the current year.
 void settleYearRange(QLabel* label);
 
+// Writes a ledger into its grid: every earlier row dropped, the rows, the total rows shaded
+// over columns 1 to cols - 1, the current cell on `currentRow` in the ledger's column.
+void fillLedgerGrid(ui::FlexGrid* grid, const dbbooks::LedgerGrid& ledger, int cols, int currentRow);
+
 // Colours grid rows over columns 1 to `lastCol` in the ledgers' total colour.
 void shadeRows(ui::FlexGrid* grid, const std::vector<int>& rows, int lastCol);
 
@@ -43,6 +55,19 @@ void shadeRows(ui::FlexGrid* grid, const std::vector<int>& rows, int lastCol);
 // the current one, wrapping; the hit made current, scrolled to and coloured; "未找到内容" when
 // there is none. An empty text does nothing.
 void findInGrid(ui::FlexGrid* grid, const QString& text, int lastCol);
+
+// The two pickers' controls, laid out alike: the list on the left, 确  定, the caption 查  找
+// and the search box in its frame on the right.
+struct PickerControls {
+    QListWidget* list;
+    QPushButton* ok;
+    QLabel* label;
+    QLineEdit* frame;
+    QLineEdit* box;
+};
+PickerControls layOutPicker(ui::Form* picker);
+// A picker opens at the left edge of the screen, halfway down.
+void placePicker(ui::Form* picker);
 
 inline constexpr qint64 kTotalColour = 15130800;   // RGB(176, 224, 230)
 inline constexpr qint64 kFoundColour = 8438015;    // RGB(255, 192, 128)

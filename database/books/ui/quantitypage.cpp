@@ -163,19 +163,7 @@ void QuantityLedgerPage::BuildDbQuantityLedger(const QString& code) {
     ui::FlexGrid* g = MSFlexGrid18;
     {
         const ui::UpdatesPaused pause(workingWindow());
-        g->setRows(2);
-        g->setRows(grid.gridRows);
-        for (int r = 0; r < int(grid.rows.size()) && r + 1 < grid.gridRows; ++r) {
-            const QStringList& cells = grid.rows[std::size_t(r)];
-            for (int c = 0; c < 15; ++c)
-                if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
-        }
-        shadeRows(g, grid.shaded, 14);
-        if (g->Rows() > 3) {
-            g->setCol(1);
-            g->setRow(3);
-            g->setCol(grid.currentCol);
-        }
+        fillLedgerGrid(g, grid, 15, 3);
     }
     Label43->setText(QStringLiteral("科目名称： ") + built->account.title());
     Label46->setText(QStringLiteral("数量单位： ") + built->account.unit);
