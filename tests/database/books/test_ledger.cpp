@@ -5,6 +5,8 @@
 #include "database/books/ledger.h"
 #include "database/books/ledgerdb.h"
 
+#include "platform/vb/vb.h"
+
 #include <gtest/gtest.h>
 
 using namespace dbbooks;
@@ -216,6 +218,22 @@ TEST(ThreeColumnLedger, GridRowsShadingAndCurrentCell) {
     EXPECT_EQ(general.rows[4][8], QStringLiteral("7.00"));
     EXPECT_EQ(general.rows[5], (QStringList{QStringLiteral("6"), {}, {}, {}, {}, {}, {}, {}, {}}));
     EXPECT_EQ(general.shaded, (std::vector<int>{2, 3, 4, 5}));
+}
+
+TEST(LedgerTexts, AmountsInStandard) {
+    struct Case {
+        qint64 cents;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, ""}, Case{5, "0.05"}, Case{-5, "-0.05"}, Case{100, "1.00"}, Case{123450, "1,234.50"},
+                          Case{-123450, "-1,234.50"}, Case{100000000, "1,000,000.00"}, Case{99999999, "999,999.99"},
+                          Case{123456789012345, "1,234,567,890,123.45"}}) {
+        EXPECT_EQ(amountText(Amount::fromCents(c.cents)), QString::fromUtf8(c.text)) << c.cents;
+        if (c.cents) {
+            EXPECT_EQ(amountText(Amount::fromCents(c.cents)), vb::Format(double(c.cents) / 100, QStringLiteral("Standard")));
+        }
+    }
+    EXPECT_EQ(amountText(std::nullopt), QString());
 }
 
 TEST(ThreeColumnLedger, CaptionAndBuildableCodes) {
