@@ -91,6 +91,12 @@
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
 #include "database/statements/ui/balancesheetpage.h"
 #endif
+#ifdef ZT_HAVE_DBBOOKS_UI
+#include "database/books/ui/ledgerpage.h"
+#endif
+#if defined(ZT_HAVE_DBBOOKS_UI) && defined(ZT_HAVE_DBVOUCHERS_UI)
+#include "database/vouchers/ui/form8110.h"
+#endif
 
 namespace app {
 
@@ -324,6 +330,13 @@ void wireProgram() {
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
     // 资产负债表 of both forms (tabs 29 and 33).
     dbstatementsui::registerBalanceSheetPages();
+#endif
+#ifdef ZT_HAVE_DBBOOKS_UI
+    // 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.
+    dbbooksui::registerBookPages();
+#ifdef ZT_HAVE_DBVOUCHERS_UI
+    dbbooksui::hooks().showVoucherView = [] { dbvouchersui::showVoucherView(); };
+#endif
 #endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };

@@ -34,6 +34,7 @@ struct LedgerRequest {
     QString itemCode;   // empty: every item
     QString itemText;   // the item as the caption shows it ("101 办公室")
     int category = 0;   // the item's category digit
+    bool itemIsLeaf = true;   // false: the item with everything under it
     bool hasItem() const { return !itemCode.isEmpty(); }
     bool operator==(const LedgerRequest&) const = default;
 };

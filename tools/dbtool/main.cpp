@@ -21,6 +21,7 @@
 //                             (tools/dbtool/balancetime.h)
 //   dbtool statement FILE YEAR PERIOD KIND OUT
 //                             a balance sheet as its page computes it (tools/dbtool/statement.h)
+//   dbtool ledger             the ledgers of the ledger pages (tools/dbtool/ledger.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -30,6 +31,7 @@
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/balancetime.h"
+#include "tools/dbtool/ledger.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
 #include "tools/dbtool/openings.h"
@@ -81,7 +83,8 @@ int usage() {
              "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
              "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
              "      dbtool balance-time 账套文件 年 月\n"
-             "      dbtool statement 账套文件 年 期间(1-12) 种类(bs-se|bs-np) 输出文件(.xlsx|.tsv)\n";
+             "      dbtool statement 账套文件 年 期间(1-12) 种类(bs-se|bs-np) 输出文件(.xlsx|.tsv)\n"
+             "      dbtool ledger 账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]\n";
     err().flush();
     return 2;
 }
@@ -206,6 +209,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
         if (const int code = dbtool::balanceTimeCommand(args); code >= 0) return code;
         if (const int code = dbtool::statementCommand(args); code >= 0) return code;
+        if (const int code = dbtool::ledgerCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

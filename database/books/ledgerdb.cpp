@@ -1,0 +1,284 @@
+#include "database/books/ledgerdb.h"
+
+#include "database/books/query.h"
+
+#include "database/store/schema.h"
+#include "database/vouchers/accountlist.h"
+#include "platform/db/db.h"
+#include "platform/vb/vb.h"
+
+#include <QHash>
+#include <QSet>
+#include <type_traits>
+
+namespace dbbooks {
+
+using common::Amount;
+
+namespace {
+
+QString text(const db::Variant& v) {
+    if (v.isString()) return v.string();
+    return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v);
+}
+
+// The numeric value of a field: a number as it is, a text by its leading number; 0 for Null.
+double value(const db::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return 0;
+    if (v.isNumber()) return v.number();
+    return vb::Val(vb::CStr(v));
+}
+
+template <class Where>
+Amount amountOf(double d, const Where& where) {
+    const std::optional<Amount> a = Amount::fromDouble(d);
+    if (!a) {
+        if constexpr (std::is_invocable_v<Where>) throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where()));
+        else throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where));
+    }
+    return *a;
+}
+
+qint64 quantityOf(double d) { return qint64(vb::Round(d * 10000.0, 0)); }
+
+// The code's ancestors' lengths under the code structure, nearest last.
+QList<int> ancestorLengths(int length, const QMap<int, int>& levelDigits) {
+    QList<int> out;
+    for (auto it = levelDigits.constBegin(); it != levelDigits.constEnd(); ++it)
+        if (it.key() >= 4 && it.key() < length) out << it.key();
+    return out;
+}
+
+// A list entry (code, Tab, full name) as a picker line (code, four blanks, full name).
+QString lineOf(const QString& entry) {
+    const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? entry : entry.left(tab) + QStringLiteral("    ") + entry.mid(tab + 1);
+}
+
+} // namespace
+
+LedgerAccount readLedgerAccount(db::Connection& c, const QString& code) {
+    LedgerAccount a;
+    a.code = code;
+    db::Recordset rs(c,
+                     QStringLiteral("SELECT 科目编码, 余额方向, 年初余额本币借方, 年初余额本币贷方, 科目全名称, 是否辅助核算科目, "
+                                    "辅助核算类别, 计量单位, 年初余额数量借方, 年初余额数量贷方 FROM 科目设置表 WHERE 科目编码=?") +
+                         store::kAccountOrder,
+                     {db::Variant(code)});
+    if (rs.RecordCount() != 1) return a;
+    a.found = true;
+    a.direction = text(rs.Field(1));
+    const QString where = QStringLiteral("科目设置表中科目 %1 ").arg(code);
+    a.openingDebit = amountOf(value(rs.Field(2)), where);
+    a.openingCredit = amountOf(value(rs.Field(3)), where);
+    a.fullName = text(rs.Field(4));
+    a.auxiliary = text(rs.Field(5)) == QStringLiteral("是");
+    a.auxCategory = text(rs.Field(6));
+    a.unit = text(rs.Field(7));
+    a.openingQuantityDebit = quantityOf(value(rs.Field(8)));
+    a.openingQuantityCredit = quantityOf(value(rs.Field(9)));
+    return a;
+}
+
+std::vector<ItemOpening> readItemOpenings(db::Connection& c, const QString& code, const QString& prefix) {
+    db::Recordset rs(c,
+                     QStringLiteral("SELECT 辅助核算项目明细代码, 期初余额借, 期初余额贷 FROM 项目核算科目期初余额表 "
+                                    "WHERE 科目编码=? AND substr(辅助核算项目明细代码,1,?)=?"),
+                     {db::Variant(code), db::Variant(int(prefix.size())), db::Variant(prefix)});
+    std::vector<ItemOpening> out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        ItemOpening o;
+        o.itemCode = text(rs.Field(0));
+        const QString where = QStringLiteral("项目核算科目期初余额表中科目 %1 项目 %2 ").arg(code, o.itemCode);
+        o.debit = amountOf(value(rs.Field(1)), where);
+        o.credit = amountOf(value(rs.Field(2)), where);
+        out.push_back(o);
+    }
+    return out;
+}
+
+std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, int endYear, const QString& itemPrefix,
+                                        bool quantities) {
+    // the day straight from the stored date text: no date value is made per line; a
+    // forward-only statement, the fields read by position
+    QString sql = QStringLiteral("SELECT CAST(strftime('%d',日期) AS INTEGER), 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, "
+                                 "年, 月, 凭证行号%1 FROM 凭证表 WHERE 年<=?1 AND substr(科目代码,1,?2)=?3")
+                      .arg(quantities ? QStringLiteral(", 数量借方, 数量贷方, 单价") : QString());
+    if (!itemPrefix.isEmpty()) sql += QStringLiteral(" AND substr(核算项目,1,?4)=?5");
+    sql += QStringLiteral(" ORDER BY [日期] ASC,[凭证字] ASC,[凭证号码] ASC,[凭证行号] ASC");
+    Query q(c, sql);
+    q.bind(1, endYear);
+    q.bind(2, code.size());
+    q.bind(3, Field::text(code));
+    if (!itemPrefix.isEmpty()) {
+        q.bind(4, itemPrefix.size());
+        q.bind(5, Field::text(itemPrefix));
+    }
+    auto number = [](const Field& f) -> std::optional<double> {
+        if (f.isNumber()) return f.number();
+        double d = 0;
+        if (f.type() == Field::Type::Text && vb::parseNumber(f.text(), &d)) return d;
+        return std::nullopt;
+    };
+    auto whole = [&](const Field& f) { return f.isNumber() ? int(f.number()) : int(vb::Val(f.text())); };
+    std::vector<LedgerLine> out;
+    while (q.next()) {
+        LedgerLine l;
+        l.day = whole(q.field(0));
+        l.voucherNo = q.field(1).text();
+        l.summary = q.field(2).text();
+        l.code = q.field(3).text();
+        l.item = q.field(6).text();
+        l.year = whole(q.field(7));
+        l.month = whole(q.field(8));
+        // the place is named only when an amount cannot be held
+        auto where = [&] {
+            return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(q.field(9).text());
+        };
+        if (const auto d = number(q.field(4))) l.debit = amountOf(*d, where);
+        if (const auto d = number(q.field(5))) l.credit = amountOf(*d, where);
+        if (quantities) {
+            if (const auto v = number(q.field(10))) l.quantityDebit = quantityOf(*v);
+            if (const auto v = number(q.field(11))) l.quantityCredit = quantityOf(*v);
+            l.unitPrice = number(q.field(12));
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::optional<ThreeColumnLedger> buildThreeColumnLedger(db::Connection& c, const QString& code, YearSpan years,
+                                                        const LedgerItem& item) {
+    if (!buildableCode(code)) return std::nullopt;
+    return buildThreeColumnLedger(c, readLedgerAccount(c, code), years, item);
+}
+
+ThreeColumnLedger buildThreeColumnLedger(db::Connection& c, const LedgerAccount& account, YearSpan years, const LedgerItem& item) {
+    ThreeColumnLedger l;
+    l.account = account;
+    const std::vector<ItemOpening> openings =
+        item.any() ? readItemOpenings(c, account.code, item.code) : std::vector<ItemOpening>();
+    const std::vector<LedgerLine> lines = readLedgerLines(c, account.code, years.end, item.code, false);
+    l.rows = threeColumnRows(l.account, openings, lines, years, item);
+    return l;
+}
+
+std::optional<QuantityLedger> buildQuantityLedger(db::Connection& c, const QString& code, YearSpan years) {
+    if (!buildableCode(code)) return std::nullopt;
+    QuantityLedger l;
+    l.account = readLedgerAccount(c, code);
+    l.rows = quantityRows(l.account, readLedgerLines(c, code, years.end, QString(), true), years);
+    return l;
+}
+
+// ---- Tree, search and pickers -----------------------------------------------------------------
+
+QStringList usedAccountCodes(const std::vector<std::pair<QString, bool>>& chart, const QStringList& voucherCodes,
+                             const QMap<int, int>& levelDigits) {
+    QSet<QString> marked;
+    auto markWithAncestors = [&](const QString& code) {
+        marked.insert(code);
+        for (int n : ancestorLengths(int(code.size()), levelDigits)) marked.insert(code.left(n));
+    };
+    for (const QString& code : voucherCodes) markWithAncestors(code.trimmed());
+    for (const auto& [code, opening] : chart)
+        if (opening) markWithAncestors(code.trimmed());
+    QStringList out;
+    for (const auto& [code, opening] : chart)
+        if (marked.contains(code.trimmed())) out << code;
+    return out;
+}
+
+std::vector<TreeEntry> accountTree(db::Connection& c, bool usedOnly, const QMap<int, int>& levelDigits) {
+    db::Recordset rs(c,
+                     QStringLiteral("SELECT 科目编码, 科目名称, 科目编码及全名称, 年初余额本币借方, 年初余额本币贷方 FROM 科目设置表") +
+                         store::kAccountOrder);
+    struct Row {
+        QString code, name, entry;
+        bool opening;
+    };
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(rs.RecordCount()));
+    for (; !rs.Eof(); rs.MoveNext())
+        rows.push_back({text(rs.Field(0)), text(rs.Field(1)), text(rs.Field(2)),
+                        value(rs.Field(3)) != 0 || value(rs.Field(4)) != 0});
+    QSet<QString> keep;
+    if (usedOnly) {
+        QStringList voucherCodes;
+        db::Recordset v(c, QStringLiteral("SELECT DISTINCT 科目代码 FROM 凭证表"));
+        for (; !v.Eof(); v.MoveNext()) voucherCodes << text(v.Field(0));
+        std::vector<std::pair<QString, bool>> chart;
+        chart.reserve(rows.size());
+        for (const Row& r : rows) chart.emplace_back(r.code, r.opening);
+        for (const QString& code : usedAccountCodes(chart, voucherCodes, levelDigits)) keep.insert(code);
+    }
+    std::vector<TreeEntry> out;
+    QSet<QString> placed;
+    for (const Row& r : rows) {
+        if (r.code.size() < 4 || (usedOnly && !keep.contains(r.code)) || placed.contains(r.code)) continue;
+        TreeEntry e;
+        e.key = QStringLiteral("A") + r.code;
+        e.text = r.code + QStringLiteral("  ") + r.name;
+        e.entry = r.entry;
+        if (r.code.size() > 4) {
+            const QString parent = r.code.left(r.code.size() - levelDigits.value(int(r.code.size()), 0));
+            if (parent.size() < r.code.size() && placed.contains(parent)) e.parentKey = QStringLiteral("A") + parent;
+        }
+        placed.insert(r.code);
+        out.push_back(e);
+    }
+    return out;
+}
+
+QStringList accountSearch(db::Connection& c, const QString& t) {
+    db::Recordset rs(c,
+                     QStringLiteral("SELECT 科目编码及全名称 FROM 科目设置表 WHERE 科目编码及全名称 LIKE ? ESCAPE '\\'") +
+                         store::kAccountOrder,
+                     {db::Variant(dbvouchers::containsPattern(t))});
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext()) out << text(rs.Field(0));
+    return out;
+}
+
+QStringList itemPickerLines(db::Connection& c, int category, const QString& t) {
+    QStringList out;
+    for (const QString& e : dbvouchers::itemListEntries(c, category, t)) out << lineOf(e);
+    return out;
+}
+
+QString codeOfLine(const QString& line) {
+    const int p = line.indexOf(QStringLiteral("    "));
+    return p < 0 ? line : line.left(p);
+}
+
+LedgerItem itemOfLine(const QStringList& lines, int index) {
+    LedgerItem item;
+    if (index < 0 || index >= lines.size()) return item;
+    const QString& line = lines[index];
+    const int p = line.indexOf(QStringLiteral("    "));
+    item.code = codeOfLine(line);
+    item.text = item.code + QLatin1Char(' ') + (p < 0 ? QString() : line.mid(p + 4));
+    item.leaf = true;
+    if (index + 1 < lines.size()) {
+        const QString next = codeOfLine(lines[index + 1]);
+        if (next.size() > item.code.size() && next.startsWith(item.code)) item.leaf = false;
+    }
+    return item;
+}
+
+QStringList quantityAccountLines(db::Connection& c, const QString& typed) {
+    QString t = typed;
+    t.remove(QStringLiteral("\r\n"));
+    t.remove(QLatin1Char('\r'));
+    t.remove(QLatin1Char('\n'));
+    db::Recordset rs(c,
+                     QStringLiteral("SELECT 科目编码及全名称 FROM 科目设置表 WHERE 是否数量核算科目='是' AND 科目编码及全名称 LIKE ? "
+                                    "ESCAPE '\\'") +
+                         store::kAccountOrder,
+                     {db::Variant(dbvouchers::containsPattern(t))});
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext()) out << lineOf(text(rs.Field(0)));
+    return out;
+}
+
+} // namespace dbbooks

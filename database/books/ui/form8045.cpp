@@ -1,0 +1,112 @@
+#include "database/books/ui/form8045.h"
+
+#include "database/books/ledgerdb.h"
+#include "database/books/ui/pageutil.h"
+#include "database/books/ui/quantitypage.h"
+#include "database/store/schema.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace dbbooksui {
+
+Form8045::Form8045() : ui::Form(QStringLiteral("Form8045")) {
+    setCaption(QStringLiteral("请选择数量金额核算科目"));
+    const PickerControls p = layOutPicker(this);
+    List1 = p.list;
+    Command1 = p.ok;
+    Label1 = p.label;
+    Text1 = p.frame;
+    Text2 = p.box;
+
+    connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
+    // a click, or a key that moves the selection; the list's own choice of a current line
+    // when it takes the focus picks nothing
+    connect(List1, &QListWidget::itemClicked, this, [this] { ui::runCommand([this] { List1_Click(); }); });
+    List1->installEventFilter(this);
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
+    connect(Text2, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { shuliangjinekemuliebiao(); }); });
+    Text1->installEventFilter(this);
+    Text2->installEventFilter(this);
+}
+
+void Form8045::Form_Load() {
+    placePicker(this);
+    shuliangjinekemuliebiao();
+}
+
+bool Form8045::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::MouseButtonPress) {
+        QTimer::singleShot(0, Text2, [b = Text2] { b->setFocus(); });
+    } else if (watched == List1 && event->type() == QEvent::KeyPress) {
+        const int before = List1->currentRow();
+        QTimer::singleShot(0, this, [this, before] {
+            if (List1->currentRow() >= 0 && List1->currentRow() != before) ui::runCommand([this] { List1_Click(); });
+        });
+    } else if (watched == Text2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui::runCommand([this] { Text2_KeyDown(13); });
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+void Form8045::shuliangjinekemuliebiao() {
+    const QString text = Text2->text();
+    const QStringList lines = onAccountSet([&] {
+        db::Connection c(mdbPath(), store::accountSetRequirements());
+        return dbbooks::quantityAccountLines(c, text);
+    });
+    List1->clear();
+    List1->addItems(lines);
+}
+
+QString Form8045::selectedCode() const {
+    const QListWidgetItem* item = List1->currentItem();
+    return item && List1->currentRow() >= 0 ? dbbooks::codeOfLine(item->text()) : QString();
+}
+
+void Form8045::List1_Click() {
+    QuantityLedgerPage* page = quantityLedgerPage();
+    if (List1->count() == 0 || !page) return;
+    page->BuildDbQuantityLedger(selectedCode());
+}
+
+void Form8045::List1_DblClick() {
+    List1_Click();
+    Unload();
+}
+
+void Form8045::Command1_Click() {
+    if (List1->count() == 0) return;
+    if (selectedCode().isEmpty()) {
+        ui::MsgBox(kChooseAccountFirst, ui::vbOKOnly);
+        return;
+    }
+    QuantityLedgerPage* page = quantityLedgerPage();
+    if (page) page->BuildDbQuantityLedger(selectedCode());
+    Unload();
+    if (page) page->MSFlexGrid18->setFocus();
+}
+
+void Form8045::Text2_KeyDown(int keyCode) {
+    if (keyCode != 13 || List1->count() == 0) return;
+    List1->setCurrentRow(0);
+    Command1_Click();
+}
+
+} // namespace dbbooksui

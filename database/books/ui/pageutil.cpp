@@ -1,0 +1,146 @@
+#include "database/books/ui/pageutil.h"
+
+#include "app/core/appstate.h"
+#include "database/books/ledger.h"
+#include "database/window/ledgeryears.h"
+#include "database/window/ui/form8001.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringList>
+
+namespace dbbooksui {
+
+QString mdbPath() { return app::state().params.g_mdbPath; }
+
+QWidget* workingWindow() { return ui::isLoaded<Form8001>() ? &ui::form<Form8001>() : nullptr; }
+
+namespace {
+
+void colour(ui::FlexGrid* g, int first, int last, int lastCol, qint64 c) {
+    g->setRow(first);
+    g->setCol(1);
+    g->setRowSel(last);
+    g->setColSel(lastCol);
+    g->setCellBackColor(c);
+}
+
+} // namespace
+
+void shadeRows(ui::FlexGrid* g, const std::vector<int>& rows, int lastCol) {
+    if (rows.empty()) return;
+    g->setRedraw(false);
+    g->setFillStyle(ui::flexFillRepeat);
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        colour(g, rows[i], rows[j], lastCol, kTotalColour);
+        i = j + 1;
+    }
+    g->setFillStyle(ui::flexFillSingle);
+    g->setRedraw(true);
+}
+
+PickerControls layOutPicker(ui::Form* f) {
+    f->setTwipsSize(7560, 8265);
+    PickerControls p;
+    p.list = new QListWidget(f);
+    p.list->setObjectName(QStringLiteral("List1"));
+    p.list->setFont(QFont(QStringLiteral("宋体"), 10));
+    ui::placeTwips(p.list, 400, 400, 5535, 7410);
+    p.ok = ui::makeButton(f, QStringLiteral("Command1"), QStringLiteral("确  定"), 6200, 960, 1035, 400);
+    p.label = ui::makeLabel(f, QStringLiteral("Label1"), QStringLiteral("  查  找"), 6320, 1920, 915, 255);
+    p.frame = new QLineEdit(f);
+    p.frame->setObjectName(QStringLiteral("Text1"));
+    p.frame->setReadOnly(true);
+    ui::placeTwips(p.frame, 6200, 2400, 1035, 500);
+    p.box = new QLineEdit(f);
+    p.box->setObjectName(QStringLiteral("Text2"));
+    p.box->setFrame(false);
+    ui::placeTwips(p.box, 6220, 2580, 915, 300);
+    p.box->raise();
+    QWidget::setTabOrder(p.list, p.ok);
+    QWidget::setTabOrder(p.ok, p.frame);
+    QWidget::setTabOrder(p.frame, p.box);
+    return p;
+}
+
+void placePicker(ui::Form* f) {
+    f->move(ui::twips(30), ui::twips((ui::screenHeightTwips() - f->twipsHeight()) / 2));
+    ui::keepOnScreen(f);
+}
+
+void fillLedgerGrid(ui::FlexGrid* g, const dbbooks::LedgerGrid& ledger, int cols, int currentRow) {
+    g->setRows(1);
+    g->setRows(ledger.gridRows);
+    for (int r = 0; r < int(ledger.rows.size()) && r + 1 < ledger.gridRows; ++r) {
+        const QStringList& cells = ledger.rows[std::size_t(r)];
+        for (int c = 0; c < cols && c < cells.size(); ++c)
+            if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
+    }
+    shadeRows(g, ledger.shaded, cols - 1);
+    if (g->Rows() > currentRow) {
+        g->setCol(1);
+        g->setRow(currentRow);
+        g->setCol(ledger.currentCol);
+    }
+}
+
+void findInGrid(ui::FlexGrid* g, const QString& text, int lastCol) {
+    if (text.isEmpty()) return;
+    g->setFocus();
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(std::max(0, g->Rows() - 1)));
+    for (int r = 1; r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c <= lastCol && c < g->Cols(); ++c) cells << g->TextMatrix(r, c);
+        rows.push_back(cells);
+    }
+    const int hit = dbbooks::findInLedger(rows, g->Rows(), g->Row(), text, lastCol);
+    if (!hit) {
+        ui::MsgBox(QStringLiteral("未找到内容"), ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    g->setRow(hit);
+    g->setCol(3);
+    g->setTopRow(dbbooks::findTopRow(hit));
+    g->setRedraw(false);
+    g->setFillStyle(ui::flexFillRepeat);
+    colour(g, hit, hit, g->Cols() - g->FixedCols(), kFoundColour);
+    g->setFillStyle(ui::flexFillSingle);
+    g->setRedraw(true);
+    g->setRow(hit);
+    g->setCol(1);
+}
+
+void settleYearRange(QLabel* label) {
+    app::AppState& as = app::state();
+    auto& l = as.ledger;
+    if (l.g_ledgerStartYear >= 1 && l.g_ledgerEndYear >= 1) {
+        label->setText(dbwindow::yearLabelText({l.g_ledgerStartYear, l.g_ledgerEndYear}));
+        return;
+    }
+    const std::optional<dbwindow::YearRange> years = onAccountSet([&] { return dbwindow::voucherYears(mdbPath()); });
+    if (!years) {
+        const int y = QDate::currentDate().year();
+        as.link.g_lastVoucherYear = as.link.g_firstVoucherYear = l.g_ledgerStartYear = l.g_ledgerEndYear = y;
+        label->setText(QStringLiteral("年度： ") + QString::number(y));
+        return;
+    }
+    as.link.g_lastVoucherYear = years->end;
+    as.link.g_firstVoucherYear = years->start;
+    l.g_ledgerStartYear = l.g_ledgerEndYear = years->end;
+    // the two-year form, though both years are one
+    label->setText(QStringLiteral("年度： %1-%1").arg(years->end));
+}
+
+} // namespace dbbooksui
