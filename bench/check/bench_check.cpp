@@ -10,6 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
+#include "tools/bookgen/systembook.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/vouchers/bands.h"
@@ -24,11 +25,15 @@ void openBook(int accounts, int lines) {
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
-    bookgen::BigBookOptions options;
-    options.system = 0;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book-%1-%2.xlsx").arg(accounts).arg(lines));
-    sheet::Workbook* made = bookgen::buildBigBook(app, accounts, lines, 2025, options);
+    // the goals are without findings: the item accounts' lines the book leaves without an
+    // item get one
+    bookgen::SystemBook book = bookgen::generateSystemBook(0, accounts, lines, 2025);
+    for (bookgen::BookLine& l : book.lines)
+        if (const QString& cls = book.chart[l.account].auxClass; !cls.isEmpty() && l.item.isEmpty())
+            l.item = cls.left(1) + QStringLiteral("001");
+    sheet::Workbook* made = bookgen::writeWorkbookBook(app, book);
     made->SaveAs(path);
     made->Close(false);
     sheet::Workbook* wb = app.Open(path);

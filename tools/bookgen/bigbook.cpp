@@ -23,6 +23,16 @@ namespace bookgen {
 using sheet::Block;
 using sheet::CellValue;
 
+namespace {
+
+QString itemName(const SystemBook& book, const QString& code) {
+    for (const BookItem& it : book.items)
+        if (it.code == code) return it.name;
+    return {};
+}
+
+} // namespace
+
 sheet::Workbook* writeWorkbookBook(sheet::Application& app, const SystemBook& book) {
     sheet::Workbook* wb = tpl::buildAccountSet(app, book.system);
     sheet::Worksheet* chart = wb->Sheets(QStringLiteral("科目设置表"));
@@ -42,14 +52,52 @@ sheet::Workbook* writeWorkbookBook(sheet::Application& app, const SystemBook& bo
             b(row, 4) = CellValue::text(l.category);
             b(row, 5) = CellValue::text(l.debit ? QStringLiteral("借") : QStringLiteral("贷"));
         }
+        if (!l.auxClass.isEmpty()) {
+            b(row, layout::ccAuxFlag) = CellValue::text(QStringLiteral("是"));
+            b(row, layout::ccAuxClass) = CellValue::text(l.auxClass);
+        }
+        if (!l.unit.isEmpty()) {
+            b(row, layout::ccQuantityFlag) = CellValue::text(QStringLiteral("是"));
+            b(row, layout::ccUnit) = CellValue::text(l.unit);
+        }
         if (l.openDebit) b(row, 16) = CellValue::number(double(l.openDebit) / 100);
         if (l.openCredit) b(row, 17) = CellValue::number(double(l.openCredit) / 100);
+        if (l.openQuantity) b(row, layout::ccOpenQuantityDebit) = CellValue::number(double(l.openQuantity) / 10000);
     }
     chart->Cells(3, 1).Resize(b.rows(), 29).setValues(b);
 
+    // the book's items in place of the template's, and the receivables' openings by item
+    sheet::Worksheet* items = wb->Sheets(layout::kItemSheet);
+    items->RangeOf(items->Cells(3, 1), items->Cells(500, 4)).ClearContents();
+    Block it(int(book.items.size()), 3);
+    for (std::size_t i = 0; i < book.items.size(); ++i) {
+        it(int(i) + 1, layout::icCode) = CellValue::number(book.items[i].code.toDouble());
+        it(int(i) + 1, layout::icLevel) = CellValue::number(book.items[i].level);
+        it(int(i) + 1, layout::icName) = CellValue::text(book.items[i].name);
+    }
+    if (it.rows()) items->Cells(3, 1).Resize(it.rows(), 3).setValues(it);
+    sheet::Worksheet* openings = wb->Sheets(layout::kItemOpeningSheet);
+    openings->RangeOf(openings->Cells(3, 1), openings->Cells(500, layout::ioColumnCount)).ClearContents();
+    Block o(int(book.itemOpenings.size()), layout::ioColumnCount);
+    for (std::size_t i = 0; i < book.itemOpenings.size(); ++i) {
+        const BookItemOpening& op = book.itemOpenings[i];
+        const BookAccount& a = book.chart[op.account];
+        const int row = int(i) + 1;
+        o(row, layout::ioCode) = CellValue::number(a.code.toDouble());
+        o(row, layout::ioLevel) = CellValue::number(a.level);
+        o(row, layout::ioName) = CellValue::text(a.name);
+        o(row, layout::ioCategory) = CellValue::text(a.category);
+        o(row, layout::ioDirection) = CellValue::text(a.debit ? QStringLiteral("借") : QStringLiteral("贷"));
+        o(row, layout::ioItemCode) = CellValue::number(op.item.toDouble());
+        o(row, layout::ioItemName) = CellValue::text(itemName(book, op.item));
+        if (op.debit) o(row, layout::ioOpenDebit) = CellValue::number(double(op.debit) / 100);
+        if (op.credit) o(row, layout::ioOpenCredit) = CellValue::number(double(op.credit) / 100);
+    }
+    if (o.rows()) openings->Cells(3, 1).Resize(o.rows(), layout::ioColumnCount).setValues(o);
+
     if (book.lines.empty()) return wb;
     sheet::Worksheet* sheet = wb->Sheets(QStringLiteral("凭证表"));
-    Block v(int(book.lines.size()), 7);
+    Block v(int(book.lines.size()), layout::vcCashFlow);
     for (std::size_t i = 0; i < book.lines.size(); ++i) {
         const BookLine& r = book.lines[i];
         const int row = int(i) + 1;
@@ -60,8 +108,13 @@ sheet::Workbook* writeWorkbookBook(sheet::Application& app, const SystemBook& bo
         v(row, 5) = CellValue::text(book.chart[r.account].name);
         if (r.debit) v(row, 6) = CellValue::number(double(r.debit) / 100);
         if (r.credit) v(row, 7) = CellValue::number(double(r.credit) / 100);
+        if (r.quantityDebit) v(row, layout::vcQuantityDebit) = CellValue::number(double(r.quantityDebit) / 10000);
+        if (r.quantityCredit) v(row, layout::vcQuantityCredit) = CellValue::number(double(r.quantityCredit) / 10000);
+        if (r.unitPrice) v(row, layout::vcUnitPrice) = CellValue::number(double(r.unitPrice) / 100);
+        if (!r.item.isEmpty()) v(row, layout::vcItem) = CellValue::number(r.item.toDouble());
+        if (r.cashFlow) v(row, layout::vcCashFlow) = CellValue::number(r.cashFlow);
     }
-    sheet->Cells(3, 1).Resize(v.rows(), 7).setValues(v);
+    sheet->Cells(3, 1).Resize(v.rows(), v.cols()).setValues(v);
     // column U as typing keeps it: 1 on the first line, the band formula on every other
     const int last = v.rows() + 2;
     sheet->Cells(3, 21).setValue(1.0);
@@ -74,7 +127,7 @@ namespace {
 
 sheet::Workbook* buildSystemBook(sheet::Application& app, int accounts, int lines, int year, const BigBookOptions& options) {
     return writeWorkbookBook(app, generateSystemBook(options.system, accounts, lines, year, options.years,
-                                                     options.distinctSummaries));
+                                                     options.distinctSummaries, options.cashItems));
 }
 
 } // namespace
@@ -160,7 +213,8 @@ sheet::Workbook* openBigBook(sheet::Application& app, int accounts, int lines, i
     };
     static Files files;
     const QString key = QStringLiteral("%1_%2_%3_%4%5_%6_%7_%8").arg(accounts).arg(lines).arg(year).arg(int(options.distinctSummaries))
-                            .arg(int(options.plain)).arg(options.system).arg(options.years).arg(prepare ? 1 : 0);
+                            .arg(int(options.plain)).arg(options.system).arg(options.years).arg(prepare ? 1 : 0) +
+                        (options.cashItems ? QStringLiteral("_cf") : QString());
     QString& path = files.byKey[key];
     if (path.isEmpty()) {
         path = QDir::tempPath() + QStringLiteral("/zt_bench_book_%1_%2.xlsx").arg(QCoreApplication::applicationPid()).arg(key);

@@ -28,6 +28,9 @@ struct BigBookOptions {
     // With a system: the lines spread over this many years ending with `year`, each month
     // closed (1 or 2; the statements with a previous year's column read the first).
     int years = 1;
+    // With a system: a cash-flow item in column Q of every tenth cash line; otherwise Q stays
+    // empty, for the commands that fill it.
+    bool cashItems = false;
 };
 
 sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, int year,

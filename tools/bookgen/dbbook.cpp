@@ -61,6 +61,9 @@ private:
 };
 
 Variant amount(qint64 cents) { return cents ? Variant(double(cents) / 100) : Variant::null(); }
+Variant quantity(qint64 tenThousandths) { return tenThousandths ? Variant(double(tenThousandths) / 10000) : Variant::null(); }
+// The item tables keep their amounts as text.
+Variant amountText(qint64 cents) { return cents ? Variant(QString::number(double(cents) / 100, 'f', 2)) : Variant::null(); }
 
 } // namespace
 
@@ -90,8 +93,17 @@ void writeDatabaseBook(const SystemBook& book, const QString& path) {
                 row[3] = Variant(a.category);
                 row[4] = Variant(a.debit ? QStringLiteral("借") : QStringLiteral("贷"));
             }
+            if (!a.auxClass.isEmpty()) {
+                row[5] = Variant(QStringLiteral("是"));
+                row[6] = Variant(a.auxClass);
+            }
+            if (!a.unit.isEmpty()) {
+                row[10] = Variant(QStringLiteral("是"));
+                row[11] = Variant(a.unit);
+            }
             if (a.openDebit) row[15] = amount(a.openDebit);
             if (a.openCredit) row[16] = amount(a.openCredit);
+            if (a.openQuantity) row[19] = quantity(a.openQuantity);
             row[29] = Variant(store::sortCode(a.code));
             row[30] = Variant(a.fullName);
             row[31] = Variant(store::codeWithFullName(a.code, a.fullName));
@@ -99,16 +111,51 @@ void writeDatabaseBook(const SystemBook& book, const QString& path) {
         }
         chart.flush();
 
+        // the book's items in place of the seeded ones, and the receivables' openings by item
+        conn.execute(QStringLiteral("DELETE FROM ") + db::quoteIdentifier(store::kItemTable));
+        const db::TableDef& itemTable = store::accountSetTable(store::kItemTable);
+        QStringList itemColumns;
+        for (int c : {0, 1, 2, 4, 5, 6}) itemColumns << itemTable.columns[std::size_t(c)].name;
+        BatchInsert items(conn, store::kItemTable, itemColumns, 50);
+        const auto itemNames = itemFullNames(book.items);
+        for (std::size_t i = 0; i < book.items.size(); ++i) {
+            const BookItem& it = book.items[i];
+            const std::optional<QString>& full = itemNames[i];
+            items.add({Variant(it.code), Variant(it.level), Variant(it.name), Variant(store::sortCode(it.code)),
+                       full ? Variant(*full) : Variant::null(),
+                       full ? Variant(store::codeWithFullName(it.code, *full)) : Variant::null()});
+        }
+        items.flush();
+        const db::TableDef& openingTable = store::accountSetTable(store::kItemOpeningTable);
+        QStringList openingColumns;
+        for (const db::ColumnDef& c : openingTable.columns) openingColumns << c.name;
+        BatchInsert openings(conn, store::kItemOpeningTable, openingColumns, 50);
+        for (const BookItemOpening& o : book.itemOpenings) {
+            const BookAccount& a = book.chart[o.account];
+            QString name;
+            for (const BookItem& it : book.items)
+                if (it.code == o.item) name = it.name;
+            openings.add({Variant(a.code), Variant(a.level), Variant(a.name), Variant(a.category),
+                          Variant(a.debit ? QStringLiteral("借") : QStringLiteral("贷")), Variant(o.item), Variant(name),
+                          amountText(o.debit), amountText(o.credit), Variant(store::sortCode(a.code) + store::sortCode(o.item))});
+        }
+        openings.flush();
+
         const db::TableDef& voucherTable = store::accountSetTable(store::kVoucherTable);
         QStringList lineColumns;
-        for (int c : {0, 1, 2, 3, 4, 5, 6, 21, 27, 28, 29, 30, 31}) lineColumns << voucherTable.columns[std::size_t(c)].name;
+        for (int c : {store::vfDate, store::vfVoucherNo, store::vfSummary, store::vfCode, store::vfName, store::vfDebit,
+                      store::vfCredit, store::vfQuantityDebit, store::vfQuantityCredit, store::vfUnitPrice, store::vfItem,
+                      store::vfCashFlow, store::vfProfitClosing, store::vfYear, store::vfMonth, store::vfWord, store::vfNumber,
+                      store::vfLine})
+            lineColumns << voucherTable.columns[std::size_t(c)].name;
         BatchInsert lines(conn, store::kVoucherTable, lineColumns, 200);
         const Variant word(QStringLiteral("记-"));
         for (const BookLine& l : book.lines) {
             const BookAccount& a = book.chart[l.account];
             lines.add({Variant::date(l.date), Variant(QStringLiteral("记-%1").arg(l.voucher)), Variant(l.summary),
-                       Variant(a.code), Variant(a.fullName), amount(l.debit), amount(l.credit),
-                       l.closing ? Variant(1) : Variant::null(), Variant(vb::Year(l.date)), Variant(vb::Month(l.date)), word,
+                       Variant(a.code), Variant(a.fullName), amount(l.debit), amount(l.credit), quantity(l.quantityDebit),
+                       quantity(l.quantityCredit), amount(l.unitPrice), l.item.isEmpty() ? Variant::null() : Variant(l.item),
+                       l.cashFlow ? Variant(l.cashFlow) : Variant::null(), l.closing ? Variant(1) : Variant::null(), Variant(vb::Year(l.date)), Variant(vb::Month(l.date)), word,
                        Variant(l.voucher), Variant(l.lineNo)});
         }
         lines.flush();

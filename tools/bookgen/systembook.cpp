@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace bookgen {
@@ -30,11 +31,50 @@ QString distinctSummary(int voucher, std::mt19937& rng) {
 
 namespace {
 
-// Income and expense categories, closed into the result account every month.
+const QString kRestricted = QStringLiteral("损益类（限定性）");
+
+// Income and expense categories, closed every month: into the result account, restricted
+// income of system 10 into 限定性净资产.
 bool closes(int system, const QString& category) {
     return system == 20 ? category == QStringLiteral("收入类") || category == QStringLiteral("费用类")
-                        : category == QStringLiteral("损益类");
+                        : category == QStringLiteral("损益类") || category == kRestricted;
 }
+
+const QString kCustomers = QStringLiteral("1  客户核算");
+const QString kDepartments = QStringLiteral("3  部门核算");
+
+// Two categories: customers, one of them a group with two companies below, and departments.
+std::vector<BookItem> presetItems() {
+    static const char* const customers[] = {"江城百货", "云岭商贸", "南湖超市", "星河文具", "恒远机电", "新星商行", "明华科技",
+                                            "顺达物流", "城建物业", "东方电器", "金桥建材", "长风印务", "海润食品", "西山农庄",
+                                            "北辰酒店", "天成药业", "宏图广告", "瑞丰粮油", "安康医疗", "博雅书店"};
+    static const char* const departments[] = {"办公室", "财务部", "销售部", "采购部", "仓储部", "生产部", "人事部", "技术部"};
+    std::vector<BookItem> items;
+    items.push_back({QStringLiteral("1"), 1, QStringLiteral("客户核算")});
+    int n = 0;
+    for (const char* name : customers) items.push_back({QStringLiteral("1%1").arg(++n, 3, 10, QLatin1Char('0')), 2, QString::fromUtf8(name)});
+    const QString group = QStringLiteral("1%1").arg(++n, 3, 10, QLatin1Char('0'));
+    items.push_back({group, 2, QStringLiteral("华东集团")});
+    items.push_back({group + QStringLiteral("001"), 3, QStringLiteral("上海公司")});
+    items.push_back({group + QStringLiteral("002"), 3, QStringLiteral("南京公司")});
+    items.push_back({QStringLiteral("3"), 1, QStringLiteral("部门核算")});
+    n = 0;
+    for (const char* name : departments) items.push_back({QStringLiteral("3%1").arg(++n, 3, 10, QLatin1Char('0')), 2, QString::fromUtf8(name)});
+    return items;
+}
+
+// The items a line or an opening of that class takes: those without items below.
+std::vector<QString> leafItems(const std::vector<BookItem>& items, QChar cls) {
+    std::vector<QString> out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool leaf = i + 1 == items.size() || items[i + 1].level <= items[i].level;
+        if (leaf && items[i].level > 1 && items[i].code.at(0) == cls) out.push_back(items[i].code);
+    }
+    return out;
+}
+
+// A quantity at the book's unit price, to four decimals (in ten-thousandths), half up.
+qint64 quantityOf(qint64 cents) { return (cents * 20000 / kUnitPrice + 1) / 2; }
 
 QString resultAccount(int system) {
     switch (system) {
@@ -60,8 +100,8 @@ bool plainLiability(const BookAccount& l) {
 
 class Generator {
 public:
-    Generator(int system, int year, bool distinct)
-        : system_(system), year_(year), distinct_(distinct), rng_(20250101u + unsigned(system)) {}
+    Generator(int system, int year, bool distinct, bool cashItems)
+        : system_(system), year_(year), distinct_(distinct), rng_(20250101u + unsigned(system)), cashItems_(cashItems) {}
 
     void readPreset(const std::vector<tpl::ChartRow>& preset) {
         QString top;
@@ -83,48 +123,76 @@ public:
 
     // Sub-accounts under level-1 accounts that have none: a third under income and
     // expenses, the rest under assets and liabilities, at most 99 under one account.
+    // In system 10 each level-1 income account also gets a restricted sub-account (code ending
+    // in 99, after its other sub-accounts) and, when it had none, one ordinary beside it.
     void addSubAccounts(int accounts) {
-        const int extra = accounts - int(chart_.size());
-        if (extra <= 0) return;
         std::vector<std::size_t> incomeParents, otherParents;
+        std::set<std::size_t> restrictedParents;
+        std::map<std::size_t, int> children;
+        int extra = accounts - int(chart_.size());
         for (std::size_t i = 0; i < chart_.size(); ++i) {
             const BookAccount& l = chart_[i];
+            if (system_ == 10 && l.level == 1 && closes(system_, l.category) && !l.debit) {
+                restrictedParents.insert(i);
+                --extra;
+                if (i + 1 == chart_.size() || chart_[i + 1].level <= 1) {
+                    children[i] = 1;
+                    --extra;
+                }
+            }
             const bool childless = i + 1 == chart_.size() || chart_[i + 1].level <= 1;
             if (l.level != 1 || !childless) continue;
             if (closes(system_, l.category)) incomeParents.push_back(i);
             else if (plainAsset(l) || plainLiability(l)) otherParents.push_back(i);
         }
-        std::map<std::size_t, int> children;
+        extra = std::max(0, extra);
         auto spread = [&](const std::vector<std::size_t>& parents, int count) {
             if (parents.empty()) return;
             for (int k = 0, misses = 0; k < count && misses < int(parents.size()); ++k) {
                 const std::size_t p = parents[std::size_t(k) % parents.size()];
-                if (children[p] >= 99) { ++misses; continue; }
+                if (children[p] >= (restrictedParents.count(p) ? 98 : 99)) { ++misses; continue; }
                 ++children[p];
                 misses = 0;
             }
         };
         spread(incomeParents, extra / 3);
         spread(otherParents, extra - extra / 3);
+        if (children.empty() && restrictedParents.empty()) return;
         std::vector<BookAccount> out;
-        out.reserve(chart_.size() + std::size_t(extra));
+        out.reserve(chart_.size() + std::size_t(extra) + restrictedParents.size());
+        std::size_t top = 0;
         for (std::size_t i = 0; i < chart_.size(); ++i) {
             out.push_back(chart_[i]);
-            const auto it = children.find(i);
-            if (it == children.end()) continue;
-            const BookAccount parent = chart_[i];
-            for (int n = 1; n <= it->second; ++n) {
-                BookAccount l;
-                l.code = parent.code + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-                l.level = 2;
-                l.name = QStringLiteral("%1明细%2").arg(parent.name).arg(n);
-                l.category = parent.category;
-                l.debit = parent.debit;
-                l.top = parent.top;
+            if (chart_[i].level <= 1) top = i;
+            const bool blockEnd = i + 1 == chart_.size() || chart_[i + 1].level <= 1;
+            if (blockEnd && restrictedParents.count(top)) {
+                // after the block's last row: its added sub-accounts, then the restricted one
+                addChildren(out, chart_[top], children[top]);
+                BookAccount l = subAccount(chart_[top], 99);
+                l.name = QStringLiteral("限定性收入");
+                l.category = kRestricted;
                 out.push_back(std::move(l));
+                continue;
             }
+            const auto it = children.find(i);
+            if (it != children.end()) addChildren(out, chart_[i], it->second);
         }
         chart_ = std::move(out);
+    }
+
+    static BookAccount subAccount(const BookAccount& parent, int n) {
+        BookAccount l;
+        l.code = parent.code + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        l.level = 2;
+        l.name = QStringLiteral("%1明细%2").arg(parent.name).arg(n);
+        l.category = parent.category;
+        l.debit = parent.debit;
+        l.top = parent.top;
+        return l;
+    }
+
+    static void addChildren(std::vector<BookAccount>& out, const BookAccount& parent, int count) {
+        for (int n = 1; n <= count; ++n) out.push_back(subAccount(parent, n));
     }
 
     void classify() {
@@ -132,6 +200,7 @@ public:
             BookAccount& l = chart_[i];
             l.leaf = i + 1 == chart_.size() || chart_[i + 1].level <= l.level;
             if (!l.leaf) continue;
+            if (l.category == kRestricted) continue;   // income reaches it through its siblings
             if (closes(system_, l.category)) (l.debit ? expenses_ : incomes_).push_back(i);
             else if (plainAsset(l)) assets_.push_back(i);
             else if (plainLiability(l)) liabilities_.push_back(i);
@@ -165,6 +234,38 @@ public:
         need(assets_, "assets");
         need(liabilities_, "liabilities");
         if (payroll_.empty()) payroll_ = liabilities_;
+        if (system_ == 10) {
+            restrictedNet_ = leavesUnder(QStringLiteral("3102"));
+            need(restrictedNet_, "restricted net assets");
+        }
+        markItemsAndQuantities();
+    }
+
+    // Which accounts keep items, which quantities and which are cash.
+    void markItemsAndQuantities() {
+        items_ = presetItems();
+        customers_ = leafItems(items_, QLatin1Char('1'));
+        departments_ = leafItems(items_, QLatin1Char('3'));
+        for (const char* name : {"应收账款", "应收款"})
+            for (std::size_t i : leavesNamed(QString::fromUtf8(name))) chart_[i].auxClass = kCustomers;
+        for (const BookAccount& l : chart_)
+            if (l.level == 1 && l.debit && closes(system_, l.category) && l.name.contains(QStringLiteral("管理费用"))) {
+                for (std::size_t i : leavesUnder(l.code)) chart_[i].auxClass = kDepartments;
+                break;
+            }
+        for (const char* name : {"原材料", "库存商品", "存货", "库存物品"})
+            for (std::size_t i : leavesNamed(QString::fromUtf8(name))) chart_[i].unit = QStringLiteral("千克");
+        // the restricted sub-account of each income leaf's level-1 account
+        restrictedFor_.assign(chart_.size(), chart_.size());
+        std::size_t top = 0;
+        for (std::size_t i = 0; i < chart_.size(); ++i) {
+            if (chart_[i].level <= 1) top = i;
+            if (chart_[i].category == kRestricted)
+                for (std::size_t j = top; j < i; ++j) restrictedFor_[j] = i;
+        }
+        cashLeaf_.assign(chart_.size(), false);
+        for (std::size_t i : cash_) cashLeaf_[i] = true;
+        for (std::size_t i : bank_) cashLeaf_[i] = true;
     }
 
     // Assets in debit, liabilities in credit, 累计折旧 a part of the fixed assets, and the
@@ -185,6 +286,8 @@ public:
             debit = credit + 10000000;
         }
         chart_[capital_.front()].openCredit += debit - credit;
+        for (BookAccount& l : chart_)
+            if (!l.unit.isEmpty()) l.openQuantity = quantityOf(l.openDebit);
         // every parent row carries the sums of its leaves, as a kept book does
         std::vector<std::size_t> path;
         for (std::size_t i = 0; i < chart_.size(); ++i) {
@@ -193,8 +296,17 @@ public:
                 for (std::size_t p : path) {
                     chart_[p].openDebit += chart_[i].openDebit;
                     chart_[p].openCredit += chart_[i].openCredit;
+                    chart_[p].openQuantity += chart_[i].openQuantity;
                 }
             path.push_back(i);
+        }
+        // each receivable's opening spread over three customers in turn: a half, a third, the rest
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < chart_.size(); ++i) {
+            const BookAccount& l = chart_[i];
+            if (l.auxClass != kCustomers || !l.leaf || !l.openDebit) continue;
+            const qint64 parts[3] = {l.openDebit / 2, l.openDebit / 3, l.openDebit - l.openDebit / 2 - l.openDebit / 3};
+            for (qint64 part : parts) itemOpenings_.push_back({i, customers_[next++ % customers_.size()], part, 0});
         }
     }
 
@@ -229,6 +341,8 @@ public:
         for (std::size_t i = 0; i < chart_.size(); ++i) chart_[i].fullName = names[i].value_or(chart_[i].name);
         book.chart = std::move(chart_);
         book.lines = std::move(rows_);
+        book.items = std::move(items_);
+        book.itemOpenings = std::move(itemOpenings_);
         return book;
     }
 
@@ -259,14 +373,49 @@ private:
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng_)];
     }
 
+    // An income leaf; in system 10 every fourth income goes to the restricted sub-account of
+    // the same income account instead.
+    std::size_t pickIncome() {
+        const std::size_t i = pick(incomes_);
+        if (restrictedFor_[i] == chart_.size() || ++incomeLines_ % 4 != 0) return i;
+        return restrictedFor_[i];
+    }
+
     void post(double date, const QString& summary, const std::vector<Entry>& entries, bool closing = false) {
         ++number_;
         ++vouchers_;
         const QString text = distinct_ ? distinctSummary(vouchers_, rng_) : summary;
         int lineNo = 0;
         for (const Entry& e : entries) {
-            rows_.push_back({date, number_, ++lineNo, text, e.account, e.debit, e.credit, closing});
+            BookLine line;
+            line.date = date;
+            line.voucher = number_;
+            line.lineNo = ++lineNo;
+            line.summary = text;
+            line.account = e.account;
+            line.debit = e.debit;
+            line.credit = e.credit;
+            line.closing = closing;
+            rows_.push_back(std::move(line));
             if (closes(system_, chart_[e.account].category)) monthNet_[e.account] += e.debit - e.credit;
+            describe(rows_.back());
+        }
+    }
+
+    // The item, quantity and cash-flow item of a line just posted; a closing line takes no item.
+    void describe(BookLine& r) {
+        const BookAccount& a = chart_[r.account];
+        if (!a.auxClass.isEmpty() && !r.closing && ++itemLines_ % 10 != 0) {
+            const std::vector<QString>& from = a.auxClass == kCustomers ? customers_ : departments_;
+            r.item = from[std::size_t(itemLines_ * 7) % from.size()];
+        }
+        if (!a.unit.isEmpty()) {
+            (r.debit ? r.quantityDebit : r.quantityCredit) = quantityOf(r.debit ? r.debit : r.credit);
+            if (++quantityLines_ % 3 == 0) r.unitPrice = kUnitPrice;
+        }
+        if (cashItems_ && cashLeaf_[r.account] && ++cashLines_ % 10 == 0) {
+            // receipts from sales or other, payments for goods, wages, taxes or other
+            r.cashFlow = r.debit ? 1 + cashLines_ / 10 % 2 : 3 + cashLines_ / 10 % 4;
         }
     }
 
@@ -284,10 +433,10 @@ private:
         switch (rng_() % 7) {
         case 0:   // sales with VAT, received or owed
             if (outputVat_.empty())
-                post(date, QStringLiteral("销售商品"), {{rng_() % 2 ? money : pick(assets_), amount, 0}, {pick(incomes_), 0, amount}});
+                post(date, QStringLiteral("销售商品"), {{rng_() % 2 ? money : pick(assets_), amount, 0}, {pickIncome(), 0, amount}});
             else
                 post(date, QStringLiteral("销售商品"),
-                     {{rng_() % 2 ? money : pick(assets_), amount + vat, 0}, {pick(incomes_), 0, amount}, {pick(outputVat_), 0, vat}});
+                     {{rng_() % 2 ? money : pick(assets_), amount + vat, 0}, {pickIncome(), 0, amount}, {pick(outputVat_), 0, vat}});
             break;
         case 1:   // purchases on account
             if (inputVat_.empty())
@@ -300,25 +449,46 @@ private:
         case 3: post(date, QStringLiteral("支付货款"), {{pick(liabilities_), amount, 0}, {money, 0, amount}}); break;
         case 4: post(date, QStringLiteral("计提工资"), {{pick(expenses_), amount, 0}, {pick(payroll_), 0, amount}}); break;
         case 5: post(date, QStringLiteral("报销费用"), {{pick(expenses_), amount, 0}, {money, 0, amount}}); break;
-        default: post(date, QStringLiteral("取得收入"), {{money, amount, 0}, {pick(incomes_), 0, amount}}); break;
+        default: post(date, QStringLiteral("取得收入"), {{money, amount, 0}, {pickIncome(), 0, amount}}); break;
         }
     }
 
     // Every income and expense account with a balance this month is emptied into the
     // result account.
+    // Restricted income goes into 限定性净资产 by a voucher of its own, and at each quarter's end
+    // half of what the quarter restricted is released into 非限定性净资产.
     void closing(int month, double date) {
-        std::vector<Entry> entries;
-        qint64 net = 0;
+        std::vector<Entry> entries, restricted;
+        qint64 net = 0, restrictedNet = 0;
         for (const auto& [account, balance] : monthNet_) {
             if (!balance) continue;
-            entries.push_back({account, balance < 0 ? -balance : 0, balance > 0 ? balance : 0});
-            net += balance;
+            const Entry e{account, balance < 0 ? -balance : 0, balance > 0 ? balance : 0};
+            if (chart_[account].category == kRestricted) {
+                restricted.push_back(e);
+                restrictedNet += balance;
+            } else {
+                entries.push_back(e);
+                net += balance;
+            }
         }
-        if (entries.empty()) return;
-        entries.push_back({result_.front(), net > 0 ? net : 0, net < 0 ? -net : 0});
         const bool distinct = distinct_;
         distinct_ = false;
-        post(date, QStringLiteral("结转%1月损益").arg(month), entries, true);
+        if (!entries.empty()) {
+            entries.push_back({result_.front(), net > 0 ? net : 0, net < 0 ? -net : 0});
+            post(date, QStringLiteral("结转%1月损益").arg(month), entries, true);
+        }
+        if (!restricted.empty()) {
+            restricted.push_back({restrictedNet_.front(), restrictedNet > 0 ? restrictedNet : 0, restrictedNet < 0 ? -restrictedNet : 0});
+            post(date, QStringLiteral("结转%1月损益（限定性）").arg(month), restricted, true);
+            quarterRestricted_ -= restrictedNet;
+        }
+        if (system_ == 10 && month % 3 == 0) {
+            const qint64 release = quarterRestricted_ / 2;
+            if (release > 0)
+                post(date, QStringLiteral("限定性净资产解除限制"),
+                     {{restrictedNet_.front(), release, 0}, {result_.front(), 0, release}});
+            quarterRestricted_ = 0;
+        }
         distinct_ = distinct;
     }
 
@@ -328,17 +498,33 @@ private:
     std::vector<BookAccount> chart_;
     std::vector<std::size_t> assets_, liabilities_, incomes_, expenses_;
     std::vector<std::size_t> cash_, bank_, fixedAsset_, depreciation_, payroll_, outputVat_, inputVat_, result_, capital_;
+    std::vector<std::size_t> restrictedNet_;
     std::vector<BookLine> rows_;
     std::map<std::size_t, qint64> monthNet_;
+    std::vector<BookItem> items_;
+    std::vector<BookItemOpening> itemOpenings_;
+    std::vector<QString> customers_, departments_;
+    std::vector<bool> cashLeaf_;
+    std::vector<std::size_t> restrictedFor_;   // chart size when none
+    bool cashItems_ = false;
+    qint64 quarterRestricted_ = 0;   // restricted income closed this quarter
+    qint64 itemLines_ = 0, quantityLines_ = 0, cashLines_ = 0, incomeLines_ = 0;
     int number_ = 0;     // within the month
     int vouchers_ = 0;   // in the book
 };
 
 } // namespace
 
-SystemBook generateSystemBook(int system, int accounts, int lines, int year, int years, bool distinctSummaries) {
+std::vector<std::optional<QString>> itemFullNames(const std::vector<BookItem>& items) {
+    std::vector<std::pair<int, QString>> levels;
+    levels.reserve(items.size());
+    for (const BookItem& it : items) levels.emplace_back(it.level - 1, it.name);   // the category is not part of it
+    return store::fullNames(levels);
+}
+
+SystemBook generateSystemBook(int system, int accounts, int lines, int year, int years, bool distinctSummaries, bool cashItems) {
     const std::vector<tpl::ChartRow> preset = tpl::presetChart(system);
-    Generator g(system, year, distinctSummaries);
+    Generator g(system, year, distinctSummaries, cashItems);
     g.readPreset(preset);
     g.addSubAccounts(accounts);
     g.classify();

@@ -25,6 +25,9 @@ struct BookAccount {
     bool leaf = false;
     qint64 openDebit = 0, openCredit = 0;
     int presetRow = -1;     // its row of the system's preset chart, -1 for a sub-account added
+    QString auxClass;       // 辅助核算类别 ("1  客户核算"), empty when the account keeps no items
+    QString unit;           // 计量单位 of an account kept in quantities, empty otherwise
+    qint64 openQuantity = 0;   // 年初余额数量借方, in ten-thousandths
 };
 
 struct BookLine {
@@ -35,19 +38,44 @@ struct BookLine {
     std::size_t account = 0;
     qint64 debit = 0, credit = 0;
     bool closing = false;   // a line of a month's profit-and-loss closing voucher
+    QString item;           // 核算项目, empty when none
+    qint64 quantityDebit = 0, quantityCredit = 0;   // ten-thousandths
+    qint64 unitPrice = 0;   // cents; 0 when the line shows none
+    int cashFlow = 0;       // 现金流量 item, 0 when none
 };
+
+struct BookItem {
+    QString code;           // the category one digit, each level below three more
+    int level = 0;
+    QString name;
+};
+
+struct BookItemOpening {
+    std::size_t account = 0;
+    QString item;
+    qint64 debit = 0, credit = 0;
+};
+
+// The price every quantity of the book is figured at, in cents.
+constexpr qint64 kUnitPrice = 3700;
 
 struct SystemBook {
     int system = 0;         // workbook code: 0, 10, 20, 30
     std::vector<tpl::ChartRow> preset;
     std::vector<BookAccount> chart;
     std::vector<BookLine> lines;
+    std::vector<BookItem> items;
+    std::vector<BookItemOpening> itemOpenings;
 };
 
 // `system` is a workbook code (0, 10, 20, 30); `years` 1 or 2; `distinctSummaries` gives
-// every business voucher a summary of its own.
+// every business voucher a summary of its own; `cashItems` stores cash-flow items.
 SystemBook generateSystemBook(int system, int accounts, int lines, int year, int years = 1,
-                              bool distinctSummaries = false);
+                              bool distinctSummaries = false, bool cashItems = false);
+
+// The full name of an item as the item table keeps it: the names from level 2 down joined by
+// "-" (the category is not part of it); none for a category.
+std::vector<std::optional<QString>> itemFullNames(const std::vector<BookItem>& items);
 
 // The year of a book as a command line gives it: a whole number 1980-2100; none otherwise,
 // with the message that says so.

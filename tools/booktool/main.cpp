@@ -5,13 +5,17 @@
 //                                          all four balance tables, saved to OUT with SHEET in front
 //   booktool time FILE YEAR MONTH          milliseconds of opening, engine and table writing
 //   booktool generate OUT ACCOUNTS LINES [--distinct] [--plain] [--system N] [--year Y] [--years 2]
+//                    [--cash-items]
 //                                          a generated account set for timing; --distinct gives
 //                                          every voucher a summary of its own, --plain leaves out
 //                                          the account-set template (凭证表 and the chart only),
 //                                          --system N (0, 10, 20, 30) starts from that system's
 //                                          template and preset chart, with a balanced opening,
 //                                          business vouchers in Y, 2025 unless given (--years 2:
-//                                          in Y - 1 and Y) and monthly closings; dbtool generate
+//                                          in Y - 1 and Y) and monthly closings, items on the
+//                                          receivables and one expense account, quantities on the
+//                                          inventory accounts; --cash-items stores a cash-flow
+//                                          item on every tenth cash line; dbtool generate
 //                                          writes the same book as a database account set
 //   booktool statement FILE YEAR PERIOD KIND OUT
 //                                          a balance sheet (KIND bs1, bs2, bs3: 新准则格式,
@@ -101,7 +105,7 @@ int usage() {
                  "  booktool balance 账套文件 年 月 输出文件\n"
                  "  booktool tables 账套文件 年 月 输出文件 [显示的工作表]\n"
                  "  booktool time 账套文件 年 月\n"
-                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--year 年度] [--years 2]\n"
+                 "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--year 年度] [--years 2] [--cash-items]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
                  "  booktool ledger 账套文件 科目代码 格式(1-3、4 或 4:1-4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
                  "  booktool item-ledger 账套文件 项目代码 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件\n"
@@ -382,6 +386,7 @@ int main(int argc, char** argv) {
                 const QString& opt = opts[i];
                 if (opt == QLatin1String("--distinct")) options.distinctSummaries = true;
                 else if (opt == QLatin1String("--plain")) options.plain = true;
+                else if (opt == QLatin1String("--cash-items")) options.cashItems = true;
                 else if (opt == QLatin1String("--system") && i + 1 < opts.size()) {
                     bool ok = false;
                     options.system = opts[++i].toInt(&ok);
@@ -407,6 +412,10 @@ int main(int argc, char** argv) {
             }
             if (options.years == 2 && options.system < 0) {
                 std::fprintf(stderr, "--years 只用于 --system：按会计制度生成的账套才分年结转。\n");
+                return 2;
+            }
+            if (options.cashItems && options.system < 0) {
+                std::fprintf(stderr, "--cash-items 只用于 --system：按会计制度生成的账套才有现金流量项目。\n");
                 return 2;
             }
             if (options.plain && options.system >= 0) {

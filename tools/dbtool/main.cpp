@@ -3,7 +3,7 @@
 //   dbtool settings PATH      print what the settings loader reads
 //   dbtool print-vouchers PATH YEAR MONTH OUT [--vouchers 记-1,记-5]
 //                             the month's print-format vouchers (tools/dbtool/print.h)
-//   dbtool generate OUT ACCOUNTS LINES [--system N] [--year Y] [--years 2]
+//   dbtool generate OUT ACCOUNTS LINES [--system N] [--year Y] [--years 2] [--cash-items]
 //                             the generated book of booktool generate with the same
 //                             arguments, as a database account set (N: 1, 10, 20, 30; 1
 //                             unless given; Y 2025 unless given); an existing OUT is refused
@@ -61,7 +61,7 @@ int usage() {
     err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
              "      dbtool settings 路径\n"
              "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n"
-             "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2]\n"
+             "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2] [--cash-items]\n"
              "      dbtool vouchers 账套文件 年 [--month 月]\n"
              "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
              "      dbtool next-number 账套文件 日期\n"
@@ -148,8 +148,13 @@ int runGenerate(const QStringList& args) {
     const int accounts = args[2].toInt(&okA), lines = args[3].toInt(&okL);
     if (!okA || !okL || accounts < 21 || lines < 2) return usage();
     int system = 1, year = 2025, years = 1;
+    bool cashItems = false;
     for (qsizetype i = 4; i < args.size(); ++i) {
         const QString& opt = args[i];
+        if (opt == QLatin1String("--cash-items")) {
+            cashItems = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return usage();
         const QString value = args[++i];
         if (opt == QLatin1String("--system")) {
@@ -180,7 +185,7 @@ int runGenerate(const QStringList& args) {
     QElapsedTimer t;
     t.start();
     const int workbookSystem = common::workbookCode(*common::systemOfStoreCode(system));
-    const bookgen::SystemBook book = bookgen::generateSystemBook(workbookSystem, accounts, lines, year, years);
+    const bookgen::SystemBook book = bookgen::generateSystemBook(workbookSystem, accounts, lines, year, years, false, cashItems);
     bookgen::writeDatabaseBook(book, args[1]);
     out() << "已生成：" << args[1] << "（" << book.chart.size() << " 个科目，" << book.lines.size() << " 行凭证，"
           << t.elapsed() << " ms）\n";

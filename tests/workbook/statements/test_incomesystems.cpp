@@ -503,6 +503,7 @@ TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
     struct Row { int month; QString voucher, code; double net; };
     std::vector<Row> rows;
     std::set<QString> closingVouchers;
+    std::set<int> closedMonths;   // system 10 closes restricted income by a second voucher
     for (int r = 3; r <= v.rows(); ++r) {
         int y = 0, m = 0;
         if (readers::voucherDate(v, r, &y, &m) != readers::LineDate::Read) break;
@@ -510,10 +511,13 @@ TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
         readers::cellNumber(v.at(r, L::vcDebit), &d);
         readers::cellNumber(v.at(r, L::vcCredit), &cr);
         const QString voucher = QString::number(m) + QLatin1Char('/') + readers::codeText(v.at(r, L::vcNumber));
-        if (c.closing(readers::codeText(v.at(r, L::vcName)), readers::codeText(v.at(r, L::vcSummary)))) closingVouchers.insert(voucher);
+        if (c.closing(readers::codeText(v.at(r, L::vcName)), readers::codeText(v.at(r, L::vcSummary)))) {
+            closingVouchers.insert(voucher);
+            closedMonths.insert(m);
+        }
         rows.push_back({m, voucher, readers::codeText(v.at(r, L::vcCode)), cr - d});
     }
-    ASSERT_EQ(closingVouchers.size(), 12u);
+    ASSERT_EQ(closedMonths.size(), 12u);
     struct PeriodCase { int start, end, quarter; };
     for (const PeriodCase& p : {PeriodCase{3, 3, 0}, PeriodCase{1, 3, 1}, PeriodCase{12, 12, 0}}) {
         SCOPED_TRACE(p.start * 100 + p.end);
