@@ -1,0 +1,133 @@
+#include "database/vouchers/closing.h"
+
+#include "common/accountingsystem.h"
+#include "workbook/vouchers/closinglines.h"
+
+namespace dbvouchers {
+
+using balances::BalanceRow;
+using common::AccountingSystem;
+using common::Amount;
+using vouchers::closing::GroupedLine;
+using vouchers::closing::PassRules;
+using vouchers::closing::ResultKind;
+
+namespace {
+
+const QString kIncome = QStringLiteral("收入类");
+const QString kExpense = QStringLiteral("费用类");
+const QString kProfitLoss = QStringLiteral("损益类");
+const QString kRestricted = QStringLiteral("损益类（限定性）");
+
+std::optional<Amount> amountOf(const std::optional<double>& v) {
+    if (!v) return std::nullopt;
+    return Amount::of(*v);
+}
+
+Amount net(const ClosingLine& l) { return l.debit.value_or(Amount()) - l.credit.value_or(Amount()); }
+
+} // namespace
+
+ClosingBuild BuildClosingLines(const ClosingInput& in) {
+    ClosingBuild out;
+    const std::optional<AccountingSystem> system = common::systemOfStoreCode(in.system);
+    const balances::ResultAccount& result = in.report->result;
+    const std::vector<BalanceRow>& rows = in.report->rows;
+    std::vector<GroupedLine> drafts;
+
+    // Pass 1: the systems' profit-and-loss categories into their result accounts; a system
+    // code the file should not hold closes nothing.
+    PassRules first;
+    first.month = in.month;
+    first.items = true;
+    first.reads = [&](const BalanceRow& r) {
+        const QString c = r.category.trimmed();
+        return system && (c == kIncome || c == kExpense || c == kProfitLoss);
+    };
+    first.group = [&](const BalanceRow& r) {
+        GroupedLine g;
+        const QString c = r.category.trimmed();
+        g.result = c == kIncome || c == kExpense ? ResultKind::Surplus : ResultKind::Profit;
+        g.line.summary = r.name.trimmed();
+        g.line.code = g.result == ResultKind::Profit ? result.profitCode : result.surplusCode;
+        return g;
+    };
+    first.detail = [](const BalanceRow& r, QString* summary) {
+        const QString c = r.category.trimmed();
+        *summary = c == kIncome ? QStringLiteral("收入结转") : c == kExpense ? QStringLiteral("费用结转") : QStringLiteral("损益结转");
+        return true;
+    };
+    vouchers::closing::runPass(rows, first, drafts);
+
+    // The result account each system cannot close without (another code asks for 本年利润).
+    const AccountingSystem named = system.value_or(AccountingSystem::SmallEnterprise);
+    const ResultKind required = named == AccountingSystem::Government ? ResultKind::Surplus : ResultKind::Profit;
+    if ((required == ResultKind::Surplus ? result.surplusCode : result.profitCode).isEmpty()) {
+        out.stop = vouchers::closing::missingResultMessage(required, named);
+        return out;
+    }
+    if (named == AccountingSystem::NonProfit && system) {
+        // Pass 2: every level-1 row opens a group; the restricted accounts close into
+        // 限定性净资产.
+        PassRules second;
+        second.month = in.month;
+        second.items = true;
+        second.reads = [](const BalanceRow&) { return true; };
+        second.group = [&](const BalanceRow& r) {
+            GroupedLine g;
+            g.result = ResultKind::Restricted;
+            g.line.summary = r.name.trimmed() + QStringLiteral("（限定性）");
+            g.line.code = result.restrictedCode;
+            return g;
+        };
+        second.detail = [](const BalanceRow& r, QString* summary) {
+            *summary = QStringLiteral("损益结转（限定性）");
+            return r.category.trimmed() == kRestricted;
+        };
+        const bool restrictedLines = vouchers::closing::runPass(rows, second, drafts);
+        if (result.restrictedCode.isEmpty()) {
+            // Restricted lines would close into a group line without a code, which the save
+            // cannot take: stop instead of only warning.
+            if (restrictedLines) {
+                out.stop = vouchers::closing::missingResultMessage(ResultKind::Restricted, named);
+                return out;
+            }
+            out.warning = vouchers::closing::missingResultMessage(ResultKind::Restricted, named);
+        }
+    }
+    // A group of a category whose result account the chart lacks would carry no code.
+    for (const GroupedLine& d : drafts)
+        if (d.group && d.line.code.isEmpty()) {
+            out.stop = vouchers::closing::missingResultMessage(d.result, named);
+            out.warning.clear();
+            return out;
+        }
+    if (drafts.empty()) {
+        out.stop = vouchers::closing::nothingToCloseMessage();
+        return out;
+    }
+    out.lines.reserve(drafts.size());
+    for (const GroupedLine& d : drafts) {
+        ClosingLine l;
+        l.date = in.date;
+        l.summary = d.line.summary;
+        l.code = d.line.code.trimmed();
+        l.debit = amountOf(d.line.debit);
+        l.credit = amountOf(d.line.credit);
+        l.item = d.line.item == QStringLiteral("xxxx") ? QString() : d.line.item;
+        out.lines.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::vector<ClosingLine> OrderClosingLines(const std::vector<ClosingLine>& lines) {
+    std::vector<Amount> nets;
+    nets.reserve(lines.size());
+    for (const ClosingLine& l : lines) nets.push_back(net(l));
+    std::vector<ClosingLine> out;
+    out.reserve(lines.size());
+    for (std::size_t i : vouchers::closing::writeOrder(nets)) out.push_back(lines[i]);
+    return out;
+}
+
+} // namespace dbvouchers
