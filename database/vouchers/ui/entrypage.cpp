@@ -1,4 +1,6 @@
 #include "database/vouchers/ui/entrypage.h"
+#include "database/vouchers/ui/form8048.h"
+#include "database/vouchers/ui/form8052.h"
 
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
@@ -542,6 +544,29 @@ bool VoucherEntryPage::confirmDiscardVoucher() {
 
 void VoucherEntryPage::markVoucherClean() { clean_ = gridContent(); }
 
+bool VoucherEntryPage::confirmReplacingVoucher() {
+    if (!hasUnsavedVoucher() && dbwindow::state().g_voucherModifyMode != -1) return true;
+    return ui::MsgBox(kDiscardVoucherQuestion, ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示")) == ui::vbYes;
+}
+
+void VoucherEntryPage::writeTemplateRows(const std::vector<DraftRow>& rows) {
+    ui::FlexGrid* g = MSFlexGrid4;
+    startQuietPeriod();
+    clearCells();
+    if (rows.size() > 6) {
+        g->setRows(int(rows.size()) + 1);
+        numberRows();
+    }
+    for (int r = 1; r <= int(rows.size()) && r < g->Rows(); ++r) {
+        const DraftRow& row = rows[std::size_t(r - 1)];
+        g->setTextMatrix(r, 0, QString::number(r));
+        for (int c : {ecSummary, ecCode, ecName, ecDebit, ecCredit}) g->setTextMatrix(r, c, row.cell(c));
+    }
+    hideEditor();
+    returnToNewMode();
+    markVoucherClean();
+}
+
 VoucherDraft VoucherEntryPage::draft() const {
     VoucherDraft d;
     d.date = Text4->text();
@@ -597,6 +622,8 @@ void registerVoucherPages() {
                              [](QWidget* tab) { return std::make_unique<VoucherEntryPage>(tab); });
     dbwindowui::registerPage(dbwindow::kVoucherQueryPage,
                              [](QWidget* tab) { return std::make_unique<VoucherQueryPage>(tab); });
+    hooks().toggleTemplates = [] { toggleTemplateWindow(); };
+    hooks().saveAsTemplate = [](const TemplateRequest& r) { showSaveAsTemplate(r); };
 }
 
 } // namespace dbvouchersui

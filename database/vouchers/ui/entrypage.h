@@ -161,6 +161,13 @@ public:
     // "当前凭证尚未保存，是否放弃？" when the page holds an unsaved voucher: true to go on.
     bool confirmDiscardVoucher();
     void markVoucherClean();
+    // Before a window overwrites the grid or moves its date: the same question when the page
+    // holds an unsaved voucher or one under modification; true to go on.
+    bool confirmReplacingVoucher();
+    // A voucher template into the grid: columns 1-12 of every line row emptied, the rows
+    // written from row 1 (the grid sized to them above six lines), the page in new-voucher
+    // state; date and number stay.
+    void writeTemplateRows(const std::vector<dbvouchers::DraftRow>& rows);
 
     // The page as the save reads it: date box, number box, cells of every line row.
     dbvouchers::VoucherDraft draft() const;
