@@ -1,6 +1,8 @@
 #include "database/vouchers/closing.h"
 
 #include "common/accountingsystem.h"
+#include "database/store/schema.h"
+#include "platform/db/db.h"
 #include "workbook/vouchers/closinglines.h"
 
 namespace dbvouchers {
@@ -128,6 +130,58 @@ std::vector<ClosingLine> OrderClosingLines(const std::vector<ClosingLine>& lines
     out.reserve(lines.size());
     for (std::size_t i : vouchers::closing::writeOrder(nets)) out.push_back(lines[i]);
     return out;
+}
+
+ClosingBuild closeMonth(const balances::BalanceReport& report, int system, int year, int month) {
+    ClosingInput in;
+    in.report = &report;
+    in.system = system;
+    in.month = month;
+    in.date = vb::LastDayOfMonth(year, month);
+    ClosingBuild b = BuildClosingLines(in);
+    b.lines = OrderClosingLines(b.lines);
+    return b;
+}
+
+QHash<QString, QString> accountFullNames(const QString& mdbPath) {
+    db::Connection conn(mdbPath, store::accountSetRequirements());
+    db::Recordset rs(conn, QStringLiteral("SELECT 科目编码, 科目全名称 FROM 科目设置表") + store::kAccountOrder);
+    QHash<QString, QString> names;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const db::Variant code = rs.Field(0), name = rs.Field(1);
+        if (code.isNull() || code.isEmpty()) continue;
+        const QString c = vb::CStr(code).trimmed();
+        if (!names.contains(c)) names.insert(c, name.isNull() || name.isEmpty() ? QString() : vb::CStr(name));
+    }
+    return names;
+}
+
+MonthRange openingMonths(const VoucherSpan& span) {
+    // no voucher yet: the months from 1
+    const int first = span.lines > 0 && span.firstMonth >= 1 ? span.firstMonth : 1;
+    if (span.firstYear == span.lastYear) return {first, span.lastMonth};
+    return {1, span.lastMonth};
+}
+
+MonthRange monthsOfYear(const VoucherSpan& span, int year) {
+    const int first = span.lines > 0 && span.firstMonth >= 1 ? span.firstMonth : 1;
+    if (span.firstYear == span.lastYear) return {first, span.lastMonth};
+    if (year == span.lastYear) return {1, span.lastMonth};
+    if (year == span.firstYear) return {first, 12};
+    return {1, 12};
+}
+
+QString closingDateText(int year, int month, bool twoDigits) {
+    const vb::DateValue d = vb::LastDayOfMonth(year, month);
+    if (twoDigits) return QStringLiteral("%1-%2-%3").arg(vb::Year(d)).arg(vb::Month(d), 2, 10, QLatin1Char('0')).arg(vb::Day(d), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2-%3").arg(vb::Year(d)).arg(vb::Month(d)).arg(vb::Day(d));
+}
+
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return v;
 }
 
 } // namespace dbvouchers

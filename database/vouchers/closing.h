@@ -17,7 +17,10 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/report.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,5 +53,38 @@ struct ClosingBuild {
 ClosingBuild BuildClosingLines(const ClosingInput& input);
 // The lines in voucher order: a block that opens on the credit side after its debit lines.
 std::vector<ClosingLine> OrderClosingLines(const std::vector<ClosingLine>& lines);
+
+// ---- The closing run ---------------------------------------------------------------------
+
+// The closing of a month from its balance report (with item rows): the lines in voucher
+// order, or the stop, and the warning.
+ClosingBuild closeMonth(const balances::BalanceReport& report, int system, int year, int month);
+// The balance computation the closing runs (the database engine's edge, wired by the program):
+// the report of the program state's period with item rows.
+using BalanceRun = std::function<balances::BalanceReport()>;
+// 科目编码 to 科目全名称 of 科目设置表; of a code twice the first row's name.
+QHash<QString, QString> accountFullNames(const QString& mdbPath);
+
+// ---- The closing window's period ------------------------------------------------------
+
+// The voucher span of the account set as the settings loader reads it.
+struct VoucherSpan {
+    int lines = 0;                  // g_lastVoucherRow
+    int firstYear = 0, lastYear = 0;
+    int firstMonth = 0, lastMonth = 0;
+};
+struct MonthRange {
+    int first = 1, last = 12;
+    bool operator==(const MonthRange&) const = default;
+};
+// The months offered at opening (the last voucher year).
+MonthRange openingMonths(const VoucherSpan& span);
+// The months offered for a chosen year.
+MonthRange monthsOfYear(const VoucherSpan& span, int year);
+// The date handed to the entry page: the month's last day, "2024-3-31", or with two-digit
+// month and day "2024-03-31".
+QString closingDateText(int year, int month, bool twoDigits);
+// A year or month box as a whole number; none for text that is no whole number.
+std::optional<int> wholeNumber(const QString& text);
 
 } // namespace dbvouchers

@@ -16,6 +16,7 @@
 //   delete-item               the chart and item commands (tools/dbtool/chart.h)
 //   dbtool openings, add-item-opening, delete-item-opening, set-report-line
 //                             the opening and report-line commands (tools/dbtool/openings.h)
+//   dbtool template, close    voucher templates and the period-end closing (tools/dbtool/closing.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -26,6 +27,7 @@
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
+#include "tools/dbtool/closing.h"
 #include "tools/dbtool/openings.h"
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/vouchers.h"
@@ -60,6 +62,8 @@ int usage() {
              "      dbtool unit-price 账套文件 科目代码\n"
              "      dbtool show-voucher 账套文件 年 月 凭证号\n"
              "      dbtool delete-voucher 账套文件 年 月 凭证号\n"
+             "      dbtool template 账套文件 模板序号 凭证日期\n"
+             "      dbtool close 账套文件 年 月 [--save]\n"
              "      dbtool accounts 账套文件 文字\n"
              "      dbtool items 账套文件 类别(1-9) 文字\n"
              "      dbtool chart 账套文件\n"
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;
         if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
+        if (const int code = dbtool::closingCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;
