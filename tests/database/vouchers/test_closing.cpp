@@ -207,3 +207,25 @@ TEST(DbClosingLines, StopsAndTheWarning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DbClosingWindowPeriod, MonthsAndDatesHandedOver) {
+    const dbvouchers::VoucherSpan span{120, 2023, 2024, 5, 3};
+    using dbvouchers::MonthRange;
+    EXPECT_EQ(dbvouchers::openingMonths(span), (MonthRange{1, 3}));
+    EXPECT_EQ(dbvouchers::monthsOfYear(span, 2023), (MonthRange{5, 12}));
+    EXPECT_EQ(dbvouchers::monthsOfYear(span, 2024), (MonthRange{1, 3}));
+    EXPECT_EQ(dbvouchers::monthsOfYear({120, 2022, 2024, 5, 3}, 2023), (MonthRange{1, 12}));
+    EXPECT_EQ(dbvouchers::openingMonths({120, 2024, 2024, 5, 9}), (MonthRange{5, 9}));
+    EXPECT_EQ(dbvouchers::openingMonths({0, 2026, 2026, 0, 12}), (MonthRange{1, 12}));   // no voucher: from 1
+    EXPECT_EQ(dbvouchers::closingDateText(2024, 3, false), QStringLiteral("2024-3-31"));
+    EXPECT_EQ(dbvouchers::closingDateText(2023, 3, true), QStringLiteral("2023-03-31"));
+    EXPECT_EQ(dbvouchers::closingDateText(2024, 2, true), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(dbvouchers::closingDateText(2023, 2, false), QStringLiteral("2023-2-28"));
+    EXPECT_EQ(dbvouchers::wholeNumber(QStringLiteral(" 12 ")), 12);
+    EXPECT_EQ(dbvouchers::wholeNumber(QStringLiteral("3月")), std::nullopt);
+    EXPECT_EQ(dbvouchers::wholeNumber(QString()), std::nullopt);
+}
+
+} // namespace
