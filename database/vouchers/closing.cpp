@@ -16,9 +16,6 @@ using vouchers::closing::ResultKind;
 
 namespace {
 
-const QString kIncome = QStringLiteral("收入类");
-const QString kExpense = QStringLiteral("费用类");
-const QString kProfitLoss = QStringLiteral("损益类");
 const QString kRestricted = QStringLiteral("损益类（限定性）");
 
 std::optional<Amount> amountOf(const std::optional<double>& v) {
@@ -39,26 +36,8 @@ ClosingBuild BuildClosingLines(const ClosingInput& in) {
 
     // Pass 1: the systems' profit-and-loss categories into their result accounts; a system
     // code the file should not hold closes nothing.
-    PassRules first;
-    first.month = in.month;
-    first.items = true;
-    first.reads = [&](const BalanceRow& r) {
-        const QString c = r.category.trimmed();
-        return system && (c == kIncome || c == kExpense || c == kProfitLoss);
-    };
-    first.group = [&](const BalanceRow& r) {
-        GroupedLine g;
-        const QString c = r.category.trimmed();
-        g.result = c == kIncome || c == kExpense ? ResultKind::Surplus : ResultKind::Profit;
-        g.line.summary = r.name.trimmed();
-        g.line.code = g.result == ResultKind::Profit ? result.profitCode : result.surplusCode;
-        return g;
-    };
-    first.detail = [](const BalanceRow& r, QString* summary) {
-        const QString c = r.category.trimmed();
-        *summary = c == kIncome ? QStringLiteral("收入结转") : c == kExpense ? QStringLiteral("费用结转") : QStringLiteral("损益结转");
-        return true;
-    };
+    PassRules first = vouchers::closing::firstPassRules(in.month, true, result);
+    if (!system) first.reads = [](const BalanceRow&) { return false; };
     vouchers::closing::runPass(rows, first, drafts);
 
     // The result account each system cannot close without (another code asks for 本年利润).

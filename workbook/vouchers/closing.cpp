@@ -35,8 +35,6 @@ using common::Amount;
 
 namespace {
 
-const QString kIncome = QStringLiteral("收入类");
-const QString kExpense = QStringLiteral("费用类");
 const QString kProfitLoss = QStringLiteral("损益类");
 const QString kRestricted = QStringLiteral("损益类（限定性）");
 
@@ -71,25 +69,7 @@ LineList buildLineList(const LineListInput& in) {
     }
     std::vector<GroupedLine> drafts;
     // Pass 1: income, expense and profit-and-loss accounts into their result accounts.
-    PassRules first;
-    first.month = in.month;
-    first.items = in.items;
-    first.reads = [](const BalanceRow& r) {
-        const QString c = r.category.trimmed();
-        return c == kIncome || c == kExpense || c == kProfitLoss;
-    };
-    first.group = [&](const BalanceRow& r) {
-        GroupedLine d;
-        d.result = r.category.trimmed() == kProfitLoss ? ResultKind::Profit : ResultKind::Surplus;
-        d.line.summary = r.name.trimmed();
-        d.line.code = d.result == ResultKind::Profit ? in.report->result.profitCode : in.report->result.surplusCode;
-        return d;
-    };
-    first.detail = [](const BalanceRow& r, QString* summary) {
-        const QString c = r.category.trimmed();
-        *summary = c == kIncome ? QStringLiteral("收入结转") : c == kExpense ? QStringLiteral("费用结转") : QStringLiteral("损益结转");
-        return true;
-    };
+    const PassRules first = firstPassRules(in.month, in.items, in.report->result);
     runPass(in.report->rows, first, drafts);
 
     // The result account the system cannot close without.

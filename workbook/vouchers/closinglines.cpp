@@ -52,6 +52,31 @@ private:
 
 } // namespace
 
+PassRules firstPassRules(int month, bool items, const balances::ResultAccount& result) {
+    static const QString income = QStringLiteral("收入类"), expense = QStringLiteral("费用类"),
+                         profitLoss = QStringLiteral("损益类");
+    PassRules r;
+    r.month = month;
+    r.items = items;
+    r.reads = [](const BalanceRow& row) {
+        const QString c = row.category.trimmed();
+        return c == income || c == expense || c == profitLoss;
+    };
+    r.group = [result](const BalanceRow& row) {
+        GroupedLine g;
+        g.result = row.category.trimmed() == profitLoss ? ResultKind::Profit : ResultKind::Surplus;
+        g.line.summary = row.name.trimmed();
+        g.line.code = g.result == ResultKind::Profit ? result.profitCode : result.surplusCode;
+        return g;
+    };
+    r.detail = [](const BalanceRow& row, QString* summary) {
+        const QString c = row.category.trimmed();
+        *summary = c == income ? QStringLiteral("收入结转") : c == expense ? QStringLiteral("费用结转") : QStringLiteral("损益结转");
+        return true;
+    };
+    return r;
+}
+
 bool runPass(const std::vector<BalanceRow>& rows, const PassRules& rules, std::vector<GroupedLine>& lines) {
     Groups groups(lines);
     bool any = false;

@@ -41,6 +41,11 @@ struct PassRules {
     bool items = false;
 };
 
+// Pass 1 of both formats: the rows of 损益类, 收入类 and 费用类; a group of 收入类 or 费用类 on
+// 本期盈余, any other on the profit account; detail lines "<month>月份收入结转", "费用结转" or
+// "损益结转".
+PassRules firstPassRules(int month, bool items, const balances::ResultAccount& result);
+
 // One pass over the rows, appending to `lines`; whether it made a detail line.
 bool runPass(const std::vector<balances::BalanceRow>& rows, const PassRules& rules, std::vector<GroupedLine>& lines);
 
