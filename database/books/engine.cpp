@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
+#include "workbook/readers/cells.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,12 +30,7 @@ using common::Amount;
 const QString kUnclassifiedName = QStringLiteral("辅助核算未分类");
 const QString kUnclassifiedTail = QStringLiteral(" xxxx");
 
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
+using readers::allDigits;
 
 // The number form of a digit text: leading zeros dropped, after one blank. Exact at any
 // length, which for codes of up to 15 digits is the workbook's form.
@@ -72,11 +68,14 @@ struct Accounts {
     }
 };
 
+// A stop on bad data; the one message with a title of its own (a repeated item) is not
+// system-modal.
 DbBalanceResult stopped(const QString& message, const QString& title = QString()) {
     DbBalanceResult r;
     balances::BalanceFailure f;
     f.message = message;
     f.title = title;
+    f.systemModal = title.isEmpty();
     r.report.failure = f;
     r.stop = DbBalanceStop::DataError;
     return r;
@@ -99,19 +98,6 @@ std::int32_t lineNumber(const ReportLine& line) {
     } catch (const vb::VbError&) {
         return 0;
     }
-}
-
-QString resultMessage(AccountingSystem system) {
-    switch (system) {
-    case AccountingSystem::NonProfit:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
-    case AccountingSystem::Government:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::VillageCollective:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::SmallEnterprise: break;
-    }
-    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
 }
 
 const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
@@ -163,6 +149,9 @@ public:
         if (auto stop = voucherPass()) return *stop;
         return fill();
     }
+
+    // What the run had to say before it stopped.
+    const QStringList& notices() const { return report_.notices; }
 
 private:
     struct Item {
@@ -336,7 +325,7 @@ private:
             noteResultAccount(account, i + 1 < chart.size() && chart[i + 1].key.size() > account.key.size());
         }
         const int slot = rq_.system == AccountingSystem::Government ? 3 : 0;
-        if (report_.result.unrestrictedLines[std::size_t(slot)] == 0) report_.notices << resultMessage(rq_.system);
+        if (report_.result.unrestrictedLines[std::size_t(slot)] == 0) report_.notices << balances::resultAccountWarning(rq_.system);
         return std::nullopt;
     }
 
@@ -370,92 +359,127 @@ private:
         return QStringLiteral("日期 %1 凭证号 %2 第 %3 行").arg(q.field(0).text().left(10), q.field(1).text(), q.field(2).text());
     }
 
-    // Voucher pass: the lines up to the report month summed in whole cents by code, item,
-    // year and month, each line rounded on its own first.
+    // Sums of lines in whole cents, each line rounded on its own first: the years before the
+    // report year, the report year up to the month, and the month.
+    struct Sums {
+        qint64 earlyDr = 0, earlyCr = 0, yearDr = 0, yearCr = 0, periodDr = 0, periodCr = 0;
+        void add(int cls, qint64 dr, qint64 cr) {
+            if (cls == 0) {
+                earlyDr += dr;
+                earlyCr += cr;
+                return;
+            }
+            yearDr += dr;
+            yearCr += cr;
+            if (cls == 2) {
+                periodDr += dr;
+                periodCr += cr;
+            }
+        }
+        void addTo(Acc& a) const {
+            a.earlyDr += Amount::fromCents(earlyDr);
+            a.earlyCr += Amount::fromCents(earlyCr);
+            a.yearDr += Amount::fromCents(yearDr);
+            a.yearCr += Amount::fromCents(yearCr);
+            a.periodDr += Amount::fromCents(periodDr);
+            a.periodCr += Amount::fromCents(periodCr);
+        }
+    };
+    // One 科目代码 as stored: whether it is digits, where its lines go, and its items' sums.
+    struct CodeSums {
+        Field stored;
+        QString code;                        // trimmed
+        bool digits = false;
+        int unclassified = -1;               // the row of its lines without an item, when auxiliary
+        Sums sums;
+        QHash<QByteArray, int> items;        // 核算项目 as stored -> index into itemSums
+    };
+    struct ItemSums {
+        Field stored;
+        int code = 0;                        // index into codes
+        Sums sums;
+    };
+
+    static qint64 cents(const Query& q, int column) {
+        switch (q.type(column)) {
+        case Field::Type::Real: return Amount::of(q.real(column)).cents();
+        case Field::Type::Integer: return q.int64(column) * 100;
+        default: return 0;
+        }
+    }
+
+    // Voucher pass: one plain scan of the lines up to the report month (their order does not
+    // change sums in whole cents), summed by code and item, then added to the keys.
     std::optional<DbBalanceResult> voucherPass() {
         const bool items = brq_.items && !accs_.auxAccounts.isEmpty();
-        const QString sql = items ? QStringLiteral("SELECT 科目代码,核算项目,年,月,sum(zt_cents(本币借方)),sum(zt_cents(本币贷方)) FROM 凭证表 "
-                                                   "WHERE 年<?1 OR (年=?1 AND 月<=?2) GROUP BY 科目代码,核算项目,年,月")
-                                  : QStringLiteral("SELECT 科目代码,NULL,年,月,sum(zt_cents(本币借方)),sum(zt_cents(本币贷方)) FROM 凭证表 "
-                                                   "WHERE 年<?1 OR (年=?1 AND 月<=?2) GROUP BY 科目代码,年,月");
-        registerCents(conn_);
-        Query q(conn_, sql);
+        Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方") + (items ? QStringLiteral(",核算项目") : QString()) +
+                           QStringLiteral(" FROM 凭证表 NOT INDEXED WHERE 年<?1 OR (年=?1 AND 月<=?2)"));
         q.bind(1, brq_.year);
         q.bind(2, brq_.month);
-        QHash<QString, int> ownKeys;   // code -> its unclassified row, -1 when not auxiliary
+        std::vector<CodeSums> codes;
+        std::vector<ItemSums> itemSums;
+        QHash<QByteArray, int> codeIndex;
         while (q.next()) {
-            const Field codeField = q.field(0);
-            const QString code = codeField.text().trimmed();
-            const Amount dr = Amount::fromCents(q.field(4).integer());
-            const Amount cr = Amount::fromCents(q.field(5).integer());
-            if (code.isEmpty() && dr.isZero() && cr.isZero()) continue;
-            if (!allDigits(code))
+            const QByteArray raw = q.raw(0);
+            auto it = codeIndex.constFind(raw);
+            if (it == codeIndex.cend()) {
+                CodeSums c;
+                c.stored = q.field(0);
+                c.code = c.stored.text().trimmed();
+                c.digits = allDigits(c.code);
+                if (c.digits && items) c.unclassified = accs_.auxAccounts.value(numberKey(c.code), -1);
+                codes.push_back(std::move(c));
+                it = codeIndex.insert(QByteArray(raw.constData(), raw.size()), int(codes.size()) - 1);
+            }
+            const int ci = *it;
+            const qint64 dr = cents(q, 3), cr = cents(q, 4);
+            const qint64 year = q.int64(1), month = q.int64(2);
+            const int cls = year < brq_.year ? 0 : month == brq_.month ? 2 : 1;
+            CodeSums& c = codes[std::size_t(ci)];
+            if (!c.digits) {
+                if (c.code.isEmpty() && dr == 0 && cr == 0) continue;
                 return stopped(QStringLiteral("提示：凭证表中 %1的科目代码“%2”不是数字，请修改后重新运行本计算过程。")
-                                   .arg(lineText(codeField, std::nullopt), codeField.text()));
-            const int year = int(q.field(2).integer());
-            const int month = int(q.field(3).integer());
-            const bool early = year < brq_.year;
-            const bool period = !early && month == brq_.month;
-            auto addTo = [&](Acc& a) {
-                if (early) {
-                    a.earlyDr += dr;
-                    a.earlyCr += cr;
-                    return;
-                }
-                a.yearDr += dr;
-                a.yearCr += cr;
-                if (period) {
-                    a.periodDr += dr;
-                    a.periodCr += cr;
-                }
-            };
-            for (int k : rollup(code)) addTo(accs_.list[std::size_t(k)]);
-            if (!items) continue;
-            auto own = ownKeys.find(code);
-            if (own == ownKeys.end()) own = ownKeys.insert(code, accs_.auxAccounts.value(numberKey(code), -1));
-            if (*own < 0) continue;
-            const Field itemField = q.field(1);
-            const QString item = itemField.text().trimmed();
-            int target = *own;
+                                   .arg(lineText(c.stored, std::nullopt), c.stored.text()));
+            }
+            c.sums.add(cls, dr, cr);
+            if (c.unclassified < 0) continue;
+            const QByteArray rawItem = q.raw(5);
+            auto ii = c.items.constFind(rawItem);
+            if (ii == c.items.cend()) {
+                itemSums.push_back({q.field(5), ci, {}});
+                ii = c.items.insert(QByteArray(rawItem.constData(), rawItem.size()), int(itemSums.size()) - 1);
+            }
+            itemSums[std::size_t(*ii)].sums.add(cls, dr, cr);
+        }
+        for (const CodeSums& c : codes)
+            if (c.digits)
+                for (int k : rollup(c.code)) c.sums.addTo(accs_.list[std::size_t(k)]);
+        for (const ItemSums& s : itemSums) {
+            const CodeSums& c = codes[std::size_t(s.code)];
+            const QString item = s.stored.text().trimmed();
+            int target = c.unclassified;
             if (!item.isEmpty()) {
                 if (!allDigits(item))
                     return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
-                                       .arg(lineText(codeField, itemField), itemField.text()));
-                target = accs_.index.value(accs_.list[std::size_t(*own)].key.chopped(kUnclassifiedTail.size()) + numberKey(item), -1);
+                                       .arg(lineText(c.stored, s.stored), s.stored.text()));
+                target = accs_.index.value(numberKey(c.code) + numberKey(item), -1);
                 if (target < 0) continue;   // an item not attached to the account has no row
             }
-            addTo(accs_.list[std::size_t(target)]);
+            s.sums.addTo(accs_.list[std::size_t(target)]);
         }
         return std::nullopt;
     }
 
     // Rows, the total row and the balance checks.
     DbBalanceResult fill() {
-        struct Values {
-            Amount pDr, pCr, yDr, yCr;
-            double carriedDr = 0, carriedCr = 0;
-        };
-        std::vector<Values> values(accs_.list.size());
-        std::vector<bool> shown(accs_.list.size(), false);
+        std::vector<std::optional<BalanceFigures>> figures(accs_.list.size());
         int rowCount = 0;
         for (std::size_t i = 0; i < accs_.list.size(); ++i) {
             const Acc& a = accs_.list[i];
-            Values& v = values[i];
-            // The years before the report year carried into its opening.
-            v.carriedDr = a.openDr;
-            v.carriedCr = a.openCr;
-            if (a.debitSide) v.carriedDr = a.openDr + (a.earlyDr - a.earlyCr).toDouble();
-            else v.carriedCr = a.openCr - (a.earlyDr - a.earlyCr).toDouble();
-            v.pDr = a.periodDr;
-            v.pCr = a.periodCr;
-            v.yDr = a.yearDr + (brq_.crossYear ? a.earlyDr : Amount());
-            v.yCr = a.yearCr + (brq_.crossYear ? a.earlyCr : Amount());
-            if (Amount::isZero(v.carriedDr)) v.carriedDr = 0;
-            if (Amount::isZero(v.carriedCr)) v.carriedCr = 0;
-            const bool empty = v.carriedDr == 0 && v.carriedCr == 0 && v.pDr.isZero() && v.pCr.isZero() && v.yDr.isZero() &&
-                               v.yCr.isZero();
-            shown[i] = brq_.keepEmpty || !empty;
-            if (shown[i]) ++rowCount;
+            figures[i] = balances::rowFigures({a.debitSide, a.openDr, a.openCr, a.earlyDr, a.earlyCr, a.yearDr, a.yearCr,
+                                               a.periodDr, a.periodCr},
+                                              brq_.crossYear, brq_.keepEmpty);
+            if (figures[i]) ++rowCount;
         }
         if (rowCount > balances::kMaxAccountRows)
             return stopped(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
@@ -465,9 +489,8 @@ private:
         BalanceFigures& totals = report_.total;
         report_.rows.reserve(std::size_t(rowCount));
         for (std::size_t i = 0; i < accs_.list.size(); ++i) {
-            if (!shown[i]) continue;
+            if (!figures[i]) continue;
             const Acc& a = accs_.list[i];
-            const Values& v = values[i];
             BalanceRow row;
             row.key = a.key;
             row.code = a.code;
@@ -479,30 +502,8 @@ private:
             row.direction = a.direction;
             row.debitSide = a.debitSide;
             row.lines = a.lines;
-            BalanceFigures& f = row.figures;
-            const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
-            f.openingDebit = a.debitSide ? oDr - oCr : Amount();
-            f.openingCredit = a.debitSide ? Amount() : oCr - oDr;
-            f.periodDebit = v.pDr;
-            f.periodCredit = v.pCr;
-            f.yearDebit = v.yDr;
-            f.yearCredit = v.yCr;
-            // Across years the closing starts from the openings as stored.
-            const double d = brq_.crossYear ? a.openDr : v.carriedDr;
-            const double c = brq_.crossYear ? a.openCr : v.carriedCr;
-            const double movement = (v.yDr - v.yCr).toDouble();
-            const Amount closing = Amount::of(a.debitSide ? d - c + movement : c - d - movement);
-            (a.debitSide ? f.closingDebit : f.closingCredit) = closing;
-            if (a.key.size() == 5) {
-                totals.openingDebit += f.openingDebit;
-                totals.openingCredit += f.openingCredit;
-                totals.periodDebit += f.periodDebit;
-                totals.periodCredit += f.periodCredit;
-                totals.yearDebit += f.yearDebit;
-                totals.yearCredit += f.yearCredit;
-                totals.closingDebit += f.closingDebit;
-                totals.closingCredit += f.closingCredit;
-            }
+            row.figures = *figures[i];
+            if (a.key.size() == 5) balances::addToTotal(totals, row.figures);
             report_.rows.push_back(std::move(row));
         }
         if (rq_.checks) {
@@ -534,11 +535,8 @@ private:
 DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq) {
     Engine engine(connection, rq);
     DbBalanceResult r = engine.run();
-    // A stop keeps the notices the run had given (the result-account warning) but no rows.
-    if (r.stop != DbBalanceStop::None) {
-        r.report.rows.clear();
-        r.report.total = {};
-    }
+    // A stop after the chart pass keeps its result-account warning, shown before the failure.
+    if (r.stop == DbBalanceStop::DataError) r.report.notices = engine.notices();
     return r;
 }
 

@@ -16,6 +16,9 @@
 //   delete-item               the chart and item commands (tools/dbtool/chart.h)
 //   dbtool openings, add-item-opening, delete-item-opening, set-report-line
 //                             the opening and report-line commands (tools/dbtool/openings.h)
+//   dbtool balance-time FILE YEAR MONTH
+//                             milliseconds of the reference scan and of the balance engine
+//                             (tools/dbtool/balancetime.h)
 //   dbtool template, close    voucher templates and the period-end closing (tools/dbtool/closing.h)
 
 #include "database/store/creation.h"
@@ -25,6 +28,7 @@
 #include "platform/db/db.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
+#include "tools/dbtool/balancetime.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
 #include "tools/dbtool/closing.h"
@@ -76,7 +80,8 @@ int usage() {
              "      dbtool openings 账套文件 [--rollup]\n"
              "      dbtool add-item-opening 账套文件 科目代码 项目代码 金额\n"
              "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
-             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n";
+             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
+             "      dbtool balance-time 账套文件 年 月\n";
     err().flush();
     return 2;
 }
@@ -199,6 +204,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;
         if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
+        if (const int code = dbtool::balanceTimeCommand(args); code >= 0) return code;
         if (const int code = dbtool::closingCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
