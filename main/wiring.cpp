@@ -83,7 +83,9 @@
 #include "workbook/setup/ui/form9040.h"
 #endif
 #ifdef ZT_HAVE_DBVOUCHERS_UI
+#include "database/books/engine.h"
 #include "database/vouchers/ui/entrypage.h"
+#include "database/vouchers/ui/hooks.h"
 #endif
 #ifdef ZT_HAVE_DBCHART_UI
 #include "database/chart/ui/pages.h"
@@ -319,8 +321,11 @@ void wireProgram() {
     auto& nav = dbwindowui::hooks();
     nav.showVoucherSettings = [] { ui::form<Form8054>().Show(ui::vbModal); };
 #ifdef ZT_HAVE_DBVOUCHERS_UI
-    // The working window's pages of the database vouchers: 凭证录入.
+    // The working window's pages of the database vouchers: 凭证录入, 凭证查询, with their
+    // template and closing windows.
     dbvouchersui::registerVoucherPages();
+    // the closing window's balances: the database engine through its edge
+    dbvouchersui::hooks().runBalances = [] { return dbbooks::runDbAccountBalances().report; };
 #endif
 #ifdef ZT_HAVE_DBCHART_UI
     // 会计科目 and 项目核算; the code-length window rebuilds the chart through the page refresh.

@@ -22,6 +22,7 @@
 //   dbtool statement FILE YEAR PERIOD KIND OUT
 //                             a balance sheet as its page computes it (tools/dbtool/statement.h)
 //   dbtool ledger             the ledgers of the ledger pages (tools/dbtool/ledger.h)
+//   dbtool template, close    voucher templates and the period-end closing (tools/dbtool/closing.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -34,6 +35,7 @@
 #include "tools/dbtool/ledger.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
+#include "tools/dbtool/closing.h"
 #include "tools/dbtool/openings.h"
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/statement.h"
@@ -69,6 +71,8 @@ int usage() {
              "      dbtool unit-price 账套文件 科目代码\n"
              "      dbtool show-voucher 账套文件 年 月 凭证号\n"
              "      dbtool delete-voucher 账套文件 年 月 凭证号\n"
+             "      dbtool template 账套文件 模板序号 凭证日期\n"
+             "      dbtool close 账套文件 年 月 [--save]\n"
              "      dbtool accounts 账套文件 文字\n"
              "      dbtool items 账套文件 类别(1-9) 文字\n"
              "      dbtool chart 账套文件\n"
@@ -215,6 +219,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::balanceTimeCommand(args); code >= 0) return code;
         if (const int code = dbtool::statementCommand(args); code >= 0) return code;
         if (const int code = dbtool::ledgerCommand(args); code >= 0) return code;
+        if (const int code = dbtool::closingCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -35,152 +35,23 @@ using common::Amount;
 
 namespace {
 
-const QString kIncome = QStringLiteral("收入类");
-const QString kExpense = QStringLiteral("费用类");
 const QString kProfitLoss = QStringLiteral("损益类");
 const QString kRestricted = QStringLiteral("损益类（限定性）");
 
-enum class Result { Profit, Surplus, Restricted };
-
-QString requiredMessage(const QString& account) {
-    return QStringLiteral("错误提示： 发现科目设置表中没有损益结转必需的科目： %1 科目，请在科目设置表中添加此科目后再运行本过程。").arg(account);
-}
-
-// The message of a missing result account.
-QString missingMessage(Result which, AccountingSystem system) {
-    switch (which) {
-    case Result::Surplus: return requiredMessage(QStringLiteral("本期盈余"));
-    case Result::Restricted:
-        return QStringLiteral("错误提示： 发现科目设置表中没有损益结转可能用到的科目： 限定性净资产 科目，建议保留或增加此科目。");
-    case Result::Profit: break;
-    }
-    switch (system) {
-    case AccountingSystem::NonProfit:
-        return QStringLiteral("错误提示： 发现科目设置表中没有损益结转必需的科目： 非限定性净资产 科目，请在科目设置表中添加此科目后再重新运行本过程。");
-    case AccountingSystem::VillageCollective: return requiredMessage(QStringLiteral("本年收益"));
-    case AccountingSystem::SmallEnterprise:
-    case AccountingSystem::Government: break;
-    }
-    return requiredMessage(QStringLiteral("本年利润"));
-}
-
-struct Draft {
-    NewLine line;
-    bool header = false;
-    Result result = Result::Profit;
-};
-
 Amount amountOf(const NewLine& l) { return Amount::of(l.debit.value_or(0)) - Amount::of(l.credit.value_or(0)); }
 
-// One pass over the balance rows: a group per level-1 row the pass takes, a detail line per
-// leaf with a balance that `detail` accepts.
-class Pass {
-public:
-    Pass(const LineListInput& in, std::vector<Draft>& drafts) : in_(in), drafts_(drafts) {}
-
-    template <class Opens, class Header, class Detail>
-    bool run(Opens&& opens, Header&& header, Detail&& detail) {
-        const std::vector<BalanceRow>& rows = in_.report->rows;
-        bool any = false;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BalanceRow& row = rows[i];
-            if (!opens(row)) continue;
-            if (row.key.size() == 5) {
-                close();
-                Draft d = header(row);
-                d.header = true;
-                d.line.summary = QStringLiteral("结转%1月份").arg(in_.month) + d.line.summary;
-                drafts_.push_back(d);
-                header_ = int(drafts_.size()) - 1;
-            }
-            // An item row is a leaf of its account whatever the lengths of the item codes
-            // after it (" 5001 1122" before " 5001 1150002").
-            const bool leaf = i + 1 >= rows.size() || rows[i + 1].key.size() <= row.key.size() || isItemRow(row);
-            const Amount debit = row.figures.closingDebit, credit = row.figures.closingCredit;
-            const bool balance = !debit.isZero() || !credit.isZero();
-            QString summary;
-            if (!leaf || !balance || !detail(row, &summary)) continue;
-            Draft d;
-            d.line.summary = QStringLiteral("%1月份").arg(in_.month) + summary;
-            d.line.code = row.code;
-            if (isItemRow(row)) d.line.item = row.item;
-            if (row.direction.trimmed() == QStringLiteral("借")) {
-                d.line.credit = debit.toDouble();
-                total_ -= debit;
-            } else {
-                d.line.debit = credit.toDouble();
-                total_ += credit;
-            }
-            drafts_.push_back(d);
-            details_ = true;
-            any = true;
-        }
-        close();
-        return any;
-    }
-
-private:
-    // A group without lines loses its header; otherwise the header balances the group.
-    void close() {
-        if (header_ < 0) return;
-        if (!details_) {
-            drafts_.erase(drafts_.begin() + header_);
-        } else {
-            NewLine& h = drafts_[std::size_t(header_)].line;
-            if (total_ >= Amount()) h.credit = total_.toDouble();
-            else h.debit = (-total_).toDouble();
-        }
-        header_ = -1;
-        details_ = false;
-        total_ = Amount();
-    }
-
-    // An item row, or the unclassified row of an account with items (its lines carry no item).
-    bool isItemRow(const BalanceRow& row) const { return in_.items && row.kind != balances::RowKind::Account; }
-
-    const LineListInput& in_;
-    std::vector<Draft>& drafts_;
-    int header_ = -1;
-    bool details_ = false;
-    Amount total_;
-};
-
-// The write order of step 14: a line on the credit side that starts a group waits until the
-// lines after it have brought the running sum back to zero.
-std::vector<NewLine> writeOrder(const std::vector<NewLine>& lines) {
+// The write order of step 14.
+std::vector<NewLine> inWriteOrder(const std::vector<NewLine>& lines) {
+    std::vector<Amount> nets;
+    nets.reserve(lines.size());
+    for (const NewLine& l : lines) nets.push_back(amountOf(l));
     std::vector<NewLine> out;
     out.reserve(lines.size());
-    Amount sum;
-    const NewLine* held = nullptr;
-    std::size_t next = 0;
-    while (out.size() < lines.size()) {
-        if (held && sum.isZero()) {
-            out.push_back(*held);
-            held = nullptr;
-            continue;
-        }
-        if (!held && sum.isZero() && next < lines.size() && amountOf(lines[next]) < Amount()) {
-            held = &lines[next];
-            sum += amountOf(*held);
-            ++next;
-        }
-        if (next < lines.size()) {
-            out.push_back(lines[next]);
-            sum += amountOf(lines[next]);
-            ++next;
-        } else if (held) {
-            out.push_back(*held);
-            held = nullptr;
-        }
-    }
+    for (std::size_t i : writeOrder(nets)) out.push_back(lines[i]);
     return out;
 }
 
 } // namespace
-
-QString nothingToCloseMessage() {
-    return QStringLiteral("提示： 未找到需要结转的损益科目余额，可能已经结转过或损益科目在结转前无余额。");
-}
 
 QString completionMessage(const QString& yearText, const QString& monthText, const QString& number) {
     return QStringLiteral("自动结转损益完成， 凭证号为 ;  ") + yearText + QStringLiteral(" 年") + monthText +
@@ -196,64 +67,53 @@ LineList buildLineList(const LineListInput& in) {
                           .arg(in.systemCode);
         return out;
     }
-    std::vector<Draft> drafts;
+    std::vector<GroupedLine> drafts;
     // Pass 1: income, expense and profit-and-loss accounts into their result accounts.
-    Pass(in, drafts).run(
-        [](const BalanceRow& r) {
-            const QString c = r.category.trimmed();
-            return c == kIncome || c == kExpense || c == kProfitLoss;
-        },
-        [&](const BalanceRow& r) {
-            Draft d;
-            d.result = r.category.trimmed() == kProfitLoss ? Result::Profit : Result::Surplus;
-            d.line.summary = r.name.trimmed();
-            d.line.code = d.result == Result::Profit ? in.report->result.profitCode : in.report->result.surplusCode;
-            return d;
-        },
-        [](const BalanceRow& r, QString* summary) {
-            const QString c = r.category.trimmed();
-            *summary = c == kIncome ? QStringLiteral("收入结转") : c == kExpense ? QStringLiteral("费用结转") : QStringLiteral("损益结转");
-            return true;
-        });
+    const PassRules first = firstPassRules(in.month, in.items, in.report->result);
+    runPass(in.report->rows, first, drafts);
 
     // The result account the system cannot close without.
-    const Result required = *system == AccountingSystem::Government ? Result::Surplus : Result::Profit;
+    const ResultKind required = *system == AccountingSystem::Government ? ResultKind::Surplus : ResultKind::Profit;
     const balances::ResultAccount& result = in.report->result;
-    if ((required == Result::Surplus ? result.surplusCode : result.profitCode).isEmpty()) {
-        out.refusal = missingMessage(required, *system);
+    if ((required == ResultKind::Surplus ? result.surplusCode : result.profitCode).isEmpty()) {
+        out.refusal = missingResultMessage(required, *system);
         return out;
     }
-    // Pass 2 (non-profit): the restricted accounts into 限定性净资产.
+    // Pass 2 (non-profit): the restricted accounts into 限定性净资产. Only the accounts it
+    // reads open groups.
     if (*system == AccountingSystem::NonProfit) {
-        out.restrictedLines = Pass(in, drafts).run(
-            [](const BalanceRow& r) {
-                const QString c = r.category.trimmed();
-                return c == kProfitLoss || c == kRestricted;
-            },
-            [&](const BalanceRow& r) {
-                Draft d;
-                d.result = Result::Restricted;
-                d.line.summary = r.name.trimmed() + QStringLiteral("（限定性）");
-                d.line.code = result.restrictedCode;
-                return d;
-            },
-            [](const BalanceRow& r, QString* summary) {
-                *summary = QStringLiteral("损益结转（限定性）");
-                return r.category.trimmed() == kRestricted;
-            });
+        PassRules second;
+        second.month = in.month;
+        second.items = in.items;
+        second.reads = [](const BalanceRow& r) {
+            const QString c = r.category.trimmed();
+            return c == kProfitLoss || c == kRestricted;
+        };
+        second.group = [&](const BalanceRow& r) {
+            GroupedLine d;
+            d.result = ResultKind::Restricted;
+            d.line.summary = r.name.trimmed() + QStringLiteral("（限定性）");
+            d.line.code = result.restrictedCode;
+            return d;
+        };
+        second.detail = [](const BalanceRow& r, QString* summary) {
+            *summary = QStringLiteral("损益结转（限定性）");
+            return r.category.trimmed() == kRestricted;
+        };
+        out.restrictedLines = runPass(in.report->rows, second, drafts);
         if (result.restrictedCode.isEmpty()) {
-            // Without the account, restricted lines would close into a header without a code.
+            // Without the account, restricted lines would close into a group line without a code.
             if (out.restrictedLines) {
-                out.refusal = missingMessage(Result::Restricted, *system);
+                out.refusal = missingResultMessage(ResultKind::Restricted, *system);
                 return out;
             }
-            out.warnings << missingMessage(Result::Restricted, *system);
+            out.warnings << missingResultMessage(ResultKind::Restricted, *system);
         }
     }
-    // A header of a category whose result account the chart lacks would carry no code.
-    for (const Draft& d : drafts)
-        if (d.header && d.line.code.isEmpty()) {
-            out.refusal = missingMessage(d.result, *system);
+    // A group of a category whose result account the chart lacks would carry no code.
+    for (const GroupedLine& d : drafts)
+        if (d.group && d.line.code.isEmpty()) {
+            out.refusal = missingResultMessage(d.result, *system);
             return out;
         }
     if (drafts.empty()) {
@@ -262,8 +122,8 @@ LineList buildLineList(const LineListInput& in) {
     }
     std::vector<NewLine> lines;
     lines.reserve(drafts.size());
-    for (const Draft& d : drafts) lines.push_back(d.line);
-    out.lines = writeOrder(lines);
+    for (const GroupedLine& d : drafts) lines.push_back(d.line);
+    out.lines = inWriteOrder(lines);
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/accountingsystem.h"
 #include "workbook/balances/report.h"
+#include "workbook/vouchers/closinglines.h"
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>
@@ -43,8 +44,7 @@ struct LineList {
 // account, nothing to close.
 LineList buildLineList(const LineListInput& input);
 
-// Messages of the run.
-QString nothingToCloseMessage();
+// Messages of the run (nothingToCloseMessage in closinglines.h).
 QString completionMessage(const QString& yearText, const QString& monthText, const QString& number);
 
 // What the closing window hands the command.

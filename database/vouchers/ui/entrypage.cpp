@@ -1,4 +1,7 @@
 #include "database/vouchers/ui/entrypage.h"
+#include "database/vouchers/ui/form8015.h"
+#include "database/vouchers/ui/form8048.h"
+#include "database/vouchers/ui/form8052.h"
 
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
@@ -542,6 +545,58 @@ bool VoucherEntryPage::confirmDiscardVoucher() {
 
 void VoucherEntryPage::markVoucherClean() { clean_ = gridContent(); }
 
+bool VoucherEntryPage::confirmReplacingVoucher() {
+    if (!hasUnsavedVoucher() && dbwindow::state().g_voucherModifyMode != -1) return true;
+    return ui::MsgBox(kDiscardVoucherQuestion, ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示")) == ui::vbYes;
+}
+
+void VoucherEntryPage::writeClosingLines(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames) {
+    ui::FlexGrid* g = MSFlexGrid4;
+    startQuietPeriod();
+    hideEditor();
+    clearCells();
+    g->setRows(int(lines.size()) + 3);
+    numberRows();
+    auto amount = [](const std::optional<common::Amount>& a) {
+        return a && !a->isZero() ? vb::Format(a->toDouble(), QStringLiteral("Standard")) : QString();
+    };
+    for (int r = 1; r <= int(lines.size()); ++r) {
+        const ClosingLine& l = lines[std::size_t(r - 1)];
+        g->setTextMatrix(r, ecSummary, l.summary);
+        g->setTextMatrix(r, ecCode, l.code.trimmed());
+        g->setTextMatrix(r, ecDebit, amount(l.debit));
+        g->setTextMatrix(r, ecCredit, amount(l.credit));
+        if (!l.item.isEmpty()) {
+            if (g->ColWidth(ecItem) < 1500) g->setColWidth(ecItem, 1600);
+            g->setTextMatrix(r, ecItem, l.item);
+        }
+    }
+    for (int r = 1; r <= int(lines.size()) + 1 && r < g->Rows(); ++r) {
+        const QString code = g->TextMatrix(r, ecCode);
+        if (code.isEmpty()) break;
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, ecName, fullNames.value(code));
+    }
+}
+
+void VoucherEntryPage::writeTemplateRows(const std::vector<DraftRow>& rows) {
+    ui::FlexGrid* g = MSFlexGrid4;
+    startQuietPeriod();
+    clearCells();
+    if (rows.size() > 6) {
+        g->setRows(int(rows.size()) + 1);
+        numberRows();
+    }
+    for (int r = 1; r <= int(rows.size()) && r < g->Rows(); ++r) {
+        const DraftRow& row = rows[std::size_t(r - 1)];
+        g->setTextMatrix(r, 0, QString::number(r));
+        for (int c : {ecSummary, ecCode, ecName, ecDebit, ecCredit}) g->setTextMatrix(r, c, row.cell(c));
+    }
+    hideEditor();
+    returnToNewMode();
+    markVoucherClean();
+}
+
 VoucherDraft VoucherEntryPage::draft() const {
     VoucherDraft d;
     d.date = Text4->text();
@@ -597,6 +652,9 @@ void registerVoucherPages() {
                              [](QWidget* tab) { return std::make_unique<VoucherEntryPage>(tab); });
     dbwindowui::registerPage(dbwindow::kVoucherQueryPage,
                              [](QWidget* tab) { return std::make_unique<VoucherQueryPage>(tab); });
+    hooks().toggleTemplates = [] { toggleTemplateWindow(); };
+    dbwindowui::hooks().showPeriodEndClosing = [] { showClosingWindow(); };
+    hooks().saveAsTemplate = [](const TemplateRequest& r) { showSaveAsTemplate(r); };
 }
 
 } // namespace dbvouchersui

@@ -18,6 +18,7 @@
 // The page is built once (a flag); later visits only place the grid and start the quiet period.
 
 #include "database/vouchers/accountlist.h"
+#include "database/vouchers/closing.h"
 #include "database/vouchers/entry.h"
 #include "database/vouchers/entrycells.h"
 #include "database/window/ui/page.h"
@@ -161,6 +162,17 @@ public:
     // "当前凭证尚未保存，是否放弃？" when the page holds an unsaved voucher: true to go on.
     bool confirmDiscardVoucher();
     void markVoucherClean();
+    // Before a window overwrites the grid or moves its date: the same question when the page
+    // holds an unsaved voucher or one under modification; true to go on.
+    bool confirmReplacingVoucher();
+    // A voucher template into the grid: columns 1-12 of every line row emptied, the rows
+    // written from row 1 (the grid sized to them above six lines), the page in new-voucher
+    // state; date and number stay.
+    void writeTemplateRows(const std::vector<dbvouchers::DraftRow>& rows);
+    // The closing lines into the grid (Form8015): columns 1-12 emptied, the row count lines + 3,
+    // per line 摘要, 科目代码, 借方金额 or 贷方金额 when not zero, the item code (column 4
+    // widened to 1600 when narrower than 1500), the row number and the account's full name.
+    void writeClosingLines(const std::vector<dbvouchers::ClosingLine>& lines, const QHash<QString, QString>& fullNames);
 
     // The page as the save reads it: date box, number box, cells of every line row.
     dbvouchers::VoucherDraft draft() const;

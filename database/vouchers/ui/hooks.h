@@ -2,6 +2,8 @@
 // What the voucher pages reach of windows that other work supplies, hung in by the program's
 // wiring; an empty hook says the function is not available yet.
 
+#include "database/vouchers/closing.h"
+
 #include <QString>
 #include <functional>
 
@@ -19,6 +21,10 @@ struct TemplateRequest {
 struct Hooks {
     std::function<void()> toggleTemplates;                        // 模板: Form8048 shown or unloaded
     std::function<void(const TemplateRequest&)> saveAsTemplate;   // 存模板: Form8052
+    // The balance engine's edge on the program state (period, item rows), as the closing
+    // runs it: it clears and sets g_stepFailed / g_balanceEngineFailed and shows its own
+    // messages.
+    dbvouchers::BalanceRun runBalances;
 };
 Hooks& hooks();
 

@@ -7,6 +7,7 @@
 #include "database/vouchers/print.h"
 #include "database/vouchers/query.h"
 #include "database/vouchers/ui/entrypage.h"
+#include "database/vouchers/ui/form8048.h"
 #include "database/vouchers/ui/form8110.h"
 #include "database/vouchers/ui/hooks.h"
 #include "database/vouchers/ui/querypage.h"
@@ -568,15 +569,23 @@ TEST_F(QueryPageTest, SaveAsTemplateLeavesAPendingModificationAlone) {
     EXPECT_EQ(dbwindow::state().g_modifyVoucherDate, date);
     EXPECT_EQ(dbwindow::state().g_modifyVoucherNo, no);
     EXPECT_EQ(dbwindow::state().g_voucherModifyMode, -1);
-    // 打印 of another voucher leaves the modification alone too; 模板 stays a hook until its
-    // window comes
+    // 打印 of another voucher leaves the modification alone too; 模板 opens its window
     answers.clear();
     p.Command51_Click();
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
     EXPECT_EQ(dbwindow::state().g_modifyVoucherNo, no);
     EXPECT_EQ(dbwindow::state().g_voucherModifyMode, -1);
+    int shown = 0;
+    ui::setModalHook([&](ui::Form* f) {
+        if (!dynamic_cast<dbvouchersui::Form8048*>(f)) return;
+        ++shown;
+        f->Unload();
+    });
     entry().Command74->click();
-    EXPECT_EQ(answers.messages().size(), 1);
+    ui::setModalHook(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    EXPECT_EQ(dbwindow::state().g_voucherModifyMode, -1);
 }
 
 // ---- The viewer -------------------------------------------------------------------------
