@@ -97,6 +97,8 @@ struct RunFlags {
     std::int32_t g_stepFailed = 0;        // 1 when a step found too little to work on
     std::int32_t g_crossYearTotals = 0;
     std::int32_t g_keepEmptyRows = 0;
+    std::int32_t g_statementRun = 0;      // -1 while a statement or export runs the balance engine
+    std::int32_t g_balanceEngineFailed = 0;   // -1 when the database balance engine stopped on bad data
 };
 
 // The voucher a window asks the voucher viewer to show, filled before the viewer opens.

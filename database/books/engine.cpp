@@ -1,0 +1,552 @@
+#include "database/books/engine.h"
+
+#include "database/books/query.h"
+#include "database/store/schema.h"
+#include "database/vouchers/entry.h"
+#include "platform/db/db.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/engine.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace dbbooks {
+
+namespace {
+
+using balances::BalanceFigures;
+using balances::BalanceReport;
+using balances::BalanceRow;
+using balances::ReportLine;
+using balances::RowKind;
+using common::AccountingSystem;
+using common::Amount;
+
+const QString kUnclassifiedName = QStringLiteral("辅助核算未分类");
+const QString kUnclassifiedTail = QStringLiteral(" xxxx");
+
+bool allDigits(const QString& s) {
+    if (s.isEmpty()) return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// The number form of a digit text: leading zeros dropped, after one blank. Exact at any
+// length, which for codes of up to 15 digits is the workbook's form.
+QString numberKey(const QString& digits) {
+    qsizetype first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0')) ++first;
+    return QLatin1Char(' ') + digits.mid(first);
+}
+
+// One key of the run: an account of the chart, an item of an auxiliary account, or the
+// account's row of lines without an item.
+struct Acc {
+    QString key;
+    QString code;                            // the account's code, trimmed
+    QString item;                            // the item's code of an item row
+    RowKind kind = RowKind::Account;
+    QString name, category, direction;
+    bool debitSide = false;
+    std::array<ReportLine, 3> lines;
+    double openDr = 0, openCr = 0;           // as stored
+    Amount earlyDr, earlyCr;                 // lines of the years before the report year
+    Amount periodDr, periodCr;               // lines of the report month
+    Amount yearDr, yearCr;                   // lines of the report year up to the month
+};
+
+struct Accounts {
+    std::vector<Acc> list;                   // in row order
+    QHash<QString, int> index;
+    QHash<QString, int> auxAccounts;         // account key -> index of its unclassified row
+    int add(Acc a) {
+        const int i = int(list.size());
+        index.insert(a.key, i);
+        list.push_back(std::move(a));
+        return i;
+    }
+};
+
+DbBalanceResult stopped(const QString& message, const QString& title = QString()) {
+    DbBalanceResult r;
+    balances::BalanceFailure f;
+    f.message = message;
+    f.title = title;
+    r.report.failure = f;
+    r.stop = DbBalanceStop::DataError;
+    return r;
+}
+
+ReportLine reportLine(const Field& v) {
+    ReportLine line;
+    line.given = !v.isNull() && !v.text().isEmpty();
+    line.text = v.text();
+    if (v.isNumber()) line.number = v.number();
+    else if (line.given)
+        if (const std::optional<double> d = dbvouchers::cellNumber(line.text)) line.number = *d;
+    return line;
+}
+
+std::int32_t lineNumber(const ReportLine& line) {
+    if (!line.number) return 0;
+    try {
+        return vb::CLng(vb::Variant(*line.number));
+    } catch (const vb::VbError&) {
+        return 0;
+    }
+}
+
+QString resultMessage(AccountingSystem system) {
+    switch (system) {
+    case AccountingSystem::NonProfit:
+        return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
+    case AccountingSystem::Government:
+        return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+    case AccountingSystem::VillageCollective:
+        return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+    case AccountingSystem::SmallEnterprise: break;
+    }
+    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+}
+
+const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
+
+// An amount field of a table: a number, nothing (0), or a text that must read as a number.
+bool amountOf(const Field& f, double* out) {
+    *out = 0;
+    if (f.isNull()) return true;
+    if (f.isNumber()) {
+        *out = f.number();
+        return true;
+    }
+    const QString t = f.text().trimmed();
+    if (t.isEmpty()) return true;
+    const std::optional<double> d = dbvouchers::cellNumber(t);
+    if (!d) return false;
+    *out = *d;
+    return true;
+}
+
+// The indentation of a row in this format's table: (L − 4) / 2 full-width spaces for an
+// account of L digits, one more for its item rows, half to even; none outside 1 to 6.
+int indentOf(const Acc& a) {
+    const int length = int(a.code.size());
+    double d = double(length - 4) / 2.0 + (a.kind == RowKind::Account ? 0.0 : 1.0);
+    d = std::nearbyint(d);   // the default rounding mode: half to even
+    const int n = int(d);
+    return n >= 1 && n <= 6 ? n : 0;
+}
+
+class Engine {
+public:
+    Engine(db::Connection& c, const DbBalanceRequest& rq) : conn_(c), rq_(rq), brq_(rq.balance) {}
+
+    DbBalanceResult run() {
+        if (countLines() < 2) {
+            DbBalanceResult r;
+            balances::BalanceFailure f;
+            f.message = kNoVouchersMessage;
+            r.report.failure = f;
+            r.stop = DbBalanceStop::NoVouchers;
+            return r;
+        }
+        if (brq_.items) {
+            readItems();
+            readItemOpenings();
+        }
+        if (auto stop = chartPass()) return *stop;
+        if (auto stop = voucherPass()) return *stop;
+        return fill();
+    }
+
+private:
+    struct Item {
+        QString code;        // trimmed
+        QString name;
+        bool leaf = true;
+        bool everywhere = false;   // a customer that is also a supplier
+    };
+    struct Opening {
+        Field debit, credit;
+        int count = 0;
+    };
+
+    qint64 countLines() {
+        Query q(conn_, QStringLiteral("SELECT count(*) FROM 凭证表"));
+        return q.next() ? q.field(0).integer() : 0;
+    }
+
+    void readItems() {
+        Query q(conn_, QStringLiteral("SELECT 项目代码,级次,项目名称,是否既是客户又是供应商 FROM 项目核算表") + store::kItemOrder);
+        std::vector<qint64> levels;
+        while (q.next()) {
+            const QString code = q.field(0).text().trimmed();
+            if (code.isEmpty()) break;
+            Item it;
+            it.code = code;
+            it.name = q.field(2).text();
+            it.everywhere = q.field(3).text().trimmed() == QStringLiteral("是");
+            items_.push_back(it);
+            levels.push_back(q.field(1).integer());
+        }
+        // An item followed by a deeper one is a group.
+        for (std::size_t j = 0; j + 1 < items_.size(); ++j) items_[j].leaf = levels[j] >= levels[j + 1];
+    }
+
+    static QString openingKey(const QString& account, const QString& item) { return account + QChar(0x1f) + item; }
+
+    void readItemOpenings() {
+        Query q(conn_, QStringLiteral("SELECT 科目编码,辅助核算项目明细代码,期初余额借,期初余额贷 FROM 项目核算科目期初余额表") +
+                           store::kItemOpeningOrder);
+        while (q.next()) {
+            const QString account = q.field(0).text().trimmed();
+            if (account.isEmpty()) break;
+            Opening& o = openings_[openingKey(account, q.field(1).text().trimmed())];
+            if (o.count++ == 0) {
+                o.debit = q.field(2);
+                o.credit = q.field(3);
+            }
+        }
+    }
+
+    // The account step of an auxiliary account: its items, then its unclassified row.
+    std::optional<DbBalanceResult> addItems(const Acc& account, QChar category) {
+        for (std::size_t j = 0; j < items_.size(); ++j) {
+            const Item& it = items_[j];
+            if (!it.everywhere && !(it.code.at(0) == category && it.leaf)) continue;
+            if (!allDigits(it.code))
+                return stopped(QStringLiteral("提示：项目核算表中的项目代码 %1 含有非数字字符，请修改后重新运行本计算过程。").arg(it.code));
+            Acc a;
+            a.key = account.key + numberKey(it.code);
+            if (accs_.index.contains(a.key))
+                return stopped(QStringLiteral("    提示：  发现【项目核算表】中已录入的辅助核算项目代码 第 %1 行，与之前行的代码有重复，请检查修改后重新运行本计算过程！ ")
+                                   .arg(j + 1),
+                               QStringLiteral("录入的数据 的错误提示："));
+            a.code = account.code;
+            a.item = it.code;
+            a.kind = RowKind::Item;
+            a.name = it.name;
+            inherit(a, account);
+            const auto o = openings_.constFind(openingKey(account.code, it.code));
+            if (o != openings_.cend()) {
+                if (o->count > 1)
+                    return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 有两行期初余额，请删除多余的一行后重新运行本计算过程。")
+                                       .arg(account.code, it.code));
+                if (!amountOf(o->debit, &a.openDr) || !amountOf(o->credit, &a.openCr))
+                    return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 的期初余额不是有效的金额，请修改后重新运行本计算过程。")
+                                       .arg(account.code, it.code));
+            }
+            accs_.add(std::move(a));
+        }
+        Acc u;
+        u.key = account.key + kUnclassifiedTail;
+        u.code = account.code;
+        u.kind = RowKind::Unclassified;
+        u.name = kUnclassifiedName;
+        inherit(u, account);
+        accs_.auxAccounts.insert(account.key, accs_.add(std::move(u)));
+        return std::nullopt;
+    }
+
+    static void inherit(Acc& a, const Acc& account) {
+        a.category = account.category;
+        a.direction = account.direction;
+        a.debitSide = account.debitSide;
+        a.lines = account.lines;
+    }
+
+    void noteResultAccount(const Acc& a, bool nextIsChild) {
+        if (a.key.size() != 5) return;
+        balances::ResultAccount& st = report_.result;
+        auto setLines = [&] {
+            for (int k = 0; k < 3; ++k) st.unrestrictedLines[std::size_t(k)] = lineNumber(a.lines[std::size_t(k)]);
+            st.profitCode = a.code;
+        };
+        switch (rq_.system) {
+        case AccountingSystem::NonProfit:
+            if (a.name == QStringLiteral("非限定性净资产")) {
+                setLines();
+            } else if (a.name == QStringLiteral("限定性净资产")) {
+                st.restrictedLine = lineNumber(a.lines[0]);
+                st.restrictedCode = a.code;
+                st.restrictedHasChildren = nextIsChild;
+            }
+            break;
+        case AccountingSystem::Government:
+            if (a.name == QStringLiteral("本期盈余")) {
+                st.unrestrictedLines[3] = lineNumber(a.lines[0]);
+                st.surplusCode = a.code;
+            }
+            break;
+        case AccountingSystem::VillageCollective:
+            if (a.name == QStringLiteral("本年收益")) setLines();
+            break;
+        case AccountingSystem::SmallEnterprise:
+            if (a.name == QStringLiteral("本年利润")) setLines();
+            break;
+        }
+    }
+
+    // Chart pass: every account in tree order with its items; a repeated or non-digit code
+    // stops the run.
+    std::optional<DbBalanceResult> chartPass() {
+        Query q(conn_, QStringLiteral("SELECT 科目编码,科目名称,科目类别,余额方向,辅助核算类别,年初余额本币借方,年初余额本币贷方,"
+                                      "归属报表项目1,归属报表项目2,归属报表项目3 FROM 科目设置表") +
+                           store::kAccountOrder);
+        std::vector<Acc> chart;
+        std::vector<QString> auxClasses, storedCodes;
+        while (q.next()) {
+            const QString stored = q.field(0).text();
+            const QString code = stored.trimmed();
+            if (code.isEmpty()) break;
+            if (!allDigits(code))
+                return stopped(QStringLiteral("提示：科目设置表中的科目代码 %1 含有非数字字符，请修改后重新运行本计算过程。").arg(code));
+            Acc a;
+            a.key = numberKey(code);
+            a.code = code;
+            a.name = q.field(1).text();
+            a.category = q.field(2).text();
+            a.direction = q.field(3).text();
+            a.debitSide = a.direction == QStringLiteral("借");
+            if (!amountOf(q.field(5), &a.openDr) || !amountOf(q.field(6), &a.openCr))
+                return stopped(QStringLiteral("提示：科目设置表中科目 %1 的年初余额不是有效的金额，请修改后重新运行本计算过程。").arg(code));
+            for (int k = 0; k < 3; ++k) a.lines[std::size_t(k)] = reportLine(q.field(7 + k));
+            chart.push_back(std::move(a));
+            auxClasses.push_back(q.field(4).text());
+            storedCodes.push_back(stored);
+        }
+        QSet<QString> seen;
+        for (std::size_t i = 0; i < chart.size(); ++i) {
+            const Acc& a = chart[i];
+            if (seen.contains(a.key))
+                return stopped(QStringLiteral("提示，计算过程遇到错误，可能以下科目代码 在科目设置表中的第一列 有重复：    ") + storedCodes[i]);
+            seen.insert(a.key);
+        }
+        for (std::size_t i = 0; i < chart.size(); ++i) {
+            const Acc account = chart[i];
+            accs_.add(account);
+            const QString& auxClass = auxClasses[i];
+            if (brq_.items && !auxClass.isEmpty() && auxClass.at(0).isDigit())
+                if (auto stop = addItems(account, auxClass.at(0))) return stop;
+            noteResultAccount(account, i + 1 < chart.size() && chart[i + 1].key.size() > account.key.size());
+        }
+        const int slot = rq_.system == AccountingSystem::Government ? 3 : 0;
+        if (report_.result.unrestrictedLines[std::size_t(slot)] == 0) report_.notices << resultMessage(rq_.system);
+        return std::nullopt;
+    }
+
+    // The keys a line of this code adds to: the code and its ancestors at the level
+    // boundaries of the code structure (a length that is none gives way to the one below it).
+    const std::vector<int>& rollup(const QString& code) {
+        auto it = rollups_.find(code);
+        if (it != rollups_.end()) return *it;
+        std::vector<int> keys;
+        qsizetype n = code.size();
+        while (n >= 4) {
+            if (!brq_.levelDigits.contains(int(n))) --n;
+            const int k = accs_.index.value(numberKey(code.left(n)), -1);
+            if (k >= 0) keys.push_back(k);
+            n -= 2;
+        }
+        return *rollups_.insert(code, keys);
+    }
+
+    // The first line of the period in canonical order with this code (and item), as the
+    // message names it.
+    QString lineText(const Field& code, const std::optional<Field>& item) {
+        QString sql = QStringLiteral("SELECT 日期,凭证号,凭证行号 FROM 凭证表 WHERE (年<?1 OR (年=?1 AND 月<=?2)) AND 科目代码 IS ?3");
+        if (item) sql += QStringLiteral(" AND 核算项目 IS ?4");
+        Query q(conn_, sql + store::kVoucherOrder + QStringLiteral(" LIMIT 1"));
+        q.bind(1, brq_.year);
+        q.bind(2, brq_.month);
+        q.bind(3, code);
+        if (item) q.bind(4, *item);
+        if (!q.next()) return QString();
+        return QStringLiteral("日期 %1 凭证号 %2 第 %3 行").arg(q.field(0).text().left(10), q.field(1).text(), q.field(2).text());
+    }
+
+    // Voucher pass: the lines up to the report month summed in whole cents by code, item,
+    // year and month, each line rounded on its own first.
+    std::optional<DbBalanceResult> voucherPass() {
+        const bool items = brq_.items && !accs_.auxAccounts.isEmpty();
+        const QString sql = items ? QStringLiteral("SELECT 科目代码,核算项目,年,月,sum(zt_cents(本币借方)),sum(zt_cents(本币贷方)) FROM 凭证表 "
+                                                   "WHERE 年<?1 OR (年=?1 AND 月<=?2) GROUP BY 科目代码,核算项目,年,月")
+                                  : QStringLiteral("SELECT 科目代码,NULL,年,月,sum(zt_cents(本币借方)),sum(zt_cents(本币贷方)) FROM 凭证表 "
+                                                   "WHERE 年<?1 OR (年=?1 AND 月<=?2) GROUP BY 科目代码,年,月");
+        registerCents(conn_);
+        Query q(conn_, sql);
+        q.bind(1, brq_.year);
+        q.bind(2, brq_.month);
+        QHash<QString, int> ownKeys;   // code -> its unclassified row, -1 when not auxiliary
+        while (q.next()) {
+            const Field codeField = q.field(0);
+            const QString code = codeField.text().trimmed();
+            const Amount dr = Amount::fromCents(q.field(4).integer());
+            const Amount cr = Amount::fromCents(q.field(5).integer());
+            if (code.isEmpty() && dr.isZero() && cr.isZero()) continue;
+            if (!allDigits(code))
+                return stopped(QStringLiteral("提示：凭证表中 %1的科目代码“%2”不是数字，请修改后重新运行本计算过程。")
+                                   .arg(lineText(codeField, std::nullopt), codeField.text()));
+            const int year = int(q.field(2).integer());
+            const int month = int(q.field(3).integer());
+            const bool early = year < brq_.year;
+            const bool period = !early && month == brq_.month;
+            auto addTo = [&](Acc& a) {
+                if (early) {
+                    a.earlyDr += dr;
+                    a.earlyCr += cr;
+                    return;
+                }
+                a.yearDr += dr;
+                a.yearCr += cr;
+                if (period) {
+                    a.periodDr += dr;
+                    a.periodCr += cr;
+                }
+            };
+            for (int k : rollup(code)) addTo(accs_.list[std::size_t(k)]);
+            if (!items) continue;
+            auto own = ownKeys.find(code);
+            if (own == ownKeys.end()) own = ownKeys.insert(code, accs_.auxAccounts.value(numberKey(code), -1));
+            if (*own < 0) continue;
+            const Field itemField = q.field(1);
+            const QString item = itemField.text().trimmed();
+            int target = *own;
+            if (!item.isEmpty()) {
+                if (!allDigits(item))
+                    return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
+                                       .arg(lineText(codeField, itemField), itemField.text()));
+                target = accs_.index.value(accs_.list[std::size_t(*own)].key.chopped(kUnclassifiedTail.size()) + numberKey(item), -1);
+                if (target < 0) continue;   // an item not attached to the account has no row
+            }
+            addTo(accs_.list[std::size_t(target)]);
+        }
+        return std::nullopt;
+    }
+
+    // Rows, the total row and the balance checks.
+    DbBalanceResult fill() {
+        struct Values {
+            Amount pDr, pCr, yDr, yCr;
+            double carriedDr = 0, carriedCr = 0;
+        };
+        std::vector<Values> values(accs_.list.size());
+        std::vector<bool> shown(accs_.list.size(), false);
+        int rowCount = 0;
+        for (std::size_t i = 0; i < accs_.list.size(); ++i) {
+            const Acc& a = accs_.list[i];
+            Values& v = values[i];
+            // The years before the report year carried into its opening.
+            v.carriedDr = a.openDr;
+            v.carriedCr = a.openCr;
+            if (a.debitSide) v.carriedDr = a.openDr + (a.earlyDr - a.earlyCr).toDouble();
+            else v.carriedCr = a.openCr - (a.earlyDr - a.earlyCr).toDouble();
+            v.pDr = a.periodDr;
+            v.pCr = a.periodCr;
+            v.yDr = a.yearDr + (brq_.crossYear ? a.earlyDr : Amount());
+            v.yCr = a.yearCr + (brq_.crossYear ? a.earlyCr : Amount());
+            if (Amount::isZero(v.carriedDr)) v.carriedDr = 0;
+            if (Amount::isZero(v.carriedCr)) v.carriedCr = 0;
+            const bool empty = v.carriedDr == 0 && v.carriedCr == 0 && v.pDr.isZero() && v.pCr.isZero() && v.yDr.isZero() &&
+                               v.yCr.isZero();
+            shown[i] = brq_.keepEmpty || !empty;
+            if (shown[i]) ++rowCount;
+        }
+        if (rowCount > balances::kMaxAccountRows)
+            return stopped(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
+                                          "请精简科目设置表或辅助核算项目后重新计算。")
+                               .arg(balances::kMaxAccountRows)
+                               .arg(rowCount));
+        BalanceFigures& totals = report_.total;
+        report_.rows.reserve(std::size_t(rowCount));
+        for (std::size_t i = 0; i < accs_.list.size(); ++i) {
+            if (!shown[i]) continue;
+            const Acc& a = accs_.list[i];
+            const Values& v = values[i];
+            BalanceRow row;
+            row.key = a.key;
+            row.code = a.code;
+            row.item = a.item;
+            row.kind = a.kind;
+            row.level = indentOf(a);
+            row.name = a.name;
+            row.category = a.category;
+            row.direction = a.direction;
+            row.debitSide = a.debitSide;
+            row.lines = a.lines;
+            BalanceFigures& f = row.figures;
+            const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
+            f.openingDebit = a.debitSide ? oDr - oCr : Amount();
+            f.openingCredit = a.debitSide ? Amount() : oCr - oDr;
+            f.periodDebit = v.pDr;
+            f.periodCredit = v.pCr;
+            f.yearDebit = v.yDr;
+            f.yearCredit = v.yCr;
+            // Across years the closing starts from the openings as stored.
+            const double d = brq_.crossYear ? a.openDr : v.carriedDr;
+            const double c = brq_.crossYear ? a.openCr : v.carriedCr;
+            const double movement = (v.yDr - v.yCr).toDouble();
+            const Amount closing = Amount::of(a.debitSide ? d - c + movement : c - d - movement);
+            (a.debitSide ? f.closingDebit : f.closingCredit) = closing;
+            if (a.key.size() == 5) {
+                totals.openingDebit += f.openingDebit;
+                totals.openingCredit += f.openingCredit;
+                totals.periodDebit += f.periodDebit;
+                totals.periodCredit += f.periodCredit;
+                totals.yearDebit += f.yearDebit;
+                totals.yearCredit += f.yearCredit;
+                totals.closingDebit += f.closingDebit;
+                totals.closingCredit += f.closingCredit;
+            }
+            report_.rows.push_back(std::move(row));
+        }
+        if (rq_.checks) {
+            const auto check = [&](Amount dr, Amount cr, const QString& what) {
+                if (dr != cr) report_.notices << QStringLiteral("异常提示：  发现科目余额表 %1 借贷不平，请检查原因。").arg(what);
+            };
+            check(totals.openingDebit, totals.openingCredit, QStringLiteral("期初余额"));
+            check(totals.periodDebit, totals.periodCredit, QStringLiteral("本期发生额"));
+            check(totals.yearDebit, totals.yearCredit, QStringLiteral("累计发生额"));
+            check(totals.closingDebit, totals.closingCredit, QStringLiteral("期末余额"));
+        }
+        DbBalanceResult r;
+        r.report = std::move(report_);
+        return r;
+    }
+
+    db::Connection& conn_;
+    const DbBalanceRequest& rq_;
+    const balances::BalanceRequest& brq_;
+    BalanceReport report_;
+    Accounts accs_;
+    std::vector<Item> items_;
+    QHash<QString, Opening> openings_;
+    QHash<QString, std::vector<int>> rollups_;
+};
+
+} // namespace
+
+DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq) {
+    Engine engine(connection, rq);
+    DbBalanceResult r = engine.run();
+    // A stop keeps the notices the run had given (the result-account warning) but no rows.
+    if (r.stop != DbBalanceStop::None) {
+        r.report.rows.clear();
+        r.report.total = {};
+    }
+    return r;
+}
+
+DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalanceRequest& rq) {
+    db::Connection connection(mdbPath, store::accountSetRequirements());
+    return computeDbAccountBalances(connection, rq);
+}
+
+bool isResultAccountWarning(const QString& notice) { return notice.startsWith(kResultWarningHead); }
+
+} // namespace dbbooks
