@@ -88,6 +88,9 @@
 #ifdef ZT_HAVE_DBCHART_UI
 #include "database/chart/ui/pages.h"
 #endif
+#ifdef ZT_HAVE_DBBOOKS_UI
+#include "database/books/ui/balancepage.h"
+#endif
 
 namespace app {
 
@@ -317,6 +320,10 @@ void wireProgram() {
     // 会计科目 and 项目核算; the code-length window rebuilds the chart through the page refresh.
     dbchartui::registerChartPages();
     dbstoreui::hooks().rebuildChartGrid = [] { dbchartui::refreshChartPage(); };
+#endif
+#ifdef ZT_HAVE_DBBOOKS_UI
+    // 科目余额表.
+    dbbooksui::registerBookPages();
 #endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };

@@ -25,13 +25,9 @@ CellValue number(Amount a) { return CellValue::number(a.toDouble()); }
 
 } // namespace
 
-sheet::Block balanceTableBlock(const BalanceReport& report) {
-    return balanceTableBlock(
-        report, [](const BalanceRow& row) { return fullWidthSpaces(row.level) + row.name; }, totalLabel());
-}
+sheet::Block balanceTableBlock(const BalanceReport& report) { return balanceTableBlock(report, totalLabel()); }
 
-sheet::Block balanceTableBlock(const BalanceReport& report, const std::function<QString(const BalanceRow&)>& nameCell,
-                               const QString& totalText) {
+sheet::Block balanceTableBlock(const BalanceReport& report, const QString& totalText) {
     const int k = int(report.rows.size());
     sheet::Block b(k + 2, L::btColumnCount);
     auto figures = [&](int r, const BalanceFigures& f, bool total) {
@@ -45,7 +41,7 @@ sheet::Block balanceTableBlock(const BalanceReport& report, const std::function<
     for (int i = 0; i < k; ++i) {
         const BalanceRow& row = report.rows[std::size_t(i)];
         b(i + 1, L::btKey) = CellValue::text(row.key);
-        b(i + 1, L::btName) = CellValue::text(nameCell(row));
+        b(i + 1, L::btName) = CellValue::text(fullWidthSpaces(row.level) + row.name);
         figures(i + 1, row.figures, false);
     }
     b(k + 2, L::btName) = CellValue::text(totalText);
