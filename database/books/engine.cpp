@@ -370,61 +370,113 @@ private:
         return QStringLiteral("日期 %1 凭证号 %2 第 %3 行").arg(q.field(0).text().left(10), q.field(1).text(), q.field(2).text());
     }
 
-    // Voucher pass: the lines up to the report month summed in whole cents by code, item,
-    // year and month, each line rounded on its own first.
+    // Sums of lines in whole cents, each line rounded on its own first: the years before the
+    // report year, the report year up to the month, and the month.
+    struct Sums {
+        qint64 earlyDr = 0, earlyCr = 0, yearDr = 0, yearCr = 0, periodDr = 0, periodCr = 0;
+        void add(int cls, qint64 dr, qint64 cr) {
+            if (cls == 0) {
+                earlyDr += dr;
+                earlyCr += cr;
+                return;
+            }
+            yearDr += dr;
+            yearCr += cr;
+            if (cls == 2) {
+                periodDr += dr;
+                periodCr += cr;
+            }
+        }
+        void addTo(Acc& a) const {
+            a.earlyDr += Amount::fromCents(earlyDr);
+            a.earlyCr += Amount::fromCents(earlyCr);
+            a.yearDr += Amount::fromCents(yearDr);
+            a.yearCr += Amount::fromCents(yearCr);
+            a.periodDr += Amount::fromCents(periodDr);
+            a.periodCr += Amount::fromCents(periodCr);
+        }
+    };
+    // One 科目代码 as stored: whether it is digits, where its lines go, and its items' sums.
+    struct CodeSums {
+        Field stored;
+        QString code;                        // trimmed
+        bool digits = false;
+        int unclassified = -1;               // the row of its lines without an item, when auxiliary
+        Sums sums;
+        QHash<QByteArray, int> items;        // 核算项目 as stored -> index into itemSums
+    };
+    struct ItemSums {
+        Field stored;
+        int code = 0;                        // index into codes
+        Sums sums;
+    };
+
+    static qint64 cents(const Query& q, int column) {
+        switch (q.type(column)) {
+        case Field::Type::Real: return Amount::of(q.real(column)).cents();
+        case Field::Type::Integer: return q.int64(column) * 100;
+        default: return 0;
+        }
+    }
+
+    // Voucher pass: one plain scan of the lines up to the report month (their order does not
+    // change sums in whole cents), summed by code and item, then added to the keys.
     std::optional<DbBalanceResult> voucherPass() {
         const bool items = brq_.items && !accs_.auxAccounts.isEmpty();
-        const QString sql = items ? QStringLiteral("SELECT 科目代码,核算项目,年,月,sum(zt_cents(本币借方)),sum(zt_cents(本币贷方)) FROM 凭证表 "
-                                                   "WHERE 年<?1 OR (年=?1 AND 月<=?2) GROUP BY 科目代码,核算项目,年,月")
-                                  : QStringLiteral("SELECT 科目代码,NULL,年,月,sum(zt_cents(本币借方)),sum(zt_cents(本币贷方)) FROM 凭证表 "
-                                                   "WHERE 年<?1 OR (年=?1 AND 月<=?2) GROUP BY 科目代码,年,月");
-        registerCents(conn_);
-        Query q(conn_, sql);
+        Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方") + (items ? QStringLiteral(",核算项目") : QString()) +
+                           QStringLiteral(" FROM 凭证表 NOT INDEXED WHERE 年<?1 OR (年=?1 AND 月<=?2)"));
         q.bind(1, brq_.year);
         q.bind(2, brq_.month);
-        QHash<QString, int> ownKeys;   // code -> its unclassified row, -1 when not auxiliary
+        std::vector<CodeSums> codes;
+        std::vector<ItemSums> itemSums;
+        QHash<QByteArray, int> codeIndex;
         while (q.next()) {
-            const Field codeField = q.field(0);
-            const QString code = codeField.text().trimmed();
-            const Amount dr = Amount::fromCents(q.field(4).integer());
-            const Amount cr = Amount::fromCents(q.field(5).integer());
-            if (code.isEmpty() && dr.isZero() && cr.isZero()) continue;
-            if (!allDigits(code))
+            const QByteArray raw = q.raw(0);
+            auto it = codeIndex.constFind(raw);
+            if (it == codeIndex.cend()) {
+                CodeSums c;
+                c.stored = q.field(0);
+                c.code = c.stored.text().trimmed();
+                c.digits = allDigits(c.code);
+                if (c.digits && items) c.unclassified = accs_.auxAccounts.value(numberKey(c.code), -1);
+                codes.push_back(std::move(c));
+                it = codeIndex.insert(QByteArray(raw.constData(), raw.size()), int(codes.size()) - 1);
+            }
+            const int ci = *it;
+            const qint64 dr = cents(q, 3), cr = cents(q, 4);
+            const qint64 year = q.int64(1), month = q.int64(2);
+            const int cls = year < brq_.year ? 0 : month == brq_.month ? 2 : 1;
+            CodeSums& c = codes[std::size_t(ci)];
+            if (!c.digits) {
+                if (c.code.isEmpty() && dr == 0 && cr == 0) continue;
                 return stopped(QStringLiteral("提示：凭证表中 %1的科目代码“%2”不是数字，请修改后重新运行本计算过程。")
-                                   .arg(lineText(codeField, std::nullopt), codeField.text()));
-            const int year = int(q.field(2).integer());
-            const int month = int(q.field(3).integer());
-            const bool early = year < brq_.year;
-            const bool period = !early && month == brq_.month;
-            auto addTo = [&](Acc& a) {
-                if (early) {
-                    a.earlyDr += dr;
-                    a.earlyCr += cr;
-                    return;
-                }
-                a.yearDr += dr;
-                a.yearCr += cr;
-                if (period) {
-                    a.periodDr += dr;
-                    a.periodCr += cr;
-                }
-            };
-            for (int k : rollup(code)) addTo(accs_.list[std::size_t(k)]);
-            if (!items) continue;
-            auto own = ownKeys.find(code);
-            if (own == ownKeys.end()) own = ownKeys.insert(code, accs_.auxAccounts.value(numberKey(code), -1));
-            if (*own < 0) continue;
-            const Field itemField = q.field(1);
-            const QString item = itemField.text().trimmed();
-            int target = *own;
+                                   .arg(lineText(c.stored, std::nullopt), c.stored.text()));
+            }
+            c.sums.add(cls, dr, cr);
+            if (c.unclassified < 0) continue;
+            const QByteArray rawItem = q.raw(5);
+            auto ii = c.items.constFind(rawItem);
+            if (ii == c.items.cend()) {
+                itemSums.push_back({q.field(5), ci, {}});
+                ii = c.items.insert(QByteArray(rawItem.constData(), rawItem.size()), int(itemSums.size()) - 1);
+            }
+            itemSums[std::size_t(*ii)].sums.add(cls, dr, cr);
+        }
+        for (const CodeSums& c : codes)
+            if (c.digits)
+                for (int k : rollup(c.code)) c.sums.addTo(accs_.list[std::size_t(k)]);
+        for (const ItemSums& s : itemSums) {
+            const CodeSums& c = codes[std::size_t(s.code)];
+            const QString item = s.stored.text().trimmed();
+            int target = c.unclassified;
             if (!item.isEmpty()) {
                 if (!allDigits(item))
                     return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
-                                       .arg(lineText(codeField, itemField), itemField.text()));
-                target = accs_.index.value(accs_.list[std::size_t(*own)].key.chopped(kUnclassifiedTail.size()) + numberKey(item), -1);
+                                       .arg(lineText(c.stored, s.stored), s.stored.text()));
+                target = accs_.index.value(numberKey(c.code) + numberKey(item), -1);
                 if (target < 0) continue;   // an item not attached to the account has no row
             }
-            addTo(accs_.list[std::size_t(target)]);
+            s.sums.addTo(accs_.list[std::size_t(target)]);
         }
         return std::nullopt;
     }

@@ -1,6 +1,5 @@
 #include "database/books/query.h"
 
-#include "common/amount.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
@@ -40,19 +39,6 @@ namespace {
     throw db::Error(QStringLiteral("读取账套数据时出错（%1）：%2").arg(what, QString::fromUtf8(sqlite3_errmsg(c.handle()))));
 }
 
-void centsOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const int t = sqlite3_value_type(argv[0]);
-    if (t == SQLITE_INTEGER) {
-        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) * 100);
-        return;
-    }
-    if (t != SQLITE_FLOAT) {
-        sqlite3_result_int64(ctx, 0);
-        return;
-    }
-    sqlite3_result_int64(ctx, common::Amount::of(sqlite3_value_double(argv[0])).cents());
-}
-
 } // namespace
 
 Query::Query(db::Connection& connection, const QString& sql) : connection_(connection) {
@@ -85,6 +71,24 @@ bool Query::next() {
     fail(connection_, QStringLiteral("读取记录"));
 }
 
+Field::Type Query::type(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return Field::Type::Integer;
+    case SQLITE_FLOAT: return Field::Type::Real;
+    case SQLITE_NULL: return Field::Type::Null;
+    default: return Field::Type::Text;
+    }
+}
+
+double Query::real(int column) const { return sqlite3_column_double(stmt_, column); }
+
+qint64 Query::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+QByteArray Query::raw(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? QByteArray::fromRawData(p, sqlite3_column_bytes(stmt_, column)) : QByteArray();
+}
+
 Field Query::field(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER: return Field::integer(sqlite3_column_int64(stmt_, column));
@@ -95,12 +99,6 @@ Field Query::field(int column) const {
         return Field::text(QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)));
     }
     }
-}
-
-void registerCents(db::Connection& connection) {
-    if (sqlite3_create_function_v2(connection.handle(), "zt_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, centsOf,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(connection, QStringLiteral("注册函数"));
 }
 
 } // namespace dbbooks

@@ -1,8 +1,9 @@
 #pragma once
 // A forward-only query straight on the account set's SQLite handle, for the engine's few
 // statements over many rows: every value bound, fields read by position without a recordset's
-// copies. And the function the sums round each line with.
+// copies.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -54,14 +55,16 @@ public:
     // Steps to the next row; false at the end.
     bool next();
     Field field(int column) const;
+    // The current row's field without a copy: its type, number, and bytes as stored (valid
+    // until the next step; empty for nothing).
+    Field::Type type(int column) const;
+    double real(int column) const;
+    qint64 int64(int column) const;
+    QByteArray raw(int column) const;
 
 private:
     db::Connection& connection_;
     sqlite3_stmt* stmt_ = nullptr;
 };
-
-// Registers zt_cents(x) on the connection: x rounded half to even to whole cents, as every
-// amount is (0 for nothing or a text).
-void registerCents(db::Connection& connection);
 
 } // namespace dbbooks

@@ -18,6 +18,10 @@
 //   delete-item               the chart and item commands (tools/dbtool/chart.h)
 //   dbtool openings, add-item-opening, delete-item-opening, set-report-line
 //                             the opening and report-line commands (tools/dbtool/openings.h)
+//   dbtool balance-time FILE YEAR MONTH
+//                             milliseconds of the reference scan, the balance engine and the
+//                             balance page's grid fill
+//                             (tools/dbtool/balancetime.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -27,6 +31,7 @@
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/balance.h"
+#include "tools/dbtool/balancetime.h"
 #include "tools/dbtool/lookups.h"
 #include "tools/dbtool/chart.h"
 #include "tools/dbtool/openings.h"
@@ -34,7 +39,7 @@
 #include "tools/dbtool/vouchers.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
@@ -76,7 +81,8 @@ int usage() {
              "      dbtool openings 账套文件 [--rollup]\n"
              "      dbtool add-item-opening 账套文件 科目代码 项目代码 金额\n"
              "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
-             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n";
+             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
+             "      dbtool balance-time 账套文件 年 月\n";
     err().flush();
     return 2;
 }
@@ -183,7 +189,8 @@ int runGenerate(const QStringList& args) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // widgets for the balance page's grid that balance-time fills
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     // A path that is not valid UTF-8 would be read with replacement characters: another name.
     if (argc >= 3 && QFile::encodeName(QFile::decodeName(argv[2])) != QByteArray(argv[2])) {
@@ -200,6 +207,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;
         if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
+        if (const int code = dbtool::balanceTimeCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -46,15 +46,7 @@ void onClick(Page* page, QPushButton* b, void (Page::*handler)()) {
 
 BalanceTablePage::BalanceTablePage(QWidget* tabPage) : tab(tabPage) {
     setObjectName(QStringLiteral("BalanceTablePage"));
-    MSFlexGrid6 = new ui::FlexGrid(tab);
-    MSFlexGrid6->setObjectName(QStringLiteral("MSFlexGrid6"));
-    MSFlexGrid6->setCols(kColumns);
-    MSFlexGrid6->setRows(3);
-    MSFlexGrid6->setFixedRows(2);
-    MSFlexGrid6->setFixedCols(1);
-    MSFlexGrid6->setFontName(QStringLiteral("宋体"));
-    MSFlexGrid6->setFontSize(9.75);
-    MSFlexGrid6->setWheelPaging(true);
+    MSFlexGrid6 = makeBalanceGrid(tab);
     MSFlexGrid6->onMouseMove = [](int, int, double, double) { dbwindowui::hideNavigationPages(); };
     MSFlexGrid6->onClick = [this] { ui::runCommand([this] { MSFlexGrid6_Click(); }); };
 
@@ -208,6 +200,19 @@ void BalanceTablePage::Command35_Click() {
     as.flags.g_statementRun = -1;
     dbstoreui::loadSettings();
     dbbooks::exportBalanceTable(dbbooks::prepareExport(as), [&] { return dbbooks::exportRun(as); });
+}
+
+ui::FlexGrid* makeBalanceGrid(QWidget* parent) {
+    auto* g = new ui::FlexGrid(parent);
+    g->setObjectName(QStringLiteral("MSFlexGrid6"));
+    g->setCols(kColumns);
+    g->setRows(3);
+    g->setFixedRows(2);
+    g->setFixedCols(1);
+    g->setFontName(QStringLiteral("宋体"));
+    g->setFontSize(9.75);
+    g->setWheelPaging(true);
+    return g;
 }
 
 void fillBalanceGrid(ui::FlexGrid* g, const dbbooks::BalanceGridRows& rows) {

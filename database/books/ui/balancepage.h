@@ -68,6 +68,8 @@ private:
     FillTimes times_;
 };
 
+// MSFlexGrid6 as the page makes it: 11 columns, two fixed rows and one fixed column, 宋体.
+ui::FlexGrid* makeBalanceGrid(QWidget* parent);
 // The grid's rows below its header replaced by the table's, shaded, row 2 current and the
 // grid focused, with drawing suspended meanwhile.
 void fillBalanceGrid(ui::FlexGrid* grid, const dbbooks::BalanceGridRows& rows);

@@ -1,0 +1,14 @@
+#include "database/books/scan.h"
+
+#include "database/books/query.h"
+
+namespace dbbooks {
+
+qint64 referenceScan(db::Connection& connection) {
+    Query q(connection, QStringLiteral("SELECT 科目代码, 核算项目, 年, 月, SUM(本币借方), SUM(本币贷方) FROM 凭证表 GROUP BY 1, 2, 3, 4"));
+    qint64 groups = 0;
+    while (q.next()) ++groups;
+    return groups;
+}
+
+} // namespace dbbooks
