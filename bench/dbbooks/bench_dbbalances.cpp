@@ -54,15 +54,20 @@ void runScan(benchmark::State& st, int accounts, int lines) {
     }
 }
 
-void runEngine(benchmark::State& st, int accounts, int lines, bool items) {
-    const QString path = generated(accounts, lines);
-    ui::ScriptedAnswerer quiet;
+// The program state as a run on that book for December 2025 leaves it.
+app::AppState& stateFor(int accounts, int lines, bool items, bool statementRun) {
     app::AppState& as = app::state();
-    as.params.g_mdbPath = path;
+    as.params.g_mdbPath = generated(accounts, lines);
     as.period.g_reportYear = 2025;
     as.period.g_reportEndMonth = 12;
     as.flags.g_showAuxDetail = items ? 1 : 0;
-    as.flags.g_statementRun = -1;
+    as.flags.g_statementRun = statementRun ? -1 : 0;
+    return as;
+}
+
+void runEngine(benchmark::State& st, int accounts, int lines, bool items) {
+    ui::ScriptedAnswerer quiet;
+    app::AppState& as = stateFor(accounts, lines, items, true);
     std::size_t rows = 0;
     for (auto _ : st) {
         const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
@@ -74,14 +79,8 @@ void runEngine(benchmark::State& st, int accounts, int lines, bool items) {
 
 // The page's 刷新 after the settings: the engine, then its grid filled and shaded.
 void runPageFill(benchmark::State& st, int accounts, int lines) {
-    const QString path = generated(accounts, lines);
     ui::ScriptedAnswerer quiet;
-    app::AppState& as = app::state();
-    as.params.g_mdbPath = path;
-    as.period.g_reportYear = 2025;
-    as.period.g_reportEndMonth = 12;
-    as.flags.g_showAuxDetail = 1;
-    as.flags.g_statementRun = 0;
+    app::AppState& as = stateFor(accounts, lines, true, false);
     std::unique_ptr<ui::FlexGrid> grid(dbbooksui::makeBalanceGrid(nullptr));
     for (auto _ : st) {
         const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
@@ -94,14 +93,8 @@ void runPageFill(benchmark::State& st, int accounts, int lines) {
 // 导出: the template copied out of the print workbook, the engine, the sheet written and
 // recalculated; the new workbook closed after each run.
 void runExport(benchmark::State& st, int accounts, int lines) {
-    const QString path = generated(accounts, lines);
     ui::ScriptedAnswerer quiet;
-    app::AppState& as = app::state();
-    as.params.g_mdbPath = path;
-    as.period.g_reportYear = 2025;
-    as.period.g_reportEndMonth = 12;
-    as.flags.g_showAuxDetail = 1;
-    as.flags.g_statementRun = -1;
+    app::AppState& as = stateFor(accounts, lines, true, true);
     sheet::Application& xl = app::spreadsheetApplication();
     for (auto _ : st) {
         sheet::Workbook* wb = dbbooks::exportBalanceTable(dbbooks::prepareExport(as), [&] { return dbbooks::exportRun(as); });
