@@ -6,19 +6,14 @@
 #include "database/store/settings.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
+#include "workbook/balances/engine.h"
 
 namespace dbbooks {
 
 DbBalanceRequest dbBalanceRequest(const app::AppState& as) {
     DbBalanceRequest rq;
-    balances::BalanceRequest& b = rq.balance;
-    b.year = as.period.g_reportYear;
-    b.month = as.period.g_reportEndMonth;
-    b.items = as.flags.g_showAuxDetail != 0;
-    b.crossYear = as.flags.g_crossYearTotals == -1;
-    b.keepEmpty = as.flags.g_keepEmptyRows != 0;
-    b.levelDigits = as.params.g_dicLevelDigits;
-    b.levelNumber = as.params.g_dicLevelNumber;
+    // The period, the three options and the code structure, read as the workbook format reads them.
+    rq.balance = balances::balanceRequest(as);
     // Any code but 10, 20 and 30 is kept as small enterprise, as the result account always was.
     rq.system = common::systemOfStoreCode(as.params.g_accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
     rq.checks = as.flags.g_statementRun == 0;

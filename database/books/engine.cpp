@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
+#include "workbook/readers/cells.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,12 +30,7 @@ using common::Amount;
 const QString kUnclassifiedName = QStringLiteral("辅助核算未分类");
 const QString kUnclassifiedTail = QStringLiteral(" xxxx");
 
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
+using readers::allDigits;
 
 // The number form of a digit text: leading zeros dropped, after one blank. Exact at any
 // length, which for codes of up to 15 digits is the workbook's form.
@@ -72,11 +68,14 @@ struct Accounts {
     }
 };
 
+// A stop on bad data; the one message with a title of its own (a repeated item) is not
+// system-modal.
 DbBalanceResult stopped(const QString& message, const QString& title = QString()) {
     DbBalanceResult r;
     balances::BalanceFailure f;
     f.message = message;
     f.title = title;
+    f.systemModal = title.isEmpty();
     r.report.failure = f;
     r.stop = DbBalanceStop::DataError;
     return r;
@@ -99,19 +98,6 @@ std::int32_t lineNumber(const ReportLine& line) {
     } catch (const vb::VbError&) {
         return 0;
     }
-}
-
-QString resultMessage(AccountingSystem system) {
-    switch (system) {
-    case AccountingSystem::NonProfit:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
-    case AccountingSystem::Government:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::VillageCollective:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::SmallEnterprise: break;
-    }
-    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
 }
 
 const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
@@ -163,6 +149,9 @@ public:
         if (auto stop = voucherPass()) return *stop;
         return fill();
     }
+
+    // What the run had to say before it stopped.
+    const QStringList& notices() const { return report_.notices; }
 
 private:
     struct Item {
@@ -336,7 +325,7 @@ private:
             noteResultAccount(account, i + 1 < chart.size() && chart[i + 1].key.size() > account.key.size());
         }
         const int slot = rq_.system == AccountingSystem::Government ? 3 : 0;
-        if (report_.result.unrestrictedLines[std::size_t(slot)] == 0) report_.notices << resultMessage(rq_.system);
+        if (report_.result.unrestrictedLines[std::size_t(slot)] == 0) report_.notices << balances::resultAccountWarning(rq_.system);
         return std::nullopt;
     }
 
@@ -483,31 +472,14 @@ private:
 
     // Rows, the total row and the balance checks.
     DbBalanceResult fill() {
-        struct Values {
-            Amount pDr, pCr, yDr, yCr;
-            double carriedDr = 0, carriedCr = 0;
-        };
-        std::vector<Values> values(accs_.list.size());
-        std::vector<bool> shown(accs_.list.size(), false);
+        std::vector<std::optional<BalanceFigures>> figures(accs_.list.size());
         int rowCount = 0;
         for (std::size_t i = 0; i < accs_.list.size(); ++i) {
             const Acc& a = accs_.list[i];
-            Values& v = values[i];
-            // The years before the report year carried into its opening.
-            v.carriedDr = a.openDr;
-            v.carriedCr = a.openCr;
-            if (a.debitSide) v.carriedDr = a.openDr + (a.earlyDr - a.earlyCr).toDouble();
-            else v.carriedCr = a.openCr - (a.earlyDr - a.earlyCr).toDouble();
-            v.pDr = a.periodDr;
-            v.pCr = a.periodCr;
-            v.yDr = a.yearDr + (brq_.crossYear ? a.earlyDr : Amount());
-            v.yCr = a.yearCr + (brq_.crossYear ? a.earlyCr : Amount());
-            if (Amount::isZero(v.carriedDr)) v.carriedDr = 0;
-            if (Amount::isZero(v.carriedCr)) v.carriedCr = 0;
-            const bool empty = v.carriedDr == 0 && v.carriedCr == 0 && v.pDr.isZero() && v.pCr.isZero() && v.yDr.isZero() &&
-                               v.yCr.isZero();
-            shown[i] = brq_.keepEmpty || !empty;
-            if (shown[i]) ++rowCount;
+            figures[i] = balances::rowFigures({a.debitSide, a.openDr, a.openCr, a.earlyDr, a.earlyCr, a.yearDr, a.yearCr,
+                                               a.periodDr, a.periodCr},
+                                              brq_.crossYear, brq_.keepEmpty);
+            if (figures[i]) ++rowCount;
         }
         if (rowCount > balances::kMaxAccountRows)
             return stopped(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
@@ -517,9 +489,8 @@ private:
         BalanceFigures& totals = report_.total;
         report_.rows.reserve(std::size_t(rowCount));
         for (std::size_t i = 0; i < accs_.list.size(); ++i) {
-            if (!shown[i]) continue;
+            if (!figures[i]) continue;
             const Acc& a = accs_.list[i];
-            const Values& v = values[i];
             BalanceRow row;
             row.key = a.key;
             row.code = a.code;
@@ -531,30 +502,8 @@ private:
             row.direction = a.direction;
             row.debitSide = a.debitSide;
             row.lines = a.lines;
-            BalanceFigures& f = row.figures;
-            const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
-            f.openingDebit = a.debitSide ? oDr - oCr : Amount();
-            f.openingCredit = a.debitSide ? Amount() : oCr - oDr;
-            f.periodDebit = v.pDr;
-            f.periodCredit = v.pCr;
-            f.yearDebit = v.yDr;
-            f.yearCredit = v.yCr;
-            // Across years the closing starts from the openings as stored.
-            const double d = brq_.crossYear ? a.openDr : v.carriedDr;
-            const double c = brq_.crossYear ? a.openCr : v.carriedCr;
-            const double movement = (v.yDr - v.yCr).toDouble();
-            const Amount closing = Amount::of(a.debitSide ? d - c + movement : c - d - movement);
-            (a.debitSide ? f.closingDebit : f.closingCredit) = closing;
-            if (a.key.size() == 5) {
-                totals.openingDebit += f.openingDebit;
-                totals.openingCredit += f.openingCredit;
-                totals.periodDebit += f.periodDebit;
-                totals.periodCredit += f.periodCredit;
-                totals.yearDebit += f.yearDebit;
-                totals.yearCredit += f.yearCredit;
-                totals.closingDebit += f.closingDebit;
-                totals.closingCredit += f.closingCredit;
-            }
+            row.figures = *figures[i];
+            if (a.key.size() == 5) balances::addToTotal(totals, row.figures);
             report_.rows.push_back(std::move(row));
         }
         if (rq_.checks) {
@@ -586,11 +535,8 @@ private:
 DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq) {
     Engine engine(connection, rq);
     DbBalanceResult r = engine.run();
-    // A stop keeps the notices the run had given (the result-account warning) but no rows.
-    if (r.stop != DbBalanceStop::None) {
-        r.report.rows.clear();
-        r.report.total = {};
-    }
+    // A stop after the chart pass keeps its result-account warning, shown before the failure.
+    if (r.stop == DbBalanceStop::DataError) r.report.notices = engine.notices();
     return r;
 }
 

@@ -98,19 +98,6 @@ BalanceFailure badOpening(const SheetColumns& chart, int row, int column) {
     return f;
 }
 
-QString resultMessage(AccountingSystem system) {
-    switch (system) {
-    case AccountingSystem::NonProfit:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
-    case AccountingSystem::Government:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::VillageCollective:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::SmallEnterprise: break;
-    }
-    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-}
-
 AccountingSystem accountingSystem(const sheet::Workbook& wb) {
     int code = 0;
     ui::tryStep([&] {
@@ -228,7 +215,7 @@ bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const R
     }
     noteRepeatedCode(chart, result, out);
     if (result.end != ChartEnd::RepeatedCode && out.result.unrestrictedLines[run.system == AccountingSystem::Government ? 3 : 0] == 0)
-        out.notices << resultMessage(run.system);
+        out.notices << resultAccountWarning(run.system);
     return true;
 }
 
@@ -280,42 +267,13 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& a
     return true;
 }
 
-// The figures of one named key: the opening carried to 1 January of the report year (the
-// opening as loaded, with the earlier years' lines), and the month's and the year's sums.
-struct Values {
-    Amount pDr, pCr, yDr, yCr;
-    double carriedDr = 0, carriedCr = 0;
-    bool row = false;
-};
-
-Values valuesOf(const Acc& a, const Run& run) {
-    Values v;
-    v.carriedDr = a.openDr;
-    v.carriedCr = a.openCr;
-    if (a.debitSide)
-        v.carriedDr = a.openDr + (a.earlyDr - a.earlyCr).toDouble();
-    else
-        v.carriedCr = a.openCr - (a.earlyDr - a.earlyCr).toDouble();
-    v.pDr = a.periodDr;
-    v.pCr = a.periodCr;
-    v.yDr = a.yearDr + (run.rq.crossYear ? a.earlyDr : Amount());
-    v.yCr = a.yearCr + (run.rq.crossYear ? a.earlyCr : Amount());
-    // An opening that rounds to 0.00 counts as none and is kept as 0.
-    if (Amount::isZero(v.carriedDr)) v.carriedDr = 0;
-    if (Amount::isZero(v.carriedCr)) v.carriedCr = 0;
-    const bool empty = v.carriedDr == 0 && v.carriedCr == 0 && v.pDr.isZero() && v.pCr.isZero() && v.yDr.isZero() &&
-                       v.yCr.isZero();
-    v.row = run.rq.keepEmpty || !empty;
-    return v;
-}
-
 // Rows pass: the balance rows of the named keys that have a row, and the total row.
-void makeRows(const Accounts& accs, const std::vector<Values>& values, const Run& run, BalanceReport& out) {
-    BalanceFigures& totals = out.total;
+void makeRows(const Accounts& accs, const std::vector<std::optional<BalanceFigures>>& figures, const Run& run,
+              BalanceReport& out) {
     for (int idx : accs.named) {
         const Acc& a = accs.list[std::size_t(idx)];
-        const Values& v = values[std::size_t(idx)];
-        if (!v.row) continue;
+        const std::optional<BalanceFigures>& f = figures[std::size_t(idx)];
+        if (!f) continue;
         BalanceRow row;
         row.key = a.key;
         row.code = keyAccountCode(a.key);
@@ -330,30 +288,8 @@ void makeRows(const Accounts& accs, const std::vector<Values>& values, const Run
         row.direction = app::cellText(a.direction);
         row.debitSide = a.debitSide;
         row.lines = {reportLine(a.line1), reportLine(a.line2), reportLine(a.line3)};
-        BalanceFigures& f = row.figures;
-        const Amount oDr = Amount::of(v.carriedDr), oCr = Amount::of(v.carriedCr);
-        f.openingDebit = a.debitSide ? oDr - oCr : Amount();
-        f.openingCredit = a.debitSide ? Amount() : oCr - oDr;
-        f.periodDebit = v.pDr;
-        f.periodCredit = v.pCr;
-        f.yearDebit = v.yDr;
-        f.yearCredit = v.yCr;
-        // The closing from the openings as loaded (across years) or as carried, rounded once.
-        const double d = run.rq.crossYear ? a.openDr : v.carriedDr;
-        const double cr = run.rq.crossYear ? a.openCr : v.carriedCr;
-        const double movement = (v.yDr - v.yCr).toDouble();
-        const Amount closing = Amount::of(a.debitSide ? d - cr + movement : cr - d - movement);
-        (a.debitSide ? f.closingDebit : f.closingCredit) = closing;
-        if (a.key.size() == 5) {
-            totals.openingDebit += f.openingDebit;
-            totals.openingCredit += f.openingCredit;
-            totals.periodDebit += f.periodDebit;
-            totals.periodCredit += f.periodCredit;
-            totals.yearDebit += f.yearDebit;
-            totals.yearCredit += f.yearCredit;
-            totals.closingDebit += f.closingDebit;
-            totals.closingCredit += f.closingCredit;
-        }
+        row.figures = *f;
+        if (a.key.size() == 5) addToTotal(out.total, row.figures);
         out.rows.push_back(std::move(row));
     }
 }
@@ -372,11 +308,14 @@ BalanceReport computeAccountBalances(const sheet::Workbook& wb, const BalanceReq
     if (!readChartPass(wb, chart, run, accs, out)) return out;
     if (!readVoucherPass(voucherSheet, run, accs, out)) return out;
 
-    std::vector<Values> values(accs.list.size());
+    std::vector<std::optional<BalanceFigures>> figures(accs.list.size());
     int rowCount = 0;
     for (int idx : accs.named) {
-        values[std::size_t(idx)] = valuesOf(accs.list[std::size_t(idx)], run);
-        if (values[std::size_t(idx)].row) ++rowCount;
+        const Acc& a = accs.list[std::size_t(idx)];
+        figures[std::size_t(idx)] = rowFigures({a.debitSide, a.openDr, a.openCr, a.earlyDr, a.earlyCr, a.yearDr, a.yearCr,
+                                                a.periodDr, a.periodCr},
+                                               rq.crossYear, rq.keepEmpty);
+        if (figures[std::size_t(idx)]) ++rowCount;
     }
     if (rowCount > kMaxAccountRows) {
         stopWith(out, QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
@@ -385,8 +324,60 @@ BalanceReport computeAccountBalances(const sheet::Workbook& wb, const BalanceReq
                           .arg(rowCount));
         return out;
     }
-    makeRows(accs, values, run, out);
+    makeRows(accs, figures, run, out);
     return out;
+}
+
+std::optional<BalanceFigures> rowFigures(const KeySums& s, bool crossYear, bool keepEmpty) {
+    const Amount early = s.earlyDr - s.earlyCr;
+    double carriedDr = s.debitSide ? s.openDr + early.toDouble() : s.openDr;
+    double carriedCr = s.debitSide ? s.openCr : s.openCr - early.toDouble();
+    const Amount yDr = s.yearDr + (crossYear ? s.earlyDr : Amount());
+    const Amount yCr = s.yearCr + (crossYear ? s.earlyCr : Amount());
+    // An opening that rounds to 0.00 counts as none and is kept as 0.
+    if (Amount::isZero(carriedDr)) carriedDr = 0;
+    if (Amount::isZero(carriedCr)) carriedCr = 0;
+    if (!keepEmpty && carriedDr == 0 && carriedCr == 0 && s.periodDr.isZero() && s.periodCr.isZero() && yDr.isZero() &&
+        yCr.isZero())
+        return std::nullopt;
+    BalanceFigures f;
+    const Amount oDr = Amount::of(carriedDr), oCr = Amount::of(carriedCr);
+    f.openingDebit = s.debitSide ? oDr - oCr : Amount();
+    f.openingCredit = s.debitSide ? Amount() : oCr - oDr;
+    f.periodDebit = s.periodDr;
+    f.periodCredit = s.periodCr;
+    f.yearDebit = yDr;
+    f.yearCredit = yCr;
+    const double d = crossYear ? s.openDr : carriedDr;
+    const double c = crossYear ? s.openCr : carriedCr;
+    const double movement = (yDr - yCr).toDouble();
+    const Amount closing = Amount::of(s.debitSide ? d - c + movement : c - d - movement);
+    (s.debitSide ? f.closingDebit : f.closingCredit) = closing;
+    return f;
+}
+
+void addToTotal(BalanceFigures& total, const BalanceFigures& row) {
+    total.openingDebit += row.openingDebit;
+    total.openingCredit += row.openingCredit;
+    total.periodDebit += row.periodDebit;
+    total.periodCredit += row.periodCredit;
+    total.yearDebit += row.yearDebit;
+    total.yearCredit += row.yearCredit;
+    total.closingDebit += row.closingDebit;
+    total.closingCredit += row.closingCredit;
+}
+
+QString resultAccountWarning(AccountingSystem system) {
+    switch (system) {
+    case AccountingSystem::NonProfit:
+        return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
+    case AccountingSystem::Government:
+        return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+    case AccountingSystem::VillageCollective:
+        return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+    case AccountingSystem::SmallEnterprise: break;
+    }
+    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
 }
 
 } // namespace balances

@@ -128,15 +128,23 @@ TEST(DbBalanceEngine, SevenDigitCodesIndentByTwo) {
     book.account(QStringLiteral("100200101"), QStringLiteral("基本户"), QStringLiteral("借"), 10);
     book.account(QStringLiteral("3001"), QStringLiteral("本年利润"), QStringLiteral("贷"), 0, 10, QString(), Variant(1));
     book.item(QStringLiteral("1001"), 2, QStringLiteral("甲"));
+    // A 19-digit item code keeps every digit; blanks and leading zeros of a line's do not count.
+    book.item(QStringLiteral("1002000000000000001"), 2, QStringLiteral("乙"));
     book.line(2025, 1, Variant(QStringLiteral("1002001")), 3, 0, Variant(QStringLiteral("1001")));
-    book.line(2025, 1, Variant(QStringLiteral("3001")), 0, 3);
+    book.line(2025, 1, Variant(QStringLiteral("1002001")), 4, 0, Variant(QStringLiteral(" 01002000000000000001 ")));
+    book.line(2025, 1, Variant(QStringLiteral("3001")), 0, 7);
     const dbbooks::DbBalanceResult r = book.run(2025, 1, true);
     ASSERT_EQ(r.stop, DbBalanceStop::None);
     EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001"))->level, 2);             // 1.5 to even
     EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001 1001"))->level, 2);        // 2.5 to even
     EXPECT_EQ(rowOf(r.report, QStringLiteral(" 100200101"))->level, 2);           // 2.5 to even
-    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002"))->figures.periodDebit, yuan(3));
-    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001"))->figures.periodDebit, yuan(3));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002"))->figures.periodDebit, yuan(7));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001"))->figures.periodDebit, yuan(7));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1002001 1001"))->figures.periodDebit, yuan(3));
+    const balances::BalanceRow* long19 = rowOf(r.report, QStringLiteral(" 1002001 1002000000000000001"));
+    ASSERT_TRUE(long19);
+    EXPECT_EQ(long19->figures.periodDebit, yuan(4));
+    EXPECT_EQ(long19->item, QStringLiteral("1002000000000000001"));
 }
 
 TEST(DbBalanceEngine, ItemRows) {
@@ -286,6 +294,17 @@ TEST(DbBalanceEngine, ResultAccountWarningsAndChecks) {
             EXPECT_TRUE(r.report.notices.isEmpty());
         }
     }
+    // A stop after the chart pass keeps the warning, shown before its message.
+    {
+        Book book;
+        book.account(QStringLiteral("1001"), QStringLiteral("现金"));
+        book.line(2025, 1, Variant(QStringLiteral("1001")), 1, 0);
+        book.line(2025, 1, Variant(QStringLiteral("10x")), 0, 1);
+        const dbbooks::DbBalanceResult r = book.run(2025, 1);
+        EXPECT_EQ(r.stop, DbBalanceStop::DataError);
+        ASSERT_EQ(r.report.notices.size(), 1);
+        EXPECT_TRUE(dbbooks::isResultAccountWarning(r.report.notices[0]));
+    }
     // Openings that differ and a month that does not balance; silent while a statement runs.
     Book book;
     book.account(QStringLiteral("1001"), QStringLiteral("现金"), QStringLiteral("借"), 5);
@@ -320,6 +339,16 @@ TEST(DbBalanceEngine, EdgeSetsFlagsAndShowsMessages) {
     EXPECT_TRUE(rowOf(r.report, QStringLiteral(" 1122 1001")));
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_EQ(as.params.g_dicLevelDigits.firstKey(), 4);
+    // The flags a statement or export sets read as their request.
+    as.flags.g_statementRun = -1;
+    as.flags.g_crossYearTotals = -1;
+    as.flags.g_keepEmptyRows = 1;
+    const dbbooks::DbBalanceRequest rq = dbbooks::dbBalanceRequest(as);
+    EXPECT_FALSE(rq.checks);
+    EXPECT_TRUE(rq.balance.crossYear && rq.balance.keepEmpty && rq.balance.items);
+    EXPECT_EQ(rq.balance.month, 2);
+    as.flags = app::RunFlags();
+    as.flags.g_showAuxDetail = 1;
 
     book.account(QStringLiteral("1A"), QStringLiteral("错"));
     r = dbbooks::runDbAccountBalances();
