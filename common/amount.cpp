@@ -53,4 +53,20 @@ Amount& Amount::operator+=(Amount other) {
 
 Amount& Amount::operator-=(Amount other) { return *this += -other; }
 
+QString Amount::standardText() const {
+    const quint64 v = cents_ < 0 ? quint64(-(cents_ + 1)) + 1 : quint64(cents_);
+    const QString whole = QString::number(v / 100);
+    QString out;
+    out.reserve(whole.size() + whole.size() / 3 + 4);
+    if (cents_ < 0) out += QLatin1Char('-');
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += whole[i];
+    }
+    out += QLatin1Char('.');
+    out += QLatin1Char(char('0' + v % 100 / 10));
+    out += QLatin1Char(char('0' + v % 10));
+    return out;
+}
+
 } // namespace common

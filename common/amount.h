@@ -41,6 +41,9 @@ public:
 
     constexpr qint64 cents() const { return cents_; }
     double toDouble() const { return double(cents_) / 100.0; }
+    // The "Standard" number format straight from the cents (1,234.50, -0.50): the database
+    // pages format hundreds of thousands of amounts.
+    QString standardText() const;
     constexpr bool isZero() const { return cents_ == 0; }
 
     // Checked sum: none when it passes kMaxCents.

@@ -94,6 +94,7 @@
 #include "database/statements/ui/balancesheetpage.h"
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
+#include "database/books/ui/balancepage.h"
 #include "database/books/ui/ledgerpage.h"
 #endif
 #if defined(ZT_HAVE_DBBOOKS_UI) && defined(ZT_HAVE_DBVOUCHERS_UI)
@@ -337,8 +338,9 @@ void wireProgram() {
     dbstatementsui::registerBalanceSheetPages();
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
-    // 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.
-    dbbooksui::registerBookPages();
+    // 科目余额表, 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.
+    dbbooksui::registerBalancePage();
+    dbbooksui::registerLedgerPages();
 #ifdef ZT_HAVE_DBVOUCHERS_UI
     dbbooksui::hooks().showVoucherView = [] { dbvouchersui::showVoucherView(); };
 #endif

@@ -14,7 +14,8 @@ const QString kAmount = QStringLiteral("#,##0.00");
 const QString kQuantity = QStringLiteral("#,##0.0000");
 const QString kWaiting = QStringLiteral("   计算中，请等待，大约用时 1~20秒...");
 constexpr std::int64_t kHeadFill = 0xF2E6DD;   // light blue-grey (BGR)
-constexpr int kLastPatternRow = 24;
+// the tables paste row 8's formats from row 25 on once they reach beyond it
+constexpr int kLastPatternRow = 25;
 
 Range area(Worksheet& ws, int r1, int c1, int r2, int c2) { return ws.RangeOf(ws.Cells(r1, c1), ws.Cells(r2, c2)); }
 

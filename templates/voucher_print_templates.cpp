@@ -1,5 +1,6 @@
 #include "templates/voucher_print_templates.h"
 
+#include "templates/balance_templates.h"
 #include "templates/look.h"
 #include "templates/sheets.h"
 #include "templates/statement_templates.h"
@@ -274,6 +275,7 @@ QString writePrintWorkbook(const QString& folder) {
         QStringLiteral("凭证打印及报表导出用工作簿"),
         QStringLiteral("数据库账套打印凭证时，程序在本工作簿中按账套的凭证打印纸选项复制隐藏的凭证打印模板，生成工作表“凭证打印”。"),
         QStringLiteral("生成后请在工作表窗口中预览并打印；本工作簿不保存也可以，下次打印会重新生成。"),
+        QStringLiteral("导出科目余额表时，程序把隐藏的科目余额表模板复制到一个新工作簿中填写，本工作簿不变。"),
         QStringLiteral("请勿删除或改名隐藏的模板工作表。"),
     };
     for (int i = 0; i < lines.size(); ++i) text(notes, i + 1, 1, lines[i]);
@@ -292,6 +294,10 @@ QString writePrintWorkbook(const QString& folder) {
         statementTemplate(*last, QString::fromLatin1(suffix));
         last->setVisible(xlSheetHidden);
     }
+    // the database format's 科目余额表 export copies this one into a new workbook
+    last = wb->addSheet(QStringLiteral("科目余额表模板"), nullptr, last);
+    kemuyuebiaomuban(*last);
+    last->setVisible(xlSheetHidden);
     Worksheet* settings = wb->addSheet(QStringLiteral("账套基础信息表"), nullptr, last);
     zhangtaojichuxinxibiao(*settings, 0);
     settings->setVisible(xlSheetHidden);

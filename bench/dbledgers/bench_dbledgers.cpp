@@ -54,7 +54,7 @@ void runLedger(benchmark::State& st, int accounts, int lines) {
     // the bank account's leaf with the most lines, under 1002 银行存款
     const QString code = busiest(path, QStringLiteral("substr(v.科目代码,1,4)='1002'")).left(4);
     ui::ScriptedAnswerer answers;
-    dbbooksui::registerBookPages();
+    dbbooksui::registerLedgerPages();
     open(path, dbwindow::kLedgerPage);
     dbbooksui::LedgerPage* p = dbbooksui::ledgerPage();
     dbwindow::LedgerRequest r;
@@ -72,7 +72,7 @@ void runQuantityLedger(benchmark::State& st, int accounts, int lines) {
     QString code = busiest(path, QStringLiteral("a.是否数量核算科目='是'"));
     if (code.isEmpty()) code = QStringLiteral("1002");
     ui::ScriptedAnswerer answers;
-    dbbooksui::registerBookPages();
+    dbbooksui::registerLedgerPages();
     open(path, dbwindow::kQuantityLedgerPage);
     dbbooksui::QuantityLedgerPage* p = dbbooksui::quantityLedgerPage();
     for (auto _ : st) p->BuildDbQuantityLedger(code);
@@ -84,7 +84,7 @@ void runQuantityLedger(benchmark::State& st, int accounts, int lines) {
 void runUsedTree(benchmark::State& st, int accounts, int lines) {
     const QString path = book(accounts, lines);
     ui::ScriptedAnswerer answers;
-    dbbooksui::registerBookPages();
+    dbbooksui::registerLedgerPages();
     open(path, dbwindow::kLedgerPage);
     dbbooksui::LedgerPage* p = dbbooksui::ledgerPage();
     for (auto _ : st) {
@@ -101,7 +101,7 @@ void runUsedTree(benchmark::State& st, int accounts, int lines) {
 void runSearchKeystroke(benchmark::State& st, int accounts, int lines) {
     const QString path = book(accounts, lines);
     ui::ScriptedAnswerer answers;
-    dbbooksui::registerBookPages();
+    dbbooksui::registerLedgerPages();
     open(path, dbwindow::kLedgerPage);
     dbbooksui::LedgerPage* p = dbbooksui::ledgerPage();
     p->Text23->blockSignals(true);

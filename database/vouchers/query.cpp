@@ -13,25 +13,7 @@ namespace {
 
 constexpr int kFindRunLimit = 800;
 
-// The "Standard" format of an amount (1,234.50, -0.50), straight from its cents: a year's
-// list formats a hundred thousand of them.
-QString standard(const std::optional<common::Amount>& a) {
-    if (!a) return QString();
-    const qint64 cents = a->cents();
-    const quint64 v = cents < 0 ? quint64(-(cents + 1)) + 1 : quint64(cents);
-    const QString whole = QString::number(v / 100);
-    QString out;
-    out.reserve(whole.size() + whole.size() / 3 + 4);
-    if (cents < 0) out += QLatin1Char('-');
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
-        out += whole[i];
-    }
-    out += QLatin1Char('.');
-    out += QLatin1Char(char('0' + v % 100 / 10));
-    out += QLatin1Char(char('0' + v % 10));
-    return out;
-}
+QString standard(const std::optional<common::Amount>& a) { return a ? a->standardText() : QString(); }
 
 QString plain(const std::optional<double>& v) { return v ? vb::numberToString(*v) : QString(); }
 

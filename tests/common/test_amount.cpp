@@ -93,3 +93,20 @@ TEST(Amount, SumsAreExactAndRefusedBeyondTheRange) {
     EXPECT_THROW(a -= -Amount::fromCents(1), common::AmountOverflow);
     EXPECT_LT(Amount::fromCents(-1), Amount());
 }
+
+// The "Standard" text equals VB's Format for the amounts the pages show, the largest ones too.
+TEST(Amount, StandardTextAsVbFormat) {
+    const struct {
+        qint64 cents;
+        const char* text;
+    } cases[] = {{0, "0.00"},          {5, "0.05"},           {-50, "-0.50"},          {123450, "1,234.50"},
+                 {-125000, "-1,250.00"}, {100000000, "1,000,000.00"}, {99999, "999.99"},
+                 {-Amount::kMaxCents, "-9,000,000,000,000,000.00"}};
+    for (const auto& c : cases) {
+        const Amount a = Amount::fromCents(c.cents);
+        EXPECT_EQ(a.standardText(), QString::fromUtf8(c.text)) << c.cents;
+        if (qAbs(c.cents) < 100'000'000'000) {
+            EXPECT_EQ(a.standardText(), vb::Format(a.toDouble(), QStringLiteral("Standard"))) << c.cents;
+        }
+    }
+}

@@ -177,6 +177,10 @@ const QStringList& toolOutputs() {
             {"booktool", {"print-vouchers", sample, "3", "20", dir.file("print-vouchers.xlsx")}, dir.file("print-vouchers.xlsx")},
             {"booktool", {"print-vouchers", sample, "3", "93", dir.file("print-vouchers-3.xlsx"), "--style", "3"}, dir.file("print-vouchers-3.xlsx")},
             {"dbtool", {"print-vouchers", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "1", dir.file("print-db.xlsm")}, dir.file("print-db.xlsm")},
+            // the database format's 科目余额表 export, with item rows and without, across years
+            {"dbtool", {"balance", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "3", dir.file("balance-db.xlsx")}, dir.file("balance-db.xlsx")},
+            {"dbtool", {"balance", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "2", dir.file("balance-db-2.xlsx"), "--no-items", "--cross-year", "--keep-empty"},
+             dir.file("balance-db-2.xlsx")},
             // period-end: March's depreciation once more, then the closing of what it added
             {"booktool", {"depreciate", sample, "2025", "3", dir.file("depreciate.xlsx")}, dir.file("depreciate.xlsx")},
             {"booktool", {"close", dir.file("depreciate.xlsx"), "2025", "3", dir.file("close.xlsx")}, dir.file("close.xlsx")},
@@ -318,7 +322,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 67);
+    ASSERT_EQ(files.size(), 69);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

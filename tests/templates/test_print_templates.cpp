@@ -50,6 +50,11 @@ TEST(PrintTemplates, HiddenInEveryTemplateAndThePrintWorkbook) {
             EXPECT_EQ(wb->Sheets(1)->Name(), tpl::kPrintWorkbookNotes);
             EXPECT_EQ(wb->Sheets(1)->Visible(), xlSheetVisible);
             EXPECT_TRUE(wb->Sheets(QStringLiteral("账套基础信息表"))->RangeA1(QStringLiteral("C17")).Value().isEmpty());
+            // the balance-table export's template: hidden, its period cell and waiting text
+            Worksheet* balance = wb->findSheet(QStringLiteral("科目余额表模板"));
+            ASSERT_NE(balance, nullptr);
+            EXPECT_EQ(balance->Visible(), xlSheetHidden);
+            EXPECT_EQ(balance->RangeA1(QStringLiteral("E9")).Text(), QStringLiteral("   计算中，请等待，大约用时 1~20秒..."));
         }
     }
 }
@@ -131,10 +136,11 @@ TEST(PrintTemplates, PrintWorkbookOpensInLibreOffice) {
     zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
                                           "--outdir", dir.path(), copy}, &log);
     EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
-    // notes, five voucher templates, the two balance-sheet templates, the settings sheet
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 10);
+    // notes, five voucher templates, the two balance-sheet templates, 科目余额表模板, the settings sheet
+    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 11);
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板03.csv"))));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板10.csv"))));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-科目余额表模板.csv"))));
     QFile first(dir.file(QStringLiteral("book-凭证打印模板03.csv")));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << log.toStdString();
     const QString csv = QString::fromUtf8(first.readAll());

@@ -1,13 +1,17 @@
 #include "tools/dbtool/balancetime.h"
 
 #include "app/core/appstate.h"
+#include "database/books/balancetable.h"
 #include "database/books/engine.h"
+#include "database/books/ui/balancepage.h"
 #include "database/books/scan.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
+#include "platform/ui/flexgrid.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <memory>
 
 namespace dbtool {
 
@@ -46,10 +50,17 @@ int balanceTimeCommand(const QStringList& args) {
         return 1;
     }
 
-    // The page fill's time goes here, measured on the report `r` as the balance page fills it.
+    // the page's fill of its grid from the report
+    t.restart();
+    {
+        std::unique_ptr<ui::FlexGrid> grid(dbbooksui::makeBalanceGrid(nullptr));
+        dbbooksui::fillBalanceGrid(grid.get(), dbbooks::balanceGridRows(r.report));
+    }
+    const qint64 fillMs = t.elapsed();
 
     out << "参考扫描\t" << scanMs << " ms\t" << groups << " 组\n";
     out << "余额计算\t" << engineMs << " ms\t" << r.report.rows.size() << " 行\n";
+    out << "页面填表\t" << fillMs << " ms\n";
     return 0;
 }
 

@@ -3,6 +3,8 @@
 //   dbtool settings PATH      print what the settings loader reads
 //   dbtool print-vouchers PATH YEAR MONTH OUT [--vouchers 记-1,记-5]
 //                             the month's print-format vouchers (tools/dbtool/print.h)
+//   dbtool balance FILE YEAR MONTH OUT.xlsx [--no-items] [--cross-year] [--keep-empty]
+//                             导出 of 科目余额表, saved (tools/dbtool/balance.h)
 //   dbtool generate OUT ACCOUNTS LINES [--system N] [--year Y] [--years 2] [--cash-items]
 //                             the generated book of booktool generate with the same
 //                             arguments, as a database account set (N: 1, 10, 20, 30; 1
@@ -17,7 +19,8 @@
 //   dbtool openings, add-item-opening, delete-item-opening, set-report-line
 //                             the opening and report-line commands (tools/dbtool/openings.h)
 //   dbtool balance-time FILE YEAR MONTH
-//                             milliseconds of the reference scan and of the balance engine
+//                             milliseconds of the reference scan, the balance engine and the
+//                             balance page's grid fill
 //                             (tools/dbtool/balancetime.h)
 //   dbtool statement FILE YEAR PERIOD KIND OUT
 //                             a balance sheet as its page computes it (tools/dbtool/statement.h)
@@ -31,6 +34,7 @@
 #include "platform/db/db.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
+#include "tools/dbtool/balance.h"
 #include "tools/dbtool/balancetime.h"
 #include "tools/dbtool/ledger.h"
 #include "tools/dbtool/lookups.h"
@@ -42,7 +46,7 @@
 #include "tools/dbtool/vouchers.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
@@ -63,6 +67,7 @@ int usage() {
     err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
              "      dbtool settings 路径\n"
              "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n"
+             "      dbtool balance 账套文件 年 月 输出文件.xlsx [--no-items] [--cross-year] [--keep-empty]\n"
              "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2] [--cash-items]\n"
              "      dbtool vouchers 账套文件 年 [--month 月]\n"
              "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
@@ -200,7 +205,8 @@ int runGenerate(const QStringList& args) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // widgets for the balance page's grid that balance-time fills
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     // A path that is not valid UTF-8 would be read with replacement characters: another name.
     if (argc >= 3 && QFile::encodeName(QFile::decodeName(argv[2])) != QByteArray(argv[2])) {
@@ -212,6 +218,7 @@ int main(int argc, char** argv) {
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
         if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
         if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
+        if (!args.isEmpty() && args[0] == QLatin1String("balance")) return dbtool::balanceCommand(args);
         if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
         if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
         if (const int code = dbtool::chartCommand(args); code >= 0) return code;

@@ -14,6 +14,7 @@
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
+#include "workbook/balances/sheetwriter.h"
 #include "workbook/balances/tables.h"
 
 #include <QElapsedTimer>
@@ -43,7 +44,6 @@ CommandTimes g_times;
 using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
-constexpr double kTint = 0.799981688894314;
 
 // Screen updating, alerts and events back on however the command ends.
 class Switches {
@@ -82,96 +82,6 @@ void bringWorkbookToFront(sheet::Workbook* wb) {
 sheet::Workbook* attachedWorkbook(app::AppState& as) {
     if (!as.link.g_workbook) app::AttachSpreadsheet();
     return as.link.g_workbook;
-}
-
-QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
-    const int i = sheetRow - 5;
-    if (i < 1 || i > count || !rows(i, 1).isText()) return QString();
-    return rows(i, 1).asText();
-}
-
-// The common sheet steps of the balance tables after the block write: row formats, fills
-// and outline. `written` is the number of block rows written from row 6 on.
-struct Layout {
-    int lastColumn;
-    int outlineBound;
-    bool fillParents;
-};
-
-void pasteRowFormats(Worksheet& ws, int lastColumn, int firstRow, int lastRow, int patternRow) {
-    if (lastRow < firstRow) return;
-    ui::tryStep([&] {
-        ws.RangeOf(ws.Cells(patternRow, 1), ws.Cells(patternRow, lastColumn)).Copy();
-        ws.RangeOf(ws.Cells(firstRow, 1), ws.Cells(lastRow, lastColumn))
-            .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
-    });
-}
-
-void fillRows(Worksheet& ws, const sheet::Block& rows, int count, int lastSheetRow, const Layout& l) {
-    for (int r = 6; r <= lastSheetRow; ++r) {
-        const int len = int(codeAt(rows, r, count).size());
-        int theme = 0;
-        if (len == 5)
-            theme = 9;
-        else if (l.fillParents && len < int(codeAt(rows, r + 1, count).size()) && r < lastSheetRow)
-            theme = 10;
-        if (!theme) continue;
-        ui::tryStep([&] {
-            sheet::Interior in = ws.RangeOf(ws.Cells(r, 1), ws.Cells(r, l.lastColumn)).Interior();
-            in.setThemeColor(theme);
-            in.setTintAndShade(kTint);
-        });
-    }
-}
-
-// Every parent row heads one group of its whole subtree; the empty row before the total
-// ends every subtree.
-void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) {
-    ui::tryStep([&] { ws.setOutlineSummaryRowBelow(false); });
-    auto len = [&](int r) { return int(codeAt(rows, r, count).size()); };
-    for (int r = 6; r <= bound; ++r) {
-        if (len(r + 1) == 0) break;
-        if (len(r + 1) <= len(r)) continue;
-        int s = r + 1;
-        while (s <= bound && len(s + 1) > len(r)) ++s;
-        ui::tryStep([&] { ws.RowsRange(r + 1, s).Group(); });
-    }
-}
-
-void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period) {
-    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName)); });
-    ui::tryStep([&] { ws.RangeA1(periodCell).setValue(CellValue::text(period)); });
-}
-
-void clearWaitingText(Worksheet& ws, int k) {
-    ui::tryStep([&] {
-        const sheet::Range e9 = ws.RangeA1(QStringLiteral("E9"));
-        if (k < 2 && e9.Value().isText() && e9.Value().asText() == waitingText()) e9.setValue(CellValue());
-    });
-}
-
-void rowHeights(Worksheet& ws, int lastRow) {
-    ui::tryStep([&] { ws.RowsRange(4, lastRow).setRowHeight(18); });
-}
-
-// What the balance tables' headings say: the unit of AppState and the report period.
-struct Heading {
-    QString unitName;
-    int year, month;
-};
-
-// The k account rows with the total under them from row 6 on, then the steps every balance
-// table takes after them: the heading cells, the row formats below the template's pattern
-// rows, the fills and the outline.
-void writeTableRows(Worksheet& ws, const sheet::Block& rows, const Heading& heading, const QString& periodCell,
-                    int outlineBound) {
-    const int k = rows.rows() - 2, lastColumn = rows.cols();
-    ui::tryStep([&] { ws.Cells(L::kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows); });
-    writeHeader(ws, heading.unitName, periodCell, periodText(heading.year, heading.month));
-    clearWaitingText(ws, k);
-    if (k > 18) pasteRowFormats(ws, lastColumn, 25, k + 7, 8);
-    fillRows(ws, rows, k, k + 7, {lastColumn, outlineBound, true});
-    outlineRows(ws, rows, k, outlineBound);
 }
 
 // The upgrade question of a workbook whose template is missing; true when the user agreed.
@@ -218,16 +128,11 @@ void runAccountBalanceTable() {
         layout::CopyTemplateSheet(wb, kBalanceTemplate, kBalanceSheet);
         g_times.copy = timer.restart();
         const sheet::Block rows = balanceTableBlock(report);
-        const int k = int(report.rows.size());
         if (Worksheet* ws = wb.findSheet(kBalanceSheet)) {
-            if (as.flags.g_crossYearTotals == -1)
-                ui::tryStep([&] { ws->RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
-            writeTableRows(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
-                           QStringLiteral("E3"), 5000);
+            writeBalanceTableSheet(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
+                                   as.flags.g_crossYearTotals == -1);
             sw.backOn();
             ui::tryStep([&] { ws->Cells(4, 1).Select(); });
-            ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
-            rowHeights(*ws, k + 7);
         }
         const BalanceFigures& t = report.total;
         const bool unbalanced = t.openingDebit != t.openingCredit || t.periodDebit != t.periodCredit ||

@@ -25,7 +25,9 @@ CellValue number(Amount a) { return CellValue::number(a.toDouble()); }
 
 } // namespace
 
-sheet::Block balanceTableBlock(const BalanceReport& report) {
+sheet::Block balanceTableBlock(const BalanceReport& report) { return balanceTableBlock(report, totalLabel()); }
+
+sheet::Block balanceTableBlock(const BalanceReport& report, const QString& totalText) {
     const int k = int(report.rows.size());
     sheet::Block b(k + 2, L::btColumnCount);
     auto figures = [&](int r, const BalanceFigures& f, bool total) {
@@ -42,7 +44,7 @@ sheet::Block balanceTableBlock(const BalanceReport& report) {
         b(i + 1, L::btName) = CellValue::text(fullWidthSpaces(row.level) + row.name);
         figures(i + 1, row.figures, false);
     }
-    b(k + 2, L::btName) = CellValue::text(totalLabel());
+    b(k + 2, L::btName) = CellValue::text(totalText);
     figures(k + 2, report.total, true);
     return b;
 }

@@ -10,6 +10,8 @@ namespace balances {
 
 // 科目余额表: columns A-J (layout::BalanceTableColumn), names indented by level.
 sheet::Block balanceTableBlock(const BalanceReport& report);
+// The same with the total row's label given (the database format's has fewer blanks).
+sheet::Block balanceTableBlock(const BalanceReport& report, const QString& totalText);
 // 科目余额表02: columns A-AZ (layout::MonthlyTableColumn), the report's months filled.
 sheet::Block monthlyTableBlock(const MonthlyReport& report);
 // 科目余额表03: columns A-AA (layout::QuantityTableColumn).

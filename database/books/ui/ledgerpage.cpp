@@ -450,7 +450,7 @@ bool openLedger(const dbwindow::LedgerRequest& request) {
     return true;
 }
 
-void registerBookPages() {
+void registerLedgerPages() {
     dbwindowui::registerPage(dbwindow::kLedgerPage, [](QWidget* tab) { return std::make_unique<LedgerPage>(tab); });
     dbwindowui::registerPage(dbwindow::kQuantityLedgerPage,
                              [](QWidget* tab) { return std::make_unique<QuantityLedgerPage>(tab); });

@@ -119,7 +119,7 @@ LedgerPage* ledgerPage();
 bool openLedger(const dbwindow::LedgerRequest& request);
 
 // Registers pages 14 and 18 of the working window.
-void registerBookPages();
+void registerLedgerPages();
 
 // Hooks the program's wiring fills: the voucher viewer of another area.
 struct Hooks {

@@ -39,7 +39,7 @@ struct LedgerPageTest : WindowTest {
 
     void SetUp() override {
         WindowTest::SetUp();
-        dbbooksui::registerBookPages();
+        dbbooksui::registerLedgerPages();
         dbbooksui::hooks().showVoucherView = [this] { viewed.push_back(app::state().viewer); };
         ui::setModalHook([this](ui::Form* f) {
             auto* form = dynamic_cast<Form8044*>(f);

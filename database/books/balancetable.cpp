@@ -1,0 +1,54 @@
+#include "database/books/balancetable.h"
+
+#include "database/books/engine.h"
+#include "platform/vb/vb.h"
+#include "workbook/balances/keys.h"
+#include "workbook/balances/tables.h"
+
+namespace dbbooks {
+
+using balances::BalanceRow;
+
+BalanceGridRows balanceGridRows(const balances::BalanceReport& report) {
+    const std::size_t n = report.rows.size();
+    BalanceGridRows g;
+    g.cells.resize(n + 2);
+    g.shades.assign(n, RowShade::None);
+    auto amounts = [](std::array<QString, 11>& cells, const balances::BalanceFigures& f) {
+        const common::Amount all[] = {f.openingDebit, f.openingCredit, f.periodDebit, f.periodCredit,
+                                      f.yearDebit,    f.yearCredit,    f.closingDebit, f.closingCredit};
+        for (int c = 0; c < 8; ++c)
+            if (!all[c].isZero()) cells[std::size_t(3 + c)] = all[c].standardText();
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const BalanceRow& row = report.rows[i];
+        std::array<QString, 11>& cells = g.cells[i];
+        cells[0] = QString::number(i + 1);
+        cells[1] = row.key;
+        cells[2] = balances::fullWidthSpaces(row.level) + row.name;
+        amounts(cells, row.figures);
+        const qsizetype len = row.key.size();
+        if (len == 5) g.shades[i] = RowShade::Level1;
+        else if (i + 1 < n && len < report.rows[i + 1].key.size()) g.shades[i] = RowShade::Parent;
+    }
+    g.cells[n][0] = QString::number(n + 1);
+    std::array<QString, 11>& total = g.cells[n + 1];
+    total[0] = QString::number(n + 2);
+    total[2] = kTotalLabel;
+    amounts(total, report.total);
+    return g;
+}
+
+sheet::Block balanceSheetBlock(const balances::BalanceReport& report) {
+    return balances::balanceTableBlock(report, kTotalLabel);
+}
+
+ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMonth) {
+    int year = int(vb::Val(caption.mid(4, 4)));
+    int month = int(vb::Val(caption.mid(25, 2)));
+    if (year <= 0) year = lastYear;
+    if (month < 1 || month > 12) month = lastMonth;
+    return {year, month};
+}
+
+} // namespace dbbooks

@@ -1,0 +1,43 @@
+#pragma once
+// The account balance table of the database format as its page and its export show the
+// engine's report: the grid's texts and shading, the sheet block, and the period read back
+// from the page's caption. Pure functions of the report; no widgets.
+
+#include "platform/sheet/model.h"
+#include "workbook/balances/report.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace dbbooks {
+
+
+enum class RowShade { None, Level1, Parent };
+
+// The rows of the page's grid below its two header rows: the account rows, the empty row
+// and the total row. Column 0 the number, 1 the key, 2 the name after as many ideographic
+// spaces as the row's level, 3-10 the amounts in the
+// "Standard" form (a zero left empty, on the total row too).
+struct BalanceGridRows {
+    std::vector<std::array<QString, 11>> cells;
+    // Per account row: level-1 (a key of five characters), parent (a key shorter than the
+    // next row's) or none; the empty and total rows have none.
+    std::vector<RowShade> shades;
+};
+BalanceGridRows balanceGridRows(const balances::BalanceReport& report);
+
+// The export's block for A6:J: the rows with the names above, the empty row and the total
+// row (this format's label, its zeros written).
+sheet::Block balanceSheetBlock(const balances::BalanceReport& report);
+
+// The period in the page's caption: the year from characters 5-8 and the month from 26-27
+// as VB's Val reads them; a year or month that reads as 0 (or a month outside 1-12) falls
+// back on the last voucher's.
+struct ReportMonth {
+    int year = 0, month = 0;
+    bool operator==(const ReportMonth&) const = default;
+};
+ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMonth);
+
+} // namespace dbbooks

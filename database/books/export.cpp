@@ -1,0 +1,126 @@
+#include "database/books/export.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "database/books/balancetable.h"
+#include "database/books/engine.h"
+#include "database/window/printbook.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/balances/sheetwriter.h"
+
+#include <QFileInfo>
+
+namespace dbbooks {
+
+namespace {
+
+constexpr int kOk = ui::vbOKOnly | ui::vbSystemModal;
+
+// Alerts and screen updating off while the sheet is built, back on however the export ends.
+class Quiet {
+public:
+    explicit Quiet(sheet::Application& xl) : xl_(xl) {
+        xl_.DisplayAlerts = false;
+        xl_.ScreenUpdating = false;
+    }
+    ~Quiet() {
+        xl_.CutCopyMode = 0;
+        xl_.ScreenUpdating = true;
+        xl_.DisplayAlerts = true;
+    }
+
+private:
+    sheet::Application& xl_;
+};
+
+// The print workbook's template copied into a new workbook as its only sheet. The print
+// workbook is opened only for the copy when no earlier operation holds it open.
+sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
+    dbwindow::xiazaimuban01();
+    if (!dbwindow::printWorkbookPresent()) {
+        ui::MsgBox(QStringLiteral("excel模板下载失败，导出终止。"), kOk);
+        return nullptr;
+    }
+    const QString path = dbwindow::printWorkbookFile();
+    sheet::Workbook* held = xl.Workbooks(QFileInfo(path).fileName());
+    const bool wasOpen = held && QFileInfo(held->FullName()).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    sheet::Workbook* print = nullptr;
+    try {
+        print = xl.Open(path);
+    } catch (const sheet::SheetError& e) {
+        ui::MsgBox(dbwindow::unopenablePrintWorkbookMessage(path, e.message()), kOk);
+        return nullptr;
+    }
+    sheet::Workbook* book = nullptr;
+    if (sheet::Worksheet* tpl = print->findSheet(kBalanceExportTemplate)) {
+        book = xl.Add();
+        sheet::Worksheet* blank = book->Sheets(1);
+        sheet::Worksheet* copy = tpl->CopyTo(book);
+        copy->setName(kBalanceExportSheet);
+        book->deleteSheet(blank);
+        book->setActiveSheet(copy);
+    }
+    if (!wasOpen) print->Close(false);
+    if (!book) {
+        ui::MsgBox(QStringLiteral("异常提示：打印模板文件“%1”中没有工作表【%2】，导出终止。请删除该文件后重新导出，程序会重新下载打印模板。")
+                       .arg(path, kBalanceExportTemplate),
+                   kOk);
+        return nullptr;
+    }
+    xl.setActiveWorkbook(book);
+    return book;
+}
+
+} // namespace
+
+BalanceExportRequest prepareExport(app::AppState& as) {
+    app::ReportPeriod& p = as.period;
+    // no period chosen yet in this run of the program: the last voucher's month
+    if (p.g_reportYear == 0) {
+        p.g_reportYear = as.link.g_lastVoucherYear;
+        p.g_reportEndMonth = as.link.g_lastVoucherMonth;
+    }
+    if (p.g_reportEndMonth == 0) p.g_reportEndMonth = as.link.g_lastVoucherMonth;
+    return {as.params.g_unitName, p.g_reportYear, p.g_reportEndMonth, as.flags.g_crossYearTotals == -1};
+}
+
+std::optional<balances::BalanceReport> exportRun(app::AppState& as) {
+    DbBalanceResult run = runDbAccountBalances(as);
+    if (run.stop != DbBalanceStop::None) return std::nullopt;
+    return std::move(run.report);
+}
+
+sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
+                                    const std::function<std::optional<balances::BalanceReport>()>& compute) {
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* book = newBalanceWorkbook(xl);
+    if (!book) return nullptr;
+    std::optional<balances::BalanceReport> report;
+    try {
+        report = compute();
+    } catch (...) {
+        book->Close(false);
+        throw;
+    }
+    if (!report) {
+        book->Close(false);
+        return nullptr;
+    }
+    sheet::Worksheet& ws = *book->Sheets(kBalanceExportSheet);
+    {
+        Quiet quiet(xl);
+        balances::writeBalanceTableSheet(ws, balanceSheetBlock(*report), {rq.unitName, rq.year, rq.month}, rq.crossYear);
+    }
+    ui::tryStep([&] { book->Calculate(); });
+    ui::tryStep([&] { ws.Cells(4, 1).Select(); });
+    ui::tryStep([&] {
+        if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(book);
+    });
+    return book;
+}
+
+} // namespace dbbooks

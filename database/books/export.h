@@ -1,0 +1,47 @@
+#pragma once
+// 导出 of the account balance table: the print workbook's hidden 科目余额表模板 copied into a
+// new workbook of the program's spreadsheet application as 科目余额表, filled with the rows
+// of one engine run by the workbook command's sheet writer, recalculated and shown unsaved
+// with A4 selected. The print workbook itself never changes.
+
+#include "workbook/balances/report.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace app {
+struct AppState;
+}
+namespace sheet {
+class Workbook;
+}
+
+namespace dbbooks {
+
+struct BalanceExportRequest {
+    QString unitName;
+    int year = 0, month = 0;
+    bool crossYear = false;    // G4 says the cumulative columns run across years
+};
+
+// The export. `compute` runs the engine once the new workbook holds its sheet; none (a stop,
+// its message shown) closes the new workbook unseen. Returns the new workbook, or nullptr
+// after "excel模板下载失败，导出终止。" (no print workbook after the fetch), a message naming a
+// print workbook that will not open or lacks the template, or a stop. The workbook is shown
+// through app::hooks().showWorkbookWindow when that is set.
+sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
+                                    const std::function<std::optional<balances::BalanceReport>()>& compute);
+
+// The export of the program state, settings loaded: with no report year set yet the last
+// voucher's year and month (written back, as the page's refresh does), the unit and
+// g_crossYearTotals.
+BalanceExportRequest prepareExport(app::AppState& as);
+// The engine run of the export: the report, or none after a stop (its message shown).
+std::optional<balances::BalanceReport> exportRun(app::AppState& as);
+
+// The new workbook's sheet name and the template's.
+inline const QString kBalanceExportSheet = QStringLiteral("科目余额表");
+inline const QString kBalanceExportTemplate = QStringLiteral("科目余额表模板");
+
+} // namespace dbbooks

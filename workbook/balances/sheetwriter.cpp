@@ -1,0 +1,97 @@
+#include "workbook/balances/sheetwriter.h"
+
+#include "platform/ui/core/errortrap.h"
+#include "workbook/balances/commands.h"
+#include "workbook/layout/layout.h"
+
+namespace balances {
+
+using sheet::CellValue;
+using sheet::Worksheet;
+namespace L = ::layout;
+
+namespace {
+constexpr double kTint = 0.799981688894314;
+} // namespace
+
+QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
+    const int i = sheetRow - 5;
+    if (i < 1 || i > count || !rows(i, 1).isText()) return QString();
+    return rows(i, 1).asText();
+}
+
+void pasteRowFormats(Worksheet& ws, int lastColumn, int firstRow, int lastRow, int patternRow) {
+    if (lastRow < firstRow) return;
+    ui::tryStep([&] {
+        ws.RangeOf(ws.Cells(patternRow, 1), ws.Cells(patternRow, lastColumn)).Copy();
+        ws.RangeOf(ws.Cells(firstRow, 1), ws.Cells(lastRow, lastColumn))
+            .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+    });
+}
+
+void fillRows(Worksheet& ws, const sheet::Block& rows, int count, int lastSheetRow, const TableLayout& l) {
+    for (int r = 6; r <= lastSheetRow; ++r) {
+        const int len = int(codeAt(rows, r, count).size());
+        int theme = 0;
+        if (len == 5)
+            theme = 9;
+        else if (l.fillParents && len < int(codeAt(rows, r + 1, count).size()) && r < lastSheetRow)
+            theme = 10;
+        if (!theme) continue;
+        ui::tryStep([&] {
+            sheet::Interior in = ws.RangeOf(ws.Cells(r, 1), ws.Cells(r, l.lastColumn)).Interior();
+            in.setThemeColor(theme);
+            in.setTintAndShade(kTint);
+        });
+    }
+}
+
+// The empty row before the total ends every subtree.
+void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) {
+    ui::tryStep([&] { ws.setOutlineSummaryRowBelow(false); });
+    auto len = [&](int r) { return int(codeAt(rows, r, count).size()); };
+    for (int r = 6; r <= bound; ++r) {
+        if (len(r + 1) == 0) break;
+        if (len(r + 1) <= len(r)) continue;
+        int s = r + 1;
+        while (s <= bound && len(s + 1) > len(r)) ++s;
+        ui::tryStep([&] { ws.RowsRange(r + 1, s).Group(); });
+    }
+}
+
+void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period) {
+    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName)); });
+    ui::tryStep([&] { ws.RangeA1(periodCell).setValue(CellValue::text(period)); });
+}
+
+void clearWaitingText(Worksheet& ws, int count) {
+    ui::tryStep([&] {
+        const sheet::Range e9 = ws.RangeA1(QStringLiteral("E9"));
+        if (count < 2 && e9.Value().isText() && e9.Value().asText() == waitingText()) e9.setValue(CellValue());
+    });
+}
+
+void rowHeights(Worksheet& ws, int lastRow) {
+    ui::tryStep([&] { ws.RowsRange(4, lastRow).setRowHeight(18); });
+}
+
+void writeTableRows(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, const QString& periodCell,
+                    int outlineBound) {
+    const int k = rows.rows() - 2, lastColumn = rows.cols();
+    ui::tryStep([&] { ws.Cells(L::kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows); });
+    writeHeader(ws, heading.unitName, periodCell, periodText(heading.year, heading.month));
+    clearWaitingText(ws, k);
+    if (k > 18) pasteRowFormats(ws, lastColumn, 25, k + 7, 8);
+    fillRows(ws, rows, k, k + 7, {lastColumn, outlineBound, true});
+    outlineRows(ws, rows, k, outlineBound);
+}
+
+void writeBalanceTableSheet(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, bool crossYear) {
+    const int k = rows.rows() - 2;
+    if (crossYear) ui::tryStep([&] { ws.RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
+    writeTableRows(ws, rows, heading, QStringLiteral("E3"), 5000);
+    ui::tryStep([&] { ws.PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
+    rowHeights(ws, k + 7);
+}
+
+} // namespace balances
