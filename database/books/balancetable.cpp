@@ -1,6 +1,7 @@
 #include "database/books/balancetable.h"
 
 #include "database/books/engine.h"
+#include "database/store/utilities.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/tables.h"
@@ -49,6 +50,27 @@ ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMont
     if (year <= 0) year = lastYear;
     if (month < 1 || month > 12) month = lastMonth;
     return {year, month};
+}
+
+std::optional<dbwindow::LedgerRequest> ledgerRequestOfRow(const QString& key, const QString& name,
+                                                          const QString& nextKey) {
+    const auto dropBlank = [](const QString& k) { return k.startsWith(QLatin1Char(' ')) ? k.mid(1) : k; };
+    const QString s = dropBlank(key);
+    if (s.isEmpty()) return std::nullopt;
+    dbwindow::LedgerRequest rq;
+    const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    if (blank < 0) {
+        rq.account = s;
+        return rq;
+    }
+    rq.account = s.left(blank);
+    rq.itemCode = s.mid(blank + 1);
+    const QChar first = rq.itemCode.isEmpty() ? QChar() : rq.itemCode[0];
+    rq.category = first.isDigit() ? first.digitValue() : 0;
+    rq.itemText = rq.itemCode + QLatin1Char(' ') + store::TrimLeadingSpaces(name);
+    const QString next = dropBlank(nextKey);
+    rq.itemIsLeaf = !(next.size() > s.size() && next.startsWith(s));
+    return rq;
 }
 
 } // namespace dbbooks

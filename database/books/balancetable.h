@@ -3,11 +3,13 @@
 // engine's report: the grid's texts and shading, the sheet block, and the period read back
 // from the page's caption. Pure functions of the report; no widgets.
 
+#include "database/window/ledgeryears.h"
 #include "platform/sheet/model.h"
 #include "workbook/balances/report.h"
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace dbbooks {
@@ -39,5 +41,14 @@ struct ReportMonth {
     bool operator==(const ReportMonth&) const = default;
 };
 ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMonth);
+
+// The ledger 明细账 opens for a row of the page's grid, from its key (column 1), its name
+// (column 2) and the next row's key: an account row asks for the account; an item row for the
+// item, its category the item code's first digit (0 for the unclassified "xxxx", the whole
+// account), its text the code and the name without the indentation, and the item with its
+// sub-items when the next row is a longer item of the same account. None for the empty and
+// the total row.
+std::optional<dbwindow::LedgerRequest> ledgerRequestOfRow(const QString& key, const QString& name,
+                                                          const QString& nextKey);
 
 } // namespace dbbooks

@@ -1,4 +1,5 @@
 #include "database/books/ui/balancepage.h"
+#include "database/books/ui/ledgerpage.h"
 
 #include "app/core/appstate.h"
 #include "database/books/balancetable.h"
@@ -10,6 +11,7 @@
 #include "database/window/ui/controls.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/window.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
@@ -74,6 +76,7 @@ BalanceTablePage::BalanceTablePage(QWidget* tabPage) : tab(tabPage) {
     Command33->setObjectName(QStringLiteral("Command33"));
     Command35->setObjectName(QStringLiteral("Command35"));
     onClick(this, Command24, &BalanceTablePage::Command24_Click);
+    onClick(this, Command33, &BalanceTablePage::Command33_Click);
     onClick(this, Command35, &BalanceTablePage::Command35_Click);
 }
 
@@ -168,6 +171,20 @@ void BalanceTablePage::yuebiaoxieru() {
     if (run.stop != dbbooks::DbBalanceStop::None) return;
     fillBalanceGrid(MSFlexGrid6, dbbooks::balanceGridRows(run.report));
     times_.grid = timer.elapsed();
+}
+
+void BalanceTablePage::Command33_Click() {
+    ui::FlexGrid* g = MSFlexGrid6;
+    const int row = g->Row();
+    const QString next = row + 1 < g->Rows() ? g->TextMatrix(row + 1, 1) : QString();
+    const std::optional<dbwindow::LedgerRequest> rq =
+        dbbooks::ledgerRequestOfRow(g->TextMatrix(row, 1), g->TextMatrix(row, 2), next);
+    if (!rq) {
+        ui::MsgBox(QStringLiteral("提示，请先选中科目余额表中有数据的要查看明细账数据的行"),
+                   ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    openLedger(*rq);
 }
 
 void BalanceTablePage::MSFlexGrid6_Click() {

@@ -43,7 +43,7 @@ public:
     QLabel* Label6;                   // 编制单位：
     QLabel* Label44;                  // the hint until the first refresh
     QPushButton* Command24;           // 刷新
-    QPushButton* Command33;           // 明细账 (the ledger pages hang it in)
+    QPushButton* Command33;           // 明细账: the ledger of the current row
     QPushButton* Command35;           // 导出
     QCheckBox* Check2;                // 标 记
 
@@ -55,6 +55,7 @@ public:
     void Command24_Click();
     void Label5_Click();
     void MSFlexGrid6_Click();
+    void Command33_Click();
     void Command35_Click();
 
     // Milliseconds of the last fill: the engine and the grid.

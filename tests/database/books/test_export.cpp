@@ -125,6 +125,30 @@ TEST(BalanceGrid, PeriodReadFromTheCaptionWithFallbacks) {
         EXPECT_EQ(dbbooks::readBalancePeriod(c.caption, 2026, 8), (dbbooks::ReportMonth{c.year, c.month})) << c.caption.toStdString();
 }
 
+TEST(BalanceGrid, TheLedgerOfARow) {
+    struct Case {
+        QString key, name, next;
+        std::optional<dbwindow::LedgerRequest> want;
+    } cases[] = {
+        {QStringLiteral(" 1122"), QStringLiteral("应收账款"), QStringLiteral(" 112201"),
+         dbwindow::LedgerRequest{QStringLiteral("1122"), {}, {}, 0, true}},
+        // an item row: the category from the item code, the name without its indentation
+        {QStringLiteral(" 112201 1001"), QStringLiteral("\u3000\u3000零售门店"), QStringLiteral(" 112201 1002"),
+         dbwindow::LedgerRequest{QStringLiteral("112201"), QStringLiteral("1001"), QStringLiteral("1001 零售门店"), 1, true}},
+        // a group item followed by its sub-items: the item with everything under it
+        {QStringLiteral(" 112201 1021"), QStringLiteral("\u3000\u3000华东集团"), QStringLiteral(" 112201 1021001"),
+         dbwindow::LedgerRequest{QStringLiteral("112201"), QStringLiteral("1021"), QStringLiteral("1021 华东集团"), 1, false}},
+        // the unclassified lines: category 0, the whole account
+        {QStringLiteral(" 1221 xxxx"), QStringLiteral("\u3000辅助核算未分类"), QStringLiteral(" 1401"),
+         dbwindow::LedgerRequest{QStringLiteral("1221"), QStringLiteral("xxxx"), QStringLiteral("xxxx 辅助核算未分类"), 0, true}},
+        // the empty row and the total row
+        {QString(), QString(), QString(), std::nullopt},
+        {QString(), QStringLiteral("           合  计"), QString(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dbbooks::ledgerRequestOfRow(c.key, c.name, c.next), c.want) << c.key.toStdString();
+}
+
 struct ExportTest : ::testing::Test {
     ScratchDir home, noTemplates;
     QByteArray oldHome = qgetenv("ZHANGTAO_HOME"), oldTemplates = qgetenv("ZHANGTAO_TEMPLATES");

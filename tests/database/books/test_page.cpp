@@ -5,6 +5,7 @@
 
 #include "app/core/attach.h"
 #include "database/books/ui/balancepage.h"
+#include "database/books/ui/ledgerpage.h"
 #include "database/window/fixture.h"
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
@@ -29,6 +30,7 @@ struct PageTest : WindowTest {
     void SetUp() override {
         WindowTest::SetUp();
         dbbooksui::registerBalancePage();
+        dbbooksui::registerLedgerPages();
         mdb = sample();
         open(mdb);
     }
@@ -181,6 +183,33 @@ TEST_F(PageTest, MarksOnlyWithCheck2AndNotOnShadedRows) {
     // a new fill takes the marks away
     p.Command24_Click();
     EXPECT_EQ(colour(g, leaf, 5), 0);
+}
+
+TEST_F(PageTest, TheLedgerOfTheCurrentRow) {
+    BalanceTablePage& p = page();
+    p.Label5->setText(QStringLiteral("期间： 2025 年 01 月 - 2025 年 03 月"));
+    p.Command24_Click();
+    ui::FlexGrid& g = *p.MSFlexGrid6;
+    // an item row opens the ledger of that item on page 14
+    const int r1221 = rowOf(g, QStringLiteral(" 1221"));
+    ASSERT_GT(r1221, 0);
+    ASSERT_EQ(g.TextMatrix(r1221 + 1, 1), QStringLiteral(" 1221 4001"));
+    g.setRow(r1221 + 1);
+    p.Command33_Click();
+    QApplication::processEvents();
+    ASSERT_NE(dbbooksui::ledgerPage(), nullptr);
+    EXPECT_EQ(dbbooksui::ledgerPage()->Label4->text(), QStringLiteral("科目名称： 1221  其他应收款【4001 张伟】"));
+    // an account row, the account alone
+    work().openPage(dbwindow::kBalanceTablePage);
+    g.setRow(rowOf(g, QStringLiteral(" 1122")));
+    p.Command33_Click();
+    EXPECT_EQ(dbbooksui::ledgerPage()->Label4->text(), QStringLiteral("科目名称： 1122  应收账款"));
+    // the total row: the message, no ledger
+    work().openPage(dbwindow::kBalanceTablePage);
+    g.setRow(g.Rows() - 1);
+    p.Command33_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示，请先选中科目余额表中有数据的要查看明细账数据的行"));
+    EXPECT_EQ(dbbooksui::ledgerPage()->Label4->text(), QStringLiteral("科目名称： 1122  应收账款"));
 }
 
 TEST_F(PageTest, AStopKeepsTheRows) {
