@@ -54,18 +54,25 @@ Amount& Amount::operator+=(Amount other) {
 Amount& Amount::operator-=(Amount other) { return *this += -other; }
 
 QString Amount::standardText() const {
-    const quint64 v = cents_ < 0 ? quint64(-(cents_ + 1)) + 1 : quint64(cents_);
-    const QString whole = QString::number(v / 100);
-    QString out;
-    out.reserve(whole.size() + whole.size() / 3 + 4);
-    if (cents_ < 0) out += QLatin1Char('-');
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
-        out += whole[i];
-    }
-    out += QLatin1Char('.');
-    out += QLatin1Char(char('0' + v % 100 / 10));
-    out += QLatin1Char(char('0' + v % 10));
+    // built backwards from the cents in a small buffer: ledgers write tens of thousands of these
+    quint64 v = cents_ < 0 ? quint64(-(cents_ + 1)) + 1 : quint64(cents_);
+    char buf[40];
+    int n = 0;
+    const int fraction = int(v % 100);
+    v /= 100;
+    buf[n++] = char('0' + fraction % 10);
+    buf[n++] = char('0' + fraction / 10);
+    buf[n++] = '.';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) buf[n++] = ',';
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+        ++digits;
+    } while (v > 0);
+    if (cents_ < 0) buf[n++] = '-';
+    QString out(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i) out[i] = QLatin1Char(buf[n - 1 - i]);
     return out;
 }
 

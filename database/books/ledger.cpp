@@ -295,27 +295,7 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
 
 QString amountText(const std::optional<Amount>& a) {
     if (!a || a->isZero()) return QString();
-    // "Standard" straight from the cents: thousands separators, two decimals, a leading minus
-    const qint64 cents = a->cents();
-    quint64 v = quint64(cents < 0 ? -cents : cents);
-    char buf[40];
-    int n = 0;
-    const int fraction = int(v % 100);
-    v /= 100;
-    buf[n++] = char('0' + fraction % 10);
-    buf[n++] = char('0' + fraction / 10);
-    buf[n++] = '.';
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0) buf[n++] = ',';
-        buf[n++] = char('0' + v % 10);
-        v /= 10;
-        ++digits;
-    } while (v > 0);
-    if (cents < 0) buf[n++] = '-';
-    QString out(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i) out[i] = QLatin1Char(buf[n - 1 - i]);
-    return out;
+    return a->standardText();
 }
 
 QString quantityText(const std::optional<qint64>& q) {
