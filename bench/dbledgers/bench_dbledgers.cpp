@@ -67,7 +67,7 @@ void runLedger(benchmark::State& st, int accounts, int lines) {
 
 void runQuantityLedger(benchmark::State& st, int accounts, int lines) {
     const QString path = book(accounts, lines);
-    // the generated books keep no quantity accounts: then the bank account, whose lines the
+    // the busiest quantity account; on books without one the bank account, whose lines the
     // builder walks the same way (it does not test the quantity flag)
     QString code = busiest(path, QStringLiteral("a.是否数量核算科目='是'"));
     if (code.isEmpty()) code = QStringLiteral("1002");

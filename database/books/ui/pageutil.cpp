@@ -38,6 +38,7 @@ void colour(ui::FlexGrid* g, int first, int last, int lastCol, qint64 c) {
 
 void shadeRows(ui::FlexGrid* g, const std::vector<int>& rows, int lastCol) {
     if (rows.empty()) return;
+    const bool redraw = g->Redraw();
     g->setRedraw(false);
     g->setFillStyle(ui::flexFillRepeat);
     for (std::size_t i = 0; i < rows.size();) {
@@ -47,7 +48,7 @@ void shadeRows(ui::FlexGrid* g, const std::vector<int>& rows, int lastCol) {
         i = j + 1;
     }
     g->setFillStyle(ui::flexFillSingle);
-    g->setRedraw(true);
+    g->setRedraw(redraw);
 }
 
 PickerControls layOutPicker(ui::Form* f) {
@@ -80,6 +81,10 @@ void placePicker(ui::Form* f) {
 }
 
 void fillLedgerGrid(ui::FlexGrid* g, const dbbooks::LedgerGrid& ledger, int cols, int currentRow) {
+    // texts and shading in one pass with repainting off: a cell-by-cell change notice for tens
+    // of thousands of rows costs more than the walk
+    const bool redraw = g->Redraw();
+    g->setRedraw(false);
     g->setRows(1);
     g->setRows(ledger.gridRows);
     for (int r = 0; r < int(ledger.rows.size()) && r + 1 < ledger.gridRows; ++r) {
@@ -88,6 +93,7 @@ void fillLedgerGrid(ui::FlexGrid* g, const dbbooks::LedgerGrid& ledger, int cols
             if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
     }
     shadeRows(g, ledger.shaded, cols - 1);
+    g->setRedraw(redraw);
     if (g->Rows() > currentRow) {
         g->setCol(1);
         g->setRow(currentRow);
