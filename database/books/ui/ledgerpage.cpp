@@ -400,12 +400,12 @@ void LedgerPage::buildLedger(const dbwindow::LedgerRequest& request, LedgerSourc
 
     const LedgerItem item = category_ > 0 && item_.any() ? item_ : LedgerItem();
     const YearSpan years{as.ledger.g_ledgerStartYear, as.ledger.g_ledgerEndYear};
-    const ThreeColumnLedger built = onAccountSet([&] {
+    ThreeColumnLedger built = onAccountSet([&] {
         if (!c) c.emplace(mdbPath(), store::accountSetRequirements());
         return buildThreeColumnLedger(*c, account, years, item);
     });
     c.reset();
-    rows_ = built.rows;
+    rows_ = std::move(built.rows);
     {
         const ui::UpdatesPaused pause(workingWindow());
         fillLedgerGrid(MSFlexGrid5, threeColumnGrid(rows_, Command34->text() == QStringLiteral("总账")), 9, 1);

@@ -152,13 +152,13 @@ void QuantityLedgerPage::BuildDbQuantityLedger(const QString& code) {
     }
     as.ledger.g_ledgerFormat = 2;
     const YearSpan years{as.ledger.g_ledgerStartYear, as.ledger.g_ledgerEndYear};
-    const std::optional<QuantityLedger> built = onAccountSet([&] {
+    std::optional<QuantityLedger> built = onAccountSet([&] {
         db::Connection c(mdbPath(), store::accountSetRequirements());
         return buildQuantityLedger(c, code, years);
     });
     // nothing chosen, or no account code: the shown ledger stays
     if (!built) return;
-    rows_ = built->rows;
+    rows_ = std::move(built->rows);
     const LedgerGrid grid = quantityGrid(rows_);
     ui::FlexGrid* g = MSFlexGrid18;
     {
