@@ -4,6 +4,8 @@
 //   sheettool roundtrip IN OUT   open and save without edits
 //   sheettool time FILE          load and save times (as opened, then every sheet
 //                                rewritten) and the cell count
+//   sheettool open FILE          open only and print the load time, for timing the
+//                                whole process
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
@@ -101,10 +103,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (args.size() == 3 && args[1] == QLatin1String("time")) return timeFile(args[2]);
+        if (args.size() == 3 && args[1] == QLatin1String("open")) {
+            Application app;
+            QElapsedTimer t;
+            t.start();
+            app.Open(args[2]);
+            std::printf("load_ms\t%lld\n", static_cast<long long>(t.elapsed()));
+            return 0;
+        }
     } catch (const SheetError& e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE | roundtrip IN OUT | time FILE\n");
+    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE | roundtrip IN OUT | time FILE | open FILE\n");
     return 2;
 }
