@@ -139,14 +139,14 @@ void wireProgram() {
 
     // The balance tables of the report tab.
     auto& panel = panelHooks();
-    panel.balanceTable = [] { balances::runAccountBalanceTable(); };
-    panel.monthlyBalanceTable = [] { balances::runMonthlyBalanceTable(); };
-    panel.quantityBalanceTable = [] { balances::runQuantityBalanceTable(); };
-    panel.summaryTable = [] { balances::runAccountSummaryTable(); };
+    panel.balanceTable = [] { balances::runAccountBalanceTable(app::state()); };
+    panel.monthlyBalanceTable = [] { balances::runMonthlyBalanceTable(app::state()); };
+    panel.quantityBalanceTable = [] { balances::runQuantityBalanceTable(app::state()); };
+    panel.summaryTable = [] { balances::runAccountSummaryTable(app::state()); };
     // The balance sheets of the report tab.
-    panel.balanceSheet = [] { statements::runBalanceSheet(); };
-    panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(); };
-    panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(); };
+    panel.balanceSheet = [] { statements::runBalanceSheet(app::state()); };
+    panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(app::state()); };
+    panel.balanceSheetSmallEnterprise = [] { statements::runBalanceSheetSmallEnterprise(app::state()); };
     // The cash-flow statements and the items of 凭证表 alone.
     panel.cashFlowStatement = [] { statements::runCashFlowStatement(app::state()); };
     panel.nonProfitCashFlowStatement = [] { statements::runNonProfitCashFlowStatement(app::state()); };

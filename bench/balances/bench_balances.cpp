@@ -43,7 +43,7 @@ void runCommand(benchmark::State& st, int accounts, int lines) {
     ui::ScriptedAnswerer answers;
     for (auto _ : st) {
         answers.pushMessage(ui::vbNo);
-        balances::runAccountBalanceTable();
+        balances::runAccountBalanceTable(app::state());
     }
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }

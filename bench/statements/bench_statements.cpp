@@ -130,10 +130,10 @@ void runCommand(benchmark::State& st, statements::Result (*command)(), int accou
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
 
-void BM_BalanceSheet(benchmark::State& st) { runCommand(st, statements::runBalanceSheet, 2000, 200000); }
-void BM_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements::runBalanceSheetOldFormat, 2000, 200000); }
+void BM_BalanceSheet(benchmark::State& st) { runCommand(st, [] { return statements::runBalanceSheet(app::state()); }, 2000, 200000); }
+void BM_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, [] { return statements::runBalanceSheetOldFormat(app::state()); }, 2000, 200000); }
 void BM_BalanceSheetSmallEnterprise(benchmark::State& st) {
-    runCommand(st, statements::runBalanceSheetSmallEnterprise, 2000, 200000);
+    runCommand(st, [] { return statements::runBalanceSheetSmallEnterprise(app::state()); }, 2000, 200000);
 }
 void BM_IncomeStatement(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement(app::state()); }, 2000, 200000); }
 void BM_IncomeDetailVillage(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeDetail(app::state()); }, 2000, 200000, 30); }
@@ -141,10 +141,10 @@ void BM_IncomeStatementSmallEnterprise(benchmark::State& st) {
     runCommand(st, [] { return statements::runIncomeStatementSmallEnterprise(app::state()); }, 2000, 200000, 0, 2);
 }
 void BM_IncomeStatement04(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement04(app::state()); }, 2000, 200000, 0, 2); }
-void BM_Smoke_BalanceSheet(benchmark::State& st) { runCommand(st, statements::runBalanceSheet, 200, 2000); }
-void BM_Smoke_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, statements::runBalanceSheetOldFormat, 200, 2000); }
+void BM_Smoke_BalanceSheet(benchmark::State& st) { runCommand(st, [] { return statements::runBalanceSheet(app::state()); }, 200, 2000); }
+void BM_Smoke_BalanceSheetOldFormat(benchmark::State& st) { runCommand(st, [] { return statements::runBalanceSheetOldFormat(app::state()); }, 200, 2000); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) {
-    runCommand(st, statements::runBalanceSheetSmallEnterprise, 200, 2000);
+    runCommand(st, [] { return statements::runBalanceSheetSmallEnterprise(app::state()); }, 200, 2000);
 }
 void BM_Smoke_IncomeStatement(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeStatement(app::state()); }, 200, 2000); }
 void BM_Smoke_IncomeDetailVillage(benchmark::State& st) { runCommand(st, [] { return statements::runIncomeDetail(app::state()); }, 200, 2000, 30); }

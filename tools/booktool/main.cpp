@@ -244,11 +244,11 @@ int main(int argc, char** argv) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
             sheet::Workbook* wb = openBook(args[2], year, month);
-            balances::runAccountBalanceTable();
+            balances::runAccountBalanceTable(app::state());
             if (cmd == QLatin1String("tables")) {
-                balances::runMonthlyBalanceTable();
-                balances::runQuantityBalanceTable();
-                balances::runAccountSummaryTable();
+                balances::runMonthlyBalanceTable(app::state());
+                balances::runQuantityBalanceTable(app::state());
+                balances::runAccountSummaryTable(app::state());
                 const QString front = args.size() == 7 ? args[6] : balances::kBalanceSheet;
                 if (sheet::Worksheet* ws = wb->findSheet(front)) ws->Activate();
             }
@@ -322,9 +322,9 @@ int main(int argc, char** argv) {
                                          : kind == QLatin1String("detail") ? statements::runIncomeDetail(app::state())
                                          : kind == QLatin1String("cf")     ? statements::runCashFlowStatement(app::state())
                                          : kind == QLatin1String("cf-np")  ? statements::runNonProfitCashFlowStatement(app::state())
-                                         : kind == QLatin1String("bs1") ? statements::runBalanceSheet()
-                                         : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat()
-                                                                        : statements::runBalanceSheetSmallEnterprise();
+                                         : kind == QLatin1String("bs1") ? statements::runBalanceSheet(app::state())
+                                         : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat(app::state())
+                                                                        : statements::runBalanceSheetSmallEnterprise(app::state());
             if (r != statements::Result::Completed) {
                 std::fprintf(stderr, "%s没有生成，未写出 %s。\n",
                              income                            ? "利润表"
@@ -368,7 +368,7 @@ int main(int argc, char** argv) {
             t.start();
             openBook(args[2], year, month);
             const qint64 open = t.restart();
-            balances::runAccountBalanceTable();
+            balances::runAccountBalanceTable(app::state());
             const qint64 command = t.elapsed();
             const balances::CommandTimes& parts = balances::lastCommandTimes();
             std::printf("打开 %lld ms\n模板复制 %lld ms\n引擎 %lld ms\n写表 %lld ms\n科目余额表命令合计 %lld ms\n打开加命令 %lld ms\n",

@@ -106,15 +106,14 @@ void showUpgradeWindow() {
 
 const CommandTimes& lastCommandTimes() { return g_times; }
 
-void runAccountBalanceTable() {
-    ui::runCommand([] {
+void runAccountBalanceTable(app::AppState& as) {
+    ui::runCommand([&as] {
         QElapsedTimer timer;
         timer.start();
         g_times = CommandTimes();
         minimisePanel();
         Switches sw;
         sw.off();
-        app::AppState& as = app::state();
         // Everything is read and checked before the old table goes: a data error leaves it
         // as it was.
         sheet::Workbook& wb = attachWithCodeStructure(as, true);
@@ -151,9 +150,8 @@ void runAccountBalanceTable() {
     });
 }
 
-void runMonthlyBalanceTable() {
-    ui::runCommand([] {
-        app::AppState& as = app::state();
+void runMonthlyBalanceTable(app::AppState& as) {
+    ui::runCommand([&as] {
         sheet::Workbook* before = attachedWorkbook(as);
         bool hasTemplate = false;
         if (before)
@@ -191,9 +189,8 @@ void runMonthlyBalanceTable() {
     });
 }
 
-void runQuantityBalanceTable() {
-    ui::runCommand([] {
-        app::AppState& as = app::state();
+void runQuantityBalanceTable(app::AppState& as) {
+    ui::runCommand([&as] {
         sheet::Workbook* before = attachedWorkbook(as);
         if (!before || !before->findSheet(kQuantityTemplate)) {
             if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能(注意是升级当前excel模板文件，不是升级office或wps程序，原有的账套数据也不会丢失，如有担心也可以提前备份后操作）。"),
@@ -227,10 +224,9 @@ void runQuantityBalanceTable() {
     });
 }
 
-void runAccountSummaryTable() {
-    ui::runCommand([] {
+void runAccountSummaryTable(app::AppState& as) {
+    ui::runCommand([&as] {
         minimisePanel();
-        app::AppState& as = app::state();
         sheet::Workbook& wb = attachWithCodeStructure(as);
         const BalanceRequest rq = balanceRequest(as);
         const SummaryReport report = computeAccountSummary(wb, rq);

@@ -1,6 +1,6 @@
 #pragma once
 // The four balance-table commands of the report tab. Each is the whole handler of its
-// button on the main panel: it runs under the error trap, minimises the panel through
+// button on the main panel, given the program state by the panel hook or tool that runs it: it runs under the error trap, minimises the panel through
 // hooks().minimisePanel (when the panel set it), makes its output sheet from the hidden
 // template, runs its engine, writes the rows as one block, formats and outlines them, and
 // switches the spreadsheet's screen updating and alerts back on however it ends.
@@ -10,18 +10,21 @@
 namespace sheet {
 class Worksheet;
 }
+namespace app {
+struct AppState;
+}
 
 namespace balances {
 
 // 科目余额表 (Command2_Click): sheet 科目余额表 from 科目余额表模板. When the totals disagree
 // it asks whether to run the data checks (hooks().runDataChecks).
-void runAccountBalanceTable();
+void runAccountBalanceTable(app::AppState& as);
 // 逐月余额表 (Command19_Click): sheet 科目余额表02 from 科目余额表模板02.
-void runMonthlyBalanceTable();
+void runMonthlyBalanceTable(app::AppState& as);
 // 数量余额表 (Command25_Click): sheet 科目余额表03 from 科目余额表模板03.
-void runQuantityBalanceTable();
+void runQuantityBalanceTable(app::AppState& as);
 // 科目汇总表 (Command8_Click): sheet 科目汇总表 from 科目汇总表模板, the report month only.
-void runAccountSummaryTable();
+void runAccountSummaryTable(app::AppState& as);
 
 // Milliseconds of the last run of the account balance table: template copy, engine and
 // writing (everything after the engine), for the timing tool.

@@ -233,10 +233,6 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     });
     a.ScreenUpdating = true;
     ws.PageSetup().setPrintArea(ws.RangeOf(ws.Cells(1, 1), ws.Cells(std::max(last, kPrintRows), kColumns)).Address());
-    ui::tryStep([&] {
-        ws.Activate();
-        ws.Cells(last + 1, 1).Select();
-    });
 }
 
 } // namespace
@@ -287,12 +283,21 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
             stop(QStringLiteral("    提示：项目 %1 的综合辅助核算明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
                      .arg(code).arg(out.entries));
 
-        sheet::Worksheet* ws = L::CopyTemplateSheet(wb, kDetailTemplate, kDetailSheet, L::Placement::BeforeActive);
+        // written into a copy of the template that replaces the old ledger only once every write
+        // went through: a failed write keeps the previous ledger and the active sheet
+        L::StagedOutput staged(wb, kDetailTemplate, kDetailSheet, L::Placement::BeforeActive);
+        sheet::Worksheet* ws = staged.sheet();
         xl.DisplayAlerts = true;
         xl.ScreenUpdating = true;
-        if (!ws) stop(QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(kDetailTemplate));
+        const QString notCopied = QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(kDetailTemplate);
+        if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
         writeItemSheet(*ws, out);
+        if (!staged.commit()) stop(notCopied);
+        ui::tryStep([&] {
+            ws->Activate();
+            ws->Cells(out.lastRow() + 1, 1).Select();
+        });
         written = true;
         if (page) ui::tryStep([&] { page->raiseSheetWindow(); });
     });

@@ -298,10 +298,15 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
                      .arg(code).arg(out.block.rows()));
         times.engine = clock.restart();
 
-        sheet::Worksheet* ws = L::CopyTemplateSheet(wb, templateName, out.sheetName);
+        // The ledger is written into a copy of the template that replaces the old one only once
+        // every write went through: a failed write ends the command with its message and the
+        // previous ledger and the active sheet stay.
+        L::StagedOutput staged(wb, templateName, out.sheetName);
+        sheet::Worksheet* ws = staged.sheet();
         xl.DisplayAlerts = true;
         xl.ScreenUpdating = true;
-        if (!ws) stop(QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(templateName));
+        const QString notCopied = QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(templateName);
+        if (!ws) stop(notCopied);
         if (multi) fitChildColumns(*ws, out.childColumns);
         else if (!quantity) ws->deleteColumns(kFirstChildColumn, kTemplateChildColumns);
         Finish finish;
@@ -316,6 +321,7 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
         writeSheet(*ws, out, finish);
         childCaption(*ws, out);
         finishSheet(*ws, finish);
+        if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(QStringLiteral("A6")).Select();

@@ -112,10 +112,9 @@ bool formatApplies(Format format, int systemCode) {
     return true;
 }
 
-Result runKind(const Kind& k) {
+Result runKind(app::AppState& as, const Kind& k) {
     Result result = Result::Stopped;
     ui::runCommand([&] {
-        app::AppState& as = app::state();
         Guard guard(as.flags);
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
         sheet::Workbook& wb = balances::attachWithCodeStructure(as);
@@ -267,17 +266,17 @@ Result runKind(const Kind& k) {
 
 } // namespace
 
-Result runBalanceSheet() {
-    return runKind({Format::New, QString(), 50, false, {}, {}, false});
+Result runBalanceSheet(app::AppState& as) {
+    return runKind(as, {Format::New, QString(), 50, false, {}, {}, false});
 }
 
-Result runBalanceSheetOldFormat() {
+Result runBalanceSheetOldFormat(app::AppState& as) {
     const QStringList words = {QStringLiteral("合计"), QStringLiteral("总计"), QStringLiteral("净值"), QStringLiteral("净额")};
-    return runKind({Format::Old, kOldFormatTemplate, 50, false, words, words, true});
+    return runKind(as, {Format::Old, kOldFormatTemplate, 50, false, words, words, true});
 }
 
-Result runBalanceSheetSmallEnterprise() {
-    return runKind({Format::SmallEnterprise, kSmallEnterpriseTemplate, 36, true,
+Result runBalanceSheetSmallEnterprise(app::AppState& as) {
+    return runKind(as, {Format::SmallEnterprise, kSmallEnterpriseTemplate, 36, true,
                     {QStringLiteral("合计"), QStringLiteral("总计"), QStringLiteral("账面价值")},
                     {QStringLiteral("合计"), QStringLiteral("总计")}, true});
 }

@@ -23,7 +23,7 @@ namespace L = ::layout;
 namespace S = app::settings;
 
 StatementProcedures reportTabProcedures(app::AppState& as) {
-    return {runBalanceSheetSmallEnterprise, [&as] { return runWholeSetIncomeStatementSmallEnterprise(as); },
+    return {[&as] { return runBalanceSheetSmallEnterprise(as); }, [&as] { return runWholeSetIncomeStatementSmallEnterprise(as); },
             [&as] { return runCashFlowStatement(as); }};
 }
 

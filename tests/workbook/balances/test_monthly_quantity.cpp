@@ -101,7 +101,7 @@ TEST_F(MonthlyQuantityTest, MonthlyCommandWritesTheSheetAndResetsOptions) {
     b.accounts({{QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("借"), 10}});
     app::state().flags.g_crossYearTotals = -1;
     app::state().flags.g_keepEmptyRows = -1;
-    balances::runMonthlyBalanceTable();
+    balances::runMonthlyBalanceTable(app::state());
     sheet::Worksheet& ws = *b.wb->findSheet(balances::kMonthlySheet);
     EXPECT_EQ(cellText(ws, 3, 5), QStringLiteral("期间： 2024年1月 — 2024年3月"));
     EXPECT_EQ(cellText(ws, 6, 1), QStringLiteral(" 1001"));
@@ -125,7 +125,7 @@ TEST_F(MonthlyQuantityTest, MissingTemplatesOfferTheUpgrade) {
         balances::hooks().minimisePanel = [&] { ++minimised; };
         balances::hooks().showUpgradeWindow = [&] { ++upgrades; };
         local.pushMessage(c.answer);
-        c.monthly ? balances::runMonthlyBalanceTable() : balances::runQuantityBalanceTable();
+        c.monthly ? balances::runMonthlyBalanceTable(app::state()) : balances::runQuantityBalanceTable(app::state());
         ASSERT_EQ(local.shown().size(), 1u);
         EXPECT_EQ(local.shown()[0].title, QStringLiteral("      Excel数据文件需要升级提示："));
         EXPECT_EQ(local.shown()[0].flags & (ui::vbYesNo | ui::vbDefaultButton2), ui::vbYesNo | ui::vbDefaultButton2);
@@ -151,7 +151,7 @@ TEST_F(MonthlyQuantityTest, UpgradeYesWithoutTheUpgradeWindowKeepsThePanel) {
         balances::hooks().showUpgradeWindow = {};
         app::hooks().showUpgradeWindow = {};
         local.pushMessage(ui::vbYes);
-        monthly ? balances::runMonthlyBalanceTable() : balances::runQuantityBalanceTable();
+        monthly ? balances::runMonthlyBalanceTable(app::state()) : balances::runQuantityBalanceTable(app::state());
         EXPECT_EQ(hidden, 0) << monthly;
         EXPECT_EQ(minimised, 0) << monthly;
         ASSERT_EQ(local.messages().size(), 2);
@@ -171,7 +171,7 @@ TEST_F(MonthlyQuantityTest, BadVoucherCellsStopTheCommandCleanly) {
         b.account({QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 0, 0, QStringLiteral("1")});
         b.voucher(2024, 3, 1, "1122", 10, 0).voucher(2024, 3, 2, "1122", 5, 0).voucher(2024, 3, 3, "1122", 1, 0);
         b.voucherCell(4, c.column, txt(QStringLiteral("1..2")));
-        c.monthly ? balances::runMonthlyBalanceTable() : balances::runQuantityBalanceTable();
+        c.monthly ? balances::runMonthlyBalanceTable(app::state()) : balances::runQuantityBalanceTable(app::state());
         EXPECT_TRUE(local.lastMessage().contains(QStringLiteral("凭证表第 4 行"))) << c.where.toStdString();
         EXPECT_TRUE(local.lastMessage().contains(c.where)) << local.lastMessage().toStdString();
         // no table before, none after: nothing half-made is left behind
@@ -257,7 +257,7 @@ TEST_F(MonthlyQuantityTest, QuantityCommandHeadingsAndOptions) {
     b.account({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 100, 0, QString(), 0, QStringLiteral("件"), 5});
     app::state().flags.g_crossYearTotals = -1;
     app::state().flags.g_keepEmptyRows = -1;
-    balances::runQuantityBalanceTable();
+    balances::runQuantityBalanceTable(app::state());
     sheet::Worksheet& ws = *b.wb->findSheet(balances::kQuantitySheet);
     EXPECT_EQ(cellText(ws, 4, 16), balances::crossYearHeading());
     EXPECT_EQ(cellText(ws, 3, 12), QStringLiteral("期间： 2024年1月 — 2024年3月"));

@@ -39,7 +39,7 @@ TEST(SampleAccountSet, BalanceTablesBalanceAndCloseAtOpeningPlusMovements) {
         app::state().period.g_reportYear = year;
         app::state().period.g_reportEndMonth = month;
         app::state().flags.g_showAuxDetail = 1;
-        balances::runAccountBalanceTable();
+        balances::runAccountBalanceTable(app::state());
         EXPECT_TRUE(answers.messages().isEmpty()) << month << ": " << answers.lastMessage().toStdString();
         sheet::Worksheet& ws = *wb->findSheet(balances::kBalanceSheet);
         int r = 6;
@@ -55,9 +55,9 @@ TEST(SampleAccountSet, BalanceTablesBalanceAndCloseAtOpeningPlusMovements) {
         for (int c = 3; c <= 9; c += 2) EXPECT_EQ(cents(ws, total, c), cents(ws, total, c + 1)) << month << " col " << c;
         EXPECT_GT(cents(ws, total, 5), 0) << month;
     }
-    balances::runMonthlyBalanceTable();
-    balances::runQuantityBalanceTable();
-    balances::runAccountSummaryTable();
+    balances::runMonthlyBalanceTable(app::state());
+    balances::runQuantityBalanceTable(app::state());
+    balances::runAccountSummaryTable(app::state());
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
     sheet::Worksheet& summary = *wb->findSheet(balances::kSummarySheet);
     int r = 6;

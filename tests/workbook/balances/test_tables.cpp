@@ -54,7 +54,7 @@ TEST_F(TableTest, RowCountsAroundThePatternRows) {
         resetAll();
         ui::ScriptedAnswerer local;
         Book b = bookWithAccounts(c.k);
-        balances::runAccountBalanceTable();
+        balances::runAccountBalanceTable(app::state());
         sheet::Worksheet* ws = b.wb->findSheet(balances::kBalanceSheet);
         ASSERT_NE(ws, nullptr);
         EXPECT_EQ(ws->PageSetup().PrintArea(), c.printArea) << c.k;
@@ -80,7 +80,7 @@ TEST_F(TableTest, HeaderZerosKeysFillsAndOutline) {
     b.profitAccount();
     b.voucher(2024, 3, 1, "100202", 5, 0).voucher(2024, 3, 1, "2202", 0, 5);
     b.period(2024, 5);
-    balances::runAccountBalanceTable();
+    balances::runAccountBalanceTable(app::state());
     sheet::Worksheet& ws = *b.wb->findSheet(balances::kBalanceSheet);
     EXPECT_EQ(cellText(ws, 3, 1), QStringLiteral("核算单位： 测试单位"));
     EXPECT_EQ(cellText(ws, 3, 5), QStringLiteral("期间： 2024年1月 — 2024年5月"));
@@ -116,7 +116,7 @@ TEST_F(TableTest, UnbalancedTotalsAskForTheDataChecks) {
         int checks = 0, batch = 0;
         balances::hooks().runDataChecks = [&] { ++checks; batch = app::state().flags.g_batchCheck; };
         local.pushMessage(answer);
-        balances::runAccountBalanceTable();
+        balances::runAccountBalanceTable(app::state());
         ASSERT_EQ(local.shown().size(), 1u);
         EXPECT_EQ(local.shown()[0].title, QStringLiteral("错误提示"));
         EXPECT_EQ(local.shown()[0].text, balances::unbalancedQuestion());
@@ -132,11 +132,11 @@ TEST_F(TableTest, CrossYearHeadingAndOneRunOptions) {
     Book b = bookWithAccounts(2);
     app::state().flags.g_crossYearTotals = -1;
     app::state().flags.g_keepEmptyRows = -1;
-    balances::runAccountBalanceTable();
+    balances::runAccountBalanceTable(app::state());
     EXPECT_EQ(cellText(*b.wb->findSheet(balances::kBalanceSheet), 4, 7), balances::crossYearHeading());
     EXPECT_EQ(app::state().flags.g_crossYearTotals, 0);
     EXPECT_EQ(app::state().flags.g_keepEmptyRows, 0);
-    balances::runAccountBalanceTable();
+    balances::runAccountBalanceTable(app::state());
     EXPECT_EQ(cellText(*b.wb->findSheet(balances::kBalanceSheet), 4, 7), QStringLiteral("本年累计"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(TableTest, SummaryOfTheReportMonth) {
     b.voucher(2023, 3, 3, "1001", 7, 0);                                        // same month, earlier year
     b.voucher(2024, 4, 1, "1001", 9, 0);                                        // later month
     b.voucher(2024, 3, 9, "1001", 0, 3);                                        // after it, still counted
-    balances::runAccountSummaryTable();
+    balances::runAccountSummaryTable(app::state());
     sheet::Worksheet& ws = *b.wb->findSheet(balances::kSummarySheet);
     EXPECT_EQ(cellText(ws, 3, 3), QStringLiteral("期间： 2024 年3 月 -2024 年3 月"));
     const QStringList expected[] = {{" 1001", "库存现金", "0", "3"},
@@ -175,8 +175,8 @@ TEST_F(TableTest, SummaryOfAMonthWithoutVouchersAndAReplacedSheet) {
     Book b;
     b.account({QStringLiteral("1001"), QStringLiteral("库存现金")});
     b.voucher(2024, 2, 1, "1001", 5, 0);
-    balances::runAccountSummaryTable();
-    balances::runAccountSummaryTable();   // the old sheet goes, one sheet remains
+    balances::runAccountSummaryTable(app::state());
+    balances::runAccountSummaryTable(app::state());   // the old sheet goes, one sheet remains
     sheet::Worksheet& ws = *b.wb->findSheet(balances::kSummarySheet);
     EXPECT_EQ(cellText(ws, 7, 2), balances::totalLabel());
     EXPECT_EQ(cellText(ws, 7, 3), QStringLiteral("0"));
@@ -192,7 +192,7 @@ TEST_F(TableTest, SummaryStopsOnAnUnreadableLine) {
     b.account({QStringLiteral("1001"), QStringLiteral("库存现金")});
     b.voucher(2024, 3, 1, "1001", 5, 0);
     b.voucherCell(3, 7, txt(QStringLiteral("5..0")));
-    balances::runAccountSummaryTable();
+    balances::runAccountSummaryTable(app::state());
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证表第 3 行")));
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("G3")));
     EXPECT_EQ(b.wb->findSheet(balances::kSummarySheet), nullptr);
@@ -236,7 +236,7 @@ TEST_F(TableTest, FailedRunsKeepTheOldTableAndNameTheFirstBadCell) {
         const char* what;
         std::function<void(Book&)> spoil;
         QStringList said;   // all in the one message
-        Cmd run = balances::runAccountBalanceTable;
+        Cmd run = [] { return balances::runAccountBalanceTable(app::state()); };
         QString sheet = balances::kBalanceSheet;
     };
     const auto typed = [](int row, int col, const QString& s) {
@@ -255,13 +255,13 @@ TEST_F(TableTest, FailedRunsKeepTheOldTableAndNameTheFirstBadCell) {
          {QStringLiteral("第 5 行"), QStringLiteral("没有填写科目代码")}},
         {"bad opening", [](Book& b) { b.chartCell(3, 16, txt(QStringLiteral("十元"))); }, {QStringLiteral("第 3 行"), QStringLiteral("十元")}},
         {"monthly: code not in the chart", [](Book& b) { b.voucherCell(5, 4, num(1009)); },
-         {QStringLiteral("第 5 行"), QStringLiteral("“1009”")}, balances::runMonthlyBalanceTable, balances::kMonthlySheet},
-        {"monthly: text amount", typed(4, 6, QStringLiteral("一百元")), {QStringLiteral("F4")}, balances::runMonthlyBalanceTable,
+         {QStringLiteral("第 5 行"), QStringLiteral("“1009”")}, [] { return balances::runMonthlyBalanceTable(app::state()); }, balances::kMonthlySheet},
+        {"monthly: text amount", typed(4, 6, QStringLiteral("一百元")), {QStringLiteral("F4")}, [] { return balances::runMonthlyBalanceTable(app::state()); },
          balances::kMonthlySheet},
         {"quantity: overflowing amount", [](Book& b) { b.voucherCell(4, 7, num(1e18)); }, {QStringLiteral("G4")},
-         balances::runQuantityBalanceTable, balances::kQuantitySheet},
+         [] { return balances::runQuantityBalanceTable(app::state()); }, balances::kQuantitySheet},
         {"summary: code not in the chart", [](Book& b) { b.voucherCell(5, 4, num(1009)); }, {QStringLiteral("“1009”")},
-         balances::runAccountSummaryTable, balances::kSummarySheet},
+         [] { return balances::runAccountSummaryTable(app::state()); }, balances::kSummarySheet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

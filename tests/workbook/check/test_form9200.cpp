@@ -211,7 +211,7 @@ TEST_F(Window, TheBalanceTablesYesRunsTheBlockBehindTheProgressWindow) {
             seen.push_back({p.Label1->text(), p.Caption(), p.isVisible()});
         };
     answers.pushMessage(ui::vbYes);
-    balances::runAccountBalanceTable();
+    balances::runAccountBalanceTable(app::state());
     ASSERT_FALSE(answers.shown().empty());
     EXPECT_EQ(answers.shown()[0].flags & 7, int(ui::vbYesNo));
     const QStringList texts = {QStringLiteral("  正在进行科目设置表格式修复..."), QStringLiteral("  正在进科目设置表数据检查..."),

@@ -15,6 +15,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/lines.h"
 
 #include "common/amount.h"
 
@@ -302,6 +303,60 @@ TEST_F(ItemLedger, StopsKeepThePreviousLedger) {
         ASSERT_TRUE(ws);
         EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("旧账"));
         ASSERT_EQ(answers.shown().size(), 1u);
+    }
+}
+
+// A write that fails halfway (here on a protected template, whose copy is protected too)
+// stops the command with its message; the previous ledger, the active sheet and the sheet
+// count are as they were, and no half-filled copy is left.
+TEST_F(ItemLedger, AFailedWriteKeepsThePreviousLedgerAndTheActiveSheet) {
+    struct Case {
+        const char* what;
+        int auxMode, format;
+        const QString* templateName;
+        bool itemLedger;
+    };
+    const Case cases[] = {
+        {"three-column ledger", 1, ledgers::ThreeColumn, &ledgers::kDetailTemplate, false},
+        {"quantity ledger", 1, ledgers::QuantityAmount, &ledgers::kQuantityTemplate, false},
+        {"item ledger", 3, ledgers::ThreeColumn, &ledgers::kDetailTemplate, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book = std::make_unique<LedgerBook>();
+        book->accounts({Account(QStringLiteral("1221"), QStringLiteral("其他应收款"), QStringLiteral("借"), 0, 0, QStringLiteral("3"))});
+        book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("3001")});
+        auto& o = app::state().ledger;
+        o.g_auxMode = c.auxMode;
+        o.g_ledgerRequested = 0;
+        o.g_ledgerFormat = c.format;
+        o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
+        auto run = [&] {
+            return c.itemLedger ? ledgers::buildItemLedger(app::state(), QStringLiteral("3001          张三"), nullptr)
+                                : ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr);
+        };
+        ASSERT_TRUE(run());
+        sheet::Worksheet* out = book->wb->ActiveSheet();
+        ASSERT_TRUE(out);
+        const QString name = out->Name();
+        out->Cells(1, 1).setValue(CellValue::text(QStringLiteral("旧账")));
+        sheet::Worksheet& chart = book->sheet(layout::kChartSheet);
+        chart.Activate();
+        const int sheets = book->wb->SheetCount();
+        sheet::Worksheet* tmpl = book->wb->findSheet(*c.templateName);
+        ASSERT_TRUE(tmpl);
+        tmpl->Protect();
+        ui::ScriptedAnswerer answers;
+        EXPECT_FALSE(run());
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("受保护"))) << answers.lastMessage().toStdString();
+        EXPECT_EQ(book->wb->findSheet(name), out);
+        EXPECT_EQ(cellText(*out, 1, 1), QStringLiteral("旧账"));
+        EXPECT_EQ(book->wb->ActiveSheet(), &chart);
+        EXPECT_EQ(book->wb->SheetCount(), sheets);
+        EXPECT_EQ(tmpl->Visible(), sheet::xlSheetHidden);
+        o.g_auxMode = 0;
+        o.g_ledgerFormat = ledgers::ThreeColumn;
     }
 }
 

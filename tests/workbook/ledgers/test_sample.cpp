@@ -38,7 +38,7 @@ TEST(LedgerSample, LedgersAgreeWithTheBalanceTable) {
     st.period.g_reportYear = st.link.g_lastVoucherYear;
     st.period.g_reportStartMonth = st.period.g_reportEndMonth = st.link.g_lastVoucherMonth;
     st.flags.g_showAuxDetail = 0;
-    balances::runAccountBalanceTable();
+    balances::runAccountBalanceTable(app::state());
     sheet::Worksheet& table = *wb->findSheet(balances::kBalanceSheet);
 
     const readers::SheetColumns chart(*wb->Sheets(layout::kChartSheet), ledgers::chartColumns());

@@ -316,7 +316,7 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
 
         // 货币资金 of the small-enterprise balance sheet
         answers.pushMessage(ui::vbNo);
-        ASSERT_EQ(runBalanceSheetSmallEnterprise(), Result::Completed);
+        ASSERT_EQ(runBalanceSheetSmallEnterprise(app::state()), Result::Completed);
         Worksheet* bs = wb->findSheet(kBalanceSheet);
         int row = 0;
         for (int r = 5; r <= 36 && !row; ++r)

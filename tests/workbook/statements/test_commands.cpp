@@ -67,9 +67,9 @@ struct Kind {
     bool closingFirst;
     const QString* templateName;   // nullptr: the system's own
 };
-const Kind kKinds[] = {{runBalanceSheet, 38, false, nullptr},
-                       {runBalanceSheetOldFormat, 44, false, &kOldFormatTemplate},
-                       {runBalanceSheetSmallEnterprise, 36, true, &kSmallEnterpriseTemplate}};
+const Kind kKinds[] = {{[] { return runBalanceSheet(app::state()); }, 38, false, nullptr},
+                       {[] { return runBalanceSheetOldFormat(app::state()); }, 44, false, &kOldFormatTemplate},
+                       {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36, true, &kSmallEnterpriseTemplate}};
 
 TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts) {
     for (int month = 1; month <= 3; ++month) {
@@ -115,7 +115,7 @@ TEST_F(SampleBalanceSheets, ASecondRunGivesTheSameSheetAndHeaderTexts) {
 
 TEST_F(SampleBalanceSheets, SignersAndTaxpayerOfTheSmallEnterpriseForm) {
     for (int n : {2, 3, 4, 5, 6}) app::settings::setSetting(*wb, n, CellValue());
-    runBalanceSheetSmallEnterprise();
+    runBalanceSheetSmallEnterprise(app::state());
     const QString e(11, QLatin1Char(' '));
     EXPECT_EQ(output()->Cells(37, 1).Value().asText(),
               QString(6, ' ') + QStringLiteral("单位负责人：") + e + QString(29, ' ') + QStringLiteral("财会负责人：") + e +
@@ -123,12 +123,12 @@ TEST_F(SampleBalanceSheets, SignersAndTaxpayerOfTheSmallEnterpriseForm) {
     EXPECT_TRUE(output()->Cells(2, 1).Value().asText().isEmpty());   // as the template has it
     app::settings::setSetting(*wb, 5, QStringLiteral("91420100X"));
     app::settings::setSetting(*wb, 2, QStringLiteral("张三"));
-    runBalanceSheetSmallEnterprise();
+    runBalanceSheetSmallEnterprise(app::state());
     EXPECT_EQ(output()->Cells(2, 1).Value().asText(), QStringLiteral(" 纳税人识别号： 91420100X"));
     EXPECT_TRUE(output()->Cells(37, 1).Value().asText().contains(QStringLiteral("单位负责人：张三") + QString(29, ' ')));
-    runBalanceSheet();
+    runBalanceSheet(app::state());
     EXPECT_EQ(output()->Cells(39, 1).Value().asText(), QStringLiteral("    企业负责人：张三"));
-    runBalanceSheetOldFormat();
+    runBalanceSheetOldFormat(app::state());
     EXPECT_EQ(output()->Cells(45, 1).Value().asText(), QStringLiteral("    企业负责人：张三"));
 }
 
@@ -136,7 +136,7 @@ TEST_F(SampleBalanceSheets, SignersAndTaxpayerOfTheSmallEnterpriseForm) {
 // shows its credit balance positive and is taken off in 固定资产净额, and the sheet still
 // balances. The sample's 累计折旧 routed to line 22 stands in for an impairment account.
 TEST_F(SampleBalanceSheets, TheOldFormatTakesTheImpairmentOffOnItsOwnLine) {
-    ASSERT_EQ(runBalanceSheetOldFormat(), Result::Completed);
+    ASSERT_EQ(runBalanceSheetOldFormat(app::state()), Result::Completed);
     Worksheet* ws = output();
     ws->Calculate();
     auto rowOf = [&](const QString& caption) {
@@ -155,7 +155,7 @@ TEST_F(SampleBalanceSheets, TheOldFormatTakesTheImpairmentOffOnItsOwnLine) {
     const int row1602 = chartRow(QStringLiteral("1602"));
     ASSERT_GT(row1602, 0);
     wb->findSheet(layout::kChartSheet)->Cells(row1602, layout::ccReportLine2).setValue(22.0);
-    ASSERT_EQ(runBalanceSheetOldFormat(), Result::Completed);
+    ASSERT_EQ(runBalanceSheetOldFormat(app::state()), Result::Completed);
     ws = output();
     ws->Calculate();
     EXPECT_EQ(cents(ws->Cells(impairment, 4).Value()), depreciated) << "a credit balance, shown positive";
@@ -184,12 +184,12 @@ TEST_F(SampleBalanceSheets, EveryStopKeepsThePreviousSheet) {
     };
     for (const Stop& s : stops) {
         SetUp();
-        ASSERT_EQ(runBalanceSheet(), Result::Completed);
+        ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed);
         output()->Cells(10, 10).setValue(CellValue::text(QStringLiteral("previous")));
         const QStringList before = snapshot(output());
         s.spoil(wb);
         answers.clear();
-        EXPECT_EQ(runBalanceSheet(), Result::Stopped) << s.name;
+        EXPECT_EQ(runBalanceSheet(app::state()), Result::Stopped) << s.name;
         EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(s.says))) << s.name << ": " << answers.lastMessage().toStdString();
         ASSERT_NE(output(), nullptr) << s.name;
         EXPECT_EQ(snapshot(output()), before) << s.name;
@@ -232,11 +232,11 @@ TEST_F(SampleBalanceSheets, AnUnbalancedSmallEnterpriseSheetOffersTheDataChecks)
     // an error value in the totals row counts as unbalanced
     wb->findSheet(kSmallEnterpriseTemplate)->Cells(36, 8).setFormula(QStringLiteral("=1/0"));
     answers.pushMessage(ui::vbNo);
-    EXPECT_EQ(runBalanceSheetSmallEnterprise(), Result::Completed);
+    EXPECT_EQ(runBalanceSheetSmallEnterprise(app::state()), Result::Completed);
     EXPECT_EQ(answers.lastMessage(), unbalancedQuestion());
     EXPECT_EQ(checks, 0);
     answers.pushMessage(ui::vbYes);
-    runBalanceSheetSmallEnterprise();
+    runBalanceSheetSmallEnterprise(app::state());
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(batch, -1);
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
@@ -246,7 +246,7 @@ TEST_F(SampleBalanceSheets, ClearingLeavesNumberedLinesWithoutAccountsBlank) {
     // the template's own figure on 短期投资 (no account) goes; the totals keep their formulas
     Worksheet* t = wb->findSheet(kSmallEnterpriseTemplate);
     t->Cells(7, 3).setValue(123.0);
-    runBalanceSheetSmallEnterprise();
+    runBalanceSheetSmallEnterprise(app::state());
     EXPECT_TRUE(output()->Cells(7, 3).Value().isEmpty());
     EXPECT_TRUE(output()->Cells(26, 3).HasFormula());   // 固定资产账面价值
     EXPECT_TRUE(output()->Cells(36, 3).HasFormula());

@@ -121,10 +121,10 @@ TEST_P(GeneratedBook, EveryBalanceSheetOfTheSystemBalances) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GeneratedBook,
-                         ::testing::Values(GeneratedCase{0, QStringLiteral("3103"), {{runBalanceSheet, 38}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}},
-                                           GeneratedCase{10, QStringLiteral("3101"), {{runBalanceSheet, 35}, {runBalanceSheetSmallEnterprise, 36}}},
-                                           GeneratedCase{20, QStringLiteral("3301"), {{runBalanceSheet, 0}}},
-                                           GeneratedCase{30, QStringLiteral("3021"), {{runBalanceSheet, 27}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}}),
+                         ::testing::Values(GeneratedCase{0, QStringLiteral("3103"), {{[] { return runBalanceSheet(app::state()); }, 38}, {[] { return runBalanceSheetOldFormat(app::state()); }, 44}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}},
+                                           GeneratedCase{10, QStringLiteral("3101"), {{[] { return runBalanceSheet(app::state()); }, 35}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}},
+                                           GeneratedCase{20, QStringLiteral("3301"), {{[] { return runBalanceSheet(app::state()); }, 0}}},
+                                           GeneratedCase{30, QStringLiteral("3021"), {{[] { return runBalanceSheet(app::state()); }, 27}, {[] { return runBalanceSheetOldFormat(app::state()); }, 44}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}}),
                          [](const ::testing::TestParamInfo<GeneratedCase>& i) { return "System" + std::to_string(i.param.system); });
 
 } // namespace

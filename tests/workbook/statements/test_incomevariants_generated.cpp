@@ -89,7 +89,7 @@ TEST_F(TwoYearBook, EveryMonthOfBothYearsBalancesAndCloses) {
     // the first year's lines carried into the second year's openings
     month(2025, 6);
     answers.clear();
-    ASSERT_EQ(runBalanceSheet(), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     Worksheet* ws = wb->findSheet(kBalanceSheet);
     ws->Calculate();
     for (int col : {3, 4}) EXPECT_EQ(cents(ws->Cells(38, col).Value()), cents(ws->Cells(38, col + 4).Value())) << col;

@@ -64,9 +64,9 @@ TEST(BalanceSheetInLibreOffice, RecalculatedTotalsEqualOurs) {
         int lastRow;
         std::map<std::pair<int, int>, qint64> totals;   // our value of every formula cell
     };
-    std::vector<Filled> sheets = {{QStringLiteral("bs1"), runBalanceSheet, 38, {}},
-                                  {QStringLiteral("bs2"), runBalanceSheetOldFormat, 44, {}},
-                                  {QStringLiteral("bs3"), runBalanceSheetSmallEnterprise, 36, {}}};
+    std::vector<Filled> sheets = {{QStringLiteral("bs1"), [] { return runBalanceSheet(app::state()); }, 38, {}},
+                                  {QStringLiteral("bs2"), [] { return runBalanceSheetOldFormat(app::state()); }, 44, {}},
+                                  {QStringLiteral("bs3"), [] { return runBalanceSheetSmallEnterprise(app::state()); }, 36, {}}};
     zt::test::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("book.xlsx"));
     sheet::Application plain;

@@ -58,16 +58,16 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
     const std::vector<SystemCase> cases = {
         {0, {{"1001", 5000, 0}, {"1601", 20000, 0}, {"1602", 0, 5000}, {"3001", 0, 20000}},
          {{"1002", 3000, 0}, {"5001", 0, 3000}, {"5602", 800, 0}, {"1001", 0, 800}, {"1403", 1000, 0}, {"2202", 0, 1000}},
-         {{runBalanceSheet, 38}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}},
+         {{[] { return runBalanceSheet(app::state()); }, 38}, {[] { return runBalanceSheetOldFormat(app::state()); }, 44}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}},
         {10, {{"1001", 5000, 0}, {"1501", 8000, 0}, {"1502", 0, 2000}, {"3101", 0, 11000}},
          {{"1002", 3000, 0}, {"4101", 0, 3000}, {"5201", 500, 0}, {"1001", 0, 500}},
-         {{runBalanceSheet, 35}, {runBalanceSheetSmallEnterprise, 36}}, "4101", {runBalanceSheetOldFormat}, "民间非营利组织会计制度"},
+         {{[] { return runBalanceSheet(app::state()); }, 35}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}, "4101", {[] { return runBalanceSheetOldFormat(app::state()); }}, "民间非营利组织会计制度"},
         {20, {{"1001", 5000, 0}, {"1601", 8000, 0}, {"1602", 0, 2000}, {"3001", 0, 11000}},
          {{"1002", 3000, 0}, {"4001", 0, 3000}, {"5001", 500, 0}, {"1001", 0, 500}, {"8001", 3000, 0}, {"6001", 0, 3000}},
-         {{runBalanceSheet, 0}}, nullptr, {runBalanceSheetOldFormat, runBalanceSheetSmallEnterprise}, "政府会计制度"},
+         {{[] { return runBalanceSheet(app::state()); }, 0}}, nullptr, {[] { return runBalanceSheetOldFormat(app::state()); }, [] { return runBalanceSheetSmallEnterprise(app::state()); }}, "政府会计制度"},
         {30, {{"1001", 5000, 0}, {"1051", 8000, 0}, {"1052", 0, 2000}, {"3001", 0, 11000}},
          {{"1002", 3000, 0}, {"5001", 0, 3000}, {"5041", 500, 0}, {"1001", 0, 500}},
-         {{runBalanceSheet, 27}, {runBalanceSheetOldFormat, 44}, {runBalanceSheetSmallEnterprise, 36}}},
+         {{[] { return runBalanceSheet(app::state()); }, 27}, {[] { return runBalanceSheetOldFormat(app::state()); }, 44}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}},
     };
     const SystemCase& c = cases[std::size_t(GetParam())];
     sheet::Application& a = app::spreadsheetApplication();
@@ -129,7 +129,7 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
                 << "system " << c.system << " row " << row << " col " << col;
             EXPECT_GT(cents(ws->Cells(row, col).Value()), 0);
         }
-        if (!restricted.isEmpty() && run == runBalanceSheet) {
+        if (!restricted.isEmpty() && run == [] { return runBalanceSheet(app::state()); }) {
             // 限定性净资产 (row 30) holds the restricted leaf, 非限定性净资产 the rest
             EXPECT_EQ(cents(ws->Cells(30, 8).Value()), 70000);
             EXPECT_EQ(cents(ws->Cells(29, 8).Value()), 1100000 + 300000 - 50000);

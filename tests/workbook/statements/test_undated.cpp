@@ -35,13 +35,13 @@ struct Command {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
-        {"科目余额表", balances::runAccountBalanceTable, balances::kBalanceSheet},
-        {"科目余额表02", balances::runMonthlyBalanceTable, balances::kMonthlySheet},
-        {"科目余额表03", balances::runQuantityBalanceTable, balances::kQuantitySheet},
-        {"科目汇总表", balances::runAccountSummaryTable, balances::kSummarySheet},
-        {"资产负债表", [] { runBalanceSheet(); }, kBalanceSheet},
-        {"资产负债表（原格式）", [] { runBalanceSheetOldFormat(); }, kBalanceSheet},
-        {"资产负债表（小企业）", [] { runBalanceSheetSmallEnterprise(); }, kBalanceSheet},
+        {"科目余额表", [] { return balances::runAccountBalanceTable(app::state()); }, balances::kBalanceSheet},
+        {"科目余额表02", [] { return balances::runMonthlyBalanceTable(app::state()); }, balances::kMonthlySheet},
+        {"科目余额表03", [] { return balances::runQuantityBalanceTable(app::state()); }, balances::kQuantitySheet},
+        {"科目汇总表", [] { return balances::runAccountSummaryTable(app::state()); }, balances::kSummarySheet},
+        {"资产负债表", [] { runBalanceSheet(app::state()); }, kBalanceSheet},
+        {"资产负债表（原格式）", [] { runBalanceSheetOldFormat(app::state()); }, kBalanceSheet},
+        {"资产负债表（小企业）", [] { runBalanceSheetSmallEnterprise(app::state()); }, kBalanceSheet},
         {"利润表", [] { runIncomeStatement(app::state()); }, kIncomeSheet},
         {"利润表（原格式）", [] { runIncomeStatementOldFormat(app::state()); }, kIncomeSheet},
         {"利润表（小企业）", [] { runIncomeStatementSmallEnterprise(app::state()); }, kIncomeSheet},
