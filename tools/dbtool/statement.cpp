@@ -34,7 +34,42 @@ bool writeTsv(const QString& path, const dbstatements::CellTable& cells) {
 
 } // namespace
 
+namespace {
+
+int cashFlowItemsCommand(const QStringList& args) {
+    bool okYear = false, okMonth = false;
+    const int year = args.size() == 5 ? args[2].toInt(&okYear) : 0, month = args.size() == 5 ? args[3].toInt(&okMonth) : 0;
+    if (args.size() != 5 || !okYear || year < 1 || !okMonth || month < 1 || month > 12 ||
+        (args[4] != QLatin1String("cf-se") && args[4] != QLatin1String("cf-np"))) {
+        std::fprintf(stderr, "用法：dbtool cashflow-items 账套文件 年 月(1-12) 种类(cf-se|cf-np)\n");
+        return 2;
+    }
+    if (!QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+        return 1;
+    }
+    const dbstatements::CashFlowForm form =
+        args[4] == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit;
+    const std::vector<dbstatements::CashVoucherLine> lines = dbstatements::readCashVoucherLines(args[1], year, month);
+    const std::vector<dbstatements::CashItem> items = dbstatements::cashFlowItems(form, lines);
+    QByteArray out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const dbstatements::CashVoucherLine& l = lines[i];
+        if (!dbstatements::isCashCode(l.code)) continue;
+        const common::Amount a = l.debit ? *l.debit : l.credit.value_or(common::Amount());
+        QString item, how = QStringLiteral("none");
+        if (items[i].stored) item = *items[i].stored, how = QStringLiteral("stored");
+        else if (items[i].assigned) item = QString::number(*items[i].assigned), how = QStringLiteral("assigned");
+        out += QStringList{l.date, l.voucher, l.lineNo, l.code, a.standardText(), item, how}.join(QLatin1Char('\t')).toUtf8() + '\n';
+    }
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+    return 0;
+}
+
+} // namespace
+
 int statementCommand(const QStringList& args) {
+    if (!args.isEmpty() && args[0] == QLatin1String("cashflow-items")) return cashFlowItemsCommand(args);
     if (args.isEmpty() || args[0] != QLatin1String("statement")) return -1;
     if (args.size() != 6) return usage();
     bool okYear = false, okMonth = false;

@@ -257,7 +257,7 @@ double money(const QString& s) { return s.isEmpty() ? 0 : QString(s).remove(QLat
 
 // The workbook statement's amount of a 行次: column C the year to date, D the period.
 double workbookAmount(sheet::Worksheet& ws, int line, int column) {
-    for (int r = 5; r <= 40; ++r) {
+    for (int r = 5; r <= 45; ++r) {
         const sheet::CellValue v = ws.Cells(r, 2).Value();
         if (v.isNumber() && int(v.asNumber()) == line) {
             const sheet::CellValue a = ws.Cells(r, column).Value();
@@ -344,5 +344,59 @@ TEST(DbCashFlowIdentity, GeneratedSmallEnterpriseBooks) {
             run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-se"), d});
             expectSameAsWorkbook(d, w, (items + QLatin1Char(' ') + p).toStdString());
         }
+    }
+}
+
+TEST(DbCashFlowIdentity, SampleJanuaryItems) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString mdb = dir.file(QStringLiteral("示例账套.mdb"));
+    ASSERT_TRUE(QFile::copy(bin(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    QString out;
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"),
+                                {QStringLiteral("cashflow-items"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("cf-se")}, &out),
+              0);
+    // voucher → items of its cash lines in order
+    std::map<QString, QStringList> items;
+    int none = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 7) continue;
+        items[f[1]] << f[5];
+        if (f[6] == QLatin1String("none")) ++none;
+    }
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(items[QStringLiteral("记-1")], (QStringList{QStringLiteral("6"), QStringLiteral("6")}));   // cash to bank
+    EXPECT_EQ(items[QStringLiteral("记-2")], QStringList{QStringLiteral("4")});
+    EXPECT_EQ(items[QStringLiteral("记-4")], QStringList{QStringLiteral("5")});
+    EXPECT_EQ(items[QStringLiteral("记-7")], QStringList{QStringLiteral("1")});
+    EXPECT_EQ(items[QStringLiteral("记-8")], QStringList{QStringLiteral("3")});
+}
+
+// 会民非03表: the workbook twin classifies by other rules, so only the total (行次 61) compares.
+TEST(DbCashFlowIdentity, GeneratedNonProfitBooksTotal) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString xlsx = dir.file(QStringLiteral("n0.xlsx")), mdb = dir.file(QStringLiteral("n1.mdb"));
+    const QStringList size{QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--years"), QStringLiteral("2"),
+                           QStringLiteral("--system"), QStringLiteral("10")};
+    run(QStringLiteral("booktool"), QStringList{QStringLiteral("generate"), xlsx} + size);
+    run(QStringLiteral("dbtool"), QStringList{QStringLiteral("generate"), mdb} + size);
+    for (const QString& p : {QStringLiteral("12"), QStringLiteral("Q4")}) {
+        const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p)), d = dir.file(QStringLiteral("d%1.tsv").arg(p));
+        run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf-np"), w});
+        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-np"), d});
+        const std::vector<QStringList> t = readTsv(d);
+        ASSERT_EQ(t.size(), 37u) << p.toStdString();
+        sheet::Application xl;
+        sheet::Workbook* wb = xl.Open(w);
+        ASSERT_TRUE(wb);
+        wb->Calculate();
+        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
+        ASSERT_TRUE(ws);
+        EXPECT_NEAR(money(t[36][3]), workbookAmount(*ws, 61, 4), 0.001) << p.toStdString();
+        EXPECT_NEAR(money(t[36][4]), workbookAmount(*ws, 61, 3), 0.001) << p.toStdString();
+        EXPECT_NE(money(t[36][4]), 0) << p.toStdString();
+        EXPECT_TRUE(t[35][3].isEmpty() && t[35][4].isEmpty());
     }
 }
