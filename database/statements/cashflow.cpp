@@ -256,9 +256,9 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
 
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth) {
     db::Connection c(mdbPath, store::accountSetRequirements());
+    // the number columns are stored as numbers, so the voucher key's index gives the order
     dbbooks::Query q(c, QStringLiteral("SELECT substr(日期,1,10), 月, 凭证号, 凭证行号, 摘要, 科目代码, 科目名称, 本币借方, 本币贷方, "
-                                       "现金流量 FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY Val([年]) ASC, Val([月]) ASC, "
-                                       "[凭证字] ASC, Val([凭证号码]) ASC, Val([凭证行号]) ASC"));
+                                       "现金流量 FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
     q.bind(1, year);
     q.bind(2, endMonth);
     auto amount = [](const dbbooks::Field& f) -> std::optional<Amount> {
