@@ -32,6 +32,11 @@ ReportMonth refreshPeriod(const QString& caption, int lastVoucherYear, int lastV
     return m;
 }
 
+RefreshSpan refreshSpan(int month, int quarter) {
+    if (quarter >= 1 && quarter <= 4 && month == 3 * quarter) return {3 * quarter - 2, month, quarter};
+    return {month, month, 0};
+}
+
 int rowHeightUp(int twips) { return twips < kDesignedRowHeight ? twips + 28 : twips; }
 int rowHeightDown(int twips) { return twips > 300 ? twips - 28 : twips; }
 

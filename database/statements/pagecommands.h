@@ -29,6 +29,15 @@ struct ReportMonth {
 // reads as 0 takes the last voucher year or month on its own.
 ReportMonth refreshPeriod(const QString& caption, int lastVoucherYear, int lastVoucherMonth);
 
+// The months a cash-flow page's refresh computes for the month read from its label: a chosen
+// quarter q is kept (months 3q-2 to 3q) when the label shows its last month, so the period
+// opening cash and the movements cover the same months; otherwise the month alone, quarter 0.
+struct RefreshSpan {
+    int startMonth = 0, endMonth = 0, quarter = 0;
+    bool operator==(const RefreshSpan&) const = default;
+};
+RefreshSpan refreshSpan(int month, int quarter);
+
 // The grid's minimum row height: designed 360 twips, steps of 28; 行高+ only below 360,
 // 行高- only above 300.
 inline constexpr int kDesignedRowHeight = 360;

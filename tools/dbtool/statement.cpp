@@ -3,6 +3,7 @@
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "database/statements/cashflow.h"
 #include "database/statements/sheetrun.h"
 #include "database/store/settings.h"
 #include "database/window/periods.h"
@@ -20,7 +21,7 @@ namespace dbtool {
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12) 种类(bs-se|bs-np) 输出文件(.xlsx|.tsv)\n");
+    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np) 输出文件(.xlsx|.tsv)\n");
     return 2;
 }
 
@@ -33,19 +34,61 @@ bool writeTsv(const QString& path, const dbstatements::CellTable& cells) {
 
 } // namespace
 
+namespace {
+
+int cashFlowItemsCommand(const QStringList& args) {
+    bool okYear = false, okMonth = false;
+    const int year = args.size() == 5 ? args[2].toInt(&okYear) : 0, month = args.size() == 5 ? args[3].toInt(&okMonth) : 0;
+    if (args.size() != 5 || !okYear || year < 1 || !okMonth || month < 1 || month > 12 ||
+        (args[4] != QLatin1String("cf-se") && args[4] != QLatin1String("cf-np"))) {
+        std::fprintf(stderr, "用法：dbtool cashflow-items 账套文件 年 月(1-12) 种类(cf-se|cf-np)\n");
+        return 2;
+    }
+    if (!QFileInfo(args[1]).isFile()) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+        return 1;
+    }
+    const dbstatements::CashFlowForm form =
+        args[4] == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit;
+    const std::vector<dbstatements::CashVoucherLine> lines = dbstatements::readCashVoucherLines(args[1], year, month);
+    const std::vector<dbstatements::CashItem> items = dbstatements::cashFlowItems(form, lines);
+    QByteArray out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const dbstatements::CashVoucherLine& l = lines[i];
+        if (!dbstatements::isCashCode(l.code)) continue;
+        const common::Amount a = l.debit ? *l.debit : l.credit.value_or(common::Amount());
+        QString item, how = QStringLiteral("none");
+        if (items[i].stored) item = *items[i].stored, how = QStringLiteral("stored");
+        else if (items[i].assigned) item = QString::number(*items[i].assigned), how = QStringLiteral("assigned");
+        out += QStringList{l.date, l.voucher, l.lineNo, l.code, a.standardText(), item, how}.join(QLatin1Char('\t')).toUtf8() + '\n';
+    }
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+    return 0;
+}
+
+} // namespace
+
 int statementCommand(const QStringList& args) {
+    if (!args.isEmpty() && args[0] == QLatin1String("cashflow-items")) return cashFlowItemsCommand(args);
     if (args.isEmpty() || args[0] != QLatin1String("statement")) return -1;
     if (args.size() != 6) return usage();
     bool okYear = false, okMonth = false;
-    const int year = args[2].toInt(&okYear), month = args[3].toInt(&okMonth);
     const QString kind = args[4], out = args[5];
+    const bool cashFlow = kind == QLatin1String("cf-se") || kind == QLatin1String("cf-np");
+    const int year = args[2].toInt(&okYear);
+    int quarter = 0;
+    if (cashFlow && args[3].size() == 2 && args[3].at(0).toUpper() == QLatin1Char('Q')) {
+        quarter = args[3].mid(1).toInt(&okMonth);
+        okMonth = okMonth && quarter >= 1 && quarter <= 4;
+    }
+    const int month = quarter ? 3 * quarter : args[3].toInt(&okMonth);
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (!okYear || year < 1 || !okMonth || month < 1 || month > 12) {
-        std::fprintf(stderr, "期间“%s %s”无效：年为正整数，月为 1 到 12（资产负债表没有季度）。\n", qPrintable(args[2]), qPrintable(args[3]));
+        std::fprintf(stderr, "期间“%s %s”无效：年为正整数，月为 1 到 12（现金流量表另可 Q1 到 Q4）。\n", qPrintable(args[2]), qPrintable(args[3]));
         return 2;
     }
-    if (kind != QLatin1String("bs-se") && kind != QLatin1String("bs-np")) {
-        std::fprintf(stderr, "种类“%s”无效：bs-se 会小企01表，bs-np 会民非01表。\n", qPrintable(kind));
+    if (kind != QLatin1String("bs-se") && kind != QLatin1String("bs-np") && !cashFlow) {
+        std::fprintf(stderr, "种类“%s”无效：bs-se 会小企01表，bs-np 会民非01表，cf-se 会小企03表，cf-np 会民非03表。\n", qPrintable(kind));
         return 2;
     }
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv")) return usage();
@@ -68,6 +111,24 @@ int statementCommand(const QStringList& args) {
     as.period.g_reportEndMonth = month;
     as.period.g_reportStartMonth = month;
     const QString label = dbwindow::periodText(dbwindow::PeriodText::B, year, month);
+    if (cashFlow) {
+        as.period.g_reportStartMonth = quarter ? 3 * quarter - 2 : month;
+        as.period.g_reportQuarter = std::int16_t(quarter);
+        as.flags.g_statementRun = -1;
+        const std::optional<dbstatements::CellTable> cells = dbstatements::computeCashFlow(
+            kind == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit, as);
+        if (!cells) return 1;
+        if (suffix != QLatin1String("tsv")) {
+            std::fprintf(stderr, "现金流量表的导出尚未提供：请用 .tsv 输出。\n");
+            return 2;
+        }
+        if (!writeTsv(out, *cells)) {
+            std::fprintf(stderr, "无法写出“%s”。\n", qPrintable(out));
+            return 1;
+        }
+        std::printf("已保存：%s\n", qPrintable(out));
+        return 0;
+    }
     const std::optional<statements::LineMap> lines = dbstatements::computeSheetLines(form, as);
     if (!lines) return 1;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form, *lines);

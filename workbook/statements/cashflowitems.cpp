@@ -231,6 +231,7 @@ struct Rules {
     std::function<bool(const CashFlowLine&, double a)> outflowCounter, inflowCounter;
     std::function<int(int row)> outflowItem, inflowItem;
     int endOfDataItem;
+    bool zeroAmounts = false;   // cash lines of amount 0 are classified too
 };
 
 CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
@@ -273,7 +274,7 @@ CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
     for (int i = 0; i < n && at(i).month != 0; ++i) {
         balanceStep(i, balance);
         const CashFlowLine& l = at(i);
-        if (!l.cash || l.debit || !l.credit || common::Amount::isZero(*l.credit) || filled(i)) continue;
+        if (!l.cash || l.debit || !l.credit || (!rules.zeroAmounts && common::Amount::isZero(*l.credit)) || filled(i)) continue;
         bool forward;
         if (i == n - 1 || !same(i, i + 1)) forward = false;
         else if (i == 0 || !same(i - 1, i)) forward = true;
@@ -284,7 +285,7 @@ CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
     for (int i = 0; i < n && at(i).month != 0; ++i) {
         balanceStep(i, balance);
         const CashFlowLine& l = at(i);
-        if (!l.cash || !l.debit || common::Amount::isZero(*l.debit) || l.credit || filled(i)) continue;
+        if (!l.cash || !l.debit || (!rules.zeroAmounts && common::Amount::isZero(*l.debit)) || l.credit || filled(i)) continue;
         bool forward;
         if (i == 0 || !same(i - 1, i)) forward = true;
         else if (i == n - 1 || !same(i, i + 1)) forward = false;
@@ -303,7 +304,9 @@ int outflowItem(const QString& name, double debit) { return classify(outflowTabl
 int inflowItem(const QString& name) { return classify(inflowTable(), name, 0, 2); }
 int outflowItemNonProfit(const QString& name, double debit) { return classify(outflowTableNonProfit(), name, debit, 19); }
 
-CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) {
+namespace {
+
+Rules enterpriseRules(const std::vector<CashFlowLine>& lines) {
     Rules r;
     r.outflowCounter = [](const CashFlowLine& l, double a) {
         const double g = num(l.credit);
@@ -316,21 +319,84 @@ CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) {
     r.outflowItem = [&](int j) { return outflowItem(lines[std::size_t(j)].name, num(lines[std::size_t(j)].debit)); };
     r.inflowItem = [&](int j) { return inflowItem(lines[std::size_t(j)].name); };
     r.endOfDataItem = 2;
-    return run(lines, r);
+    return r;
+}
+
+// The counter-entry on the cash line's own side: only a red-ink line of exactly its size.
+Rules nonProfitCounters(Rules r) {
+    r.outflowCounter = [](const CashFlowLine& l, double a) { return (l.debit && !l.credit) || -num(l.credit) == a; };
+    r.inflowCounter = [](const CashFlowLine& l, double a) { return (!l.debit && l.credit) || -num(l.debit) == a; };
+    r.endOfDataItem = 8;
+    return r;
+}
+
+// The database account sets' non-profit inflow table: account names only, the revenue group
+// refined by the counter-entry's 摘要.
+int inflowItemNonProfitDb(const CashFlowLine& l) {
+    static const std::vector<Group> before = {
+        {words({"捐赠"}), 1}, {words({"会费"}), 2}, {words({"服务"}), 3}, {words({"销售"}), 4}};
+    static const QStringList revenue =
+        words({"销项税", "其他业务收入", "主营业务收入", "预收帐款", "预收账款", "坏帐准备", "坏账准备", "应收帐款", "应收账款",
+               "应收票据", "存货", "产成品", "开发成本", "工程施工", "制造费用", "生产成本", "库存商品"});
+    static const std::vector<Group> after = {
+        {words({"政府补助收入"}), 5},
+        {words({"其他收入"}), 8},
+        {words({"应收股利", "应收利息", "投资收益"}), 26},
+        {words({"投资"}), 25},
+        {words({"累计折旧", "无形资产", "在建工程", "工程物资", "固定资产", "固定资产清理"}), 27},
+        {words({"长期应付款", "长期借款", "短期借款", "应付票据"}), 45},
+        {words({"资本公积", "股本", "实收资本"}), 30},
+        {words({"营业外收入", "周转材料", "费用", "内部往来", "其他应付", "其他应收", "低值易", "原材料", "预付"}), 8},
+        {words({"其他货币资金", "银行存款", "现金"}), 19},
+    };
+    if (const int item = classify(before, l.name, 0, 0)) return item;
+    if (containsAny(l.name, revenue)) {
+        if (l.summary.contains(QStringLiteral("会费"))) return 2;
+        if (l.summary.contains(QStringLiteral("服务"))) return 3;
+        return 4;
+    }
+    return classify(after, l.name, 0, 8);
+}
+
+// The lines with one empty line after them: an inflow scan that runs off the data meets it.
+std::vector<CashFlowLine> withEnd(const std::vector<CashFlowLine>& lines) {
+    std::vector<CashFlowLine> out = lines;
+    out.emplace_back();
+    return out;
+}
+
+} // namespace
+
+CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return run(lines, enterpriseRules(lines)); }
+
+CashFlowItems classifyCashFlowEnterprise(const std::vector<CashFlowLine>& lines) {
+    const std::vector<CashFlowLine> all = withEnd(lines);
+    Rules r = enterpriseRules(all);
+    r.zeroAmounts = true;
+    CashFlowItems out = run(all, r);
+    out.pop_back();
+    return out;
+}
+
+CashFlowItems classifyCashFlowNonProfit(const std::vector<CashFlowLine>& lines) {
+    const std::vector<CashFlowLine> all = withEnd(lines);
+    Rules r = nonProfitCounters(Rules{});
+    r.zeroAmounts = true;
+    r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, num(all[std::size_t(j)].debit)); };
+    r.inflowItem = [&](int j) { return inflowItemNonProfitDb(all[std::size_t(j)]); };
+    CashFlowItems out = run(all, r);
+    out.pop_back();
+    return out;
 }
 
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines) {
     const ReceivableIndex* index = nullptr;
     std::optional<ReceivableIndex> store;
-    Rules r;
-    // A red-ink line of the same size on the other side counts as the counter-entry.
-    r.outflowCounter = [](const CashFlowLine& l, double a) { return (l.debit && !l.credit) || -num(l.credit) == a; };
-    r.inflowCounter = [](const CashFlowLine& l, double a) { return (!l.debit && l.credit) || -num(l.debit) == a; };
+    Rules r = nonProfitCounters(Rules{});
     r.outflowItem = [&](int j) {
         return outflowItemNonProfit(lines[std::size_t(j)].name, num(lines[std::size_t(j)].debit));
     };
     r.inflowItem = [&](int j) { return inflowItemNonProfitAt(lines, j, index, store); };
-    r.endOfDataItem = 8;
     return run(lines, r);
 }
 

@@ -37,6 +37,14 @@ CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines);
 // Items 1-55 of the non-profit statement; 0 for a receivable whose income was not found.
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines);
 
+// The same two passes for a database account set's statements, over the report year's lines
+// up to the month in voucher order: cash lines of amount 0 are classified too, and the data
+// ends after the last line. The enterprise variant takes markCashFlowItems's tables; the
+// non-profit one the counter test of markCashFlowItemsNonProfit, its outflow table, and an
+// inflow table by account name with the revenue group refined by 摘要 (no receivable look-back).
+CashFlowItems classifyCashFlowEnterprise(const std::vector<CashFlowLine>& lines);
+CashFlowItems classifyCashFlowNonProfit(const std::vector<CashFlowLine>& lines);
+
 // The item of a counter-entry by its account name (and amount for interest). Exposed for
 // the pattern tables' tests.
 int outflowItem(const QString& name, double debit);

@@ -275,6 +275,21 @@ TEST(DbStatementPageCommands, PeriodOfTheLabelEachDefaultOnItsOwn) {
     for (const Case& c : cases) EXPECT_EQ(refreshPeriod(QString::fromUtf8(c.caption), 2025, 3), c.expected) << c.caption;
 }
 
+TEST(DbStatementPageCommands, CashFlowRefreshKeepsAQuarterOnlyAtItsLastMonth) {
+    struct Case {
+        int month, quarter;
+        RefreshSpan expected;
+    };
+    const Case cases[] = {
+        {3, 1, {1, 3, 1}},     // after 一季度 the label shows March
+        {12, 4, {10, 12, 4}},
+        {5, 2, {5, 5, 0}},     // a month of the quarter other than its last: month mode
+        {6, 1, {6, 6, 0}},     // another quarter's last month
+        {6, 0, {6, 6, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refreshSpan(c.month, c.quarter), c.expected) << c.month << ' ' << c.quarter;
+}
+
 TEST(DbStatementPageCommands, RowHeightStepsAndMembers) {
     std::vector<int> seen{kDesignedRowHeight};
     EXPECT_EQ(rowHeightUp(kDesignedRowHeight), kDesignedRowHeight);

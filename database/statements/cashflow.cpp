@@ -1,0 +1,335 @@
+#include "database/statements/cashflow.h"
+
+#include "app/core/appstate.h"
+#include "database/books/engine.h"
+#include "database/books/query.h"
+#include "database/store/schema.h"
+#include "platform/db/db.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/statements/cashflowitems.h"
+
+#include <cmath>
+#include <map>
+
+namespace dbstatements {
+
+using common::Amount;
+
+namespace {
+
+enum class Kind { Heading, Inflow, Outflow, InflowSubtotal, OutflowSubtotal, Net, Total, Opening, Closing, Empty };
+
+struct Row {
+    const char* caption;
+    int line;   // 行次; 0 none
+    Kind kind;
+};
+
+const std::vector<Row>& rowsOf(CashFlowForm form) {
+    static const std::vector<Row> small = {
+        {"一 经营活动产生的现金流量：", 0, Kind::Heading},
+        {"  销售产成品 商品 提供劳务收到的现金", 1, Kind::Inflow},
+        {"  收到其他与经营活动有关的现金", 2, Kind::Inflow},
+        {"  购买原材料 商品 接受劳务支付的现金", 3, Kind::Outflow},
+        {"  支付的职工薪酬", 4, Kind::Outflow},
+        {"  支付的税费", 5, Kind::Outflow},
+        {"  支付其他与经营活动有关的现金", 6, Kind::Outflow},
+        {"         经营活动产生的现金流量净额", 7, Kind::Net},
+        {"二 投资活动产生的现金流量：", 0, Kind::Heading},
+        {"  收回短期投资 长期债券投资和长期股权投资收到的现金", 8, Kind::Inflow},
+        {"  取得投资收益收到的现金", 9, Kind::Inflow},
+        {"  处置固定资产 无形资产和其他非流动资产收回的现金净额", 10, Kind::Inflow},
+        {"  短期投资 长期债券投资和长期股权投资支付的现金", 11, Kind::Outflow},
+        {"  购建固定资产 无形资产和其他非流动资产支付的现金", 12, Kind::Outflow},
+        {"         投资活动产生的现金流量净额", 13, Kind::Net},
+        {"三 筹资活动产生的现金流量：", 0, Kind::Heading},
+        {"  取得借款收到的现金", 14, Kind::Inflow},
+        {"  吸收投资者投资收到的现金", 15, Kind::Inflow},
+        {"  偿还借款本金支付的现金", 16, Kind::Outflow},
+        {"  偿还借款利息支付的现金", 17, Kind::Outflow},
+        {"  分配利润支付的现金", 18, Kind::Outflow},
+        {"         筹资活动产生的现金流量净额", 19, Kind::Net},
+        {"四 现金净增加额", 20, Kind::Total},
+        {"加：期初现金余额", 21, Kind::Opening},
+        {"五 期末现金余额", 22, Kind::Closing},
+    };
+    static const std::vector<Row> nonProfit = {
+        {"一、业务活动产生的现金流量：", 0, Kind::Heading},
+        {"    接受捐赠收到的现金", 1, Kind::Inflow},
+        {"    收取会费收到的现金", 2, Kind::Inflow},
+        {"    提供服务收到的现金", 3, Kind::Inflow},
+        {"    销售商品收到的现金", 4, Kind::Inflow},
+        {"    政府补助收到的现金", 5, Kind::Inflow},
+        {"    收到的其他与业务活动有关的现金", 8, Kind::Inflow},
+        {"          现金流入小计", 13, Kind::InflowSubtotal},
+        {"    提供捐赠或者资助支付的现金", 14, Kind::Outflow},
+        {"    支付给员工以及为员工支付的现金", 15, Kind::Outflow},
+        {"    购买商品、接受服务支付的现金", 16, Kind::Outflow},
+        {"    支付的其他与业务活动有关的现金", 19, Kind::Outflow},
+        {"          现金流出小计", 23, Kind::OutflowSubtotal},
+        {"    业务活动产生的现金流量净额", 24, Kind::Net},
+        {"二、投资活动产生的现金流量：", 0, Kind::Heading},
+        {"    收回投资所收到的现金", 25, Kind::Inflow},
+        {"    取得投资收益所收到的现金", 26, Kind::Inflow},
+        {"    处置固定资产和无形资产所收回的现金", 27, Kind::Inflow},
+        {"    收到的其他与投资活动有关的现金", 30, Kind::Inflow},
+        {"          现金流入小计", 34, Kind::InflowSubtotal},
+        {"    购建固定资产和无形资产所支付的现金", 35, Kind::Outflow},
+        {"    对外投资所支付的现金", 36, Kind::Outflow},
+        {"    支付的其他与投资活动有关的现金", 39, Kind::Outflow},
+        {"          现金流出小计", 43, Kind::OutflowSubtotal},
+        {"    投资活动产生的现金流量净额", 44, Kind::Net},
+        {"三、筹资活动产生的现金流量：", 0, Kind::Heading},
+        {"    借款所收到的现金", 45, Kind::Inflow},
+        {"    收到的其他与筹资活动有关的现金", 48, Kind::Inflow},
+        {"          现金流入小计", 50, Kind::InflowSubtotal},
+        {"    偿还借款所支付的现金", 51, Kind::Outflow},
+        {"    偿还利息所支付的现金", 52, Kind::Outflow},
+        {"    支付的其他与筹资活动有关的现金", 55, Kind::Outflow},
+        {"          现金流出小计", 58, Kind::OutflowSubtotal},
+        {"    筹资活动产生的现金流量净额", 59, Kind::Net},
+        {"四、汇率变动对现金的影响额", 60, Kind::Empty},
+        {"五、现金及现金等价物净增加额", 61, Kind::Total},
+    };
+    return form == CashFlowForm::NonProfit ? nonProfit : small;
+}
+
+bool isDetail(CashFlowForm form, int item) {
+    for (const Row& r : rowsOf(form))
+        if ((r.kind == Kind::Inflow || r.kind == Kind::Outflow) && r.line == item) return true;
+    return false;
+}
+
+QString where(const CashVoucherLine& l) {
+    return QStringLiteral("凭证 %1 %2 第 %3 行").arg(l.date, l.voucher, l.lineNo);
+}
+
+// The stop messages, naming the voucher line.
+QString emptyItemMessage(const CashVoucherLine& l) {
+    return QStringLiteral("错误提示： %1，科目为现金流量科目，但现金流量项目未指定，请输入正确的现金流量项目后重新运行本过程。").arg(where(l));
+}
+QString notNumericMessage(const CashVoucherLine& l) {
+    return QStringLiteral("错误提示： %1，  现金流量项目指定有误（非数字），请输入正确的现金流量流量后重新运行本过程。").arg(where(l));
+}
+QString rangeMessage(const CashVoucherLine& l, CashFlowForm form) {
+    return QStringLiteral("错误提示： %1，  现金流量项目指定有误（指定所属现金流量表项目行次取值在1-%2之间，不可超限。），"
+                          "请输入正确的现金流量项目后重新运行本过程。")
+        .arg(where(l), form == CashFlowForm::NonProfit ? QStringLiteral("55") : QStringLiteral("18"));
+}
+QString notDetailMessage(const CashVoucherLine& l, int item) {
+    return QStringLiteral("错误提示： %1的现金流量项目 %2 不是现金流量表明细项目的行次，请输入正确的现金流量项目后重新运行本过程。")
+        .arg(where(l))
+        .arg(item);
+}
+QString missingCodeMessage(const CashVoucherLine& l) {
+    return QStringLiteral("提示：    %1，科目代码 未录入，运行结束。请补充完整后再次运行。").arg(where(l));
+}
+QString noEffectMessage() {
+    return QStringLiteral("你好，发现本期现金流量选项中，对现金流量无影响的选项的累计数不为0，需要检查复核。"
+                          "（对现金流量无影响的现金流量借贷抵消后应为0.）");
+}
+
+constexpr int kNoEffectItem = 30;   // a transfer between cash accounts on the small-enterprise form
+
+} // namespace
+
+bool isCashCode(const QString& code) { return vb::Val(code.left(4)) <= 1012; }
+
+std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines) {
+    std::vector<statements::CashFlowLine> in;
+    in.reserve(lines.size());
+    for (const CashVoucherLine& l : lines) {
+        statements::CashFlowLine& c = in.emplace_back();
+        c.month = l.month;
+        c.voucher = l.voucher;
+        c.summary = l.summary;
+        c.hasCode = !l.code.isEmpty();
+        c.cash = isCashCode(l.code);
+        c.name = l.name;
+        if (l.debit) c.debit = l.debit->toDouble();
+        if (l.credit) c.credit = l.credit->toDouble();
+        c.hasItem = !l.item.isEmpty();
+    }
+    const statements::CashFlowItems assigned = form == CashFlowForm::NonProfit ? statements::classifyCashFlowNonProfit(in)
+                                                                                : statements::classifyCashFlowEnterprise(in);
+    std::vector<CashItem> out(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!isCashCode(lines[i].code)) continue;
+        if (!lines[i].item.isEmpty()) out[i].stored = lines[i].item;
+        else out[i].assigned = assigned[i];
+    }
+    return out;
+}
+
+CellTable cashFlowLayoutCells(CashFlowForm form) {
+    CellTable t;
+    t.push_back({QString(), QStringLiteral("项  目"), QStringLiteral("行次"), QStringLiteral("本月金额"), QStringLiteral("本年累计金额")});
+    int n = 0;
+    for (const Row& r : rowsOf(form)) {
+        ++n;
+        t.push_back({QString::number(n), QString::fromUtf8(r.caption), r.line ? QString::number(r.line) : QString(), QString(),
+                     QString()});
+    }
+    return t;
+}
+
+CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+                                   const std::vector<CashItem>& items, const CashFlowPeriod& period,
+                                   const statements::CashBalances& cash) {
+    CashFlowCells out;
+    const bool np = form == CashFlowForm::NonProfit;
+    std::map<int, Amount> inPeriod, inYear;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CashVoucherLine& l = lines[i];
+        if (!isCashCode(l.code)) continue;
+        auto stop = [&](const QString& m) {
+            out.stopped = true;
+            out.message = m;
+            return out;
+        };
+        if (np && l.code.isEmpty()) return stop(missingCodeMessage(l));
+        const CashItem& it = items[i];
+        double value = 0;
+        if (it.stored) {
+            if (!vb::parseNumber(it.stored->trimmed(), &value)) return stop(notNumericMessage(l));
+        } else if (it.assigned) {
+            value = *it.assigned;
+        } else {
+            return stop(emptyItemMessage(l));
+        }
+        const bool whole = value == std::floor(value);
+        const bool inRange = whole && value >= 1 && (np ? value <= 55 : (value <= 18 || value == kNoEffectItem));
+        if (!inRange) return stop(rangeMessage(l, form));
+        const int item = int(value);
+        if (!(!np && item == kNoEffectItem) && !isDetail(form, item)) return stop(notDetailMessage(l, item));
+        const Amount a = l.debit.value_or(Amount()) - l.credit.value_or(Amount());
+        if (l.month >= period.startMonth && l.month <= period.endMonth) inPeriod[item] += a;
+        inYear[item] += a;
+    }
+    if (!np && !inPeriod[kNoEffectItem].isZero()) {
+        out.stopped = true;
+        out.message = noEffectMessage();
+        return out;
+    }
+
+    out.cells = cashFlowLayoutCells(form);
+    CellTable& t = out.cells;
+    if (period.quarter > 0) t[0][3] = QStringLiteral("本季金额");
+    auto put = [&](int row, Amount p, Amount y, bool always) {
+        if (always || !p.isZero()) t[std::size_t(row)][3] = standardText(p);
+        if (always || !y.isZero()) t[std::size_t(row)][4] = standardText(y);
+    };
+    // small enterprise: section nets of signed movements; non-profit: inflow and outflow subtotals
+    Amount secP, secY, inP, inY, outP, outY, totP, totY;
+    int row = 0;
+    for (const Row& r : rowsOf(form)) {
+        ++row;
+        const Amount p = inPeriod[r.line], y = inYear[r.line];
+        switch (r.kind) {
+        case Kind::Inflow:
+            put(row, p, y, false);
+            secP += p, secY += y, inP += p, inY += y;
+            break;
+        case Kind::Outflow:
+            put(row, Amount() - p, Amount() - y, false);
+            secP += p, secY += y, outP -= p, outY -= y;
+            break;
+        case Kind::InflowSubtotal: put(row, inP, inY, true); break;
+        case Kind::OutflowSubtotal: put(row, outP, outY, true); break;
+        case Kind::Net: {
+            const Amount nP = np ? inP - outP : secP, nY = np ? inY - outY : secY;
+            put(row, nP, nY, true);
+            totP += nP, totY += nY;
+            secP = secY = inP = inY = outP = outY = Amount();
+            break;
+        }
+        case Kind::Total: put(row, totP, totY, true); break;
+        case Kind::Opening: put(row, cash.periodOpening, cash.yearOpening, true); break;
+        case Kind::Closing: put(row, cash.closing, cash.closing, true); break;
+        case Kind::Heading:
+        case Kind::Empty: break;
+        }
+    }
+    return out;
+}
+
+std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    // the number columns are stored as numbers, so the voucher key's index gives the order
+    dbbooks::Query q(c, QStringLiteral("SELECT substr(日期,1,10), 月, 凭证号, 凭证行号, 摘要, 科目代码, 科目名称, 本币借方, 本币贷方, "
+                                       "现金流量 FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
+    q.bind(1, year);
+    q.bind(2, endMonth);
+    auto amount = [](const dbbooks::Field& f) -> std::optional<Amount> {
+        if (f.isNull()) return std::nullopt;
+        if (f.isNumber()) return Amount::of(f.number());
+        const QString s = f.text();
+        if (s.isEmpty()) return std::nullopt;
+        return Amount::of(vb::Val(s));
+    };
+    std::vector<CashVoucherLine> out;
+    while (q.next()) {
+        CashVoucherLine& l = out.emplace_back();
+        l.date = q.field(0).text();
+        l.month = q.field(1).isNumber() ? int(q.field(1).number()) : int(vb::Val(q.field(1).text()));
+        l.voucher = q.field(2).text();
+        l.lineNo = q.field(3).text();
+        l.summary = q.field(4).text();
+        l.code = q.field(5).text();
+        l.name = q.field(6).text();
+        l.debit = amount(q.field(7));
+        l.credit = amount(q.field(8));
+        l.item = q.field(9).isNull() ? QString() : q.field(9).text();
+    }
+    return out;
+}
+
+std::optional<CellTable> computeCashFlow(CashFlowForm form, app::AppState& as) {
+    const int year = as.period.g_reportYear, endMonth = as.period.g_reportEndMonth;
+    std::vector<CashVoucherLine> lines;
+    try {
+        lines = readCashVoucherLines(as.params.g_mdbPath, year, endMonth);
+    } catch (const db::Error& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly | ui::vbSystemModal);
+        return std::nullopt;
+    }
+    if (lines.empty())
+        ui::MsgBox(QStringLiteral("提示，当前账套尚未录入凭证，请在录入凭证后使用本功能。第一张凭证的日期，即为账套启用日期。"),
+                   ui::vbOKOnly | ui::vbSystemModal);
+    const std::vector<CashItem> items = cashFlowItems(form, lines);
+    CashFlowPeriod period{as.period.g_reportStartMonth, endMonth, as.period.g_reportQuarter};
+    statements::CashBalances cash;
+    // the items are checked before the balances run, as the statement's own checks come first
+    CashFlowCells cells = computeCashFlowCells(form, lines, items, period, cash);
+    if (cells.stopped) {
+        ui::MsgBox(cells.message, ui::vbOKOnly | ui::vbSystemModal);
+        return std::nullopt;
+    }
+    if (form == CashFlowForm::SmallEnterprise) {
+        auto balancesTo = [&](int month) -> std::optional<balances::BalanceReport> {
+            const int keep = as.period.g_reportEndMonth;
+            as.period.g_reportEndMonth = month;
+            const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
+            as.period.g_reportEndMonth = keep;
+            if (as.flags.g_stepFailed == 1) {
+                as.flags.g_stepFailed = 0;
+                return std::nullopt;
+            }
+            if (as.flags.g_balanceEngineFailed == -1 || !r.report.ok()) return std::nullopt;
+            return r.report;
+        };
+        const std::optional<balances::BalanceReport> report = balancesTo(endMonth);
+        if (!report) return std::nullopt;
+        cash = statements::cashBalances(*report);
+        if (period.quarter > 0) {
+            const std::optional<balances::BalanceReport> start = balancesTo(3 * period.quarter - 2);
+            if (!start) return std::nullopt;
+            cash.periodOpening = statements::cashBalances(*start).periodOpening;
+        }
+        cells = computeCashFlowCells(form, lines, items, period, cash);
+    }
+    return cells.cells;
+}
+
+} // namespace dbstatements

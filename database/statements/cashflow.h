@@ -1,0 +1,79 @@
+#pragma once
+// The two cash-flow statements of the database format: 会小企03表 (tab 46) and 会民非03表
+// (tab 47). The report year's voucher lines up to the month are read in voucher order, every
+// cash line without a stored item gets one from its counter-line (the workbook format's
+// identification), the items are summed in whole cents for the period and the year to date,
+// and the opening and closing cash come from the balances. The result is the page's table of
+// cell texts, so the page, the export and the tool read the same figures.
+
+#include "common/amount.h"
+#include "database/statements/balancesheet.h"
+#include "workbook/statements/cashflow.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace app {
+struct AppState;
+}
+
+namespace dbstatements {
+
+enum class CashFlowForm {
+    SmallEnterprise,   // 会小企03表, items 1-18 and 30
+    NonProfit,         // 会民非03表, items 1-55
+};
+
+// One line of 凭证表 of the report year, in voucher order.
+struct CashVoucherLine {
+    QString date;        // yyyy-mm-dd
+    int month = 0;
+    QString voucher;     // 凭证号, such as 记-12
+    QString lineNo;      // 凭证行号
+    QString summary, code, name;
+    std::optional<common::Amount> debit, credit;   // none when the side is empty
+    QString item;        // the stored 现金流量; empty when none
+};
+
+// A cash line: the first four characters of the code read as a number (0 when none) at most 1012.
+bool isCashCode(const QString& code);
+
+// The item of every cash line: the stored one, or the one the identification assigns; none
+// when it found no counter-line. Other lines get none.
+struct CashItem {
+    std::optional<QString> stored;
+    std::optional<int> assigned;
+};
+std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines);
+
+struct CashFlowPeriod {
+    int startMonth = 1, endMonth = 1;
+    int quarter = 0;   // 0 month mode, 1-4 quarter (the heading)
+};
+
+struct CashFlowCells {
+    bool stopped = false;
+    QString message;   // why it stopped, naming the voucher line
+    CellTable cells;   // rows × 5 columns, row 0 the header
+};
+
+// The laid-out grid: header, running numbers, captions and 行次; no amounts.
+CellTable cashFlowLayoutCells(CashFlowForm form);
+
+// The statement from the classified lines and the cash balances (small-enterprise form only;
+// the non-profit form shows no cash balances). A faulty cash line stops with its message and
+// no table.
+CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+                                   const std::vector<CashItem>& items, const CashFlowPeriod& period,
+                                   const statements::CashBalances& cash);
+
+// The voucher lines of `year` with 月 up to `endMonth`, in voucher order (one bound query).
+std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth);
+
+// xjllbiao01xieru / xjllbiao10xieru without the grid, on the open account set for the period
+// of the program state (g_reportYear, g_reportStartMonth, g_reportEndMonth, g_reportQuarter).
+// None when it stopped; its message has been shown.
+std::optional<CellTable> computeCashFlow(CashFlowForm form, app::AppState& as);
+
+} // namespace dbstatements

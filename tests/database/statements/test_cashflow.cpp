@@ -1,0 +1,402 @@
+// The database cash-flow statements: the identification of the cash lines' items over
+// hand-made voucher lines (both forms), the statement tables from classified lines, and the
+// sample account set through dbtool against booktool's statement of the same books.
+#include "database/statements/cashflow.h"
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace dbstatements;
+using common::Amount;
+
+namespace {
+
+// A voucher line: month, voucher number, code, name, debit, credit (-1: none), 摘要, item.
+struct L {
+    int month;
+    const char* voucher;
+    const char* code;
+    const char* name;
+    double debit = -1, credit = -1;
+    const char* summary = "";
+    const char* item = "";
+};
+
+std::vector<CashVoucherLine> lines(const std::vector<L>& in) {
+    std::vector<CashVoucherLine> out;
+    int n = 0;
+    for (const L& l : in) {
+        CashVoucherLine& c = out.emplace_back();
+        c.month = l.month;
+        c.date = QStringLiteral("2025-%1-05").arg(l.month, 2, 10, QLatin1Char('0'));
+        c.voucher = QString::fromUtf8(l.voucher);
+        c.lineNo = QString::number(++n);
+        c.code = QString::fromUtf8(l.code);
+        c.name = QString::fromUtf8(l.name);
+        c.summary = QString::fromUtf8(l.summary);
+        if (l.debit != -1) c.debit = Amount::of(l.debit);
+        if (l.credit != -1) c.credit = Amount::of(l.credit);
+        c.item = QString::fromUtf8(l.item);
+    }
+    return out;
+}
+
+// The item of every cash line in order: the stored text, the assigned number, or "-" for none.
+QStringList itemsOf(CashFlowForm form, const std::vector<L>& in) {
+    const std::vector<CashVoucherLine> ls = lines(in);
+    const std::vector<CashItem> items = cashFlowItems(form, ls);
+    QStringList out;
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+        if (!isCashCode(ls[i].code)) continue;
+        if (items[i].stored) out << QStringLiteral("s") + *items[i].stored;
+        else out << (items[i].assigned ? QString::number(*items[i].assigned) : QStringLiteral("-"));
+    }
+    return out;
+}
+
+const L fee(int m, const char* v, double a) { return {m, v, "6602", "管理费用", a, -1}; }
+
+} // namespace
+
+TEST(DbCashFlowItems, BothFormsByTheCounterLine) {
+    struct Case {
+        const char* what;
+        std::vector<L> in;
+        QStringList enterprise, nonProfit;
+    };
+    const std::vector<Case> cases = {
+        {"an expense paid from two cash lines",
+         {fee(1, "记-1", 300), {1, "记-1", "1001", "库存现金", -1, 100}, {1, "记-1", "1002", "银行存款", -1, 200}},
+         {"6", "6"}, {"19", "19"}},
+        {"a one-line outflow searches the voucher above",
+         {{1, "记-1", "1403", "原材料", 50, -1}, {1, "记-1", "2202", "应付账款", -1, 50}, {1, "记-2", "1002", "银行存款", -1, 80},
+          fee(1, "记-3", 10), {1, "记-3", "2241", "其他应付款", -1, 10}},
+         {"3"}, {"16"}},
+        {"a small line passed over while its voucher goes on",
+         {{1, "记-1", "1002", "银行存款", 1000, -1}, {1, "记-1", "6001", "主营业务收入", -1, 100},
+          {1, "记-1", "1221", "其他应收款", -1, 900}},
+         {"2"}, {"8"}},
+        {"a small line that ends its voucher is taken",
+         {{1, "记-1", "1002", "银行存款", 1000, -1}, {1, "记-1", "6001", "主营业务收入", -1, 900},
+          {1, "记-1", "1221", "其他应收款", -1, 100}},
+         {"1"}, {"4"}},
+        {"interest at and over the thresholds",
+         {{1, "记-1", "6603", "财务费用-利息", 150, -1}, {1, "记-1", "1002", "银行存款", -1, 150},
+          {1, "记-2", "6603", "财务费用-利息", 250, -1}, {1, "记-2", "1002", "银行存款", -1, 250},
+          {1, "记-3", "6603", "财务费用-利息", 600, -1}, {1, "记-3", "1002", "银行存款", -1, 600}},
+         {"6", "17", "17"}, {"19", "19", "52"}},
+        {"revenue by the counter-line's 摘要",
+         {{1, "记-1", "1002", "银行存款", 10, -1}, {1, "记-1", "6001", "主营业务收入", -1, 10, "收取会费"},
+          {1, "记-2", "1002", "银行存款", 10, -1}, {1, "记-2", "6001", "主营业务收入", -1, 10, "培训服务"},
+          {1, "记-3", "1002", "银行存款", 10, -1}, {1, "记-3", "6001", "主营业务收入", -1, 10, "货款"}},
+         {"1", "1", "1"}, {"2", "3", "4"}},
+        {"a transfer between cash accounts gets one item on both legs",
+         {{1, "记-1", "1002", "银行存款", 500, -1}, {1, "记-1", "1001", "库存现金", -1, 500}},
+         {"6", "6"}, {"19", "19"}},
+        {"a stored item is kept and serves as counter-line",
+         {{1, "记-1", "1002", "银行存款", 200, -1, "", "15"}, {1, "记-1", "1001", "库存现金", -1, 200}},
+         {"s15", "6"}, {"s15", "19"}},
+        {"a zero-amount cash line is classified",
+         {fee(1, "记-1", 0), {1, "记-1", "1002", "银行存款", -1, 0}},
+         {"6"}, {"19"}},
+        {"an inflow scan off the end of the data ends the inflow pass",
+         {{1, "记-1", "1002", "银行存款", 100, -1}, {1, "记-2", "1001", "库存现金", 50, -1}},
+         {"2", "-"}, {"8", "-"}},
+        {"a red-ink counter-line: any opposite sign, or exactly minus the amount",
+         {{1, "记-1", "1002", "银行存款", -1, 100}, {1, "记-1", "2001", "短期借款", -1, -40}, {1, "记-1", "6602", "管理费用", -1, -100}},
+         {"16"}, {"19"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(itemsOf(CashFlowForm::SmallEnterprise, c.in), c.enterprise) << c.what;
+        EXPECT_EQ(itemsOf(CashFlowForm::NonProfit, c.in), c.nonProfit) << c.what;
+    }
+}
+
+namespace {
+
+CashFlowCells statementOf(CashFlowForm form, const std::vector<L>& in, CashFlowPeriod period,
+                          statements::CashBalances cash = {}) {
+    const std::vector<CashVoucherLine> ls = lines(in);
+    return computeCashFlowCells(form, ls, cashFlowItems(form, ls), period, cash);
+}
+
+// Rows of the small-enterprise form: the grid row of a 行次.
+QString cell(const CashFlowCells& c, int row, int column) { return c.cells.at(std::size_t(row)).at(column); }
+
+} // namespace
+
+TEST(DbCashFlowStatement, SmallEnterpriseMonthAndQuarter) {
+    const std::vector<L> in = {
+        {1, "记-1", "1002", "银行存款", 1000, -1}, {1, "记-1", "6001", "主营业务收入", -1, 1000},
+        {2, "记-1", "6602", "管理费用", 300, -1}, {2, "记-1", "1001", "库存现金", -1, 300},
+        {3, "记-1", "2001", "短期借款", 200, -1}, {3, "记-1", "1002", "银行存款", -1, 200},
+        {3, "记-2", "1002", "银行存款", 50, -1, "", "30"}, {3, "记-2", "1001", "库存现金", -1, 50, "", "30"},
+    };
+    statements::CashBalances cash{Amount::of(5000), Amount::of(5300), Amount::of(5500)};
+    const CashFlowCells march = statementOf(CashFlowForm::SmallEnterprise, in, {3, 3, 0}, cash);
+    ASSERT_FALSE(march.stopped) << march.message.toStdString();
+    EXPECT_EQ(cell(march, 0, 3), QStringLiteral("本月金额"));
+    EXPECT_EQ(cell(march, 19, 3), QStringLiteral("200.00"));    // 偿还借款本金, an outflow shown positive
+    EXPECT_EQ(cell(march, 2, 3), QString());                     // January's sale only in the year
+    EXPECT_EQ(cell(march, 2, 4), QStringLiteral("1,000.00"));
+    EXPECT_EQ(cell(march, 7, 4), QStringLiteral("300.00"));
+    EXPECT_EQ(cell(march, 8, 3), QStringLiteral("0.00"));
+    EXPECT_EQ(cell(march, 8, 4), QStringLiteral("700.00"));
+    EXPECT_EQ(cell(march, 15, 3), QStringLiteral("0.00"));
+    EXPECT_EQ(cell(march, 22, 3), QStringLiteral("-200.00"));
+    EXPECT_EQ(cell(march, 23, 3), QStringLiteral("-200.00"));
+    EXPECT_EQ(cell(march, 23, 4), QStringLiteral("500.00"));
+    EXPECT_EQ(cell(march, 24, 3), QStringLiteral("5,300.00"));
+    EXPECT_EQ(cell(march, 24, 4), QStringLiteral("5,000.00"));
+    EXPECT_EQ(cell(march, 25, 3), QStringLiteral("5,500.00"));
+
+    const CashFlowCells q1 = statementOf(CashFlowForm::SmallEnterprise, in, {1, 3, 1}, cash);
+    EXPECT_EQ(cell(q1, 0, 3), QStringLiteral("本季金额"));
+    EXPECT_EQ(cell(q1, 23, 3), QStringLiteral("500.00"));
+    EXPECT_EQ(cell(q1, 2, 3), QStringLiteral("1,000.00"));
+
+    // two runs in a row give the same table
+    EXPECT_EQ(statementOf(CashFlowForm::SmallEnterprise, in, {3, 3, 0}, cash).cells, march.cells);
+
+    // a period without cash lines: nets and totals 0.00, item rows empty
+    const CashFlowCells april = statementOf(CashFlowForm::SmallEnterprise, in, {4, 4, 0}, cash);
+    for (int row : {8, 15, 22, 23}) EXPECT_EQ(cell(april, row, 3), QStringLiteral("0.00")) << row;
+    for (int row : {2, 4, 7, 19}) EXPECT_EQ(cell(april, row, 3), QString()) << row;
+}
+
+TEST(DbCashFlowStatement, StopsNameTheVoucherLine) {
+    struct Case {
+        const char* what;
+        CashFlowForm form;
+        std::vector<L> in;
+        const char* message;   // the start of the stop message; empty: no stop
+    };
+    const std::vector<Case> cases = {
+        {"item 30 not cancelling in the period", CashFlowForm::SmallEnterprise,
+         {{3, "记-2", "1002", "银行存款", 50, -1, "", "30"}, {3, "记-2", "1001", "库存现金", -1, 50, "", "6"}},
+         "你好，发现本期现金流量选项中"},
+        {"item 30 cancelling", CashFlowForm::SmallEnterprise,
+         {{3, "记-2", "1002", "银行存款", 50, -1, "", "30"}, {3, "记-2", "1001", "库存现金", -1, 50, "", "30"}}, ""},
+        {"item 30 of an earlier month", CashFlowForm::SmallEnterprise,
+         {{2, "记-2", "1002", "银行存款", 50, -1, "", "30"}, {2, "记-2", "1001", "库存现金", -1, 50, "", "6"}}, ""},
+        {"no item and no counter-line", CashFlowForm::SmallEnterprise,
+         {{3, "记-12", "1002", "银行存款", 10, 10}},
+         "错误提示： 凭证 2025-03-05 记-12 第 1 行，科目为现金流量科目，但现金流量项目未指定，请输入正确的现金流量项目后重新运行本过程。"},
+        {"an item out of range", CashFlowForm::SmallEnterprise,
+         {{3, "记-1", "1002", "银行存款", 10, -1, "", "19"}}, "错误提示： 凭证 2025-03-05 记-1 第 1 行，  现金流量项目指定有误（指定所属现金流量表项目行次取值在1-18"},
+        {"item 0 stored", CashFlowForm::NonProfit,
+         {{3, "记-1", "1002", "银行存款", 10, -1, "", "0"}}, "错误提示： 凭证 2025-03-05 记-1 第 1 行，  现金流量项目指定有误（指定所属现金流量表项目行次取值在1-55"},
+        {"item 7 belongs to no line", CashFlowForm::SmallEnterprise,
+         {{3, "记-1", "1002", "银行存款", 10, -1, "", "7"}},
+         "错误提示： 凭证 2025-03-05 记-1 第 1 行的现金流量项目 7 不是现金流量表明细项目的行次"},
+        {"non-profit item 6 belongs to no line", CashFlowForm::NonProfit,
+         {{3, "记-1", "1002", "银行存款", 10, -1, "", "6"}}, "错误提示： 凭证 2025-03-05 记-1 第 1 行的现金流量项目 6"},
+        {"a non-numeric item", CashFlowForm::NonProfit,
+         {{3, "记-1", "1002", "银行存款", 10, -1, "", "x"}}, "错误提示： 凭证 2025-03-05 记-1 第 1 行，  现金流量项目指定有误（非数字）"},
+        {"a non-profit line without a code stops without a table", CashFlowForm::NonProfit,
+         {{3, "记-1", "1002", "银行存款", 10, -1, "", "1"}, {3, "记-1", "", "", -1, 10, "", "1"}},
+         "提示：    凭证 2025-03-05 记-1 第 2 行，科目代码 未录入，运行结束。"},
+    };
+    for (const Case& c : cases) {
+        const CashFlowCells r = statementOf(c.form, c.in, {3, 3, 0});
+        const QString expected = QString::fromUtf8(c.message);
+        EXPECT_EQ(r.stopped, !expected.isEmpty()) << c.what;
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(r.message.startsWith(expected)) << c.what << ": " << r.message.toStdString();
+        }
+        if (r.stopped) {
+            EXPECT_TRUE(r.cells.empty()) << c.what;
+        }
+    }
+}
+
+TEST(DbCashFlowStatement, NonProfitSubtotalsAndTotal) {
+    const std::vector<L> in = {
+        {3, "记-1", "1002", "银行存款", 800, -1}, {3, "记-1", "4101", "会费收入", -1, 800},
+        {3, "记-2", "5301", "管理费用-工资", 300, -1}, {3, "记-2", "1002", "银行存款", -1, 300},
+        {3, "记-3", "1002", "银行存款", 20, -1, "", "15"}, {3, "记-3", "5301", "管理费用-工资", -1, 20},
+    };
+    const CashFlowCells r = statementOf(CashFlowForm::NonProfit, in, {3, 3, 0});
+    ASSERT_FALSE(r.stopped) << r.message.toStdString();
+    ASSERT_EQ(r.cells.size(), 37u);
+    EXPECT_EQ(cell(r, 3, 3), QStringLiteral("800.00"));     // 收取会费
+    EXPECT_EQ(cell(r, 8, 3), QStringLiteral("800.00"));
+    EXPECT_EQ(cell(r, 10, 3), QStringLiteral("280.00"));    // payments less the refund
+    EXPECT_EQ(cell(r, 13, 3), QStringLiteral("280.00"));
+    EXPECT_EQ(cell(r, 14, 3), QStringLiteral("520.00"));
+    EXPECT_EQ(cell(r, 25, 3), QStringLiteral("0.00"));
+    EXPECT_EQ(cell(r, 35, 3), QString());
+    EXPECT_EQ(cell(r, 35, 2), QStringLiteral("60"));
+    EXPECT_EQ(cell(r, 36, 3), QStringLiteral("520.00"));
+    EXPECT_EQ(cell(r, 36, 4), QStringLiteral("520.00"));
+}
+
+namespace {
+
+QString bin(const QString& file) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(file); }
+
+void run(const QString& tool, const QStringList& args) {
+    QString out;
+    ASSERT_EQ(zt::test::runTool(tool, args, &out), 0) << tool.toStdString() << ' ' << args.join(' ').toStdString() << '\n' << out.toStdString();
+}
+
+std::vector<QStringList> readTsv(const QString& path) {
+    QFile f(path);
+    std::vector<QStringList> out;
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty()) out.push_back(QString::fromUtf8(line).split(QLatin1Char('\t')));
+    return out;
+}
+
+double money(const QString& s) { return s.isEmpty() ? 0 : QString(s).remove(QLatin1Char(',')).toDouble(); }
+
+// The workbook statement's amount of a 行次: column C the year to date, D the period.
+double workbookAmount(sheet::Worksheet& ws, int line, int column) {
+    for (int r = 5; r <= 45; ++r) {
+        const sheet::CellValue v = ws.Cells(r, 2).Value();
+        if (v.isNumber() && int(v.asNumber()) == line) {
+            const sheet::CellValue a = ws.Cells(r, column).Value();
+            return a.isNumber() ? std::round(a.asNumber() * 100) / 100 : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(DbCashFlowIdentity, SampleAccountSet) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString mdb = dir.file(QStringLiteral("示例账套.mdb")), xlsx = dir.file(QStringLiteral("示例账套.xlsx"));
+    ASSERT_TRUE(QFile::copy(bin(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    ASSERT_TRUE(QFile::copy(bin(QStringLiteral("templates/示例账套.xlsx")), xlsx));
+    for (const QString& p : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Q1")}) {
+        const QString out = dir.file(QStringLiteral("cf%1.tsv").arg(p));
+        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-se"), out});
+        const std::vector<QStringList> t = readTsv(out);
+        ASSERT_EQ(t.size(), 26u) << p.toStdString();
+        for (int c : {3, 4})
+            EXPECT_NEAR(money(t[23][c]), money(t[25][c]) - money(t[24][c]), 0.001) << p.toStdString() << " column " << c;
+        EXPECT_NE(money(t[23][4]), 0) << p.toStdString();
+        if (p.startsWith(QLatin1Char('Q'))) continue;
+        // the workbook format's statement of the same books, by 行次
+        const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p));
+        run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
+        sheet::Application xl;
+        sheet::Workbook* wb = xl.Open(w);
+        wb->Calculate();
+        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
+        ASSERT_TRUE(ws);
+        for (std::size_t r = 1; r < t.size(); ++r) {
+            if (t[r][2].isEmpty()) continue;
+            const int line = t[r][2].toInt();
+            EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << p.toStdString() << " 行次 " << line;
+            EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << p.toStdString() << " 行次 " << line;
+        }
+    }
+}
+
+namespace {
+
+// dbtool's small-enterprise statement against booktool's on books generated with the same
+// arguments: the net increase and the opening and closing cash to the cent, period and year.
+// The item lines are not compared: the generated database lines carry the accounts' full names
+// (应交税费-增值税-进项税额) where the workbook's carry the last part (进项税额), so the
+// counter-lines' names match other patterns.
+void expectSameAsWorkbook(const QString& tsv, const QString& xlsx, const std::string& label) {
+    const std::vector<QStringList> t = readTsv(tsv);
+    ASSERT_EQ(t.size(), 26u) << label;
+    sheet::Application xl;
+    sheet::Workbook* wb = xl.Open(xlsx);
+    ASSERT_TRUE(wb) << label;
+    wb->Calculate();
+    sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
+    ASSERT_TRUE(ws) << label;
+    for (std::size_t r = 1; r < t.size(); ++r) {
+        if (t[r][2].toInt() < 20) continue;
+        const int line = t[r][2].toInt();
+        EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
+        EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
+    }
+    EXPECT_NE(money(t[23][4]), 0) << label;
+    for (int c : {3, 4}) EXPECT_NEAR(money(t[23][c]), money(t[25][c]) - money(t[24][c]), 0.001) << label;
+}
+
+} // namespace
+
+TEST(DbCashFlowIdentity, GeneratedSmallEnterpriseBooks) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    for (const QString& items : {QString(), QStringLiteral("--cash-items")}) {
+        const QString xlsx = dir.file(QStringLiteral("g0%1.xlsx").arg(items)), mdb = dir.file(QStringLiteral("g1%1.mdb").arg(items));
+        QStringList size{QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--years"), QStringLiteral("2"), QStringLiteral("--system")};
+        const QStringList extra = items.isEmpty() ? QStringList() : QStringList{items};
+        run(QStringLiteral("booktool"), QStringList{QStringLiteral("generate"), xlsx} + size + QStringList{QStringLiteral("0")} + extra);
+        run(QStringLiteral("dbtool"), QStringList{QStringLiteral("generate"), mdb} + size + QStringList{QStringLiteral("1")} + extra);
+        for (const QString& p : {QStringLiteral("12"), QStringLiteral("Q4")}) {
+            const QString w = dir.file(QStringLiteral("w%1%2.xlsx").arg(items, p)), d = dir.file(QStringLiteral("d%1%2.tsv").arg(items, p));
+            run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
+            run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-se"), d});
+            expectSameAsWorkbook(d, w, (items + QLatin1Char(' ') + p).toStdString());
+        }
+    }
+}
+
+TEST(DbCashFlowIdentity, SampleJanuaryItems) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString mdb = dir.file(QStringLiteral("示例账套.mdb"));
+    ASSERT_TRUE(QFile::copy(bin(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    QString out;
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"),
+                                {QStringLiteral("cashflow-items"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("cf-se")}, &out),
+              0);
+    // voucher → items of its cash lines in order
+    std::map<QString, QStringList> items;
+    int none = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 7) continue;
+        items[f[1]] << f[5];
+        if (f[6] == QLatin1String("none")) ++none;
+    }
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(items[QStringLiteral("记-1")], (QStringList{QStringLiteral("6"), QStringLiteral("6")}));   // cash to bank
+    EXPECT_EQ(items[QStringLiteral("记-2")], QStringList{QStringLiteral("4")});
+    EXPECT_EQ(items[QStringLiteral("记-4")], QStringList{QStringLiteral("5")});
+    EXPECT_EQ(items[QStringLiteral("记-7")], QStringList{QStringLiteral("1")});
+    EXPECT_EQ(items[QStringLiteral("记-8")], QStringList{QStringLiteral("3")});
+}
+
+// 会民非03表: the workbook twin classifies by other rules, so only the total (行次 61) compares.
+TEST(DbCashFlowIdentity, GeneratedNonProfitBooksTotal) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString xlsx = dir.file(QStringLiteral("n0.xlsx")), mdb = dir.file(QStringLiteral("n1.mdb"));
+    const QStringList size{QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--years"), QStringLiteral("2"),
+                           QStringLiteral("--system"), QStringLiteral("10")};
+    run(QStringLiteral("booktool"), QStringList{QStringLiteral("generate"), xlsx} + size);
+    run(QStringLiteral("dbtool"), QStringList{QStringLiteral("generate"), mdb} + size);
+    for (const QString& p : {QStringLiteral("12"), QStringLiteral("Q4")}) {
+        const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p)), d = dir.file(QStringLiteral("d%1.tsv").arg(p));
+        run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf-np"), w});
+        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-np"), d});
+        const std::vector<QStringList> t = readTsv(d);
+        ASSERT_EQ(t.size(), 37u) << p.toStdString();
+        sheet::Application xl;
+        sheet::Workbook* wb = xl.Open(w);
+        ASSERT_TRUE(wb);
+        wb->Calculate();
+        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
+        ASSERT_TRUE(ws);
+        EXPECT_NEAR(money(t[36][3]), workbookAmount(*ws, 61, 4), 0.001) << p.toStdString();
+        EXPECT_NEAR(money(t[36][4]), workbookAmount(*ws, 61, 3), 0.001) << p.toStdString();
+        EXPECT_NE(money(t[36][4]), 0) << p.toStdString();
+        EXPECT_TRUE(t[35][3].isEmpty() && t[35][4].isEmpty());
+    }
+}
