@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -25,12 +26,16 @@
 
 namespace db {
 
-Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+Error::Error(const QString& message, int engineCode)
+    : std::runtime_error(message.toStdString()), message_(message), engineCode_(engineCode) {}
 
 namespace {
 
 constexpr int kDefaultTextSize = 255;
 constexpr int kBusyTimeoutMs = 15000;
+// Looks at a WAL file's -wal and -shm and opens it read-only this many times more when
+// another program changed them in between.
+constexpr int kOpenAttempts = 10;
 
 QString fileLabel(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -80,7 +85,7 @@ void logEngineText(sqlite3* db, int rc, const QString& context) {
                         : QStringLiteral("账套文件的数据表中缺少列“%1”。").arg(m.captured(2)));
     }
     if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
-    throw Error(text);
+    throw Error(text, primary);
 }
 
 // LEFT and RIGHT are join keywords to SQLite, so Jet's Left(...) and Right(...) would not
@@ -466,13 +471,18 @@ Connection::Connection(const QString& path, const Requirements& required)
 QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
-    try {
-        Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
-        probe.checkRequirements(required);
-    } catch (const Error& e) {
-        return e.message();
+    // Another program opening or closing a WAL file makes its -wal and -shm files come and go
+    // under the probe, which then cannot open or read them: it looks again a few times.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
+            probe.checkRequirements(required);
+            return QString();
+        } catch (const Error& e) {
+            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !walHeader(path)) return e.message();
+        }
+        QThread::msleep(20);
     }
-    return QString();
 }
 
 Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
@@ -481,27 +491,41 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
     // -wal file holds everything in the main file: it is read as immutable. With its -wal it
     // is read with what the log holds, through its -shm index opened read-only; without an
     // index, which SQLite would create, from a private copy of the file and its log.
-    QString file = path;
-    const char* query = "?mode=ro&readonly_shm=1";
-    if (walHeader(path)) {
-        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
-            query = "?immutable=1";
-        } else if (!QFileInfo::exists(path + QStringLiteral("-shm"))) {
-            cache_->copy = std::make_unique<QTemporaryDir>();
-            file = cache_->copy->filePath(QStringLiteral("check.db"));
-            if (!cache_->copy->isValid() || !QFile::copy(path, file) ||
-                !QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal")))
-                throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
-            query = "?mode=ro";
+    // Another program opening or closing the file makes its -wal and -shm files come and go
+    // between the look and the open: the choice is made again a few times before giving up.
+    int rc = SQLITE_OK;
+    for (int attempt = 0;; ++attempt) {
+        QString file = path;
+        const char* query = "?mode=ro&readonly_shm=1";
+        const bool wal = walHeader(path);
+        if (wal) {
+            if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+                query = "?immutable=1";
+            } else if (!QFileInfo::exists(path + QStringLiteral("-shm"))) {
+                cache_->copy = std::make_unique<QTemporaryDir>();
+                file = cache_->copy->filePath(QStringLiteral("check.db"));
+                if (!cache_->copy->isValid() || !QFile::copy(path, file) ||
+                    !QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"))) {
+                    cache_->copy.reset();
+                    if (attempt < kOpenAttempts) {
+                        QThread::msleep(20);
+                        continue;
+                    }
+                    throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
+                }
+                query = "?mode=ro";
+            }
         }
-    }
-    const QByteArray uri = uriOf(file, query);
-    const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
+        const QByteArray uri = uriOf(file, query);
+        rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) break;
         logEngineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)));
+        cache_->copy.reset();
+        if (!wal || attempt >= kOpenAttempts)
+            throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)), rc & 0xff);
+        QThread::msleep(20);
     }
     cache_->limitMs = timeLimitMs;
     cache_->clock.start();

@@ -32,10 +32,13 @@ using Params = std::vector<vb::Variant>;
 // A failure of the database layer; message() is a Chinese text fit for a message box.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message);
+    explicit Error(const QString& message, int engineCode = 0);
     QString message() const { return message_; }
+    // The engine's primary result code behind the failure, 0 when it is not the engine's.
+    int engineCode() const { return engineCode_; }
 private:
     QString message_;
+    int engineCode_ = 0;
 };
 
 // ---- Schema -------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -646,4 +649,28 @@ TEST_F(DbFixture, DatesCompareAndAggregateAsDates) {
                  {Variant::date(vb::DateSerial(2024, 10, 1))});
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Field(0), Variant("2"));
+}
+
+// Another program opening and closing the file makes its -wal and -shm files come and go while
+// a check looks at them: the check still opens the file.
+TEST_F(DbFixture, ChecksWhileAnotherConnectionComesAndGoes) {
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        while (!done) {
+            Connection c(path);
+            c.scalar(QStringLiteral("SELECT count(*) FROM 样表"));
+        }
+    });
+    int refused = 0;
+    QString first;
+    for (int i = 0; i < 400; ++i) {
+        const QString problem = Connection::check(path, db::Requirements{});
+        if (!problem.isEmpty()) {
+            ++refused;
+            if (first.isEmpty()) first = problem;
+        }
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(refused, 0) << first.toStdString();
 }
