@@ -46,24 +46,24 @@ public:
         if (flags & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         struct Btn { QString caption; int result; QMessageBox::ButtonRole role; };
         std::vector<Btn> buttons;
+        // The letters in brackets answer the box from the keyboard, as users press Y and N.
         const QString ok = QStringLiteral("确定"), cancel = QStringLiteral("取消");
+        const QString yes = QStringLiteral("是(&Y)"), no = QStringLiteral("否(&N)");
         switch (flags & 0x7) {
         case vbOKCancel: buttons = {{ok, vbOK, QMessageBox::AcceptRole}, {cancel, vbCancel, QMessageBox::RejectRole}}; break;
         case vbAbortRetryIgnore:
-            buttons = {{QStringLiteral("中止"), vbAbort, QMessageBox::RejectRole},
-                       {QStringLiteral("重试"), vbRetry, QMessageBox::AcceptRole},
-                       {QStringLiteral("忽略"), vbIgnore, QMessageBox::AcceptRole}};
+            buttons = {{QStringLiteral("中止(&A)"), vbAbort, QMessageBox::RejectRole},
+                       {QStringLiteral("重试(&R)"), vbRetry, QMessageBox::AcceptRole},
+                       {QStringLiteral("忽略(&I)"), vbIgnore, QMessageBox::AcceptRole}};
             break;
         case vbYesNoCancel:
-            buttons = {{QStringLiteral("是"), vbYes, QMessageBox::YesRole},
-                       {QStringLiteral("否"), vbNo, QMessageBox::NoRole},
-                       {cancel, vbCancel, QMessageBox::RejectRole}};
+            buttons = {{yes, vbYes, QMessageBox::YesRole}, {no, vbNo, QMessageBox::NoRole}, {cancel, vbCancel, QMessageBox::RejectRole}};
             break;
         case vbYesNo:
-            buttons = {{QStringLiteral("是"), vbYes, QMessageBox::YesRole}, {QStringLiteral("否"), vbNo, QMessageBox::NoRole}};
+            buttons = {{yes, vbYes, QMessageBox::YesRole}, {no, vbNo, QMessageBox::NoRole}};
             break;
         case vbRetryCancel:
-            buttons = {{QStringLiteral("重试"), vbRetry, QMessageBox::AcceptRole}, {cancel, vbCancel, QMessageBox::RejectRole}};
+            buttons = {{QStringLiteral("重试(&R)"), vbRetry, QMessageBox::AcceptRole}, {cancel, vbCancel, QMessageBox::RejectRole}};
             break;
         default: buttons = {{ok, vbOK, QMessageBox::AcceptRole}}; break;
         }

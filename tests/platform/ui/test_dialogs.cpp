@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -272,4 +274,35 @@ TEST(Dialogs, AShortMessageBoxIsWideEnoughForItsTitle) {
     });
     ui::MsgBox(QStringLiteral("完成"), ui::vbOKOnly, title);
     EXPECT_GE(*width, *titleWidth + 100);
+}
+
+// A question box answers from the keyboard: Y and N press 是 and 否 without Alt, Esc cancels
+// where there is a 取消 and says 否 where there is none.
+TEST(Dialogs, QuestionBoxesAnswerFromTheKeyboard) {
+    ui::setAnswerer(nullptr);
+    struct Case { int flags; int key; int expected; };
+    const std::vector<Case> cases = {
+        {ui::vbYesNo | ui::vbDefaultButton2, Qt::Key_Y, ui::vbYes},
+        {ui::vbYesNo, Qt::Key_N, ui::vbNo},
+        {ui::vbYesNoCancel, Qt::Key_N, ui::vbNo},
+        {ui::vbYesNoCancel | ui::vbDefaultButton3, Qt::Key_Y, ui::vbYes},
+        {ui::vbYesNoCancel, Qt::Key_Escape, ui::vbCancel},
+        {ui::vbYesNo, Qt::Key_Escape, ui::vbNo},
+        {ui::vbRetryCancel, Qt::Key_R, ui::vbRetry},
+        {ui::vbAbortRetryIgnore, Qt::Key_I, ui::vbIgnore},
+    };
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [key = c.key] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Escape ? QString() : QString(QChar(key).toLower()));
+            QApplication::sendEvent(d, &press);
+            // a key the box ignored leaves it open: close that box so the test goes on and fails
+            QTimer::singleShot(1000, [box = QPointer<QDialog>(qobject_cast<QDialog*>(d))] {
+                if (box && box->isVisible()) box->done(0);
+            });
+        });
+        EXPECT_EQ(ui::MsgBox(QStringLiteral("要保存吗？"), c.flags | ui::vbQuestion, QStringLiteral("提示")), c.expected)
+            << "flags " << c.flags << " key " << c.key;
+    }
 }
