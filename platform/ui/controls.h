@@ -2,6 +2,7 @@
 // Small controls windows share: a label that acts as a link or command (click and hover),
 // labels and buttons made and placed in twips in one step, and colours as VB colour values.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
@@ -47,5 +48,10 @@ qint64 backColor(const QWidget* w);
 void setBackColorOnly(QWidget* w, qint64 vbColor);
 qint64 foreColor(const QWidget* w);
 bool isBold(const QWidget* w);
+
+// A period prompt such as "  请选择要结转损益的会计期间：   年：              月：" whose blanks
+// were meant to put 年 and 月 in front of two boxes: the boxes move clear of the text and the
+// text after the last blanks is drawn right in front of the second box, whatever the font.
+void keepPeriodPromptBeforeBoxes(QLabel* prompt, QComboBox* year, QComboBox* month);
 
 } // namespace ui

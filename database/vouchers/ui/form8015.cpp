@@ -64,6 +64,7 @@ Form8015::Form8015() : ui::Form(QStringLiteral("Form8015")) {
     Label10 = ui::makeLabel(this, QStringLiteral("Label10"), QStringLiteral("  请选择要结转损益的会计期间：   年：              月："), 480, 480, 5535, 255);
     Combo1 = combo(this, "Combo1", 3770, 440, 1100);
     Combo2 = combo(this, "Combo2", 5390, 435, 1095);
+    ui::keepPeriodPromptBeforeBoxes(Label10, Combo1, Combo2);
     Label6 = ui::makeLabel(this, QStringLiteral("Label6"), QStringLiteral("  请选择结转凭证使用的凭证字："), 480, 960, 2895, 255);
     Option1 = new QRadioButton(QStringLiteral(" 记 - XX"), this);
     Option1->setObjectName(QStringLiteral("Option1"));

@@ -1,6 +1,10 @@
 #include "platform/ui/window_helpers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/twips.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTableWidget>
@@ -98,4 +102,30 @@ TEST(WindowHelpers, WheelPagesTheFocusedGridOnlyForExactNotches) {
     grid->keys.clear();
     sendWheel(grid->viewport(), -120);
     EXPECT_TRUE(grid->keys.isEmpty());
+}
+
+// The closing windows' period prompt: whatever the font's blanks, 月： shows between the year
+// and month boxes and the prompt with 年： before the year box; the caption stays as typed.
+TEST(PeriodPrompt, YearAndMonthShowInFrontOfTheirBoxes) {
+    QWidget w;
+    w.resize(ui::twips(8010), ui::twips(1200));
+    const QString caption = QStringLiteral("  请选择要结转损益的会计期间：   年：              月：");
+    QLabel* prompt = ui::makeLabel(&w, QStringLiteral("Label10"), caption, 480, 480, 5535, 255);
+    auto* year = new QComboBox(&w);
+    ui::placeTwips(year, 3770, 440, 1100, 300);
+    auto* month = new QComboBox(&w);
+    ui::placeTwips(month, 5390, 435, 1095, 300);
+    ui::keepPeriodPromptBeforeBoxes(prompt, year, month);
+    EXPECT_EQ(prompt->text(), caption);
+    const QImage shot = w.grab().toImage();
+    auto ink = [&](int x1, int x2) {
+        int n = 0;
+        for (int x = std::max(0, x1); x <= x2 && x < shot.width(); ++x)
+            for (int y = prompt->y(); y < prompt->y() + prompt->height(); ++y) n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GE(ink(year->geometry().right() + 2, month->x() - 1), 25) << "月： shows between the boxes";
+    EXPECT_GE(ink(prompt->x(), year->x() - 1), 200) << "the prompt and 年： show before the year box";
+    EXPECT_GT(year->x(), prompt->x());
+    EXPECT_LE(month->geometry().right(), w.width());
 }
