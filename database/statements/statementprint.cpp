@@ -241,17 +241,40 @@ std::vector<PrintRule> rulesAt(std::initializer_list<double> xs, double top = kP
     return out;
 }
 
+// The heading block: the title at y 2.0, the form code at 2.6, the unit line, the period and
+// 金额单位 at 3.2.
+void setHeading(StatementPrintLayout& l, const QString& title, const QString& formCode, double titleX, double formCodeX,
+                double periodX, double amountUnitX) {
+    l.title = title;
+    l.formCode = formCode;
+    l.documentName = title.trimmed() + QLatin1Char(' ') + formCode;
+    l.titleX = titleX;
+    l.formCodeX = formCodeX;
+    l.periodX = periodX;
+    l.amountUnitX = amountUnitX;
+}
+
+// The four-column portrait table of the cash-flow statements, the income statement and the
+// second activity layout.
+void setFourColumnRules(StatementPrintLayout& l) {
+    l.verticalRules = rulesAt({0, 9.6, 10.7, 13.9, 17.1});
+    l.ruleRight = 17.1;
+}
+
+// The amount columns of the income statement and the second activity layout; five blanks
+// before 本月金额 (six on the cash-flow statements), the month heading in every period mode.
+std::vector<PrintAmountColumn> incomeAmountColumns() {
+    return {
+        amountColumn(3, 13.9, kArial, {cell(10.7, 1, QStringLiteral("     本月金额"))}),
+        amountColumn(4, 17.1, kArial, {cell(13.9, 1, QStringLiteral("     本年累计金额"))}),
+    };
+}
+
 StatementPrintLayout balanceSheet(bool nonProfit) {
     const BalanceRow* rows = nonProfit ? kBalanceSheetB : kBalanceSheetA;
     StatementPrintLayout l;
-    l.formCode = nonProfit ? QStringLiteral("会民非01表") : QStringLiteral("会小企01表");
-    l.documentName = QStringLiteral("资产负债表 ") + l.formCode;
+    setHeading(l, QStringLiteral("  资产负债表"), nonProfit ? QStringLiteral("会民非01表") : QStringLiteral("会小企01表"), 7, 15.8, 7.2, 15.5);
     l.rows = nonProfit ? count(kBalanceSheetB) : count(kBalanceSheetA);
-    l.title = QStringLiteral("  资产负债表");
-    l.titleX = 7;
-    l.formCodeX = 15.8;
-    l.periodX = 7.2;
-    l.amountUnitX = 15.5;
     l.verticalRules = rulesAt({0, 3.6, 4.4, 6.6, 8.8, 12.4, 13.2, 15.4, 17.6});
     l.ruleRight = 17.6;
     // the two long captions of the non-profit sheet are printed smaller
@@ -282,16 +305,9 @@ StatementPrintLayout balanceSheet(bool nonProfit) {
 StatementPrintLayout cashFlow(bool nonProfit) {
     const CaptionRow* rows = nonProfit ? kCashFlowB : kCashFlowA;
     StatementPrintLayout l;
-    l.formCode = nonProfit ? QStringLiteral("会民非03表") : QStringLiteral("会小企03表");
-    l.documentName = QStringLiteral("现金流量表 ") + l.formCode;
+    setHeading(l, QStringLiteral(" 现金流量表"), nonProfit ? QStringLiteral("会民非03表") : QStringLiteral("会小企03表"), 7, 15.3, 7.2, 15);
     l.rows = nonProfit ? count(kCashFlowB) : count(kCashFlowA);
-    l.title = QStringLiteral(" 现金流量表");
-    l.titleX = 7;
-    l.formCodeX = 15.3;
-    l.periodX = 7.2;
-    l.amountUnitX = 15;
-    l.verticalRules = rulesAt({0, 9.6, 10.7, 13.9, 17.1});
-    l.ruleRight = 17.1;
+    setFourColumnRules(l);
     const double lineX = nonProfit ? 9.96 : 9.8;
     PrintTextRun captions{kSong, {}}, lines{kSong, {}};
     for (int r = 1; r <= l.rows; ++r) {
@@ -313,16 +329,9 @@ const QString kItemHeading = QStringLiteral("                    项  目");
 
 StatementPrintLayout incomeStatement() {
     StatementPrintLayout l;
-    l.formCode = QStringLiteral("会小企02表");
-    l.documentName = QStringLiteral("利润表 ") + l.formCode;
+    setHeading(l, QStringLiteral("  利润表"), QStringLiteral("会小企02表"), 7, 15.3, 7.2, 15);
     l.rows = 1 + count(kIncomeLines);
-    l.title = QStringLiteral("  利润表");
-    l.titleX = 7;
-    l.formCodeX = 15.3;
-    l.periodX = 7.2;
-    l.amountUnitX = 15;
-    l.verticalRules = rulesAt({0, 9.6, 10.7, 13.9, 17.1});
-    l.ruleRight = 17.1;
+    setFourColumnRules(l);
     PrintTextRun captions{kSong, {cell(0, 1, kItemHeading)}}, lines{kArial, {cell(9.8, 1, QStringLiteral("行次"))}};
     for (int k = 1; k <= count(kIncomeLines); ++k) {
         captions.cells.push_back(cell(0, 1 + k, QString::fromUtf8(kIncomeLines[k - 1])));
@@ -331,29 +340,19 @@ StatementPrintLayout incomeStatement() {
     l.texts = {captions, lines};
     l.firstAmountRow = 2;
     l.lastAmountRow = l.rows;
-    // five blanks here, six on the cash-flow statements; the month heading in every period mode
-    l.amounts = {
-        amountColumn(3, 13.9, kArial, {cell(10.7, 1, QStringLiteral("     本月金额"))}),
-        amountColumn(4, 17.1, kArial, {cell(13.9, 1, QStringLiteral("     本年累计金额"))}),
-    };
+    l.amounts = incomeAmountColumns();
     return l;
 }
 
 StatementPrintLayout activityStatement(bool first) {
     StatementPrintLayout l;
     const int headerRows = first ? 2 : 1;
-    l.formCode = QStringLiteral("会民非02表");
-    l.documentName = QStringLiteral("业务活动表 ") + l.formCode;
     l.rows = headerRows + count(kActivityLines);
-    l.title = QStringLiteral(" 业务活动表");
     PrintTextRun captions{kSong, {}}, lines{kArial, {}};
     if (first) {
+        setHeading(l, QStringLiteral(" 业务活动表"), QStringLiteral("会民非02表"), 11, 23, 11, 22.7);
         l.orientation = print::Orientation::Landscape;
         l.left = 1.8;
-        l.titleX = 11;
-        l.formCodeX = 23;
-        l.periodX = 11;
-        l.amountUnitX = 22.7;
         // the rules between 非限定性, 限定性 and 合计 stand below the group headings
         const double low = kPrintTableTop + 2 * kPrintRowHeight;
         l.verticalRules = {{0, 3.8}, {7.3, 3.8}, {8.2, 3.8}, {11.0, low}, {13.8, low},
@@ -364,12 +363,8 @@ StatementPrintLayout activityStatement(bool first) {
         captions.cells.push_back(PrintCell{0, printTextLine(1) + 0.3, kItemHeading});
         lines.cells.push_back(PrintCell{7.4, printTextLine(1) + 0.3, QStringLiteral("行次")});
     } else {
-        l.titleX = 7;
-        l.formCodeX = 15.3;
-        l.periodX = 7.2;
-        l.amountUnitX = 15;
-        l.verticalRules = rulesAt({0, 9.6, 10.7, 13.9, 17.1});
-        l.ruleRight = 17.1;
+        setHeading(l, QStringLiteral(" 业务活动表"), QStringLiteral("会民非02表"), 7, 15.3, 7.2, 15);
+        setFourColumnRules(l);
         captions.cells.push_back(cell(0, 1, kItemHeading));
         lines.cells.push_back(cell(9.8, 1, QStringLiteral("行次")));
     }
@@ -394,10 +389,7 @@ StatementPrintLayout activityStatement(bool first) {
             amountColumn(8, 25.0, kSong, {cell(23.2, 2, total)}),
         };
     } else {
-        l.amounts = {
-            amountColumn(3, 13.9, kArial, {cell(10.7, 1, QStringLiteral("     本月金额"))}),
-            amountColumn(4, 17.1, kArial, {cell(13.9, 1, QStringLiteral("     本年累计金额"))}),
-        };
+        l.amounts = incomeAmountColumns();
     }
     return l;
 }
