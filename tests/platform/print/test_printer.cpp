@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <optional>
 
 using print::Orientation;
 using print::PrintOp;
@@ -215,6 +219,63 @@ TEST(PdfPrinter, TextsAreFoundByPdftotext) {
     const QString text = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("资产负债表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1,234.56"))) << text.toStdString();
+}
+
+namespace {
+
+// The painting back end on a printer device of another resolution (1200 dpi, where the PDF
+// back end paints at 1440), written to a PDF file with the same margins.
+class PrinterDevicePdf : public print::PainterPrinter {
+public:
+    explicit PrinterDevicePdf(const QString& path) {
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(path);
+        printer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                                           QPageLayout::Millimeter));
+        attach(&printer_, QStringLiteral("打印机“测试”"));
+    }
+    ~PrinterDevicePdf() override { abandon(); }
+
+private:
+    QPrinter printer_{QPrinter::HighResolution};
+};
+
+// Where pdftotext finds a word: left and top, points from the paper's corner.
+std::optional<QPointF> wordAt(const QString& pdftotext, const QString& pdf, const QString& word) {
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!run.waitForFinished(60000)) return std::nullopt;
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(3) == word) return QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(PainterPrinter, TwipsCountFromThePrintableAreaOnEveryDevice) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    zt::test::ScratchDir dir;
+    const QString a = dir.file(QStringLiteral("pdf.pdf")), b = dir.file(QStringLiteral("printer.pdf"));
+    {
+        print::PdfPrinter pdf(a);
+        drawSample(pdf);
+        PrinterDevicePdf printer(b);
+        drawSample(printer);
+    }
+    const double margin = 5 / 25.4 * 72;   // points
+    for (const QString& path : {a, b}) {
+        // the amount at (2000, 3000) twips: 100 and 150 points inside the margins, its top at
+        // the font's ascent above the baseline
+        const std::optional<QPointF> at = wordAt(tool, path, QStringLiteral("1,234.56"));
+        ASSERT_TRUE(at) << path.toStdString();
+        EXPECT_NEAR(at->x(), margin + 100, 1.0) << path.toStdString();
+        EXPECT_NEAR(at->y(), margin + 150, 1.5) << path.toStdString();
+    }
 }
 
 // ---- the print command without a printer -----------------------------------------------
