@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libsqlite3-dev libicu-dev
   libgtest-dev libbenchmark-dev python3-openpyxl
-  fonts-dejavu-core fonts-wqy-microhei
+  fonts-dejavu-core fonts-wqy-microhei fonts-liberation fonts-arphic-uming
   qt6-translations-l10n
   "${EXTRA_PACKAGES[@]}"
 )

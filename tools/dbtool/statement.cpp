@@ -5,8 +5,10 @@
 #include "app/core/attach.h"
 #include "database/statements/cashflow.h"
 #include "database/statements/sheetrun.h"
+#include "database/statements/statementprint.h"
 #include "database/store/settings.h"
 #include "database/window/periods.h"
+#include "platform/print/painterprinter.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
@@ -21,7 +23,7 @@ namespace dbtool {
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np) 输出文件(.xlsx|.tsv)\n");
+    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np) 输出文件(.xlsx|.tsv|.pdf)\n");
     return 2;
 }
 
@@ -30,6 +32,19 @@ bool writeTsv(const QString& path, const dbstatements::CellTable& cells) {
     if (!f.open(QIODevice::WriteOnly)) return false;
     for (const QStringList& row : cells) f.write((row.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
     return f.commit();
+}
+
+// The page's print on the PDF back end; the file appears only once it is whole.
+bool writePdf(const QString& path, dbstatements::StatementPrint kind, const dbstatements::CellTable& cells,
+              const QString& periodCaption, const QString& unitName) {
+    try {
+        print::PdfPrinter pdf(path, dbstatements::statementPrintLayout(kind).documentName);
+        dbstatements::printStatement(pdf, kind, cells, periodCaption, unitName);
+    } catch (const print::PrintError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -91,7 +106,7 @@ int statementCommand(const QStringList& args) {
         std::fprintf(stderr, "种类“%s”无效：bs-se 会小企01表，bs-np 会民非01表，cf-se 会小企03表，cf-np 会民非03表。\n", qPrintable(kind));
         return 2;
     }
-    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv")) return usage();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv") && suffix != QLatin1String("pdf")) return usage();
     if (!QFileInfo(args[1]).isFile()) {
         std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
         return 1;
@@ -118,6 +133,15 @@ int statementCommand(const QStringList& args) {
         const std::optional<dbstatements::CellTable> cells = dbstatements::computeCashFlow(
             kind == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit, as);
         if (!cells) return 1;
+        if (suffix == QLatin1String("pdf")) {
+            const dbstatements::StatementPrint kindPrint = kind == QLatin1String("cf-se")
+                                                               ? dbstatements::StatementPrint::SmallEnterpriseCashFlow
+                                                               : dbstatements::StatementPrint::NonProfitCashFlow;
+            if (!writePdf(out, kindPrint, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month), as.params.g_unitName))
+                return 1;
+            std::printf("已保存：%s\n", qPrintable(out));
+            return 0;
+        }
         if (suffix != QLatin1String("tsv")) {
             std::fprintf(stderr, "现金流量表的导出尚未提供：请用 .tsv 输出。\n");
             return 2;
@@ -132,6 +156,14 @@ int statementCommand(const QStringList& args) {
     const std::optional<statements::LineMap> lines = dbstatements::computeSheetLines(form, as);
     if (!lines) return 1;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form, *lines);
+    if (suffix == QLatin1String("pdf")) {
+        const dbstatements::StatementPrint kindPrint = form == dbstatements::SheetForm::SmallEnterprise
+                                                           ? dbstatements::StatementPrint::SmallEnterpriseBalanceSheet
+                                                           : dbstatements::StatementPrint::NonProfitBalanceSheet;
+        if (!writePdf(out, kindPrint, cells, label, as.params.g_unitName)) return 1;
+        std::printf("已保存：%s\n", qPrintable(out));
+        return 0;
+    }
     if (suffix == QLatin1String("tsv")) {
         if (!writeTsv(out, cells)) {
             std::fprintf(stderr, "无法写出“%s”。\n", qPrintable(out));

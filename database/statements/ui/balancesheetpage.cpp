@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "database/statements/pagecommands.h"
 #include "database/statements/sheetrun.h"
+#include "database/statements/ui/printcommand.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
@@ -100,6 +101,9 @@ BalanceSheetPage::BalanceSheetPage(QWidget* tabPage, SheetForm f) : tab(tabPage)
     onClick(this, taller, [this] { rowHeightUp(); });
     onClick(this, shorter, [this] { rowHeightDown(); });
     onClick(this, exportButton, [this] { exportSheet(); });
+    printButton = button(tab, se ? "dayin" : "打印", 4760);
+    printButton->setObjectName(se ? QStringLiteral("Command96") : QStringLiteral("Command103"));
+    onClick(this, printButton, [this] { printSheet(); });
     dateLabel->onClick = [this] { ui::runCommand([this] { dateClick(); }); };
     dateLabel->onMouseMove = [] { dbwindowui::hideNavigationPages(); };
     pages[slot(f)] = this;
@@ -224,6 +228,13 @@ void BalanceSheetPage::exportSheet() {
                               ? dbstatements::exportSmallEnterprise(as, xl)
                               : dbstatements::exportNonProfit(as, xl, cellTexts(), dateLabel->text());
     if (wb && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(wb);
+}
+
+// The grid as it stands: nothing is recomputed.
+void BalanceSheetPage::printSheet() {
+    printStatementPage(form_ == SheetForm::SmallEnterprise ? dbstatements::StatementPrint::SmallEnterpriseBalanceSheet
+                                                           : dbstatements::StatementPrint::NonProfitBalanceSheet,
+                       cellTexts(), dateLabel->text());
 }
 
 BalanceSheetPage* balanceSheetPage(SheetForm form) { return pages[slot(form)]; }

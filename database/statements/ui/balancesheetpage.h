@@ -48,6 +48,7 @@ public:
     QPushButton* taller;                // Command36 / Command91 行高+
     QPushButton* shorter;               // Command38 / Command89 行高-
     QPushButton* exportButton;          // Command39 / Command88 导出
+    QPushButton* printButton;           // Command96 "dayin" / Command103 "打印"
 
     // The page's texts, row by row (what the export and the print read).
     dbstatements::CellTable cellTexts() const;
@@ -57,6 +58,7 @@ public:
     void rowHeightUp();      // Command36_Click / Command91_Click
     void rowHeightDown();    // Command38_Click / Command89_Click
     void exportSheet();      // Command39_Click / Command88_Click
+    void printSheet();       // Command96_Click / Command103_Click
 
 private:
     dbstatements::SheetForm form_;

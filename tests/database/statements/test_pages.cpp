@@ -5,18 +5,22 @@
 #include "database/statements/pagecommands.h"
 #include "database/statements/sheetrun.h"
 #include "database/statements/ui/balancesheetpage.h"
+#include "database/statements/ui/printcommand.h"
 #include "database/window/fixture.h"
 #include "database/store/schema.h"
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
 #include "database/window/ui/form8012.h"
 #include "platform/db/db.h"
+#include "platform/print/ui/systemprinter.h"
 #include "platform/sheet/model.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 using namespace dbwindowtest;
 using dbstatements::SheetForm;
@@ -213,4 +217,46 @@ TEST_F(SheetPageTest, NonProfitPageBalancesAndExportsItsGrid) {
     EXPECT_EQ(ws.ActiveCell().Address(), QStringLiteral("$J$3"));
     const sheet::CellValue d3 = ws.Cells(3, 4).Value();
     EXPECT_EQ(d3.asText(), QStringLiteral("        2025 年 12 月 31 日"));
+}
+
+// 打印 / dayin without a printer: the user is asked, and the sheet as the grid shows it is
+// saved as PDF where the save dialog says; declining prints nothing.
+TEST_F(SheetPageTest, PrintButtonsWithoutAPrinterSaveTheGridAsPdf) {
+    if (printui::hasDefaultPrinter()) GTEST_SKIP() << "a printer is installed here";
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    open(sample());
+    for (SheetForm form : {SheetForm::SmallEnterprise, SheetForm::NonProfit}) {
+        BalanceSheetPage& p = visit(form);
+        const bool se = form == SheetForm::SmallEnterprise;
+        EXPECT_EQ(p.printButton->objectName(), se ? QStringLiteral("Command96") : QStringLiteral("Command103"));
+        EXPECT_EQ(p.printButton->text(), se ? QStringLiteral("dayin") : QStringLiteral("打印"));
+        if (se) p.refreshButton->click();
+        // declined: no file, no save dialog
+        answers.clear();
+        answers.pushMessage(ui::vbNo);
+        p.printButton->click();
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].text, printui::noPrinterQuestion());
+        // accepted: the file the dialog names, its suggestion in the program folder
+        const QString path = home.file(se ? QStringLiteral("小企.pdf") : QStringLiteral("民非.pdf"));
+        answers.clear();
+        answers.pushMessage(ui::vbYes);
+        answers.pushFile(path);
+        p.printButton->click();
+        ASSERT_GE(answers.shown().size(), 2u);
+        EXPECT_EQ(answers.shown()[1].kind, ui::ShownDialog::SaveFile);
+        EXPECT_EQ(answers.shown()[1].text,
+                  dbstatementsui::pdfSuggestion(se ? dbstatements::StatementPrint::SmallEnterpriseBalanceSheet
+                                                   : dbstatements::StatementPrint::NonProfitBalanceSheet));
+        ASSERT_TRUE(QFile::exists(path)) << answers.lastMessage().toStdString();
+        if (pdftotext.isEmpty()) continue;
+        QProcess run;
+        run.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString text = QString::fromUtf8(run.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(se ? QStringLiteral("会小企01表") : QStringLiteral("会民非01表"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(p.dateLabel->text())) << text.toStdString();
+        // the grid's figures as they stand, none before a refresh
+        EXPECT_EQ(text.contains(QStringLiteral("1,354,467.18")), se) << text.toStdString();
+    }
 }

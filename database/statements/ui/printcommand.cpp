@@ -1,0 +1,23 @@
+#include "database/statements/ui/printcommand.h"
+
+#include "app/core/appstate.h"
+#include "platform/print/ui/systemprinter.h"
+#include "platform/sys/paths.h"
+
+namespace dbstatementsui {
+
+QString pdfSuggestion(dbstatements::StatementPrint kind) {
+    const dbstatements::StatementPrintLayout& l = dbstatements::statementPrintLayout(kind);
+    QString name = l.documentName;
+    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return sys::joinPath(sys::programFolder(), name + QStringLiteral(".pdf"));
+}
+
+bool printStatementPage(dbstatements::StatementPrint kind, const dbstatements::CellTable& cells, const QString& periodCaption) {
+    const QString unit = app::state().params.g_unitName;
+    return printui::printDocument(
+        [&](print::Printer& p) { dbstatements::printStatement(p, kind, cells, periodCaption, unit); },
+        dbstatements::statementPrintLayout(kind).documentName, pdfSuggestion(kind));
+}
+
+} // namespace dbstatementsui

@@ -1,0 +1,16 @@
+#pragma once
+// The print buttons of the statement pages: the page's cell texts and period caption, with
+// the open account set's unit name, drawn at once on the default printer; without a printer
+// the user may save the sheet as PDF.
+
+#include "database/statements/statementprint.h"
+
+namespace dbstatementsui {
+
+// True when the sheet went to the printer or into a PDF file.
+bool printStatementPage(dbstatements::StatementPrint kind, const dbstatements::CellTable& cells, const QString& periodCaption);
+
+// Where the no-printer path proposes to save: the program folder, named after the form.
+QString pdfSuggestion(dbstatements::StatementPrint kind);
+
+} // namespace dbstatementsui
