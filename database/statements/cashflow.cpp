@@ -254,6 +254,18 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
     return out;
 }
 
+std::vector<int> cashFlowExportRows(CashFlowForm form) {
+    std::vector<int> out{0};
+    int row = 0;
+    for (const Row& r : rowsOf(form)) {
+        ++row;
+        if (r.kind == Kind::Heading || r.kind == Kind::Inflow || r.kind == Kind::Outflow || r.kind == Kind::Opening ||
+            r.kind == Kind::Empty)
+            out.push_back(row);
+    }
+    return out;
+}
+
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth) {
     db::Connection c(mdbPath, store::accountSetRequirements());
     // the number columns are stored as numbers, so the voucher key's index gives the order

@@ -9,7 +9,7 @@
 // amount, the item and stored, assigned or none. What the period dialog's
 // confirmation does on that page: settings reloaded, g_showAuxDetail 0, the period label
 // written, the filler run. OUT.xlsx gets the page's 导出 workbook (bs-se through the export's
-// own computation), OUT.tsv the page grid's texts, every row and column, tab-separated. A stop
+// own computation; cf-np, whose page has no 导出, into 现金流量表模板10 the same way), OUT.tsv the page grid's texts, every row and column, tab-separated. A stop
 // prints its message, exits 1 and writes nothing.
 
 #include <QStringList>
