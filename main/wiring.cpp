@@ -92,6 +92,7 @@
 #endif
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
 #include "database/statements/ui/balancesheetpage.h"
+#include "database/statements/ui/cashflowpage.h"
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
 #include "database/books/ui/balancepage.h"
@@ -336,6 +337,7 @@ void wireProgram() {
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
     // 资产负债表 of both forms (tabs 29 and 33).
     dbstatementsui::registerBalanceSheetPages();
+    dbstatementsui::registerCashFlowPages();
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
     // 科目余额表, 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.

@@ -1,6 +1,7 @@
 #include "templates/voucher_print_templates.h"
 
 #include "templates/balance_templates.h"
+#include "templates/cashflow_templates.h"
 #include "templates/look.h"
 #include "templates/sheets.h"
 #include "templates/statement_templates.h"
@@ -294,6 +295,16 @@ QString writePrintWorkbook(const QString& folder) {
         statementTemplate(*last, QString::fromLatin1(suffix));
         last->setVisible(xlSheetHidden);
     }
+    // the database cash-flow statements' export templates; 期末现金余额 is computed here, as
+    // the export leaves it and the nets to the template
+    for (const char* name : {"现金流量表模板01", "现金流量表模板10"}) {
+        last = wb->addSheet(QString::fromUtf8(name), nullptr, last);
+        cashFlowTemplate(*last, QString::fromUtf8(name));
+        last->setVisible(xlSheetHidden);
+    }
+    Worksheet& cashFlow01 = *wb->Sheets(QStringLiteral("现金流量表模板01"));
+    for (const QString& c : {QStringLiteral("C"), QStringLiteral("D")})
+        cashFlow01.RangeA1(c + QStringLiteral("29")).setFormula(QLatin1Char('=') + c + QStringLiteral("27+") + c + QStringLiteral("28"));
     // the database format's 科目余额表 export copies this one into a new workbook
     last = wb->addSheet(QStringLiteral("科目余额表模板"), nullptr, last);
     kemuyuebiaomuban(*last);

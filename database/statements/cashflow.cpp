@@ -9,6 +9,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/statements/cashflowitems.h"
 
+#include <QHash>
 #include <cmath>
 #include <map>
 
@@ -136,26 +137,45 @@ constexpr int kNoEffectItem = 30;   // a transfer between cash accounts on the s
 
 bool isCashCode(const QString& code) { return vb::Val(code.left(4)) <= 1012; }
 
+namespace {
+
+// The cash test of every line, once per distinct code.
+std::vector<char> cashFlags(const std::vector<CashVoucherLine>& lines) {
+    QHash<QString, bool> known;
+    std::vector<char> out(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto it = known.constFind(lines[i].code);
+        if (it == known.cend()) it = known.insert(lines[i].code, isCashCode(lines[i].code));
+        out[i] = *it;
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines) {
+    const std::vector<char> cash = cashFlags(lines);
     std::vector<statements::CashFlowLine> in;
-    in.reserve(lines.size());
-    for (const CashVoucherLine& l : lines) {
+    in.reserve(lines.size() + 1);   // and the end line the identification adds
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CashVoucherLine& l = lines[i];
         statements::CashFlowLine& c = in.emplace_back();
         c.month = l.month;
         c.voucher = l.voucher;
         c.summary = l.summary;
         c.hasCode = !l.code.isEmpty();
-        c.cash = isCashCode(l.code);
+        c.cash = cash[i];
         c.name = l.name;
         if (l.debit) c.debit = l.debit->toDouble();
         if (l.credit) c.credit = l.credit->toDouble();
         c.hasItem = !l.item.isEmpty();
     }
-    const statements::CashFlowItems assigned = form == CashFlowForm::NonProfit ? statements::classifyCashFlowNonProfit(in)
-                                                                                : statements::classifyCashFlowEnterprise(in);
+    const statements::CashFlowItems assigned = form == CashFlowForm::NonProfit
+                                                   ? statements::classifyCashFlowNonProfit(std::move(in))
+                                                   : statements::classifyCashFlowEnterprise(std::move(in));
     std::vector<CashItem> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!isCashCode(lines[i].code)) continue;
+        if (!cash[i]) continue;
         if (!lines[i].item.isEmpty()) out[i].stored = lines[i].item;
         else out[i].assigned = assigned[i];
     }
@@ -180,9 +200,10 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
     CashFlowCells out;
     const bool np = form == CashFlowForm::NonProfit;
     std::map<int, Amount> inPeriod, inYear;
+    const std::vector<char> cashLine = cashFlags(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CashVoucherLine& l = lines[i];
-        if (!isCashCode(l.code)) continue;
+        if (!cashLine[i]) continue;
         auto stop = [&](const QString& m) {
             out.stopped = true;
             out.message = m;
@@ -254,6 +275,54 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
     return out;
 }
 
+std::vector<int> cashFlowExportRows(CashFlowForm form) {
+    std::vector<int> out{0};
+    int row = 0;
+    for (const Row& r : rowsOf(form)) {
+        ++row;
+        if (r.kind == Kind::Heading || r.kind == Kind::Inflow || r.kind == Kind::Outflow || r.kind == Kind::Opening ||
+            r.kind == Kind::Empty)
+            out.push_back(row);
+    }
+    return out;
+}
+
+namespace {
+
+// The texts of a run repeat: a voucher's date, number and summary on each of its lines, the
+// accounts' codes and names across the year. Each distinct text becomes one shared string, so
+// reading costs a lookup per field instead of a conversion and an allocation.
+class TextCache {
+public:
+    QString get(const dbbooks::Query& q, int column) {
+        const dbbooks::Field::Type type = q.type(column);
+        if (type == dbbooks::Field::Type::Integer) {
+            const qint64 n = q.int64(column);
+            if (n < 0 || n >= 1000) return q.field(column).text();
+            if (numbers_.size() <= std::size_t(n)) numbers_.resize(std::size_t(n) + 1);
+            QString& t = numbers_[std::size_t(n)];
+            if (t.isEmpty()) t = QString::number(n);
+            return t;
+        }
+        if (type != dbbooks::Field::Type::Text) return q.field(column).text();
+        const QByteArray raw = q.raw(column);   // valid until the next step
+        if (raw == last_) return lastText_;
+        auto it = seen_.constFind(raw);
+        if (it == seen_.cend()) it = seen_.insert(QByteArray(raw.constData(), raw.size()), QString::fromUtf8(raw));
+        last_ = it.key();
+        lastText_ = it.value();
+        return lastText_;
+    }
+
+private:
+    QHash<QByteArray, QString> seen_;
+    std::vector<QString> numbers_;   // small whole numbers, such as 凭证行号
+    QByteArray last_;
+    QString lastText_;
+};
+
+} // namespace
+
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth) {
     db::Connection c(mdbPath, store::accountSetRequirements());
     // the number columns are stored as numbers, so the voucher key's index gives the order
@@ -261,26 +330,38 @@ std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int ye
                                        "现金流量 FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
     q.bind(1, year);
     q.bind(2, endMonth);
-    auto amount = [](const dbbooks::Field& f) -> std::optional<Amount> {
-        if (f.isNull()) return std::nullopt;
-        if (f.isNumber()) return Amount::of(f.number());
-        const QString s = f.text();
+    auto amount = [&q](int column) -> std::optional<Amount> {
+        switch (q.type(column)) {
+        case dbbooks::Field::Type::Null: return std::nullopt;
+        case dbbooks::Field::Type::Integer:
+        case dbbooks::Field::Type::Real: return Amount::of(q.real(column));
+        case dbbooks::Field::Type::Text: break;
+        }
+        const QString s = q.field(column).text();
         if (s.isEmpty()) return std::nullopt;
         return Amount::of(vb::Val(s));
     };
+    TextCache dates, vouchers, lineNos, summaries, codes, names, items;
     std::vector<CashVoucherLine> out;
+    {
+        // one allocation for the year's lines instead of a doubling copy of them
+        dbbooks::Query n(c, QStringLiteral("SELECT count(*) FROM 凭证表 WHERE 年=?1 AND 月<=?2"));
+        n.bind(1, year);
+        n.bind(2, endMonth);
+        if (n.next()) out.reserve(std::size_t(std::max<qint64>(0, n.int64(0))));
+    }
     while (q.next()) {
         CashVoucherLine& l = out.emplace_back();
-        l.date = q.field(0).text();
-        l.month = q.field(1).isNumber() ? int(q.field(1).number()) : int(vb::Val(q.field(1).text()));
-        l.voucher = q.field(2).text();
-        l.lineNo = q.field(3).text();
-        l.summary = q.field(4).text();
-        l.code = q.field(5).text();
-        l.name = q.field(6).text();
-        l.debit = amount(q.field(7));
-        l.credit = amount(q.field(8));
-        l.item = q.field(9).isNull() ? QString() : q.field(9).text();
+        l.date = dates.get(q, 0);
+        l.month = q.type(1) == dbbooks::Field::Type::Text ? int(vb::Val(q.field(1).text())) : int(q.real(1));
+        l.voucher = vouchers.get(q, 2);
+        l.lineNo = lineNos.get(q, 3);
+        l.summary = summaries.get(q, 4);
+        l.code = codes.get(q, 5);
+        l.name = names.get(q, 6);
+        l.debit = amount(7);
+        l.credit = amount(8);
+        l.item = items.get(q, 9);
     }
     return out;
 }

@@ -68,6 +68,10 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
                                    const std::vector<CashItem>& items, const CashFlowPeriod& period,
                                    const statements::CashBalances& cash);
 
+// The grid rows the export copies into the template: the header and every row the template
+// holds no formula for (the nets, subtotals, totals and closing cash are the template's).
+std::vector<int> cashFlowExportRows(CashFlowForm form);
+
 // The voucher lines of `year` with 月 up to `endMonth`, in voucher order (one bound query).
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth);
 

@@ -22,37 +22,16 @@ struct AuxDetailBack {
     ~AuxDetailBack() { as.flags.g_showAuxDetail = 1; }
 };
 
-// g_statementRun raised while an export runs.
-struct StatementRun {
-    app::AppState& as;
-    explicit StatementRun(app::AppState& a) : as(a) { as.flags.g_statementRun = -1; }
-    ~StatementRun() { as.flags.g_statementRun = 0; }
-};
-
 void stopMessage(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
-// The print workbook there, or its message shown.
+} // namespace
+
 bool printWorkbookThere() {
     dbwindow::xiazaimuban01();
     if (dbwindow::printWorkbookPresent()) return true;
     stopMessage(QStringLiteral("excel模板下载失败，导出终止。"));
     return false;
 }
-
-sheet::Workbook* newSheet(sheet::Application& xl, const QString& templateName) {
-    QString problem;
-    sheet::Workbook* wb = newWorkbookFromTemplate(xl, dbwindow::printWorkbookFile(), templateName, kBalanceSheetName, &problem);
-    if (!wb) stopMessage(problem);
-    return wb;
-}
-
-void finish(sheet::Application& xl) {
-    xl.DisplayAlerts = true;
-    xl.ScreenUpdating = true;
-    xl.Calculation = sheet::xlCalculationAutomatic;
-}
-
-} // namespace
 
 std::optional<SheetForm> sheetFormOfTab(int tab) {
     if (tab == dbwindow::kBalanceSheetPage) return SheetForm::SmallEnterprise;
@@ -99,21 +78,21 @@ SheetHeader exportHeader(const app::AppState& as) {
 }
 
 sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl) {
-    StatementRun running(as);
+    StatementRunFlag running(as);
     AuxDetailBack back{as};
     if (!printWorkbookThere()) return nullptr;
     const std::optional<statements::LineMap> lines = computeSheetLines(SheetForm::SmallEnterprise, as);
     if (!lines) return nullptr;
     const SheetHeader header = exportHeader(as);
-    sheet::Workbook* wb = newSheet(xl, kSmallEnterpriseTemplate);
+    sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName);
     if (!wb) return nullptr;
     fillSmallEnterpriseSheet(*wb->ActiveSheet(), *lines, header);
-    finish(xl);
+    finishExport(xl);
     return wb;
 }
 
 sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, const CellTable& grid, const QString& dateCaption) {
-    StatementRun running(as);
+    StatementRunFlag running(as);
     AuxDetailBack back{as};
     if (!printWorkbookThere()) return nullptr;
     // the date the page shows; an unreadable one keeps the period
@@ -123,11 +102,27 @@ sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, cons
         as.period.g_reportEndMonth = shown.month;
     }
     const SheetHeader header = exportHeader(as);
-    sheet::Workbook* wb = newSheet(xl, kNonProfitTemplate);
+    sheet::Workbook* wb = openExportWorkbook(xl, kNonProfitTemplate, kBalanceSheetName);
     if (!wb) return nullptr;
     fillNonProfitSheet(*wb->ActiveSheet(), grid, header);
-    finish(xl);
+    finishExport(xl);
     return wb;
+}
+
+StatementRunFlag::StatementRunFlag(app::AppState& a) : as(a) { as.flags.g_statementRun = -1; }
+StatementRunFlag::~StatementRunFlag() { as.flags.g_statementRun = 0; }
+
+sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName) {
+    QString problem;
+    sheet::Workbook* wb = newWorkbookFromTemplate(xl, dbwindow::printWorkbookFile(), templateName, outputName, &problem);
+    if (!wb) stopMessage(problem);
+    return wb;
+}
+
+void finishExport(sheet::Application& xl) {
+    xl.DisplayAlerts = true;
+    xl.ScreenUpdating = true;
+    xl.Calculation = sheet::xlCalculationAutomatic;
 }
 
 } // namespace dbstatements

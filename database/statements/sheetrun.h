@@ -40,4 +40,19 @@ sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl
 sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, const CellTable& grid,
                                  const QString& dateCaption);
 
+// The opening and closing every export shares. printWorkbookThere fetches the print workbook
+// when missing; false with its message shown when it still is. openExportWorkbook makes a new
+// workbook holding a copy of its template sheet as `outputName`; nullptr when it stopped (its
+// message shown). finishExport puts alerts, screen updating and automatic calculation back on.
+bool printWorkbookThere();
+sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName);
+void finishExport(sheet::Application& xl);
+
+// g_statementRun raised while an export runs, cleared however it ends.
+struct StatementRunFlag {
+    app::AppState& as;
+    explicit StatementRunFlag(app::AppState& a);
+    ~StatementRunFlag();
+};
+
 } // namespace dbstatements

@@ -4,6 +4,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "database/statements/cashflow.h"
+#include "database/statements/cashflowexport.h"
 #include "database/statements/sheetrun.h"
 #include "database/statements/statementprint.h"
 #include "database/store/settings.h"
@@ -130,8 +131,9 @@ int statementCommand(const QStringList& args) {
         as.period.g_reportStartMonth = quarter ? 3 * quarter - 2 : month;
         as.period.g_reportQuarter = std::int16_t(quarter);
         as.flags.g_statementRun = -1;
-        const std::optional<dbstatements::CellTable> cells = dbstatements::computeCashFlow(
-            kind == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit, as);
+        const dbstatements::CashFlowForm cashForm =
+            kind == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit;
+        const std::optional<dbstatements::CellTable> cells = dbstatements::computeCashFlow(cashForm, as);
         if (!cells) return 1;
         if (suffix == QLatin1String("pdf")) {
             const dbstatements::StatementPrint kindPrint = kind == QLatin1String("cf-se")
@@ -143,8 +145,14 @@ int statementCommand(const QStringList& args) {
             return 0;
         }
         if (suffix != QLatin1String("tsv")) {
-            std::fprintf(stderr, "现金流量表的导出尚未提供：请用 .tsv 输出。\n");
-            return 2;
+            // the page's 导出 on the grid the page would show, its labels as the dialog wrote them
+            sheet::Workbook* wb = dbstatements::exportCashFlow(
+                as, app::spreadsheetApplication(), cashForm, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month),
+                QStringLiteral("编制单位： ") + as.params.g_unitName);
+            if (!wb) return 1;
+            wb->SaveAs(out);
+            std::printf("已保存：%s\n", qPrintable(out));
+            return 0;
         }
         if (!writeTsv(out, *cells)) {
             std::fprintf(stderr, "无法写出“%s”。\n", qPrintable(out));

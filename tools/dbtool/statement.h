@@ -4,13 +4,14 @@
 //   dbtool statement FILE YEAR PERIOD KIND OUT
 //   dbtool cashflow-items FILE YEAR MONTH cf-se|cf-np
 // KIND bs-se (会小企01表), bs-np (会民非01表), cf-se (会小企03表) or cf-np (会民非03表); PERIOD
-// a month 1-12, or Q1-Q4 for the cash-flow statements (OUT.tsv only so far). cashflow-items
+// a month 1-12, or Q1-Q4 for the cash-flow statements. cashflow-items
 // prints every cash line of the year up to the month: 日期, 凭证号, 凭证行号, 科目代码, the
 // amount, the item and stored, assigned or none. What the period dialog's
 // confirmation does on that page: settings reloaded, g_showAuxDetail 0, the period label
 // written, the filler run. OUT.xlsx gets the page's 导出 workbook (bs-se through the export's
-// own computation), OUT.tsv the page grid's texts, every row and column, tab-separated, OUT.pdf
-// the page's print on an A4 PDF. A stop prints its message, exits 1 and writes nothing.
+// own computation; cf-np, whose page has no 导出, into 现金流量表模板10 the same way), OUT.tsv
+// the page grid's texts, every row and column, tab-separated, OUT.pdf the page's print on an A4
+// PDF. A stop prints its message, exits 1 and writes nothing.
 
 #include <QStringList>
 

@@ -359,18 +359,17 @@ int inflowItemNonProfitDb(const CashFlowLine& l) {
 }
 
 // The lines with one empty line after them: an inflow scan that runs off the data meets it.
-std::vector<CashFlowLine> withEnd(const std::vector<CashFlowLine>& lines) {
-    std::vector<CashFlowLine> out = lines;
-    out.emplace_back();
-    return out;
+std::vector<CashFlowLine> withEnd(std::vector<CashFlowLine> lines) {
+    lines.emplace_back();
+    return lines;
 }
 
 } // namespace
 
 CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return run(lines, enterpriseRules(lines)); }
 
-CashFlowItems classifyCashFlowEnterprise(const std::vector<CashFlowLine>& lines) {
-    const std::vector<CashFlowLine> all = withEnd(lines);
+CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines) {
+    const std::vector<CashFlowLine> all = withEnd(std::move(lines));
     Rules r = enterpriseRules(all);
     r.zeroAmounts = true;
     CashFlowItems out = run(all, r);
@@ -378,8 +377,8 @@ CashFlowItems classifyCashFlowEnterprise(const std::vector<CashFlowLine>& lines)
     return out;
 }
 
-CashFlowItems classifyCashFlowNonProfit(const std::vector<CashFlowLine>& lines) {
-    const std::vector<CashFlowLine> all = withEnd(lines);
+CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines) {
+    const std::vector<CashFlowLine> all = withEnd(std::move(lines));
     Rules r = nonProfitCounters(Rules{});
     r.zeroAmounts = true;
     r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, num(all[std::size_t(j)].debit)); };

@@ -42,8 +42,9 @@ CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines)
 // ends after the last line. The enterprise variant takes markCashFlowItems's tables; the
 // non-profit one the counter test of markCashFlowItemsNonProfit, its outflow table, and an
 // inflow table by account name with the revenue group refined by 摘要 (no receivable look-back).
-CashFlowItems classifyCashFlowEnterprise(const std::vector<CashFlowLine>& lines);
-CashFlowItems classifyCashFlowNonProfit(const std::vector<CashFlowLine>& lines);
+// The lines are taken by value: a caller that moves them in spares a copy of the year.
+CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines);
+CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines);
 
 // The item of a counter-entry by its account name (and amount for interest). Exposed for
 // the pattern tables' tests.

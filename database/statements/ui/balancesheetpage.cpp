@@ -183,22 +183,17 @@ dbstatements::CellTable BalanceSheetPage::cellTexts() const {
     return t;
 }
 
-namespace {
-
-// Step 2 of the page commands: the hint tooltips go once the ledger grid carries none.
-void dropHints() {
+void dropLedgerHints() {
     if (!ui::isLoaded<Form8001>()) return;
     auto& w = ui::form<Form8001>();
     if (dbwindowui::WorkingPage* ledger = w.page(dbwindow::kLedgerPage))
         if (ui::FlexGrid* g = ledger->hintGrid(); g && !g->toolTip().isEmpty()) w.quxiaotishi();
 }
 
-} // namespace
-
 void BalanceSheetPage::refresh() {
     const auto member = dbstatements::statementPageCommands(tabNumber());
     if (member->hidesHint && hintLabel) hintLabel->hide();
-    dropHints();
+    dropLedgerHints();
     dbstoreui::loadSettings();
     auto& as = app::state();
     if (member->clearsAuxDetail) as.flags.g_showAuxDetail = 0;
@@ -213,7 +208,7 @@ void BalanceSheetPage::refresh() {
 
 void BalanceSheetPage::dateClick() {
     if (dbstatements::statementPageCommands(tabNumber())->hidesHint && hintLabel) hintLabel->hide();
-    dropHints();
+    dropLedgerHints();
     dbwindowui::showReportPeriodDialog();
 }
 

@@ -67,6 +67,10 @@ private:
 
 BalanceSheetPage* balanceSheetPage(dbstatements::SheetForm form);
 
+// Step 2 of every statement page's commands: the grids' hint tooltips go while the ledger
+// grid still carries one.
+void dropLedgerHints();
+
 // Registers pages 29 and 33 with the working window.
 void registerBalanceSheetPages();
 

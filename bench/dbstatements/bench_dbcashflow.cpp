@@ -1,0 +1,85 @@
+// The cash-flow statements of the database format on generated books (2,000 accounts, 200,000
+// voucher lines over two years, as dbtool generate writes them with --system 1 --years 2 and
+// --system 10), December and the fourth quarter of the later year. Goal: the page's fill (the
+// year's lines read, classified and summed, the balances, the grid) under 0.5 s for a month and
+// under 0.8 s for a quarter. The classification alone is measured too. "Smoke" runs use a small
+// book.
+
+#include "app/core/appstate.h"
+#include "bench/dbbooks.h"
+#include "database/statements/cashflow.h"
+#include "database/statements/ui/cashflowpage.h"
+#include "database/store/ui/hooks.h"
+#include "platform/ui/core/dialogs.h"
+
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using dbstatements::CashFlowForm;
+
+// the generator ends its years at the year it is given
+constexpr int kReportYear = 2025, kYears = 2;
+
+// The book of that system (workbook code 0 or 10), made once.
+QString book(int system, int accounts, int lines) {
+    static std::map<std::tuple<int, int, int>, QString> made;
+    QString& path = made[{system, accounts, lines}];
+    if (path.isEmpty()) {
+        path = benchdb::scratch().filePath(QStringLiteral("cashflow-%1-%2-%3.mdb").arg(system).arg(accounts).arg(lines));
+        bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, kReportYear, kYears), path);
+    }
+    return path;
+}
+
+CashFlowForm formOf(int system) { return system == 10 ? CashFlowForm::NonProfit : CashFlowForm::SmallEnterprise; }
+
+// December (quarter 0) or the fourth quarter of the later year.
+void openBook(const QString& path, int quarter) {
+    auto& as = app::state();
+    as.params.g_mdbPath = path;
+    dbstoreui::loadSettings();
+    as.period.g_reportYear = kReportYear;
+    as.period.g_reportEndMonth = 12;
+    as.period.g_reportStartMonth = quarter ? 10 : 12;
+    as.period.g_reportQuarter = std::int16_t(quarter);
+}
+
+// The filler on a laid-out page, as the period dialog's confirmation runs it.
+void runFill(benchmark::State& st, int system, int quarter, int accounts, int lines) {
+    openBook(book(system, accounts, lines), quarter);
+    ui::ScriptedAnswerer answers;
+    QWidget tab;
+    tab.resize(1600, 900);
+    dbstatementsui::CashFlowPage page(&tab, formOf(system));
+    page.build();
+    app::state().period.g_reportQuarter = std::int16_t(quarter);
+    for (auto _ : st) {
+        page.writeReport();
+        benchmark::DoNotOptimize(page.grid->TextMatrix(page.grid->Rows() - 1, 4));
+    }
+    if (page.grid->TextMatrix(page.grid->Rows() - 1, 4).isEmpty()) st.SkipWithError("the statement stopped");
+}
+
+// The year's lines read and every cash line's item found, without the statement.
+void runItems(benchmark::State& st, int system, int accounts, int lines) {
+    const QString path = book(system, accounts, lines);
+    for (auto _ : st) {
+        const auto read = dbstatements::readCashVoucherLines(path, kReportYear, 12);
+        benchmark::DoNotOptimize(dbstatements::cashFlowItems(formOf(system), read));
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(runFill, SmallEnterpriseMonth, 0, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runFill, SmallEnterpriseQuarter, 0, 4, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runFill, NonProfitMonth, 10, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runFill, NonProfitQuarter, 10, 4, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runItems, SmallEnterprise, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runItems, NonProfit, 10, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runFill, SmokeQuarter, 0, 4, 60, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runFill, SmokeNonProfit, 10, 0, 60, 2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return benchdb::runBenchmarks(argc, argv); }

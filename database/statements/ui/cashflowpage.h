@@ -1,0 +1,68 @@
+#pragma once
+// Pages 46 (现金流量表, 会小企03表) and 47 (会民非03表) of the working window: one page class,
+// two forms. The layout (xjllbiaobq01, xjllbiaobq10) runs on the first visit; the filler
+// (xjllbiao01xieru, xjllbiao10xieru) runs from 刷新 and the period dialog and leaves the grid
+// as it was when it stops. 导出 (small-enterprise page only) copies the grid's texts into the
+// print workbook's template.
+
+#include "database/statements/cashflow.h"
+#include "database/window/ui/page.h"
+#include "platform/ui/flexgrid.h"
+
+#include <QObject>
+
+class QLabel;
+class QPushButton;
+
+namespace dbwindowui {
+class EventLabel;
+}
+
+namespace dbstatementsui {
+
+class CashFlowPage : public QObject, public dbwindowui::WorkingPage {
+public:
+    CashFlowPage(QWidget* tab, dbstatements::CashFlowForm form);
+    ~CashFlowPage() override;
+
+    void build() override;
+    bool laidOut() const override { return laidOut_; }
+    ui::FlexGrid* panelGrid() override { return grid; }
+    QWidget* focusTarget() override { return grid; }
+    QLabel* periodLabel() override;
+    void writeReport() override;
+    ui::FlexGrid* hintGrid() override { return grid; }
+
+    dbstatements::CashFlowForm form() const { return form_; }
+    int tabNumber() const;
+
+    QWidget* tab;
+    ui::FlexGrid* grid;                   // MSFlexGrid9 / MSFlexGrid17
+    dbwindowui::EventLabel* periodCaption;  // Label17 / Label37
+    QLabel* unitLabel;                    // Label18 / Label41
+    QLabel* titleLabel;                   // Label21 / Label38
+    QLabel* formLabel;                    // Label20 / Label39
+    QLabel* amountUnitLabel;              // Label19 / Label40
+    QPushButton* refreshButton;           // Command45 / Command94 刷新
+    QPushButton* taller = nullptr;        // Command95 行高+ (non-profit only)
+    QPushButton* exportButton = nullptr;  // Command47 导出 (small enterprise only)
+
+    // The page's texts, row by row (what the export and the print read).
+    dbstatements::CellTable cellTexts() const;
+
+    void refresh();        // Command45_Click / Command94_Click
+    void periodClick();    // Label17_Click / Label37_Click
+    void rowHeightUp();    // Command95_Click
+    void exportSheet();    // Command47_Click
+
+private:
+    dbstatements::CashFlowForm form_;
+    bool laidOut_ = false;
+};
+
+CashFlowPage* cashFlowPage(dbstatements::CashFlowForm form);
+
+// Registers pages 46 and 47 with the working window.
+void registerCashFlowPages();
+
+} // namespace dbstatementsui
