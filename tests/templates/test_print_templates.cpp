@@ -136,8 +136,14 @@ TEST(PrintTemplates, PrintWorkbookOpensInLibreOffice) {
     zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
                                           "--outdir", dir.path(), copy}, &log);
     EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
-    // notes, five voucher templates, the two balance-sheet templates, 科目余额表模板, the settings sheet
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 11);
+    // notes, five voucher templates, the two balance-sheet templates, 科目余额表模板, the two
+    // income-statement templates, the settings sheet
+    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 13);
+    for (const char* income : {"book-利润表模板03.csv", "book-利润表模板11.csv"}) {
+        QFile f(dir.file(QString::fromUtf8(income)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << income;
+        EXPECT_FALSE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("Err:"))) << income;
+    }
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板03.csv"))));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板10.csv"))));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-科目余额表模板.csv"))));

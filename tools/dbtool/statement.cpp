@@ -10,6 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
+#include "tools/dbtool/incomestatement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ namespace dbtool {
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np) 输出文件(.xlsx|.tsv)\n");
+    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv) [--item 项目代码]\n");
     return 2;
 }
 
@@ -71,6 +72,7 @@ int cashFlowItemsCommand(const QStringList& args) {
 int statementCommand(const QStringList& args) {
     if (!args.isEmpty() && args[0] == QLatin1String("cashflow-items")) return cashFlowItemsCommand(args);
     if (args.isEmpty() || args[0] != QLatin1String("statement")) return -1;
+    if (const int code = incomeStatementCommand(args); code >= 0) return code;
     if (args.size() != 6) return usage();
     bool okYear = false, okMonth = false;
     const QString kind = args[4], out = args[5];

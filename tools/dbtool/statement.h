@@ -10,7 +10,8 @@
 // confirmation does on that page: settings reloaded, g_showAuxDetail 0, the period label
 // written, the filler run. OUT.xlsx gets the page's 导出 workbook (bs-se through the export's
 // own computation), OUT.tsv the page grid's texts, every row and column, tab-separated. A stop
-// prints its message, exits 1 and writes nothing.
+// prints its message, exits 1 and writes nothing. The statements of results (is-se [--item],
+// is-np1, is-np2) are incomestatement.h's.
 
 #include <QStringList>
 
