@@ -92,6 +92,7 @@
 #endif
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
 #include "database/statements/ui/balancesheetpage.h"
+#include "database/statements/ui/incomepage.h"
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
 #include "database/books/ui/balancepage.h"
@@ -336,6 +337,8 @@ void wireProgram() {
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
     // 资产负债表 of both forms (tabs 29 and 33).
     dbstatementsui::registerBalanceSheetPages();
+    // 利润表 (tab 37) and 业务活动表 in both layouts (tabs 41 and 42).
+    dbstatementsui::registerIncomeStatementPages();
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
     // 科目余额表, 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.
