@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 namespace dbstatementsui {
 
@@ -46,6 +47,8 @@ Form8046::Form8046() : ui::Form(QStringLiteral("Form8046")) {
     Label2->setWordWrap(true);
     ui::placeTwips(Label2, 400, 8500, 6800, 500);
     connect(List1, &QListWidget::itemClicked, this, [this] { ui::runCommand([this] { List1_Click(); }); });
+    // from the keyboard: the arrows move, Enter picks
+    connect(List1, &QListWidget::itemActivated, this, [this] { ui::runCommand([this] { List1_Click(); }); });
     connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command2_Click(); }); });
 }
@@ -53,7 +56,14 @@ Form8046::Form8046() : ui::Form(QStringLiteral("Form8046")) {
 void Form8046::pick(IncomeStatementPage* page, const QString& initials) {
     pendingPage = page;
     pendingInitials = initials;
-    ui::form<Form8046>().Show(ui::vbModal);
+    Form8046& f = ui::form<Form8046>();
+    // beside the statement's amount columns, as far as the screen allows
+    if (page && page->grid) {
+        const QPoint at = page->grid->mapToGlobal(QPoint(0, 0));
+        const int left = std::min(at.x() + ui::twips(12100), ui::twips(ui::screenWidthTwips()) - f.width());
+        f.move(std::max(0, left), std::max(0, at.y()));
+    }
+    f.Show(ui::vbModal);
 }
 
 void Form8046::Form_Load() {
