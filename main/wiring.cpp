@@ -93,6 +93,7 @@
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
 #include "database/statements/ui/balancesheetpage.h"
 #include "database/statements/ui/cashflowpage.h"
+#include "database/statements/ui/incomepage.h"
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
 #include "database/books/ui/balancepage.h"
@@ -338,6 +339,8 @@ void wireProgram() {
     // 资产负债表 of both forms (tabs 29 and 33).
     dbstatementsui::registerBalanceSheetPages();
     dbstatementsui::registerCashFlowPages();
+    // 利润表 (tab 37) and 业务活动表 in both layouts (tabs 41 and 42).
+    dbstatementsui::registerIncomeStatementPages();
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
     // 科目余额表, 明细账三栏式 and 明细账数量外币; a ledger line's double-click opens the voucher viewer.

@@ -157,7 +157,7 @@ void lirunbiaomuban04(Worksheet& ws) {
              {QStringLiteral("本月金额"), QStringLiteral("本年累计金额"), QStringLiteral("上年同期累计金额")}, lines, 52);
 }
 
-void lirunbiaomuban11(Worksheet& ws) {
+void lirunbiaomuban11(Worksheet& ws, bool signedTransfer) {
     constexpr int kLast = 8;   // H
     title(ws, QStringLiteral("业 务 活 动 表"), kLast, QStringLiteral("会民非02表"));
     // two header rows: 本月数 over C:E and 本年累计数 over F:H, then the three parts
@@ -197,7 +197,7 @@ void lirunbiaomuban11(Worksheet& ws) {
     auto cell = [](int c, int row) { return columnName(c) + QString::number(row); };
     for (int row = kFirst; row <= kNet; ++row) {
         const bool heading = row == 6 || row == 15;
-        if (heading || row == kTransfer) continue;
+        if (heading || (row == kTransfer && !signedTransfer)) continue;
         for (int half : {3, 6}) {
             if (row == kIncomeTotal || row == kExpenseTotal) {
                 for (int c = half; c < half + 3; ++c) {
@@ -205,6 +205,12 @@ void lirunbiaomuban11(Worksheet& ws) {
                                                           : QStringLiteral("=%1+%2+%3+%4").arg(cell(c, 16), cell(c, 21), cell(c, 22), cell(c, 23));
                     ws.Cells(row, c).setFormula(f);
                 }
+                continue;
+            }
+            if (row == kNet && signedTransfer) {
+                // the transfer row holds T and -T, so every column adds it
+                for (int c = half; c < half + 3; ++c)
+                    ws.Cells(row, c).setFormula(QStringLiteral("=%1-%2+%3").arg(cell(c, kIncomeTotal), cell(c, kExpenseTotal), cell(c, kTransfer)));
                 continue;
             }
             if (row == kNet) {

@@ -13,7 +13,10 @@ namespace sheet { class Worksheet; }
 namespace tpl {
 
 void lirunbiaomuban02(sheet::Worksheet& ws);
-void lirunbiaomuban11(sheet::Worksheet& ws);
+// signedTransfer: the transfer row holds T and -T (the database export), so 净资产变动额 adds it
+// in every column and its total cells sum the row; otherwise the row holds T alike and the
+// restricted and total columns subtract it.
+void lirunbiaomuban11(sheet::Worksheet& ws, bool signedTransfer = false);
 void lirunbiaomuban03(sheet::Worksheet& ws);
 void lirunbiaomuban04(sheet::Worksheet& ws);
 

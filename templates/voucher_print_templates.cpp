@@ -2,6 +2,7 @@
 
 #include "templates/balance_templates.h"
 #include "templates/cashflow_templates.h"
+#include "templates/income_templates_more.h"
 #include "templates/look.h"
 #include "templates/sheets.h"
 #include "templates/statement_templates.h"
@@ -308,6 +309,13 @@ QString writePrintWorkbook(const QString& folder) {
     // the database format's 科目余额表 export copies this one into a new workbook
     last = wb->addSheet(QStringLiteral("科目余额表模板"), nullptr, last);
     kemuyuebiaomuban(*last);
+    last->setVisible(xlSheetHidden);
+    // the database income and activity statements' export templates
+    last = wb->addSheet(QStringLiteral("利润表模板03"), nullptr, last);
+    lirunbiaomuban03(*last);
+    last->setVisible(xlSheetHidden);
+    last = wb->addSheet(QStringLiteral("利润表模板11"), nullptr, last);
+    lirunbiaomuban11(*last, true);
     last->setVisible(xlSheetHidden);
     Worksheet* settings = wb->addSheet(QStringLiteral("账套基础信息表"), nullptr, last);
     zhangtaojichuxinxibiao(*settings, 0);

@@ -136,13 +136,13 @@ TEST(PrintTemplates, PrintWorkbookOpensInLibreOffice) {
     zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
                                           "--outdir", dir.path(), copy}, &log);
     EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
-    // notes, five voucher templates, the two balance-sheet and two cash-flow templates, 科目余额表模板,
-    // the settings sheet
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 13);
-    for (const char* cashFlow : {"book-现金流量表模板01.csv", "book-现金流量表模板10.csv"}) {
-        QFile f(dir.file(QString::fromUtf8(cashFlow)));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << cashFlow;
-        EXPECT_FALSE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("Err:"))) << cashFlow;
+    // notes, five voucher templates, the two balance-sheet, two cash-flow and two income-statement
+    // templates, 科目余额表模板, the settings sheet
+    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 15);
+    for (const char* sheet : {"book-现金流量表模板01.csv", "book-现金流量表模板10.csv", "book-利润表模板03.csv", "book-利润表模板11.csv"}) {
+        QFile f(dir.file(QString::fromUtf8(sheet)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << sheet;
+        EXPECT_FALSE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("Err:"))) << sheet;
     }
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板03.csv"))));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板10.csv"))));

@@ -13,6 +13,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
+#include "tools/dbtool/incomestatement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ namespace dbtool {
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np) 输出文件(.xlsx|.tsv|.pdf)\n");
+    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf) [--item 项目代码]\n");
     return 2;
 }
 
@@ -87,6 +88,7 @@ int cashFlowItemsCommand(const QStringList& args) {
 int statementCommand(const QStringList& args) {
     if (!args.isEmpty() && args[0] == QLatin1String("cashflow-items")) return cashFlowItemsCommand(args);
     if (args.isEmpty() || args[0] != QLatin1String("statement")) return -1;
+    if (const int code = incomeStatementCommand(args); code >= 0) return code;
     if (args.size() != 6) return usage();
     bool okYear = false, okMonth = false;
     const QString kind = args[4], out = args[5];

@@ -12,6 +12,7 @@
 // own computation; cf-np, whose page has no 导出, into 现金流量表模板10 the same way), OUT.tsv
 // the page grid's texts, every row and column, tab-separated, OUT.pdf the page's print on an A4
 // PDF. A stop prints its message, exits 1 and writes nothing.
+// The statements of results (is-se [--item], is-np1, is-np2) are incomestatement.h's.
 
 #include <QStringList>
 

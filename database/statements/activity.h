@@ -1,0 +1,61 @@
+#pragma once
+// The non-profit activity statement of the database format (业务活动表, 会民非02表): the first
+// layout (tab 41) splits every line into unrestricted, restricted and total amounts, the
+// second (tab 42) shows the totals alone. Both sum the report year's voucher lines up to the
+// end month themselves, closing lines left out: the statement accounts are those of the six
+// result categories, each naming in 归属报表项目2 the line it feeds; a posting to an account
+// of category 损益类（限定性） is restricted; a restricted-to-unrestricted transfer is found by
+// the net-asset names of two adjacent lines. Whole cents throughout.
+
+#include "database/statements/income.h"
+
+namespace dbstatements {
+
+enum class ActivityLayout {
+    Split,    // tab 41: 非限定性, 限定性, 合计
+    Totals,   // tab 42: one amount per column
+};
+
+// Period and year to date of one line: total and restricted part.
+struct ActivityAmounts {
+    common::Amount period, year, restrictedPeriod, restrictedYear;
+};
+
+struct ActivityLines {
+    bool stopped = false;
+    bool noData = false;       // the empty-period message (g_stepFailed = 1)
+    QString message;
+    std::map<int, ActivityAmounts> lines;
+    common::Amount transferPeriod, transferYear;
+};
+
+// The whole computation up to the line amounts. `nonProfit` is whether the account set keeps
+// the non-profit system: elsewhere every line stays 0 and only transfers show. A level-1
+// account missing its category, side or line, no voucher line, or a repeated statement code
+// stops with its message. A posting counts once per line, as in the income statement.
+ActivityLines computeActivityLines(ActivityLayout layout, const std::vector<ResultAccount>& chart,
+                                   const std::vector<ResultVoucherLine>& lines, const ResultPeriod& period,
+                                   const QMap<int, int>& levelDigits, bool nonProfit);
+
+// The laid-out grids: tab 41 has 23 rows (two header rows) and 9 columns, tab 42 22 rows and
+// 6 columns.
+CellTable activityLayoutCells(ActivityLayout layout);
+// The statement written into the laid-out grid.
+CellTable activityCells(ActivityLayout layout, const ActivityLines& lines, int quarter);
+
+// The grid rows of the bands (收入合计, 费用合计, 净资产变动额) and of the transfer.
+std::vector<int> activityBandRows(ActivityLayout layout);
+int activityTransferRow(ActivityLayout layout);
+
+// The messages.
+QString activityNoDataMessage(ActivityLayout layout);
+QString duplicateCodeMessage(const QString& code);
+// A level-1 account missing column 4 (科目类别), 5 (余额方向) or 24 (归属报表项目2).
+QString missingColumnMessage(const QString& code, int column);
+
+// lrbiao11xieru / lrbiao12xieru without the grid, on the open account set for the period of
+// the program state. None when it stopped; its message has been shown (g_stepFailed = 1 for
+// an empty period).
+std::optional<CellTable> computeActivity(ActivityLayout layout, app::AppState& as);
+
+} // namespace dbstatements

@@ -1,0 +1,339 @@
+#include "database/statements/income.h"
+
+#include "app/core/appstate.h"
+#include "database/books/query.h"
+#include "database/store/schema.h"
+#include "database/store/settings.h"
+#include "platform/db/db.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/statements/incomevariants.h"
+
+#include <QHash>
+#include <unordered_map>
+
+namespace dbstatements {
+
+using common::Amount;
+
+Amount ResultVoucherLine::movement() const { return debit.value_or(Amount()) - credit.value_or(Amount()); }
+
+std::vector<int> prefixLengths(int codeLength, const QMap<int, int>& levelDigits) {
+    std::vector<int> out;
+    for (int j = codeLength; j >= 4; j -= 2) {
+        if (!levelDigits.contains(j)) --j;
+        out.push_back(j);
+    }
+    return out;
+}
+
+bool itemMatches(const QString& lineItem, const QString& itemCode) {
+    if (itemCode.isEmpty()) return true;
+    int i = 0;
+    while (i < lineItem.size() && lineItem[i] == QLatin1Char(' ')) ++i;
+    int end = i;
+    while (end < lineItem.size() && lineItem[end] >= QLatin1Char('0') && lineItem[end] <= QLatin1Char('9')) ++end;
+    return end > i && QStringView(lineItem).mid(i, end - i) == itemCode;
+}
+
+namespace {
+
+const QString kResultCategory = QStringLiteral("损益类");
+
+// Code -> position among the accounts taking part, and for every code met the positions of
+// the accounts on its path (its prefixes that take part), cached since codes repeat.
+class PathIndex {
+public:
+    PathIndex(const QHash<QString, int>& members, const QMap<int, int>& levels) : members_(members), levels_(levels) {}
+    const std::vector<int>& of(const QString& code) {
+        auto it = cache_.find(code);
+        if (it != cache_.end()) return it->second;
+        std::vector<int> path;
+        for (int j : prefixLengths(int(code.size()), levels_)) {
+            auto m = members_.constFind(code.left(j));
+            if (m != members_.constEnd()) path.push_back(*m);
+        }
+        return cache_.emplace(code, std::move(path)).first->second;
+    }
+
+private:
+    const QHash<QString, int>& members_;
+    const QMap<int, int>& levels_;
+    std::unordered_map<QString, std::vector<int>> cache_;
+};
+
+} // namespace
+
+IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const std::vector<ResultVoucherLine>& lines,
+                               const ResultPeriod& period, const QMap<int, int>& levelDigits, const QString& itemCode) {
+    IncomeLines out;
+    std::vector<const ResultAccount*> members;
+    QHash<QString, int> index;
+    QHash<QString, bool> resultCodes;   // the selection's accounts: category beginning with 损益类
+    for (const ResultAccount& a : chart)
+        if (a.category.startsWith(kResultCategory)) resultCodes.insert(a.code, true);
+    for (const ResultAccount& a : chart) {
+        if (a.code.isEmpty()) break;
+        if (!a.category.contains(kResultCategory) || !a.line) continue;
+        if (index.contains(a.code)) continue;   // a repeated code counts once
+        index.insert(a.code, int(members.size()));
+        members.push_back(&a);
+        out.totals.try_emplace(*a.line);
+    }
+    std::vector<IncomeColumns> net(members.size());
+    PathIndex paths(index, levelDigits);
+    bool any = false;
+    for (const ResultVoucherLine& l : lines) {
+        const bool thisYear = l.year == period.year && l.month <= period.endMonth;
+        if (l.closing || !(thisYear || l.year == period.year - 1) || !resultCodes.contains(l.code)) continue;
+        any = true;
+        if (!index.contains(l.code.left(4)) || !itemMatches(l.item, itemCode)) continue;
+        const Amount m = l.movement();
+        for (int k : paths.of(l.code)) {
+            if (thisYear) {
+                if (l.month >= period.startMonth) net[std::size_t(k)][0] += m;
+                net[std::size_t(k)][1] += m;
+            } else {
+                net[std::size_t(k)][2] += m;
+            }
+        }
+    }
+    if (!any) {
+        out.empty = true;
+        out.totals.clear();
+        return out;
+    }
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const ResultAccount& a = *members[k];
+        // an ancestor on the same line already holds these postings
+        const std::vector<int>& path = paths.of(a.code);
+        bool counted = false;
+        for (int p : path)
+            if (std::size_t(p) != k && members[std::size_t(p)]->line == a.line) counted = true;
+        if (counted) continue;
+        IncomeColumns& t = out.totals[*a.line];
+        for (int c = 0; c < 3; ++c) t[std::size_t(c)] += a.side == QStringLiteral("借") ? net[k][std::size_t(c)] : -net[k][std::size_t(c)];
+    }
+    return out;
+}
+
+const std::vector<QString>& incomeCaptions() {
+    static const std::vector<QString> captions = [] {
+        const char* raw[] = {
+        "一、营业收入 ",
+        "    减：营业成本 ",
+        "    税金及附加 ",
+        "    其中：消费税 ",
+        "      城市维护建设税",
+        "      资源税 ",
+        "      土地增值税 ",
+        "      城镇土地使用税",
+        "      房产税 车船税 印花税",
+        "      教育费附加 矿产资源补偿费 排污费 ",
+        "    销售费用 ",
+        "      其中：商品维修费 ",
+        "           广告费和业务宣传费 ",
+        "    管理费用 ",
+        "      其中：开办费 ",
+        "           业务招待费 ",
+        "           研究费用 ",
+        "    财务费用 ",
+        "      其中：利息费用（收入以“-”号填列） ",
+        "      加：投资收益（损失以“-”号填列） ",
+        "二、营业利润（亏损以“-”号填列） ",
+        "    加：营业外收入 ",
+        "    其中：政府补助 ",
+        "    减：营业外支出 ",
+        "    其中：坏账损失 ",
+        "          无法收回的长期债券投资损失 ",
+        "          无法收回的长期股权投资损失 ",
+        "          自然灾害等不可抗力因素造成的损失 ",
+        "          税收滞纳金 ",
+        "三、利润总额（亏损总额以“-”号填列） ",
+        "    减：所得税费用 ",
+        "四、净利润（净亏损以“-”号填列）",
+        };
+        std::vector<QString> v;
+        for (const char* c : raw) v.push_back(QString::fromUtf8(c));
+        return v;
+    }();
+    return captions;
+}
+
+bool isIncomeTotalLine(int line) { return line == 21 || line == 30 || line == 32; }
+
+CellTable incomeLayoutCells() {
+    CellTable t;
+    t.push_back({QString(), QStringLiteral("项  目"), QStringLiteral("行次"), QStringLiteral("本月金额"), QStringLiteral("本年累计金额"),
+                 QStringLiteral("上年累计金额")});
+    const std::vector<QString>& captions = incomeCaptions();
+    for (int n = 1; n < kIncomeGridRows; ++n)
+        t.push_back({QString::number(n), captions[std::size_t(n - 1)], QString::number(n), QString(), QString(), QString()});
+    return t;
+}
+
+CellTable incomeCells(const IncomeLines& lines, int quarter) {
+    CellTable t = incomeLayoutCells();
+    if (quarter > 0) t[0][3] = QStringLiteral("本季金额");
+    IncomeColumns profit{};
+    for (int n = 1; n < kIncomeGridRows; ++n) {
+        QStringList& row = t[std::size_t(n)];
+        if (isIncomeTotalLine(n)) {
+            for (int c = 0; c < 3; ++c) row[3 + c] = profit[std::size_t(c)].standardText();
+            continue;
+        }
+        auto it = lines.totals.find(n);
+        if (it == lines.totals.end()) continue;
+        for (int c = 0; c < 3; ++c) {
+            const Amount a = it->second[std::size_t(c)];
+            if (a.isZero()) continue;
+            row[3 + c] = a.standardText();
+            if (n == 1 || n == 20 || n == 22) profit[std::size_t(c)] += a;
+            else if (n == 2 || n == 3 || n == 11 || n == 14 || n == 18 || n == 24 || n == 31) profit[std::size_t(c)] -= a;
+        }
+    }
+    return t;
+}
+
+QString noIncomeDataMessage() { return QStringLiteral("当前选择期间内（及上年同期）无损益类凭证数据，报表数据为空。"); }
+
+QString incomeUsageNote() {
+    return QStringLiteral("项目核算利润表使用说明： 如果对损益科目设置了辅助核算（如按部门、按门店、按订单项目等，可以使用本页利润表功能生成项目核算利润表。"
+                          "具体方法是：点击本页表头【编制单位】位置，选择具体辅助核算项目明细即可更新利润表为项目核算利润表。");
+}
+
+QString noAuxAccountMessage() {
+    return QStringLiteral("提示： 当前账套中，损益科目未设置辅助核算，不能选择按辅助核算项目明细生成【项目利润表】，如果需要使用此功能，请先将所有损益类科目设置为辅助核算。"
+                          "尽量设置同一类别核算项目。如所有收入成本费用按不同门店、不同事业部设置辅助核算后，可以点击编制单位位置，选择查看不同核算项目的利润表。");
+}
+
+QString incomeUnitLine(const QString& unitName, const QString& itemName) {
+    QString s = QStringLiteral("编制单位： ") + unitName;
+    if (!itemName.isEmpty()) s += QStringLiteral("【") + itemName + QStringLiteral("】");
+    return s;
+}
+
+// ---- the open account set ----------------------------------------------------------------
+
+namespace {
+
+QString textOf(const dbbooks::Field& f) { return f.isNull() ? QString() : f.text(); }
+
+std::optional<Amount> amountOf(const dbbooks::Field& f) {
+    if (f.isNull()) return std::nullopt;
+    if (f.isNumber()) return Amount::of(f.number());
+    const QString s = f.text();
+    if (s.isEmpty()) return std::nullopt;
+    return Amount::of(vb::Val(s));
+}
+
+int intOf(const dbbooks::Field& f) { return f.isNumber() ? int(f.integer()) : int(vb::Val(f.text())); }
+
+std::vector<ResultVoucherLine> readVoucherLines(const QString& mdbPath, const QString& where, int year, int endMonth) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    dbbooks::Query q(c, QStringLiteral("SELECT 年, 月, 凭证行号, 科目代码, 科目名称, 本币借方, 本币贷方, 核算项目, 损益结转 FROM 凭证表 WHERE ") +
+                            where + store::kVoucherOrder);
+    q.bind(1, year);
+    q.bind(2, endMonth);
+    std::vector<ResultVoucherLine> out;
+    while (q.next()) {
+        ResultVoucherLine& l = out.emplace_back();
+        l.year = intOf(q.field(0));
+        l.month = intOf(q.field(1));
+        l.lineNo = intOf(q.field(2));
+        l.code = textOf(q.field(3));
+        l.name = textOf(q.field(4));
+        l.debit = amountOf(q.field(5));
+        l.credit = amountOf(q.field(6));
+        l.item = textOf(q.field(7));
+        l.closing = !q.field(8).isNull() && intOf(q.field(8)) == 1;
+    }
+    return out;
+}
+
+const QString kNotClosing = QStringLiteral(" AND (损益结转 IS NULL OR 损益结转<>1)");
+
+} // namespace
+
+std::vector<ResultAccount> readResultChart(const QString& mdbPath, int lineColumn) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    dbbooks::Query q(c, QStringLiteral("SELECT 科目编码, 科目类别, 余额方向, 归属报表项目%1, 辅助核算类别 FROM 科目设置表").arg(lineColumn) +
+                            store::kAccountOrder);
+    std::vector<ResultAccount> out;
+    while (q.next()) {
+        ResultAccount& a = out.emplace_back();
+        a.code = textOf(q.field(0));
+        a.category = textOf(q.field(1));
+        a.side = textOf(q.field(2));
+        const dbbooks::Field line = q.field(3);
+        if (!line.isNull() && !(line.type() == dbbooks::Field::Type::Text && line.text().trimmed().isEmpty())) a.line = intOf(line);
+        a.auxCategory = textOf(q.field(4));
+    }
+    return out;
+}
+
+std::vector<ResultVoucherLine> readIncomeVoucherLines(const QString& mdbPath, int year, int endMonth) {
+    return readVoucherLines(mdbPath,
+                            QStringLiteral("(年=?1-1 OR (年=?1 AND 月<=?2))") + kNotClosing +
+                                QStringLiteral(" AND 科目代码 IN (SELECT 科目编码 FROM 科目设置表 WHERE substr(科目类别,1,3)='损益类')"),
+                            year, endMonth);
+}
+
+std::vector<ResultVoucherLine> readActivityVoucherLines(const QString& mdbPath, int year, int endMonth) {
+    return readVoucherLines(mdbPath, QStringLiteral("年=?1 AND 月<=?2") + kNotClosing, year, endMonth);
+}
+
+IncomeRun computeIncome(app::AppState& as, const QString& itemCode) {
+    IncomeRun run;
+    const QString path = as.params.g_mdbPath;
+    try {
+        store::AccountSetSettings settings;
+        store::LoadAccountSetSettings(path, settings);
+        const std::vector<ResultAccount> chart = readResultChart(path, 3);
+        const std::vector<ResultVoucherLine> lines = readIncomeVoucherLines(path, as.period.g_reportYear, as.period.g_reportEndMonth);
+        const ResultPeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth, as.period.g_reportQuarter};
+        const IncomeLines result = computeIncomeLines(chart, lines, period, settings.codeTables.levelDigits, itemCode);
+        if (result.empty) {
+            ui::MsgBox(noIncomeDataMessage(), ui::vbOKOnly | ui::vbSystemModal);
+            as.flags.g_stepFailed = 1;
+            run.noData = true;
+            return run;
+        }
+        run.cells = incomeCells(result, as.period.g_reportQuarter);
+    } catch (const db::Error& e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly | ui::vbSystemModal);
+    }
+    return run;
+}
+
+QString incomeAuxInitials(const QString& mdbPath) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    dbbooks::Query q(c, QStringLiteral("SELECT 辅助核算类别 FROM 科目设置表 WHERE 辅助核算类别 IS NOT NULL AND substr(科目类别,1,3)='损益类'") +
+                            store::kAccountOrder);
+    QString out;
+    while (q.next()) {
+        const QString v = textOf(q.field(0));
+        if (!v.isEmpty() && !out.contains(v.at(0))) out += v.at(0);
+    }
+    return out;
+}
+
+QStringList incomeAuxItemEntries(const QString& mdbPath, const QString& initials) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    dbbooks::Query q(c, QStringLiteral("SELECT 项目代码, 项目代码及全名称 FROM 项目核算表 WHERE length(项目代码)>1") + store::kItemOrder);
+    QStringList out;
+    while (q.next()) {
+        const QString code = q.field(0).text();
+        if (code.isEmpty() || !initials.contains(code.at(0))) continue;
+        const QString all = q.field(1).text();
+        const int tab = all.indexOf(QLatin1Char('\t'));
+        out << (tab < 0 ? all : all.left(tab)) + kItemEntryGap + (tab < 0 ? QString() : all.mid(tab + 1));
+    }
+    return out;
+}
+
+void setWorkbookIncomeItemCaption(const QString& caption) {
+    if (statements::incomePanelHooks().setItemCaption) statements::incomePanelHooks().setItemCaption(caption);
+}
+
+} // namespace dbstatements

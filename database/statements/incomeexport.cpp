@@ -1,0 +1,97 @@
+#include "database/statements/incomeexport.h"
+
+#include "app/core/appstate.h"
+#include "database/statements/sheetexport.h"
+#include "database/window/printbook.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+
+namespace dbstatements {
+
+namespace {
+
+// g_statementRun raised while an export runs, so the balance checks stay silent for it only.
+struct StatementRun {
+    app::AppState& as;
+    explicit StatementRun(app::AppState& a) : as(a) { as.flags.g_statementRun = -1; }
+    ~StatementRun() { as.flags.g_statementRun = 0; }
+};
+
+// A grid text into a cell as typed input ("1,234.50" becomes a number); an empty text leaves
+// the template's cell.
+void put(sheet::Worksheet& ws, const CellTable& grid, int gridRow, int gridCol, int sheetRow, int sheetCol) {
+    const QString text = gridRow < int(grid.size()) ? grid[std::size_t(gridRow)].value(gridCol) : QString();
+    if (!text.isEmpty()) ws.Cells(sheetRow, sheetCol).setValue(text);
+}
+
+sheet::Workbook* exportInto(app::AppState& as, sheet::Application& xl, const QString& templateName,
+                            const std::function<void(sheet::Worksheet&)>& fill) {
+    StatementRun running(as);
+    dbwindow::xiazaimuban01();
+    if (!dbwindow::printWorkbookPresent()) {
+        ui::MsgBox(QStringLiteral("excel模板下载失败，导出终止。"), ui::vbOKOnly | ui::vbSystemModal);
+        return nullptr;
+    }
+    QString problem;
+    sheet::Workbook* wb = newWorkbookFromTemplate(xl, dbwindow::printWorkbookFile(), templateName, kIncomeSheetName, &problem);
+    if (!wb) {
+        ui::MsgBox(problem, ui::vbOKOnly | ui::vbSystemModal);
+        return nullptr;
+    }
+    xl.DisplayAlerts = false;
+    xl.ScreenUpdating = false;
+    fill(*wb->ActiveSheet());
+    xl.DisplayAlerts = true;
+    xl.ScreenUpdating = true;
+    xl.Calculation = sheet::xlCalculationAutomatic;
+    wb->Calculate();
+    return wb;
+}
+
+} // namespace
+
+const std::vector<int>& incomeExportRows() {
+    static const std::vector<int> rows = [] {
+        std::vector<int> r;
+        for (int i = 0; i <= 31; ++i)
+            if (i != 21 && i != 30) r.push_back(i);
+        return r;
+    }();
+    return rows;
+}
+
+const std::vector<int>& activityExportRows() {
+    static const std::vector<int> rows{3, 4, 5, 6, 7, 8, 9, 12, 17, 18, 19, 21};
+    return rows;
+}
+
+void fillIncomeSheet(sheet::Worksheet& ws, const CellTable& grid, const IncomeHeading& heading) {
+    for (int r : incomeExportRows())
+        for (int c : {3, 4, 5}) put(ws, grid, r, c, r + 4, c);
+    ws.Cells(2, 1).setValue(sheet::CellValue::text(QString(45, QLatin1Char(' ')) + heading.period));
+    ws.Cells(3, 1).setValue(sheet::CellValue::text(heading.unit));
+    ws.setSelection({6, 7, 6, 7}, {6, 7});
+}
+
+void fillActivitySheet(sheet::Worksheet& ws, const CellTable& grid, const IncomeHeading& heading) {
+    ws.RangeA1(QStringLiteral("B6:B26")).setNumberFormatLocal(QStringLiteral("0_ "));
+    for (int r : activityExportRows()) {
+        put(ws, grid, r, 3, r + 4, 3);
+        put(ws, grid, r, 4, r + 4, 4);
+        put(ws, grid, r, 6, r + 4, 6);
+        put(ws, grid, r, 7, r + 4, 7);
+    }
+    ws.Cells(2, 3).setValue(sheet::CellValue::text(QString(12, QLatin1Char(' ')) + heading.period));
+    ws.Cells(3, 1).setValue(sheet::CellValue::text(heading.unit));
+    ws.setSelection({3, 6, 3, 6}, {3, 6});
+}
+
+sheet::Workbook* exportIncome(app::AppState& as, sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
+    return exportInto(as, xl, kIncomeTemplate, [&](sheet::Worksheet& ws) { fillIncomeSheet(ws, grid, heading); });
+}
+
+sheet::Workbook* exportActivity(app::AppState& as, sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
+    return exportInto(as, xl, kActivityTemplate, [&](sheet::Worksheet& ws) { fillActivitySheet(ws, grid, heading); });
+}
+
+} // namespace dbstatements

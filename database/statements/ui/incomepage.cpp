@@ -1,0 +1,339 @@
+#include "database/statements/ui/incomepage.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "database/statements/incomeexport.h"
+#include "database/statements/pagecommands.h"
+#include "database/statements/ui/form8046.h"
+#include "database/store/ui/hooks.h"
+#include "database/window/pages.h"
+#include "database/window/periods.h"
+#include "database/window/ui/controls.h"
+#include "database/window/ui/form8001.h"
+#include "database/window/ui/window.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "platform/ui/flexgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/twips.h"
+
+#include <QPushButton>
+
+namespace dbstatementsui {
+
+using dbstatements::ActivityLayout;
+using dbstatements::CellTable;
+
+namespace {
+
+constexpr double kGridLeft = 1080, kGridTop = 1200;
+constexpr qint64 kBandColour = 0xADDEFF;   // RGB(255, 222, 173)
+
+IncomeStatementPage* pages[3] = {nullptr, nullptr, nullptr};
+
+int slot(ResultPage k) { return int(k); }
+
+ActivityLayout layoutOf(ResultPage k) { return k == ResultPage::Activity ? ActivityLayout::Split : ActivityLayout::Totals; }
+
+struct PageLook {
+    const char *grid, *date, *unit, *title, *form, *amountUnit, *refresh, *exportButton;
+    int rows, columns, fixedRows;
+    QString formatString;
+    std::vector<int> widths;
+    std::vector<int> bandRows;
+    int bandLastColumn;
+    double titleLeft, amountUnitLeft, formLeft, dateLeft;
+};
+
+const PageLook& lookOf(ResultPage k) {
+    static const PageLook income{"MSFlexGrid8", "Label16", "Label15", "Label12", "Label13", "Label14", "Command42", "Command40",
+                                 dbstatements::kIncomeGridRows, dbstatements::kIncomeGridColumns, 1,
+                                 QStringLiteral("^|<项  目|^行次|>本月金额|>本年累计金额|>上年累计金额"),
+                                 {500, 4995, 600, 2000, 2000, 2000}, {21, 30, 32}, 5, 5900, 11000, 10800, 7100};
+    static const PageLook activity{"MSFlexGrid14", "Label22", "Label30", "Label25", "Label24", "Label23", "Command80", "Command82", 23, 9, 2,
+                                   QStringLiteral("^|<项  目|^行次|>本  月  数|>本  月  数|>本  月  数|>本年累计金额|>本年累计金额|>本年累计金额"),
+                                   {500, 4995, 600, 2000, 2000, 2000, 2000, 2000, 2000},
+                                   dbstatements::activityBandRows(ActivityLayout::Split), 8, 7900, 17000, 16800, 9095};
+    static const PageLook activity2{"MSFlexGrid15", "Label26", "Label31", "Label29", "Label28", "Label27", "Command85", "Command87", 22, 6, 1,
+                                    QStringLiteral("^|<项  目|^行次|>本月金额|>本年累计金额"), {500, 4995, 600, 3000, 3000, 0},
+                                    dbstatements::activityBandRows(ActivityLayout::Totals), 5, 5900, 11000, 10800, 7095};
+    return k == ResultPage::Income ? income : k == ResultPage::Activity ? activity : activity2;
+}
+
+QLabel* label(QWidget* tab, const QString& text, const char* name, double left, double top, double width) {
+    auto* l = new QLabel(text, tab);
+    l->setObjectName(QString::fromLatin1(name));
+    ui::placeTwips(l, left, top, width, 255);
+    return l;
+}
+
+dbwindowui::EventLabel* eventLabel(QWidget* tab, const QString& text, const char* name, double left, double width) {
+    auto* l = new dbwindowui::EventLabel(tab);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setText(text);
+    l->setCursor(Qt::PointingHandCursor);
+    ui::placeTwips(l, left, 960, width, 255);
+    l->onMouseMove = [] { dbwindowui::hideNavigationPages(); };
+    return l;
+}
+
+QPushButton* button(QWidget* tab, const char* caption, const char* name, double top) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), tab);
+    b->setObjectName(QString::fromLatin1(name));
+    ui::placeTwips(b, 120, top, 800, 400);
+    return b;
+}
+
+template <class F>
+void onClick(QObject* owner, QPushButton* b, F f) {
+    QObject::connect(b, &QPushButton::clicked, owner, [f] { ui::runCommand(f); });
+}
+
+// The hint tooltips go once the ledger grid carries none.
+void dropHints() {
+    if (!ui::isLoaded<Form8001>()) return;
+    auto& w = ui::form<Form8001>();
+    if (dbwindowui::WorkingPage* ledger = w.page(dbwindow::kLedgerPage))
+        if (ui::FlexGrid* g = ledger->hintGrid(); g && !g->toolTip().isEmpty()) w.quxiaotishi();
+}
+
+} // namespace
+
+IncomeStatementPage::IncomeStatementPage(QWidget* tabPage, ResultPage k) : tab(tabPage), kind_(k) {
+    const PageLook& l = lookOf(k);
+    const bool income = k == ResultPage::Income;
+    setObjectName(income ? QStringLiteral("IncomeStatementPage")
+                         : k == ResultPage::Activity ? QStringLiteral("ActivityStatementPage") : QStringLiteral("ActivityStatement2Page"));
+    grid = new ui::FlexGrid(tab);
+    grid->setObjectName(QString::fromLatin1(l.grid));
+    grid->setRows(l.rows);
+    grid->setCols(l.columns);
+    grid->setFixedRows(l.fixedRows);
+    grid->setFixedCols(1);
+    grid->setRowHeightMin(dbstatements::kDesignedRowHeight);
+    grid->setWheelPaging(true);
+    QFont gridFont(QStringLiteral("宋体"));
+    gridFont.setPointSizeF(9.75);
+    grid->setFont(gridFont);
+    grid->onMouseMove = [](int, int, double, double) { dbwindowui::hideNavigationPages(); };
+    ui::placeTwips(grid, kGridLeft, kGridTop, 14000, 8000);
+
+    unitLabel = eventLabel(tab, QStringLiteral("编制单位："), l.unit, 1260, 5775);
+    dateLabel = eventLabel(tab, QStringLiteral("xxxx 年 xx 月份"), l.date, l.dateLeft, 2295);
+    titleLabel = label(tab, income ? dbstatements::kIncomeTitle : QStringLiteral("业务活动表"), l.title, 0, 0, 2400);
+    QFont title(QStringLiteral("宋体"));
+    title.setPointSizeF(14.25);
+    title.setBold(true);
+    titleLabel->setFont(title);
+    ui::placeTwips(titleLabel, 0, 0, 2400, 400);
+    formLabel = label(tab, income ? QStringLiteral("会小企02表") : QStringLiteral("会民非02表"), l.form, 0, 0, 1500);
+    amountUnitLabel = label(tab, QStringLiteral("单位：元"), l.amountUnit, 0, 0, 1500);
+    refreshButton = button(tab, "刷新", l.refresh, 1560);
+    exportButton = button(tab, "导出", l.exportButton, income ? 3960 : 2360);
+    exportButton->setToolTip(QStringLiteral("导出当前报表到Excel文件"));
+    onClick(this, refreshButton, [this] { refresh(); });
+    onClick(this, exportButton, [this] { exportSheet(); });
+    if (income) {
+        taller = button(tab, "行高+", "Command43", 2360);
+        shorter = button(tab, "行高-", "Command41", 3160);
+        noteButton = button(tab, "说明", "Command75", 4760);
+        onClick(this, taller, [this] { rowHeightUp(); });
+        onClick(this, shorter, [this] { rowHeightDown(); });
+        onClick(this, noteButton, [this] { usageNote(); });
+        unitLabel->onClick = [this] { ui::runCommand([this] { unitClick(); }); };
+        for (QLabel* w : {titleLabel, formLabel, amountUnitLabel, static_cast<QLabel*>(dateLabel)})
+            w->setToolTip(QStringLiteral("点击选择起止年度"));
+    }
+    dateLabel->onClick = [this] { ui::runCommand([this] { dateClick(); }); };
+    pages[slot(k)] = this;
+}
+
+IncomeStatementPage::~IncomeStatementPage() {
+    grid->onMouseMove = nullptr;
+    dateLabel->onClick = nullptr;
+    unitLabel->onClick = nullptr;
+    if (pages[slot(kind_)] == this) pages[slot(kind_)] = nullptr;
+}
+
+int IncomeStatementPage::tabNumber() const {
+    switch (kind_) {
+    case ResultPage::Income: return dbwindow::kIncomeStatementPage;
+    case ResultPage::Activity: return dbwindow::kActivityStatementPage;
+    case ResultPage::Activity2: return dbwindow::kActivityStatement2Page;
+    }
+    return 0;
+}
+
+QLabel* IncomeStatementPage::periodLabel() { return dateLabel; }
+
+void IncomeStatementPage::build() {
+    const PageLook& l = lookOf(kind_);
+    auto& as = app::state();
+    // written by the page switch before the layout, with the settings it has just loaded
+    unitLabel->setText(dbstatements::incomeUnitLine(as.params.g_unitName));
+    dbstoreui::loadSettings();
+    dateLabel->setText(dbwindow::periodText(dbwindow::PeriodText::C, as.period.g_reportYear, as.period.g_reportEndMonth));
+    const double tabHeight = ui::toTwips(tab->height()), tabWidth = ui::toTwips(tab->width());
+    ui::placeTwips(grid, kGridLeft, kGridTop, std::max(0.0, tabWidth - kGridLeft), std::max(0.0, tabHeight - kGridTop));
+    grid->setRedraw(false);
+    grid->setRows(l.rows);
+    grid->setFormatString(l.formatString);
+    // the second layout's format string names five columns; the hidden sixth stays
+    grid->setCols(l.columns);
+    const CellTable cells = kind_ == ResultPage::Income ? dbstatements::incomeLayoutCells() : dbstatements::activityLayoutCells(layoutOf(kind_));
+    for (int r = 0; r < l.fixedRows; ++r)
+        for (int c = 0; c < l.columns; ++c) grid->setTextMatrix(r, c, cells[std::size_t(r)].value(c));
+    for (int r = 0; r < l.fixedRows; ++r)
+        for (int c = 1; c < l.columns; ++c) {
+            grid->setRow(r);
+            grid->setCol(c);
+            grid->setCellAlignment(ui::flexAlignCenterCenter);
+        }
+    if (kind_ == ResultPage::Activity) {
+        grid->setMergeCells(ui::flexMergeFree);
+        grid->setMergeRow(0, true);
+        for (int c = 0; c < 3; ++c) grid->setMergeCol(c, true);
+    }
+    for (int c = 0; c < l.columns; ++c) grid->setColWidth(c, l.widths[std::size_t(c)]);
+    for (int r = l.fixedRows; r < l.rows; ++r)
+        for (int c : {0, 1, 2}) grid->setTextMatrix(r, c, cells[std::size_t(r)][c]);
+    grid->setFillStyle(ui::flexFillRepeat);
+    for (int r : l.bandRows) {
+        grid->setRow(r);
+        grid->setCol(1);
+        grid->setRowSel(r);
+        grid->setColSel(l.bandLastColumn);
+        grid->setCellBackColor(kBandColour);
+    }
+    grid->setFillStyle(ui::flexFillSingle);
+    grid->setRow(l.fixedRows);
+    grid->setCol(kind_ == ResultPage::Activity2 ? 5 : 1);
+    grid->setRowSel(grid->Row());
+    grid->setColSel(grid->Col());
+    grid->setRedraw(true);
+    dbwindowui::setLeft(titleLabel, kGridLeft + l.titleLeft);
+    dbwindowui::setTop(titleLabel, kGridTop - 660);
+    dbwindowui::setLeft(amountUnitLabel, kGridLeft + l.amountUnitLeft);
+    dbwindowui::setTop(amountUnitLabel, 960);
+    dbwindowui::setLeft(formLabel, kGridLeft + l.formLeft);
+    dbwindowui::setTop(formLabel, 660);
+    dbwindowui::setLeft(dateLabel, l.dateLeft);
+    laidOut_ = true;
+}
+
+void IncomeStatementPage::writeCells(const CellTable& cells) {
+    const PageLook& l = lookOf(kind_);
+    grid->setRedraw(false);
+    for (int c = 3; c < l.columns; ++c) grid->setTextMatrix(0, c, cells[0].value(c));
+    for (int r = l.fixedRows; r < grid->Rows() && r < int(cells.size()); ++r)
+        for (int c = 3; c < l.columns; ++c) grid->setTextMatrix(r, c, cells[std::size_t(r)].value(c));
+    grid->setRedraw(true);
+}
+
+void IncomeStatementPage::writeReport() {
+    auto& as = app::state();
+    if (kind_ == ResultPage::Income) {
+        const dbstatements::IncomeRun run = dbstatements::computeIncome(as, projectMode() ? itemCode_ : QString());
+        if (run.noData) {
+            // the amounts go, the heading of the period column stays
+            grid->setRedraw(false);
+            for (int r = 1; r < grid->Rows(); ++r)
+                for (int c = 3; c < dbstatements::kIncomeGridColumns; ++c) grid->setTextMatrix(r, c, QString());
+            grid->setRedraw(true);
+            return;
+        }
+        if (run.cells) writeCells(*run.cells);
+        return;
+    }
+    if (const std::optional<CellTable> cells = dbstatements::computeActivity(layoutOf(kind_), as)) writeCells(*cells);
+}
+
+CellTable IncomeStatementPage::cellTexts() const {
+    CellTable t;
+    for (int r = 0; r < grid->Rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->Cols(); ++c) row << grid->TextMatrix(r, c);
+        t.push_back(row);
+    }
+    return t;
+}
+
+void IncomeStatementPage::refresh() {
+    dropHints();
+    dbstoreui::loadSettings();
+    auto& as = app::state();
+    const dbstatements::ReportMonth m =
+        dbstatements::refreshPeriod(dateLabel->text(), as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
+    // a chosen quarter stays while the label shows its last month
+    const dbstatements::RefreshSpan span = dbstatements::refreshSpan(m.month, as.period.g_reportQuarter);
+    as.period.g_reportYear = m.year;
+    as.period.g_reportStartMonth = span.startMonth;
+    as.period.g_reportEndMonth = span.endMonth;
+    as.period.g_reportQuarter = std::int16_t(span.quarter);
+    writeReport();
+    if (as.flags.g_stepFailed == 1) as.flags.g_stepFailed = 0;
+    else grid->setFocus();
+}
+
+void IncomeStatementPage::dateClick() {
+    dropHints();
+    dbwindowui::showReportPeriodDialog();
+}
+
+void IncomeStatementPage::unitClick() {
+    const QString initials = dbstatements::incomeAuxInitials(app::state().params.g_mdbPath);
+    if (initials.isEmpty()) {
+        ui::MsgBox(dbstatements::noAuxAccountMessage(), ui::vbOKOnly | ui::vbSystemModal);
+        return;
+    }
+    Form8046::pick(this, initials);
+}
+
+void IncomeStatementPage::rowHeightUp() { grid->setRowHeightMin(dbstatements::rowHeightUp(grid->RowHeightMin())); }
+
+void IncomeStatementPage::rowHeightDown() { grid->setRowHeightMin(dbstatements::rowHeightDown(grid->RowHeightMin())); }
+
+void IncomeStatementPage::usageNote() { ui::MsgBox(dbstatements::incomeUsageNote(), ui::vbOKOnly | ui::vbSystemModal); }
+
+void IncomeStatementPage::exportSheet() {
+    if (kind_ == ResultPage::Activity2) {
+        ui::MsgBox(dbstatements::kNotEnabledMessage, ui::vbOKOnly);
+        return;
+    }
+    auto& as = app::state();
+    sheet::Application& xl = app::spreadsheetApplication();
+    const dbstatements::IncomeHeading heading{dateLabel->text(), unitLabel->text()};
+    sheet::Workbook* wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(as, xl, cellTexts(), heading)
+                                                      : dbstatements::exportActivity(as, xl, cellTexts(), heading);
+    if (wb && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(wb);
+}
+
+bool IncomeStatementPage::projectMode() const { return titleLabel->text() == dbstatements::kProjectIncomeTitle; }
+
+void IncomeStatementPage::chooseItem(const QString& code, const QString& name) {
+    itemCode_ = code;
+    itemName_ = name;
+    titleLabel->setText(dbstatements::kProjectIncomeTitle);
+    unitLabel->setText(dbstatements::incomeUnitLine(app::state().params.g_unitName, name));
+    writeReport();
+}
+
+void IncomeStatementPage::clearItem() {
+    titleLabel->setText(dbstatements::kIncomeTitle);
+    unitLabel->setText(dbstatements::incomeUnitLine(app::state().params.g_unitName));
+    writeReport();
+}
+
+IncomeStatementPage* incomeStatementPage(ResultPage kind) { return pages[slot(kind)]; }
+
+void registerIncomeStatementPages() {
+    dbwindowui::registerPage(dbwindow::kIncomeStatementPage,
+                             [](QWidget* tab) { return std::make_unique<IncomeStatementPage>(tab, ResultPage::Income); });
+    dbwindowui::registerPage(dbwindow::kActivityStatementPage,
+                             [](QWidget* tab) { return std::make_unique<IncomeStatementPage>(tab, ResultPage::Activity); });
+    dbwindowui::registerPage(dbwindow::kActivityStatement2Page,
+                             [](QWidget* tab) { return std::make_unique<IncomeStatementPage>(tab, ResultPage::Activity2); });
+}
+
+} // namespace dbstatementsui
