@@ -80,24 +80,24 @@ void placePicker(ui::Form* f) {
     ui::keepOnScreen(f);
 }
 
-void fillLedgerGrid(ui::FlexGrid* g, const dbbooks::LedgerGrid& ledger, int cols, int currentRow) {
-    // texts and shading in one pass with repainting off: a cell-by-cell change notice for tens
-    // of thousands of rows costs more than the walk
+void fillLedgerGrid(ui::FlexGrid* g, dbbooks::LedgerGrid ledger, int cols, int currentRow) {
+    // texts and shading with repainting off, the texts handed over as one block: a change per
+    // cell for tens of thousands of rows costs more than the walk
     const bool redraw = g->Redraw();
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(ledger.gridRows);
-    for (int r = 0; r < int(ledger.rows.size()) && r + 1 < ledger.gridRows; ++r) {
-        const QStringList& cells = ledger.rows[std::size_t(r)];
-        for (int c = 0; c < cols && c < cells.size(); ++c)
-            if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
-    }
+    const int currentCol = ledger.currentCol;
+    if (int(ledger.rows.size()) > ledger.gridRows - 1) ledger.rows.resize(std::size_t(std::max(0, ledger.gridRows - 1)));
+    for (QStringList& cells : ledger.rows)
+        if (cells.size() > cols) cells.resize(cols);
+    g->setTextRows(1, 0, std::move(ledger.rows));
     shadeRows(g, ledger.shaded, cols - 1);
     g->setRedraw(redraw);
     if (g->Rows() > currentRow) {
         g->setCol(1);
         g->setRow(currentRow);
-        g->setCol(ledger.currentCol);
+        g->setCol(currentCol);
     }
 }
 

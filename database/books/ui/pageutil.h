@@ -46,7 +46,7 @@ void settleYearRange(QLabel* label);
 
 // Writes a ledger into its grid: every earlier row dropped, the rows, the total rows shaded
 // over columns 1 to cols - 1, the current cell on `currentRow` in the ledger's column.
-void fillLedgerGrid(ui::FlexGrid* grid, const dbbooks::LedgerGrid& ledger, int cols, int currentRow);
+void fillLedgerGrid(ui::FlexGrid* grid, dbbooks::LedgerGrid ledger, int cols, int currentRow);
 
 // Colours grid rows over columns 1 to `lastCol` in the ledgers' total colour.
 void shadeRows(ui::FlexGrid* grid, const std::vector<int>& rows, int lastCol);
