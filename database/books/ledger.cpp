@@ -72,6 +72,17 @@ struct Sums {
     }
 };
 
+// The row of a voucher line: its month, day, voucher number and summary.
+template <class Row>
+Row lineRowOf(const LedgerLine& l, const QString& ym) {
+    Row r;
+    r.yearMonth = ym;
+    r.day = l.day;
+    r.voucherNo = l.voucherNo;
+    r.summary = l.summary;
+    return r;
+}
+
 // The walk both ledgers share, over the lines in ledger order: a selected line before the
 // start year goes into the opening (`carry`); before the first line of the range the opening
 // row is written when it is due (`openIfDue`); a line of another month than the last row's
@@ -207,11 +218,7 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
         },
         closeMonth,
         [&](const LedgerLine& l, const QString& ym) {
-            LedgerRow r;
-            r.yearMonth = ym;
-            r.day = l.day;
-            r.voucherNo = l.voucherNo;
-            r.summary = l.summary;
+            LedgerRow r = lineRowOf<LedgerRow>(l, ym);
             sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
             balanceOf(r);
             return r;
@@ -294,11 +301,7 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
         },
         closeMonth,
         [&](const LedgerLine& l, const QString& ym) {
-            QuantityRow r;
-            r.yearMonth = ym;
-            r.day = l.day;
-            r.voucherNo = l.voucherNo;
-            r.summary = l.summary;
+            QuantityRow r = lineRowOf<QuantityRow>(l, ym);
             sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
             quantities.take(l.quantityDebit, l.quantityCredit, debitNormal, r.quantityDebit, r.quantityCredit);
             // a stored 单价 wins over the price the amount and quantity give
