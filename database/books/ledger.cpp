@@ -72,6 +72,42 @@ struct Sums {
     }
 };
 
+// The row of a voucher line: its month, day, voucher number and summary.
+template <class Row>
+Row lineRowOf(const LedgerLine& l, const QString& ym) {
+    Row r;
+    r.yearMonth = ym;
+    r.day = l.day;
+    r.voucherNo = l.voucherNo;
+    r.summary = l.summary;
+    return r;
+}
+
+// The walk both ledgers share, over the lines in ledger order: a selected line before the
+// start year goes into the opening (`carry`); before the first line of the range the opening
+// row is written when it is due (`openIfDue`); a line of another month than the last row's
+// closes that month with its two total rows (`closeMonth`, given the line's year) first; the
+// last month is closed after the last line unless the opening row stands alone.
+template <class Row, class Carry, class OpenIfDue, class CloseMonth, class LineRow>
+void walkLines(const std::vector<LedgerLine>& lines, const QString& code, const LedgerItem& item, YearSpan years,
+               std::vector<Row>& rows, Carry carry, OpenIfDue openIfDue, CloseMonth closeMonth, LineRow lineRow) {
+    YearMonths months;
+    auto onlyOpening = [&] { return rows.empty() || (rows.size() == 1 && rows[0].voucherNo.isEmpty()); };
+    for (const LedgerLine& l : lines) {
+        if (!selected(l, code, item, years.end)) continue;
+        if (l.year < years.start) {
+            carry(l);
+            continue;
+        }
+        openIfDue();
+        const QString& ym = months.of(l.year, l.month);
+        if (!onlyOpening() && rows.back().yearMonth != ym) closeMonth(l.year, true);
+        rows.push_back(lineRow(l, ym));
+    }
+    if (!onlyOpening()) closeMonth(0, false);
+    openIfDue();
+}
+
 } // namespace
 
 QString LedgerAccount::title() const { return found ? code + QStringLiteral("  ") + fullName : QString(); }
@@ -131,7 +167,6 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
     bool openingWritten = false;
     std::vector<LedgerRow> rows;
     rows.reserve(lines.size() + lines.size() / 8 + 4);
-    YearMonths months;
 
     auto balanceOf = [&](LedgerRow& r) {
         if (!running.isZero()) {
@@ -152,7 +187,6 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
         rows.push_back(r);
         openingWritten = true;
     };
-    auto onlyOpening = [&] { return rows.empty() || (rows.size() == 1 && !rows[0].isLine()); };
     auto closeMonth = [&](int nextYear, bool resetYear) {
         const QString ym = rows.back().yearMonth;
         LedgerRow m;
@@ -173,27 +207,22 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
         if (resetYear && yearOf(ym) != nextYear) yearDebit = yearCredit = Amount();
     };
 
-    for (const LedgerLine& l : lines) {
-        if (!selected(l, account.code, item, years.end)) continue;
-        if (l.year < years.start) {
+    walkLines(
+        lines, account.code, item, years, rows,
+        [&](const LedgerLine& l) {
             if (l.debit) opening += *l.debit;
             if (l.credit) opening -= *l.credit;
-            continue;
-        }
-        if (!opening.isZero() && !openingWritten) writeOpening();
-        const QString& ym = months.of(l.year, l.month);
-        if (!onlyOpening() && rows.back().yearMonth != ym) closeMonth(l.year, true);
-        LedgerRow r;
-        r.yearMonth = ym;
-        r.day = l.day;
-        r.voucherNo = l.voucherNo;
-        r.summary = l.summary;
-        sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
-        balanceOf(r);
-        rows.push_back(std::move(r));
-    }
-    if (!onlyOpening()) closeMonth(0, false);
-    if (!opening.isZero() && !openingWritten) writeOpening();
+        },
+        [&] {
+            if (!opening.isZero() && !openingWritten) writeOpening();
+        },
+        closeMonth,
+        [&](const LedgerLine& l, const QString& ym) {
+            LedgerRow r = lineRowOf<LedgerRow>(l, ym);
+            sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
+            balanceOf(r);
+            return r;
+        });
     return rows;
 }
 
@@ -213,7 +242,6 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
     bool openingWritten = false;
     std::vector<QuantityRow> rows;
     rows.reserve(lines.size() + lines.size() / 8 + 4);
-    YearMonths months;
 
     auto balanceOf = [&](QuantityRow& r) {
         r.side = running.isZero() ? kEven : direction;
@@ -235,7 +263,6 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
         rows.push_back(r);
         openingWritten = true;
     };
-    auto onlyOpening = [&] { return rows.empty() || (rows.size() == 1 && rows[0].voucherNo.isEmpty()); };
     auto total = [&](const QString& ym, const QString& label, Amount d, Amount c, qint64 qd, qint64 qc) {
         QuantityRow t;
         t.yearMonth = ym;
@@ -261,33 +288,30 @@ std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::v
         }
     };
 
-    for (const LedgerLine& l : lines) {
-        if (!selected(l, account.code, LedgerItem(), years.end)) continue;
-        if (l.year < years.start) {
+    walkLines(
+        lines, account.code, LedgerItem(), years, rows,
+        [&](const LedgerLine& l) {
             if (l.debit) opening += *l.debit;
             if (l.credit) opening -= *l.credit;
             if (l.quantityDebit) openingQuantity += *l.quantityDebit;
             if (l.quantityCredit) openingQuantity -= *l.quantityCredit;
-            continue;
-        }
-        if (!opening.isZero() && !openingWritten) writeOpening();
-        const QString& ym = months.of(l.year, l.month);
-        if (!onlyOpening() && rows.back().yearMonth != ym) closeMonth(l.year, true);
-        QuantityRow r;
-        r.yearMonth = ym;
-        r.day = l.day;
-        r.voucherNo = l.voucherNo;
-        r.summary = l.summary;
-        sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
-        quantities.take(l.quantityDebit, l.quantityCredit, debitNormal, r.quantityDebit, r.quantityCredit);
-        // a stored 单价 wins over the price the amount and quantity give
-        if (l.quantityDebit) r.priceDebit = l.unitPrice ? l.unitPrice : priceOf(r.debit.value_or(Amount()), *l.quantityDebit);
-        if (l.quantityCredit) r.priceCredit = l.unitPrice ? l.unitPrice : priceOf(r.credit.value_or(Amount()), *l.quantityCredit);
-        balanceOf(r);
-        rows.push_back(std::move(r));
-    }
-    if (!onlyOpening()) closeMonth(0, false);
-    if (!opening.isZero() && !openingWritten) writeOpening();
+        },
+        [&] {
+            if (!opening.isZero() && !openingWritten) writeOpening();
+        },
+        closeMonth,
+        [&](const LedgerLine& l, const QString& ym) {
+            QuantityRow r = lineRowOf<QuantityRow>(l, ym);
+            sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
+            quantities.take(l.quantityDebit, l.quantityCredit, debitNormal, r.quantityDebit, r.quantityCredit);
+            // a stored 单价 wins over the price the amount and quantity give
+            if (l.quantityDebit)
+                r.priceDebit = l.unitPrice ? l.unitPrice : priceOf(r.debit.value_or(Amount()), *l.quantityDebit);
+            if (l.quantityCredit)
+                r.priceCredit = l.unitPrice ? l.unitPrice : priceOf(r.credit.value_or(Amount()), *l.quantityCredit);
+            balanceOf(r);
+            return r;
+        });
     return rows;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <type_traits>
 
 namespace dbbooks {
@@ -97,6 +98,27 @@ std::vector<ItemOpening> readItemOpenings(db::Connection& c, const QString& code
     return out;
 }
 
+namespace {
+
+// About how many lines the account has, counted on the code index alone (a few milliseconds
+// where the lines take a scan of the table), so that room for them is made once. Only a guess:
+// codes stored as numbers are not counted, and without the index nothing is.
+qint64 lineEstimate(db::Connection& c, const QString& code) {
+    if (code.isEmpty()) return 0;
+    QString next = code;
+    next[next.size() - 1] = QChar(char16_t(next.back().unicode() + 1));
+    try {
+        Query q(c, QStringLiteral("SELECT count(*) FROM 凭证表 INDEXED BY zt_voucher_code WHERE 科目代码>=?1 AND 科目代码<?2"));
+        q.bind(1, Field::text(code));
+        q.bind(2, Field::text(next));
+        return q.next() ? std::clamp<qint64>(q.int64(0), 0, 1000000) : 0;
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+} // namespace
+
 std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, int endYear, const QString& itemPrefix,
                                         bool quantities) {
     // the day straight from the stored date text: no date value is made per line; a
@@ -114,33 +136,58 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
         q.bind(4, itemPrefix.size());
         q.bind(5, Field::text(itemPrefix));
     }
-    auto number = [](const Field& f) -> std::optional<double> {
-        if (f.isNumber()) return f.number();
+    // fields read in place: a text is decoded once, a number never goes through a text
+    auto textAt = [&](int col) {
+        return q.type(col) == Field::Type::Text ? QString::fromUtf8(q.raw(col)) : q.field(col).text();
+    };
+    auto number = [&](int col) -> std::optional<double> {
+        switch (q.type(col)) {
+        case Field::Type::Integer:
+        case Field::Type::Real: return q.real(col);
+        case Field::Type::Null: return std::nullopt;
+        case Field::Type::Text: break;
+        }
         double d = 0;
-        if (f.type() == Field::Type::Text && vb::parseNumber(f.text(), &d)) return d;
+        if (vb::parseNumber(QString::fromUtf8(q.raw(col)), &d)) return d;
         return std::nullopt;
     };
-    auto whole = [&](const Field& f) { return f.isNumber() ? int(f.number()) : int(vb::Val(f.text())); };
+    auto whole = [&](int col) {
+        switch (q.type(col)) {
+        case Field::Type::Integer: return int(q.int64(col));
+        case Field::Type::Real: return int(q.real(col));
+        default: return int(vb::Val(textAt(col)));
+        }
+    };
+    // a few codes and items repeat over thousands of lines: they share one text each
+    QHash<QByteArray, QString> shared;
+    auto sharedText = [&](int col) {
+        if (q.type(col) != Field::Type::Text) return q.field(col).text();
+        const QByteArray raw = q.raw(col);
+        auto it = shared.constFind(raw);
+        if (it == shared.constEnd()) it = shared.insert(QByteArray(raw.constData(), raw.size()), QString::fromUtf8(raw));
+        return *it;
+    };
     std::vector<LedgerLine> out;
+    out.reserve(std::size_t(lineEstimate(c, code)));
     while (q.next()) {
         LedgerLine l;
-        l.day = whole(q.field(0));
-        l.voucherNo = q.field(1).text();
-        l.summary = q.field(2).text();
-        l.code = q.field(3).text();
-        l.item = q.field(6).text();
-        l.year = whole(q.field(7));
-        l.month = whole(q.field(8));
+        l.day = whole(0);
+        l.voucherNo = textAt(1);
+        l.summary = textAt(2);
+        l.code = sharedText(3);
+        l.item = sharedText(6);
+        l.year = whole(7);
+        l.month = whole(8);
         // the place is named only when an amount cannot be held
         auto where = [&] {
-            return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(q.field(9).text());
+            return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(textAt(9));
         };
-        if (const auto d = number(q.field(4))) l.debit = amountOf(*d, where);
-        if (const auto d = number(q.field(5))) l.credit = amountOf(*d, where);
+        if (const auto d = number(4)) l.debit = amountOf(*d, where);
+        if (const auto d = number(5)) l.credit = amountOf(*d, where);
         if (quantities) {
-            if (const auto v = number(q.field(10))) l.quantityDebit = quantityOf(*v);
-            if (const auto v = number(q.field(11))) l.quantityCredit = quantityOf(*v);
-            l.unitPrice = number(q.field(12));
+            if (const auto v = number(10)) l.quantityDebit = quantityOf(*v);
+            if (const auto v = number(11)) l.quantityCredit = quantityOf(*v);
+            l.unitPrice = number(12);
         }
         out.push_back(std::move(l));
     }

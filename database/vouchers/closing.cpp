@@ -16,8 +16,6 @@ using vouchers::closing::ResultKind;
 
 namespace {
 
-const QString kRestricted = QStringLiteral("损益类（限定性）");
-
 std::optional<Amount> amountOf(const std::optional<double>& v) {
     if (!v) return std::nullopt;
     return Amount::of(*v);
@@ -50,21 +48,8 @@ ClosingBuild BuildClosingLines(const ClosingInput& in) {
     if (named == AccountingSystem::NonProfit && system) {
         // Pass 2: every level-1 row opens a group; the restricted accounts close into
         // 限定性净资产.
-        PassRules second;
-        second.month = in.month;
-        second.items = true;
-        second.reads = [](const BalanceRow&) { return true; };
-        second.group = [&](const BalanceRow& r) {
-            GroupedLine g;
-            g.result = ResultKind::Restricted;
-            g.line.summary = r.name.trimmed() + QStringLiteral("（限定性）");
-            g.line.code = result.restrictedCode;
-            return g;
-        };
-        second.detail = [](const BalanceRow& r, QString* summary) {
-            *summary = QStringLiteral("损益结转（限定性）");
-            return r.category.trimmed() == kRestricted;
-        };
+        const PassRules second =
+            vouchers::closing::restrictedPassRules(in.month, true, result, [](const BalanceRow&) { return true; });
         const bool restrictedLines = vouchers::closing::runPass(rows, second, drafts);
         if (result.restrictedCode.isEmpty()) {
             // Restricted lines would close into a group line without a code, which the save

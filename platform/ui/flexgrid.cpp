@@ -140,6 +140,20 @@ void FlexGridModel::setText(int r, int c, const QString& t) {
     else emit dataChanged(index(r - headerRows(), c), index(r - headerRows(), c));
 }
 
+void FlexGridModel::setTexts(int r, int c, std::vector<QStringList>&& rows) {
+    if (rows.empty()) return;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QStringList& texts = rows[i];
+        const std::size_t at = std::size_t(r + int(i)) * std::size_t(cols_) + std::size_t(c);
+        for (int k = 0; k < texts.size() && c + k < cols_; ++k) cells_[at + std::size_t(k)] = std::move(texts[k]);
+    }
+    if (!grid_->Redraw()) return;
+    const int last = r + int(rows.size()) - 1;
+    if (r < headerRows()) emit headerDataChanged(Qt::Horizontal, c, cols_ - 1);
+    if (last >= headerRows())
+        emit dataChanged(index(std::max(r, headerRows()) - headerRows(), c), index(last - headerRows(), cols_ - 1));
+}
+
 void FlexGridModel::resize(int rows, int cols) {
     beginResetModel();
     if (cols == cols_) {
@@ -227,6 +241,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the next control, so that the buttons beside a grid are reached
+    // by the keyboard; the arrows move between cells
+    setTabKeyNavigation(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     model_->resize(2, 2);
     colTwips_.assign(2, 960);
@@ -323,6 +340,16 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     checkCell(row, col);
     model_->setText(row, col, text);
     if (row < model_->headerRows() && redraw_) header_->viewport()->update();
+    mergesChanged();
+}
+
+void FlexGrid::setTextRows(int row, int col, std::vector<QStringList> rows) {
+    if (rows.empty()) return;
+    checkCell(row, col);
+    checkCell(row + int(rows.size()) - 1, col);
+    const bool header = row < model_->headerRows();
+    model_->setTexts(row, col, std::move(rows));
+    if (header && redraw_) header_->viewport()->update();
     mergesChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <functional>
 #include <stdexcept>
@@ -69,6 +70,10 @@ public:
 
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The texts of the rows from `row` on, each list from column `col` on, taken over in one
+    // change notice instead of one per cell (texts past the last column are dropped). The
+    // rows must lie in the grid (GridError).
+    void setTextRows(int row, int col, std::vector<QStringList> rows);
     // The text of the current cell.
     QString Text() const;
     void setText(const QString& text);
@@ -239,6 +244,7 @@ public:
     int cols() const { return cols_; }
     const QString& text(int r, int c) const { return cells_[std::size_t(r) * cols_ + c]; }
     void setText(int r, int c, const QString& t);
+    void setTexts(int r, int c, std::vector<QStringList>&& rows);
     void resize(int rows, int cols);
     void insertRow(int at, QStringView tabSeparated);
     void removeRow(int r);

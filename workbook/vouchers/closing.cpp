@@ -82,24 +82,10 @@ LineList buildLineList(const LineListInput& in) {
     // Pass 2 (non-profit): the restricted accounts into 限定性净资产. Only the accounts it
     // reads open groups.
     if (*system == AccountingSystem::NonProfit) {
-        PassRules second;
-        second.month = in.month;
-        second.items = in.items;
-        second.reads = [](const BalanceRow& r) {
+        const PassRules second = restrictedPassRules(in.month, in.items, result, [](const BalanceRow& r) {
             const QString c = r.category.trimmed();
             return c == kProfitLoss || c == kRestricted;
-        };
-        second.group = [&](const BalanceRow& r) {
-            GroupedLine d;
-            d.result = ResultKind::Restricted;
-            d.line.summary = r.name.trimmed() + QStringLiteral("（限定性）");
-            d.line.code = result.restrictedCode;
-            return d;
-        };
-        second.detail = [](const BalanceRow& r, QString* summary) {
-            *summary = QStringLiteral("损益结转（限定性）");
-            return r.category.trimmed() == kRestricted;
-        };
+        });
         out.restrictedLines = runPass(in.report->rows, second, drafts);
         if (result.restrictedCode.isEmpty()) {
             // Without the account, restricted lines would close into a group line without a code.

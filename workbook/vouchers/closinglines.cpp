@@ -77,6 +77,27 @@ PassRules firstPassRules(int month, bool items, const balances::ResultAccount& r
     return r;
 }
 
+PassRules restrictedPassRules(int month, bool items, const balances::ResultAccount& result,
+                              std::function<bool(const BalanceRow&)> reads) {
+    static const QString restricted = QStringLiteral("损益类（限定性）");
+    PassRules r;
+    r.month = month;
+    r.items = items;
+    r.reads = std::move(reads);
+    r.group = [code = result.restrictedCode](const BalanceRow& row) {
+        GroupedLine g;
+        g.result = ResultKind::Restricted;
+        g.line.summary = row.name.trimmed() + QStringLiteral("（限定性）");
+        g.line.code = code;
+        return g;
+    };
+    r.detail = [](const BalanceRow& row, QString* summary) {
+        *summary = QStringLiteral("损益结转（限定性）");
+        return row.category.trimmed() == restricted;
+    };
+    return r;
+}
+
 bool runPass(const std::vector<BalanceRow>& rows, const PassRules& rules, std::vector<GroupedLine>& lines) {
     Groups groups(lines);
     bool any = false;

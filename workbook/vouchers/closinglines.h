@@ -46,6 +46,12 @@ struct PassRules {
 // "损益结转".
 PassRules firstPassRules(int month, bool items, const balances::ResultAccount& result);
 
+// Pass 2 of the non-profit system: a group on 限定性净资产 ("<name>（限定性）") per level-1 row
+// the pass reads, detail lines "<month>月份损益结转（限定性）" for the rows of 损益类（限定性）.
+// Which rows it reads is the format's own (`reads`).
+PassRules restrictedPassRules(int month, bool items, const balances::ResultAccount& result,
+                              std::function<bool(const balances::BalanceRow&)> reads);
+
 // One pass over the rows, appending to `lines`; whether it made a detail line.
 bool runPass(const std::vector<balances::BalanceRow>& rows, const PassRules& rules, std::vector<GroupedLine>& lines);
 

@@ -4,58 +4,23 @@
 #include "database/books/ui/ledgerpage.h"
 #include "database/books/ui/pageutil.h"
 #include "database/store/schema.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/core/errortrap.h"
-#include "platform/ui/twips.h"
-#include "platform/ui/window_helpers.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTimer>
 
 namespace dbbooksui {
 
-Form8044::Form8044() : ui::Form(QStringLiteral("Form8044")) {
-    setCaption(QStringLiteral("请选择辅助核算项目明细"));
-    const PickerControls p = layOutPicker(this);
-    List1 = p.list;
-    Command1 = p.ok;
-    Label1 = p.label;
-    Text1 = p.frame;
-    Text2 = p.box;
-
-    connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
+Form8044::Form8044() : PickerForm(QStringLiteral("Form8044"), QStringLiteral("请选择辅助核算项目明细"), [this] { xiangmuliebiao02(); }) {
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) ui::runCommand([this] { List1_Click(); });
     });
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
-    connect(Text2, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { xiangmuliebiao02(); }); });
-    Text1->installEventFilter(this);
-    Text2->installEventFilter(this);
 }
 
 void Form8044::Form_Load() {
-    placePicker(this);
+    placeOnScreen();
     xiangmuliebiao02();
     List1->setFocus();
-}
-
-bool Form8044::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text1 && event->type() == QEvent::MouseButtonPress) {
-        QTimer::singleShot(0, Text2, [b = Text2] { b->setFocus(); });
-    } else if (watched == Text2 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::runCommand([this] { Text2_KeyDown(13); });
-            return true;
-        }
-    }
-    return ui::Form::eventFilter(watched, event);
 }
 
 void Form8044::xiangmuliebiao02() {

@@ -7,39 +7,27 @@
 // 确  定 closes. Loaded afresh at every opening, at the left edge of the screen.
 
 #include "database/books/ledger.h"
-#include "platform/ui/form.h"
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
+#include "database/books/ui/picker.h"
 
 namespace dbbooksui {
 
-class Form8044 : public ui::Form {
+class Form8044 : public PickerForm {
     Q_OBJECT
 public:
     Form8044();
 
-    QListWidget* List1;      // code, four blanks, full name
-    QPushButton* Command1;   // 确  定
-    QLabel* Label1;          //   查  找
-    QLineEdit* Text1;        // frame of the search box
-    QLineEdit* Text2;        // the search box
-
     // Refills the list for the search text; the first line selected (a pick).
     void xiangmuliebiao02();
     void List1_Click();
-    void List1_DblClick();
-    void Command1_Click() { Unload(); }
-    void Text2_KeyDown(int keyCode);
+    void List1_DblClick() override;
+    void Command1_Click() override { Unload(); }
+    void Text2_KeyDown(int keyCode) override;
 
     // The item of the selected line; none without a selection.
     std::optional<dbbooks::LedgerItem> selectedItem() const;
 
 protected:
     void Form_Load() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool filling_ = false;

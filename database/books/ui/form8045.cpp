@@ -4,65 +4,38 @@
 #include "database/books/ui/pageutil.h"
 #include "database/books/ui/quantitypage.h"
 #include "database/store/schema.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/flexgrid.h"
-#include "platform/ui/twips.h"
-#include "platform/ui/window_helpers.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 
 namespace dbbooksui {
 
-Form8045::Form8045() : ui::Form(QStringLiteral("Form8045")) {
-    setCaption(QStringLiteral("请选择数量金额核算科目"));
-    const PickerControls p = layOutPicker(this);
-    List1 = p.list;
-    Command1 = p.ok;
-    Label1 = p.label;
-    Text1 = p.frame;
-    Text2 = p.box;
-
-    connect(Command1, &QPushButton::clicked, this, [this] { ui::runCommand([this] { Command1_Click(); }); });
+Form8045::Form8045()
+    : PickerForm(QStringLiteral("Form8045"), QStringLiteral("请选择数量金额核算科目"), [this] { shuliangjinekemuliebiao(); }) {
     // a click, or a key that moves the selection; the list's own choice of a current line
     // when it takes the focus picks nothing
     connect(List1, &QListWidget::itemClicked, this, [this] { ui::runCommand([this] { List1_Click(); }); });
     List1->installEventFilter(this);
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
-    connect(Text2, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { shuliangjinekemuliebiao(); }); });
-    Text1->installEventFilter(this);
-    Text2->installEventFilter(this);
 }
 
 void Form8045::Form_Load() {
-    placePicker(this);
+    placeOnScreen();
     shuliangjinekemuliebiao();
 }
 
 bool Form8045::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text1 && event->type() == QEvent::MouseButtonPress) {
-        QTimer::singleShot(0, Text2, [b = Text2] { b->setFocus(); });
-    } else if (watched == List1 && event->type() == QEvent::KeyPress) {
+    if (watched == List1 && event->type() == QEvent::KeyPress) {
         const int before = List1->currentRow();
         QTimer::singleShot(0, this, [this, before] {
             if (List1->currentRow() >= 0 && List1->currentRow() != before) ui::runCommand([this] { List1_Click(); });
         });
-    } else if (watched == Text2 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::runCommand([this] { Text2_KeyDown(13); });
-            return true;
-        }
     }
-    return ui::Form::eventFilter(watched, event);
+    return PickerForm::eventFilter(watched, event);
 }
 
 void Form8045::shuliangjinekemuliebiao() {

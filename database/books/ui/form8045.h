@@ -4,31 +4,20 @@
 // search text; a click builds the ledger and leaves the picker open, a double-click, 确  定 or
 // Enter in the search box builds and closes.
 
-#include "platform/ui/form.h"
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
+#include "database/books/ui/picker.h"
 
 namespace dbbooksui {
 
-class Form8045 : public ui::Form {
+class Form8045 : public PickerForm {
     Q_OBJECT
 public:
     Form8045();
 
-    QListWidget* List1;      // code, four blanks, full name
-    QPushButton* Command1;   // 确  定
-    QLabel* Label1;          //   查  找
-    QLineEdit* Text1;        // frame of the search box
-    QLineEdit* Text2;        // the search box
-
     void shuliangjinekemuliebiao();
     void List1_Click();
-    void List1_DblClick();
-    void Command1_Click();
-    void Text2_KeyDown(int keyCode);
+    void List1_DblClick() override;
+    void Command1_Click() override;
+    void Text2_KeyDown(int keyCode) override;
 
 protected:
     void Form_Load() override;

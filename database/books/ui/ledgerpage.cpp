@@ -114,6 +114,10 @@ LedgerPage::LedgerPage(QWidget* tabPage) : tab(tabPage) {
     Text19 = box(tab, "Text19", false);
     Text19->setToolTip(QStringLiteral("右侧明细账内容查找"));
     for (QLineEdit* e : {Text24, Text23, Text20, Text19}) e->hide();
+    // the frames pass a click on to their boxes; in the Tab order they would hand the focus
+    // straight back to the box Shift+Tab just left
+    Text24->setFocusPolicy(Qt::ClickFocus);
+    Text20->setFocusPolicy(Qt::ClickFocus);
     placeholder(Text23, kAccountPlaceholder);
     placeholder(Text19, kLedgerPlaceholder);
     Label4 = label(tab, "Label4", "科目名称：");
@@ -126,6 +130,9 @@ LedgerPage::LedgerPage(QWidget* tabPage) : tab(tabPage) {
     ui::placeTwips(Label4, 4200, 420, 9000, 240);
     ui::placeTwips(Check1, 13300, 400, 900, 270);
     ui::placeTwips(Label49, 14400, 420, 2055, 240);
+    // Tab from the ledger goes down the column of buttons and boxes beside it, as they stand
+    QWidget* order[] = {MSFlexGrid5, Command32, Command34, Command30, Text23, Command31, Text19, Command98, Check1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 
     auto command = [this](QPushButton* b, void (LedgerPage::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { ui::runCommand([&] { (this->*handler)(); }); });

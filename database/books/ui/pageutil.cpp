@@ -51,53 +51,24 @@ void shadeRows(ui::FlexGrid* g, const std::vector<int>& rows, int lastCol) {
     g->setRedraw(redraw);
 }
 
-PickerControls layOutPicker(ui::Form* f) {
-    f->setTwipsSize(7560, 8265);
-    PickerControls p;
-    p.list = new QListWidget(f);
-    p.list->setObjectName(QStringLiteral("List1"));
-    p.list->setFont(QFont(QStringLiteral("宋体"), 10));
-    ui::placeTwips(p.list, 400, 400, 5535, 7410);
-    p.ok = ui::makeButton(f, QStringLiteral("Command1"), QStringLiteral("确  定"), 6200, 960, 1035, 400);
-    p.label = ui::makeLabel(f, QStringLiteral("Label1"), QStringLiteral("  查  找"), 6320, 1920, 915, 255);
-    p.frame = new QLineEdit(f);
-    p.frame->setObjectName(QStringLiteral("Text1"));
-    p.frame->setReadOnly(true);
-    ui::placeTwips(p.frame, 6200, 2400, 1035, 500);
-    p.box = new QLineEdit(f);
-    p.box->setObjectName(QStringLiteral("Text2"));
-    p.box->setFrame(false);
-    ui::placeTwips(p.box, 6220, 2580, 915, 300);
-    p.box->raise();
-    QWidget::setTabOrder(p.list, p.ok);
-    QWidget::setTabOrder(p.ok, p.frame);
-    QWidget::setTabOrder(p.frame, p.box);
-    return p;
-}
-
-void placePicker(ui::Form* f) {
-    f->move(ui::twips(30), ui::twips((ui::screenHeightTwips() - f->twipsHeight()) / 2));
-    ui::keepOnScreen(f);
-}
-
-void fillLedgerGrid(ui::FlexGrid* g, const dbbooks::LedgerGrid& ledger, int cols, int currentRow) {
-    // texts and shading in one pass with repainting off: a cell-by-cell change notice for tens
-    // of thousands of rows costs more than the walk
+void fillLedgerGrid(ui::FlexGrid* g, dbbooks::LedgerGrid ledger, int cols, int currentRow) {
+    // texts and shading with repainting off, the texts handed over as one block: a change per
+    // cell for tens of thousands of rows costs more than the walk
     const bool redraw = g->Redraw();
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(ledger.gridRows);
-    for (int r = 0; r < int(ledger.rows.size()) && r + 1 < ledger.gridRows; ++r) {
-        const QStringList& cells = ledger.rows[std::size_t(r)];
-        for (int c = 0; c < cols && c < cells.size(); ++c)
-            if (!cells[c].isEmpty()) g->setTextMatrix(r + 1, c, cells[c]);
-    }
+    const int currentCol = ledger.currentCol;
+    if (int(ledger.rows.size()) > ledger.gridRows - 1) ledger.rows.resize(std::size_t(std::max(0, ledger.gridRows - 1)));
+    for (QStringList& cells : ledger.rows)
+        if (cells.size() > cols) cells.resize(cols);
+    g->setTextRows(1, 0, std::move(ledger.rows));
     shadeRows(g, ledger.shaded, cols - 1);
     g->setRedraw(redraw);
     if (g->Rows() > currentRow) {
         g->setCol(1);
         g->setRow(currentRow);
-        g->setCol(ledger.currentCol);
+        g->setCol(currentCol);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the two ledger pages and their pickers share: the account set they read, a database
 // failure ending the command with its message (the grid stays as it was), the window whose
-// drawing pauses while a ledger is written, the shading of rows and the find in a grid.
+// drawing pauses while a ledger is written, the shading of rows and the find in a grid. The
+// pickers' own layout is picker.h.
 
 #include "platform/db/db.h"
 #include "platform/ui/core/errortrap.h"
@@ -46,7 +47,7 @@ void settleYearRange(QLabel* label);
 
 // Writes a ledger into its grid: every earlier row dropped, the rows, the total rows shaded
 // over columns 1 to cols - 1, the current cell on `currentRow` in the ledger's column.
-void fillLedgerGrid(ui::FlexGrid* grid, const dbbooks::LedgerGrid& ledger, int cols, int currentRow);
+void fillLedgerGrid(ui::FlexGrid* grid, dbbooks::LedgerGrid ledger, int cols, int currentRow);
 
 // Colours grid rows over columns 1 to `lastCol` in the ledgers' total colour.
 void shadeRows(ui::FlexGrid* grid, const std::vector<int>& rows, int lastCol);
@@ -55,19 +56,6 @@ void shadeRows(ui::FlexGrid* grid, const std::vector<int>& rows, int lastCol);
 // the current one, wrapping; the hit made current, scrolled to and coloured; "未找到内容" when
 // there is none. An empty text does nothing.
 void findInGrid(ui::FlexGrid* grid, const QString& text, int lastCol);
-
-// The two pickers' controls, laid out alike: the list on the left, 确  定, the caption 查  找
-// and the search box in its frame on the right.
-struct PickerControls {
-    QListWidget* list;
-    QPushButton* ok;
-    QLabel* label;
-    QLineEdit* frame;
-    QLineEdit* box;
-};
-PickerControls layOutPicker(ui::Form* picker);
-// A picker opens at the left edge of the screen, halfway down.
-void placePicker(ui::Form* picker);
 
 inline constexpr qint64 kTotalColour = 15130800;   // RGB(176, 224, 230)
 inline constexpr qint64 kFoundColour = 8438015;    // RGB(255, 192, 128)

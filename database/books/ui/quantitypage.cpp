@@ -79,6 +79,9 @@ QuantityLedgerPage::QuantityLedgerPage(QWidget* tabPage) : tab(tabPage) {
     ui::placeTwips(Text21, 215, 5920, 800, 260);
     Text22->hide();
     Text21->hide();
+    // the frame passes a click on to its box; it stays out of the Tab order
+    Text22->setFocusPolicy(Qt::ClickFocus);
+    QWidget::setTabOrder(Text21, Command99);
     Label43 = label(tab, "Label43", "点击选择会计科目", 0xFF0000);
     Label43->setCursor(Qt::PointingHandCursor);
     Label42 = label(tab, "Label42", "年度： ", 0xFF0000);
@@ -159,11 +162,10 @@ void QuantityLedgerPage::BuildDbQuantityLedger(const QString& code) {
     // nothing chosen, or no account code: the shown ledger stays
     if (!built) return;
     rows_ = std::move(built->rows);
-    const LedgerGrid grid = quantityGrid(rows_);
     ui::FlexGrid* g = MSFlexGrid18;
     {
         const ui::UpdatesPaused pause(workingWindow());
-        fillLedgerGrid(g, grid, 15, 3);
+        fillLedgerGrid(g, quantityGrid(rows_), 15, 3);
     }
     Label43->setText(QStringLiteral("科目名称： ") + built->account.title());
     Label46->setText(QStringLiteral("数量单位： ") + built->account.unit);

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
 
 using namespace dbwindowtest;
 using dbbooksui::Form8044;
@@ -262,6 +264,56 @@ TEST_F(LedgerPageTest, SearchListUsedTreeAndWidth) {
     EXPECT_EQ(page().TreeView3->geometry(), tree);
     EXPECT_EQ(grid().geometry(), gridAt);
     EXPECT_EQ(page().Label4->geometry(), label4);
+}
+
+// The keyboard leaves the ledger grid: Tab goes on to the page's buttons and search boxes, the
+// current cell stays, and Shift+Tab comes back to the grid.
+TEST_F(LedgerPageTest, TabFromTheGridReachesTheButtonsBesideIt) {
+    openOn(sample());
+    clickNode(QStringLiteral("1122"));
+    QWidget* w = grid().window();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid().setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &grid());
+    const int row = grid().Row(), col = grid().Col();
+    QTest::keyClick(&grid(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, &grid());
+    EXPECT_EQ(grid().Row(), row);
+    EXPECT_EQ(grid().Col(), col);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
+    // round the window from the grid: the page's own controls are all on the way
+    QSet<QString> reached;
+    QTest::keyClick(&grid(), Qt::Key_Tab);
+    for (int i = 0; i < 400 && QApplication::focusWidget() && QApplication::focusWidget() != &grid(); ++i) {
+        reached << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
+    for (const char* name : {"Command30", "Command31", "Command32", "Command34", "Command98"})
+        EXPECT_TRUE(reached.contains(QString::fromUtf8(name))) << name;
+
+    // down the column beside the grid, as it stands, and back up again; the boxes' frames
+    // are not in the way
+    const QStringList column = {QStringLiteral("Command32"), QStringLiteral("Command34"), QStringLiteral("Command30"),
+                                QStringLiteral("Text23"),    QStringLiteral("Command31"), QStringLiteral("Text19"),
+                                QStringLiteral("Command98")};
+    grid().setFocus();
+    QStringList down, up;
+    for (int i = 0; i < column.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        down << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(down, column);
+    for (int i = 0; i < column.size(); ++i) {
+        up.prepend(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(up, column);
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
 }
 
 TEST_F(LedgerPageTest, FindDoubleClickAndBalanceTableRequest) {

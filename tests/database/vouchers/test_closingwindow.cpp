@@ -9,7 +9,7 @@
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/form8015.h"
 #include "database/vouchers/ui/hooks.h"
-#include "database/window/fixture.h"
+#include "entrywindow.h"
 #include "fixture.h"
 #include "platform/ui/flexgrid.h"
 
@@ -25,30 +25,19 @@ using dbvouchersui::VoucherEntryPage;
 
 namespace {
 
-struct ClosingWindowTest : WindowTest {
-    QString mdb;
+struct ClosingWindowTest : dbvoucherstest::EntryWindowTest {
     std::vector<dbvouchers::StoredLine> deleted;
-    void SetUp() override {
-        WindowTest::SetUp();
-        dbvouchersui::registerVoucherPages();
-        mdb = sample();
+    void beforeOpening() override {
         {
             db::Connection c(mdb, store::accountSetRequirements());
             deleted = dbvouchers::readVoucher(c, {2025, 3, QStringLiteral("记-28")});
         }
         ASSERT_EQ(dbvouchers::deleteVoucher(mdb, {2025, 3, QStringLiteral("记-28")}), int(deleted.size()));
-        open(mdb);
-        work().openPage(1);
-        QApplication::processEvents();
+    }
+    void SetUp() override {
+        EntryWindowTest::SetUp();
         dbvouchersui::hooks().runBalances = [] { return dbbooks::runDbAccountBalances().report; };
     }
-    void TearDown() override {
-        ui::setModalHook(nullptr);
-        dbvouchersui::hooks() = dbvouchersui::Hooks{};
-        WindowTest::TearDown();
-    }
-    VoucherEntryPage& page() { return *dbvouchersui::voucherEntryPage(); }
-    ui::FlexGrid& grid() { return *page().MSFlexGrid4; }
     Form8015& window() {
         Form8015& f = ui::form<Form8015>();
         if (!f.loaded()) f.load();

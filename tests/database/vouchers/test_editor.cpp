@@ -6,7 +6,7 @@
 #include "database/vouchers/entrycells.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/form8005.h"
-#include "database/window/fixture.h"
+#include "entrywindow.h"
 #include "fixture.h"
 
 #include <QClipboard>
@@ -51,20 +51,14 @@ QStringList listTexts(const QListWidget* l) {
     return out;
 }
 
-struct EditorTest : WindowTest {
-    QString mdb;
+struct EditorTest : dbvoucherstest::EntryWindowTest {
     // Drives the item picker when it opens modally; without one it is closed as it came.
     std::function<void(Form8005&)> picker;
     int pickerOpened = 0;
 
     void SetUp() override {
-        WindowTest::SetUp();
-        dbvouchersui::registerVoucherPages();
-        mdb = sample();
-        open(mdb);
-        work().openPage(1);
-        QApplication::processEvents();
-        ASSERT_NE(dbvouchersui::voucherEntryPage(), nullptr);
+        EntryWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         ui::setModalHook([this](ui::Form* f) {
             auto* form = dynamic_cast<Form8005*>(f);
             if (!form) return;
@@ -72,10 +66,6 @@ struct EditorTest : WindowTest {
             if (picker) picker(*form);
             if (ui::isLoaded<Form8005>()) form->Unload();
         });
-    }
-    void TearDown() override {
-        ui::setModalHook(nullptr);
-        WindowTest::TearDown();
     }
     VoucherEntryPage& p() { return *dbvouchersui::voucherEntryPage(); }
     ui::FlexGrid& g() { return *p().MSFlexGrid4; }

@@ -5,7 +5,7 @@
 #include "database/vouchers/lines.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/ui/entrypage.h"
-#include "database/window/fixture.h"
+#include "entrywindow.h"
 #include "fixture.h"
 
 #include <QCalendarWidget>
@@ -21,19 +21,8 @@ using dbvouchersui::VoucherEntryPage;
 
 namespace {
 
-struct EntryPageTest : WindowTest {
-    QString mdb;
-    void SetUp() override {
-        WindowTest::SetUp();
-        dbvouchersui::registerVoucherPages();
-        mdb = sample();
-        open(mdb);
-        work().openPage(1);
-        QApplication::processEvents();
-        ASSERT_NE(page(), nullptr);
-    }
+struct EntryPageTest : dbvoucherstest::EntryWindowTest {
     VoucherEntryPage* page() { return dbvouchersui::voucherEntryPage(); }
-    ui::FlexGrid& grid() { return *page()->MSFlexGrid4; }
     std::vector<StoredLine> stored(int year, int month, const QString& no) {
         db::Connection c(mdb, store::accountSetRequirements());
         return readVoucher(c, {year, month, no});

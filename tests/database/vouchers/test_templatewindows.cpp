@@ -8,7 +8,7 @@
 #include "database/vouchers/ui/form8048.h"
 #include "database/vouchers/ui/form8052.h"
 #include "database/vouchers/ui/hooks.h"
-#include "database/window/fixture.h"
+#include "entrywindow.h"
 #include "database/window/pages.h"
 #include "fixture.h"
 #include "platform/ui/flexgrid.h"
@@ -28,27 +28,14 @@ using dbvouchersui::VoucherEntryPage;
 
 namespace {
 
-struct TemplateWindowTest : WindowTest {
-    QString mdb;
+struct TemplateWindowTest : dbvoucherstest::EntryWindowTest {
     std::function<void(ui::Form*)> modal;
     void SetUp() override {
-        WindowTest::SetUp();
-        dbvouchersui::registerVoucherPages();
-        mdb = sample();
-        open(mdb);
-        work().openPage(1);
-        QApplication::processEvents();
+        EntryWindowTest::SetUp();
         ui::setModalHook([this](ui::Form* f) {
             if (modal) modal(f);
         });
     }
-    void TearDown() override {
-        ui::setModalHook(nullptr);
-        dbvouchersui::hooks() = dbvouchersui::Hooks{};
-        WindowTest::TearDown();
-    }
-    VoucherEntryPage& page() { return *dbvouchersui::voucherEntryPage(); }
-    ui::FlexGrid& grid() { return *page().MSFlexGrid4; }
     Form8048& window() {
         Form8048& f = ui::form<Form8048>();
         if (!f.loaded()) f.load();

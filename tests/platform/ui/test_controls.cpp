@@ -6,7 +6,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -132,6 +135,87 @@ TEST(FlexGrid, AddItemAndRemoveItemKeepOneRow) {
     EXPECT_EQ(g.TextMatrix(1, 3), QString());
     EXPECT_EQ(g.TextMatrix(0, 1), QString());
     EXPECT_EQ(g.Rows(), 2);
+}
+
+// A block of rows: texts from the given column on, the rest of each row untouched, texts past
+// the last column dropped, one change notice for the block, and a block reaching past the
+// grid refused with the grid as it was.
+TEST(FlexGrid, TextRowsTakeABlockAtOnce) {
+    struct Case {
+        const char* what;
+        int row, col;
+        std::vector<QStringList> rows;
+        bool refused;
+        std::vector<std::tuple<int, int, const char*>> expect;   // row, column, text
+    };
+    const std::vector<Case> cases = {
+        {"rows from column 0", 1, 0, {{"1", "2024-01", "5"}, {"2", "2024-02"}}, false,
+         {{1, 0, "1"}, {1, 2, "5"}, {1, 3, "old"}, {2, 1, "2024-02"}, {2, 2, "old"}, {3, 0, "old"}}},
+        {"from column 7, the rest dropped", 2, 7, {{"借", "1,000.00", "past", "past"}}, false,
+         {{2, 6, "old"}, {2, 7, "借"}, {2, 8, "1,000.00"}, {1, 7, "old"}}},
+        {"the fixed row and the first below", 0, 4, {{"摘要"}, {"期初余额"}}, false,
+         {{0, 4, "摘要"}, {1, 4, "期初余额"}, {0, 3, "old"}}},
+        {"empty texts empty the cells", 3, 1, {{"", ""}}, false, {{3, 1, ""}, {3, 2, ""}, {3, 3, "old"}}},
+        {"past the last row", 3, 0, {{"x"}, {"y"}}, true, {{3, 0, "old"}}},
+        {"past the last column", 1, 9, {{"x"}}, true, {{1, 0, "old"}}},
+        {"nothing", 1, 0, {}, false, {{1, 0, "old"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::FlexGrid g;
+        g.setFormatString(ledgerFormat());
+        g.setRows(4);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 9; ++k) g.setTextMatrix(r, k, QStringLiteral("old"));
+        QSignalSpy changed(g.gridModel(), &QAbstractItemModel::dataChanged);
+        if (c.refused) {
+            EXPECT_THROW(g.setTextRows(c.row, c.col, c.rows), ui::GridError);
+        } else {
+            g.setTextRows(c.row, c.col, c.rows);
+            const bool body = !c.rows.empty() && c.row + int(c.rows.size()) > 1;
+            EXPECT_EQ(changed.count(), body ? 1 : 0);
+        }
+        for (const auto& [r, k, text] : c.expect) EXPECT_EQ(g.TextMatrix(r, k), QString::fromUtf8(text)) << r << "," << k;
+    }
+}
+
+// Tab leaves the grid for the next control and Shift+Tab for the one before, the current cell
+// staying where it was; the arrows still move between cells.
+TEST(FlexGrid, TabMovesTheFocusOnAndArrowsMoveTheCell) {
+    QWidget w;
+    auto* before = new QPushButton(QStringLiteral("前"), &w);
+    auto* g = new ui::FlexGrid(&w);
+    auto* after = new QPushButton(QStringLiteral("后"), &w);
+    g->setFormatString(ledgerFormat());
+    for (int i = 0; i < 5; ++i) g->AddItem(QString::number(i + 1));
+    g->move(0, 40);
+    after->move(0, 300);
+    QWidget::setTabOrder(before, g);
+    QWidget::setTabOrder(g, after);
+    std::vector<int> pressed;
+    g->onKeyPress = [&](int& key) { pressed.push_back(key); };
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    g->setFocus();
+    g->setRow(2);
+    g->setCol(3);
+    QTest::keyClick(g, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Col(), 3);
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(g->Col(), 3);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Right);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), 4);
+    EXPECT_TRUE(pressed.empty());   // Tab is no key press of the grid
 }
 
 TEST(FlexGrid, CellBackColorOverARepeatSelection) {
