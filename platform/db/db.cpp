@@ -1168,13 +1168,13 @@ Appender::Appender(Connection& connection, const QString& table) : table_(table)
 
 Appender::~Appender() = default;
 
-void Appender::add(const std::vector<Variant>& values) {
-    if (values.size() > columns_.size())
-        throw Error(QStringLiteral("表“%1”只有 %2 列，一行给了 %3 个值。").arg(table_).arg(columns_.size()).arg(values.size()));
+void Appender::add(const Variant* values, size_t count) {
+    if (count > columns_.size())
+        throw Error(QStringLiteral("表“%1”只有 %2 列，一行给了 %3 个值。").arg(table_).arg(columns_.size()).arg(count));
     Stmt& st = impl_->stmt;
     st.reset();
     for (size_t k = 0; k < columns_.size(); ++k) {
-        const Variant v = k < values.size() ? coerce(columns_[k], values[k]) : Variant::null();
+        const Variant v = k < count ? coerce(columns_[k], values[k]) : Variant::null();
         if (v.isNull() && columns_[k].required)
             throw Error(QStringLiteral("表“%1”的列“%2”不能为空。").arg(table_, columns_[k].name));
         st.bindOne(static_cast<int>(k) + 1, v);

@@ -238,7 +238,8 @@ public:
     Appender(const Appender&) = delete;
     Appender& operator=(const Appender&) = delete;
     // Throws Error on a value its column cannot take or a required column left Null.
-    void add(const std::vector<Variant>& values);
+    void add(const std::vector<Variant>& values) { add(values.data(), values.size()); }
+    void add(const Variant* values, size_t count);
     int count() const { return count_; }
     const std::vector<ColumnDef>& columns() const { return columns_; }
 private:
