@@ -268,11 +268,16 @@ void copyTable(Context& cx, const TableCopy& copy) {
     t.sheet = copy.sheet;
     t.width = int(store::accountSetTable(copy.table).columns.size());
     const int last = lastRowOf(b, copy.stop);
-    Builder add{t};
-    t.values.reserve(std::size_t(std::max(0, last - kFirstRow + 1)) * t.width);
+    const int count = std::max(0, last - kFirstRow + 1);
+    // each value written once, in place: the voucher table's records are the bulk of the
+    // conversion's memory
+    std::vector<int> columnOf(std::size_t(t.width), 0);
+    for (const ColumnCopy& c : copy.columns) columnOf[std::size_t(c.field)] = c.column;
+    t.values.reserve(std::size_t(count) * t.width);
+    t.rows.reserve(std::size_t(count));
     for (int r = kFirstRow; r <= last; ++r) {
-        Variant* rec = add.add(r);
-        for (const ColumnCopy& c : copy.columns) rec[c.field] = valueAt(b, r, c.column);
+        t.rows.push_back(r);
+        for (int column : columnOf) t.values.push_back(column ? valueAt(b, r, column) : Variant::null());
     }
     switch (copy.derive) {
     case Derive::Voucher: deriveVoucher(cx, copy, t, last); break;

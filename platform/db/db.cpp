@@ -312,6 +312,12 @@ QString quoteIdentifier(const QString& name) {
 // ---- Dates --------------------------------------------------------------------------------
 
 QString dateToText(vb::DateValue d) {
+    // a whole day, the usual case, without a QDateTime: making one looks up the time zone
+    if (d == std::floor(d)) {
+        const QDate day = vb::toQDate(d);
+        if (day.isValid() && day.year() >= 1 && day.year() <= 9999)
+            return QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'));
+    }
     const QDateTime dt = vb::toQDateTime(d);
     const QTime t = dt.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
