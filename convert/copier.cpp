@@ -184,40 +184,36 @@ void deriveVoucher(Context& cx, const TableCopy& copy, TableRecords& t, int last
     markClosings(cx, b, last, keys, t);
 }
 
-void deriveAccount(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
-    const sheet::Block& b = cx.block(copy.sheet);
+// 排序代码 and the full names of a tree sheet (codes in A, levels in B, names in C) at
+// `sortField` and the two fields after it; a row's tree level is its B plus `levelShift`.
+void deriveTree(const sheet::Block& b, TableRecords& t, int last, int levelShift, int sortField) {
     std::vector<std::pair<int, QString>> levels;
-    for (int r = kFirstRow; r <= last; ++r) levels.push_back({levelOf(b, r, 2), textAt(b, r, 3)});
+    for (int r = kFirstRow; r <= last; ++r) levels.push_back({levelOf(b, r, 2) + levelShift, textAt(b, r, 3)});
     const std::vector<std::optional<QString>> names = store::fullNames(levels);
     for (int r = kFirstRow; r <= last; ++r) {
         Variant* rec = &t.values[std::size_t(r - kFirstRow) * t.width];
-        // 是否辅助核算科目 and 辅助核算类别 both or none
-        if (blankAt(b, r, 6) || blankAt(b, r, 7)) rec[5] = rec[6] = Variant::null();
         const QString code = readers::codeText(cellAt(b, r, 1));
-        rec[29] = Variant(store::sortCode(code));
+        rec[sortField] = Variant(store::sortCode(code));
         if (const std::optional<QString>& name = names[std::size_t(r - kFirstRow)]) {
-            rec[30] = Variant(*name);
-            rec[31] = Variant(store::codeWithFullName(code, *name));
+            rec[sortField + 1] = Variant(*name);
+            rec[sortField + 2] = Variant(store::codeWithFullName(code, *name));
         }
     }
 }
 
-void deriveItem(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
+void deriveAccount(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
     const sheet::Block& b = cx.block(copy.sheet);
-    // an item's level is one less than its sheet level, so the categories get no full name
-    std::vector<std::pair<int, QString>> levels;
-    for (int r = kFirstRow; r <= last; ++r) levels.push_back({levelOf(b, r, 2) - 1, textAt(b, r, 3)});
-    const std::vector<std::optional<QString>> names = store::fullNames(levels);
-    for (int r = kFirstRow; r <= last; ++r) {
-        Variant* rec = &t.values[std::size_t(r - kFirstRow) * t.width];
-        const QString code = readers::codeText(cellAt(b, r, 1));
-        rec[4] = Variant(store::sortCode(code));
-        if (const std::optional<QString>& name = names[std::size_t(r - kFirstRow)]) {
-            rec[5] = Variant(*name);
-            rec[6] = Variant(store::codeWithFullName(code, *name));
+    // 是否辅助核算科目 and 辅助核算类别 both or none
+    for (int r = kFirstRow; r <= last; ++r)
+        if (blankAt(b, r, 6) || blankAt(b, r, 7)) {
+            Variant* rec = &t.values[std::size_t(r - kFirstRow) * t.width];
+            rec[5] = rec[6] = Variant::null();
         }
-    }
+    deriveTree(b, t, last, 0, 29);
 }
+
+// An item's level is one less than its sheet level, so the categories get no full name.
+void deriveItem(Context& cx, const TableCopy& copy, TableRecords& t, int last) { deriveTree(cx.block(copy.sheet), t, last, -1, 4); }
 
 void deriveItemOpening(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
     const sheet::Block& b = cx.block(copy.sheet);
