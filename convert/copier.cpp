@@ -8,6 +8,10 @@
 #include "workbook/readers/cells.h"
 
 #include <QElapsedTimer>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
@@ -391,6 +395,32 @@ void checkRecords(Context& cx, const CopyPlan& plan) {
 }
 
 } // namespace
+
+namespace {
+constexpr std::size_t kLargeBlock = std::size_t(16) << 20;
+}
+
+void* allocateLarge(std::size_t bytes) {
+#ifdef __linux__
+    if (bytes >= kLargeBlock) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);   // a hint; refused where huge pages are off
+        return p;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void freeLarge(void* p, std::size_t bytes) {
+#ifdef __linux__
+    if (bytes >= kLargeBlock) {
+        munmap(p, bytes);
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
 
 const CopyPlan& workbookToDatabasePlan() {
     static const CopyPlan plan = buildPlan();
