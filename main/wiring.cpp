@@ -102,6 +102,9 @@
 #if defined(ZT_HAVE_DBBOOKS_UI) && defined(ZT_HAVE_DBVOUCHERS_UI)
 #include "database/vouchers/ui/form8110.h"
 #endif
+#ifdef ZT_HAVE_CONVERT_UI
+#include "convert/ui/form8018.h"
+#endif
 
 namespace app {
 
@@ -354,6 +357,10 @@ void wireProgram() {
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
     nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };
 #endif
+#endif
+#ifdef ZT_HAVE_CONVERT_UI
+    // 账套格式转换 of the help tab: the conversion window in the panel's place.
+    panel.convertToDatabase = [] { convertui::showConversionWindow(); };
 #endif
 }
 

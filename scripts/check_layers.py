@@ -16,6 +16,7 @@ It enforces what docs/ARCHITECTURE.md states:
     workbook/readers        the above
     templates               platform, common, workbook/layout, database/store
     areas (computing)       everything above but windows, other areas' computing code
+                            (workbook/*, database/*, convert, …)
     areas (windows)         their own area and what it may include, platform windows, the
                             storage windows; never another area (but a database area's
                             windows, pages of it, include the working window database/window),

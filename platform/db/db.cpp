@@ -187,6 +187,11 @@ public:
         }
         if (rc != SQLITE_OK) fail(db_, rc);
     }
+    // Ready for the next binding of the same statement.
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     // SQLITE_ROW, SQLITE_DONE; anything else throws.
     int step(const QString& what = QString()) {
         const int rc = sqlite3_step(stmt_);
@@ -307,6 +312,12 @@ QString quoteIdentifier(const QString& name) {
 // ---- Dates --------------------------------------------------------------------------------
 
 QString dateToText(vb::DateValue d) {
+    // a whole day, the usual case, without a QDateTime: making one looks up the time zone
+    if (d == std::floor(d)) {
+        const QDate day = vb::toQDate(d);
+        if (day.isValid() && day.year() >= 1 && day.year() <= 9999)
+            return QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'));
+    }
     const QDateTime dt = vb::toQDateTime(d);
     const QTime t = dt.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -1141,6 +1152,41 @@ void Recordset::Delete() {
     conn_->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(table_) + QStringLiteral(" WHERE _rowid_=?"),
                    {Variant(static_cast<qint64>(rowids_[static_cast<size_t>(pos_)]))});
     deleted_[static_cast<size_t>(pos_)] = true;
+}
+
+// ---- Appender -----------------------------------------------------------------------------
+
+struct Appender::Impl {
+    Impl(sqlite3* db, const QString& sql) : stmt(db, sql) {}
+    Stmt stmt;
+};
+
+Appender::Appender(Connection& connection, const QString& table) : table_(table), columns_(connection.tableColumns(table)) {
+    if (columns_.empty()) throw Error(QStringLiteral("数据库中没有表“%1”。").arg(table));
+    QStringList names;
+    for (const ColumnDef& c : columns_) names << quoteIdentifier(c.name);
+    const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+                        QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    impl_ = std::make_unique<Impl>(connection.handle(), sql);
+    impl_->stmt.require(QString());
+}
+
+Appender::~Appender() = default;
+
+void Appender::add(const Variant* values, size_t count) {
+    if (count > columns_.size())
+        throw Error(QStringLiteral("表“%1”只有 %2 列，一行给了 %3 个值。").arg(table_).arg(columns_.size()).arg(count));
+    Stmt& st = impl_->stmt;
+    st.reset();
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        const Variant v = k < count ? coerce(columns_[k], values[k]) : Variant::null();
+        if (v.isNull() && columns_[k].required)
+            throw Error(QStringLiteral("表“%1”的列“%2”不能为空。").arg(table_, columns_[k].name));
+        st.bindOne(static_cast<int>(k) + 1, v);
+    }
+    st.step();
+    ++count_;
 }
 
 } // namespace db

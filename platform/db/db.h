@@ -228,6 +228,28 @@ private:
     std::vector<bool> dirty_;
 };
 
+// Adds rows to one table through one prepared statement: values by position in the table's
+// column order (missing trailing values are Null), each converted and checked as a
+// recordset's AddNew and Update do. For bulk writes, where a statement per row is too slow.
+class Appender {
+public:
+    Appender(Connection& connection, const QString& table);
+    ~Appender();
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+    // Throws Error on a value its column cannot take or a required column left Null.
+    void add(const std::vector<Variant>& values) { add(values.data(), values.size()); }
+    void add(const Variant* values, size_t count);
+    int count() const { return count_; }
+    const std::vector<ColumnDef>& columns() const { return columns_; }
+private:
+    struct Impl;
+    QString table_;
+    std::vector<ColumnDef> columns_;
+    std::unique_ptr<Impl> impl_;
+    int count_ = 0;
+};
+
 // Converts a value to what a column of that definition stores, as Jet did ("12" into Long,
 // "2024-3-3" into Date, numbers into text); throws Error naming the column on failure.
 Variant coerce(const ColumnDef& column, const Variant& value);

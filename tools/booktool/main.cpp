@@ -49,6 +49,8 @@
 //   booktool check FILE OUT [--steps a,b] [--answer-no]
 //                                          the data-check steps: see tools/booktool/check.h
 //   booktool slim FILE OUT                 file slimming: see tools/booktool/slim.h
+//   booktool to-database FILE OUT          the workbook copied into the new database account
+//                                          set OUT: see tools/booktool/todatabase.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -66,6 +68,7 @@
 #include "tools/booktool/setup.h"
 #include "tools/booktool/check.h"
 #include "tools/booktool/slim.h"
+#include "tools/booktool/todatabase.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -124,7 +127,8 @@ int usage() {
                  "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
-                 "  booktool slim 账套文件 输出文件\n");
+                 "  booktool slim 账套文件 输出文件\n"
+                 "  booktool to-database 账套文件 新账套文件.mdb\n");
     return 2;
 }
 
@@ -361,6 +365,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
+        if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

@@ -674,3 +674,37 @@ TEST_F(DbFixture, ChecksWhileAnotherConnectionComesAndGoes) {
     other.join();
     EXPECT_EQ(refused, 0) << first.toStdString();
 }
+
+// The appender stores what AddNew and Update store, row after row through one statement, and
+// refuses what they refuse without storing the row.
+TEST_F(DbFixture, AppenderStoresAsAddNewDoes) {
+    Connection c(path);
+    db::Appender add(c, QStringLiteral("样表"));
+    add.add({Variant(QStringLiteral("2024-3-5")), Variant(12), Variant(), Variant(QStringLiteral("1,000.5")), Variant(QStringLiteral("7"))});
+    add.add({Variant::date(vb::DateSerial(2025, 1, 31)), Variant(QStringLiteral("A1"))});
+    struct Bad {
+        std::vector<Variant> row;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {{Variant(), Variant(QStringLiteral("x"))}, "a required date left Null"},
+        {{Variant(QStringLiteral("2024-3-5")), Variant()}, "a required text left Null"},
+        {{Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("12345678901"))}, "eleven characters in ten"},
+        {{Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("x")), Variant(), Variant(QStringLiteral("abc"))}, "no number"},
+        {{Variant(QStringLiteral("不是日期")), Variant(QStringLiteral("x"))}, "no date"},
+        {{Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("x")), Variant(), Variant(), Variant(), Variant(1)}, "a sixth value"},
+    };
+    for (const Bad& b : bad) EXPECT_THROW(add.add(b.row), db::Error) << b.why;
+    EXPECT_EQ(add.count(), 2);
+
+    Recordset rs(c, QStringLiteral("SELECT * FROM 样表 ORDER BY 日期"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Field(0), Variant::date(vb::DateSerial(2024, 3, 5)));
+    EXPECT_EQ(rs.Field(1), Variant(QStringLiteral("12")));
+    EXPECT_TRUE(rs.Field(2).isNull());
+    EXPECT_EQ(rs.Field(3), Variant(1000.5));
+    EXPECT_EQ(rs.Field(4), Variant(7));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Field(1), Variant(QStringLiteral("A1")));
+    EXPECT_TRUE(rs.Field(3).isNull());
+}

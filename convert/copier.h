@@ -1,0 +1,147 @@
+#pragma once
+// The copy of a workbook account set into a new database account set. One copier driven by a
+// parameter record (per table: sheet, row range, stop rule, field map by position, derived
+// fields; the settings and preset summaries; the closing-mark rule) builds every record in
+// memory, checks it against the schema, and only then has the new file written all or
+// nothing. The workbook is only read.
+
+#include "common/accountingsystem.h"
+#include "platform/db/db.h"
+#include "platform/sheet/model.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace convert {
+
+// Where a table's rows end: the first row whose A cell is empty, or whose A, B or C is.
+enum class Stop { EmptyA, EmptyAOrBOrC };
+
+// The fields a table derives beyond its copied columns.
+enum class Derive {
+    Voucher,       // closing mark, 年, 月, 凭证字, 凭证号码, 凭证行号
+    Account,       // the F/G both-or-none rule, 排序代码, 科目全名称, 科目编码及全名称
+    Item,          // 排序代码, 项目全名称, 项目代码及全名称
+    ItemOpening,   // 期初余额借/贷 rounded, 排序代码 of account and item
+};
+
+struct ColumnCopy {
+    int column;   // sheet column, A = 1
+    int field;    // position in the table
+};
+
+struct TableCopy {
+    QString sheet;
+    QString table;
+    Stop stop = Stop::EmptyA;
+    std::vector<ColumnCopy> columns;
+    Derive derive = Derive::Voucher;
+};
+
+enum class ClosingRule { None, BySystem };
+
+struct CopyPlan {
+    std::vector<TableCopy> tables;
+    bool settings = true;     // 账套基础信息表: 200 records from rows 3-202
+    bool summaries = true;    // the eight preset rows of 常用摘要表
+    ClosingRule closing = ClosingRule::BySystem;
+};
+
+// The copy of the conversion window: 凭证表, 科目设置表, 项目核算表, 项目核算科目期初余额表,
+// then the settings and the summaries.
+const CopyPlan& workbookToDatabasePlan();
+
+// The sheets a plan reads, each read once as a block from A1 (cells keep their kind).
+struct SourceSheets {
+    std::map<QString, sheet::Block> blocks;
+};
+// The sheets of the plan from the workbook; empty when all are there, else the message
+// naming the first one missing.
+QString readSheets(sheet::Workbook& workbook, const CopyPlan& plan, SourceSheets* out);
+QStringList sheetsOf(const CopyPlan& plan);
+
+// Memory for the records: a large block asks the system for huge pages where it offers them,
+// since faulting in hundreds of megabytes page by page costs more than building the records.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes);
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const { return true; }
+};
+
+// The records of one table in the table's column order, with the sheet row of each.
+struct TableRecords {
+    QString table;
+    QString sheet;
+    int width = 0;
+    std::vector<int> rows;
+    std::vector<db::Variant, LargeAllocator<db::Variant>> values;   // rows.size() × width
+    int count() const { return int(rows.size()); }
+    const db::Variant& at(int record, int field) const { return values[std::size_t(record) * width + field]; }
+};
+
+// A value the database would refuse, or would take wrongly.
+struct Fault {
+    QString sheet;
+    int row = 0;
+    int column = 0;          // 0 for a derived field
+    QString heading;         // the sheet's heading of the column, or the field's name
+    QString what;            // 为空, 不是日期, 超过 n 个字符 …
+};
+
+struct Prepared {
+    std::vector<TableRecords> tables;
+    QString refusal;         // a whole-book refusal (repeated or non-numeric account codes)
+    std::vector<Fault> faults;
+    bool ok() const { return refusal.isEmpty() && faults.empty(); }
+};
+
+// Builds and checks every record. `system` is the workbook's accounting system (20 and 30 are
+// refused by the callers before).
+struct Times;
+Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem system, const CopyPlan& plan, Times* times = nullptr);
+
+// The refusal message of a failed preparation: the first 20 faults, their count and the
+// advice of the conversion window.
+QString faultMessage(const Prepared& prepared);
+
+// Called after each table is written (tests interrupt the write here).
+using TableWritten = std::function<void(const QString& table)>;
+
+// Writes the new file all or nothing: the seven tables, then the records, in one transaction;
+// the file gets its name only when complete.
+void writeAccountSet(const QString& path, const Prepared& prepared, const TableWritten& written = {});
+
+// The texts of the conversion.
+QString systemRefusal();         // systems 20 and 30
+QString emptyNameMessage();
+QString completionMessage();
+QString checkAdvice();           // Label3's text, the end of every refusal
+QString existingFileMessage(const QString& path);
+
+struct Times {
+    qint64 read = 0, derive = 0, check = 0, write = 0;
+};
+
+struct Outcome {
+    bool ok = false;
+    QString message;                                  // the refusal or failure, when not ok
+    std::vector<std::pair<QString, int>> counts;      // records per table, in writing order
+    Times times;
+};
+
+// The whole conversion: refuses systems 20 and up, an existing file (untouched), a missing
+// sheet, and any row the database would refuse; else writes `path`.
+Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString& path, const TableWritten& written = {});
+
+} // namespace convert
