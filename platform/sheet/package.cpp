@@ -302,11 +302,9 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
         if (e.ok) e.ok = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.data.size()))) == e.crc;
     }, threads);
 
-    // join the pieces; a cut that was no flush point sends the entry through one inflater
-    struct Copy { std::size_t entry, seg; qint64 at; };
-    std::vector<Copy> copies;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry& e = entries[i];
+    // the pieces stay apart when they add up to the entry; a cut that was no flush point
+    // sends the entry through one inflater
+    for (Entry& e : entries) {
         if (e.segs.empty()) continue;
         qint64 len = 0;
         quint32 crc = 0;
@@ -318,29 +316,22 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
             len += s.out.size();
         }
         if (ok && len == e.size && crc == e.crc) {
-            e.data = bigBuffer(e.size);
-            qint64 at = 0;
-            for (std::size_t s = 0; s < e.segs.size(); ++s) { copies.push_back({i, s, at}); at += e.segs[s].out.size(); }
             e.ok = true;
-        } else {
-            e.segs.clear();
-            e.data.resize(e.size);
-            e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size)
-                && quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.size))) == e.crc;
+            continue;
         }
+        e.segs.clear();
+        e.data = bigBuffer(e.size);
+        e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size)
+            && quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.size))) == e.crc;
     }
-    runParallel(int(copies.size()), [&](int k) {
-        const Copy& c = copies[std::size_t(k)];
-        Entry& e = entries[c.entry];
-        Segment& seg = e.segs[c.seg];
-        // data_ptr() does not detach: the threads share one buffer
-        std::memcpy(e.data.data_ptr().data() + c.at, seg.out.constData(), std::size_t(seg.out.size()));
-        seg.out = QByteArray();
-    }, threads);
 
     for (Entry& e : entries) {
         if (!e.ok) damaged(e.name);
         pkg->data_[e.name] = e.data;
+        if (!e.segs.empty()) {
+            std::vector<QByteArray>& held = pkg->pieces_[e.name];
+            for (Segment& s : e.segs) held.push_back(std::move(s.out));
+        }
         if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
             Raw r;
             r.bytes = e.method == ZIP_CM_STORE ? e.data : e.comp;
@@ -399,6 +390,20 @@ QByteArray Package::storedBytes(const QString& name, const Raw& raw) const {
 }
 
 QByteArray Package::get(const QString& name) const {
+    const auto held = pieces_.constFind(name);
+    if (held != pieces_.constEnd()) {
+        qint64 n = 0;
+        for (const QByteArray& b : *held) n += b.size();
+        QByteArray out = bigBuffer(n);
+        char* to = out.data();
+        std::vector<qint64> at{0};
+        for (const QByteArray& b : *held) at.push_back(at.back() + b.size());
+        runParallel(int(held->size()), [&](int k) {
+            const QByteArray& b = (*held)[std::size_t(k)];
+            std::memcpy(to + at[std::size_t(k)], b.constData(), std::size_t(b.size()));
+        });
+        return out;
+    }
     const auto raw = raw_.constFind(name);
     if (raw == raw_.constEnd() || (!raw->packed && !raw->inFile)) return data_.value(name);
     const QByteArray stored = raw->inFile ? storedBytes(name, *raw) : raw->bytes;
@@ -406,6 +411,12 @@ QByteArray Package::get(const QString& name) const {
     QByteArray out(raw->size, Qt::Uninitialized);
     if (!inflateExact(stored.constData(), stored.size(), out.data(), raw->size)) damaged(name);
     return out;
+}
+
+std::vector<QByteArray> Package::getPieces(const QString& name) const {
+    const auto held = pieces_.constFind(name);
+    if (held != pieces_.constEnd()) return *held;
+    return {get(name)};
 }
 
 qint64 Package::inflatedSize(const QString& name) const {
@@ -417,10 +428,11 @@ bool Package::hasBytes(const QString& name) const {
     const auto raw = raw_.constFind(name);
     if (raw != raw_.constEnd() && raw->inFile) return sourceIntact();
     if (raw != raw_.constEnd() && raw->packed) return raw->size > 0;
-    return !data_.value(name).isEmpty();
+    return !data_.value(name).isEmpty() || pieces_.contains(name);
 }
 
 void Package::release(const QString& name) {
+    pieces_.remove(name);
     const auto raw = raw_.find(name);
     if (raw == raw_.end() || !source_) { put(name, QByteArray()); return; }
     raw->bytes = QByteArray();
@@ -433,11 +445,13 @@ void Package::put(const QString& name, const QByteArray& bytes) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = bytes;
     raw_.remove(name);
+    pieces_.remove(name);
 }
 
 void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = QByteArray();
+    pieces_.remove(name);
     Raw r;
     r.stored = deflated.size();
     r.bytes = std::move(deflated);
@@ -474,6 +488,7 @@ quint32 Package::joinChecksums(quint32 a, quint32 b, qint64 lenB) { return quint
 
 void Package::remove(const QString& name) {
     raw_.remove(name);
+    pieces_.remove(name);
     if (data_.remove(name)) order_.removeAll(name);
 }
 
@@ -484,6 +499,7 @@ void Package::pack(qint64 minBytes) {
         if (r.packed || r.inFile || !r.deflated || r.size < minBytes || r.bytes.size() * 2 > r.size) continue;
         r.packed = true;
         data_[it.key()] = QByteArray();
+        pieces_.remove(it.key());
     }
 }
 
