@@ -24,6 +24,7 @@
 #include <thread>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -206,16 +207,33 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
 
     // taken before reading, so that a change while we read shows as a change later
     const auto source = std::make_shared<const Source>(Source::of(path));
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    // the file is read at once and the zip library reads from memory: from the file it reads a
+    // few KiB a call, which costs more than inflating. A file larger than its parts may be
+    // (stored parts are the largest) is left to the library, which refuses it part by part.
+    QByteArray whole;
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = nullptr;
+    if (QFileInfo(path).size() <= maxTotal + (maxTotal >> 4)) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, in.errorString()));
+        whole = bigBuffer(in.size());
+        const qint64 got = in.read(whole.data(), whole.size());
+        if (got < 0) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, in.errorString()));
+        whole.truncate(got);
+        src = zip_source_buffer_create(whole.constData(), zip_uint64_t(whole.size()), 0, &ze);
+    } else {
+        src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &ze);
+    }
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &ze) : nullptr;
     if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
+        if (src) zip_source_free(src);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿文件：zip 包已损坏（%2）").arg(QFileInfo(path).fileName(), why));
     }
-    struct Closer { zip_t* z; ~Closer() { zip_discard(z); } } closer{za};
+    zip_error_fini(&ze);
+    struct Closer { zip_t* z; ~Closer() { if (z) zip_discard(z); } } closer{za};
     auto pkg = std::make_unique<Package>();
     pkg->source_ = source;
     const zip_int64_t n = zip_get_num_entries(za, 0);
@@ -270,6 +288,9 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
         }
         entries.push_back(std::move(e));
     }
+
+    zip_discard(std::exchange(closer.z, nullptr));
+    whole = QByteArray();
 
     // one task per small entry, one per piece of a large one
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));

@@ -357,3 +357,30 @@ TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// A package of many small parts is mostly headers: its file is far larger than the bound on
+// what its parts inflate to, and is read from the file instead of from memory, to the same end.
+TEST(PackageRead, FileLargerThanTheBoundOnItsPartsReadsTheSame) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("many.xlsx");
+    Package p;
+    qint64 total = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray bytes = QByteArray::number(i * 7919);
+        p.put(QStringLiteral("xl/media/part-with-a-rather-long-name-%1.bin").arg(i), bytes);
+        total += bytes.size();
+    }
+    p.write(path);
+    ASSERT_GT(QFile(path).size(), total * 2);
+    for (const qint64 bound : {Package::kMaxTotal, total}) {
+        SCOPED_TRACE(bound);
+        const auto back = Package::read(path, bound);
+        ASSERT_EQ(back->names().size(), 300);
+        EXPECT_EQ(back->get(QStringLiteral("xl/media/part-with-a-rather-long-name-299.bin")), QByteArray::number(299 * 7919));
+    }
+    EXPECT_THROW(Package::read(path, total - 1), SheetError);
+}
+
+} // namespace
