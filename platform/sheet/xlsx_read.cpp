@@ -941,9 +941,11 @@ void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateC
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadState& state) {
     long long& cellBudget = state.cellBudget;
     int lastRow = 0;
-    std::size_t cellBytes = 0;
-    for (const Piece& pc : pieces)
+    std::size_t cellBytes = 0, rowCount = 0;
+    for (const Piece& pc : pieces) {
+        rowCount += pc.rows.size();
         for (const ParsedRow& pr : pc.rows) cellBytes += CellSlabs::bytesFor(pr.count);
+    }
     CellSlabs slabs(cellBytes);
     // a piece that starts at or above where the one before ended, or cells placed in other rows,
     // may replace the formula a copy read in another piece was read against
@@ -957,6 +959,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
     if (mixed) for (Piece& pc : pieces) spellOutFollowers(pc);
     std::vector<LateCell> late;
     std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
+    placed.reserve(rowCount);
     std::uint64_t pieceIndex = 0;
     for (Piece& pc : pieces) {
         const std::uint64_t seqBase = pieceIndex++ << 32;
