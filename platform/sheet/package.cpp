@@ -24,6 +24,7 @@
 #include <thread>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -206,16 +207,33 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
 
     // taken before reading, so that a change while we read shows as a change later
     const auto source = std::make_shared<const Source>(Source::of(path));
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    // the file is read at once and the zip library reads from memory: from the file it reads a
+    // few KiB a call, which costs more than inflating. A file larger than its parts may be
+    // (stored parts are the largest) is left to the library, which refuses it part by part.
+    QByteArray whole;
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = nullptr;
+    if (QFileInfo(path).size() <= maxTotal + (maxTotal >> 4)) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, in.errorString()));
+        whole = bigBuffer(in.size());
+        const qint64 got = in.read(whole.data(), whole.size());
+        if (got < 0) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, in.errorString()));
+        whole.truncate(got);
+        src = zip_source_buffer_create(whole.constData(), zip_uint64_t(whole.size()), 0, &ze);
+    } else {
+        src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &ze);
+    }
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &ze) : nullptr;
     if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
+        if (src) zip_source_free(src);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿文件：zip 包已损坏（%2）").arg(QFileInfo(path).fileName(), why));
     }
-    struct Closer { zip_t* z; ~Closer() { zip_discard(z); } } closer{za};
+    zip_error_fini(&ze);
+    struct Closer { zip_t* z; ~Closer() { if (z) zip_discard(z); } } closer{za};
     auto pkg = std::make_unique<Package>();
     pkg->source_ = source;
     const zip_int64_t n = zip_get_num_entries(za, 0);
@@ -271,6 +289,9 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
         entries.push_back(std::move(e));
     }
 
+    zip_discard(std::exchange(closer.z, nullptr));
+    whole = QByteArray();
+
     // one task per small entry, one per piece of a large one
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     struct Task { std::size_t entry; int seg; };           // seg -1: the whole entry
@@ -302,11 +323,9 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
         if (e.ok) e.ok = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.data.size()))) == e.crc;
     }, threads);
 
-    // join the pieces; a cut that was no flush point sends the entry through one inflater
-    struct Copy { std::size_t entry, seg; qint64 at; };
-    std::vector<Copy> copies;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry& e = entries[i];
+    // the pieces stay apart when they add up to the entry; a cut that was no flush point
+    // sends the entry through one inflater
+    for (Entry& e : entries) {
         if (e.segs.empty()) continue;
         qint64 len = 0;
         quint32 crc = 0;
@@ -318,29 +337,22 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
             len += s.out.size();
         }
         if (ok && len == e.size && crc == e.crc) {
-            e.data = bigBuffer(e.size);
-            qint64 at = 0;
-            for (std::size_t s = 0; s < e.segs.size(); ++s) { copies.push_back({i, s, at}); at += e.segs[s].out.size(); }
             e.ok = true;
-        } else {
-            e.segs.clear();
-            e.data.resize(e.size);
-            e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size)
-                && quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.size))) == e.crc;
+            continue;
         }
+        e.segs.clear();
+        e.data = bigBuffer(e.size);
+        e.ok = inflateExact(e.comp.constData(), e.comp.size(), e.data.data(), e.size)
+            && quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(e.data.constData()), size_t(e.size))) == e.crc;
     }
-    runParallel(int(copies.size()), [&](int k) {
-        const Copy& c = copies[std::size_t(k)];
-        Entry& e = entries[c.entry];
-        Segment& seg = e.segs[c.seg];
-        // data_ptr() does not detach: the threads share one buffer
-        std::memcpy(e.data.data_ptr().data() + c.at, seg.out.constData(), std::size_t(seg.out.size()));
-        seg.out = QByteArray();
-    }, threads);
 
     for (Entry& e : entries) {
         if (!e.ok) damaged(e.name);
         pkg->data_[e.name] = e.data;
+        if (!e.segs.empty()) {
+            std::vector<QByteArray>& held = pkg->pieces_[e.name];
+            for (Segment& s : e.segs) held.push_back(std::move(s.out));
+        }
         if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
             Raw r;
             r.bytes = e.method == ZIP_CM_STORE ? e.data : e.comp;
@@ -399,6 +411,20 @@ QByteArray Package::storedBytes(const QString& name, const Raw& raw) const {
 }
 
 QByteArray Package::get(const QString& name) const {
+    const auto held = pieces_.constFind(name);
+    if (held != pieces_.constEnd()) {
+        qint64 n = 0;
+        for (const QByteArray& b : *held) n += b.size();
+        QByteArray out = bigBuffer(n);
+        char* to = out.data();
+        std::vector<qint64> at{0};
+        for (const QByteArray& b : *held) at.push_back(at.back() + b.size());
+        runParallel(int(held->size()), [&](int k) {
+            const QByteArray& b = (*held)[std::size_t(k)];
+            std::memcpy(to + at[std::size_t(k)], b.constData(), std::size_t(b.size()));
+        });
+        return out;
+    }
     const auto raw = raw_.constFind(name);
     if (raw == raw_.constEnd() || (!raw->packed && !raw->inFile)) return data_.value(name);
     const QByteArray stored = raw->inFile ? storedBytes(name, *raw) : raw->bytes;
@@ -406,6 +432,12 @@ QByteArray Package::get(const QString& name) const {
     QByteArray out(raw->size, Qt::Uninitialized);
     if (!inflateExact(stored.constData(), stored.size(), out.data(), raw->size)) damaged(name);
     return out;
+}
+
+std::vector<QByteArray> Package::getPieces(const QString& name) const {
+    const auto held = pieces_.constFind(name);
+    if (held != pieces_.constEnd()) return *held;
+    return {get(name)};
 }
 
 qint64 Package::inflatedSize(const QString& name) const {
@@ -417,10 +449,11 @@ bool Package::hasBytes(const QString& name) const {
     const auto raw = raw_.constFind(name);
     if (raw != raw_.constEnd() && raw->inFile) return sourceIntact();
     if (raw != raw_.constEnd() && raw->packed) return raw->size > 0;
-    return !data_.value(name).isEmpty();
+    return !data_.value(name).isEmpty() || pieces_.contains(name);
 }
 
 void Package::release(const QString& name) {
+    pieces_.remove(name);
     const auto raw = raw_.find(name);
     if (raw == raw_.end() || !source_) { put(name, QByteArray()); return; }
     raw->bytes = QByteArray();
@@ -433,11 +466,13 @@ void Package::put(const QString& name, const QByteArray& bytes) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = bytes;
     raw_.remove(name);
+    pieces_.remove(name);
 }
 
 void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = QByteArray();
+    pieces_.remove(name);
     Raw r;
     r.stored = deflated.size();
     r.bytes = std::move(deflated);
@@ -474,6 +509,7 @@ quint32 Package::joinChecksums(quint32 a, quint32 b, qint64 lenB) { return quint
 
 void Package::remove(const QString& name) {
     raw_.remove(name);
+    pieces_.remove(name);
     if (data_.remove(name)) order_.removeAll(name);
 }
 
@@ -484,6 +520,7 @@ void Package::pack(qint64 minBytes) {
         if (r.packed || r.inFile || !r.deflated || r.size < minBytes || r.bytes.size() * 2 > r.size) continue;
         r.packed = true;
         data_[it.key()] = QByteArray();
+        pieces_.remove(it.key());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace sheet {
 
@@ -25,6 +26,9 @@ public:
     qint64 inflatedSize(const QString& name) const;
     // A packed part is inflated again on each call (it was checked when read).
     QByteArray get(const QString& name) const;
+    // The same bytes as get(), as pieces in order: a large part inflated block by block
+    // keeps its blocks apart, so that a reader going through it in order never joins them.
+    std::vector<QByteArray> getPieces(const QString& name) const;
     void put(const QString& name, const QByteArray& bytes);
     // A part the caller deflated itself, piece by piece (deflatePiece, the last piece last),
     // with the checksum and length of its inflated bytes: it is written as it is, so a large
@@ -93,6 +97,7 @@ private:
     QStringList order_;
     QHash<QString, QByteArray> data_;
     QHash<QString, Raw> raw_;
+    QHash<QString, std::vector<QByteArray>> pieces_;    // parts held as inflated blocks (data_ empty)
 };
 
 // Runs task(0) … task(count - 1) on up to threads threads (0 = one per processor) and

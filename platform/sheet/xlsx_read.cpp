@@ -823,30 +823,76 @@ private:
     bool relative_ = true;
 };
 
-// Cuts [begin, end) at row starts into about `count` pieces.
-std::vector<Piece> cutIntoPieces(const char* begin, const char* end, int count) {
-    std::vector<Piece> pieces;
-    const char* at = begin;
-    const std::size_t len = std::size_t(end - begin);
-    for (int k = 1; k < count; ++k) {
-        const char* p = std::max(at, begin + len * std::size_t(k) / std::size_t(count));
-        while (p < end) {
-            p = static_cast<const char*>(memmem(p, size_t(end - p), "<row", 4));
-            if (!p || SheetDataParser::isRowTag(p, end)) break;
-            p += 4;
-        }
-        if (!p || p >= end) break;
-        if (p == at) continue;
-        Piece pc;
-        pc.begin = at;
-        pc.end = p;
-        pieces.push_back(std::move(pc));
-        at = p;
+// A stretch of the cells' text in one buffer; the cells are the stretches in order.
+struct TextRun { const char* begin; const char* end; };
+
+const char* nextRowTag(const char* p, const char* end) {
+    while (p < end) {
+        p = static_cast<const char*>(memmem(p, size_t(end - p), "<row", 4));
+        if (!p || SheetDataParser::isRowTag(p, end)) return p;
+        p += 4;
     }
-    Piece last;
-    last.begin = at;
-    last.end = end;
-    pieces.push_back(std::move(last));
+    return nullptr;
+}
+
+const char* lastRowTag(const char* begin, const char* end) {
+    for (const char* p = end; p > begin;) {
+        --p;
+        if (*p == '<' && SheetDataParser::isRowTag(p, end)) return p;
+    }
+    return nullptr;
+}
+
+// Cuts the cells at row starts into about `count` pieces. A piece that starts in one run and
+// ends in a later one is copied into a bridge of its own; runs are cut near their ends so that
+// such pieces hold a row or two.
+std::vector<Piece> cutIntoPieces(const std::vector<TextRun>& runs, int count, std::vector<QByteArray>& bridges) {
+    struct Cut { std::size_t run; const char* at; };
+    std::size_t total = 0;
+    for (const TextRun& r : runs) total += std::size_t(r.end - r.begin);
+    std::vector<Cut> cuts{{0, runs.front().begin}};
+    auto cutAt = [&](std::size_t run, const char* p) {
+        if (p && (cuts.back().run != run || p > cuts.back().at)) cuts.push_back({run, p});
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TextRun& r = runs[i];
+        const std::size_t len = std::size_t(r.end - r.begin);
+        const auto within = runs.size() == 1 ? std::size_t(count)
+                                             : std::max<std::size_t>(1, (len * std::size_t(count) + total / 2) / std::max<std::size_t>(total, 1));
+        for (std::size_t k = i == 0 ? 1 : 0; k < within; ++k) {
+            const char* p = nextRowTag(std::max(cuts.back().run == i ? cuts.back().at : r.begin, r.begin + len * k / within), r.end);
+            if (!p) break;
+            cutAt(i, p);
+        }
+        if (i + 1 < runs.size() && !SheetDataParser::isRowTag(runs[i + 1].begin, runs[i + 1].end)) cutAt(i, lastRowTag(r.begin, r.end));
+    }
+    cuts.push_back({runs.size() - 1, runs.back().end});
+    std::vector<Piece> pieces;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        Cut from = cuts[k], to = cuts[k + 1];
+        // a cut where a run starts is the end of the run before it
+        if (to.run == from.run + 1 && to.at == runs[to.run].begin) to = {from.run, runs[from.run].end};
+        Piece pc;
+        if (from.run == to.run) {
+            if (from.at == to.at) continue;
+            pc.begin = from.at;
+            pc.end = to.at;
+        } else {
+            QByteArray bridge(runs[from.run].end - from.at, Qt::Uninitialized);
+            std::memcpy(bridge.data(), from.at, std::size_t(bridge.size()));
+            for (std::size_t i = from.run + 1; i < to.run; ++i) bridge.append(runs[i].begin, runs[i].end - runs[i].begin);
+            bridge.append(runs[to.run].begin, to.at - runs[to.run].begin);
+            bridges.push_back(std::move(bridge));
+            pc.begin = bridges.back().constData();
+            pc.end = pc.begin + bridges.back().size();
+        }
+        pieces.push_back(std::move(pc));
+    }
+    if (pieces.empty()) {
+        Piece pc;
+        pc.begin = pc.end = runs.front().begin;
+        pieces.push_back(std::move(pc));
+    }
     return pieces;
 }
 
@@ -895,9 +941,11 @@ void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateC
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadState& state) {
     long long& cellBudget = state.cellBudget;
     int lastRow = 0;
-    std::size_t cellBytes = 0;
-    for (const Piece& pc : pieces)
+    std::size_t cellBytes = 0, rowCount = 0;
+    for (const Piece& pc : pieces) {
+        rowCount += pc.rows.size();
         for (const ParsedRow& pr : pc.rows) cellBytes += CellSlabs::bytesFor(pr.count);
+    }
     CellSlabs slabs(cellBytes);
     // a piece that starts at or above where the one before ended, or cells placed in other rows,
     // may replace the formula a copy read in another piece was read against
@@ -911,6 +959,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
     if (mixed) for (Piece& pc : pieces) spellOutFollowers(pc);
     std::vector<LateCell> late;
     std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
+    placed.reserve(rowCount);
     std::uint64_t pieceIndex = 0;
     for (Piece& pc : pieces) {
         const std::uint64_t seqBase = pieceIndex++ << 32;
@@ -1426,52 +1475,116 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
     (void)wb;
 }
 
-void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
-    QByteArray xml = unprefixMain(pkg.get(fileOf(ws).part));
-    if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(fileOf(ws).part)));
+// The text of a sheet part split for reading: the part with an empty sheetData for the DOM,
+// and the cells' text as runs in the buffers kept here.
+struct SheetSplit {
+    QByteArray rest;
+    std::vector<TextRun> runs;          // empty when the part has no cells
+    std::vector<QByteArray> buffers;
+    bool commented = false;             // an XML comment among the cells
+};
+
+bool hasComment(const char* begin, const char* end) {
+    return memmem(begin, std::size_t(end - begin), "<!--", 4) != nullptr;
+}
+
+// A part inflated in pieces is read without joining them when the text before the cells lies
+// in the first piece, the text after them in the last, the main namespace has no prefix, and
+// no comment lies among the cells (pieces are not cut inside one); else false.
+bool splitPieces(std::vector<QByteArray>& held, SheetSplit& out) {
+    const QByteArray& first = held.front();
+    const QByteArray& last = held.back();
+    const char* data = first.constData();
+    const char* firstEnd = data + first.size();
+    const char* sd = static_cast<const char*>(memmem(data, size_t(first.size()), "<sheetData", 10));
+    const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', size_t(firstEnd - sd))) : nullptr;
+    if (!gt || gt[-1] == '/' || unprefixMain(first).constData() != data) return false;
+    const std::size_t at = std::string_view(last.constData(), std::size_t(last.size())).rfind("</sheetData>");
+    if (at == std::string_view::npos) return false;
+    const char* close = last.constData() + at;
+    std::vector<TextRun> runs;
+    auto add = [&](const char* b, const char* e) { if (e > b) runs.push_back({b, e}); };
+    add(gt + 1, firstEnd);
+    for (std::size_t i = 1; i + 1 < held.size(); ++i) add(held[i].constData(), held[i].constData() + held[i].size());
+    add(last.constData(), close);
+    if (runs.empty()) return false;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].end - runs[i].begin < 4 || hasComment(runs[i].begin, runs[i].end)) return false;
+        if (i == 0) continue;
+        // an opening split between two runs
+        char seam[6];
+        std::memcpy(seam, runs[i - 1].end - 3, 3);
+        std::memcpy(seam + 3, runs[i].begin, 3);
+        if (hasComment(seam, seam + 6)) return false;
+    }
+    out.rest.reserve(qsizetype((sd - data) + (last.constData() + last.size() - close)) + 16);
+    out.rest.append(data, qsizetype(sd - data));
+    out.rest.append("<sheetData/>");
+    out.rest.append(close + 12, qsizetype(last.constData() + last.size() - close - 12));
+    out.runs = std::move(runs);
+    out.buffers = std::move(held);
+    return true;
+}
+
+SheetSplit splitWhole(QByteArray xml, const QString& part) {
+    SheetSplit out;
     const char* data = xml.constData();
     const char* end = data + xml.size();
-    // cut the cells out; the rest goes to a small DOM
     const char* sd = static_cast<const char*>(memmem(data, size_t(xml.size()), "<sheetData", 10));
-    QByteArray rest;
-    const char* cellsBegin = nullptr;
-    const char* cellsEnd = nullptr;
-    if (sd) {
-        const char* gt = static_cast<const char*>(std::memchr(sd, '>', size_t(end - sd)));
-        if (!gt) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误").arg(fileOf(ws).part));
-        if (gt[-1] == '/') {
-            rest = xml;
-        } else {
-            // the end tag sits near the end of a big part: look for it from there
-            const std::size_t at = std::string_view(gt, std::size_t(end - gt)).rfind("</sheetData>");
-            const char* close = at == std::string_view::npos ? nullptr : gt + at;
-            if (!close) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误：sheetData 没有结束").arg(fileOf(ws).part));
-            cellsBegin = gt + 1;
-            cellsEnd = close;
-            rest.reserve(int((sd - data) + (end - close)) + 16);
-            rest.append(data, int(sd - data));
-            rest.append("<sheetData/>");
-            rest.append(close + 12, int(end - close - 12));
-        }
-    } else {
-        rest = xml;
+    if (!sd) { out.rest = xml; return out; }
+    const char* gt = static_cast<const char*>(std::memchr(sd, '>', size_t(end - sd)));
+    if (!gt) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误").arg(part));
+    if (gt[-1] == '/') { out.rest = xml; return out; }
+    // the end tag sits near the end of a big part: look for it from there
+    const std::size_t at = std::string_view(gt, std::size_t(end - gt)).rfind("</sheetData>");
+    const char* close = at == std::string_view::npos ? nullptr : gt + at;
+    if (!close) throw SheetError(QStringLiteral("工作表部件“%1”的 XML 格式错误：sheetData 没有结束").arg(part));
+    out.rest.reserve(int((sd - data) + (end - close)) + 16);
+    out.rest.append(data, int(sd - data));
+    out.rest.append("<sheetData/>");
+    out.rest.append(close + 12, int(end - close - 12));
+    out.runs.push_back({gt + 1, close});
+    out.commented = hasComment(gt + 1, close);
+    out.buffers.push_back(std::move(xml));
+    return out;
+}
+
+void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
+    const QString& part = fileOf(ws).part;
+    std::vector<QByteArray> held = pkg.getPieces(part);
+    SheetSplit split;
+    if (held.size() < 2 || !splitPieces(held, split)) {
+        QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
+        held.clear();
+        xml = unprefixMain(xml);
+        if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
+        split = splitWhole(std::move(xml), part);
     }
+    // the cells go to the model; the rest goes to a small DOM
     fileOf(ws).dom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(ws).dom, rest, fileOf(ws).part);
+    parseXml(*fileOf(ws).dom, split.rest, part);
+    split.rest = QByteArray();
     pugi::xml_node root = fileOf(ws).dom->child("worksheet");
     if (!root) {
         const QString rootName = QString::fromUtf8(fileOf(ws).dom->document_element().name());
-        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(fileOf(ws).part, rootName));
+        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(part, rootName));
     }
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
-    if (cellsBegin) {
+    if (!split.runs.empty()) {
         const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-        int count = int(std::clamp<qint64>((cellsEnd - cellsBegin) / (512 << 10), 1, threads * 3));
+        qint64 length = 0;
+        for (const TextRun& r : split.runs) length += r.end - r.begin;
+        int count = int(std::clamp<qint64>(length / (512 << 10), 1, threads * 3));
         // a cut must not fall inside an XML comment: with comments the cells are read in one piece
-        if (count > 1 && memmem(cellsBegin, std::size_t(cellsEnd - cellsBegin), "<!--", 4)) count = 1;
-        std::vector<Piece> pieces = cutIntoPieces(cellsBegin, cellsEnd, count);
+        if (split.commented) count = 1;
+        std::vector<QByteArray> bridges;
+        std::vector<Piece> pieces = cutIntoPieces(split.runs, count, bridges);
         const bool date1904 = wb.Date1904();
-        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, fileOf(ws).part, i == 0).parse(); }, threads);
+        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, part, i == 0).parse(); }, threads);
+        // the text is let go before the cells are joined: the model holds them now
+        bridges.clear();
+        split = SheetSplit();
+        releaseIfLarge(pkg, part);
         waitForStrings();
         joinPieces(ws, wb, pieces, state);
         settleSharedFormulas(ws);
@@ -1479,7 +1592,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     } else {
         waitForStrings();
     }
-    const Rels rels = parseRels(pkg.get(relsPathOf(fileOf(ws).part)), relsPathOf(fileOf(ws).part));
+    const Rels rels = parseRels(pkg.get(relsPathOf(part)), relsPathOf(part));
     readSheetModel(ws, wb, pkg, rels, state);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 namespace booktool {
@@ -56,25 +57,31 @@ int vouchersCommand(const QStringList& args) {
         sheet::Workbook* wb = open(args[1]);
         QElapsedTimer timer;
         timer.start();
-        readers::SheetColumns t = vouchers::readVoucherTable(*wb, vouchers::listColumns());
-        const vouchers::TreeResult tree = vouchers::buildTree(t);
-        if (tree.failedRow) {
-            std::fprintf(stderr, "%s\n", qPrintable(tree.message));
-            return 1;
-        }
         std::vector<QStringList> rows;
         std::vector<int> bands;
-        const int loadRows = std::max(2, t.rows() - 1);
-        if (!lines.isEmpty()) {
-            rows = vouchers::filterLines(t, lines);
-        } else if (!vouchersText.isEmpty()) {
-            rows = vouchers::filterVouchers(t, vouchersText);
-            bands = vouchers::filterBands(rows, std::max(loadRows, int(rows.size()) + 1));
-        } else {
-            rows = vouchers::fullList(t);
-            bands = vouchers::loadBands(t, std::max(loadRows, int(rows.size()) + 1));
+        std::size_t nodes = 0;
+        {
+            // the copy of the voucher table is let go once the list is built: the export and
+            // the save need the book and the list only
+            readers::SheetColumns t = vouchers::readVoucherTable(*wb, vouchers::listColumns());
+            const vouchers::TreeResult tree = vouchers::buildTree(t);
+            if (tree.failedRow) {
+                std::fprintf(stderr, "%s\n", qPrintable(tree.message));
+                return 1;
+            }
+            nodes = tree.nodes.size();
+            const int loadRows = std::max(2, t.rows() - 1);
+            if (!lines.isEmpty()) {
+                rows = vouchers::filterLines(t, lines);
+            } else if (!vouchersText.isEmpty()) {
+                rows = vouchers::filterVouchers(t, vouchersText);
+                bands = vouchers::filterBands(rows, std::max(loadRows, int(rows.size()) + 1));
+            } else {
+                rows = vouchers::fullList(t);
+                bands = vouchers::loadBands(t, std::max(loadRows, int(rows.size()) + 1));
+            }
         }
-        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(tree.nodes.size()));
+        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(nodes));
         std::vector<bool> banded(rows.size() + 1, false);
         for (int r : bands)
             if (r >= 1 && r <= int(rows.size())) banded[std::size_t(r)] = true;
@@ -82,7 +89,9 @@ int vouchersCommand(const QStringList& args) {
             std::printf("%s\t%s\n", qPrintable(rows[i].join(QLatin1Char('\t'))), banded[i + 1] ? "#" : "");
         if (!out.isEmpty()) {
             std::vector<QStringList> grid{header()};
-            grid.insert(grid.end(), rows.begin(), rows.end());
+            grid.reserve(rows.size() + 1);
+            std::move(rows.begin(), rows.end(), std::back_inserter(grid));
+            rows = {};
             timer.restart();
             QString error;
             if (!vouchers::exportRows(*wb, grid, &error)) {
@@ -90,6 +99,7 @@ int vouchersCommand(const QStringList& args) {
                 return 1;
             }
             if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
+            grid = {};              // the sheet holds the texts now
             wb->SaveAs(out);
             std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         }

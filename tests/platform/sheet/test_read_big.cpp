@@ -1,6 +1,7 @@
 // Reading big sheets: cells cut into pieces parsed on several threads, parts inflated in
 // parallel at flush points, rows kept in shared pages.
 #include "platform/sheet/cellstore.h"
+#include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
 #include "tests/support/test_env.h"
@@ -8,9 +9,12 @@
 #include <QFile>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace sheet;
 
@@ -237,6 +241,146 @@ TEST(CellVecTest, SmallSheetOfAWorkbookGetsNoHugePage) {
     ASSERT_NE(ws->cells.cell(1, 1), nullptr);
     EXPECT_FALSE(hugeAdvised(ws->cells.cell(1, 1)));
     EXPECT_FALSE(hugeAdvised(ws->cells.cell(2, 2)));
+}
+
+// A sheet part of random figures (so that it stays large compressed), with rows without r,
+// texts of several bytes a character, a column filled down with one formula and raw
+// attributes; comments among the cells when asked, the main namespace under a prefix when asked.
+std::string figuresSheet(bool comments, bool prefixed) {
+    const std::string x = prefixed ? "x:" : "";
+    std::string s = "<" + x + "worksheet xmlns" + (prefixed ? ":x" : "") + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<" + x + "cols><" + x + "col min=\"1\" max=\"2\" width=\"12\"/></" + x + "cols><" + x + "sheetData>";
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&]() { seed ^= seed << 13; seed ^= seed >> 7; seed ^= seed << 17; return seed; };
+    for (int r = 1; r <= 25000; ++r) {
+        const bool bare = r % 11 == 0;
+        s += "<" + x + "row" + (bare ? std::string() : " r=\"" + std::to_string(r) + "\"") + (r % 700 == 0 ? " x14ac:dyDescent=\"0.25\"" : "") + ">";
+        for (int c = 0; c < 6; ++c) s += "<" + x + "c><" + x + "v>" + std::to_string(next() % 1000000000000000ull) + "." + std::to_string(next() % 100) + "</" + x + "v></" + x + "c>";
+        s += "<" + x + "c t=\"inlineStr\"><" + x + "is><" + x + "t>行" + std::to_string(next() % 1000) + "摘要</" + x + "t></" + x + "is></" + x + "c>";
+        if (!bare) s += "<" + x + "c r=\"H" + std::to_string(r) + "\"><" + x + "f>A" + std::to_string(r) + "+B" + std::to_string(r) + "</" + x + "f><" + x + "v>1</" + x + "v></" + x + "c>";
+        if (r % 900 == 0) s += "<" + x + "c r=\"J" + std::to_string(r) + "\" foo=\"1\"/>";
+        if (comments && r % 300 == 0) s += "<!-- <row r=\"1\"> -->";
+        s += "</" + x + "row>";
+    }
+    s += "</" + x + "sheetData><" + x + "pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></" + x + "worksheet>";
+    return s;
+}
+
+// A book whose sheet part is deflated in blocks joined by full flushes, each block ending at
+// `at(text, about)`; no seams gives one block.
+QString writeBlocked(const QString& path, const std::string& sheet, const std::function<std::size_t(const std::string&, std::size_t)>& at) {
+    std::vector<std::size_t> seams;
+    if (at) {
+        for (std::size_t about = 50000; about < sheet.size(); about += 50000) {
+            const std::size_t s = at(sheet, about);
+            if (s < sheet.size() && (seams.empty() || s > seams.back())) seams.push_back(s);
+        }
+    }
+    seams.push_back(sheet.size());
+    QByteArray packed;
+    quint32 crc = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < seams.size(); ++i) {
+        const char* b = sheet.data() + from;
+        const auto n = qint64(seams[i] - from);
+        packed += Package::deflatePiece(b, n, i + 1 == seams.size());
+        crc = i == 0 ? Package::checksum(b, n) : Package::joinChecksums(crc, Package::checksum(b, n), n);
+        from = seams[i];
+    }
+    Package p;
+    p.put(QStringLiteral("[Content_Types].xml"), kCt);
+    p.put(QStringLiteral("_rels/.rels"), kRels);
+    p.put(QStringLiteral("xl/workbook.xml"), kWb);
+    p.put(QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    p.putDeflated(QStringLiteral("xl/worksheets/sheet1.xml"), packed, crc, qint64(sheet.size()));
+    p.write(path);
+    return path;
+}
+
+// Every seam just past `into` bytes of the next `token` after the place asked for.
+std::function<std::size_t(const std::string&, std::size_t)> seamIn(const char* token, std::size_t into) {
+    return [token, into](const std::string& s, std::size_t about) {
+        const std::size_t at = s.find(token, about);
+        return at == std::string::npos ? s.size() : at + into;
+    };
+}
+
+QString cellsOf(const QString& path) {
+    Application app;
+    Worksheet* ws = app.Open(path)->Sheets(1);
+    return QString::number(ws->cells.cellCount()) + '\n' + cellLines(*ws, [](const QString& f) { return f; });
+}
+
+// A sheet part inflated in blocks is read block by block: wherever the blocks end (between
+// rows, inside a tag, a value or a character) the cells are those of the part read whole.
+TEST_F(ReadBig, PartReadInBlocksEqualsThePartReadWhole) {
+    struct Case { const char* name; bool comments, prefixed; const char* token; std::size_t into; };
+    const Case cases[] = {
+        {"between rows", false, false, "<row", 0},
+        {"inside a row tag", false, false, "<row", 2},
+        {"inside a value", false, false, "<v>", 4},
+        {"inside a character", false, false, "行", 1},
+        {"inside an end tag", false, false, "</row>", 3},
+        {"inside an opened comment", true, false, "<!--", 2},
+        {"inside a prefixed row tag", false, true, "<x:row", 3},
+    };
+    std::map<std::pair<bool, bool>, std::pair<std::string, QString>> whole;     // text and cells
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& [sheet, expected] = whole[{c.comments, c.prefixed}];
+        if (sheet.empty()) {
+            sheet = figuresSheet(c.comments, c.prefixed);
+            expected = cellsOf(writeBlocked(dir.file("whole.xlsx"), sheet, nullptr));
+        }
+        const QString blocked = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn(c.token, c.into));
+        // the part is large enough to be inflated in pieces
+        ASSERT_GT(Package::read(blocked)->getPieces(QStringLiteral("xl/worksheets/sheet1.xml")).size(), 1u);
+        EXPECT_EQ(cellsOf(blocked), expected);
+    }
+}
+
+TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {
+    const std::string sheet = figuresSheet(false, false);
+    const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
+    const auto pkg = Package::read(path);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const std::vector<QByteArray> pieces = pkg->getPieces(part);
+    ASSERT_GT(pieces.size(), 1u);
+    QByteArray joined;
+    for (const QByteArray& b : pieces) joined += b;
+    EXPECT_EQ(joined, QByteArray::fromStdString(sheet));
+    EXPECT_EQ(pkg->get(part), joined);
+    // a small part is one piece
+    EXPECT_EQ(pkg->getPieces(QStringLiteral("xl/workbook.xml")), std::vector<QByteArray>{QByteArray(kWb)});
+}
+
+} // namespace
+
+namespace {
+
+// A package of many small parts is mostly headers: its file is far larger than the bound on
+// what its parts inflate to, and is read from the file instead of from memory, to the same end.
+TEST(PackageRead, FileLargerThanTheBoundOnItsPartsReadsTheSame) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file("many.xlsx");
+    Package p;
+    qint64 total = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray bytes = QByteArray::number(i * 7919);
+        p.put(QStringLiteral("xl/media/part-with-a-rather-long-name-%1.bin").arg(i), bytes);
+        total += bytes.size();
+    }
+    p.write(path);
+    ASSERT_GT(QFile(path).size(), total * 2);
+    for (const qint64 bound : {Package::kMaxTotal, total}) {
+        SCOPED_TRACE(bound);
+        const auto back = Package::read(path, bound);
+        ASSERT_EQ(back->names().size(), 300);
+        EXPECT_EQ(back->get(QStringLiteral("xl/media/part-with-a-rather-long-name-299.bin")), QByteArray::number(299 * 7919));
+    }
+    EXPECT_THROW(Package::read(path, total - 1), SheetError);
 }
 
 } // namespace
