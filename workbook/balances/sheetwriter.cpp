@@ -14,9 +14,10 @@ constexpr double kTint = 0.799981688894314;
 } // namespace
 
 QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
-    const int i = sheetRow - 5;
-    if (i < 1 || i > count || !rows(i, 1).isText()) return QString();
-    return rows(i, 1).asText();
+    const int i = sheetRow - L::kBalanceTableFirstRow + 1;
+    // every balance table keeps its key in column A
+    if (i < 1 || i > count || !rows(i, L::btKey).isText()) return QString();
+    return rows(i, L::btKey).asText();
 }
 
 void pasteRowFormats(Worksheet& ws, int lastColumn, int firstRow, int lastRow, int patternRow) {
