@@ -301,7 +301,7 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
         throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
     sheet::Worksheet* sheet = wb->ActiveSheet();
     if (!sheet) throw sheet::SheetError(QStringLiteral("账套文件中没有活动的工作表。"));
-    const QString account = cellText(sheet->Cells(1, 11).Value());
+    const QString account = cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpAccount).Value());
     const int blank = account.indexOf(QLatin1Char(' '));
     if (blank <= 0) {
         ui::MsgBox(kNoAccountPicked, ui::vbOKOnly | ui::vbSystemModal);
@@ -313,7 +313,7 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
         throw sheet::SheetError(QStringLiteral("%1 K1 的科目“%2”不是以科目代码开头，无法生成明细账。").arg(sheet->Name(), account));
 
     // Item of the picked row, when the row was an auxiliary item.
-    const sheet::CellValue l1 = sheet->Cells(1, 12).Value();
+    const sheet::CellValue l1 = sheet->Cells(layout::kLedgerPickRow, layout::lpItemCode).Value();
     double itemCode = 0;
     if (!isBlank(l1)) {
         if (l1.isNumber()) itemCode = l1.asNumber();
@@ -332,7 +332,7 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
         ledger.g_auxMode = 2;
         ledger.g_auxCategory = 20;
         ledger.g_auxItemCode = itemCode;
-        ledger.g_auxItemName = cellText(sheet->Cells(1, 13).Value());
+        ledger.g_auxItemName = cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpItemName).Value());
     }
     ledger.g_ledgerRequested = -1;
 

@@ -111,9 +111,14 @@ sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
         return nullptr;
     }
     sheet::Worksheet& ws = *book->Sheets(kBalanceExportSheet);
-    {
+    // a refused write closes the new workbook unseen rather than showing half a table
+    try {
         Quiet quiet(xl);
         balances::writeBalanceTableSheet(ws, balanceSheetBlock(*report), {rq.unitName, rq.year, rq.month}, rq.crossYear);
+    } catch (const std::exception& e) {
+        book->Close(false);
+        ui::MsgBox(ui::failureMessage(e), kOk);
+        return nullptr;
     }
     ui::tryStep([&] { book->Calculate(); });
     ui::tryStep([&] { ws.Cells(4, 1).Select(); });

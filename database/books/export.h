@@ -28,7 +28,8 @@ struct BalanceExportRequest {
 // The export. `compute` runs the engine once the new workbook holds its sheet; none (a stop,
 // its message shown) closes the new workbook unseen. Returns the new workbook, or nullptr
 // after "excel模板下载失败，导出终止。" (no print workbook after the fetch), a message naming a
-// print workbook that will not open or lacks the template, or a stop. The workbook is shown
+// print workbook that will not open or lacks the template, a stop, or a write the sheet
+// refused (the new workbook closed, the failure shown). The workbook is shown
 // through app::hooks().showWorkbookWindow when that is set.
 sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute);

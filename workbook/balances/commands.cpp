@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <functional>
 
 namespace balances {
 
@@ -93,6 +94,23 @@ bool askUpgrade(const QString& first, const QString& last) {
     return ui::MsgBox(text, ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("      Excel数据文件需要升级提示：")) == ui::vbYes;
 }
 
+QString notCopiedMessage(const QString& templateName, const QString& sheetName) {
+    return QStringLiteral("    提示：模板工作表【%1】未能复制，%2没有生成。").arg(templateName, sheetName);
+}
+
+// A table is written into a staged copy of its template that replaces the old table only
+// once every write went through: a refused write ends the command with its message, and the
+// old table and the active sheet stay as they were.
+Worksheet& writeStaged(sheet::Workbook& wb, const QString& templateName, const QString& sheetName,
+                       const std::function<void(Worksheet&)>& write) {
+    L::StagedOutput staged(wb, templateName, sheetName);
+    Worksheet* ws = staged.sheet();
+    if (!ws) throw ui::CommandStop(notCopiedMessage(templateName, sheetName));
+    write(*ws);
+    if (!staged.commit()) throw ui::CommandStop(notCopiedMessage(templateName, sheetName));
+    return *ws;
+}
+
 bool upgradeWindowAvailable() { return bool(hooks().showUpgradeWindow) || bool(app::hooks().showUpgradeWindow); }
 
 void showUpgradeWindow() {
@@ -124,21 +142,22 @@ void runAccountBalanceTable(app::AppState& as) {
             return;
         }
         g_times.engine = timer.restart();
-        layout::CopyTemplateSheet(wb, kBalanceTemplate, kBalanceSheet);
-        g_times.copy = timer.restart();
         const sheet::Block rows = balanceTableBlock(report);
-        if (Worksheet* ws = wb.findSheet(kBalanceSheet)) {
-            writeBalanceTableSheet(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
-                                   as.flags.g_crossYearTotals == -1);
-            sw.backOn();
-            ui::tryStep([&] { ws->Cells(4, 1).Select(); });
-        }
+        const TableHeading heading{as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth};
+        const bool crossYear = as.flags.g_crossYearTotals == -1;
+        // the one-run options are used up however the writing ends
+        as.flags.g_crossYearTotals = 0;
+        as.flags.g_keepEmptyRows = 0;
+        Worksheet& ws = writeStaged(wb, kBalanceTemplate, kBalanceSheet, [&](Worksheet& copy) {
+            g_times.copy = timer.restart();
+            writeBalanceTableSheet(copy, rows, heading, crossYear);
+        });
+        sw.backOn();
+        ui::tryStep([&] { ws.Cells(4, 1).Select(); });
         const BalanceFigures& t = report.total;
         const bool unbalanced = t.openingDebit != t.openingCredit || t.periodDebit != t.periodCredit ||
                                 t.yearDebit != t.yearCredit || t.closingDebit != t.closingCredit;
         g_times.write = timer.elapsed();
-        as.flags.g_crossYearTotals = 0;
-        as.flags.g_keepEmptyRows = 0;
         if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo, QStringLiteral("错误提示")) == ui::vbYes) {
             // The data checks (format repairs, checks of 科目设置表 and 凭证表, balance check)
             // run one after another without their closing messages.
@@ -173,16 +192,15 @@ void runMonthlyBalanceTable(app::AppState& as) {
         const MonthlyReport report = computeMonthlyBalances(wb, balanceRequest(as));
         // stopped on a data error: the old table stays as it was
         if (!showRunMessages(wb, report)) return;
-        layout::CopyTemplateSheet(*before, kMonthlyTemplate, kMonthlySheet);
         const sheet::Block rows = monthlyTableBlock(report);
         const int k = int(report.rows.size());
-        if (Worksheet* ws = before->findSheet(kMonthlySheet)) {
-            writeTableRows(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
-                           QStringLiteral("E3"), 5000);
-            sw.backOn();
-            rowHeights(*ws, k + 7);
-            ui::tryStep([&] { ws->Cells(4, 1).Select(); });
-        }
+        const TableHeading heading{as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth};
+        Worksheet& ws = writeStaged(*before, kMonthlyTemplate, kMonthlySheet, [&](Worksheet& copy) {
+            writeTableRows(copy, rows, heading, QStringLiteral("E3"), 5000);
+            rowHeights(copy, k + 7);
+        });
+        sw.backOn();
+        ui::tryStep([&] { ws.Cells(4, 1).Select(); });
         as.flags.g_crossYearTotals = 0;
         as.flags.g_keepEmptyRows = 0;
         bringWorkbookToFront(as.link.g_workbook);
@@ -206,19 +224,18 @@ void runQuantityBalanceTable(app::AppState& as) {
         sheet::Workbook& wb = attachWithCodeStructure(as);
         const QuantityReport report = computeQuantityBalances(wb, balanceRequest(as));
         if (!showRunMessages(wb, report)) return;
-        layout::CopyTemplateSheet(*before, kQuantityTemplate, kQuantitySheet);
         const sheet::Block rows = quantityTableBlock(report);
         const int k = int(report.rows.size());
-        if (Worksheet* ws = before->findSheet(kQuantitySheet)) {
-            if (as.flags.g_crossYearTotals == -1)
-                ui::tryStep([&] { ws->RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading())); });
-            writeTableRows(*ws, rows, {as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth},
-                           QStringLiteral("L3"), 8000);
-            sw.backOn();
-            ui::tryStep([&] { ws->Cells(4, 1).Select(); });
-            ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7)); });
-            rowHeights(*ws, k + 7);
-        }
+        const TableHeading heading{as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth};
+        const bool crossYear = as.flags.g_crossYearTotals == -1;
+        Worksheet& ws = writeStaged(*before, kQuantityTemplate, kQuantitySheet, [&](Worksheet& copy) {
+            if (crossYear) copy.RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading()));
+            writeTableRows(copy, rows, heading, QStringLiteral("L3"), 8000);
+            copy.PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7));
+            rowHeights(copy, k + 7);
+        });
+        sw.backOn();
+        ui::tryStep([&] { ws.Cells(4, 1).Select(); });
         as.flags.g_crossYearTotals = 0;
         bringWorkbookToFront(as.link.g_workbook);
     });
@@ -237,34 +254,37 @@ void runAccountSummaryTable(app::AppState& as) {
 
         Switches sw;
         sw.off();
-        // The old sheet goes only when the new one is finished.
+        // The old sheet is parked under another name while the new one is written, and goes
+        // only when the new one is finished; a refused write gives it its name back.
         const QString parked = kSummarySheet + QStringLiteral("axys");
-        ui::tryStep([&] {
-            if (Worksheet* old = wb.findSheet(kSummarySheet)) old->setName(parked);
-        });
-        ui::tryStep([&] { layout::CopyTemplateSheet(wb, kSummaryTemplate, kSummarySheet); });
-        if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
-            ui::tryStep([&] { ws->Cells(L::kBalanceTableFirstRow, 1).Resize(n + 2, L::stColumnCount).setValues(table); });
-            rowHeights(*ws, n + 7);
-            ui::tryStep([&] { ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + as.params.g_unitName)); });
-            ui::tryStep([&] {
-                ws->RangeA1(QStringLiteral("C3")).setValue(
-                    CellValue::text(QStringLiteral("期间： %1 年%2 月 -%1 年%2 月").arg(rq.year).arg(rq.month)));
-            });
-            if (n > 8) pasteRowFormats(*ws, 4, 15, n + 6, 8);
+        Worksheet* old = wb.findSheet(kSummarySheet);
+        if (old && !ui::tryStep([&] { old->setName(parked); })) old = nullptr;
+        struct Unpark {
+            Worksheet* sheet;
+            ~Unpark() {
+                if (sheet) ui::tryStep([&] { sheet->setName(kSummarySheet); });
+            }
+        } unpark{old};
+        const QString unitText = QStringLiteral("核算单位： ") + as.params.g_unitName;
+        const QString periodText = QStringLiteral("期间： %1 年%2 月 -%1 年%2 月").arg(rq.year).arg(rq.month);
+        Worksheet& ws = writeStaged(wb, kSummaryTemplate, kSummarySheet, [&](Worksheet& copy) {
+            copy.Cells(L::kBalanceTableFirstRow, L::stKey).Resize(n + 2, L::stColumnCount).setValues(table);
+            rowHeights(copy, n + 7);
+            copy.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(unitText));
+            copy.RangeA1(QStringLiteral("C3")).setValue(CellValue::text(periodText));
+            if (n > 8) pasteRowFormats(copy, L::stColumnCount, 15, n + 6, 8);
             sw.app().CutCopyMode = 0;
-            fillRows(*ws, table, k, n + 7, {4, 5000, false});
-            outlineRows(*ws, table, k, 5000);
-        }
+            fillRows(copy, table, k, n + 7, {L::stColumnCount, 5000, false});
+            outlineRows(copy, table, k, 5000);
+            copy.PageSetup().setPrintArea(QStringLiteral("$A$1:$D$%1").arg(n + 6));
+        });
+        unpark.sheet = nullptr;
         ui::tryStep([&] {
-            if (Worksheet* old = wb.findSheet(parked)) old->Delete();
+            if (Worksheet* gone = wb.findSheet(parked)) gone->Delete();
         });
         sw.backOn();
         sw.app().EnableEvents = true;
-        if (Worksheet* ws = wb.findSheet(kSummarySheet)) {
-            ui::tryStep([&] { ws->Activate(); ws->RangeA1(QStringLiteral("G1")).Select(); });
-            ui::tryStep([&] { ws->PageSetup().setPrintArea(QStringLiteral("$A$1:$D$%1").arg(n + 6)); });
-        }
+        ui::tryStep([&] { ws.Activate(); ws.RangeA1(QStringLiteral("G1")).Select(); });
         bringWorkbookToFront(&wb);
     });
 }

@@ -1,6 +1,5 @@
 #include "workbook/balances/sheetwriter.h"
 
-#include "platform/ui/core/errortrap.h"
 #include "workbook/balances/commands.h"
 #include "workbook/layout/layout.h"
 
@@ -15,18 +14,17 @@ constexpr double kTint = 0.799981688894314;
 } // namespace
 
 QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
-    const int i = sheetRow - 5;
-    if (i < 1 || i > count || !rows(i, 1).isText()) return QString();
-    return rows(i, 1).asText();
+    const int i = sheetRow - L::kBalanceTableFirstRow + 1;
+    // every balance table keeps its key in column A
+    if (i < 1 || i > count || !rows(i, L::btKey).isText()) return QString();
+    return rows(i, L::btKey).asText();
 }
 
 void pasteRowFormats(Worksheet& ws, int lastColumn, int firstRow, int lastRow, int patternRow) {
     if (lastRow < firstRow) return;
-    ui::tryStep([&] {
-        ws.RangeOf(ws.Cells(patternRow, 1), ws.Cells(patternRow, lastColumn)).Copy();
-        ws.RangeOf(ws.Cells(firstRow, 1), ws.Cells(lastRow, lastColumn))
-            .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
-    });
+    ws.RangeOf(ws.Cells(patternRow, 1), ws.Cells(patternRow, lastColumn)).Copy();
+    ws.RangeOf(ws.Cells(firstRow, 1), ws.Cells(lastRow, lastColumn))
+        .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
 }
 
 void fillRows(Worksheet& ws, const sheet::Block& rows, int count, int lastSheetRow, const TableLayout& l) {
@@ -38,47 +36,43 @@ void fillRows(Worksheet& ws, const sheet::Block& rows, int count, int lastSheetR
         else if (l.fillParents && len < int(codeAt(rows, r + 1, count).size()) && r < lastSheetRow)
             theme = 10;
         if (!theme) continue;
-        ui::tryStep([&] {
-            sheet::Interior in = ws.RangeOf(ws.Cells(r, 1), ws.Cells(r, l.lastColumn)).Interior();
-            in.setThemeColor(theme);
-            in.setTintAndShade(kTint);
-        });
+        sheet::Interior in = ws.RangeOf(ws.Cells(r, 1), ws.Cells(r, l.lastColumn)).Interior();
+        in.setThemeColor(theme);
+        in.setTintAndShade(kTint);
     }
 }
 
 // The empty row before the total ends every subtree.
 void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) {
-    ui::tryStep([&] { ws.setOutlineSummaryRowBelow(false); });
+    ws.setOutlineSummaryRowBelow(false);
     auto len = [&](int r) { return int(codeAt(rows, r, count).size()); };
     for (int r = 6; r <= bound; ++r) {
         if (len(r + 1) == 0) break;
         if (len(r + 1) <= len(r)) continue;
         int s = r + 1;
         while (s <= bound && len(s + 1) > len(r)) ++s;
-        ui::tryStep([&] { ws.RowsRange(r + 1, s).Group(); });
+        ws.RowsRange(r + 1, s).Group();
     }
 }
 
 void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period) {
-    ui::tryStep([&] { ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName)); });
-    ui::tryStep([&] { ws.RangeA1(periodCell).setValue(CellValue::text(period)); });
+    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName));
+    ws.RangeA1(periodCell).setValue(CellValue::text(period));
 }
 
 void clearWaitingText(Worksheet& ws, int count) {
-    ui::tryStep([&] {
-        const sheet::Range e9 = ws.RangeA1(QStringLiteral("E9"));
-        if (count < 2 && e9.Value().isText() && e9.Value().asText() == waitingText()) e9.setValue(CellValue());
-    });
+    const sheet::Range e9 = ws.RangeA1(QStringLiteral("E9"));
+    if (count < 2 && e9.Value().isText() && e9.Value().asText() == waitingText()) e9.setValue(CellValue());
 }
 
 void rowHeights(Worksheet& ws, int lastRow) {
-    ui::tryStep([&] { ws.RowsRange(4, lastRow).setRowHeight(18); });
+    ws.RowsRange(4, lastRow).setRowHeight(18);
 }
 
 void writeTableRows(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, const QString& periodCell,
                     int outlineBound) {
     const int k = rows.rows() - 2, lastColumn = rows.cols();
-    ui::tryStep([&] { ws.Cells(L::kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows); });
+    ws.Cells(L::kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows);
     writeHeader(ws, heading.unitName, periodCell, periodText(heading.year, heading.month));
     clearWaitingText(ws, k);
     if (k > 18) pasteRowFormats(ws, lastColumn, 25, k + 7, 8);
@@ -88,9 +82,9 @@ void writeTableRows(Worksheet& ws, const sheet::Block& rows, const TableHeading&
 
 void writeBalanceTableSheet(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, bool crossYear) {
     const int k = rows.rows() - 2;
-    if (crossYear) ui::tryStep([&] { ws.RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading())); });
+    if (crossYear) ws.RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading()));
     writeTableRows(ws, rows, heading, QStringLiteral("E3"), 5000);
-    ui::tryStep([&] { ws.PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7)); });
+    ws.PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7));
     rowHeights(ws, k + 7);
 }
 

@@ -3,7 +3,8 @@
 // on, the heading cells, the row formats below the template's pattern rows, the fills by
 // level, the outline, the print area and the row heights. The workbook's commands and the
 // database format's export of 科目余额表 write through these, so both formats give the same
-// sheet. Each step is skipped when the sheet refuses it.
+// sheet. A step the sheet refuses throws: the callers write into a sheet that replaces the
+// old table only once every step went through, so a refused write never leaves a half table.
 
 #include "platform/sheet/model.h"
 

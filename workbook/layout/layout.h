@@ -60,6 +60,11 @@ enum BalanceTableColumn : int {
     btColumnCount = btClosingCredit
 };
 
+// 科目余额表 K1:M1: the account, item code and item name of the row picked for its ledger;
+// the floating button's hot keys read them, and the ledger built from them clears them.
+constexpr int kLedgerPickRow = 1;
+enum LedgerPickColumn : int { lpAccount = 11, lpItemCode, lpItemName };
+
 // Columns of 科目余额表02: key, name, the opening, then four columns a month from
 // mtFirstMonth: debit, credit, closing debit, closing credit.
 enum MonthlyTableColumn : int { mtKey = 1, mtName, mtOpeningDebit, mtOpeningCredit, mtFirstMonth, mtColumnCount = 52 };

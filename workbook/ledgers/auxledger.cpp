@@ -10,6 +10,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/sheetlayout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
@@ -39,10 +40,8 @@ std::function<void()>& itemPicker() {
 
 namespace {
 
-constexpr int kSheetRows = 1048576;
-constexpr int kModelRow = 10, kLastTemplateRow = 15, kPrintRows = 21, kColumns = 10;
+constexpr int kPrintRows = 21, kColumns = 10;
 constexpr int kTemplateAccountColumn = 11;   // K of the template goes; I and J become the account columns
-constexpr int kHeadingRow = 4, kFirstEntryRow = 6;
 constexpr int kAccountCodeColumn = 9, kAccountNameColumn = 10;   // I, J of the whole span
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
@@ -193,11 +192,11 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     a.ScreenUpdating = false;
     const int last = s.lastRow();
     ws.Cells(kFirstEntryRow, 1).Resize(s.block.rows(), kColumns).setValues(s.block);
-    ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(kItemLedgerTitle));
-    ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
-    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.item));
-    ws.RangeA1(QStringLiteral("E3")).setValue(CellValue::text(s.period));
-    ws.RangeA1(QStringLiteral("A4")).setValue(CellValue::text(s.year));
+    ws.RangeA1(kTitleCell).setValue(CellValue::text(kItemLedgerTitle));
+    ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
+    ws.RangeA1(kAccountCell).setValue(CellValue::text(s.item));
+    ws.RangeA1(kPeriodCell).setValue(CellValue::text(s.period));
+    ws.RangeA1(kYearCell).setValue(CellValue::text(s.year));
     if (s.accountColumns) {
         ui::tryStep([&] {
             if (last >= kFirstEntryRow) {
@@ -279,7 +278,7 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
         req.unitName = as.params.g_unitName;
         // the item ledger is a detail ledger whatever the type label shows
         const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, itemOpenings, code, req.startYear), itemText, req);
-        if (out.lastRow() + 2 > kSheetRows)
+        if (out.lastRow() + 2 > sheet::kMaxRows)
             stop(QStringLiteral("    提示：项目 %1 的综合辅助核算明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
                      .arg(code).arg(out.entries));
 

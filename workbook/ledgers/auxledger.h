@@ -37,7 +37,7 @@ struct ItemLedgerSheet {
     QString unit, item, period, year;
     bool accountColumns = false;    // the whole span: headings, widths and format of I and J
     int entries = 0;                // the rows the ledger shows
-    int lastRow() const { return entries + 5; }
+    int lastRow() const { return entries + kFirstEntryRow - 1; }
 };
 ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& lines, const QString& itemText, const OutputRequest& r);
 

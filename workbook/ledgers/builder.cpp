@@ -12,6 +12,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/finish.h"
+#include "workbook/ledgers/sheetlayout.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
@@ -35,10 +36,6 @@ PhaseTimes& lastPhaseTimes() {
 }
 
 namespace {
-
-constexpr int kSheetRows = 1048576;
-constexpr int kModelRow = 10, kLastTemplateRow = 15;
-constexpr int kTemplateChildColumns = 3, kFirstChildColumn = 9;
 
 // Alerts, screen updating and events come back, and the request is consumed, however the
 // build ends.
@@ -92,7 +89,7 @@ void childCaption(sheet::Worksheet& ws, const LedgerSheet& s) {
     a.DisplayAlerts = false;
     a.ScreenUpdating = false;
     ui::tryStep([&] {
-        const sheet::Range r = ws.RangeOf(ws.Cells(4, kFirstChildColumn), ws.Cells(4, s.columns));
+        const sheet::Range r = ws.RangeOf(ws.Cells(kHeadingRow, kFirstChildColumn), ws.Cells(kHeadingRow, s.columns));
         r.setHorizontalAlignment(sheet::xlHAlignCenter);
         r.setVerticalAlignment(sheet::xlVAlignCenter);
         r.setWrapText(false);
@@ -103,7 +100,7 @@ void childCaption(sheet::Worksheet& ws, const LedgerSheet& s) {
         r.setReadingOrder(sheet::xlContext);
         r.setMergeCells(false);
         r.Merge();
-        if (!s.childCaption.isEmpty()) ws.Cells(4, kFirstChildColumn).setValue(CellValue::text(s.childCaption));
+        if (!s.childCaption.isEmpty()) ws.Cells(kHeadingRow, kFirstChildColumn).setValue(CellValue::text(s.childCaption));
     });
     a.DisplayAlerts = true;
     a.ScreenUpdating = true;
@@ -118,7 +115,7 @@ void multiColumnPages(sheet::Worksheet& ws, int columns) {
     ps.setOrientation(sheet::xlLandscape);
     double smallest = 0;
     for (int c = 1; c <= columns; ++c)
-        for (int r : {5, 6}) {
+        for (int r : {kCaptionRow, kFirstEntryRow}) {
             const double size = ws.Cells(r, c).Font().Size();
             if (size > 0 && (smallest == 0 || size < smallest)) smallest = size;
         }
@@ -129,7 +126,7 @@ void multiColumnPages(sheet::Worksheet& ws, int columns) {
     int wide = 1;
     double used = 0;
     for (int c = 1; c <= columns; ++c) {
-        const double w = (ws.Cells(1, c).ColumnWidth() * 7 + 5) * 72.0 / 96.0;   // as the sheet draws it
+        const double w = (ws.Cells(kFirstEntryRow, c).ColumnWidth() * 7 + 5) * 72.0 / 96.0;   // as the sheet draws it
         if (used > 0 && used + w > room) {
             ++wide;
             used = 0;
@@ -144,27 +141,27 @@ void multiColumnPages(sheet::Worksheet& ws, int columns) {
 void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish) {
     sheet::Application& a = app::spreadsheetApplication();
     a.ScreenUpdating = false;
-    if (s.block.rows() > 0) ws.Cells(6, 1).Resize(s.block.rows(), s.columns).setValues(s.block);
+    if (s.block.rows() > 0) ws.Cells(kFirstEntryRow, 1).Resize(s.block.rows(), s.columns).setValues(s.block);
     for (int k = 0; k < s.childNames.size(); ++k) {
         // a name wider than its column widens it, so no name is cut
-        const sheet::Range name = ws.Cells(5, kFirstChildColumn + k);
+        const sheet::Range name = ws.Cells(kCaptionRow, kFirstChildColumn + k);
         name.setValue(CellValue::text(s.childNames[k]));
         const double width = name.ColumnWidth();
         name.AutoFit();
         if (name.ColumnWidth() < width) name.EntireColumn().setColumnWidth(width);
     }
-    ws.RangeA1(QStringLiteral("A1")).setValue(CellValue::text(s.title));
-    ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(s.unit));
-    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(s.account));
+    ws.RangeA1(kTitleCell).setValue(CellValue::text(s.title));
+    ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
+    ws.RangeA1(kAccountCell).setValue(CellValue::text(s.account));
     ws.RangeA1(s.periodCell).setValue(CellValue::text(s.period));
-    if (!s.measure.isEmpty()) ws.RangeA1(QStringLiteral("N3")).setValue(CellValue::text(s.measure));
+    if (!s.measure.isEmpty()) ws.RangeA1(kMeasureCell).setValue(CellValue::text(s.measure));
     if (s.foreignCaptions)
-        for (int c : {5, 8, 12}) {
-            ws.Cells(5, c).setValue(CellValue::text(QStringLiteral("外币金额")));
-            ws.Cells(5, c + 1).setValue(CellValue::text(QStringLiteral("汇率")));
-            ws.Cells(5, c + 2).setValue(CellValue::text(QStringLiteral("本币金额")));
+        for (int c : {qlDebit, qlCredit, qlBalance}) {
+            ws.Cells(kCaptionRow, c + qlQuantity).setValue(CellValue::text(QStringLiteral("外币金额")));
+            ws.Cells(kCaptionRow, c + qlPrice).setValue(CellValue::text(QStringLiteral("汇率")));
+            ws.Cells(kCaptionRow, c + qlAmount).setValue(CellValue::text(QStringLiteral("本币金额")));
         }
-    ws.RangeA1(QStringLiteral("A4")).setValue(CellValue::text(s.year));
+    ws.RangeA1(kYearCell).setValue(CellValue::text(s.year));
     // The ledger's rows are ruled and printed, no more: the model row's formats reach its last
     // row, and template rows it leaves empty lose theirs, so no empty ruled rows show or print.
     const int last = s.lastRow();
@@ -293,7 +290,7 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
         req.itemName = o.g_auxItemName;
         if (multi) req.multi = &columns;
         const LedgerSheet out = layoutLedger(lines, account, req);
-        if (out.lastRow() + 20 > kSheetRows)
+        if (out.lastRow() + 20 > sheet::kMaxRows)
             stop(QStringLiteral("    提示：科目 %1 的明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
                      .arg(code).arg(out.block.rows()));
         times.engine = clock.restart();
@@ -324,11 +321,14 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();
-            ws->RangeA1(QStringLiteral("A6")).Select();
+            ws->RangeA1(kFirstEntryCell).Select();
         });
         if (requested)
             if (sheet::Worksheet* balance = wb.findSheet(QStringLiteral("科目余额表")))
-                ui::tryStep([&] { balance->RangeA1(QStringLiteral("K1:M1")).ClearContents(); });
+                ui::tryStep([&] {
+                    balance->RangeOf(balance->Cells(L::kLedgerPickRow, L::lpAccount), balance->Cells(L::kLedgerPickRow, L::lpItemName))
+                        .ClearContents();
+                });
         times.writing = clock.elapsed();
         lastPhaseTimes() = times;
         written = true;

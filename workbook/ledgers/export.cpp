@@ -18,6 +18,7 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/output.h"
+#include "workbook/ledgers/sheetlayout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 
@@ -260,7 +261,7 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
             sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
             if (!ws) continue;
             // an item without openings or lines has no ledger to print
-            if (items && app::isBlank(ws->Cells(6, 1).Value2())) {
+            if (items && app::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
                 wb.deleteSheet(ws);
                 continue;
             }
@@ -326,11 +327,11 @@ void fillContents(sheet::Workbook& wb) {
     int row = 4;
     for (int i = first; i <= wb.SheetCount(); ++i) {
         sheet::Worksheet* ws = wb.Sheets(i);
-        if (i == first) toc->RangeA1(QStringLiteral("A2")).setValue(ws->RangeA1(QStringLiteral("A2")).Value());
-        const QString account = ws->RangeA1(QStringLiteral("A3")).Text();
+        if (i == first) toc->RangeA1(QStringLiteral("A2")).setValue(ws->RangeA1(kUnitCell).Value());
+        const QString account = ws->RangeA1(kAccountCell).Text();
         const int colon = account.indexOf(QStringLiteral("科目名称："));
         QString period;
-        for (const QString& cell : {QStringLiteral("E3"), QStringLiteral("G3")}) {
+        for (const QString& cell : {kPeriodCell, kQuantityPeriodCell}) {
             const QString t = ws->RangeA1(cell).Text();
             if (period.isEmpty() && t.startsWith(QStringLiteral("期间："))) period = t;
         }
@@ -338,7 +339,7 @@ void fillContents(sheet::Workbook& wb) {
         toc->Cells(row, tocSheet).setValue(CellValue::text(ws->Name()));
         toc->addHyperlink(toc->Cells(row, tocSheet), QString(), QStringLiteral("'%1'!A1").arg(ws->Name()), ws->Name());
         toc->Cells(row, tocAccount).setValue(CellValue::text(colon >= 0 ? account.mid(colon + 5).trimmed() : account.trimmed()));
-        toc->Cells(row, tocTitle).setValue(CellValue::text(ws->RangeA1(QStringLiteral("A1")).Text().trimmed()));
+        toc->Cells(row, tocTitle).setValue(CellValue::text(ws->RangeA1(kTitleCell).Text().trimmed()));
         toc->Cells(row, tocPeriod).setValue(CellValue::text(period));
         ++row;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/core/errortrap.h"
 #include "workbook/ledgers/lines.h"
+#include "workbook/ledgers/sheetlayout.h"
 
 namespace ledgers {
 
@@ -46,14 +47,14 @@ void shadeLabelRows(sheet::Worksheet& ws, const Finish& f) {
     const int last = f.entries + 1 + (!f.quantitySheet && !f.chosenYears ? 6 : 9);
     const int lastColumn = f.quantitySheet ? 14 : f.columns;
     auto isLabel = [&](int k) {
-        const CellValue d = ws.Cells(k, 4).Value();
+        const CellValue d = ws.Cells(k, kSummaryColumn).Value();
         if (!d.isText()) return false;
         const QString& t = d.asText();
         return t == labels[0] || t == labels[1] || t == labels[2];
     };
     // adjacent label rows (a month total and its year total) are shaded as one range: the
     // fill is the same, made once per look the rows have
-    for (int k = 6; k <= last; ++k) {
+    for (int k = kFirstEntryRow; k <= last; ++k) {
         if (!isLabel(k)) continue;
         int end = k;
         while (end < last && isLabel(end + 1)) ++end;
@@ -105,7 +106,7 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     if (!f.threeColumnDetail || f.exporting) return;
     ui::tryStep([&] { ws.RangeA1(QStringLiteral("I4")).setValue(CellValue::text(counterCaption())); });
     ui::tryStep([&] { ws.AddComment(4, 9, counterComment()); });
-    if (emptyCell(ws, 100, 4)) return;
+    if (emptyCell(ws, 100, kSummaryColumn)) return;
     ui::tryStep([&] {
         const sheet::Range k4 = ws.RangeA1(QStringLiteral("K4"));
         k4.setValue(CellValue::text(quickJumpLabel()));

@@ -146,7 +146,7 @@ LedgerSheet layoutLedger(const std::vector<LedgerLine>& all, const LedgerAccount
         s.account = QStringLiteral("科目名称： ") + account.caption + QStringLiteral("【") + r.itemName + QStringLiteral("】");
     else
         s.account = QStringLiteral("科目名称：    ") + account.caption;
-    s.periodCell = quantity ? QStringLiteral("G3") : QStringLiteral("E3");
+    s.periodCell = quantity ? kQuantityPeriodCell : kPeriodCell;
     s.period = periodText(r);
     if (quantity)
         s.measure = (r.format == QuantityAmount ? QStringLiteral("计量单位： ") : QStringLiteral("外币币种： ")) +

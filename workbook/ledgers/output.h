@@ -4,6 +4,7 @@
 // or fourteen on 数量金额明细账, the detail ledger or the general ledger; and the heading.
 
 #include "workbook/ledgers/lines.h"
+#include "workbook/ledgers/sheetlayout.h"
 
 #include "platform/sheet/model.h"
 
@@ -42,7 +43,7 @@ struct LedgerSheet {
     bool generalLedger = false;
     bool chosenYears = false;
     int entries = 0;                // the rows of the line table the sheet shows
-    int lastRow() const { return block.rows() + 5; }
+    int lastRow() const { return block.rows() + kFirstEntryRow - 1; }
 };
 
 // Whether the years chosen are the whole voucher span.

@@ -72,10 +72,10 @@ bool blank(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.a
 void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t) {
     for (int r = std::max(firstRow, 3); r <= std::min(lastRow, firstRow + b.rows() - 1); ++r) {
         const int i = r - firstRow + 1;
-        if (blank(b(i, 1)) && blank(b(i, 6)) && blank(b(i, 7))) continue;
+        if (blank(b(i, layout::vcDate)) && blank(b(i, layout::vcDebit)) && blank(b(i, layout::vcCredit))) continue;
         ++t.voucherLines;
-        t.debit += amountOf(b(i, 6));
-        t.credit += amountOf(b(i, 7));
+        t.debit += amountOf(b(i, layout::vcDebit));
+        t.credit += amountOf(b(i, layout::vcCredit));
     }
 }
 
@@ -95,11 +95,11 @@ void addChartTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals
     for (int r = std::max(firstRow, 3); r <= lastRow; ++r) {
         const int i = r - firstRow + 1;
         if (i < 1 || i > b.rows()) continue;
-        if (blank(b(i, 1))) continue;
+        if (blank(b(i, layout::ccCode))) continue;
         ++t.accounts;
-        if (b.cols() >= 17) {
-            t.openDebit += amountOf(b(i, 16));
-            t.openCredit += amountOf(b(i, 17));
+        if (b.cols() >= layout::ccOpenCredit) {
+            t.openDebit += amountOf(b(i, layout::ccOpenDebit));
+            t.openCredit += amountOf(b(i, layout::ccOpenCredit));
         }
     }
 }

@@ -239,18 +239,20 @@ Result runKind(app::AppState& as, const Kind& k) {
 
         bool unbalanced = false;
         if (k.format == Format::SmallEnterprise) {
-            // the totals of row 36 are formulas: recalculated before they are compared
+            // the totals of the last row are formulas: recalculated before they are compared
             ui::tryStep([&] { ws->Calculate(); });
-            auto at2 = [&](const char* a1, common::Amount* out) {
+            auto total = [&](int column, common::Amount* out) {
                 double d = 0;
-                if (!readers::cellNumber(ws->RangeA1(QString::fromLatin1(a1)).Value(), &d)) return false;
+                if (!readers::cellNumber(ws->Cells(k.lastRow, column).Value(), &d)) return false;
                 const std::optional<common::Amount> a = common::Amount::fromDouble(d);
                 if (!a) return false;
                 *out = *a;
                 return true;
             };
             common::Amount c, d, g, h;
-            unbalanced = !(at2("C36", &c) && at2("D36", &d) && at2("G36", &g) && at2("H36", &h)) || c != g || d != h;
+            unbalanced = !(total(L::sfFirstAmount, &c) && total(L::sfSecondAmount, &d) && total(L::sfRightFirstAmount, &g) &&
+                           total(L::sfRightSecondAmount, &h)) ||
+                         c != g || d != h;
         }
         if (unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo | ui::vbDefaultButton2, unbalancedTitle()) == ui::vbYes) {
             as.flags.g_batchCheck = -1;

@@ -286,3 +286,23 @@ TEST_F(ExportTest, WithoutThePrintWorkbookNothingRuns) {
     EXPECT_EQ(m[1], QStringLiteral("excel模板下载失败，导出终止。"));
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
 }
+
+// A write the sheet refuses (here the template of a print workbook held open is protected,
+// and so is its copy) closes the new workbook unseen and says why, instead of showing half a
+// table; the print workbook stays open and unchanged.
+TEST_F(ExportTest, ARefusedWriteClosesTheNewWorkbookAndSaysWhy) {
+    dbwindow::xiazaimuban01();
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* held = xl.Open(dbwindow::printWorkbookFile());
+    held->Sheets(QStringLiteral("科目余额表模板"))->Protect();
+    held->setSaved(true);
+    EXPECT_EQ(dbbooks::exportBalanceTable({QStringLiteral("u"), 2024, 8, false}, [&] {
+                  return std::optional<BalanceReport>(flatReport(3));
+              }),
+              nullptr);
+    EXPECT_EQ(xl.WorkbooksCount(), 1);
+    EXPECT_EQ(xl.Workbooks(1), held);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("受保护"))) << answers.lastMessage().toStdString();
+}
