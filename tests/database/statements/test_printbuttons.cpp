@@ -15,6 +15,7 @@
 
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 
 using namespace dbwindowtest;
@@ -123,4 +124,16 @@ TEST_F(PrintButtonTest, EveryButtonSavesItsSheetAsPdfWithoutAPrinter) {
         for (const QString& want : {QString::fromUtf8(c.title), QString::fromUtf8(c.formNumber), p.period, amount})
             EXPECT_TRUE(text.contains(want)) << label << ": " << want.toStdString() << " missing from\n" << text.toStdString();
     }
+}
+
+// Each statement proposes its own file, so saving one never replaces another.
+TEST(PrintSuggestion, EveryStatementProposesItsOwnFile) {
+    QSet<QString> names;
+    for (StatementPrint k : dbstatements::kAllStatementPrints) {
+        const QString name = dbstatementsui::pdfSuggestion(k);
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf"))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QLatin1Char(' '))) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), qsizetype(std::size(dbstatements::kAllStatementPrints)));
 }
