@@ -23,16 +23,20 @@ inline QTemporaryDir& scratch() {
     return dir;
 }
 
-// The small-enterprise book of that size (2025, `years` years), made on first use.
-inline QString book(int accounts, int lines, int years) {
-    static std::map<std::tuple<int, int, int>, QString> made;
-    QString& path = made[{accounts, lines, years}];
+// The book of that workbook system (0 small enterprise, 10 non-profit) and size, its years
+// ending in 2025, made on first use.
+inline QString systemBook(int system, int accounts, int lines, int years = 1) {
+    static std::map<std::tuple<int, int, int, int>, QString> made;
+    QString& path = made[{system, accounts, lines, years}];
     if (path.isEmpty()) {
-        path = scratch().filePath(QStringLiteral("book-%1-%2-%3.mdb").arg(accounts).arg(lines).arg(years));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025, years), path);
+        path = scratch().filePath(QStringLiteral("book-%1-%2-%3-%4.mdb").arg(system).arg(accounts).arg(lines).arg(years));
+        bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, 2025, years), path);
     }
     return path;
 }
+
+// The small-enterprise book of that size.
+inline QString book(int accounts, int lines, int years) { return systemBook(0, accounts, lines, years); }
 
 inline QString copyOf(int accounts, int lines, int years) {
     static int n = 0;

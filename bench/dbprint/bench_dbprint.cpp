@@ -22,19 +22,9 @@ namespace {
 using dbstatements::CellTable;
 using dbstatements::StatementPrint;
 
-QString book(int system, int accounts, int lines) {
-    static std::map<std::tuple<int, int, int>, QString> made;
-    QString& path = made[{system, accounts, lines}];
-    if (path.isEmpty()) {
-        path = benchdb::scratch().filePath(QStringLiteral("print-%1-%2-%3.mdb").arg(system).arg(accounts).arg(lines));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, 2025, 1), path);
-    }
-    return path;
-}
-
 void openBook(int system, int accounts, int lines) {
     auto& as = app::state();
-    as.params.g_mdbPath = book(system, accounts, lines);
+    as.params.g_mdbPath = benchdb::systemBook(system, accounts, lines);
     dbstoreui::loadSettings();
     as.flags.g_showAuxDetail = 0;
     as.period.g_reportYear = 2025;

@@ -21,17 +21,6 @@ namespace {
 
 using dbstatements::SheetForm;
 
-// The book of that system (workbook code 0 or 10), made once.
-QString book(int system, int accounts, int lines) {
-    static std::map<std::tuple<int, int, int>, QString> made;
-    QString& path = made[{system, accounts, lines}];
-    if (path.isEmpty()) {
-        path = benchdb::scratch().filePath(QStringLiteral("sheet-%1-%2-%3.mdb").arg(system).arg(accounts).arg(lines));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, 2025, 1), path);
-    }
-    return path;
-}
-
 void openBook(const QString& path) {
     auto& as = app::state();
     as.params.g_mdbPath = path;
@@ -44,7 +33,7 @@ SheetForm formOf(int system) { return system == 10 ? SheetForm::NonProfit : Shee
 
 // 刷新 on a laid-out page: engine, line tables, grid.
 void runFill(benchmark::State& st, int system, int accounts, int lines) {
-    openBook(book(system, accounts, lines));
+    openBook(benchdb::systemBook(system, accounts, lines));
     ui::ScriptedAnswerer answers;
     QWidget tab;
     tab.resize(1600, 900);
@@ -58,7 +47,7 @@ void runFill(benchmark::State& st, int system, int accounts, int lines) {
 
 // 导出: the small-enterprise one computes afresh, the non-profit one copies the page's grid.
 void runExport(benchmark::State& st, int system, int accounts, int lines) {
-    openBook(book(system, accounts, lines));
+    openBook(benchdb::systemBook(system, accounts, lines));
     ui::ScriptedAnswerer answers;
     sheet::Application& xl = app::spreadsheetApplication();
     QWidget tab;

@@ -14,6 +14,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
+#include "tools/dbtool/statement.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -28,7 +29,7 @@ bool isResultKind(const QString& k) {
 }
 
 int usage() {
-    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv) [--item 项目代码]\n");
+    std::fprintf(stderr, "用法：dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf) [--item 项目代码]\n");
     return 2;
 }
 
@@ -72,7 +73,7 @@ int incomeStatementCommand(const QStringList& args) {
         std::fprintf(stderr, "期间“%s %s”无效：年为正整数，期间为月 1 到 12 或季度 Q1 到 Q4。\n", qPrintable(args[2]), qPrintable(args[3]));
         return 2;
     }
-    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv")) return usage();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv") && suffix != QLatin1String("pdf")) return usage();
     if (!QFileInfo(args[1]).isFile()) {
         std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
         return 1;
@@ -110,6 +111,16 @@ int incomeStatementCommand(const QStringList& args) {
             kind == QLatin1String("is-np1") ? dbstatements::ActivityLayout::Split : dbstatements::ActivityLayout::Totals, as);
     }
     if (!cells) return 1;
+    if (suffix == QLatin1String("pdf")) {
+        // a project statement prints under the plain title, with the unit name alone
+        const dbstatements::StatementPrint print = kind == QLatin1String("is-se")    ? dbstatements::StatementPrint::IncomeStatement
+                                                   : kind == QLatin1String("is-np1") ? dbstatements::StatementPrint::ActivityFirstLayout
+                                                                                     : dbstatements::StatementPrint::ActivitySecondLayout;
+        if (!writeStatementPdf(out, print, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month), as.params.g_unitName))
+            return 1;
+        std::printf("已保存：%s\n", qPrintable(out));
+        return 0;
+    }
     if (suffix == QLatin1String("tsv")) {
         if (!writeTsv(out, *cells)) {
             std::fprintf(stderr, "无法写出“%s”。\n", qPrintable(out));

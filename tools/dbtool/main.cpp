@@ -92,7 +92,7 @@ int usage() {
              "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
              "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
              "      dbtool balance-time 账套文件 年 月\n"
-             "      dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np) 输出文件(.xlsx|.tsv)\n"
+             "      dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf)\n"
              "      dbtool cashflow-items 账套文件 年 月 种类(cf-se|cf-np)\n"
              "      dbtool ledger 账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]\n";
     err().flush();

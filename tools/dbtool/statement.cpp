@@ -36,9 +36,10 @@ bool writeTsv(const QString& path, const dbstatements::CellTable& cells) {
     return f.commit();
 }
 
-// The page's print on the PDF back end; the file appears only once it is whole.
-bool writePdf(const QString& path, dbstatements::StatementPrint kind, const dbstatements::CellTable& cells,
-              const QString& periodCaption, const QString& unitName) {
+} // namespace
+
+bool writeStatementPdf(const QString& path, dbstatements::StatementPrint kind, const dbstatements::CellTable& cells,
+                       const QString& periodCaption, const QString& unitName) {
     try {
         print::PdfPrinter pdf(path, dbstatements::statementPrintLayout(kind).documentName);
         dbstatements::printStatement(pdf, kind, cells, periodCaption, unitName);
@@ -48,8 +49,6 @@ bool writePdf(const QString& path, dbstatements::StatementPrint kind, const dbst
     }
     return true;
 }
-
-} // namespace
 
 namespace {
 
@@ -141,7 +140,7 @@ int statementCommand(const QStringList& args) {
             const dbstatements::StatementPrint kindPrint = kind == QLatin1String("cf-se")
                                                                ? dbstatements::StatementPrint::SmallEnterpriseCashFlow
                                                                : dbstatements::StatementPrint::NonProfitCashFlow;
-            if (!writePdf(out, kindPrint, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month), as.params.g_unitName))
+            if (!writeStatementPdf(out, kindPrint, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month), as.params.g_unitName))
                 return 1;
             std::printf("已保存：%s\n", qPrintable(out));
             return 0;
@@ -170,7 +169,7 @@ int statementCommand(const QStringList& args) {
         const dbstatements::StatementPrint kindPrint = form == dbstatements::SheetForm::SmallEnterprise
                                                            ? dbstatements::StatementPrint::SmallEnterpriseBalanceSheet
                                                            : dbstatements::StatementPrint::NonProfitBalanceSheet;
-        if (!writePdf(out, kindPrint, cells, label, as.params.g_unitName)) return 1;
+        if (!writeStatementPdf(out, kindPrint, cells, label, as.params.g_unitName)) return 1;
         std::printf("已保存：%s\n", qPrintable(out));
         return 0;
     }

@@ -14,9 +14,16 @@
 // PDF. A stop prints its message, exits 1 and writes nothing.
 // The statements of results (is-se [--item], is-np1, is-np2) are incomestatement.h's.
 
+#include "database/statements/statementprint.h"
+
 #include <QStringList>
 
 namespace dbtool {
+
+// The page's print on an A4 PDF; the file appears only once it is whole. False, with the
+// message on stderr, when it could not be written.
+bool writeStatementPdf(const QString& path, dbstatements::StatementPrint kind, const dbstatements::CellTable& cells,
+                       const QString& periodCaption, const QString& unitName);
 
 // args[0] is the command name; -1 when the command is another one.
 int statementCommand(const QStringList& args);

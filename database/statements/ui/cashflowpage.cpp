@@ -6,6 +6,7 @@
 #include "database/statements/cashflowexport.h"
 #include "database/statements/pagecommands.h"
 #include "database/statements/ui/balancesheetpage.h"
+#include "database/statements/ui/printcommand.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/periods.h"
@@ -103,6 +104,9 @@ CashFlowPage::CashFlowPage(QWidget* tabPage, CashFlowForm f) : tab(tabPage), for
         taller->setObjectName(QStringLiteral("Command95"));
         onClick(this, taller, [this] { rowHeightUp(); });
     }
+    printButton = button(tab, se ? "dayin" : "打印", se ? 4800 : 3960);
+    printButton->setObjectName(se ? QStringLiteral("Command102") : QStringLiteral("Command93"));
+    onClick(this, printButton, [this] { printSheet(); });
     periodCaption->onClick = [this] { ui::runCommand([this] { periodClick(); }); };
     periodCaption->onMouseMove = [] { dbwindowui::hideNavigationPages(); };
     pages[slot(f)] = this;
@@ -214,6 +218,13 @@ void CashFlowPage::exportSheet() {
     sheet::Workbook* wb = dbstatements::exportCashFlow(app::state(), app::spreadsheetApplication(), form_, cellTexts(),
                                                        periodCaption->text(), unitLabel->text());
     if (wb && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(wb);
+}
+
+// The grid as it stands: nothing is recomputed.
+void CashFlowPage::printSheet() {
+    printStatementPage(form_ == CashFlowForm::SmallEnterprise ? dbstatements::StatementPrint::SmallEnterpriseCashFlow
+                                                              : dbstatements::StatementPrint::NonProfitCashFlow,
+                       cellTexts(), periodCaption->text());
 }
 
 CashFlowPage* cashFlowPage(CashFlowForm form) { return pages[slot(form)]; }

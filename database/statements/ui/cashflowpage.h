@@ -46,6 +46,7 @@ public:
     QPushButton* refreshButton;           // Command45 / Command94 刷新
     QPushButton* taller = nullptr;        // Command95 行高+ (non-profit only)
     QPushButton* exportButton = nullptr;  // Command47 导出 (small enterprise only)
+    QPushButton* printButton;             // Command102 "dayin" / Command93 "打印"
 
     // The page's texts, row by row (what the export and the print read).
     dbstatements::CellTable cellTexts() const;
@@ -54,6 +55,7 @@ public:
     void periodClick();    // Label17_Click / Label37_Click
     void rowHeightUp();    // Command95_Click
     void exportSheet();    // Command47_Click
+    void printSheet();     // Command102_Click / Command93_Click
 
 private:
     dbstatements::CashFlowForm form_;

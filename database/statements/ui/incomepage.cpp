@@ -6,6 +6,7 @@
 #include "database/statements/incomeexport.h"
 #include "database/statements/pagecommands.h"
 #include "database/statements/ui/form8046.h"
+#include "database/statements/ui/printcommand.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/periods.h"
@@ -134,6 +135,10 @@ IncomeStatementPage::IncomeStatementPage(QWidget* tabPage, ResultPage k) : tab(t
     exportButton->setToolTip(QStringLiteral("导出当前报表到Excel文件"));
     onClick(this, refreshButton, [this] { refresh(); });
     onClick(this, exportButton, [this] { exportSheet(); });
+    // page 37's button sits below 说明; the activity pages have the slot under 导出 free
+    printButton = button(tab, income ? "dayin" : "打印", income ? "Command97" : k == ResultPage::Activity ? "Command81" : "Command86",
+                         income ? 5520 : 3160);
+    onClick(this, printButton, [this] { printSheet(); });
     if (income) {
         taller = button(tab, "行高+", "Command43", 2360);
         shorter = button(tab, "行高-", "Command41", 3160);
@@ -307,6 +312,14 @@ void IncomeStatementPage::exportSheet() {
     sheet::Workbook* wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(as, xl, cellTexts(), heading)
                                                       : dbstatements::exportActivity(as, xl, cellTexts(), heading);
     if (wb && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(wb);
+}
+
+// The grid as it stands, a project statement too, under the plain statement's title.
+void IncomeStatementPage::printSheet() {
+    const dbstatements::StatementPrint kind = kind_ == ResultPage::Income     ? dbstatements::StatementPrint::IncomeStatement
+                                              : kind_ == ResultPage::Activity ? dbstatements::StatementPrint::ActivityFirstLayout
+                                                                              : dbstatements::StatementPrint::ActivitySecondLayout;
+    printStatementPage(kind, cellTexts(), dateLabel->text());
 }
 
 bool IncomeStatementPage::projectMode() const { return titleLabel->text() == dbstatements::kProjectIncomeTitle; }

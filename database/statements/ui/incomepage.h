@@ -54,11 +54,12 @@ public:
     QLabel* amountUnitLabel;             // Label14 / Label23 / Label27
     QPushButton* refreshButton;          // Command42 / Command80 / Command85 刷新
     QPushButton* exportButton;           // Command40 / Command82 / Command87 导出
+    QPushButton* printButton;            // Command97 "dayin" / Command81 "打印" / Command86 "打印"
     QPushButton* taller = nullptr;       // Command43 行高+ (page 37)
     QPushButton* shorter = nullptr;      // Command41 行高- (page 37)
     QPushButton* noteButton = nullptr;   // Command75 说明 (page 37)
 
-    // The page's texts, row by row (what the export reads).
+    // The page's texts, row by row (what the export and the print read).
     dbstatements::CellTable cellTexts() const;
 
     void refresh();          // Command42_Click / Command80_Click / Command85_Click
@@ -68,6 +69,7 @@ public:
     void rowHeightDown();    // Command41_Click
     void usageNote();        // Command75_Click
     void exportSheet();      // Command40_Click / Command82_Click / Command87_Click
+    void printSheet();       // Command97_Click / Command81_Click / Command86_Click
 
     // The project statement (page 37): an item picked computes it, clearing returns to the
     // plain statement; the item stays chosen either way until another pick.

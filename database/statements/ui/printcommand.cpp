@@ -10,6 +10,9 @@ QString pdfSuggestion(dbstatements::StatementPrint kind) {
     const dbstatements::StatementPrintLayout& l = dbstatements::statementPrintLayout(kind);
     QString name = l.documentName;
     name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    // both layouts of 会民非02表 share a name; saving one must not replace the other
+    if (kind == dbstatements::StatementPrint::ActivityFirstLayout) name += QStringLiteral("-横式");
+    if (kind == dbstatements::StatementPrint::ActivitySecondLayout) name += QStringLiteral("-竖式");
     return sys::joinPath(sys::programFolder(), name + QStringLiteral(".pdf"));
 }
 

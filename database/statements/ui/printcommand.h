@@ -10,7 +10,8 @@ namespace dbstatementsui {
 // True when the sheet went to the printer or into a PDF file.
 bool printStatementPage(dbstatements::StatementPrint kind, const dbstatements::CellTable& cells, const QString& periodCaption);
 
-// Where the no-printer path proposes to save: the program folder, named after the form.
+// Where the no-printer path proposes to save: the program folder, named after the form (and,
+// for 会民非02表, its layout), one name per statement.
 QString pdfSuggestion(dbstatements::StatementPrint kind);
 
 } // namespace dbstatementsui

@@ -3,8 +3,7 @@
 // and the landscape layout's short rules, the rows that carry amounts and the cells that never
 // reach the paper, captions without line numbers, the 8-point captions, the fixed amount
 // headings, orientation and scale before the first output, and a portrait print after a
-// landscape one. Then the sample's balance sheet through dbtool into a PDF read back by
-// pdftotext.
+// landscape one. Then the statements through dbtool into PDFs read back by pdftotext.
 #include "database/statements/statementprint.h"
 #include "platform/print/recording.h"
 #include "support/test_env.h"
@@ -357,34 +356,52 @@ QString bin(const QString& file) { return QDir(qEnvironmentVariable("ZT_BIN_DIR"
 
 } // namespace
 
-TEST(StatementPrintPdf, SampleBalanceSheetThroughDbtool) {
+// Each statement through dbtool: the page's table as TSV, then its print as PDF, read back.
+TEST(StatementPrintPdf, StatementsThroughDbtool) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     zt::test::ScratchDir dir;
     const QString mdb = dir.file(QStringLiteral("示例账套.mdb"));
     ASSERT_TRUE(QFile::copy(bin(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
-    const QString tsv = dir.file(QStringLiteral("bs.tsv")), pdf = dir.file(QStringLiteral("bs.pdf"));
+    const QString generated = dir.file(QStringLiteral("民非.mdb"));
     QString out;
-    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), QStringLiteral("3"),
-                                                           QStringLiteral("bs-se"), tsv}, &out), 0) << out.toStdString();
-    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), QStringLiteral("3"),
-                                                           QStringLiteral("bs-se"), pdf}, &out), 0) << out.toStdString();
-    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
-    // 资产合计, 期末余额 in the grid's table
-    QFile f(tsv);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList rows = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    ASSERT_GT(rows.size(), 32);
-    const QString total = rows[32].split(QLatin1Char('\t')).value(3);
-    ASSERT_FALSE(total.isEmpty());
-    QProcess run;
-    run.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QStringLiteral("资产负债表"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("编制单位： 江城示例商贸有限公司"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("会小企01表"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(total)) << total.toStdString() << "\n" << text.toStdString();
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("generate"), generated, QStringLiteral("60"), QStringLiteral("1500"),
+                                                           QStringLiteral("--system"), QStringLiteral("10")}, &out), 0) << out.toStdString();
+    struct Case {
+        bool sample;
+        const char *period, *kind, *title, *formNumber;
+        int row, column;   // a cell of the table the print reads
+    };
+    const Case cases[] = {
+        {true, "3", "bs-se", "资产负债表", "会小企01表", 32, 3},   // 资产合计, 期末余额
+        {true, "3", "is-se", "利润表", "会小企02表", 32, 4},       // 净利润, 本年累计
+        {false, "12", "is-np1", "业务活动表", "会民非02表", 22, 8},  // 净资产变动额, 本年累计合计
+        {false, "12", "is-np2", "业务活动表", "会民非02表", 21, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.kind;
+        const QString book = c.sample ? mdb : generated, kind = QString::fromLatin1(c.kind);
+        const QString tsv = dir.file(kind + QStringLiteral(".tsv")), pdf = dir.file(kind + QStringLiteral(".pdf"));
+        ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("statement"), book, QStringLiteral("2025"),
+                                                               QString::fromLatin1(c.period), kind, tsv}, &out), 0) << out.toStdString();
+        ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("statement"), book, QStringLiteral("2025"),
+                                                               QString::fromLatin1(c.period), kind, pdf}, &out), 0) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part"))) << label;
+        QFile f(tsv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << label;
+        const QStringList rows = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        ASSERT_GT(rows.size(), c.row) << label;
+        const QString amount = rows[c.row].split(QLatin1Char('\t')).value(c.column);
+        ASSERT_FALSE(amount.isEmpty()) << label;
+        QProcess run;
+        run.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString text = QString::fromUtf8(run.readAllStandardOutput());
+        QStringList wanted{QString::fromUtf8(c.title), QString::fromUtf8(c.formNumber), amount};
+        if (c.sample) wanted << QStringLiteral("编制单位： 江城示例商贸有限公司");
+        for (const QString& want : wanted)
+            EXPECT_TRUE(text.contains(want)) << label << ": " << want.toStdString() << " missing from\n" << text.toStdString();
+    }
 }
 
 TEST(StatementPrintPdf, AnUnwritableTargetIsNamedAndNothingIsWritten) {
