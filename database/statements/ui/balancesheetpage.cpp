@@ -173,11 +173,13 @@ void BalanceSheetPage::writeReport() {
     grid->setRedraw(true);
 }
 
-dbstatements::CellTable BalanceSheetPage::cellTexts() const {
+dbstatements::CellTable BalanceSheetPage::cellTexts() const { return gridTexts(*grid); }
+
+dbstatements::CellTable gridTexts(const ui::FlexGrid& grid) {
     dbstatements::CellTable t;
-    for (int r = 0; r < grid->Rows(); ++r) {
+    for (int r = 0; r < grid.Rows(); ++r) {
         QStringList row;
-        for (int c = 0; c < grid->Cols(); ++c) row << grid->TextMatrix(r, c);
+        for (int c = 0; c < grid.Cols(); ++c) row << grid.TextMatrix(r, c);
         t.push_back(row);
     }
     return t;

@@ -71,6 +71,9 @@ BalanceSheetPage* balanceSheetPage(dbstatements::SheetForm form);
 // grid still carries one.
 void dropLedgerHints();
 
+// Every cell text of a statement page's grid, row by row from row 0: what its export and print read.
+dbstatements::CellTable gridTexts(const ui::FlexGrid& grid);
+
 // Registers pages 29 and 33 with the working window.
 void registerBalanceSheetPages();
 

@@ -181,15 +181,7 @@ void CashFlowPage::writeReport() {
     if (form_ == CashFlowForm::NonProfit) grid->setFocus();
 }
 
-dbstatements::CellTable CashFlowPage::cellTexts() const {
-    dbstatements::CellTable t;
-    for (int r = 0; r < grid->Rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->Cols(); ++c) row << grid->TextMatrix(r, c);
-        t.push_back(row);
-    }
-    return t;
-}
+dbstatements::CellTable CashFlowPage::cellTexts() const { return gridTexts(*grid); }
 
 void CashFlowPage::refresh() {
     dropLedgerHints();

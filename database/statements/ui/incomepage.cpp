@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "database/statements/incomeexport.h"
 #include "database/statements/pagecommands.h"
+#include "database/statements/ui/balancesheetpage.h"
 #include "database/statements/ui/form8046.h"
 #include "database/statements/ui/printcommand.h"
 #include "database/store/ui/hooks.h"
@@ -89,14 +90,6 @@ QPushButton* button(QWidget* tab, const char* caption, const char* name, double 
 template <class F>
 void onClick(QObject* owner, QPushButton* b, F f) {
     QObject::connect(b, &QPushButton::clicked, owner, [f] { ui::runCommand(f); });
-}
-
-// The hint tooltips go once the ledger grid carries none.
-void dropHints() {
-    if (!ui::isLoaded<Form8001>()) return;
-    auto& w = ui::form<Form8001>();
-    if (dbwindowui::WorkingPage* ledger = w.page(dbwindow::kLedgerPage))
-        if (ui::FlexGrid* g = ledger->hintGrid(); g && !g->toolTip().isEmpty()) w.quxiaotishi();
 }
 
 } // namespace
@@ -254,18 +247,10 @@ void IncomeStatementPage::writeReport() {
     if (const std::optional<CellTable> cells = dbstatements::computeActivity(layoutOf(kind_), as)) writeCells(*cells);
 }
 
-CellTable IncomeStatementPage::cellTexts() const {
-    CellTable t;
-    for (int r = 0; r < grid->Rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->Cols(); ++c) row << grid->TextMatrix(r, c);
-        t.push_back(row);
-    }
-    return t;
-}
+CellTable IncomeStatementPage::cellTexts() const { return gridTexts(*grid); }
 
 void IncomeStatementPage::refresh() {
-    dropHints();
+    dropLedgerHints();
     dbstoreui::loadSettings();
     auto& as = app::state();
     const dbstatements::ReportMonth m =
@@ -282,7 +267,7 @@ void IncomeStatementPage::refresh() {
 }
 
 void IncomeStatementPage::dateClick() {
-    dropHints();
+    dropLedgerHints();
     dbwindowui::showReportPeriodDialog();
 }
 
