@@ -17,6 +17,7 @@
 #include "workbook/setup/sheetcopy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
@@ -152,12 +153,10 @@ private:
 bool UpgradeRun::fetchTemplate() {
     status(QStringLiteral("开始下载最新版本excel数据文件模板"));
     const QDateTime now = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
-    res_.newName = freeFileName(o_.programFolder, upgradeFileName(now));
-    res_.newPath = QDir(o_.programFolder).filePath(res_.newName);
-    const bool fetched = app::fetchFile(kUpgradeTemplate, res_.newPath);
+    const bool fetched = fetchStampedTemplate(kUpgradeTemplate, o_.programFolder, now, &res_.newName, &res_.newPath);
     bar(2000);
     if (!fetched) {
-        msg(QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+        msg(kDownloadFailedMessage);
         status(QString());
         return false;
     }
@@ -191,7 +190,7 @@ bool UpgradeRun::checkWorkbooks() {
     });
     Worksheet* newVouchers = nb_->findSheet(kVoucherSheet);
     if (newVouchers && !newVouchers->Cells(kFirstDataRow, vcDate).Text().isEmpty()) {
-        msg(QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。升级前请关闭其他无关的excel文件。"));
+        msg(kTemplateHoldsDataMessage);
         ui::MsgBox(newVouchers->Cells(kFirstDataRow, vcDate).Text());
         return false;
     }
@@ -426,6 +425,14 @@ void UpgradeRun::finish() {
 
 QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
+}
+
+bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path) {
+    *name = freeFileName(folder, upgradeFileName(now));
+    *path = QDir(folder).filePath(*name);
+    if (app::fetchFile(serverPath, *path)) return true;
+    QFile::remove(*path);
+    return false;
 }
 
 UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
