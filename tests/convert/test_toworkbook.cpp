@@ -295,3 +295,54 @@ TEST(ToWorkbookTool, SampleBalancesAgreeWithTheDatabase) {
     }
     qputenv("ZHANGTAO_HOME", oldHome);
 }
+
+// Workbook → database → workbook: 科目余额表 of the copy equal to the original's, figure by
+// figure, and the system code in both C53 and C54 for a non-profit book.
+TEST(ToWorkbookTool, RoundTripKeepsBalancesAndSystem) {
+    ScratchDir home;
+    const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    struct Case {
+        QString name;
+        int system;
+        int month;
+    };
+    for (const Case& k : {Case{QStringLiteral("示例账套.xlsx"), 0, 3}, Case{QStringLiteral("g10.xlsx"), 10, 12}}) {
+        SCOPED_TRACE(k.name.toStdString());
+        const QString book = home.file(k.name), mdb = home.file(k.name + QStringLiteral(".mdb")), back = home.file(k.name + QStringLiteral(".xlsm"));
+        QString text;
+        if (k.system == 0) ASSERT_TRUE(QFile::copy(binFile(QStringLiteral("templates/示例账套.xlsx")), book));
+        else ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("generate"), book, QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--system"), QStringLiteral("10")}, &text), 0);
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("to-database"), book, mdb}, &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), mdb, back}, &text), 0) << text.toStdString();
+        std::vector<QStringList> tables[2];
+        int i = 0;
+        for (const QString& file : {book, back}) {
+            const QString out = home.file(QStringLiteral("bal%1.xlsx").arg(i));
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), file, QStringLiteral("2025"), QString::number(k.month), out}, &text), 0) << text.toStdString();
+            sheet::Application a;
+            sheet::Worksheet* ws = a.Open(out)->Sheets(QStringLiteral("科目余额表"));
+            ASSERT_TRUE(ws);
+            for (int r = 6; r < 20000; ++r) {
+                QStringList cells;
+                for (int c = 1; c <= 10; ++c) cells << ws->Cells(r, c).Text();
+                if (cells.join(QString()).trimmed().isEmpty()) break;
+                tables[i].push_back(cells);
+            }
+            ++i;
+        }
+        ASSERT_GT(tables[0].size(), 20u);
+        EXPECT_EQ(tables[0], tables[1]);
+        // C53 and C54 as the original holds them (10 in both for the non-profit book); C54
+        // comes back as the database's text
+        auto shown = [](const CellValue& v) { return v.isNumber() ? QString::number(v.asNumber()) : v.asText(); };
+        sheet::Application a;
+        sheet::Worksheet* was = a.Open(book)->Sheets(QStringLiteral("账套基础信息表"));
+        sheet::Worksheet* now = a.Open(back)->Sheets(QStringLiteral("账套基础信息表"));
+        for (int r : {53, 54}) {
+            EXPECT_EQ(shown(now->Cells(r, 3).Value()), shown(was->Cells(r, 3).Value())) << r;
+            EXPECT_EQ(shown(now->Cells(r, 3).Value()), k.system == 10 ? QStringLiteral("10") : QString()) << r;
+        }
+    }
+    qputenv("ZHANGTAO_HOME", oldHome);
+}
