@@ -113,8 +113,9 @@ void Form8022::Command1_Click() {
 }
 
 void Form8022::Command4_Click() {
-    const bool narrow = qAbs(twipsWidth() - kNarrow) < 30;
-    setTwipsSize(narrow ? kWide : kNarrow, twipsHeight());
+    // the frame a window manager adds counts in the width: half way tells the two apart
+    const bool narrow = twipsWidth() < (kNarrow + kWide) / 2;
+    setTwipsSize(narrow ? kWide : kNarrow, ui::toTwips(height()));
 }
 
 void Form8022::Command5_Click() { app::fetchRepairTools(); }
