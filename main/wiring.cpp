@@ -104,6 +104,7 @@
 #endif
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
+#include "convert/ui/form8022.h"
 #endif
 
 namespace app {
@@ -326,6 +327,7 @@ void wireProgram() {
     hooks().askToSaveOpenWorkbooks = [] { return app::askToSaveOpenWorkbooks(); };
     auto& nav = dbwindowui::hooks();
     nav.showVoucherSettings = [] { ui::form<Form8054>().Show(ui::vbModal); };
+    nav.showCopyToWorkbook = [] { convertui::showCopyToWorkbookWindow(); };
 #ifdef ZT_HAVE_DBVOUCHERS_UI
     // The working window's pages of the database vouchers: 凭证录入, 凭证查询, with their
     // template and closing windows.

@@ -205,6 +205,8 @@ const QStringList& toolOutputs() {
                           dir.file("copy-older.xlsm")}, dir.file("copy-older.xlsm")},
             {"booktool", {"settings", sample, "word=凭-", "taxpayer=913201001234567890", "paper=6", dir.file("settings.xlsx")},
              dir.file("settings.xlsx")},
+            // the sample database copied into a new workbook account set
+            {"dbtool", {"to-workbook", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), dir.file("to-workbook.xlsm")}, dir.file("to-workbook.xlsm")},
         };
         // the bulk ledger export names its file by the time: it is found in its own folder
         const QString exportDir = dir.file("export");
@@ -322,7 +324,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 69);
+    ASSERT_EQ(files.size(), 70);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

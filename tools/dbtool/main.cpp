@@ -26,6 +26,8 @@
 //                             a balance sheet as its page computes it (tools/dbtool/statement.h)
 //   dbtool ledger             the ledgers of the ledger pages (tools/dbtool/ledger.h)
 //   dbtool template, close    voucher templates and the period-end closing (tools/dbtool/closing.h)
+//   dbtool to-workbook FILE OUT
+//                             the account set copied into a new workbook (tools/dbtool/toworkbook.h)
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -44,6 +46,7 @@
 #include "tools/dbtool/print.h"
 #include "tools/dbtool/statement.h"
 #include "tools/dbtool/vouchers.h"
+#include "tools/dbtool/toworkbook.h"
 
 #include <QElapsedTimer>
 #include <QApplication>
@@ -94,7 +97,8 @@ int usage() {
              "      dbtool balance-time 账套文件 年 月\n"
              "      dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf)\n"
              "      dbtool cashflow-items 账套文件 年 月 种类(cf-se|cf-np)\n"
-             "      dbtool ledger 账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]\n";
+             "      dbtool ledger 账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]\n"
+             "      dbtool to-workbook 账套文件 输出文件.xlsm\n";
     err().flush();
     return 2;
 }
@@ -228,6 +232,7 @@ int main(int argc, char** argv) {
         if (const int code = dbtool::statementCommand(args); code >= 0) return code;
         if (const int code = dbtool::ledgerCommand(args); code >= 0) return code;
         if (const int code = dbtool::closingCommand(args); code >= 0) return code;
+        if (const int code = dbtool::toWorkbookCommand(args); code >= 0) return code;
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;

@@ -35,6 +35,10 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
     ws.RangeOf(ws.Cells(row, col), ws.Cells(row + b.rows() - 1, col + b.cols() - 1)).setValues(b);
 }
 
+void fillVoucherBands(sheet::Worksheet& ws, int lastRow) {
+    for (int r = layout::kFirstDataRow + 1; r <= lastRow; ++r) ws.Cells(r, layout::vcFormatFlag).setFormula(layout::voucherBandFormula(r));
+}
+
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow) {
     const int last = std::max(lastRow, 3);
     auto& tables = ws.ListObjects();

@@ -33,6 +33,9 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b);
 // (at least one line); a sheet without one gets the table kVoucherTable over A2:U(lastRow).
 inline const QString kVoucherTable = QStringLiteral("pingzhengbiao");
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow);
+// The band formula of 凭证表's U4:U(lastRow): the template's table column carried it, and rows
+// a copy inserts or writes come without it.
+void fillVoucherBands(sheet::Worksheet& ws, int lastRow);
 
 // DisplayAlerts, ScreenUpdating and EnableEvents off for the copy, and back as they were
 // when the copy ends, however it ends.

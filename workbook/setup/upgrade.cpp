@@ -11,11 +11,13 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/setup/chartformat.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/pickerlist.h"
 #include "workbook/setup/sheetcopy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
@@ -29,7 +31,6 @@ namespace {
 
 constexpr int kChartLastRow = 8000;      // 科目设置表 rows below the copied chart are deleted up to here
 constexpr int kSchemeTwoChartRows = 170; // scheme 2 grows or shrinks the chart to this row
-constexpr int kOutlineRows = 7000;
 // The template's voucher and item-opening tables hold 26 rows; longer copies grow them by
 // whole rows inserted inside the table.
 constexpr int kTemplateTableRows = 26;
@@ -41,104 +42,6 @@ Worksheet& sheetOf(Workbook& wb, const QString& name) { return *wb.Sheets(name);
 // Rows first..last of columns c1..c2 of a sheet.
 Range area(Worksheet& ws, int first, int c1, int last, int c2) { return ws.RangeOf(ws.Cells(first, c1), ws.Cells(last, c2)); }
 
-// Level and code of a chart row for the outline and colour passes.
-int levelOf(const CellValue& v) {
-    if (v.isNumber()) return int(v.asNumber());
-    bool ok = false;
-    const int l = v.asText().trimmed().toInt(&ok);
-    return ok ? l : 0;
-}
-QString codeOf(const CellValue& v) {
-    if (v.isNumber()) return QString::number(qint64(v.asNumber()));
-    return v.asText().trimmed();
-}
-
-// Step 16: the chart's outline, nested by code length.
-void groupChart(Worksheet& ws, int last) {
-    ws.ClearOutline();
-    for (int i = 0; i < 5; ++i) ws.RowsRange(1, kOutlineRows).Ungroup();
-    const Block a = area(ws, kTitleRow, ccCode, std::max(last, kFirstDataRow) + 1, ccCode).Values();
-    auto code = [&](int r) { return r <= a.rows() ? codeOf(a(r, 1)) : QString(); };
-    // the subtree of row r runs while the codes below it are longer than its own
-    const int bound = std::max(2000, last);
-    for (int r = kFirstDataRow; r <= kOutlineRows; ++r) {
-        if (code(r + 1).isEmpty()) break;
-        const int len = int(code(r).size());
-        if (code(r + 1).size() <= len) continue;
-        int j = r + 1;
-        while (j <= bound && code(j + 1).size() > len) ++j;
-        ws.RowsRange(r + 1, j).Group();
-    }
-}
-
-// Step 17: level colours.
-void colourChart(Worksheet& ws, int last) {
-    ws.deleteFormatConditions();
-    Interior all = area(ws, kFirstDataRow, ccCode, last + 20, ccColumnCount).Interior();
-    all.setThemeColor(1);
-    all.setTintAndShade(0);
-    all.setPatternTintAndShade(0);
-    const Block b = area(ws, kTitleRow, ccCode, last + 21, ccLevel).Values();
-    for (int r = kFirstDataRow; r <= last + 20; ++r) {
-        if (codeOf(b(r, ccCode)).isEmpty()) break;
-        const int level = levelOf(b(r, ccLevel));
-        Interior row = area(ws, r, ccCode, r, ccColumnCount).Interior();
-        if (level == 1) {
-            row.setPatternColorIndex(xlColorIndexAutomatic);
-            row.setThemeColor(9);
-            row.setTintAndShade(0.599993896298105);
-        } else if (level < levelOf(b(r + 1, ccLevel))) {
-            row.setPatternColorIndex(xlColorIndexAutomatic);
-            row.setThemeColor(10);
-            row.setTintAndShade(0.799981688894314);
-        }
-    }
-}
-
-// Steps 18-22 of scheme 1: headers, hidden columns, borders, alignment, number format.
-void formatChart(Worksheet& ws, int last, bool nonProfit) {
-    const QStringList late = chartLateHeaders();
-    for (int i = 0; i < late.size() && i < 3; ++i) ws.Cells(kHeaderRow, ccUsedNote + i).setValue(CellValue::text(late[i]));
-    if (nonProfit) {
-        ws.ColumnsRange(ccReclass1, ccReclass2).setColumnWidth(0);
-        ws.ColumnsRange(ccUsedNote, ccReportLine4).setColumnWidth(0);
-    } else {
-        ws.Columns(ccUsedNote).setColumnWidth(0);
-    }
-    Range box = area(ws, kHeaderRow, ccCode, last + 5, ccColumnCount);
-    for (int i = xlDiagonalDown; i <= xlInsideHorizontal; ++i) box.Borders(i).setLineStyle(xlLineStyleNone);
-    for (int i = xlEdgeLeft; i <= xlInsideHorizontal; ++i) {
-        Border b = box.Borders(i);
-        b.setLineStyle(xlContinuous);
-        b.setColor(0xFF9933);   // red 51, green 153, blue 255
-        b.setWeight(xlThin);
-    }
-    area(ws, kFirstDataRow, ccCode, last + 5, ccCode).setHorizontalAlignment(xlHAlignLeft);
-    area(ws, kFirstDataRow, ccLevel, last + 5, ccLevel).setHorizontalAlignment(xlHAlignCenter);
-    area(ws, kFirstDataRow, ccOpenDebit, last + 5, ccOpenCredit).setNumberFormatLocal(QStringLiteral("#,##0.00_ "));
-    ws.Cells(last + 1, ccCode).Select();
-}
-
-// Step 22: names indented by level.
-void indentChart(Worksheet& ws, int last) {
-    if (last < kFirstDataRow) return;
-    const Block b = area(ws, kFirstDataRow, ccLevel, last, ccLevel).Values();
-    for (int r = kFirstDataRow; r <= last; ++r)
-        ws.Cells(r, ccName).setIndentLevel(std::clamp(levelOf(b(r - kFirstDataRow + 1, 1)) - 1, 0, 15));
-}
-
-// Step 23: a non-profit set's 归属报表项目2 takes the line of 归属报表项目1 where it has none.
-void copyReportLine(Worksheet& ws, int last) {
-    if (last < kFirstDataRow) return;
-    Range x = area(ws, kFirstDataRow, ccReportLine2, last, ccReportLine2);
-    const Block v = area(ws, kFirstDataRow, ccReportLine1, last, ccReportLine1).Values();
-    Block out = x.Values();
-    bool changed = false;
-    for (int i = 1; i <= v.rows(); ++i) {
-        if (!app::isBlank(v(i, 1)) && app::isBlank(out(i, 1))) { out(i, 1) = v(i, 1); changed = true; }
-    }
-    if (changed) x.setValues(out);
-}
 
 // Step 27 as decided for our template: the asset rows of the new register are made as many
 // as the old one's, right above the template's own 合计 row, and the totals rewritten.
@@ -250,12 +153,10 @@ private:
 bool UpgradeRun::fetchTemplate() {
     status(QStringLiteral("开始下载最新版本excel数据文件模板"));
     const QDateTime now = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
-    res_.newName = freeFileName(o_.programFolder, upgradeFileName(now));
-    res_.newPath = QDir(o_.programFolder).filePath(res_.newName);
-    const bool fetched = app::fetchFile(kUpgradeTemplate, res_.newPath);
+    const bool fetched = fetchStampedTemplate(kUpgradeTemplate, o_.programFolder, now, &res_.newName, &res_.newPath);
     bar(2000);
     if (!fetched) {
-        msg(QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+        msg(kDownloadFailedMessage);
         status(QString());
         return false;
     }
@@ -289,7 +190,7 @@ bool UpgradeRun::checkWorkbooks() {
     });
     Worksheet* newVouchers = nb_->findSheet(kVoucherSheet);
     if (newVouchers && !newVouchers->Cells(kFirstDataRow, vcDate).Text().isEmpty()) {
-        msg(QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。升级前请关闭其他无关的excel文件。"));
+        msg(kTemplateHoldsDataMessage);
         ui::MsgBox(newVouchers->Cells(kFirstDataRow, vcDate).Text());
         return false;
     }
@@ -319,6 +220,7 @@ void UpgradeRun::copyVouchers() {
             writeBlock(to, kHeaderRow, vcDate, first);
         }
         fitVoucherTable(to, voucherLast_);
+        fillVoucherBands(to, voucherLast_);
     });
     bar(4000);
 }
@@ -348,26 +250,10 @@ void UpgradeRun::copyChart() {
             if (const int left = lastDataRow(*newChart); left > chartLast_) newChart->RowsRange(chartLast_ + 1, left).Delete();
         }
     });
-    if (chartCopied_ && one_) {
-        log_.run(QStringLiteral("科目设置表分级显示"), [&] {
-            status(QStringLiteral("正在设置 科目设置表分级显示"));
-            groupChart(*newChart, chartLast_);
-        });
-        log_.run(QStringLiteral("科目设置表级次颜色"), [&] {
-            status(QStringLiteral("正在设置科目设置表 不同级次颜色"));
-            colourChart(*newChart, chartLast_);
-        });
-        log_.run(QStringLiteral("科目设置表格式"), [&] {
-            status(QStringLiteral("正在设置科目设置表边框格式"));
-            formatChart(*newChart, chartLast_, nonProfit_);
-        });
-    }
     if (chartCopied_) {
-        log_.run(QStringLiteral("科目名称缩进"), [&] {
-            status(QStringLiteral("正在设置科目设置表 非一级科目的自动缩进"));
-            indentChart(*newChart, chartLast_);
-        });
-        if (nonProfit_) log_.run(QStringLiteral("归属报表项目2"), [&] { copyReportLine(*newChart, chartLast_); });
+        ChartFormatSteps steps;
+        steps.outline = steps.look = one_;
+        formatChartSheet(*newChart, chartLast_, nonProfit_ ? 10 : 0, log_, [this](const QString& t) { status(t); }, steps);
     }
 }
 
@@ -539,6 +425,14 @@ void UpgradeRun::finish() {
 
 QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
+}
+
+bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path) {
+    *name = freeFileName(folder, upgradeFileName(now));
+    *path = QDir(folder).filePath(*name);
+    if (app::fetchFile(serverPath, *path)) return true;
+    QFile::remove(*path);
+    return false;
 }
 
 UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {

@@ -54,6 +54,14 @@ UpgradeResult upgradeWorkbook(sheet::Workbook& old, const UpgradeOptions& option
 // The new file's name for a time stamp.
 QString upgradeFileName(const QDateTime& now);
 
+// A template fetched into `folder` under a free name made from the stamp (*name, *path);
+// false when it did not arrive, nothing left under the name.
+bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path);
+inline const QString kDownloadFailedMessage = QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
+// A fetched template whose 凭证表 already holds data is refused with this, then A3's text.
+inline const QString kTemplateHoldsDataMessage =
+    QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。升级前请关闭其他无关的excel文件。");
+
 } // namespace setup
 
 namespace setup {

@@ -8,6 +8,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/setup/hooks.h"
+#include "app/core/repairtools.h"
 #include "workbook/setup/upgrade.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ constexpr double kNarrow = 8850, kWide = 15000, kHeight = 6600;
 int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 }
 
-QString Form9911::repairFolder() { return QDir(sys::programFolder()).filePath(QStringLiteral("控件注册02")); }
+QString Form9911::repairFolder() { return app::repairFolder(); }
 
 Form9911::Form9911() : ui::Form(QStringLiteral("Form9911")) {
     setCaption(QStringLiteral(" 对EXCEL数据文件进行自动升级（更新到最新版本）"));
@@ -73,11 +74,11 @@ Form9911::Form9911() : ui::Form(QStringLiteral("Form9911")) {
     ui::placeTwips(Line2, 360, 5100, 8040, 60);
     Label14 = label("Label14", QString(), 360, 5300, 8000);
     // the repair panel, beyond the narrow width
-    Label8 = label("Label8", QStringLiteral("    部分电脑在使用本软件对excel文件进行升级过程中，如"), 9000, 480, 5800);
-    Label9 = label("Label9", QStringLiteral("果遇到以下错误提示，可以使用本软件提供的下载工具双击运"), 9000, 840, 5800);
-    Label10 = label("Label10", QStringLiteral("进行修复。"), 9000, 1200, 5800);
-    Label11 = label("Label11", QStringLiteral("   “Office检测到本文件存在一个问题，要帮助保护您的计"), 9000, 1680, 5800);
-    Label12 = label("Label12", QStringLiteral("算机，不能打开此文件。”"), 9000, 2040, 5800);
+    const QStringList lines = app::repairPanelLines();
+    QLabel** panel[] = {&Label8, &Label9, &Label10, &Label11, &Label12};
+    const char* names[] = {"Label8", "Label9", "Label10", "Label11", "Label12"};
+    const double tops[] = {480, 840, 1200, 1680, 2040};
+    for (int i = 0; i < 5; ++i) *panel[i] = label(names[i], lines[i], 9000, tops[i], 5800);
     Command5 = button("Command5", QStringLiteral("下载修复工具"), 9000, 2760, 2600);
     Command6 = button("Command6", QStringLiteral("打开修复工具所在文件夹"), 11800, 2760, 2900);
 
@@ -154,20 +155,14 @@ void Form9911::Command2_Click() {
 }
 
 void Form9911::Command4_Click() {
-    const bool narrow = qAbs(twipsWidth() - kNarrow) < 30;
-    setTwipsSize(narrow ? kWide : kNarrow, twipsHeight());
+    // the frame a window manager adds counts in the width: half way tells the two apart
+    const bool narrow = twipsWidth() < (kNarrow + kWide) / 2;
+    setTwipsSize(narrow ? kWide : kNarrow, ui::toTwips(height()));
 }
 
-void Form9911::Command5_Click() {
-    // the program opens data files with its own spreadsheet, which never refuses them this way
-    msg(QStringLiteral("提示：本软件使用自带的表格程序打开Excel数据文件，不会出现此错误，无需下载修复工具。"));
-}
+void Form9911::Command5_Click() { app::fetchRepairTools(); }
 
-void Form9911::Command6_Click() {
-    const QString folder = repairFolder();
-    if (QDir(folder).exists()) sys::openInDefaultProgram(folder);
-    else msg(QStringLiteral("文件夹不存在"));
-}
+void Form9911::Command6_Click() { app::openRepairFolder(); }
 
 void Form9911::Label13_Click() {
     msg(QStringList{QStringLiteral("    Excel数据文件升级的过程就是：从软件服务器下载最新版本的excel数据文件模板，然后把当前Excel文件中的数据复制到新下载的excel模板文件中。"),

@@ -1,0 +1,437 @@
+#include "convert/toworkbook.h"
+
+#include "app/core/accountsets.h"
+#include "app/core/codestructure.h"
+#include "app/core/settingsrows.h"
+#include "database/store/schema.h"
+#include "database/store/settings.h"
+#include "platform/db/db.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/setup/chartformat.h"
+#include "workbook/setup/pickerlist.h"
+#include "workbook/setup/sheetcopy.h"
+#include "workbook/setup/upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+namespace convert {
+
+using namespace sheet;
+using namespace layout;
+
+namespace {
+
+// The template's voucher and item tables hold 26 rows; longer copies grow them inside.
+constexpr int kTemplateTableRows = 26;
+constexpr int kChartLastRow = 8000;
+constexpr int kItemClearRows = 500;
+
+int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+
+using Records = std::vector<std::vector<db::Variant>>;
+
+Records readTable(db::Connection& c, const QString& sql, int fields) {
+    db::Recordset rs(c, sql);
+    Records out;
+    out.reserve(std::size_t(rs.RecordCount()));
+    const int width = std::min(fields, rs.FieldCount());
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::vector<db::Variant> row(static_cast<std::size_t>(fields));
+        for (int f = 0; f < width; ++f) row[std::size_t(f)] = rs.Field(f);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// How a column's text goes into its cell.
+enum class Kind { Plain, Code, Amount };
+
+// A field's cell: Null and empty text stay empty; an all-digit code becomes a number where it
+// survives as one; an amount held as text becomes a number; everything else as held.
+void putCell(Block& b, int r, int c, const db::Variant& v, Kind kind) {
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+    case vb::VarType::Error:
+        return;
+    case vb::VarType::Date:
+        b(r, c) = CellValue::number(v.number());
+        b.setDate(r, c, true);
+        return;
+    case vb::VarType::Boolean:
+        b(r, c) = CellValue::boolean(v.boolean());
+        return;
+    case vb::VarType::String: {
+        const QString& s = v.string();
+        if (s.isEmpty()) return;
+        if (kind == Kind::Code && readers::numberCode(s.trimmed())) {
+            b(r, c) = CellValue::number(s.trimmed().toDouble());
+            return;
+        }
+        if (kind == Kind::Amount && !s.trimmed().isEmpty() && vb::IsNumeric(v)) {
+            b(r, c) = CellValue::number(vb::CDbl(v));
+            return;
+        }
+        b(r, c) = CellValue::text(s);
+        return;
+    }
+    default:
+        b(r, c) = CellValue::number(v.number());
+    }
+}
+
+struct TableShape {
+    int fields;
+    std::vector<int> codeColumns;     // 1-based
+    std::vector<int> amountColumns;
+};
+
+Block blockOf(const Records& recs, const TableShape& shape) {
+    Block b(int(recs.size()), shape.fields);
+    for (int r = 1; r <= b.rows(); ++r)
+        for (int c = 1; c <= shape.fields; ++c) {
+            Kind k = Kind::Plain;
+            if (std::find(shape.codeColumns.begin(), shape.codeColumns.end(), c) != shape.codeColumns.end()) k = Kind::Code;
+            if (std::find(shape.amountColumns.begin(), shape.amountColumns.end(), c) != shape.amountColumns.end()) k = Kind::Amount;
+            putCell(b, r, c, recs[std::size_t(r - 1)][std::size_t(c - 1)], k);
+        }
+    return b;
+}
+
+Range area(Worksheet& ws, int first, int c1, int last, int c2) { return ws.RangeOf(ws.Cells(first, c1), ws.Cells(last, c2)); }
+
+Worksheet& sheetOf(Workbook& wb, const QString& name) {
+    Worksheet* ws = wb.findSheet(name);
+    if (!ws) throw SheetError(QStringLiteral("缺少工作表“%1”").arg(name));
+    return *ws;
+}
+
+app::NewSetSystem templateSystem(int system) {
+    switch (system) {
+    case 10: return app::NewSetSystem::NonProfit;
+    case 20: return app::NewSetSystem::Government;
+    case 30: return app::NewSetSystem::VillageCollective;
+    default: return app::NewSetSystem::SmallEnterprise;
+    }
+}
+
+// What the database holds, read whole before anything is written.
+struct Source {
+    store::AccountSetSettings settings;
+    Records vouchers, chart, items, itemOpenings, settingsRows;
+};
+
+// The settings rows as the workbook keeps them: C53 the system in the workbook's coding
+// (empty for small enterprises), read from 序号 52 as the loader reads it; the rest by position.
+Block settingsBlock(const Source& s) {
+    Block b = blockOf(s.settingsRows, {4, {}, {}});
+    const int row = app::settings::AccountingSystem;   // block row k is 序号 k as stored in order
+    if (row <= b.rows()) {
+        const int system = s.settings.accountingSystem;
+        b(row, scValue) = system == 10 || system == 20 || system == 30 ? CellValue::number(system) : CellValue();
+    }
+    return b;
+}
+
+class ToWorkbookRun {
+public:
+    ToWorkbookRun(Application& app, const ToWorkbookOptions& o) : app_(app), o_(o), log_(o.beforeStep) {}
+
+    bool readSource();
+    bool fetchTemplate();
+    bool openTemplate();
+    void copyVouchers();
+    void copyChart();
+    void copySettings();
+    void copyItems();
+    void copyItemOpenings();
+    void finish();
+    ToWorkbookResult result() { return std::move(res_); }
+
+private:
+    void status(const QString& s) const { if (o_.status) o_.status(s); }
+    void bar(int x) const { if (o_.bar) o_.bar(x); }
+    void refuse(const QString& text);
+    void abandon();
+
+    Application& app_;
+    const ToWorkbookOptions& o_;
+    ToWorkbookResult res_;
+    Source src_;
+    std::optional<setup::SwitchesOff> switches_;
+    Workbook* nb_ = nullptr;
+    setup::StepLog log_;
+    setup::CopyTotals read_, arrived_;
+    Block settingsRead_;
+    int voucherLast_ = 2, chartLast_ = 2;
+    common::Amount itemOpeningsRead_;
+};
+
+void ToWorkbookRun::refuse(const QString& text) {
+    res_.outcome = ToWorkbookResult::Refused;
+    res_.message = text;
+    msg(text);
+}
+
+// The new workbook closed unsaved and the fetched file gone, so the start window lists nothing.
+void ToWorkbookRun::abandon() {
+    if (nb_) {
+        try {
+            nb_->Close(false);
+        } catch (const std::exception&) {
+        }
+        nb_ = nullptr;
+    }
+    switches_.reset();
+    if (!res_.newPath.isEmpty()) QFile::remove(res_.newPath);
+}
+
+bool ToWorkbookRun::readSource() {
+    try {
+        store::LoadAccountSetSettings(o_.mdbPath, src_.settings);
+        db::Connection c(o_.mdbPath, store::accountSetRequirements());
+        src_.vouchers = readTable(c, QStringLiteral("SELECT * FROM 凭证表") + store::kVoucherOrder, 18);
+        // the order of the sort code, ties broken so that a parent always precedes its children
+        src_.chart = readTable(c, QStringLiteral("SELECT * FROM 科目设置表") + store::kAccountOrder, 29);
+        src_.settingsRows = readTable(c, QStringLiteral("SELECT * FROM 账套基础信息表 ORDER BY [序号] ASC"), 4);
+        src_.items = readTable(c, QStringLiteral("SELECT * FROM 项目核算表") + store::kItemOrder, 4);
+        src_.itemOpenings = readTable(c, QStringLiteral("SELECT * FROM 项目核算科目期初余额表 ORDER BY [科目编码] ASC,[辅助核算项目明细代码] ASC"), 9);
+    } catch (const std::exception& e) {
+        refuse(QStringLiteral("提示：读取当前账套文件失败，未做任何转换。\n原因：%1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (int(src_.chart.size()) > kMaxWorkbookAccounts) {
+        refuse(QStringLiteral("提示：当前账套有 %1 个科目，超过Excel格式账套科目设置表最多 %2 个科目的限制，无法转换。")
+                   .arg(int(src_.chart.size())).arg(kMaxWorkbookAccounts));
+        return false;
+    }
+    return true;
+}
+
+bool ToWorkbookRun::fetchTemplate() {
+    status(QStringLiteral("正在生成excel数据文件"));
+    const QDateTime now = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
+    const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), now).serverPath;
+    const bool fetched = setup::fetchStampedTemplate(server, o_.programFolder, now, &res_.newName, &res_.newPath);
+    bar(2000);
+    if (!fetched) {
+        res_.newPath.clear();
+        refuse(setup::kDownloadFailedMessage);
+        status(QString());
+        return false;
+    }
+    return true;
+}
+
+bool ToWorkbookRun::openTemplate() {
+    switches_.emplace(app_);
+    try {
+        nb_ = app_.Open(res_.newPath);
+    } catch (const std::exception& e) {
+        refuse(QStringLiteral("提示：最新版本的excel数据文件模板无法打开，转换已停止。\n原因：%1").arg(QString::fromUtf8(e.what())));
+        abandon();
+        return false;
+    }
+    bar(2800);
+    status(QStringLiteral("开始复制凭证表数据到新文件"));
+    Worksheet* v = nb_->findSheet(kVoucherSheet);
+    const QString a3 = v ? v->Cells(kFirstDataRow, vcDate).Text() : QString();
+    if (!v || !a3.isEmpty()) {
+        refuse(setup::kTemplateHoldsDataMessage);
+        if (!a3.isEmpty()) ui::MsgBox(a3);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+void ToWorkbookRun::copyVouchers() {
+    const int n = int(src_.vouchers.size());
+    res_.counts.emplace_back(kVoucherSheet, n);
+    if (n == 0) return;
+    log_.run(QStringLiteral("复制凭证表"), [&] {
+        Worksheet& to = sheetOf(*nb_, kVoucherSheet);
+        const Block block = blockOf(src_.vouchers, {vcPictures, {vcCode, vcItem}, {}});
+        voucherLast_ = n + 2;
+        setup::addVoucherTotals(block, kFirstDataRow, voucherLast_, read_);
+        bar(3200);
+        if (voucherLast_ > kTemplateTableRows) to.RowsRange(5, n - 19).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
+        setup::writeBlock(to, kFirstDataRow, vcDate, block);
+        setup::fitVoucherTable(to, voucherLast_);
+        setup::fillVoucherBands(to, voucherLast_);
+    });
+    bar(4000);
+}
+
+void ToWorkbookRun::copyChart() {
+    const int n = int(src_.chart.size());
+    res_.counts.emplace_back(kChartSheet, n);
+    status(QStringLiteral("开始整理科目设置表数据到新文件"));
+    const bool copied = log_.run(QStringLiteral("复制科目设置表"), [&] {
+        Worksheet& to = sheetOf(*nb_, kChartSheet);
+        const Block block = blockOf(src_.chart, {ccColumnCount, {ccCode}, {}});
+        chartLast_ = n + 2;
+        setup::addChartTotals(block, kFirstDataRow, chartLast_, read_);
+        setup::writeBlock(to, kFirstDataRow, ccCode, block);
+        if (chartLast_ + 1 <= kChartLastRow) to.RowsRange(chartLast_ + 1, kChartLastRow).Delete();
+    });
+    if (copied) {
+        const int system = src_.settings.accountingSystem;
+        setup::formatChartSheet(sheetOf(*nb_, kChartSheet), chartLast_, system == 1 ? 0 : system, log_, o_.status);
+    }
+    bar(4800);
+    if (copied) log_.run(QStringLiteral("科目选择列表"), [&] {
+        status(QStringLiteral("正在设置科目"));
+        setup::PickerListOptions list;
+        list.lastChartRow = kChartLastRow;
+        list.maxLevel = 6;
+        setup::rebuildPickerList(*nb_, list);
+    });
+}
+
+void ToWorkbookRun::copySettings() {
+    namespace s = app::settings;
+    status(QStringLiteral("开始复制基础数据表数据到新文件"));
+    res_.counts.emplace_back(kSettingsSheet, int(src_.settingsRows.size()));
+    log_.run(QStringLiteral("复制账套基础信息表"), [&] {
+        Worksheet& to = sheetOf(*nb_, kSettingsSheet);
+        const Block block = settingsBlock(src_);
+        to.ColumnsRange(scNumber, scItem).ClearContents();
+        to.Columns(scNote).ClearContents();
+        setup::writeBlock(to, kFirstDataRow, scNumber, block);
+        settingsRead_ = Block(block.rows(), 1);
+        for (int r = 1; r <= block.rows(); ++r) settingsRead_(r, 1) = block(r, scValue);
+    });
+    log_.run(QStringLiteral("科目编码结构"), [&] {
+        const QString structure = src_.settings.codeStructure.trimmed();
+        if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
+        sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
+            CellValue::text(QStringLiteral("科目编码") + QChar(10) + app::codeStructureDisplay(structure)));
+    });
+    bar(5600);
+    bar(6400);
+}
+
+void ToWorkbookRun::copyItems() {
+    const int n = int(src_.items.size());
+    res_.counts.emplace_back(kItemSheet, n);
+    status(QStringLiteral("开始复制项目核算表数据到新文件"));
+    log_.run(QStringLiteral("复制项目核算表"), [&] {
+        Worksheet& to = sheetOf(*nb_, kItemSheet);
+        area(to, kFirstDataRow, icCode, kItemClearRows, icBothSides).ClearContents();
+        if (n == 0) return;
+        if (n + 2 > kTemplateTableRows) to.RowsRange(18, n + 4).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
+        setup::writeBlock(to, kFirstDataRow, icCode, blockOf(src_.items, {icBothSides, {icCode}, {}}));
+    });
+}
+
+void ToWorkbookRun::copyItemOpenings() {
+    const int n = int(src_.itemOpenings.size());
+    res_.counts.emplace_back(kItemOpeningSheet, n);
+    if (n > 0) {
+        status(QStringLiteral("开始复制项目核算科目期初余额表数据到新文件"));
+        log_.run(QStringLiteral("复制项目核算科目期初余额表"), [&] {
+            Worksheet& to = sheetOf(*nb_, kItemOpeningSheet);
+            const Block block = blockOf(src_.itemOpenings, {ioColumnCount, {ioCode, ioItemCode}, {ioOpenDebit, ioOpenCredit}});
+            if (n + 2 > kTemplateTableRows) to.RowsRange(18, n + 4).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
+            setup::writeBlock(to, kFirstDataRow, ioCode, block);
+        });
+    }
+    bar(6900);
+}
+
+void ToWorkbookRun::finish() {
+    bar(7200);
+    // what arrived against what was read, before anything is saved
+    setup::checkCopy(log_, *nb_, voucherLast_, chartLast_,
+                     {read_, &settingsRead_, app::settings::sheetRow(int(src_.settingsRows.size())), 0}, arrived_);
+    log_.run(QStringLiteral("核对项目核算表"), [&] {
+        Worksheet& items = sheetOf(*nb_, kItemSheet);
+        const int n = int(src_.items.size());
+        if (setup::firstShownEmptyRow(items, icCode, kFirstDataRow, n + 3) != n + 3)
+            log_.fail(QStringLiteral("项目核算表项目数：原文件 %1 个，新文件不符").arg(n));
+        const int m = int(src_.itemOpenings.size());
+        if (m == 0) return;
+        Worksheet& io = sheetOf(*nb_, kItemOpeningSheet);
+        const Block b = area(io, kFirstDataRow, ioCode, m + 2, ioColumnCount).Values();
+        const Block read = blockOf(src_.itemOpenings, {ioColumnCount, {ioCode, ioItemCode}, {ioOpenDebit, ioOpenCredit}});
+        for (int r = 1; r <= m; ++r)
+            for (int c : {ioOpenDebit, ioOpenCredit})
+                if (b(r, c) != read(r, c)) {
+                    log_.fail(QStringLiteral("项目核算科目期初余额表第 %1 行与原文件不符").arg(r + 2));
+                    return;
+                }
+    });
+    res_.failures = log_.failures();
+    if (!res_.failures.isEmpty()) {
+        res_.outcome = ToWorkbookResult::Failed;
+        res_.message = QStringLiteral("提示：账套转换未完成，以下步骤失败或核对不一致：\r\n%1\r\n\r\n新文件未保存并已删除，原账套文件未作任何修改。")
+                           .arg(res_.failures.join(QStringLiteral("\r\n")));
+        msg(res_.message);
+        abandon();
+        return;
+    }
+    try {
+        Worksheet& v = sheetOf(*nb_, kVoucherSheet);
+        v.Activate();
+        v.Cells(kTitleRow, vcSummary).Select();
+        app_.CutCopyMode = 0;
+        if (!o_.saveAs.isEmpty()) nb_->SaveAs(o_.saveAs);
+        else nb_->Save();
+        nb_->Close(false);
+        nb_ = nullptr;
+    } catch (const std::exception& e) {
+        res_.outcome = ToWorkbookResult::Failed;
+        res_.failures << QStringLiteral("保存新文件：%1").arg(QString::fromUtf8(e.what()));
+        res_.message = QStringLiteral("提示：转换后的新文件保存失败，原账套文件未作任何修改。\n原因：%1").arg(QString::fromUtf8(e.what()));
+        msg(res_.message);
+        abandon();
+        return;
+    }
+    switches_.reset();
+    if (!o_.saveAs.isEmpty()) {
+        // the tool keeps only its own output
+        QFile::remove(res_.newPath);
+        res_.newPath = o_.saveAs;
+        res_.newName = QFileInfo(o_.saveAs).fileName();
+    }
+    bar(8040);
+    res_.outcome = ToWorkbookResult::Completed;
+    res_.message = toWorkbookCompletion(res_.newName);
+    msg(res_.message);
+}
+
+} // namespace
+
+QString toWorkbookCompletion(const QString& newName) {
+    return QStringList{QStringLiteral("账套转换完成："),
+                       QStringLiteral("1、原格式账套已自动关闭，转换后的Excel账套文件已保存；"),
+                       QStringLiteral("2、转换后的新版本excel数据文件与原账套l文件在同一个文件夹内；"),
+                       QStringLiteral("3、新的Excel文件的名称为： ") + newName,
+                       QStringLiteral("4、这两个不同格式的账套文件都可以使用；"),
+                       QStringLiteral("5、两个账套文件是独立的，选择使用其中一个即可。数据不会在两个文件中同步。")}
+        .join(QStringLiteral("\r\n"));
+}
+
+ToWorkbookResult convertDatabase(Application& app, const ToWorkbookOptions& o) {
+    ToWorkbookRun run(app, o);
+    if (!run.readSource() || !run.fetchTemplate() || !run.openTemplate()) return run.result();
+    run.copyVouchers();
+    run.copyChart();
+    run.copySettings();
+    run.copyItems();
+    run.copyItemOpenings();
+    run.finish();
+    return run.result();
+}
+
+} // namespace convert

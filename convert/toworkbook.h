@@ -1,0 +1,50 @@
+#pragma once
+// The copy of a database account set into a new workbook account set: every table and the
+// settings are read first (the database is only read), then its system's template is fetched
+// into the program folder under a new name, filled one block per table, its chart formatted
+// and its account list rebuilt, and what arrived checked against what was read. Every failing
+// step is recorded; any failure closes the new workbook unsaved and deletes the fetched file.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace sheet {
+class Application;
+}
+
+namespace convert {
+
+// The chart fills rows 3 to 8000 of 科目设置表.
+constexpr int kMaxWorkbookAccounts = 7998;
+
+struct ToWorkbookOptions {
+    QString mdbPath;
+    QString programFolder;             // the template lands here under a new name
+    QDateTime now;                     // the name's stamp; the current time when not valid
+    QString saveAs;                    // the tool: the new workbook saved here instead
+    std::function<void(const QString&)> status;       // the window's status line
+    std::function<void(int)> bar;                     // the progress line's right end in twips
+    std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
+};
+
+struct ToWorkbookResult {
+    enum Outcome { Completed, Refused, Failed };
+    Outcome outcome = Refused;
+    QString message;                                  // the message shown at the end
+    QString newPath, newName;
+    QStringList failures;
+    std::vector<std::pair<QString, int>> counts;      // rows written per sheet
+};
+
+// Runs the conversion in `app`; messages go through the dialogs facade. Completed: the new
+// workbook is saved (at its path, or at saveAs) and closed. Otherwise nothing is left behind.
+ToWorkbookResult convertDatabase(sheet::Application& app, const ToWorkbookOptions& options);
+
+// The completion message naming the new file (without its folder).
+QString toWorkbookCompletion(const QString& newName);
+
+} // namespace convert

@@ -1,0 +1,348 @@
+// The copy of a database account set into a new workbook: what arrives in each sheet on small
+// databases made here (table growth, empty values, codes, settings and the code heading), the
+// refusals and failing steps that leave no file, and the sample's balances through the tools.
+
+#include "convert/toworkbook.h"
+#include "database/store/creation.h"
+#include "database/store/schema.h"
+#include "platform/db/db.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "support/test_env.h"
+#include "workbook/layout/layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+using sheet::CellValue;
+
+namespace {
+
+QString binFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
+
+// A database account set of `system` with `lines` voucher lines, `items` items and
+// `openings` item openings; the first lines carry the codes and values the cases look at.
+struct Book {
+    int system = 1;
+    int lines = 0;
+    int items = 0;
+    int openings = 0;
+    QString structure = QStringLiteral("422222");
+};
+
+void makeBook(const QString& path, const Book& b) {
+    store::createAccountSet(path, b.system);
+    db::Connection c(path, store::accountSetRequirements());
+    db::Transaction t(c);
+    // the seeded items make way for the case's own
+    c.execute(QStringLiteral("DELETE FROM 项目核算表"));
+    c.execute(QStringLiteral("DELETE FROM 项目核算科目期初余额表"));
+    c.execute(QStringLiteral("UPDATE 账套基础信息表 SET 参数=? WHERE 序号=63"), {b.structure.isEmpty() ? db::Variant::null() : db::Variant(b.structure)});
+    c.execute(QStringLiteral("UPDATE 账套基础信息表 SET 参数=? WHERE 序号=1"), {QStringLiteral("测试单位")});
+    const QString insert = QStringLiteral(
+        "INSERT INTO 凭证表 (日期,凭证号,摘要,科目代码,科目名称,本币借方,本币贷方,外币借方,核算项目,结账标志,格式标识,年,月,凭证字,凭证号码,凭证行号) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    static const char* const codes[] = {"1001", "0101", "12345678901234567", "1002"};
+    for (int i = 0; i < b.lines; ++i) {
+        const int voucher = i / 2 + 1;
+        const bool debit = i % 2 == 0;
+        const QString summary = i == 0 ? QStringLiteral("1-2") : QStringLiteral("摘要%1").arg(i);
+        // line 0: 外币借方 0; line 1: Null; line 2: empty text in 核算项目
+        c.execute(insert, {db::Variant::date(vb::DateSerial(2025, 1, 1 + i % 28)), QStringLiteral("记-%1").arg(voucher), summary,
+                           QString::fromLatin1(codes[i % 4]), QStringLiteral("科目"), debit ? db::Variant(100.0 + i) : db::Variant(0.0),
+                           debit ? db::Variant(0.0) : db::Variant(99.0 + i), i == 0 ? db::Variant(0.0) : db::Variant::null(),
+                           i == 2 ? db::Variant(QString()) : db::Variant::null(), QStringLiteral("结"), QStringLiteral("标识"), 2025, 1,
+                           QStringLiteral("记-"), voucher, i % 2 + 1});
+    }
+    for (int i = 0; i < b.items; ++i)
+        c.execute(QStringLiteral("INSERT INTO 项目核算表 (项目代码,级次,项目名称,排序代码) VALUES (?,1,?,?)"),
+                  {QStringLiteral("%1").arg(101 + i), QStringLiteral("项目%1").arg(i), QStringLiteral("%1").arg(101 + i)});
+    for (int i = 0; i < b.openings; ++i)
+        c.execute(QStringLiteral("INSERT INTO 项目核算科目期初余额表 VALUES ('1122',1,'应收账款','资产','借',?,?,?,'',?)"),
+                  {QStringLiteral("%1").arg(101 + i), QStringLiteral("项目%1").arg(i), QStringLiteral("%1.25").arg(i + 1), QStringLiteral("1122")});
+    t.commit();
+}
+
+struct ToWorkbook : ::testing::Test {
+    ScratchDir home;
+    ui::ScriptedAnswerer answers;
+    sheet::Application app;
+
+    convert::ToWorkbookOptions options(const QString& mdb) {
+        convert::ToWorkbookOptions o;
+        o.mdbPath = mdb;
+        o.programFolder = home.path();
+        o.now = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
+        return o;
+    }
+    QStringList xlsmFiles() const { return QDir(home.path()).entryList({QStringLiteral("*.xlsm")}, QDir::Files); }
+    QString text(sheet::Workbook& wb, const QString& sheetName, int r, int c) { return wb.Sheets(sheetName)->Cells(r, c).Text(); }
+    CellValue value(sheet::Workbook& wb, const QString& sheetName, int r, int c) { return wb.Sheets(sheetName)->Cells(r, c).Value(); }
+};
+
+} // namespace
+
+using namespace layout;
+
+TEST_F(ToWorkbook, WhatArrivesInEachSheet) {
+    struct Case {
+        const char* what;
+        Book book;
+        QString heading;   // 科目设置表 A2 after the line feed; empty: the template's
+        CellValue c53;
+    };
+    const Case cases[] = {
+        {"24 lines and items, no openings", {1, 24, 24, 0, QStringLiteral("422222")}, QString(), CellValue()},
+        {"25 lines and items, openings", {10, 25, 25, 30, QStringLiteral("432222")}, QStringLiteral("4-3-2-2"), CellValue::number(10)},
+        {"nothing, empty structure", {30, 0, 0, 0, QString()}, QString(), CellValue::number(30)},
+        {"long table, deep structure", {1, 300, 3, 2, QStringLiteral("433333")}, QStringLiteral("4-3-3-3-3-3"), CellValue()},
+    };
+    sheet::Application templates;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString mdb = home.file(QStringLiteral("%1.mdb").arg(int(&k - cases)));
+        makeBook(mdb, k.book);
+        convert::ToWorkbookOptions o = options(mdb);
+        o.saveAs = home.file(QStringLiteral("out%1.xlsx").arg(int(&k - cases)));
+        const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+        ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.failures.join('\n').toStdString();
+        EXPECT_TRUE(xlsmFiles().isEmpty());   // the tool keeps only its output
+
+        sheet::Workbook& wb = *app.Open(o.saveAs);
+        const int n = k.book.lines;
+        // vouchers: every line, the table ending right below, S-U as the template has them
+        if (n > 0) {
+            EXPECT_FALSE(text(wb, kVoucherSheet, n + 2, vcDate).isEmpty());
+            EXPECT_EQ(value(wb, kVoucherSheet, 3, vcSummary), CellValue::text(QStringLiteral("1-2")));
+            EXPECT_EQ(value(wb, kVoucherSheet, 3, vcCode), CellValue::number(1001));
+            EXPECT_EQ(value(wb, kVoucherSheet, 4, vcCode), CellValue::text(QStringLiteral("0101")));
+            EXPECT_EQ(value(wb, kVoucherSheet, 5, vcCode), CellValue::text(QStringLiteral("12345678901234567")));
+            EXPECT_EQ(value(wb, kVoucherSheet, 3, vcForeignDebit), CellValue::number(0));
+            EXPECT_TRUE(value(wb, kVoucherSheet, 4, vcForeignDebit).isEmpty());
+            EXPECT_TRUE(value(wb, kVoucherSheet, 5, vcItem).isEmpty());
+            EXPECT_EQ(value(wb, kVoucherSheet, 4, vcCredit), CellValue::number(100));
+            EXPECT_EQ(text(wb, kVoucherSheet, 3, vcDate), QStringLiteral("2025-01-01"));
+            EXPECT_NE(text(wb, kVoucherSheet, 3, vcClosed), QStringLiteral("结"));
+            EXPECT_NE(text(wb, kVoucherSheet, 3, vcFormatFlag), QStringLiteral("标识"));
+            EXPECT_TRUE(wb.Sheets(kVoucherSheet)->Cells(n + 2, vcFormatFlag).Formula().startsWith(QLatin1Char('=')));
+        }
+        EXPECT_TRUE(text(wb, kVoucherSheet, n + 3, vcDate).isEmpty());
+        EXPECT_TRUE(text(wb, kVoucherSheet, n + 3, vcDebit).isEmpty());
+
+        // items: all of them, nothing left of the template's below
+        for (int i = 0; i < k.book.items; ++i) EXPECT_EQ(value(wb, kItemSheet, 3 + i, icCode), CellValue::number(101 + i));
+        for (int r = 3 + k.book.items; r <= 500; ++r) ASSERT_TRUE(text(wb, kItemSheet, r, icCode).isEmpty()) << r;
+
+        // item openings: amounts as numbers, or the template's sheet untouched
+        sheet::Workbook& fresh = *templates.Open(binFile(k.book.system == 10 ? QStringLiteral("templates/11moshushujubiao2010.xlsm")
+                                                                               : k.book.system == 30 ? QStringLiteral("templates/31moshushujubiao2010.xlsm")
+                                                                                                     : QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+        if (k.book.openings == 0) {
+            for (int r = 1; r <= 30; ++r)
+                for (int c = 1; c <= ioColumnCount; ++c) EXPECT_EQ(value(wb, kItemOpeningSheet, r, c), value(fresh, kItemOpeningSheet, r, c)) << r << ',' << c;
+        } else {
+            for (int i = 0; i < k.book.openings; ++i) {
+                EXPECT_EQ(value(wb, kItemOpeningSheet, 3 + i, ioOpenDebit), CellValue::number(i + 1.25));
+                EXPECT_EQ(value(wb, kItemOpeningSheet, 3 + i, ioItemCode), CellValue::number(101 + i));
+                EXPECT_EQ(value(wb, kItemOpeningSheet, 3 + i, ioCode), CellValue::number(1122));
+            }
+            EXPECT_TRUE(text(wb, kItemOpeningSheet, 3 + k.book.openings, ioCode).isEmpty());
+        }
+        // S-U of the first line as the template holds them
+        for (int c : {vcClosed, vcReserved}) EXPECT_EQ(value(wb, kVoucherSheet, 3, c), value(fresh, kVoucherSheet, 3, c));
+        fresh.Close(false);
+
+        // settings: heading rows empty in A, B and D; C53 the system in the workbook's coding,
+        // C54 序号 52 as held
+        for (int r : {1, 2})
+            for (int c : {scNumber, scItem, scNote}) EXPECT_TRUE(text(wb, kSettingsSheet, r, c).isEmpty()) << r << ',' << c;
+        EXPECT_EQ(value(wb, kSettingsSheet, 53, scValue), k.c53);
+        EXPECT_EQ(text(wb, kSettingsSheet, 54, scValue), k.book.system == 1 ? QStringLiteral("1") : QString::number(k.book.system));
+        EXPECT_EQ(text(wb, kSettingsSheet, 3, scValue), QStringLiteral("测试单位"));
+        EXPECT_EQ(text(wb, kSettingsSheet, 202, scNumber), QStringLiteral("200"));
+        EXPECT_TRUE(text(wb, kSettingsSheet, 203, scNumber).isEmpty());
+
+        // the chart's code heading
+        const QString a2 = text(wb, kChartSheet, 2, ccCode);
+        if (k.heading.isEmpty()) EXPECT_FALSE(a2.contains(QChar(10))) << a2.toStdString();
+        else EXPECT_EQ(a2, QStringLiteral("科目编码") + QChar(10) + k.heading);
+        wb.Close(false);
+    }
+}
+
+TEST_F(ToWorkbook, EveryFailureLeavesNoFile) {
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 30, 5, 3});
+    for (const QString& step : {QStringLiteral("复制凭证表"), QStringLiteral("复制科目设置表"), QStringLiteral("科目选择列表"),
+                                QStringLiteral("复制账套基础信息表"), QStringLiteral("科目编码结构"), QStringLiteral("复制项目核算表"),
+                                QStringLiteral("复制项目核算科目期初余额表"), QStringLiteral("核对复制结果"), QStringLiteral("核对项目核算表")}) {
+        SCOPED_TRACE(step.toStdString());
+        answers.clear();
+        convert::ToWorkbookOptions o = options(mdb);
+        o.beforeStep = [&](const QString& name) {
+            if (name == step) throw std::runtime_error("injected");
+        };
+        const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+        EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Failed);
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.lastMessage().contains(step)) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(xlsmFiles().isEmpty());
+        EXPECT_EQ(app.WorkbooksCount(), 0);
+    }
+}
+
+TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {
+    ScratchDir templates;
+    const QByteArray oldTemplates = qgetenv("ZHANGTAO_TEMPLATES");
+    qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 3, 0, 0});
+
+    // no template to fetch
+    convert::ToWorkbookResult r = convert::convertDatabase(app, options(mdb));
+    EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Refused);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    EXPECT_TRUE(xlsmFiles().isEmpty());
+
+    // a template whose 凭证表 holds data: both messages, the fetched file deleted
+    {
+        sheet::Application t;
+        sheet::Workbook& wb = *t.Open(binFile(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+        wb.Sheets(kVoucherSheet)->Cells(3, 1).setValue(CellValue::text(QStringLiteral("旧数据")));
+        wb.SaveAs(QDir(templates.path()).filePath(QStringLiteral("01reruzirizedudo2010.xlsm")));
+    }
+    answers.clear();
+    r = convert::convertDatabase(app, options(mdb));
+    EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Refused);
+    EXPECT_EQ(answers.messages(), (QStringList{QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。升级前请关闭其他无关的excel文件。"),
+                                               QStringLiteral("旧数据")}));
+    EXPECT_TRUE(xlsmFiles().isEmpty());
+    EXPECT_EQ(app.WorkbooksCount(), 0);
+    qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
+    if (oldTemplates.isEmpty()) qunsetenv("ZHANGTAO_TEMPLATES");
+
+    // a chart beyond the workbook's rows, refused before the template is fetched
+    {
+        db::Connection c(mdb, store::accountSetRequirements());
+        const int have = int(c.scalar(QStringLiteral("SELECT count(*) FROM 科目设置表")).number());
+        db::Transaction t(c);
+        for (int i = have; i < convert::kMaxWorkbookAccounts + 1; ++i)
+            c.execute(QStringLiteral("INSERT INTO 科目设置表 (科目编码,科目级次,科目名称,科目类别,余额方向,排序代码) VALUES (?,2,'x','资产','借',?)"),
+                      {QStringLiteral("5%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("5%1").arg(i, 7, 10, QLatin1Char('0'))});
+        t.commit();
+    }
+    answers.clear();
+    r = convert::convertDatabase(app, options(mdb));
+    EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Refused);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("7999"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("7998")));
+    EXPECT_TRUE(xlsmFiles().isEmpty());
+}
+
+TEST_F(ToWorkbook, WindowRunSavesUnderTheStampedName) {
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 4, 0, 0});
+    QList<int> bars;
+    convert::ToWorkbookOptions o = options(mdb);
+    o.bar = [&](int x) { bars << x; };
+    const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+    ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed);
+    EXPECT_EQ(xlsmFiles(), QStringList{QStringLiteral("01墨枢财务基础数据表20250304050607.xlsm")});
+    EXPECT_EQ(answers.lastMessage().split(QStringLiteral("\r\n")).value(3), QStringLiteral("3、新的Excel文件的名称为： 01墨枢财务基础数据表20250304050607.xlsm"));
+    EXPECT_EQ(bars.front(), 2000);
+    EXPECT_EQ(bars.back(), 8040);
+    EXPECT_EQ(app.WorkbooksCount(), 0);
+}
+
+TEST(ToWorkbookTool, SampleBalancesAgreeWithTheDatabase) {
+    ScratchDir home;
+    const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    const QString mdb = home.file(QStringLiteral("示例账套.mdb")), out = home.file(QStringLiteral("OUT.xlsm"));
+    ASSERT_TRUE(QFile::copy(binFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    QString printed;
+    ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), mdb, out}, &printed, false), 0) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("账套基础信息表\t200"))) << printed.toStdString();
+
+    auto rows = [](const QString& file) {
+        sheet::Application a;
+        sheet::Worksheet* ws = a.Open(file)->Sheets(QStringLiteral("科目余额表"));
+        std::vector<QStringList> list;
+        for (int r = 6; ws && r < 20000; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 10; ++c) cells << ws->Cells(r, c).Text();
+            if (cells.join(QString()).trimmed().isEmpty()) break;
+            const bool total = cells[1].contains(QStringLiteral("合"));
+            cells[1].clear();   // names are indented differently by the two formats
+            list.push_back(cells);
+            if (total) break;
+        }
+        return list;
+    };
+    for (int month : {1, 2, 3}) {
+        SCOPED_TRACE(month);
+        const QString m = QString::number(month);
+        const QString wbBalance = home.file(QStringLiteral("w%1.xlsx").arg(month)), dbBalance = home.file(QStringLiteral("d%1.xlsx").arg(month));
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), out, QStringLiteral("2025"), m, wbBalance}, &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("balance"), mdb, QStringLiteral("2025"), m, dbBalance}, &text), 0) << text.toStdString();
+        const std::vector<QStringList> a = rows(wbBalance), b = rows(dbBalance);
+        ASSERT_GT(a.size(), 20u);
+        EXPECT_EQ(a, b);
+    }
+    qputenv("ZHANGTAO_HOME", oldHome);
+}
+
+// Workbook → database → workbook: 科目余额表 of the copy equal to the original's, figure by
+// figure, and the system code in both C53 and C54 for a non-profit book.
+TEST(ToWorkbookTool, RoundTripKeepsBalancesAndSystem) {
+    ScratchDir home;
+    const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    struct Case {
+        QString name;
+        int system;
+        int month;
+    };
+    for (const Case& k : {Case{QStringLiteral("示例账套.xlsx"), 0, 3}, Case{QStringLiteral("g10.xlsx"), 10, 12}}) {
+        SCOPED_TRACE(k.name.toStdString());
+        const QString book = home.file(k.name), mdb = home.file(k.name + QStringLiteral(".mdb")), back = home.file(k.name + QStringLiteral(".xlsm"));
+        QString text;
+        if (k.system == 0) ASSERT_TRUE(QFile::copy(binFile(QStringLiteral("templates/示例账套.xlsx")), book));
+        else ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("generate"), book, QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--system"), QStringLiteral("10")}, &text), 0);
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("to-database"), book, mdb}, &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), mdb, back}, &text), 0) << text.toStdString();
+        std::vector<QStringList> tables[2];
+        int i = 0;
+        for (const QString& file : {book, back}) {
+            const QString out = home.file(QStringLiteral("bal%1.xlsx").arg(i));
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), file, QStringLiteral("2025"), QString::number(k.month), out}, &text), 0) << text.toStdString();
+            sheet::Application a;
+            sheet::Worksheet* ws = a.Open(out)->Sheets(QStringLiteral("科目余额表"));
+            ASSERT_TRUE(ws);
+            for (int r = 6; r < 20000; ++r) {
+                QStringList cells;
+                for (int c = 1; c <= 10; ++c) cells << ws->Cells(r, c).Text();
+                if (cells.join(QString()).trimmed().isEmpty()) break;
+                tables[i].push_back(cells);
+            }
+            ++i;
+        }
+        ASSERT_GT(tables[0].size(), 20u);
+        EXPECT_EQ(tables[0], tables[1]);
+        // C53 and C54 as the original holds them (10 in both for the non-profit book); C54
+        // comes back as the database's text
+        auto shown = [](const CellValue& v) { return v.isNumber() ? QString::number(v.asNumber()) : v.asText(); };
+        sheet::Application a;
+        sheet::Worksheet* was = a.Open(book)->Sheets(QStringLiteral("账套基础信息表"));
+        sheet::Worksheet* now = a.Open(back)->Sheets(QStringLiteral("账套基础信息表"));
+        for (int r : {53, 54}) {
+            EXPECT_EQ(shown(now->Cells(r, 3).Value()), shown(was->Cells(r, 3).Value())) << r;
+            EXPECT_EQ(shown(now->Cells(r, 3).Value()), k.system == 10 ? QStringLiteral("10") : QString()) << r;
+        }
+    }
+    qputenv("ZHANGTAO_HOME", oldHome);
+}

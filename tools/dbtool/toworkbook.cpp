@@ -1,0 +1,37 @@
+#include "tools/dbtool/toworkbook.h"
+
+#include "convert/toworkbook.h"
+#include "platform/sheet/model.h"
+#include "tools/booktool/answerer.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace dbtool {
+
+int toWorkbookCommand(const QStringList& args) {
+    if (args.isEmpty() || args[0] != QLatin1String("to-workbook")) return -1;
+    if (args.size() != 3) {
+        std::fprintf(stderr, "用法：\n  dbtool to-workbook 账套文件.mdb 输出文件.xlsm\n");
+        return 2;
+    }
+    if (!QFileInfo::exists(args[1])) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+        return 1;
+    }
+    booktool::ConsoleAnswerer console(ui::vbNo);
+    QTemporaryDir folder;   // the template lands here; the result goes to OUT
+    convert::ToWorkbookOptions o;
+    o.mdbPath = QFileInfo(args[1]).absoluteFilePath();
+    o.programFolder = folder.path();
+    o.saveAs = QFileInfo(args[2]).absoluteFilePath();
+    sheet::Application app;
+    const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+    if (r.outcome != convert::ToWorkbookResult::Completed) return 1;
+    for (const auto& [sheetName, rows] : r.counts) std::printf("%s\t%d\n", qPrintable(sheetName), rows);
+    std::printf("已保存：%s\n", qPrintable(args[2]));
+    return 0;
+}
+
+} // namespace dbtool
