@@ -1,0 +1,223 @@
+#include "convert/testbench.h"
+
+#include "database/store/schema.h"
+#include "workbook/layout/layout.h"
+
+#include <QFileInfo>
+
+namespace convert {
+
+namespace {
+
+using db::Variant;
+
+const QString kSampleTable = QStringLiteral("MyTable");
+constexpr int kMaxListedFaults = 20;
+
+db::ColumnDef longColumn(const QString& name, bool required) { return {name, db::ColumnType::Long, 0, required}; }
+
+std::vector<db::ColumnDef> firstColumns(const QString& table, int count) {
+    const std::vector<db::ColumnDef>& all = store::accountSetTable(table).columns;
+    return {all.begin(), all.begin() + count};
+}
+
+// 项目核算科目期初余额表 with 排序代码 a required Long in front, where the copies number the rows.
+db::TableDef itemOpenings() {
+    db::TableDef t = store::accountSetTable(store::kItemOpeningTable);
+    std::erase_if(t.columns, [](const db::ColumnDef& c) { return c.name == QStringLiteral("排序代码"); });
+    t.columns.insert(t.columns.begin(), longColumn(QStringLiteral("排序代码"), true));
+    return t;
+}
+
+std::vector<db::TableDef> build(TestBench kind) {
+    const db::ColumnDef number = longColumn(QStringLiteral("序号"), true);
+    std::vector<db::TableDef> t;
+    switch (kind) {
+    case TestBench::Current:
+        t = {store::accountSetTable(store::kVoucherTable), store::accountSetTable(store::kAccountTable),
+             store::accountSetTable(store::kItemTable), itemOpenings(), store::accountSetTable(store::kSettingsTable)};
+        break;
+    case TestBench::Older: {
+        db::TableDef vouchers{store::kVoucherTable, firstColumns(store::kVoucherTable, 21)};
+        vouchers.columns[store::vfCode].size = vouchers.columns[store::vfName].size = 0;
+        vouchers.columns.insert(vouchers.columns.begin(), number);
+        db::TableDef accounts{store::kAccountTable, firstColumns(store::kAccountTable, 29)};
+        accounts.columns.insert(accounts.columns.begin(), number);
+        db::TableDef items{store::kItemTable, firstColumns(store::kItemTable, 4)};
+        items.columns[0].name = QStringLiteral("辅助核算项目类别及明细代码");
+        items.columns[2].name = QStringLiteral("辅助核算项目名称");
+        items.columns.insert(items.columns.begin(), number);
+        db::TableDef settings{store::kSettingsTable, firstColumns(store::kSettingsTable, 4)};
+        settings.columns[0] = number;
+        settings.columns.insert(settings.columns.begin() + 1, longColumn(QStringLiteral("序号2"), true));
+        settings.columns[2].size = settings.columns[3].size = 100;
+        t = {vouchers, accounts, items, itemOpenings(), settings};
+        break;
+    }
+    case TestBench::Sample:
+        t = {{kSampleTable,
+              {longColumn(QStringLiteral("编号"), true),
+               {QStringLiteral("姓名"), db::ColumnType::Text, 8, true},
+               {QStringLiteral("住址"), db::ColumnType::Text, 50, true}}}};
+        break;
+    }
+    return t;
+}
+
+std::vector<ColumnCopy> columnRun(int firstColumn, int lastColumn, int firstField) {
+    std::vector<ColumnCopy> out;
+    for (int c = firstColumn; c <= lastColumn; ++c) out.push_back({c, firstField + (c - firstColumn)});
+    return out;
+}
+
+// Row bounds of 科目设置表, 项目核算表, 项目核算科目期初余额表 and 账套基础信息表.
+struct Bounds {
+    int accounts, items, openings;
+};
+constexpr int kLastVoucherRow = 100000;
+constexpr int kLastSettingsRow = 118;
+
+CopyPlan olderPlan(bool vouchersOnly) {
+    CopyPlan p;
+    p.settings = p.summaries = false;
+    p.closing = ClosingRule::None;
+    p.schema = &testBenchTables(TestBench::Older);
+    p.tables.push_back({layout::kVoucherSheet, store::kVoucherTable, Stop::EmptyA, columnRun(1, 21, 1), Derive::None, kLastVoucherRow, {0}});
+    if (vouchersOnly) return p;
+    const Bounds b{4000, 4000, 6000};
+    p.tables.push_back({layout::kChartSheet, store::kAccountTable, Stop::EmptyA, columnRun(1, 29, 1), Derive::None, b.accounts, {0}});
+    p.tables.push_back({layout::kItemSheet, store::kItemTable, Stop::EmptyA, columnRun(1, 4, 1), Derive::None, b.items, {0}});
+    p.tables.push_back({layout::kItemOpeningSheet, store::kItemOpeningTable, Stop::EmptyA, columnRun(1, 9, 1), Derive::None, b.openings, {0}});
+    p.tables.push_back({layout::kSettingsSheet, store::kSettingsTable, Stop::None, columnRun(2, 4, 2), Derive::None, kLastSettingsRow, {0, 1}});
+    return p;
+}
+
+CopyPlan currentPlan() {
+    CopyPlan p;
+    p.settings = p.summaries = false;
+    p.closing = ClosingRule::ProfitOnly;
+    p.schema = &testBenchTables(TestBench::Current);
+    const Bounds b{10000, 18000, 8000};
+    p.tables.push_back({layout::kVoucherSheet, store::kVoucherTable, Stop::EmptyA, columnRun(1, 21, 0), Derive::Voucher, kLastVoucherRow, {}});
+    p.tables.push_back({layout::kChartSheet, store::kAccountTable, Stop::EmptyA, columnRun(1, 29, 0), Derive::AccountTree, b.accounts, {}});
+    p.tables.push_back({layout::kItemSheet, store::kItemTable, Stop::EmptyA, columnRun(1, 4, 0), Derive::Item, b.items, {}});
+    p.tables.push_back({layout::kItemOpeningSheet, store::kItemOpeningTable, Stop::EmptyA, columnRun(1, 9, 1), Derive::None, b.openings, {0}});
+    p.tables.push_back({layout::kSettingsSheet, store::kSettingsTable, Stop::None, columnRun(2, 4, 1), Derive::None, kLastSettingsRow, {0}});
+    return p;
+}
+
+// The notice shown before a table is copied (only when it is empty) and after it (always).
+QString emptyNotice(TestBenchCopy copy, const QString& table) {
+    if (copy == TestBenchCopy::Vouchers) return {};
+    if (table == store::kVoucherTable || table == store::kAccountTable)
+        return copy == TestBenchCopy::Older ? table + QStringLiteral("没有记录，可以添加") : QString();
+    if (table == store::kItemTable) return table + QStringLiteral("没有记录，可以添加");
+    return table + QStringLiteral("  没有记录，可以添加");
+}
+
+QString doneNotice(TestBenchCopy copy, const QString& table) {
+    if (table == store::kVoucherTable && copy != TestBenchCopy::Current) return QStringLiteral("导入凭证表数据完成");
+    if (table == store::kItemTable) return QStringLiteral("导入 项目核算表数据完成");
+    return {};
+}
+
+int recordCount(db::Connection& c, const QString& table) {
+    return int(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)).number());
+}
+
+QString kindName(TestBench kind) { return kind == TestBench::Current ? QStringLiteral("03") : QStringLiteral("01"); }
+
+} // namespace
+
+const std::vector<db::TableDef>& testBenchTables(TestBench kind) {
+    static const std::vector<db::TableDef> current = build(TestBench::Current), older = build(TestBench::Older),
+                                           sample = build(TestBench::Sample);
+    return kind == TestBench::Current ? current : kind == TestBench::Older ? older : sample;
+}
+
+void createTestBench(const QString& path, TestBench kind) {
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) throw db::Error(testBenchExistingFileMessage(path));
+    db::Connection::build(path, [&](db::Connection& c) {
+        db::Transaction tx(c);
+        c.createTables(testBenchTables(kind));
+        if (kind == TestBench::Sample)
+            c.execute(QStringLiteral("INSERT INTO [MyTable] VALUES (?, ?, ?)"),
+                      {Variant(9801), Variant(QStringLiteral("张三")), Variant(QStringLiteral("北京市海淀区中关村大街1号"))});
+        tx.commit();
+    });
+}
+
+std::optional<TestBench> testBenchKindOf(const QString& path) {
+    for (TestBench kind : {TestBench::Current, TestBench::Older, TestBench::Sample}) {
+        db::Requirements required;
+        required.tables = testBenchTables(kind);
+        if (db::Connection::check(path, required).isEmpty()) return kind;
+    }
+    return std::nullopt;
+}
+
+const CopyPlan& testBenchPlan(TestBenchCopy copy) {
+    static const CopyPlan vouchers = olderPlan(true), older = olderPlan(false), current = currentPlan();
+    return copy == TestBenchCopy::Vouchers ? vouchers : copy == TestBenchCopy::Older ? older : current;
+}
+
+TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, const QString& path, TestBenchCopy copy) {
+    TestBenchOutcome o;
+    const TestBench want = copy == TestBenchCopy::Current ? TestBench::Current : TestBench::Older;
+    if (path.isEmpty() || testBenchKindOf(path) != want) {
+        o.message = QStringLiteral("窗口中没有打开测试数据库%1，没有导入数据。请先创建数据库%1。").arg(kindName(want));
+        return o;
+    }
+    const CopyPlan& plan = testBenchPlan(copy);
+    for (const QString& name : sheetsOf(plan))
+        if (!workbook.findSheet(name)) {
+            o.message = QStringLiteral("工作簿中找不到工作表“%1”，没有导入数据。").arg(name);
+            return o;
+        }
+    SourceSheets sheets;
+    readSheets(workbook, plan, &sheets);
+    const Prepared prepared = prepareRecords(sheets, common::workbookSystemOrSmallEnterprise(systemCode), plan);
+    try {
+        db::Connection c(path);
+        for (const TableRecords& t : prepared.tables) {
+            if (recordCount(c, t.table) == 0) {
+                if (const QString notice = emptyNotice(copy, t.table); !notice.isEmpty()) o.notices << notice;
+                QStringList lines;
+                int faults = 0;
+                for (const Fault& f : prepared.faults)
+                    if (f.sheet == t.sheet && ++faults <= kMaxListedFaults) lines << faultLine(f);
+                if (faults) {
+                    o.message = QStringLiteral("%1有 %2 处数据数据库不能接受，%1没有导入任何记录：\n").arg(t.sheet).arg(faults) + lines.join(QLatin1Char('\n'));
+                    if (faults > kMaxListedFaults) o.message += QStringLiteral("\n……（只列出前 %1 处）").arg(kMaxListedFaults);
+                    return o;
+                }
+                db::Transaction tx(c);
+                {
+                    db::Appender add(c, t.table);
+                    for (int i = 0; i < t.count(); ++i) add.add(&t.values[std::size_t(i) * t.width], std::size_t(t.width));
+                }
+                tx.commit();
+            }
+            if (copy == TestBenchCopy::Vouchers) o.notices << QString::number(recordCount(c, t.table));
+            if (const QString notice = doneNotice(copy, t.table); !notice.isEmpty()) o.notices << notice;
+        }
+    } catch (const db::Error& e) {
+        o.message = QStringLiteral("导入数据没有完成：%1").arg(e.message());
+        return o;
+    }
+    if (copy == TestBenchCopy::Current) o.notices << QStringLiteral("全部数据导入完成");
+    o.ok = true;
+    return o;
+}
+
+QString testBenchSystemRefusal() {
+    return QStringLiteral("当前版本仅对企业制度的账套转换有效。民非、政府会计制度及村集体制度账套转换请使用后续最新版本。");
+}
+QString testBenchNoNameMessage() { return QStringLiteral("你必须输入一个文件名，请重新保存一次！"); }
+QString testBenchCreatedMessage() { return QStringLiteral("创建账套数据库完成。"); }
+QString testBenchExistingFileMessage(const QString& path) {
+    return QStringLiteral("文件“%1”已经存在，没有创建测试数据库，原文件没有改动。").arg(path);
+}
+
+} // namespace convert

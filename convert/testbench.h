@@ -1,0 +1,49 @@
+#pragma once
+// The developers' test databases: the current five tables (03), an older layout led by 序号
+// columns (01) and a one-table sample, and the copies of the attached workbook into them, run
+// by the shared copier with plans of their own. Test files are not account sets: they are
+// opened without the account-set checks and told apart by their tables. No widgets.
+
+#include "convert/copier.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace convert {
+
+enum class TestBench { Current, Older, Sample };
+
+// The tables of a test database in creation order, derived from the account set's.
+const std::vector<db::TableDef>& testBenchTables(TestBench kind);
+
+// Creates the file all or nothing (tables, and the sample's one row); refuses an existing
+// name untouched. Throws db::Error with the reason.
+void createTestBench(const QString& path, TestBench kind);
+
+// Which test database a file is, by its tables; none for anything else.
+std::optional<TestBench> testBenchKindOf(const QString& path);
+
+// The three copies: 凭证表 alone into database 01; the five tables into 01; the five tables
+// into 03 with the derived fields.
+enum class TestBenchCopy { Vouchers, Older, Current };
+const CopyPlan& testBenchPlan(TestBenchCopy copy);
+
+struct TestBenchOutcome {
+    bool ok = false;
+    QString message;         // the refusal, when not ok
+    QStringList notices;     // the notices shown, in order, up to a refusal
+};
+
+// Copies the workbook into the test database at `path`, table by table: a table that holds
+// records is skipped, each other table is one transaction. A missing sheet, a file of another
+// kind or a record the database refuses ends the copy with a message; the refused table keeps
+// nothing of it.
+TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, const QString& path, TestBenchCopy copy);
+
+// The texts of the test bench.
+QString testBenchSystemRefusal();
+QString testBenchNoNameMessage();
+QString testBenchCreatedMessage();
+QString testBenchExistingFileMessage(const QString& path);
+
+} // namespace convert
