@@ -211,6 +211,45 @@ TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, co
     return o;
 }
 
+TableContents readTestBenchTable(const QString& path, const QString& table) {
+    db::Connection c(path);
+    db::Recordset rs = db::Recordset::table(c, table);
+    TableContents out;
+    for (int f = 0; f < rs.FieldCount(); ++f) out.fields << rs.FieldName(f);
+    out.records.reserve(std::size_t(rs.RecordCount()));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::vector<Variant> record;
+        record.reserve(std::size_t(rs.FieldCount()));
+        for (int f = 0; f < rs.FieldCount(); ++f) record.push_back(rs.Field(f));
+        out.records.push_back(std::move(record));
+    }
+    return out;
+}
+
+void writeBackEdits(const QString& path, const QString& table, const std::vector<CellEdit>& edits,
+                    const std::function<void(int done)>& afterEdit) {
+    db::Connection c(path);
+    db::Transaction tx(c);
+    db::Recordset rs = db::Recordset::table(c, table);
+    int done = 0;
+    for (const CellEdit& e : edits) {
+        if (e.record < 0 || e.record >= rs.RecordCount() || e.field < 0 || e.field >= rs.FieldCount())
+            throw db::Error(QStringLiteral("表“%1”中没有第 %2 条记录的第 %3 个字段。").arg(table).arg(e.record + 1).arg(e.field + 1));
+        rs.MoveFirst();
+        for (int i = 0; i < e.record; ++i) rs.MoveNext();
+        try {
+            rs.SetField(e.field, e.text.isEmpty() ? Variant::null() : Variant(e.text));
+            rs.Update();
+        } catch (const db::Error& err) {
+            throw db::Error(QStringLiteral("第 %1 条记录的“%2”不能保存为“%3”：%4")
+                                .arg(e.record + 1)
+                                .arg(rs.FieldName(e.field), e.text, err.message()));
+        }
+        if (afterEdit) afterEdit(++done);
+    }
+    tx.commit();
+}
+
 QString testBenchSystemRefusal() {
     return QStringLiteral("当前版本仅对企业制度的账套转换有效。民非、政府会计制度及村集体制度账套转换请使用后续最新版本。");
 }

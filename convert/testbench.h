@@ -40,6 +40,24 @@ struct TestBenchOutcome {
 // nothing of it.
 TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, const QString& path, TestBenchCopy copy);
 
+// A table of a test database as the grids show it: field names, records in stored order.
+struct TableContents {
+    QStringList fields;
+    std::vector<std::vector<db::Variant>> records;
+};
+TableContents readTestBenchTable(const QString& path, const QString& table);
+
+// A cell changed in the grid: record position, field position, the typed text (empty: Null).
+struct CellEdit {
+    int record = 0;
+    int field = 0;
+    QString text;
+};
+// Writes every edit in one transaction; a refused value (or a throw from `afterEdit`, called
+// after each edit) rolls all back and throws db::Error naming the record and field.
+void writeBackEdits(const QString& path, const QString& table, const std::vector<CellEdit>& edits,
+                    const std::function<void(int done)>& afterEdit = {});
+
 // The texts of the test bench.
 QString testBenchSystemRefusal();
 QString testBenchNoNameMessage();
