@@ -2,6 +2,7 @@
 
 #include "database/store/schema.h"
 #include "workbook/layout/layout.h"
+#include "platform/sheet/model.h"
 
 #include <QFileInfo>
 
@@ -248,6 +249,64 @@ void writeBackEdits(const QString& path, const QString& table, const std::vector
         if (afterEdit) afterEdit(++done);
     }
     tx.commit();
+}
+
+namespace {
+
+constexpr int kBlockRows = 24, kBlockCols = 14000, kTransposedCols = 21;
+
+void putCell(sheet::Block& b, int r, int c, const Variant& v) {
+    if (v.isNull() || v.isEmpty() || (v.isString() && v.string().isEmpty())) return;
+    if (v.isString()) b(r, c) = sheet::CellValue::text(v.string());
+    else if (v.type() == vb::VarType::Boolean) b(r, c) = sheet::CellValue::boolean(v.boolean());
+    else {
+        b(r, c) = sheet::CellValue::number(v.number());
+        if (v.type() == vb::VarType::Date) b.setDate(r, c, true);
+    }
+}
+
+} // namespace
+
+QStringList getRowsTest(sheet::Workbook& workbook, const QString& path) {
+    QStringList notices{path, QStringLiteral("66")};
+    TableContents block;
+    bool fetched = false;
+    try {
+        std::unique_ptr<db::Connection> c = db::Connection::openReadOnly(path);
+        db::Recordset rs = db::Recordset::table(*c, store::kVoucherTable);
+        for (int f = 0; f < rs.FieldCount(); ++f) block.fields << rs.FieldName(f);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            std::vector<Variant> record;
+            for (int f = 0; f < rs.FieldCount(); ++f) record.push_back(rs.Field(f));
+            block.records.push_back(std::move(record));
+        }
+        if (block.records.empty()) throw db::Error(QStringLiteral("文件“%1”的凭证表中没有记录。").arg(path));
+        fetched = true;
+    } catch (const db::Error& e) {
+        notices << e.message();
+    }
+    const int fields = int(block.fields.size()), records = int(block.records.size());
+    if (fetched) {
+        if (sheet::Worksheet* ws = workbook.findSheet(QStringLiteral("15"))) {
+            sheet::Block out(kBlockRows, kBlockCols);
+            for (int f = 0; f < std::min(fields, kBlockRows); ++f)
+                for (int r = 0; r < std::min(records, kBlockCols); ++r) putCell(out, f + 1, r + 1, block.records[std::size_t(r)][std::size_t(f)]);
+            ws->Cells(1, 1).Resize(kBlockRows, kBlockCols).setValues(out);
+        } else {
+            notices << QStringLiteral("工作簿中找不到工作表“15”。");
+        }
+        notices << QString::number(fields - 1) << QString::number(records - 1);
+        if (sheet::Worksheet* ws = workbook.findSheet(QStringLiteral("16"))) {
+            sheet::Block out(records, kTransposedCols);
+            for (int r = 0; r < records; ++r)
+                for (int f = 1; f <= std::min(fields - 1, kTransposedCols); ++f) putCell(out, r + 1, f, block.records[std::size_t(r)][std::size_t(f)]);
+            ws->Cells(6, 1).Resize(records, kTransposedCols).setValues(out);
+        } else {
+            notices << QStringLiteral("工作簿中找不到工作表“16”。");
+        }
+    }
+    notices << QStringLiteral("ok！");
+    return notices;
 }
 
 QString testBenchSystemRefusal() {

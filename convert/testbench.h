@@ -58,6 +58,13 @@ struct CellEdit {
 void writeBackEdits(const QString& path, const QString& table, const std::vector<CellEdit>& edits,
                     const std::function<void(int done)>& afterEdit = {});
 
+// The block read-back: 凭证表 of the file at `path`, read in one block on a read-only
+// connection, into sheet "15" from A1 (fields down, records across, at most 24 × 14,000
+// cells, the rest of that range emptied) and transposed into sheet "16" from A6 (a row per
+// record, field positions 1-21). Returns the notices in order: the path, "66", the two upper
+// bounds, the reason of each step that failed (the test goes on past it), "ok！".
+QStringList getRowsTest(sheet::Workbook& workbook, const QString& path);
+
 // The texts of the test bench.
 QString testBenchSystemRefusal();
 QString testBenchNoNameMessage();

@@ -127,16 +127,15 @@ Form8000::Form8000() : ui::Form(QStringLiteral("Form8000")) {
         b->setEnabled(false);
         b->setToolTip(app::kNotAvailableTip);
     }
-    // the print-dialog trial and the block read-back are not offered yet
-    for (QPushButton* b : {Command4, Command9}) {
-        b->setEnabled(false);
-        b->setToolTip(app::kNotAvailableTip);
-    }
-    for (QPushButton* b : {Command1, Command2, Command3, Command5, Command6, Command7, Command8, Command10, Command14, Command15}) b->setAutoDefault(false);
+    // the print-dialog trial is not offered yet
+    Command4->setEnabled(false);
+    Command4->setToolTip(app::kNotAvailableTip);
+    for (QPushButton* b : {Command1, Command2, Command3, Command5, Command6, Command7, Command8, Command9, Command10, Command14, Command15})
+        b->setAutoDefault(false);
     const std::pair<QPushButton*, void (Form8000::*)()> handlers[] = {
         {Command1, &Form8000::Command1_Click},   {Command2, &Form8000::Command2_Click},   {Command3, &Form8000::Command3_Click},
         {Command5, &Form8000::Command5_Click},   {Command6, &Form8000::Command6_Click},   {Command7, &Form8000::Command7_Click},
-        {Command8, &Form8000::Command8_Click},   {Command10, &Form8000::Command10_Click}, {Command12, &Form8000::Command12_Click},
+        {Command8, &Form8000::Command8_Click},   {Command9, &Form8000::Command9_Click},   {Command10, &Form8000::Command10_Click}, {Command12, &Form8000::Command12_Click},
         {Command13, &Form8000::Command13_Click}, {Command14, &Form8000::Command14_Click}, {Command15, &Form8000::Command15_Click},
     };
     for (const auto& [b, handler] : handlers) connect(b, &QPushButton::clicked, this, [this, h = handler] { (this->*h)(); });
@@ -251,6 +250,16 @@ void Form8000::Command3_Click() {
 void Form8000::Command5_Click() {
     const QString path = ui::GetOpenFileName(QString(), QString(), kOpenFilter);
     ui::MsgBox(path, kMessage);
+}
+
+void Form8000::Command9_Click() {
+    sheet::Workbook* workbook = app::state().link.g_workbook;
+    if (!workbook) {
+        ui::MsgBox(QStringLiteral("没有打开的账套文件，请先打开账套。"), kMessage);
+        return;
+    }
+    const QString path = ui::GetOpenFileName(QString(), QString(), kOpenFilter);
+    for (const QString& notice : convert::getRowsTest(*workbook, path)) ui::MsgBox(notice, kMessage);
 }
 
 void Form8000::Command10_Click() {

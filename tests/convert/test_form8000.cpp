@@ -186,6 +186,17 @@ TEST_F(TestBenchWindow, VouchersCopiedEditedAndWrittenBack) {
     answers.clear();
     window().Command6->click();
     EXPECT_EQ(answers.messages(), notices);
+
+    // the block read-back of the same file; the sample book has no sheets "15" and "16"
+    answers.clear();
+    answers.pushFile(path);
+    window().Command9->click();
+    const QStringList read = answers.messages();
+    ASSERT_EQ(read.size(), 7) << read.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(read[0], path);
+    EXPECT_EQ(read[3], QStringLiteral("21"));
+    EXPECT_EQ(read[4], QString::number(records - 1));
+    EXPECT_EQ(read.last(), QStringLiteral("ok！"));
 }
 
 TEST_F(TestBenchWindow, CommandsWithoutADatabaseSayWhy) {

@@ -342,3 +342,77 @@ TEST(TestBenchCopies, ARefusedTableKeepsTheTablesBefore) {
     EXPECT_EQ(rows(b.path, kChart).size(), 3u);
     EXPECT_TRUE(rows(b.path, kItems).empty());
 }
+
+TEST(TestBenchGetRows, BlockAndTransposedBlock) {
+    Book book;
+    for (int i = 1; i <= 5; ++i) book.line(1, QStringLiteral("记-%1").arg(i), QStringLiteral("银行存款"));
+    Bench b(TestBench::Older);
+    ASSERT_TRUE(convert::copyIntoTestBench(*book.wb, 0, b.path, TestBenchCopy::Vouchers).ok);
+    sheet::Worksheet* s15 = book.wb->addSheet(QStringLiteral("15"));
+    sheet::Worksheet* s16 = book.wb->addSheet(QStringLiteral("16"));
+    s15->Cells(24, 14000).setValue(QStringLiteral("旧"));
+    s15->Cells(2, 7).setValue(QStringLiteral("旧"));
+    const QByteArray before = digest(b.path);
+
+    const QStringList notices = convert::getRowsTest(*book.wb, b.path);
+    EXPECT_EQ(notices, (QStringList{b.path, QStringLiteral("66"), QStringLiteral("21"), QStringLiteral("4"), QStringLiteral("ok！")}));
+    EXPECT_EQ(digest(b.path), before);
+    // fields down, records across
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_EQ(s15->Cells(1, r).Value().asNumber(), r);
+        EXPECT_EQ(s15->Cells(3, r).Value().asText(), QStringLiteral("记-%1").arg(r));
+        EXPECT_EQ(s15->Cells(22, r).Value().isEmpty(), true);   // 格式标识 empty
+    }
+    EXPECT_TRUE(s15->Cells(2, 7).Value().isEmpty());
+    EXPECT_TRUE(s15->Cells(24, 14000).Value().isEmpty());
+    // every record, a row each from A6, field positions 1-21
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(s16->Cells(6 + r, 2).Value().asText(), QStringLiteral("记-%1").arg(r + 1));
+        EXPECT_EQ(s16->Cells(6 + r, 4).Value().asText(), QStringLiteral("1002"));
+    }
+    EXPECT_TRUE(s16->Cells(11, 2).Value().isEmpty());
+    EXPECT_TRUE(s16->Cells(6, 22).Value().isEmpty());
+}
+
+TEST(TestBenchGetRows, FailingStepsAreNamedAndTheTestGoesOn) {
+    zt::test::ScratchDir dir;
+    const QString foreign = dir.file(QStringLiteral("foreign.db"));
+    db::Connection::build(foreign, [](db::Connection& c) { c.execute(QStringLiteral("CREATE TABLE other (a INTEGER)")); });
+    // a file in rollback-journal mode, which a writing connection would switch to WAL
+    db::Connection(foreign).scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const QString text = dir.file(QStringLiteral("notes.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    Book withVouchers;
+    withVouchers.line(1, QStringLiteral("记-1"), QStringLiteral("银行存款"));
+    Bench bench(TestBench::Current);
+    ASSERT_TRUE(convert::copyIntoTestBench(*withVouchers.wb, 0, bench.path, TestBenchCopy::Current).ok);
+    struct Case {
+        QString path;
+        int extra;   // notices between "66" and "ok！"
+        const char* reason;
+    };
+    const Case cases[] = {
+        {QString(), 1, ""},
+        {dir.file(QStringLiteral("missing.mdb")), 1, ""},
+        {text, 1, ""},
+        {foreign, 1, "凭证表"},
+        {bench.path, 4, "“15”"},   // no sheets 15 and 16: both named, the bounds still shown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Book book;
+        const QByteArray before = digest(c.path);
+        const QStringList notices = convert::getRowsTest(*book.wb, c.path);
+        ASSERT_EQ(notices.size(), 3 + c.extra) << notices.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(notices[1], QStringLiteral("66"));
+        EXPECT_TRUE(notices[2].contains(QString::fromUtf8(c.reason))) << notices[2].toStdString();
+        EXPECT_EQ(notices.last(), QStringLiteral("ok！"));
+        EXPECT_EQ(digest(c.path), before);
+        EXPECT_FALSE(QFile::exists(c.path + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFile::exists(c.path + QStringLiteral("-shm")));
+    }
+}
