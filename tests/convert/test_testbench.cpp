@@ -8,6 +8,7 @@
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -415,4 +416,45 @@ TEST(TestBenchGetRows, FailingStepsAreNamedAndTheTestGoesOn) {
         EXPECT_FALSE(QFile::exists(c.path + QStringLiteral("-wal")));
         EXPECT_FALSE(QFile::exists(c.path + QStringLiteral("-shm")));
     }
+}
+
+TEST(TestBenchTool, ImportAndGetRows) {
+    zt::test::ScratchDir dir;
+    const QString book = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    struct Case {
+        const char* kind;
+        int exit;
+        const char* lastLine;
+    };
+    const Case cases[] = {{"01", 0, "导入凭证表数据完成"}, {"02", 0, "账套基础信息表  没有记录，可以添加"}, {"03", 0, "全部数据导入完成"}, {"04", 2, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString out = dir.file(QStringLiteral("t%1.mdb").arg(QString::fromUtf8(c.kind)));
+        QString printed;
+        EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("test-bench-import"), book, QString::fromUtf8(c.kind), out}, &printed, false), c.exit)
+            << printed.toStdString();
+        if (c.exit == 0) {
+            EXPECT_EQ(printed.trimmed().split(QLatin1Char('\n')).last(), QString::fromUtf8(c.lastLine));
+        }
+    }
+    // an existing file: refused, untouched
+    const QString t03 = dir.file(QStringLiteral("t03.mdb"));
+    const QByteArray before = digest(t03);
+    QString printed;
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("test-bench-import"), book, QStringLiteral("03"), t03}, &printed), 1);
+    EXPECT_TRUE(printed.contains(QStringLiteral("已经存在"))) << printed.toStdString();
+    EXPECT_EQ(digest(t03), before);
+
+    const QString xlsx = dir.file(QStringLiteral("rows.xlsx"));
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("test-bench-getrows"), book, dir.file(QStringLiteral("t01.mdb")), xlsx}, &printed, false), 0);
+    const QStringList lines = printed.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5) << printed.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("21"));
+    EXPECT_EQ(lines[4], QStringLiteral("ok！"));
+    sheet::Application xl;
+    sheet::Workbook* wb = xl.Open(xlsx);
+    ASSERT_TRUE(wb);
+    ASSERT_TRUE(wb->findSheet(QStringLiteral("16")));
+    EXPECT_EQ(wb->findSheet(QStringLiteral("15"))->Cells(1, 1).Value().asNumber(), 1);
+    EXPECT_FALSE(wb->findSheet(QStringLiteral("16"))->Cells(6, 2).Value().isEmpty());
 }
