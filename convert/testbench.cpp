@@ -2,9 +2,11 @@
 
 #include "database/store/schema.h"
 #include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
 #include "platform/sheet/model.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace convert {
 
@@ -126,6 +128,23 @@ int recordCount(db::Connection& c, const QString& table) {
     return int(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)).number());
 }
 
+// The sort keys of 科目设置表 and 项目核算表 are built from the code's number form: a code
+// without one is refused with its cell named.
+void checkCodes(const SourceSheets& sheets, const CopyPlan& plan, Prepared& prepared) {
+    for (const TableRecords& t : prepared.tables) {
+        const auto copy = std::find_if(plan.tables.begin(), plan.tables.end(), [&](const TableCopy& c) { return c.table == t.table; });
+        if (copy == plan.tables.end() || (copy->derive != Derive::AccountTree && copy->derive != Derive::Item)) continue;
+        const sheet::Block& b = sheets.blocks.at(t.sheet);
+        const QString heading = b.rows() >= 2 && b.cols() >= 1 && b(2, 1).isText() ? b(2, 1).asText().trimmed() : QString();
+        for (int row : t.rows) {
+            const QString code = row <= b.rows() && b.cols() >= 1 ? readers::codeText(b(row, 1)).trimmed() : QString();
+            if (!readers::allDigits(code))
+                prepared.faults.push_back({t.sheet, row, 1, heading.isEmpty() ? planTable(plan, t.table).columns[0].name : heading,
+                                           QStringLiteral("代码“%1”不是数字").arg(code)});
+        }
+    }
+}
+
 QString kindName(TestBench kind) { return kind == TestBench::Current ? QStringLiteral("03") : QStringLiteral("01"); }
 
 } // namespace
@@ -178,7 +197,8 @@ TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, co
         }
     SourceSheets sheets;
     readSheets(workbook, plan, &sheets);
-    const Prepared prepared = prepareRecords(sheets, common::workbookSystemOrSmallEnterprise(systemCode), plan);
+    Prepared prepared = prepareRecords(sheets, common::workbookSystemOrSmallEnterprise(systemCode), plan);
+    checkCodes(sheets, plan, prepared);
     try {
         db::Connection c(path);
         for (const TableRecords& t : prepared.tables) {

@@ -83,6 +83,7 @@ TEST_F(TestBenchWindow, CreationsShownByViewData) {
         (window().*c.button)->click();
         EXPECT_EQ(answers.messages(), c.messages);
         ASSERT_EQ(saveDialogs().size(), 1u);
+        EXPECT_EQ(saveDialogs()[0].text, sys::programFolder());   // the fixed starting folder
         EXPECT_TRUE(QFile::exists(path));
         window().Command2->click();
         const QAbstractItemModel* m = window().DataGrid1->model();

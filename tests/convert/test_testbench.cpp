@@ -331,17 +331,33 @@ TEST(TestBenchCopies, RefusalsLeaveTheFileAsItWas) {
 }
 
 TEST(TestBenchCopies, ARefusedTableKeepsTheTablesBefore) {
-    Book book;
-    book.line(1, QStringLiteral("记-1"), QStringLiteral("银行存款"));
-    book.items->Cells(4, 3).setValue(QString(300, QLatin1Char('x')));   // 项目名称 too long
-    Bench b(TestBench::Current);
-    const convert::TestBenchOutcome o = convert::copyIntoTestBench(*book.wb, 0, b.path, TestBenchCopy::Current);
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.message.contains(QStringLiteral("项目核算表第 4 行 C 列"))) << o.message.toStdString();
-    EXPECT_EQ(o.notices, QStringList{QStringLiteral("项目核算表没有记录，可以添加")});
-    EXPECT_EQ(rows(b.path, kVouchers).size(), 1u);
-    EXPECT_EQ(rows(b.path, kChart).size(), 3u);
-    EXPECT_TRUE(rows(b.path, kItems).empty());
+    struct Case {
+        const char* what;
+        std::function<void(Book&)> spoil;
+        const char* place;
+        QStringList notices;
+        std::size_t accounts;
+    };
+    const Case cases[] = {
+        {"项目名称 too long", [](Book& b) { b.items->Cells(4, 3).setValue(QString(300, QLatin1Char('x'))); }, "项目核算表第 4 行 C 列",
+         {QStringLiteral("项目核算表没有记录，可以添加")}, 3},
+        {"account code with no number form", [](Book& b) { b.chart->Cells(4, 1).setValue(sheet::CellValue::text(QStringLiteral("10A2"))); },
+         "科目设置表第 4 行 A 列", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book book;
+        book.line(1, QStringLiteral("记-1"), QStringLiteral("银行存款"));
+        c.spoil(book);
+        Bench b(TestBench::Current);
+        const convert::TestBenchOutcome o = convert::copyIntoTestBench(*book.wb, 0, b.path, TestBenchCopy::Current);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.place))) << o.message.toStdString();
+        EXPECT_EQ(o.notices, c.notices);
+        EXPECT_EQ(rows(b.path, kVouchers).size(), 1u);
+        EXPECT_EQ(rows(b.path, kChart).size(), c.accounts);
+        EXPECT_TRUE(rows(b.path, kItems).empty());
+    }
 }
 
 TEST(TestBenchGetRows, BlockAndTransposedBlock) {
