@@ -127,14 +127,11 @@ Form8000::Form8000() : ui::Form(QStringLiteral("Form8000")) {
         b->setEnabled(false);
         b->setToolTip(app::kNotAvailableTip);
     }
-    // the print-dialog trial is not offered yet
-    Command4->setEnabled(false);
-    Command4->setToolTip(app::kNotAvailableTip);
-    for (QPushButton* b : {Command1, Command2, Command3, Command5, Command6, Command7, Command8, Command9, Command10, Command14, Command15})
+    for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9, Command10, Command14, Command15})
         b->setAutoDefault(false);
     const std::pair<QPushButton*, void (Form8000::*)()> handlers[] = {
         {Command1, &Form8000::Command1_Click},   {Command2, &Form8000::Command2_Click},   {Command3, &Form8000::Command3_Click},
-        {Command5, &Form8000::Command5_Click},   {Command6, &Form8000::Command6_Click},   {Command7, &Form8000::Command7_Click},
+        {Command4, &Form8000::Command4_Click},   {Command5, &Form8000::Command5_Click},   {Command6, &Form8000::Command6_Click},   {Command7, &Form8000::Command7_Click},
         {Command8, &Form8000::Command8_Click},   {Command9, &Form8000::Command9_Click},   {Command10, &Form8000::Command10_Click}, {Command12, &Form8000::Command12_Click},
         {Command13, &Form8000::Command13_Click}, {Command14, &Form8000::Command14_Click}, {Command15, &Form8000::Command15_Click},
     };
@@ -245,6 +242,14 @@ void Form8000::Command3_Click() {
         return;
     }
     model_->settle();
+}
+
+// A trial of the print dialog: the choice is read and nothing is printed; Cancel is silent.
+void Form8000::Command4_Click() {
+    ui::PrintChoice choice;
+    if (!ui::ShowPrinter(&choice)) return;
+    for (int copy = 1; copy <= choice.copies; ++copy) {
+    }
 }
 
 void Form8000::Command5_Click() {

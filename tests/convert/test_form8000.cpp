@@ -218,6 +218,15 @@ TEST_F(TestBenchWindow, CommandsWithoutADatabaseSayWhy) {
     EXPECT_FALSE(window().Command13->isEnabled());
 }
 
+TEST_F(TestBenchWindow, PrintDialogTrialIsSilent) {
+    window().Command4->click();                       // cancelled
+    answers.pushPrint({1, 3, 2, true});
+    window().Command4->click();                       // chosen: nothing printed
+    std::vector<ui::ShownDialog::Kind> kinds;
+    for (const ui::ShownDialog& d : answers.shown()) kinds.push_back(d.kind);
+    EXPECT_EQ(kinds, (std::vector<ui::ShownDialog::Kind>{ui::ShownDialog::Print, ui::ShownDialog::Print}));
+}
+
 TEST_F(TestBenchWindow, OpenDialogPathAndClosing) {
     const QString path = file(QStringLiteral("任意.bat"));
     answers.pushFile(path);
