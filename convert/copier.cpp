@@ -35,14 +35,14 @@ std::vector<ColumnCopy> columnRun(int firstColumn, int lastColumn, int firstFiel
 CopyPlan buildPlan() {
     CopyPlan p;
     // 凭证表: A-U into fields 0-20; the rest derived.
-    p.tables.push_back({layout::kVoucherSheet, store::kVoucherTable, Stop::EmptyA, columnRun(1, 21, 0), Derive::Voucher});
+    p.tables.push_back({layout::kVoucherSheet, store::kVoucherTable, Stop::EmptyA, columnRun(1, 21, 0), Derive::Voucher, 0, {}});
     // 科目设置表: A-Z into 0-25, AB and AC into 27 and 28; AA (whether used) stays behind.
     std::vector<ColumnCopy> chart = columnRun(1, 26, 0);
     chart.push_back({28, 27});
     chart.push_back({29, 28});
-    p.tables.push_back({layout::kChartSheet, store::kAccountTable, Stop::EmptyA, chart, Derive::Account});
-    p.tables.push_back({layout::kItemSheet, store::kItemTable, Stop::EmptyAOrBOrC, columnRun(1, 4, 0), Derive::Item});
-    p.tables.push_back({layout::kItemOpeningSheet, store::kItemOpeningTable, Stop::EmptyA, columnRun(1, 7, 0), Derive::ItemOpening});
+    p.tables.push_back({layout::kChartSheet, store::kAccountTable, Stop::EmptyA, chart, Derive::Account, 0, {}});
+    p.tables.push_back({layout::kItemSheet, store::kItemTable, Stop::EmptyAOrBOrC, columnRun(1, 4, 0), Derive::Item, 0, {}});
+    p.tables.push_back({layout::kItemOpeningSheet, store::kItemOpeningTable, Stop::EmptyA, columnRun(1, 7, 0), Derive::ItemOpening, 0, {}});
     return p;
 }
 
@@ -75,6 +75,7 @@ int levelOf(const sheet::Block& b, int r, int c) {
 }
 
 int lastRowOf(const sheet::Block& b, Stop stop) {
+    if (stop == Stop::None) return std::max(kFirstRow - 1, b.rows());
     int r = kFirstRow;
     for (; r <= b.rows(); ++r) {
         if (blankAt(b, r, 1)) break;
@@ -98,6 +99,7 @@ struct Context {
     const SourceSheets& sheets;
     common::AccountingSystem system;
     Prepared& out;
+    const CopyPlan& plan;
     QHash<QString, QString> categories;   // readers::codeKey of an account code -> 科目类别
 
     const sheet::Block& block(const QString& name) const { return sheets.blocks.at(name); }
@@ -114,7 +116,9 @@ struct VoucherKey {
 };
 
 void markClosings(Context& cx, const sheet::Block& b, int last, const std::vector<VoucherKey>& keys, TableRecords& t) {
+    if (cx.plan.closing == ClosingRule::None) return;
     if (cx.system != common::AccountingSystem::SmallEnterprise && cx.system != common::AccountingSystem::NonProfit) return;
+    if (cx.plan.closing == ClosingRule::ProfitOnly && cx.system != common::AccountingSystem::SmallEnterprise) return;
     const bool nonProfit = cx.system == common::AccountingSystem::NonProfit;
     // the net-asset scan ends at the first empty 科目代码
     int scanEnd = last;
@@ -266,8 +270,9 @@ void copyTable(Context& cx, const TableCopy& copy) {
     TableRecords t;
     t.table = copy.table;
     t.sheet = copy.sheet;
-    t.width = int(store::accountSetTable(copy.table).columns.size());
-    const int last = lastRowOf(b, copy.stop);
+    t.width = int(planTable(cx.plan, copy.table).columns.size());
+    int last = lastRowOf(b, copy.stop);
+    if (copy.lastRow > 0) last = std::min(last, copy.lastRow);
     const int count = std::max(0, last - kFirstRow + 1);
     // each value written once, in place: the voucher table's records are the bulk of the
     // conversion's memory
@@ -278,12 +283,15 @@ void copyTable(Context& cx, const TableCopy& copy) {
     for (int r = kFirstRow; r <= last; ++r) {
         t.rows.push_back(r);
         for (int column : columnOf) t.values.push_back(column ? valueAt(b, r, column) : Variant::null());
+        for (int field : copy.rowNumbers) t.values[t.values.size() - std::size_t(t.width) + std::size_t(field)] = Variant(r - 2);
     }
     switch (copy.derive) {
     case Derive::Voucher: deriveVoucher(cx, copy, t, last); break;
     case Derive::Account: deriveAccount(cx, copy, t, last); break;
     case Derive::Item: deriveItem(cx, copy, t, last); break;
     case Derive::ItemOpening: deriveItemOpening(cx, copy, t, last); break;
+    case Derive::AccountTree: deriveTree(b, t, last, 0, 29); break;
+    case Derive::None: break;
     }
     cx.out.tables.push_back(std::move(t));
 }
@@ -339,12 +347,12 @@ void addSummaries(Context& cx) {
 void checkRecords(Context& cx, const CopyPlan& plan) {
     for (TableRecords& t : cx.out.tables) {
         if (t.sheet.isEmpty()) continue;
-        const std::vector<db::ColumnDef>& columns = store::accountSetTable(t.table).columns;
+        const std::vector<db::ColumnDef>& columns = planTable(plan, t.table).columns;
         std::vector<int> columnOf(std::size_t(t.width), 0);
         for (const TableCopy& copy : plan.tables)
             if (copy.table == t.table)
                 for (const ColumnCopy& c : copy.columns) columnOf[std::size_t(c.field)] = c.column;
-        if (t.table == store::kSettingsTable)
+        if (plan.settings && t.table == store::kSettingsTable)
             for (int f = 1; f <= 3; ++f) columnOf[std::size_t(f)] = f + 1;
         const sheet::Block& b = cx.block(t.sheet);
         std::vector<QString> headings(std::size_t(t.width));
@@ -447,7 +455,7 @@ Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem sys
     QElapsedTimer clock;
     clock.start();
     Prepared out;
-    Context cx{sheets, system, out, {}};
+    Context cx{sheets, system, out, plan, {}};
     // the chart's codes come first: the closing marks of non-profit sets look them up
     for (const TableCopy& copy : plan.tables)
         if (copy.derive == Derive::Account) checkAccountCodes(cx, cx.block(copy.sheet), lastRowOf(cx.block(copy.sheet), copy.stop));
@@ -461,15 +469,23 @@ Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem sys
     return out;
 }
 
+const db::TableDef& planTable(const CopyPlan& plan, const QString& name) {
+    if (!plan.schema) return store::accountSetTable(name);
+    for (const db::TableDef& t : *plan.schema)
+        if (t.name == name) return t;
+    throw db::Error(QStringLiteral("没有表“%1”").arg(name));
+}
+
+QString faultLine(const Fault& f) {
+    const QString where = f.column ? QStringLiteral("%1第 %2 行 %3 列（%4）").arg(f.sheet).arg(f.row).arg(sheet::columnName(f.column), f.heading)
+                                   : QStringLiteral("%1第 %2 行（%3）").arg(f.sheet).arg(f.row).arg(f.heading);
+    return where + QStringLiteral("：") + f.what;
+}
+
 QString faultMessage(const Prepared& prepared) {
     if (!prepared.refusal.isEmpty()) return prepared.refusal;
     QStringList lines;
-    for (std::size_t i = 0; i < prepared.faults.size() && int(i) < kMaxListedFaults; ++i) {
-        const Fault& f = prepared.faults[i];
-        const QString where = f.column ? QStringLiteral("%1第 %2 行 %3 列（%4）").arg(f.sheet).arg(f.row).arg(sheet::columnName(f.column), f.heading)
-                                       : QStringLiteral("%1第 %2 行（%3）").arg(f.sheet).arg(f.row).arg(f.heading);
-        lines << where + QStringLiteral("：") + f.what;
-    }
+    for (std::size_t i = 0; i < prepared.faults.size() && int(i) < kMaxListedFaults; ++i) lines << faultLine(prepared.faults[i]);
     QString text = QStringLiteral("账套中有 %1 处数据不能转换，没有新建账套文件：\n").arg(prepared.faults.size()) + lines.join(QLatin1Char('\n'));
     if (int(prepared.faults.size()) > kMaxListedFaults) text += QStringLiteral("\n……（只列出前 %1 处）").arg(kMaxListedFaults);
     return text + QLatin1Char('\n') + checkAdvice();

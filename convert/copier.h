@@ -17,8 +17,9 @@
 
 namespace convert {
 
-// Where a table's rows end: the first row whose A cell is empty, or whose A, B or C is.
-enum class Stop { EmptyA, EmptyAOrBOrC };
+// Where a table's rows end: the first row whose A cell is empty, or whose A, B or C is, or
+// only the sheet's used rows.
+enum class Stop { EmptyA, EmptyAOrBOrC, None };
 
 // The fields a table derives beyond its copied columns.
 enum class Derive {
@@ -26,6 +27,8 @@ enum class Derive {
     Account,       // the F/G both-or-none rule, 排序代码, 科目全名称, 科目编码及全名称
     Item,          // 排序代码, 项目全名称, 项目代码及全名称
     ItemOpening,   // 期初余额借/贷 rounded, 排序代码 of account and item
+    AccountTree,   // 排序代码, 科目全名称, 科目编码及全名称 only
+    None,
 };
 
 struct ColumnCopy {
@@ -39,16 +42,25 @@ struct TableCopy {
     Stop stop = Stop::EmptyA;
     std::vector<ColumnCopy> columns;
     Derive derive = Derive::Voucher;
+    int lastRow = 0;               // the last sheet row read; 0: no bound
+    std::vector<int> rowNumbers;   // fields that take the sheet row − 2
 };
 
-enum class ClosingRule { None, BySystem };
+// BySystem: the workbook's system decides (本年利润 or 限定性净资产 vouchers); ProfitOnly:
+// vouchers with a 本年利润 line, and only for small enterprises.
+enum class ClosingRule { None, BySystem, ProfitOnly };
 
 struct CopyPlan {
     std::vector<TableCopy> tables;
     bool settings = true;     // 账套基础信息表: 200 records from rows 3-202
     bool summaries = true;    // the eight preset rows of 常用摘要表
     ClosingRule closing = ClosingRule::BySystem;
+    // The tables the records are built for; null: the account set's.
+    const std::vector<db::TableDef>* schema = nullptr;
 };
+
+// The definition of a table of the plan's schema.
+const db::TableDef& planTable(const CopyPlan& plan, const QString& name);
 
 // The copy of the conversion window: 凭证表, 科目设置表, 项目核算表, 项目核算科目期初余额表,
 // then the settings and the summaries.
@@ -110,6 +122,9 @@ struct Prepared {
 // refused by the callers before).
 struct Times;
 Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem system, const CopyPlan& plan, Times* times = nullptr);
+
+// Where a fault is and what it is: "凭证表第 5 行 A 列（日期）：为空".
+QString faultLine(const Fault& fault);
 
 // The refusal message of a failed preparation: the first 20 faults, their count and the
 // advice of the conversion window.

@@ -105,6 +105,7 @@
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
 #include "convert/ui/form8022.h"
+#include "convert/ui/form8000.h"
 #endif
 
 namespace app {
@@ -363,6 +364,8 @@ void wireProgram() {
 #ifdef ZT_HAVE_CONVERT_UI
     // 账套格式转换 of the help tab: the conversion window in the panel's place.
     panel.convertToDatabase = [] { convertui::showConversionWindow(); };
+    // access测试: the developers' test bench in the panel's place.
+    panel.databaseTestBench = [] { convertui::showTestBench(); };
 #endif
 }
 

@@ -549,6 +549,12 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
     registerJetFunctions(db_);
 }
 
+std::unique_ptr<Connection> Connection::openReadOnly(const QString& path) {
+    const QString problem = checkDatabaseFile(path);
+    if (!problem.isEmpty()) throw Error(problem);
+    return std::unique_ptr<Connection>(new Connection(path, ReadOnlyTag{}, 0));
+}
+
 int Connection::onProgress(void* self) {
     Cache& c = *static_cast<Connection*>(self)->cache_;
     if (c.limitMs > 0 && c.clock.hasExpired(c.limitMs)) {

@@ -112,6 +112,10 @@ public:
     // are removed first.
     static void build(const QString& path, const std::function<void(Connection&)>& fill);
 
+    // Opens a database file for reading only, with no time limit: nothing is written to the
+    // file or beside it (its journal mode stays as it is). Throws Error with the reason.
+    static std::unique_ptr<Connection> openReadOnly(const QString& path);
+
     // Whether `fileName` is the temporary name build() gives a file while filling it.
     static bool isBuildTemporary(const QString& fileName);
 

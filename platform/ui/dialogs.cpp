@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace ui {
@@ -100,6 +102,21 @@ public:
     }
     QString folder(const QString& title, const QString& dir) override {
         return runFileDialog(title, dir, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory);
+    }
+    bool print(const QString& title, PrintChoice* choice) override {
+        QPrinter printer;
+        QPrintDialog box(&printer);
+        prepareDialog(&box);
+        box.setWindowTitle(title);
+        box.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (box.exec() != QDialog::Accepted) return false;
+        if (choice) {
+            choice->fromPage = printer.fromPage();
+            choice->toPage = printer.toPage();
+            choice->copies = printer.copyCount();
+            choice->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        }
+        return true;
     }
 
 private:

@@ -51,6 +51,8 @@
 //   booktool slim FILE OUT                 file slimming: see tools/booktool/slim.h
 //   booktool to-database FILE OUT          the workbook copied into the new database account
 //                                          set OUT: see tools/booktool/todatabase.h
+//   booktool test-bench-import FILE KIND OUT
+//   booktool test-bench-getrows FILE DB OUT  the test bench: see tools/booktool/testbench.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -69,6 +71,7 @@
 #include "tools/booktool/check.h"
 #include "tools/booktool/slim.h"
 #include "tools/booktool/todatabase.h"
+#include "tools/booktool/testbench.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -128,7 +131,9 @@ int usage() {
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
-                 "  booktool to-database 账套文件 新账套文件.mdb\n");
+                 "  booktool to-database 账套文件 新账套文件.mdb\n"
+                 "  booktool test-bench-import 账套文件 01|02|03 测试数据库\n"
+                 "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n");
     return 2;
 }
 
@@ -366,6 +371,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
+        if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
+        if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

@@ -69,6 +69,7 @@ QString GetSaveFileName(const QString& title, const QString& path, const QString
     return current().saveFile(title, path, filter);
 }
 QString BrowseForFolder(const QString& title, const QString& dir) { return current().folder(title, dir); }
+bool ShowPrinter(PrintChoice* choice, const QString& title) { return current().print(titleOr(title), choice); }
 
 void setAnswerer(Answerer* answerer) { g_answerer = answerer; }
 
@@ -135,6 +136,16 @@ QString ScriptedAnswerer::saveFile(const QString& title, const QString& suggeste
     shown_.push_back({ShownDialog::SaveFile, suggested, title, 0, path});
     Q_UNUSED(filter);
     return path;
+}
+
+bool ScriptedAnswerer::print(const QString& title, PrintChoice* choice) {
+    const bool chosen = !prints_.empty();
+    if (chosen) {
+        if (choice) *choice = prints_.front();
+        prints_.pop_front();
+    }
+    shown_.push_back({ShownDialog::Print, QString(), title, 0, chosen ? QStringLiteral("1") : QString()});
+    return chosen;
 }
 
 QString ScriptedAnswerer::folder(const QString& title, const QString& dir) {

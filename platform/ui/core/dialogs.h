@@ -5,6 +5,7 @@
 // default answerer; without them a dialog is logged and taken as closed without a choice.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <functional>
 #include <deque>
@@ -24,11 +25,18 @@ enum MsgResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnor
 
 // One shown dialog, as recorded for tests.
 struct ShownDialog {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder } kind = Message;
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Print } kind = Message;
     QString text;        // prompt or message
     QString title;
     int flags = 0;
     QString answer;      // what the answerer returned (result number as text for messages)
+};
+
+// What the print dialog returns: the page range (0 for all pages), copies and orientation.
+struct PrintChoice {
+    int fromPage = 0, toPage = 0;
+    int copies = 1;
+    bool landscape = false;
 };
 
 // The answerer behind the facade. The real one shows Qt dialogs; tests install a scripted one.
@@ -41,6 +49,12 @@ public:
     virtual QString openFile(const QString& title, const QString& dir, const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& path, const QString& filter) = 0;
     virtual QString folder(const QString& title, const QString& dir) = 0;
+    // The print dialog; false when cancelled. Answerers without one cancel.
+    virtual bool print(const QString& title, PrintChoice* choice) {
+        Q_UNUSED(title);
+        Q_UNUSED(choice);
+        return false;
+    }
 };
 
 // The program's default title for message boxes.
@@ -56,6 +70,8 @@ bool InputBoxEx(const QString& prompt, const QString& title, const QString& defa
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter);
 QString GetSaveFileName(const QString& title, const QString& path, const QString& filter);
 QString BrowseForFolder(const QString& title, const QString& dir);
+// The print dialog (pages, copies, orientation); false when cancelled.
+bool ShowPrinter(PrintChoice* choice, const QString& title = QString());
 
 // Installs an answerer (not owned); nullptr restores the default one.
 void setAnswerer(Answerer* answerer);
@@ -73,6 +89,8 @@ public:
     void pushInput(const QString& text) { inputs_.push_back({true, text}); }
     void pushInputCancel() { inputs_.push_back({false, QString()}); }
     void pushFile(const QString& path) { files_.push_back(path); }
+    // The next print dialog's answer; without one it is cancelled.
+    void pushPrint(const PrintChoice& choice) { prints_.push_back(choice); }
 
     const std::vector<ShownDialog>& shown() const { return shown_; }
     QStringList messages() const;        // texts of the message boxes shown, in order
@@ -84,8 +102,10 @@ public:
     QString openFile(const QString& title, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& title, const QString& path, const QString& filter) override;
     QString folder(const QString& title, const QString& dir) override;
+    bool print(const QString& title, PrintChoice* choice) override;
 
 private:
+    std::deque<PrintChoice> prints_;
     std::deque<int> messages_;
     std::deque<std::pair<bool, QString>> inputs_;
     std::deque<QString> files_;
