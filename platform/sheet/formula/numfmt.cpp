@@ -534,7 +534,8 @@ bool formatImpl(const CellValue& v, const QString& format, bool date1904, bool c
     for (const Item& it : items) {
         date = date || isDateKind(it.k);
         digits = digits || it.k == K::Zero || it.k == K::Hash || it.k == K::Quest;
-        general = general || it.k == K::General;
+        // a number under the text format "@" shows as General does
+        general = general || it.k == K::General || it.k == K::At;
     }
     if (date) {
         if (!withSign && num != 0) num = -num; // dates take the value itself
@@ -547,7 +548,8 @@ bool formatImpl(const CellValue& v, const QString& format, bool date1904, bool c
     if (general) {
         QString s;
         auto general = [cell](double x) { return cell ? formatGeneralCell(x) : formatGeneral(x); };
-        for (const Item& it : items) s += it.k == K::General ? general(withSign ? num : std::fabs(num)) : it.lit;
+        for (const Item& it : items)
+            s += it.k == K::General || it.k == K::At ? general(withSign ? num : std::fabs(num)) : it.lit;
         *out = items.empty() ? general(num) : s;
         return true;
     }

@@ -121,6 +121,10 @@ TEST(NumberFormat, DisplayedText) {
         {2.5, "#,##0.00_ ;-#,##0.00_ ;", "2.50 "},
         {-2.5, "0;;0", ""},
         {7, ";;;", ""},
+        // a number in a cell formatted as text shows as General
+        {10, "@", "10"},
+        {-2.5, "@", "-2.5"},
+        {123456789012.0, "@", "1.23457E+11"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fmt);
