@@ -185,6 +185,19 @@ dbstatements::CellTable gridTexts(const ui::FlexGrid& grid) {
     return t;
 }
 
+void setRefreshPeriod(const QString& periodLabel) {
+    dropLedgerHints();
+    dbstoreui::loadSettings();
+    auto& as = app::state();
+    const dbstatements::ReportMonth m =
+        dbstatements::refreshPeriod(periodLabel, as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
+    const dbstatements::RefreshSpan span = dbstatements::refreshSpan(m.month, as.period.g_reportQuarter);
+    as.period.g_reportYear = m.year;
+    as.period.g_reportStartMonth = span.startMonth;
+    as.period.g_reportEndMonth = span.endMonth;
+    as.period.g_reportQuarter = std::int16_t(span.quarter);
+}
+
 void dropLedgerHints() {
     if (!ui::isLoaded<Form8001>()) return;
     auto& w = ui::form<Form8001>();

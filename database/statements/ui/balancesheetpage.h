@@ -71,6 +71,11 @@ BalanceSheetPage* balanceSheetPage(dbstatements::SheetForm form);
 // grid still carries one.
 void dropLedgerHints();
 
+// The first steps of a cash-flow or income page's 刷新: the ledger's hints dropped, the
+// settings reloaded and the report period taken from the page's period label, a chosen
+// quarter kept only while the label shows its last month.
+void setRefreshPeriod(const QString& periodLabel);
+
 // Every cell text of a statement page's grid, row by row from row 0: what its export and print read.
 dbstatements::CellTable gridTexts(const ui::FlexGrid& grid);
 

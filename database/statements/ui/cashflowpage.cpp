@@ -184,17 +184,7 @@ void CashFlowPage::writeReport() {
 dbstatements::CellTable CashFlowPage::cellTexts() const { return gridTexts(*grid); }
 
 void CashFlowPage::refresh() {
-    dropLedgerHints();
-    dbstoreui::loadSettings();
-    auto& as = app::state();
-    const dbstatements::ReportMonth m =
-        dbstatements::refreshPeriod(periodCaption->text(), as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
-    // a quarter stays chosen only while the label shows its last month
-    const dbstatements::RefreshSpan span = dbstatements::refreshSpan(m.month, as.period.g_reportQuarter);
-    as.period.g_reportYear = m.year;
-    as.period.g_reportStartMonth = span.startMonth;
-    as.period.g_reportEndMonth = span.endMonth;
-    as.period.g_reportQuarter = std::int16_t(span.quarter);
+    setRefreshPeriod(periodCaption->text());
     writeReport();
 }
 

@@ -250,18 +250,9 @@ void IncomeStatementPage::writeReport() {
 CellTable IncomeStatementPage::cellTexts() const { return gridTexts(*grid); }
 
 void IncomeStatementPage::refresh() {
-    dropLedgerHints();
-    dbstoreui::loadSettings();
-    auto& as = app::state();
-    const dbstatements::ReportMonth m =
-        dbstatements::refreshPeriod(dateLabel->text(), as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
-    // a chosen quarter stays while the label shows its last month
-    const dbstatements::RefreshSpan span = dbstatements::refreshSpan(m.month, as.period.g_reportQuarter);
-    as.period.g_reportYear = m.year;
-    as.period.g_reportStartMonth = span.startMonth;
-    as.period.g_reportEndMonth = span.endMonth;
-    as.period.g_reportQuarter = std::int16_t(span.quarter);
+    setRefreshPeriod(dateLabel->text());
     writeReport();
+    auto& as = app::state();
     if (as.flags.g_stepFailed == 1) as.flags.g_stepFailed = 0;
     else grid->setFocus();
 }
