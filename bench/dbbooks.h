@@ -1,7 +1,7 @@
 #pragma once
 // What the database benchmarks share: generated books, each size made once per run in a
-// scratch folder (the program folder of the run as well), fresh copies for benchmarks that
-// write, and the main that runs them with the settings loader wired as the program wires it.
+// scratch folder (the program folder of the run as well), a book opened for a report period,
+// fresh copies for benchmarks that write, and the main that runs them with the settings loader wired as the program wires it.
 
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
@@ -33,6 +33,18 @@ inline QString systemBook(int system, int accounts, int lines, int years = 1) {
         bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, 2025, years), path);
     }
     return path;
+}
+
+// The book at `path` as the open account set, its settings loaded, reporting the months
+// startMonth to endMonth of `year` (quarter 0 for a month, else the quarter 1-4).
+inline void openBook(const QString& path, int year, int startMonth, int endMonth, int quarter = 0) {
+    auto& as = app::state();
+    as.params.g_mdbPath = path;
+    dbstoreui::loadSettings();
+    as.period.g_reportYear = year;
+    as.period.g_reportStartMonth = startMonth;
+    as.period.g_reportEndMonth = endMonth;
+    as.period.g_reportQuarter = std::int16_t(quarter);
 }
 
 // The small-enterprise book of that size.

@@ -4,13 +4,9 @@
 // of the later year. Goal: a fill of the page (the two queries, the sums, the grid) under
 // 0.5 s each. "Smoke" runs use a small book.
 
-#include "app/core/appstate.h"
 #include "bench/dbbooks.h"
 #include "database/statements/ui/incomepage.h"
-#include "database/store/ui/hooks.h"
 #include "platform/ui/core/dialogs.h"
-#include "tools/bookgen/dbbook.h"
-#include "tools/bookgen/systembook.h"
 
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -19,23 +15,9 @@ namespace {
 
 using dbstatementsui::ResultPage;
 
-// The book of that system (workbook code 0 or 10), made once.
-QString book(int system, int accounts, int lines) {
-    static std::map<std::tuple<int, int, int>, QString> made;
-    QString& path = made[{system, accounts, lines}];
-    if (path.isEmpty()) {
-        path = benchdb::scratch().filePath(QStringLiteral("income-%1-%2-%3.mdb").arg(system).arg(accounts).arg(lines));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, 2025, 2), path);
-    }
-    return path;
-}
-
 // 刷新 on a laid-out page for December 2025.
 void runFill(benchmark::State& st, ResultPage kind, int accounts, int lines) {
-    auto& as = app::state();
-    as.params.g_mdbPath = book(kind == ResultPage::Income ? 0 : 10, accounts, lines);
-    dbstoreui::loadSettings();
-    as.period = {2025, 12, 12, 0};
+    benchdb::openBook(benchdb::systemBook(kind == ResultPage::Income ? 0 : 10, accounts, lines, 2), 2025, 12, 12);
     ui::ScriptedAnswerer answers;
     QWidget tab;
     tab.resize(1600, 900);

@@ -23,13 +23,8 @@ using dbstatements::CellTable;
 using dbstatements::StatementPrint;
 
 void openBook(int system, int accounts, int lines) {
-    auto& as = app::state();
-    as.params.g_mdbPath = benchdb::systemBook(system, accounts, lines);
-    dbstoreui::loadSettings();
-    as.flags.g_showAuxDetail = 0;
-    as.period.g_reportYear = 2025;
-    as.period.g_reportStartMonth = as.period.g_reportEndMonth = 12;
-    as.period.g_reportQuarter = 0;
+    benchdb::openBook(benchdb::systemBook(system, accounts, lines), 2025, 12, 12);
+    app::state().flags.g_showAuxDetail = 0;
 }
 
 bool nonProfit(StatementPrint k) {

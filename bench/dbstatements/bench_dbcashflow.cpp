@@ -9,7 +9,6 @@
 #include "bench/dbbooks.h"
 #include "database/statements/cashflow.h"
 #include "database/statements/ui/cashflowpage.h"
-#include "database/store/ui/hooks.h"
 #include "platform/ui/core/dialogs.h"
 
 #include <QWidget>
@@ -22,29 +21,12 @@ using dbstatements::CashFlowForm;
 // the generator ends its years at the year it is given
 constexpr int kReportYear = 2025, kYears = 2;
 
-// The book of that system (workbook code 0 or 10), made once.
-QString book(int system, int accounts, int lines) {
-    static std::map<std::tuple<int, int, int>, QString> made;
-    QString& path = made[{system, accounts, lines}];
-    if (path.isEmpty()) {
-        path = benchdb::scratch().filePath(QStringLiteral("cashflow-%1-%2-%3.mdb").arg(system).arg(accounts).arg(lines));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(system, accounts, lines, kReportYear, kYears), path);
-    }
-    return path;
-}
+QString book(int system, int accounts, int lines) { return benchdb::systemBook(system, accounts, lines, kYears); }
 
 CashFlowForm formOf(int system) { return system == 10 ? CashFlowForm::NonProfit : CashFlowForm::SmallEnterprise; }
 
 // December (quarter 0) or the fourth quarter of the later year.
-void openBook(const QString& path, int quarter) {
-    auto& as = app::state();
-    as.params.g_mdbPath = path;
-    dbstoreui::loadSettings();
-    as.period.g_reportYear = kReportYear;
-    as.period.g_reportEndMonth = 12;
-    as.period.g_reportStartMonth = quarter ? 10 : 12;
-    as.period.g_reportQuarter = std::int16_t(quarter);
-}
+void openBook(const QString& path, int quarter) { benchdb::openBook(path, kReportYear, quarter ? 10 : 12, 12, quarter); }
 
 // The filler on a laid-out page, as the period dialog's confirmation runs it.
 void runFill(benchmark::State& st, int system, int quarter, int accounts, int lines) {

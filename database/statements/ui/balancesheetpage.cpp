@@ -24,93 +24,41 @@ using dbstatements::SheetForm;
 
 namespace {
 
-constexpr double kGridLeft = 1080, kGridTop = 1200;
-constexpr qint64 kBandColour = 0xADDEFF;   // RGB(255, 222, 173)
-
 BalanceSheetPage* pages[2] = {nullptr, nullptr};
 
 int slot(SheetForm f) { return f == SheetForm::SmallEnterprise ? 0 : 1; }
 
-QLabel* label(QWidget* tab, const QString& text, double left, double top, double width) {
-    auto* l = new QLabel(text, tab);
-    ui::placeTwips(l, left, top, width, 255);
-    return l;
-}
-
-QPushButton* button(QWidget* tab, const char* caption, double top) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), tab);
-    ui::placeTwips(b, 120, top, 800, 400);
-    return b;
-}
-
-template <class F>
-void onClick(QObject* owner, QPushButton* b, F f) {
-    QObject::connect(b, &QPushButton::clicked, owner, [f] { ui::runCommand(f); });
-}
-
 } // namespace
 
-BalanceSheetPage::BalanceSheetPage(QWidget* tabPage, SheetForm f) : tab(tabPage), form_(f) {
+BalanceSheetPage::BalanceSheetPage(QWidget* tabPage, SheetForm f)
+    : StatementPage(tabPage, f == SheetForm::SmallEnterprise ? QStringLiteral("BalanceSheetPage") : QStringLiteral("NonProfitBalanceSheetPage"),
+                    f == SheetForm::SmallEnterprise ? QStringLiteral("MSFlexGrid7") : QStringLiteral("MSFlexGrid16"),
+                    dbstatements::sheetLayout(f).gridRows(), dbstatements::kGridColumns),
+      form_(f) {
     const bool se = f == SheetForm::SmallEnterprise;
     const dbstatements::SheetLayout& l = dbstatements::sheetLayout(f);
-    setObjectName(se ? QStringLiteral("BalanceSheetPage") : QStringLiteral("NonProfitBalanceSheetPage"));
-    grid = new ui::FlexGrid(tab);
-    grid->setObjectName(se ? QStringLiteral("MSFlexGrid7") : QStringLiteral("MSFlexGrid16"));
-    grid->setRows(l.gridRows());
-    grid->setCols(dbstatements::kGridColumns);
-    grid->setFixedRows(1);
-    grid->setFixedCols(1);
-    grid->setRowHeightMin(dbstatements::kDesignedRowHeight);
-    grid->setWheelPaging(true);
-    grid->onMouseMove = [](int, int, double, double) { dbwindowui::hideNavigationPages(); };
-    ui::placeTwips(grid, kGridLeft, kGridTop, 14000, 8000);
-
-    unitLabel = label(tab, QStringLiteral("编制单位："), 1260, 960, 6615);
-    unitLabel->setObjectName(se ? QStringLiteral("Label8") : QStringLiteral("Label35"));
-    dateLabel = new dbwindowui::EventLabel(tab);
-    dateLabel->setObjectName(se ? QStringLiteral("Label7") : QStringLiteral("Label36"));
-    dateLabel->setText(QStringLiteral("  年    月    日"));
-    dateLabel->setCursor(Qt::PointingHandCursor);
-    ui::placeTwips(dateLabel, se ? 7700 : 7695, 960, 2295, 255);
-    titleLabel = label(tab, l.title, 0, 0, 2400);
-    titleLabel->setObjectName(se ? QStringLiteral("Label11") : QStringLiteral("Label32"));
-    QFont title(QStringLiteral("宋体"));
-    title.setPointSizeF(14.25);
-    title.setBold(true);
-    titleLabel->setFont(title);
-    ui::placeTwips(titleLabel, 0, 0, 2400, 400);
-    formLabel = label(tab, l.formCode, 0, 0, 1500);
-    formLabel->setObjectName(se ? QStringLiteral("Label10") : QStringLiteral("Label33"));
-    amountUnitLabel = label(tab, l.unitCaption, 0, 0, 1500);
-    amountUnitLabel->setObjectName(se ? QStringLiteral("Label9") : QStringLiteral("Label34"));
+    unitLabel = label(QStringLiteral("编制单位："), se ? QStringLiteral("Label8") : QStringLiteral("Label35"), 1260, kHeadingTop, 6615);
+    dateLabel = eventLabel(QStringLiteral("  年    月    日"), se ? QStringLiteral("Label7") : QStringLiteral("Label36"),
+                           se ? 7700 : 7695, 2295);
+    makeHeadings(l.title, se ? QStringLiteral("Label11") : QStringLiteral("Label32"), l.formCode,
+                 se ? QStringLiteral("Label10") : QStringLiteral("Label33"), l.unitCaption,
+                 se ? QStringLiteral("Label9") : QStringLiteral("Label34"));
     if (se) {
-        hintLabel = label(tab, dbstatements::pageHint(), 9960, 960, 3735);
-        hintLabel->setObjectName(QStringLiteral("Label45"));
+        hintLabel = label(dbstatements::pageHint(), QStringLiteral("Label45"), 9960, kHeadingTop, 3735);
         hintLabel->setStyleSheet(QStringLiteral("color: red;"));
     }
-    refreshButton = button(tab, "刷新", 1560);
-    taller = button(tab, "行高+", 2360);
-    shorter = button(tab, "行高-", 3160);
-    exportButton = button(tab, "导出", 3960);
+    refreshButton = button("刷新", se ? QStringLiteral("Command37") : QStringLiteral("Command90"), 1560, [this] { refresh(); });
+    taller = button("行高+", se ? QStringLiteral("Command36") : QStringLiteral("Command91"), 2360, [this] { rowHeightUp(); });
+    shorter = button("行高-", se ? QStringLiteral("Command38") : QStringLiteral("Command89"), 3160, [this] { rowHeightDown(); });
+    exportButton = button("导出", se ? QStringLiteral("Command39") : QStringLiteral("Command88"), 3960, [this] { exportSheet(); });
     exportButton->setToolTip(QStringLiteral("导出当前报表到Excel文件"));
-    refreshButton->setObjectName(se ? QStringLiteral("Command37") : QStringLiteral("Command90"));
-    taller->setObjectName(se ? QStringLiteral("Command36") : QStringLiteral("Command91"));
-    shorter->setObjectName(se ? QStringLiteral("Command38") : QStringLiteral("Command89"));
-    exportButton->setObjectName(se ? QStringLiteral("Command39") : QStringLiteral("Command88"));
-    onClick(this, refreshButton, [this] { refresh(); });
-    onClick(this, taller, [this] { rowHeightUp(); });
-    onClick(this, shorter, [this] { rowHeightDown(); });
-    onClick(this, exportButton, [this] { exportSheet(); });
-    printButton = button(tab, se ? "dayin" : "打印", 4760);
-    printButton->setObjectName(se ? QStringLiteral("Command96") : QStringLiteral("Command103"));
-    onClick(this, printButton, [this] { printSheet(); });
+    printButton = button(se ? "dayin" : "打印", se ? QStringLiteral("Command96") : QStringLiteral("Command103"), 4760,
+                         [this] { printSheet(); });
     dateLabel->onClick = [this] { ui::runCommand([this] { dateClick(); }); };
-    dateLabel->onMouseMove = [] { dbwindowui::hideNavigationPages(); };
     pages[slot(f)] = this;
 }
 
 BalanceSheetPage::~BalanceSheetPage() {
-    grid->onMouseMove = nullptr;
     dateLabel->onClick = nullptr;
     if (pages[slot(form_)] == this) pages[slot(form_)] = nullptr;
 }
@@ -125,41 +73,22 @@ void BalanceSheetPage::build() {
     const dbstatements::SheetLayout& l = dbstatements::sheetLayout(form_);
     // written by the page switch before the layout, with the settings it has just loaded
     unitLabel->setText(QStringLiteral("编制单位： ") + app::state().params.g_unitName);
-    const double tabHeight = ui::toTwips(tab->height()), tabWidth = ui::toTwips(tab->width());
-    ui::placeTwips(grid, kGridLeft, kGridTop, std::max(0.0, tabWidth - kGridLeft), std::max(0.0, tabHeight - kGridTop));
+    fitGridToTab();
     grid->setRedraw(false);
     grid->setRows(l.gridRows());
     grid->setFormatString(l.formatString);
-    for (int c = 1; c < dbstatements::kGridColumns; ++c) {
-        grid->setRow(0);
-        grid->setCol(c);
-        grid->setCellAlignment(ui::flexAlignCenterCenter);
-    }
+    centreHeadings(1, dbstatements::kGridColumns);
     for (int c = 0; c < dbstatements::kGridColumns; ++c) grid->setColWidth(c, l.columnWidths[std::size_t(c)]);
     const dbstatements::CellTable cells = dbstatements::layoutCells(form_);
     for (int r = 1; r < l.gridRows(); ++r)
         for (int c : {0, 1, 2, 5, 6}) grid->setTextMatrix(r, c, cells[std::size_t(r)][c]);
     grid->setFillStyle(ui::flexFillRepeat);
-    for (const dbstatements::Band& b : l.bands) {
-        grid->setRow(b.firstRow);
-        grid->setCol(b.firstColumn);
-        grid->setRowSel(b.lastRow);
-        grid->setColSel(b.lastColumn);
-        grid->setCellBackColor(kBandColour);
-    }
+    for (const dbstatements::Band& b : l.bands) paintBand(b.firstRow, b.firstColumn, b.lastRow, b.lastColumn);
     grid->setFillStyle(ui::flexFillSingle);
-    grid->setRow(1);
-    grid->setCol(1);
-    grid->setRowSel(1);
-    grid->setColSel(1);
+    selectCell(1, 1);
     grid->setRedraw(true);
     grid->setFocus();
-    dbwindowui::setLeft(titleLabel, kGridLeft + 6700);
-    dbwindowui::setTop(titleLabel, kGridTop - 660);
-    dbwindowui::setLeft(amountUnitLabel, kGridLeft + 13300);
-    dbwindowui::setTop(amountUnitLabel, dbwindowui::topOf(unitLabel));
-    dbwindowui::setLeft(formLabel, kGridLeft + 13500);
-    dbwindowui::setTop(formLabel, dbwindowui::topOf(amountUnitLabel) - 300);
+    placeHeadings(6700, 13300, 13500);
     laidOut_ = true;
 }
 
@@ -171,38 +100,6 @@ void BalanceSheetPage::writeReport() {
     for (int r = 1; r < grid->Rows() && r < int(cells.size()); ++r)
         for (int c : {3, 4, 7, 8}) grid->setTextMatrix(r, c, cells[std::size_t(r)][c]);
     grid->setRedraw(true);
-}
-
-dbstatements::CellTable BalanceSheetPage::cellTexts() const { return gridTexts(*grid); }
-
-dbstatements::CellTable gridTexts(const ui::FlexGrid& grid) {
-    dbstatements::CellTable t;
-    for (int r = 0; r < grid.Rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid.Cols(); ++c) row << grid.TextMatrix(r, c);
-        t.push_back(row);
-    }
-    return t;
-}
-
-void setRefreshPeriod(const QString& periodLabel) {
-    dropLedgerHints();
-    dbstoreui::loadSettings();
-    auto& as = app::state();
-    const dbstatements::ReportMonth m =
-        dbstatements::refreshPeriod(periodLabel, as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
-    const dbstatements::RefreshSpan span = dbstatements::refreshSpan(m.month, as.period.g_reportQuarter);
-    as.period.g_reportYear = m.year;
-    as.period.g_reportStartMonth = span.startMonth;
-    as.period.g_reportEndMonth = span.endMonth;
-    as.period.g_reportQuarter = std::int16_t(span.quarter);
-}
-
-void dropLedgerHints() {
-    if (!ui::isLoaded<Form8001>()) return;
-    auto& w = ui::form<Form8001>();
-    if (dbwindowui::WorkingPage* ledger = w.page(dbwindow::kLedgerPage))
-        if (ui::FlexGrid* g = ledger->hintGrid(); g && !g->toolTip().isEmpty()) w.quxiaotishi();
 }
 
 void BalanceSheetPage::refresh() {
@@ -223,13 +120,8 @@ void BalanceSheetPage::refresh() {
 
 void BalanceSheetPage::dateClick() {
     if (dbstatements::statementPageCommands(tabNumber())->hidesHint && hintLabel) hintLabel->hide();
-    dropLedgerHints();
-    dbwindowui::showReportPeriodDialog();
+    askReportPeriod();
 }
-
-void BalanceSheetPage::rowHeightUp() { grid->setRowHeightMin(dbstatements::rowHeightUp(grid->RowHeightMin())); }
-
-void BalanceSheetPage::rowHeightDown() { grid->setRowHeightMin(dbstatements::rowHeightDown(grid->RowHeightMin())); }
 
 void BalanceSheetPage::exportSheet() {
     auto& as = app::state();
@@ -237,7 +129,7 @@ void BalanceSheetPage::exportSheet() {
     sheet::Workbook* wb = form_ == SheetForm::SmallEnterprise
                               ? dbstatements::exportSmallEnterprise(as, xl)
                               : dbstatements::exportNonProfit(as, xl, cellTexts(), dateLabel->text());
-    if (wb && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(wb);
+    showExported(wb);
 }
 
 // The grid as it stands: nothing is recomputed.

@@ -6,60 +6,38 @@
 // print workbook's template.
 
 #include "database/statements/cashflow.h"
-#include "database/window/ui/page.h"
-#include "platform/ui/flexgrid.h"
-
-#include <QObject>
-
-class QLabel;
-class QPushButton;
-
-namespace dbwindowui {
-class EventLabel;
-}
+#include "database/statements/ui/statementpage.h"
 
 namespace dbstatementsui {
 
-class CashFlowPage : public QObject, public dbwindowui::WorkingPage {
+class CashFlowPage : public StatementPage {
 public:
     CashFlowPage(QWidget* tab, dbstatements::CashFlowForm form);
     ~CashFlowPage() override;
 
     void build() override;
-    bool laidOut() const override { return laidOut_; }
-    ui::FlexGrid* panelGrid() override { return grid; }
-    QWidget* focusTarget() override { return grid; }
     QLabel* periodLabel() override;
     void writeReport() override;
-    ui::FlexGrid* hintGrid() override { return grid; }
 
     dbstatements::CashFlowForm form() const { return form_; }
     int tabNumber() const;
 
-    QWidget* tab;
-    ui::FlexGrid* grid;                   // MSFlexGrid9 / MSFlexGrid17
+    // grid: MSFlexGrid9 / MSFlexGrid17; titleLabel: Label21 / Label38; formLabel: Label20 /
+    // Label39; amountUnitLabel: Label19 / Label40; refreshButton: Command45 / Command94 刷新;
+    // printButton: Command102 "dayin" / Command93 "打印"
     dbwindowui::EventLabel* periodCaption;  // Label17 / Label37
     QLabel* unitLabel;                    // Label18 / Label41
-    QLabel* titleLabel;                   // Label21 / Label38
-    QLabel* formLabel;                    // Label20 / Label39
-    QLabel* amountUnitLabel;              // Label19 / Label40
-    QPushButton* refreshButton;           // Command45 / Command94 刷新
-    QPushButton* taller = nullptr;        // Command95 行高+ (non-profit only)
+    QPushButton* taller = nullptr;        // Command95 行高+ (non-profit only; 行高+ acts only below
+                                          // the designed height, which nothing on this page lowers)
     QPushButton* exportButton = nullptr;  // Command47 导出 (small enterprise only)
-    QPushButton* printButton;             // Command102 "dayin" / Command93 "打印"
-
-    // The page's texts, row by row (what the export and the print read).
-    dbstatements::CellTable cellTexts() const;
 
     void refresh();        // Command45_Click / Command94_Click
     void periodClick();    // Label17_Click / Label37_Click
-    void rowHeightUp();    // Command95_Click
     void exportSheet();    // Command47_Click
     void printSheet();     // Command102_Click / Command93_Click
 
 private:
     dbstatements::CashFlowForm form_;
-    bool laidOut_ = false;
 };
 
 CashFlowPage* cashFlowPage(dbstatements::CashFlowForm form);

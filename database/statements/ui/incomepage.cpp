@@ -5,7 +5,6 @@
 #include "app/core/hooks.h"
 #include "database/statements/incomeexport.h"
 #include "database/statements/pagecommands.h"
-#include "database/statements/ui/balancesheetpage.h"
 #include "database/statements/ui/form8046.h"
 #include "database/statements/ui/printcommand.h"
 #include "database/store/ui/hooks.h"
@@ -28,9 +27,6 @@ using dbstatements::ActivityLayout;
 using dbstatements::CellTable;
 
 namespace {
-
-constexpr double kGridLeft = 1080, kGridTop = 1200;
-constexpr qint64 kBandColour = 0xADDEFF;   // RGB(255, 222, 173)
 
 IncomeStatementPage* pages[3] = {nullptr, nullptr, nullptr};
 
@@ -63,82 +59,39 @@ const PageLook& lookOf(ResultPage k) {
     return k == ResultPage::Income ? income : k == ResultPage::Activity ? activity : activity2;
 }
 
-QLabel* label(QWidget* tab, const QString& text, const char* name, double left, double top, double width) {
-    auto* l = new QLabel(text, tab);
-    l->setObjectName(QString::fromLatin1(name));
-    ui::placeTwips(l, left, top, width, 255);
-    return l;
-}
-
-dbwindowui::EventLabel* eventLabel(QWidget* tab, const QString& text, const char* name, double left, double width) {
-    auto* l = new dbwindowui::EventLabel(tab);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setText(text);
-    l->setCursor(Qt::PointingHandCursor);
-    ui::placeTwips(l, left, 960, width, 255);
-    l->onMouseMove = [] { dbwindowui::hideNavigationPages(); };
-    return l;
-}
-
-QPushButton* button(QWidget* tab, const char* caption, const char* name, double top) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), tab);
-    b->setObjectName(QString::fromLatin1(name));
-    ui::placeTwips(b, 120, top, 800, 400);
-    return b;
-}
-
-template <class F>
-void onClick(QObject* owner, QPushButton* b, F f) {
-    QObject::connect(b, &QPushButton::clicked, owner, [f] { ui::runCommand(f); });
+QString pageName(ResultPage k) {
+    return k == ResultPage::Income     ? QStringLiteral("IncomeStatementPage")
+           : k == ResultPage::Activity ? QStringLiteral("ActivityStatementPage")
+                                       : QStringLiteral("ActivityStatement2Page");
 }
 
 } // namespace
 
-IncomeStatementPage::IncomeStatementPage(QWidget* tabPage, ResultPage k) : tab(tabPage), kind_(k) {
+IncomeStatementPage::IncomeStatementPage(QWidget* tabPage, ResultPage k)
+    : StatementPage(tabPage, pageName(k), QString::fromLatin1(lookOf(k).grid), lookOf(k).rows, lookOf(k).columns, lookOf(k).fixedRows),
+      kind_(k) {
     const PageLook& l = lookOf(k);
     const bool income = k == ResultPage::Income;
-    setObjectName(income ? QStringLiteral("IncomeStatementPage")
-                         : k == ResultPage::Activity ? QStringLiteral("ActivityStatementPage") : QStringLiteral("ActivityStatement2Page"));
-    grid = new ui::FlexGrid(tab);
-    grid->setObjectName(QString::fromLatin1(l.grid));
-    grid->setRows(l.rows);
-    grid->setCols(l.columns);
-    grid->setFixedRows(l.fixedRows);
-    grid->setFixedCols(1);
-    grid->setRowHeightMin(dbstatements::kDesignedRowHeight);
-    grid->setWheelPaging(true);
     QFont gridFont(QStringLiteral("宋体"));
     gridFont.setPointSizeF(9.75);
     grid->setFont(gridFont);
-    grid->onMouseMove = [](int, int, double, double) { dbwindowui::hideNavigationPages(); };
-    ui::placeTwips(grid, kGridLeft, kGridTop, 14000, 8000);
 
-    unitLabel = eventLabel(tab, QStringLiteral("编制单位："), l.unit, 1260, 5775);
-    dateLabel = eventLabel(tab, QStringLiteral("xxxx 年 xx 月份"), l.date, l.dateLeft, 2295);
-    titleLabel = label(tab, income ? dbstatements::kIncomeTitle : QStringLiteral("业务活动表"), l.title, 0, 0, 2400);
-    QFont title(QStringLiteral("宋体"));
-    title.setPointSizeF(14.25);
-    title.setBold(true);
-    titleLabel->setFont(title);
-    ui::placeTwips(titleLabel, 0, 0, 2400, 400);
-    formLabel = label(tab, income ? QStringLiteral("会小企02表") : QStringLiteral("会民非02表"), l.form, 0, 0, 1500);
-    amountUnitLabel = label(tab, QStringLiteral("单位：元"), l.amountUnit, 0, 0, 1500);
-    refreshButton = button(tab, "刷新", l.refresh, 1560);
-    exportButton = button(tab, "导出", l.exportButton, income ? 3960 : 2360);
+    unitLabel = eventLabel(QStringLiteral("编制单位："), QString::fromLatin1(l.unit), 1260, 5775);
+    dateLabel = eventLabel(QStringLiteral("xxxx 年 xx 月份"), QString::fromLatin1(l.date), l.dateLeft, 2295);
+    makeHeadings(income ? dbstatements::kIncomeTitle : QStringLiteral("业务活动表"), QString::fromLatin1(l.title),
+                 income ? QStringLiteral("会小企02表") : QStringLiteral("会民非02表"), QString::fromLatin1(l.form),
+                 QStringLiteral("单位：元"), QString::fromLatin1(l.amountUnit));
+    refreshButton = button("刷新", QString::fromLatin1(l.refresh), 1560, [this] { refresh(); });
+    exportButton = button("导出", QString::fromLatin1(l.exportButton), income ? 3960 : 2360, [this] { exportSheet(); });
     exportButton->setToolTip(QStringLiteral("导出当前报表到Excel文件"));
-    onClick(this, refreshButton, [this] { refresh(); });
-    onClick(this, exportButton, [this] { exportSheet(); });
     // page 37's button sits below 说明; the activity pages have the slot under 导出 free
-    printButton = button(tab, income ? "dayin" : "打印", income ? "Command97" : k == ResultPage::Activity ? "Command81" : "Command86",
-                         income ? 5520 : 3160);
-    onClick(this, printButton, [this] { printSheet(); });
+    printButton = button(income ? "dayin" : "打印",
+                         income ? QStringLiteral("Command97") : k == ResultPage::Activity ? QStringLiteral("Command81") : QStringLiteral("Command86"),
+                         income ? 5520 : 3160, [this] { printSheet(); });
     if (income) {
-        taller = button(tab, "行高+", "Command43", 2360);
-        shorter = button(tab, "行高-", "Command41", 3160);
-        noteButton = button(tab, "说明", "Command75", 4760);
-        onClick(this, taller, [this] { rowHeightUp(); });
-        onClick(this, shorter, [this] { rowHeightDown(); });
-        onClick(this, noteButton, [this] { usageNote(); });
+        taller = button("行高+", QStringLiteral("Command43"), 2360, [this] { rowHeightUp(); });
+        shorter = button("行高-", QStringLiteral("Command41"), 3160, [this] { rowHeightDown(); });
+        noteButton = button("说明", QStringLiteral("Command75"), 4760, [this] { usageNote(); });
         unitLabel->onClick = [this] { ui::runCommand([this] { unitClick(); }); };
         for (QLabel* w : {titleLabel, formLabel, amountUnitLabel, static_cast<QLabel*>(dateLabel)})
             w->setToolTip(QStringLiteral("点击选择起止年度"));
@@ -148,7 +101,6 @@ IncomeStatementPage::IncomeStatementPage(QWidget* tabPage, ResultPage k) : tab(t
 }
 
 IncomeStatementPage::~IncomeStatementPage() {
-    grid->onMouseMove = nullptr;
     dateLabel->onClick = nullptr;
     unitLabel->onClick = nullptr;
     if (pages[slot(kind_)] == this) pages[slot(kind_)] = nullptr;
@@ -172,8 +124,7 @@ void IncomeStatementPage::build() {
     unitLabel->setText(dbstatements::incomeUnitLine(as.params.g_unitName));
     dbstoreui::loadSettings();
     dateLabel->setText(dbwindow::periodText(dbwindow::PeriodText::C, as.period.g_reportYear, as.period.g_reportEndMonth));
-    const double tabHeight = ui::toTwips(tab->height()), tabWidth = ui::toTwips(tab->width());
-    ui::placeTwips(grid, kGridLeft, kGridTop, std::max(0.0, tabWidth - kGridLeft), std::max(0.0, tabHeight - kGridTop));
+    fitGridToTab();
     grid->setRedraw(false);
     grid->setRows(l.rows);
     grid->setFormatString(l.formatString);
@@ -182,12 +133,7 @@ void IncomeStatementPage::build() {
     const CellTable cells = kind_ == ResultPage::Income ? dbstatements::incomeLayoutCells() : dbstatements::activityLayoutCells(layoutOf(kind_));
     for (int r = 0; r < l.fixedRows; ++r)
         for (int c = 0; c < l.columns; ++c) grid->setTextMatrix(r, c, cells[std::size_t(r)].value(c));
-    for (int r = 0; r < l.fixedRows; ++r)
-        for (int c = 1; c < l.columns; ++c) {
-            grid->setRow(r);
-            grid->setCol(c);
-            grid->setCellAlignment(ui::flexAlignCenterCenter);
-        }
+    centreHeadings(l.fixedRows, l.columns);
     if (kind_ == ResultPage::Activity) {
         grid->setMergeCells(ui::flexMergeFree);
         grid->setMergeRow(0, true);
@@ -197,25 +143,11 @@ void IncomeStatementPage::build() {
     for (int r = l.fixedRows; r < l.rows; ++r)
         for (int c : {0, 1, 2}) grid->setTextMatrix(r, c, cells[std::size_t(r)][c]);
     grid->setFillStyle(ui::flexFillRepeat);
-    for (int r : l.bandRows) {
-        grid->setRow(r);
-        grid->setCol(1);
-        grid->setRowSel(r);
-        grid->setColSel(l.bandLastColumn);
-        grid->setCellBackColor(kBandColour);
-    }
+    for (int r : l.bandRows) paintBand(r, 1, r, l.bandLastColumn);
     grid->setFillStyle(ui::flexFillSingle);
-    grid->setRow(l.fixedRows);
-    grid->setCol(kind_ == ResultPage::Activity2 ? 5 : 1);
-    grid->setRowSel(grid->Row());
-    grid->setColSel(grid->Col());
+    selectCell(l.fixedRows, kind_ == ResultPage::Activity2 ? 5 : 1);
     grid->setRedraw(true);
-    dbwindowui::setLeft(titleLabel, kGridLeft + l.titleLeft);
-    dbwindowui::setTop(titleLabel, kGridTop - 660);
-    dbwindowui::setLeft(amountUnitLabel, kGridLeft + l.amountUnitLeft);
-    dbwindowui::setTop(amountUnitLabel, 960);
-    dbwindowui::setLeft(formLabel, kGridLeft + l.formLeft);
-    dbwindowui::setTop(formLabel, 660);
+    placeHeadings(l.titleLeft, l.amountUnitLeft, l.formLeft);
     dbwindowui::setLeft(dateLabel, l.dateLeft);
     laidOut_ = true;
 }
@@ -247,8 +179,6 @@ void IncomeStatementPage::writeReport() {
     if (const std::optional<CellTable> cells = dbstatements::computeActivity(layoutOf(kind_), as)) writeCells(*cells);
 }
 
-CellTable IncomeStatementPage::cellTexts() const { return gridTexts(*grid); }
-
 void IncomeStatementPage::refresh() {
     setRefreshPeriod(dateLabel->text());
     writeReport();
@@ -257,10 +187,7 @@ void IncomeStatementPage::refresh() {
     else grid->setFocus();
 }
 
-void IncomeStatementPage::dateClick() {
-    dropLedgerHints();
-    dbwindowui::showReportPeriodDialog();
-}
+void IncomeStatementPage::dateClick() { askReportPeriod(); }
 
 void IncomeStatementPage::unitClick() {
     const QString initials = dbstatements::incomeAuxInitials(app::state().params.g_mdbPath);
@@ -270,10 +197,6 @@ void IncomeStatementPage::unitClick() {
     }
     Form8046::pick(this, initials);
 }
-
-void IncomeStatementPage::rowHeightUp() { grid->setRowHeightMin(dbstatements::rowHeightUp(grid->RowHeightMin())); }
-
-void IncomeStatementPage::rowHeightDown() { grid->setRowHeightMin(dbstatements::rowHeightDown(grid->RowHeightMin())); }
 
 void IncomeStatementPage::usageNote() { ui::MsgBox(dbstatements::incomeUsageNote(), ui::vbOKOnly | ui::vbSystemModal); }
 
@@ -287,7 +210,7 @@ void IncomeStatementPage::exportSheet() {
     const dbstatements::IncomeHeading heading{dateLabel->text(), unitLabel->text()};
     sheet::Workbook* wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(as, xl, cellTexts(), heading)
                                                       : dbstatements::exportActivity(as, xl, cellTexts(), heading);
-    if (wb && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(wb);
+    showExported(wb);
 }
 
 // The grid as it stands, a project statement too, under the plain statement's title.

@@ -9,17 +9,7 @@
 // window's item or caption. The title reads 项目利润表 while it is on.
 
 #include "database/statements/activity.h"
-#include "database/window/ui/page.h"
-#include "platform/ui/flexgrid.h"
-
-#include <QObject>
-
-class QLabel;
-class QPushButton;
-
-namespace dbwindowui {
-class EventLabel;
-}
+#include "database/statements/ui/statementpage.h"
 
 namespace dbstatementsui {
 
@@ -29,44 +19,32 @@ enum class ResultPage {
     Activity2,   // tab 42
 };
 
-class IncomeStatementPage : public QObject, public dbwindowui::WorkingPage {
+class IncomeStatementPage : public StatementPage {
 public:
     IncomeStatementPage(QWidget* tab, ResultPage kind);
     ~IncomeStatementPage() override;
 
     void build() override;
-    bool laidOut() const override { return laidOut_; }
-    ui::FlexGrid* panelGrid() override { return grid; }
-    QWidget* focusTarget() override { return grid; }
     QLabel* periodLabel() override;
     void writeReport() override;
-    ui::FlexGrid* hintGrid() override { return grid; }
 
     ResultPage kind() const { return kind_; }
     int tabNumber() const;
 
-    QWidget* tab;
-    ui::FlexGrid* grid;                  // MSFlexGrid8 / MSFlexGrid14 / MSFlexGrid15
+    // grid: MSFlexGrid8 / MSFlexGrid14 / MSFlexGrid15; titleLabel: Label12 / Label25 / Label29;
+    // formLabel: Label13 / Label24 / Label28; amountUnitLabel: Label14 / Label23 / Label27;
+    // refreshButton: Command42 / Command80 / Command85 刷新; printButton: Command97 "dayin" /
+    // Command81 "打印" / Command86 "打印"
     dbwindowui::EventLabel* dateLabel;   // Label16 / Label22 / Label26
     dbwindowui::EventLabel* unitLabel;   // Label15 / Label30 / Label31
-    QLabel* titleLabel;                  // Label12 / Label25 / Label29
-    QLabel* formLabel;                   // Label13 / Label24 / Label28
-    QLabel* amountUnitLabel;             // Label14 / Label23 / Label27
-    QPushButton* refreshButton;          // Command42 / Command80 / Command85 刷新
     QPushButton* exportButton;           // Command40 / Command82 / Command87 导出
-    QPushButton* printButton;            // Command97 "dayin" / Command81 "打印" / Command86 "打印"
     QPushButton* taller = nullptr;       // Command43 行高+ (page 37)
     QPushButton* shorter = nullptr;      // Command41 行高- (page 37)
     QPushButton* noteButton = nullptr;   // Command75 说明 (page 37)
 
-    // The page's texts, row by row (what the export and the print read).
-    dbstatements::CellTable cellTexts() const;
-
     void refresh();          // Command42_Click / Command80_Click / Command85_Click
     void dateClick();        // Label16_Click / Label22_Click / Label26_Click
     void unitClick();        // Label15_Click: the item picker (page 37)
-    void rowHeightUp();      // Command43_Click
-    void rowHeightDown();    // Command41_Click
     void usageNote();        // Command75_Click
     void exportSheet();      // Command40_Click / Command82_Click / Command87_Click
     void printSheet();       // Command97_Click / Command81_Click / Command86_Click
@@ -82,7 +60,6 @@ public:
 private:
     void writeCells(const dbstatements::CellTable& cells);
     ResultPage kind_;
-    bool laidOut_ = false;
     QString itemCode_, itemName_;
 };
 

@@ -22,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTimer>
@@ -65,6 +66,21 @@ protected:
 
 private:
     std::function<void()> onMouseFocus_;
+};
+
+// Any change of the grid's size or of its viewport's place (the fixed rows grown or shrunk).
+class GridGeometryFilter : public QObject {
+public:
+    GridGeometryFilter(QObject* parent, std::function<void()> onChange) : QObject(parent), onChange_(std::move(onChange)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) onChange_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onChange_;
 };
 
 // The keys of the account list: Enter and Esc go to List1_KeyDown, the others move the
@@ -115,6 +131,12 @@ void VoucherEntryPage::wireEditor() {
     MSFlexGrid4->onMouseDown = [this](int, int, double, double) { MSFlexGrid4_MouseDown(); };
     MSFlexGrid4->onScroll = [this] { MSFlexGrid4_Scroll(); };
     MSFlexGrid4->installEventFilter(new GridFocusFilter(this, [this] { startQuietPeriod(); }));
+    const auto moved = [this] { editorCellMoved(); };
+    connect(MSFlexGrid4->verticalHeader(), &QHeaderView::sectionResized, this, moved);
+    connect(MSFlexGrid4->horizontalHeader(), &QHeaderView::sectionResized, this, moved);
+    auto* geometry = new GridGeometryFilter(this, moved);
+    MSFlexGrid4->installEventFilter(geometry);
+    MSFlexGrid4->viewport()->installEventFilter(geometry);
     List1->installEventFilter(new ListKeyFilter(this, [this](int key) { ui::runCommand([&] { List1_KeyDown(key); }); }));
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
 }
@@ -136,7 +158,27 @@ ColumnWidths VoucherEntryPage::columnWidths() const {
 
 void VoucherEntryPage::applyEditorBox(const EditorBox& box) {
     ui::placeTwips(Text3, box.left, box.top, box.width, box.height);
-    placed_ = {MSFlexGrid4->Row(), MSFlexGrid4->Col(), box.flush};
+    const CellRect cell = currentCell();
+    placed_ = {MSFlexGrid4->Row(), MSFlexGrid4->Col(), box.flush, cell, cellShown(cell)};
+}
+
+bool VoucherEntryPage::cellShown(const CellRect& cell) const {
+    return ui::twips(cell.top + cell.height) <= MSFlexGrid4->viewport()->geometry().bottom() + 2;
+}
+
+// The editor follows its cell when a row or column is resized (by code or by the user) or the
+// fixed rows change, placed afresh for the text it holds; it goes, as on a scroll, once the
+// grid no longer shows the cell whole.
+void VoucherEntryPage::editorCellMoved() {
+    const ui::FlexGrid* g = MSFlexGrid4;
+    if (Text3->isHidden() || placed_.row != g->Row() || placed_.col != g->Col()) return;
+    const CellRect now = currentCell(), was = placed_.cell;
+    if (placed_.shown && !cellShown(now)) {
+        hideEditor();
+        return;
+    }
+    if (now.left == was.left && now.top == was.top && now.width == was.width && now.height == was.height) return;
+    applyEditorBox(placeEditor(g->Col(), int(Text3->Text().size()), now, gridPlace()));
 }
 
 // ---- Cell placement ---------------------------------------------------------------------

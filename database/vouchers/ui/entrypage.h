@@ -197,6 +197,9 @@ private:
     void numberRows();
     void clearCells();
     void hideEditor();
+    // The editor's cell resized or moved under it, or no longer shown whole.
+    void editorCellMoved();
+    bool cellShown(const dbvouchers::CellRect& cell) const;
     // After an accepted date: the next number, except that a voucher under modification
     // keeps its number within its own month.
     void renumberForDate();
@@ -210,6 +213,8 @@ private:
     struct Placed {
         int row = -1, col = -1;
         bool flush = false;
+        dbvouchers::CellRect cell;   // the cell's rectangle the editor was placed for
+        bool shown = false;          // and whether the grid showed the cell whole then
     } placed_;
     bool changing_ = false;          // the change step runs: its own edits are no typing
     double listHeight_ = dbvouchers::kListDesignedHeight;

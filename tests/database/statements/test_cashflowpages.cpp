@@ -2,9 +2,9 @@
 // the filler from the period dialog (month and quarter) and from 刷新 with its quarter rule,
 // the export of the small-enterprise page, and a stop leaving the grid as it was.
 #include "app/core/attach.h"
+#include "database/statements/pagefixture.h"
 #include "database/statements/ui/cashflowpage.h"
 #include "database/store/schema.h"
-#include "database/window/fixture.h"
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
 #include "database/window/ui/form8012.h"
@@ -23,43 +23,15 @@ using dbstatementsui::CashFlowPage;
 
 namespace {
 
-struct CashFlowPageTest : WindowTest {
-    std::vector<sheet::Workbook*> shownBooks;
+struct CashFlowPageTest : dbstatementstest::StatementPageTest {
     void SetUp() override {
-        WindowTest::SetUp();
+        StatementPageTest::SetUp();
         dbstatementsui::registerCashFlowPages();
-        app::hooks().showWorkbookWindow = [this](sheet::Workbook* wb) { shownBooks.push_back(wb); };
-    }
-    void TearDown() override {
-        sheet::Application& xl = app::spreadsheetApplication();
-        while (xl.WorkbooksCount() > 0) xl.Workbooks(1)->Close(false);
-        WindowTest::TearDown();
     }
     CashFlowPage& visit(CashFlowForm form) {
         work().openPage(form == CashFlowForm::SmallEnterprise ? dbwindow::kCashFlowPage : dbwindow::kNonProfitCashFlowPage);
         QApplication::processEvents();
         return *dbstatementsui::cashFlowPage(form);
-    }
-    void execute(const QString& sql) {
-        db::Connection c(app::state().params.g_mdbPath, store::accountSetRequirements());
-        c.execute(sql);
-    }
-    // The period dialog confirmed on a month (1-12) or a quarter (-1 … -4).
-    static void choose(int period) {
-        Form8012& d = ui::form<Form8012>();
-        if (period > 0) {
-            d.List2->setCurrentRow(period - 1);
-            d.List2_Click();
-        } else {
-            d.List3->setCurrentRow(-period - 1);
-            d.List3_Click();
-        }
-        d.Command1_Click();
-        QApplication::processEvents();
-    }
-    static double amount(const ui::FlexGrid& g, int r, int c) {
-        QString t = g.TextMatrix(r, c);
-        return t.remove(QLatin1Char(',')).toDouble();
     }
     static QStringList column(const ui::FlexGrid& g, int c) {
         QStringList out;
@@ -191,9 +163,7 @@ TEST_F(CashFlowPageTest, AFaultyCashLineStopsTheRefreshLeavingTheGrid) {
 }
 
 TEST_F(CashFlowPageTest, NonProfitPageOnGeneratedBooks) {
-    const QString path = home.file(QStringLiteral("民非.mdb"));
-    bookgen::writeDatabaseBook(bookgen::generateSystemBook(10, 60, 1500, 2025, 1), path);
-    open(path);
+    open(generated(10, QStringLiteral("民非.mdb")));
     CashFlowPage& p = visit(CashFlowForm::NonProfit);
     EXPECT_EQ(p.periodCaption->text(), QStringLiteral("2025 年 12 月份"));
     choose(-4);

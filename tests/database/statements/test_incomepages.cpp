@@ -5,10 +5,10 @@
 #include "app/core/attach.h"
 #include "database/statements/activity.h"
 #include "database/statements/incomeexport.h"
+#include "database/statements/pagefixture.h"
 #include "database/statements/ui/form8046.h"
 #include "database/statements/ui/incomepage.h"
 #include "database/store/schema.h"
-#include "database/window/fixture.h"
 #include "database/window/pages.h"
 #include "database/window/printbook.h"
 #include "database/window/ui/controls.h"
@@ -36,21 +36,17 @@ public:
     Panel() : ui::Form(QStringLiteral("Form9000")) {}
 };
 
-struct IncomePageTest : WindowTest {
-    std::vector<sheet::Workbook*> shownBooks;
+struct IncomePageTest : dbstatementstest::StatementPageTest {
     QStringList panelCaptions;
     void SetUp() override {
-        WindowTest::SetUp();
+        StatementPageTest::SetUp();
         dbstatementsui::registerIncomeStatementPages();
-        app::hooks().showWorkbookWindow = [this](sheet::Workbook* wb) { shownBooks.push_back(wb); };
         statements::incomePanelHooks().setItemCaption = [this](const QString& c) { panelCaptions << c; };
     }
     void TearDown() override {
         ui::setModalHook(nullptr);
         statements::incomePanelHooks() = statements::IncomePanelHooks();
-        sheet::Application& xl = app::spreadsheetApplication();
-        while (xl.WorkbooksCount() > 0) xl.Workbooks(1)->Close(false);
-        WindowTest::TearDown();
+        StatementPageTest::TearDown();
     }
     IncomeStatementPage& visit(ResultPage kind) {
         const int tab = kind == ResultPage::Income     ? dbwindow::kIncomeStatementPage
@@ -59,28 +55,6 @@ struct IncomePageTest : WindowTest {
         work().openPage(tab);
         QApplication::processEvents();
         return *dbstatementsui::incomeStatementPage(kind);
-    }
-    QString generated(int workbookSystem, const QString& name) {
-        const QString path = home.file(name);
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(workbookSystem, 60, 1500, 2025, 1), path);
-        return path;
-    }
-    void execute(const QString& sql) {
-        db::Connection c(app::state().params.g_mdbPath, store::accountSetRequirements());
-        c.execute(sql);
-    }
-    // The period dialog: a month (1-12) or a quarter (-1 … -4) of the listed year, confirmed.
-    void choose(int monthOrQuarter) {
-        Form8012& d = ui::form<Form8012>();
-        if (monthOrQuarter > 0) {
-            d.List2->setCurrentRow(monthOrQuarter - 1);
-            d.List2_Click();
-        } else {
-            d.List3->setCurrentRow(-monthOrQuarter - 1);
-            d.List3_Click();
-        }
-        d.Command1_Click();
-        QApplication::processEvents();
     }
     // Opens the picker from the unit line and runs `drive` on it.
     void withPicker(IncomeStatementPage& p, const std::function<void(Form8046&)>& drive) {
@@ -101,14 +75,6 @@ struct IncomePageTest : WindowTest {
                 return;
             }
         ADD_FAILURE() << "no entry " << code.toStdString();
-    }
-    static double number(sheet::Worksheet& ws, int r, int c) {
-        const sheet::CellValue v = ws.Cells(r, c).Value();
-        return v.isNumber() ? v.asNumber() : 0;
-    }
-    static double amount(const QString& text) {
-        QString t = text;
-        return t.remove(QLatin1Char(',')).toDouble();
     }
 };
 

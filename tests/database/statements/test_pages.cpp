@@ -3,10 +3,10 @@
 // and every stop leaving the grid, the flags and the open workbooks as they were.
 #include "app/core/attach.h"
 #include "database/statements/pagecommands.h"
+#include "database/statements/pagefixture.h"
 #include "database/statements/sheetrun.h"
 #include "database/statements/ui/balancesheetpage.h"
 #include "database/statements/ui/printcommand.h"
-#include "database/window/fixture.h"
 #include "database/store/schema.h"
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
@@ -28,40 +28,15 @@ using dbstatementsui::BalanceSheetPage;
 
 namespace {
 
-struct SheetPageTest : WindowTest {
-    std::vector<sheet::Workbook*> shownBooks;
+struct SheetPageTest : dbstatementstest::StatementPageTest {
     void SetUp() override {
-        WindowTest::SetUp();
+        StatementPageTest::SetUp();
         dbstatementsui::registerBalanceSheetPages();
-        app::hooks().showWorkbookWindow = [this](sheet::Workbook* wb) { shownBooks.push_back(wb); };
-    }
-    void TearDown() override {
-        sheet::Application& xl = app::spreadsheetApplication();
-        while (xl.WorkbooksCount() > 0) xl.Workbooks(1)->Close(false);
-        WindowTest::TearDown();
     }
     BalanceSheetPage& visit(SheetForm form) {
         work().openPage(form == SheetForm::SmallEnterprise ? dbwindow::kBalanceSheetPage : dbwindow::kNonProfitBalanceSheetPage);
         QApplication::processEvents();
         return *dbstatementsui::balanceSheetPage(form);
-    }
-    QString generated(int workbookSystem, const QString& name) {
-        const QString path = home.file(name);
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(workbookSystem, 60, 1500, 2025, 1), path);
-        return path;
-    }
-    void execute(const QString& sql) {
-        db::Connection c(app::state().params.g_mdbPath, store::accountSetRequirements());
-        c.execute(sql);
-    }
-    static double number(sheet::Worksheet& ws, int r, int c) {
-        const sheet::CellValue v = ws.Cells(r, c).Value();
-        return v.isNumber() ? v.asNumber() : 0;
-    }
-    // The grid's amount as a number ("1,234.50"; empty 0).
-    static double amount(const ui::FlexGrid& g, int r, int c) {
-        QString t = g.TextMatrix(r, c);
-        return t.remove(QLatin1Char(',')).toDouble();
     }
 };
 

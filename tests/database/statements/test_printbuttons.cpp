@@ -3,15 +3,13 @@
 // save dialog says carries the statement's title, form number, period caption and an amount
 // the page's grid shows.
 #include "app/core/attach.h"
+#include "database/statements/pagefixture.h"
 #include "database/statements/ui/cashflowpage.h"
 #include "database/statements/ui/incomepage.h"
 #include "database/statements/ui/printcommand.h"
-#include "database/window/fixture.h"
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
 #include "platform/print/ui/systemprinter.h"
-#include "tools/bookgen/dbbook.h"
-#include "tools/bookgen/systembook.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -23,16 +21,11 @@ using dbstatements::StatementPrint;
 
 namespace {
 
-struct PrintButtonTest : WindowTest {
+struct PrintButtonTest : dbstatementstest::StatementPageTest {
     void SetUp() override {
-        WindowTest::SetUp();
+        StatementPageTest::SetUp();
         dbstatementsui::registerCashFlowPages();
         dbstatementsui::registerIncomeStatementPages();
-    }
-    QString generatedNonProfit() {
-        const QString path = home.file(QStringLiteral("民非.mdb"));
-        bookgen::writeDatabaseBook(bookgen::generateSystemBook(10, 60, 1500, 2025, 1), path);
-        return path;
     }
 };
 
@@ -89,7 +82,7 @@ TEST_F(PrintButtonTest, EveryButtonSavesItsSheetAsPdfWithoutAPrinter) {
         if (c.nonProfitBook && !nonProfitOpen) {
             ui::unloadAll();
             QApplication::processEvents();
-            open(generatedNonProfit());
+            open(generated(10, QStringLiteral("民非.mdb")));
             nonProfitOpen = true;
         }
         work().openPage(c.tab);

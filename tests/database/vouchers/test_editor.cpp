@@ -228,6 +228,54 @@ TEST_F(EditorTest, FocusAdvanceFollowsStandardPlacementsAndGrowth) {
     EXPECT_EQ(g().Col(), 11);
 }
 
+// A row or column resized while the editor is open, by code or by a drag: the editor stays
+// over its cell, placed for the text it holds, and keeps the focus; once the grid no longer
+// shows the cell whole it goes as on a scroll, the typed text left in the cell.
+TEST_F(EditorTest, EditorFollowsItsCellThroughResizes) {
+    struct Case {
+        const char* name;
+        int col;
+        std::function<void()> change;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a column to the left widened", ecDebit, [&] { g().setColWidth(ecSummary, g().ColWidth(ecSummary) + 800); }, true},
+        {"the row above made taller", ecDebit, [&] { g().setRowHeight(2, 1500); }, true},
+        {"its own row made taller", ecSummary, [&] { g().setRowHeight(3, 1500); }, true},
+        {"the heading row made taller", ecSummary, [&] { g().setRowHeight(0, 900); }, true},
+        {"every row lowered", ecDebit, [&] { g().setRowHeightMin(400); }, true},
+        {"the grid too low for the row", ecSummary, [&] { g().resize(g().width(), ui::twips(1500)); }, false},
+    };
+    const QSize gridSize = g().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g().setRowHeightMin(700);
+        for (int r = 0; r < g().Rows(); ++r) g().setRowHeight(r, 0);
+        place(3, c.col);
+        ASSERT_TRUE(p().Text3->isVisible());
+        typeHere(c.col == ecSummary ? QStringLiteral("差旅") : QStringLiteral("5"));
+        const QString typed = p().Text3->Text();
+        const QRect before = p().Text3->geometry();
+        c.change();
+        QApplication::processEvents();
+        if (!c.stays) {
+            EXPECT_FALSE(p().Text3->isVisible());
+            EXPECT_EQ(cell(3, c.col), typed);
+            g().resize(gridSize);
+            continue;
+        }
+        EXPECT_TRUE(p().Text3->isVisible());
+        EXPECT_NE(p().Text3->geometry(), before);
+        const EditorBox want = placeEditor(c.col, int(p().Text3->Text().size()),
+                                           {double(g().CellLeft()), double(g().CellTop()), double(g().CellWidth()), double(g().CellHeight())},
+                                           {1000, 1400});
+        expectEditor(want.left, want.top, want.width, want.height);
+        EXPECT_EQ(p().Text3->Text(), typed);
+        g().resize(gridSize);
+    }
+    EXPECT_TRUE(answers.messages().isEmpty());
+}
+
 TEST_F(EditorTest, UpAndDownInTheCodeColumn) {
     place(1, 2);
     ASSERT_TRUE(p().List1->isVisible());
