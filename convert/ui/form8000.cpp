@@ -3,7 +3,6 @@
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "platform/sys/paths.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
@@ -11,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTableView>
 #include <map>
 
@@ -24,6 +25,26 @@ const QString kSaveFilter = QStringLiteral("MDB文件(*.mdb);;AllFiles(*.*)");
 const QString kOpenFilter = QStringLiteral("All Files(*.*);;MDB文件(*.mdb);;Batch Files (*.bat)");
 
 QString shown(const db::Variant& v) { return v.isNull() ? QString() : vb::CStr(v); }
+
+// Several captions are longer than their buttons are wide: they wrap over the button's lines
+// instead of being cut at both ends. The caption itself stays as it is.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2 + 1;
+        p.drawItemText(rect().adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), caption,
+                       QPalette::ButtonText);
+    }
+};
 
 } // namespace
 
@@ -90,7 +111,10 @@ Form8000::Form8000() : ui::Form(QStringLiteral("Form8000")) {
     setTwipsSize(17250, 10740);
     setFixedSize(size());
     auto button = [this](const char* name, const QString& caption, double left, double top, double width, double height) {
-        return ui::makeButton(this, QString::fromLatin1(name), caption, left, top, width, height);
+        QPushButton* b = new WrappingButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        ui::placeTwips(b, left, top, width, height);
+        return b;
     };
     auto flexGrid = [this](const char* name, double left, double top, double width, double height) {
         auto* g = new ui::FlexGrid(this);
