@@ -202,6 +202,7 @@ TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, co
     try {
         db::Connection c(path);
         for (const TableRecords& t : prepared.tables) {
+            o.table = t.table;
             if (recordCount(c, t.table) == 0) {
                 if (const QString notice = emptyNotice(copy, t.table); !notice.isEmpty()) o.notices << notice;
                 QStringList lines;
@@ -232,8 +233,9 @@ TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, co
     return o;
 }
 
-TableContents readTestBenchTable(const QString& path, const QString& table) {
-    db::Connection c(path);
+namespace {
+
+TableContents readTable(db::Connection& c, const QString& table) {
     db::Recordset rs = db::Recordset::table(c, table);
     TableContents out;
     for (int f = 0; f < rs.FieldCount(); ++f) out.fields << rs.FieldName(f);
@@ -245,6 +247,13 @@ TableContents readTestBenchTable(const QString& path, const QString& table) {
         out.records.push_back(std::move(record));
     }
     return out;
+}
+
+} // namespace
+
+TableContents readTestBenchTable(const QString& path, const QString& table) {
+    db::Connection c(path);
+    return readTable(c, table);
 }
 
 void writeBackEdits(const QString& path, const QString& table, const std::vector<CellEdit>& edits,
@@ -291,20 +300,19 @@ QStringList getRowsTest(sheet::Workbook& workbook, const QString& path) {
     QStringList notices{path, QStringLiteral("66")};
     TableContents block;
     bool fetched = false;
-    try {
-        std::unique_ptr<db::Connection> c = db::Connection::openReadOnly(path);
-        db::Recordset rs = db::Recordset::table(*c, store::kVoucherTable);
-        for (int f = 0; f < rs.FieldCount(); ++f) block.fields << rs.FieldName(f);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            std::vector<Variant> record;
-            for (int f = 0; f < rs.FieldCount(); ++f) record.push_back(rs.Field(f));
-            block.records.push_back(std::move(record));
+    const QFileInfo file(path);
+    if (path.isEmpty()) notices << QStringLiteral("没有选择文件。");
+    else if (!file.isFile()) notices << QStringLiteral("文件“%1”不存在。").arg(path);
+    else
+        try {
+            std::unique_ptr<db::Connection> c = db::Connection::openReadOnly(path);
+            if (!c->tableExists(store::kVoucherTable)) throw db::Error(QStringLiteral("文件“%1”中没有数据表“凭证表”。").arg(path));
+            block = readTable(*c, store::kVoucherTable);
+            if (block.records.empty()) throw db::Error(QStringLiteral("文件“%1”的凭证表中没有记录。").arg(path));
+            fetched = true;
+        } catch (const db::Error& e) {
+            notices << e.message();
         }
-        if (block.records.empty()) throw db::Error(QStringLiteral("文件“%1”的凭证表中没有记录。").arg(path));
-        fetched = true;
-    } catch (const db::Error& e) {
-        notices << e.message();
-    }
     const int fields = int(block.fields.size()), records = int(block.records.size());
     if (fetched) {
         if (sheet::Worksheet* ws = workbook.findSheet(QStringLiteral("15"))) {

@@ -32,12 +32,13 @@ struct TestBenchOutcome {
     bool ok = false;
     QString message;         // the refusal, when not ok
     QStringList notices;     // the notices shown, in order, up to a refusal
+    QString table;           // the table the copy reached last (a refused one included)
 };
 
 // Copies the workbook into the test database at `path`, table by table: a table that holds
 // records is skipped, each other table is one transaction. A missing sheet, a file of another
 // kind or a record the database refuses ends the copy with a message; the refused table keeps
-// nothing of it.
+// nothing of it, and the tables after it are neither copied nor announced.
 TestBenchOutcome copyIntoTestBench(sheet::Workbook& workbook, int systemCode, const QString& path, TestBenchCopy copy);
 
 // A table of a test database as the grids show it: field names, records in stored order.

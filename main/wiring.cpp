@@ -118,6 +118,14 @@ void wireProgram() {
     // The sheet window shows the workbooks of the program's spreadsheet application.
     auto* manager = new sheetwindow::WorkbookManager(&spreadsheetApplication(), QCoreApplication::instance());
     manager->start();
+    // The sheet windows go while the window system still stands: left to QApplication's own
+    // teardown, their deletion crashed the program on its way out.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [manager] {
+        hooks().showWorkbookWindow = hooks().raiseWorkbookWindow = nullptr;
+        hooks().bringSpreadsheetToFront = nullptr;
+        hooks().setSpreadsheetVisible = nullptr;
+        delete manager;
+    });
     // a workbook a command made or wrote comes in front of the other sheet windows
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };

@@ -3,15 +3,18 @@
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "platform/sys/paths.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
 
 #include <QAbstractTableModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTableView>
+#include <algorithm>
 #include <map>
 
 namespace convertui {
@@ -24,6 +27,26 @@ const QString kSaveFilter = QStringLiteral("MDB文件(*.mdb);;AllFiles(*.*)");
 const QString kOpenFilter = QStringLiteral("All Files(*.*);;MDB文件(*.mdb);;Batch Files (*.bat)");
 
 QString shown(const db::Variant& v) { return v.isNull() ? QString() : vb::CStr(v); }
+
+// Several captions are longer than their buttons are wide: they wrap over the button's lines
+// instead of being cut at both ends. The caption itself stays as it is.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2 + 1;
+        p.drawItemText(rect().adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), caption,
+                       QPalette::ButtonText);
+    }
+};
 
 } // namespace
 
@@ -90,7 +113,10 @@ Form8000::Form8000() : ui::Form(QStringLiteral("Form8000")) {
     setTwipsSize(17250, 10740);
     setFixedSize(size());
     auto button = [this](const char* name, const QString& caption, double left, double top, double width, double height) {
-        return ui::makeButton(this, QString::fromLatin1(name), caption, left, top, width, height);
+        QPushButton* b = new WrappingButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        ui::placeTwips(b, left, top, width, height);
+        return b;
     };
     auto flexGrid = [this](const char* name, double left, double top, double width, double height) {
         auto* g = new ui::FlexGrid(this);
@@ -135,7 +161,9 @@ Form8000::Form8000() : ui::Form(QStringLiteral("Form8000")) {
         {Command8, &Form8000::Command8_Click},   {Command9, &Form8000::Command9_Click},   {Command10, &Form8000::Command10_Click}, {Command12, &Form8000::Command12_Click},
         {Command13, &Form8000::Command13_Click}, {Command14, &Form8000::Command14_Click}, {Command15, &Form8000::Command15_Click},
     };
-    for (const auto& [b, handler] : handlers) connect(b, &QPushButton::clicked, this, [this, h = handler] { (this->*h)(); });
+    // a failure nobody foresaw ends the command with its message, never the program
+    for (const auto& [b, handler] : handlers)
+        connect(b, &QPushButton::clicked, this, [this, h = handler] { ui::runCommand([this, h] { (this->*h)(); }); });
 }
 
 Form8000::~Form8000() = default;
@@ -175,7 +203,8 @@ void Form8000::fillFlexGrid() {
         ui::MsgBox(e.message(), kMessage);
         return;
     }
-    MSHFlexGrid1->setRows(int(t.records.size()) + 1);
+    // an empty table shows its headings over one empty row, as a bound grid does
+    MSHFlexGrid1->setRows(std::max(int(t.records.size()), 1) + 1);
     MSHFlexGrid1->setCols(int(t.fields.size()) + 1);
     MSHFlexGrid1->setFixedRows(1);
     MSHFlexGrid1->setFixedCols(1);
@@ -199,17 +228,15 @@ void Form8000::copy(convert::TestBenchCopy which) {
     if (which == convert::TestBenchCopy::Vouchers) model_->clear();
     const convert::TestBenchOutcome o =
         convert::copyIntoTestBench(*as.link.g_workbook, as.params.g_accountingSystem, testBenchConnectionString, which);
-    // the view ends on the last table copied: 凭证表 alone, else 账套基础信息表
-    const bool ran = o.ok || !o.notices.isEmpty();
-    if (ran) testBenchRecordset = which == convert::TestBenchCopy::Vouchers ? convert::testBenchPlan(which).tables.front().table
-                                                                           : convert::testBenchPlan(which).tables.back().table;
-    for (const QString& notice : o.notices) ui::MsgBox(notice, kMessage);
-    if (!o.ok) {
-        ui::MsgBox(o.message, kMessage);
-        return;
+    // The view ends on the table the copy reached (a refused one included); the grids show it
+    // while the notices are read.
+    if (!o.table.isEmpty()) {
+        testBenchRecordset = o.table;
+        fillFlexGrid();
+        if (o.ok && which == convert::TestBenchCopy::Vouchers) Command2_Click();
     }
-    fillFlexGrid();
-    if (which == convert::TestBenchCopy::Vouchers) Command2_Click();
+    for (const QString& notice : o.notices) ui::MsgBox(notice, kMessage);
+    if (!o.ok) ui::MsgBox(o.message, kMessage);
 }
 
 void Form8000::Command6_Click() { copy(convert::TestBenchCopy::Vouchers); }
@@ -253,7 +280,7 @@ void Form8000::Command4_Click() {
 }
 
 void Form8000::Command5_Click() {
-    const QString path = ui::GetOpenFileName(QString(), QString(), kOpenFilter);
+    const QString path = ui::GetOpenFileName(QString(), sys::programFolder(), kOpenFilter);
     ui::MsgBox(path, kMessage);
 }
 
@@ -263,7 +290,7 @@ void Form8000::Command9_Click() {
         ui::MsgBox(QStringLiteral("没有打开的账套文件，请先打开账套。"), kMessage);
         return;
     }
-    const QString path = ui::GetOpenFileName(QString(), QString(), kOpenFilter);
+    const QString path = ui::GetOpenFileName(QString(), sys::programFolder(), kOpenFilter);
     for (const QString& notice : convert::getRowsTest(*workbook, path)) ui::MsgBox(notice, kMessage);
 }
 

@@ -207,6 +207,9 @@ const QStringList& toolOutputs() {
              dir.file("settings.xlsx")},
             // the sample database copied into a new workbook account set
             {"dbtool", {"to-workbook", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), dir.file("to-workbook.xlsm")}, dir.file("to-workbook.xlsm")},
+            // the test bench's block read-back of the sample database's 凭证表 into sheets 15 and 16
+            {"booktool", {"test-bench-getrows", sample, QDir(binDir()).filePath("templates/shilizhangtao.mdb"), dir.file("getrows.xlsx")},
+             dir.file("getrows.xlsx")},
         };
         // the bulk ledger export names its file by the time: it is found in its own folder
         const QString exportDir = dir.file("export");

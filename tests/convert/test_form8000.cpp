@@ -11,6 +11,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
+#include "sample_book_window.h"
 #include "support/test_env.h"
 
 #include <QAbstractItemModel>
@@ -25,33 +26,13 @@ using convertui::Form8000;
 
 namespace {
 
-QString binFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
-
 QByteArray digest(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-struct TestBenchWindow : ::testing::Test {
-    zt::test::ScratchDir home;
-    QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
-    sheet::Application xl;
-    ui::ScriptedAnswerer answers;
-    void SetUp() override {
-        qputenv("ZHANGTAO_HOME", home.path().toUtf8());
-        app::resetState();
-        app::state().link.g_workbook = xl.Open(binFile(QStringLiteral("templates/示例账套.xlsx")));
-        ASSERT_TRUE(app::state().link.g_workbook);
-        app::state().params.g_accountingSystem = 0;
-    }
-    void TearDown() override {
-        if (ui::isLoaded<Form8000>()) ui::form<Form8000>().Unload();
-        app::hooks().showMainWindow = nullptr;
-        app::resetState();
-        qputenv("ZHANGTAO_HOME", oldHome);
-    }
-    Form8000& window() { return ui::form<Form8000>(); }
+struct TestBenchWindow : zt::test::SampleBookWindowTest<Form8000> {
     QString file(const QString& name) const { return home.file(name); }
     std::vector<ui::ShownDialog> saveDialogs() const {
         std::vector<ui::ShownDialog> out;
@@ -164,6 +145,13 @@ TEST_F(TestBenchWindow, VouchersCopiedEditedAndWrittenBack) {
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("磁盘已满")));
     EXPECT_EQ(digest(path), before);
     EXPECT_EQ(window().pendingEdits(), 1);
+    // a failure of another kind: the command ends with its message, the program goes on
+    window().writeBackProbe = [](int) { throw std::runtime_error("unexpected"); };
+    answers.clear();
+    window().Command3->click();
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(digest(path), before);
+    EXPECT_EQ(window().pendingEdits(), 1);
 
     // a value the column refuses: a required field emptied
     ASSERT_TRUE(m->setData(m->index(0, summary), QString()));
@@ -200,6 +188,25 @@ TEST_F(TestBenchWindow, VouchersCopiedEditedAndWrittenBack) {
     EXPECT_EQ(read.last(), QStringLiteral("ok！"));
 }
 
+// A table the database refuses ends the copy: the notices up to it, then the refusal; the view
+// and the read-only grid on the refused table, which holds nothing.
+TEST_F(TestBenchWindow, ARefusedTableEndsTheCopyOnThatTable) {
+    app::state().link.g_workbook->findSheet(QStringLiteral("项目核算表"))->Cells(4, 3).setValue(QString(300, QLatin1Char('x')));
+    answers.pushFile(file(QStringLiteral("t01.mdb")));
+    window().Command7->click();
+    answers.clear();
+    window().Command8->click();
+    QStringList messages = answers.messages();
+    ASSERT_EQ(messages.size(), 5) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.takeLast().contains(QStringLiteral("项目核算表第 4 行 C 列")));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("凭证表没有记录，可以添加"), QStringLiteral("导入凭证表数据完成"),
+                                     QStringLiteral("科目设置表没有记录，可以添加"), QStringLiteral("项目核算表没有记录，可以添加")}));
+    EXPECT_EQ(window().testBenchRecordset, QStringLiteral("项目核算表"));
+    EXPECT_EQ(window().MSHFlexGrid1->Rows(), 2);   // the headings over one empty row
+    EXPECT_EQ(window().MSHFlexGrid1->TextMatrix(0, 2), QStringLiteral("辅助核算项目类别及明细代码"));
+    EXPECT_EQ(window().MSHFlexGrid1->TextMatrix(1, 1), QString());
+}
+
 TEST_F(TestBenchWindow, CommandsWithoutADatabaseSayWhy) {
     const std::pair<QPushButton* Form8000::*, const char*> cases[] = {
         {&Form8000::Command2, "请先创建数据库"}, {&Form8000::Command3, "请先点击"},
@@ -232,6 +239,8 @@ TEST_F(TestBenchWindow, OpenDialogPathAndClosing) {
     answers.pushFile(path);
     window().Command5->click();
     EXPECT_EQ(answers.messages(), QStringList{path});
+    ASSERT_EQ(answers.shown().front().kind, ui::ShownDialog::OpenFile);
+    EXPECT_EQ(answers.shown().front().text, QStringLiteral("All Files(*.*);;MDB文件(*.mdb);;Batch Files (*.bat)"));
 
     bool panelShown = false;
     app::hooks().showMainWindow = [&] { panelShown = true; };

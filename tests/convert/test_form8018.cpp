@@ -9,6 +9,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
+#include "sample_book_window.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -21,26 +22,7 @@ using convertui::Form8018;
 
 namespace {
 
-QString binFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
-
-struct ConversionWindow : ::testing::Test {
-    zt::test::ScratchDir home;
-    QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
-    sheet::Application xl;
-    ui::ScriptedAnswerer answers;
-    void SetUp() override {
-        qputenv("ZHANGTAO_HOME", home.path().toUtf8());
-        app::resetState();
-        app::state().link.g_workbook = xl.Open(binFile(QStringLiteral("templates/示例账套.xlsx")));
-        ASSERT_TRUE(app::state().link.g_workbook);
-        app::state().params.g_accountingSystem = 0;
-    }
-    void TearDown() override {
-        if (ui::isLoaded<Form8018>()) ui::form<Form8018>().Unload();
-        app::hooks().showMainWindow = nullptr;
-        app::resetState();
-        qputenv("ZHANGTAO_HOME", oldHome);
-    }
+struct ConversionWindow : zt::test::SampleBookWindowTest<Form8018> {
     QStringList databaseFiles() const { return QDir(home.path()).entryList(QStringList{QStringLiteral("*.mdb*")}, QDir::Files | QDir::Hidden); }
     void click(const QString& name) {
         Form8018& f = ui::form<Form8018>();

@@ -330,34 +330,62 @@ TEST(TestBenchCopies, RefusalsLeaveTheFileAsItWas) {
     }
 }
 
-TEST(TestBenchCopies, ARefusedTableKeepsTheTablesBefore) {
+// A refused table ends the copy: the tables before it stay, the refused one keeps nothing, and
+// the tables after it are neither copied nor announced (their notices, and the closing one,
+// would claim what did not happen). A table that already holds records is skipped unread, so
+// a fault in it stops nothing.
+TEST(TestBenchCopies, ARefusedTableEndsTheCopy) {
+    const auto longItemName = [](Book& b) { b.items->Cells(4, 3).setValue(QString(300, QLatin1Char('x'))); };
     struct Case {
         const char* what;
+        TestBench kind;
+        TestBenchCopy copy;
         std::function<void(Book&)> spoil;
         const char* place;
         QStringList notices;
+        QString table;   // where the copy stopped
         std::size_t accounts;
     };
     const Case cases[] = {
-        {"项目名称 too long", [](Book& b) { b.items->Cells(4, 3).setValue(QString(300, QLatin1Char('x'))); }, "项目核算表第 4 行 C 列",
-         {QStringLiteral("项目核算表没有记录，可以添加")}, 3},
-        {"account code with no number form", [](Book& b) { b.chart->Cells(4, 1).setValue(sheet::CellValue::text(QStringLiteral("10A2"))); },
-         "科目设置表第 4 行 A 列", {}, 0},
+        {"项目名称 too long", TestBench::Current, TestBenchCopy::Current, longItemName, "项目核算表第 4 行 C 列",
+         {QStringLiteral("项目核算表没有记录，可以添加")}, kItems, 3},
+        {"account code with no number form", TestBench::Current, TestBenchCopy::Current,
+         [](Book& b) { b.chart->Cells(4, 1).setValue(sheet::CellValue::text(QStringLiteral("10A2"))); }, "科目设置表第 4 行 A 列", {}, kChart, 0},
+        {"项目名称 too long in the older layout", TestBench::Older, TestBenchCopy::Older, longItemName, "项目核算表第 4 行 C 列",
+         {QStringLiteral("凭证表没有记录，可以添加"), QStringLiteral("导入凭证表数据完成"), QStringLiteral("科目设置表没有记录，可以添加"),
+          QStringLiteral("项目核算表没有记录，可以添加")},
+         kItems, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Book book;
         book.line(1, QStringLiteral("记-1"), QStringLiteral("银行存款"));
         c.spoil(book);
-        Bench b(TestBench::Current);
-        const convert::TestBenchOutcome o = convert::copyIntoTestBench(*book.wb, 0, b.path, TestBenchCopy::Current);
+        Bench b(c.kind);
+        const convert::TestBenchOutcome o = convert::copyIntoTestBench(*book.wb, 0, b.path, c.copy);
         EXPECT_FALSE(o.ok);
         EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.place))) << o.message.toStdString();
         EXPECT_EQ(o.notices, c.notices);
+        EXPECT_EQ(o.table, c.table);
         EXPECT_EQ(rows(b.path, kVouchers).size(), 1u);
         EXPECT_EQ(rows(b.path, kChart).size(), c.accounts);
         EXPECT_TRUE(rows(b.path, kItems).empty());
+        EXPECT_TRUE(rows(b.path, kOpenings).empty());
+        EXPECT_TRUE(rows(b.path, kSettings).empty());
     }
+
+    Book book;
+    book.line(1, QStringLiteral("记-1"), QStringLiteral("银行存款"));
+    Bench b(TestBench::Current);
+    ASSERT_TRUE(convert::copyIntoTestBench(*book.wb, 0, b.path, TestBenchCopy::Current).ok);
+    book.chart->Cells(4, 1).setValue(sheet::CellValue::text(QStringLiteral("10A2")));
+    longItemName(book);
+    const QByteArray before = digest(b.path);
+    const convert::TestBenchOutcome again = convert::copyIntoTestBench(*book.wb, 0, b.path, TestBenchCopy::Current);
+    EXPECT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(again.notices, (QStringList{QStringLiteral("导入 项目核算表数据完成"), QStringLiteral("全部数据导入完成")}));
+    EXPECT_EQ(again.table, kSettings);
+    EXPECT_EQ(digest(b.path), before);
 }
 
 TEST(TestBenchGetRows, BlockAndTransposedBlock) {
@@ -413,10 +441,11 @@ TEST(TestBenchGetRows, FailingStepsAreNamedAndTheTestGoesOn) {
         const char* reason;
     };
     const Case cases[] = {
-        {QString(), 1, ""},
-        {dir.file(QStringLiteral("missing.mdb")), 1, ""},
-        {text, 1, ""},
-        {foreign, 1, "凭证表"},
+        {QString(), 1, "没有选择文件"},
+        {dir.file(QStringLiteral("missing.mdb")), 1, "不存在"},
+        {dir.path(), 1, "不存在"},   // a folder
+        {text, 1, "notes.txt"},
+        {foreign, 1, "没有数据表“凭证表”"},
         {bench.path, 4, "“15”"},   // no sheets 15 and 16: both named, the bounds still shown
     };
     for (const Case& c : cases) {

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -898,4 +899,25 @@ TEST_F(Panel, ScreenshotsOfEachTab) {
     QApplication::processEvents();
     p.grab().save(shots + QStringLiteral("/panel-report-hover.png"));
     ui::form<Form9001>().grab().save(shots + QStringLiteral("/form9001.png"));
+}
+
+// The development command access测试 lies beyond the panel's visible width: a developer reaches
+// it from the keyboard, Tab from the help page's last command, then Space.
+TEST_F(Panel, TestBenchCommandReachedFromTheKeyboard) {
+    int opened = 0;
+    app::panelHooks().databaseTestBench = [&] { ++opened; };
+    Form9000& p = panelWith(openSample());
+    p.Label3_Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.Command29->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 20 && QApplication::focusWidget() != p.Command23; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_GE(p.Command23->x(), p.width());   // out of sight, and stays so
+    ASSERT_EQ(QApplication::focusWidget(), p.Command23) << visited.join(QLatin1Char(' ')).toStdString();
+    QTest::keyClick(p.Command23, Qt::Key_Space);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(p.isHidden());
 }
