@@ -228,7 +228,8 @@ void Form9000::Command24_Click() {
     ui::MsgBox(QString::number(n), ui::vbOKOnly | ui::vbSystemModal);
     if (n > 0) {
         ui::MsgBox(QStringLiteral("文件中有宏程序"), ui::vbOKOnly | ui::vbSystemModal);
-        app::endProgram();
+        // the workbooks live in this process: ending must not drop their unsaved edits
+        if (app::askToSaveOpenWorkbooks()) app::endProgram();
         return;
     }
     ui::MsgBox(QStringLiteral("文件中未找到宏，可能excel文件中的宏代码已经被杀毒软件视为风险自动误删除，请卸载当前电脑上的360安全卫士和电脑管家。卸载完成后按下一步出现的升级提示，升级excel模板文件，升级后会生成一个新的excel数据文件，请使用新的文件录入数据。"),

@@ -394,6 +394,33 @@ TEST_F(Windows, EnvironmentCheck) {
     EXPECT_TRUE(answers.messages()[0].startsWith(QStringLiteral(" 提示：检测到当前电脑安装有360安全卫士")));
 }
 
+// 判断宏行数 ends the program when it finds macros; the workbooks live in this process, so
+// their unsaved vouchers are asked about first, as closing the panel does.
+TEST_F(Windows, MacroLineCountCommandKeepsUnsavedVouchers) {
+    sheet::Workbook* wb = newAccountSet();
+    saveIntoHome(wb, QStringLiteral("账套.xlsx"));
+    app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
+    sheet::Workbook* books = app::state().link.g_workbook;
+    putVoucher(books, 3, 2024, 1, 2, QStringLiteral("1001"));
+    Form9000& panel = ui::form<Form9000>();
+
+    answers.pushMessage(ui::vbOK);
+    answers.pushMessage(ui::vbOK);
+    answers.pushMessage(ui::vbCancel);
+    panel.Command24_Click();
+    EXPECT_EQ(answers.messages().size(), 3);
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(books->Saved());
+
+    answers.clear();
+    answers.pushMessage(ui::vbOK);
+    answers.pushMessage(ui::vbOK);
+    answers.pushMessage(ui::vbYes);
+    panel.Command24_Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(books->Saved());
+}
+
 TEST_F(Windows, MacroLineCountCommand) {
     Form9000& panel = ui::form<Form9000>();
     panel.Command24_Click();
