@@ -166,7 +166,7 @@ public:
 
     bool readSource();
     bool fetchTemplate();
-    bool openTemplate();
+    bool checkTemplate();
     void copyVouchers();
     void copyChart();
     void copySettings();
@@ -238,29 +238,24 @@ bool ToWorkbookRun::readSource() {
 
 bool ToWorkbookRun::fetchTemplate() {
     status(QStringLiteral("正在生成excel数据文件"));
-    const QDateTime now = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
-    const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), now).serverPath;
-    const bool fetched = setup::fetchStampedTemplate(server, o_.programFolder, now, &res_.newName, &res_.newPath);
-    bar(2000);
-    if (!fetched) {
-        res_.newPath.clear();
-        refuse(setup::kDownloadFailedMessage);
-        status(QString());
+    switches_.emplace(app_);
+    const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
+    const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
+    const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status});
+    res_.newName = t.name;
+    res_.newPath = t.path;
+    nb_ = t.book;
+    if (!nb_) {
+        res_.outcome = ToWorkbookResult::Refused;
+        res_.message = t.message;
+        abandon();
         return false;
     }
     return true;
 }
 
-bool ToWorkbookRun::openTemplate() {
-    switches_.emplace(app_);
-    try {
-        nb_ = app_.Open(res_.newPath);
-    } catch (const std::exception& e) {
-        refuse(QStringLiteral("提示：最新版本的excel数据文件模板无法打开，转换已停止。\n原因：%1").arg(QString::fromUtf8(e.what())));
-        abandon();
-        return false;
-    }
-    bar(2800);
+bool ToWorkbookRun::checkTemplate() {
     status(QStringLiteral("开始复制凭证表数据到新文件"));
     Worksheet* v = nb_->findSheet(kVoucherSheet);
     const QString a3 = v ? v->Cells(kFirstDataRow, vcDate).Text() : QString();
@@ -453,7 +448,7 @@ QString toWorkbookCompletion(const QString& newName) {
 
 ToWorkbookResult convertDatabase(Application& app, const ToWorkbookOptions& o) {
     ToWorkbookRun run(app, o);
-    if (!run.readSource() || !run.fetchTemplate() || !run.openTemplate()) return run.result();
+    if (!run.readSource() || !run.fetchTemplate() || !run.checkTemplate()) return run.result();
     run.copyVouchers();
     run.copyChart();
     run.copySettings();
