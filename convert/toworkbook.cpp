@@ -18,6 +18,7 @@
 #include "workbook/setup/upgrade.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -36,21 +37,6 @@ constexpr int kChartLastRow = 8000;
 constexpr int kItemClearRows = 500;
 
 int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
-
-using Records = std::vector<std::vector<db::Variant>>;
-
-Records readTable(db::Connection& c, const QString& sql, int fields) {
-    db::Recordset rs(c, sql);
-    Records out;
-    out.reserve(std::size_t(rs.RecordCount()));
-    const int width = std::min(fields, rs.FieldCount());
-    for (; !rs.Eof(); rs.MoveNext()) {
-        std::vector<db::Variant> row(static_cast<std::size_t>(fields));
-        for (int f = 0; f < width; ++f) row[std::size_t(f)] = rs.Field(f);
-        out.push_back(std::move(row));
-    }
-    return out;
-}
 
 // How a column's text goes into its cell.
 enum class Kind { Plain, Code, Amount };
@@ -89,21 +75,45 @@ void putCell(Block& b, int r, int c, const db::Variant& v, Kind kind) {
     }
 }
 
+// Adds the time until it goes out of scope to one of the run's figures.
+class Clock {
+public:
+    explicit Clock(qint64& sum) : sum_(sum) { t_.start(); }
+    ~Clock() { sum_ += t_.elapsed(); }
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+private:
+    qint64& sum_;
+    QElapsedTimer t_;
+};
+
 struct TableShape {
     int fields;
     std::vector<int> codeColumns;     // 1-based
     std::vector<int> amountColumns;
 };
 
-Block blockOf(const Records& recs, const TableShape& shape) {
-    Block b(int(recs.size()), shape.fields);
-    for (int r = 1; r <= b.rows(); ++r)
-        for (int c = 1; c <= shape.fields; ++c) {
-            Kind k = Kind::Plain;
-            if (std::find(shape.codeColumns.begin(), shape.codeColumns.end(), c) != shape.codeColumns.end()) k = Kind::Code;
-            if (std::find(shape.amountColumns.begin(), shape.amountColumns.end(), c) != shape.amountColumns.end()) k = Kind::Amount;
-            putCell(b, r, c, recs[std::size_t(r - 1)][std::size_t(c - 1)], k);
-        }
+// A table's first `shape.fields` fields in stored order, read straight into the block that
+// goes to the sheet: only the columns the sheet takes are selected, and no copy of the records
+// is kept on the way.
+Block readTable(db::Connection& c, const QString& table, const QString& order, const TableShape& shape) {
+    const std::vector<db::ColumnDef>& columns = c.tableColumns(table);
+    const int fields = std::min(shape.fields, int(columns.size()));
+    QStringList names;
+    for (int f = 0; f < fields; ++f) names << db::quoteIdentifier(columns[std::size_t(f)].name);
+    const QString from = QStringLiteral(" FROM ") + db::quoteIdentifier(table);
+    const int n = int(c.scalar(QStringLiteral("SELECT count(*)") + from).number());
+    std::vector<Kind> kinds(std::size_t(fields), Kind::Plain);
+    for (int col : shape.codeColumns) if (col <= fields) kinds[std::size_t(col - 1)] = Kind::Code;
+    for (int col : shape.amountColumns) if (col <= fields) kinds[std::size_t(col - 1)] = Kind::Amount;
+    Block b(n, shape.fields);
+    int r = 0;
+    db::forEachRow(c, QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + from + order, {}, [&](const db::Variant* values, int) {
+        if (++r > n) throw db::Error(QStringLiteral("表“%1”在读取时发生了变化。").arg(table));
+        for (int f = 0; f < fields; ++f) putCell(b, r, f + 1, values[f], kinds[std::size_t(f)]);
+    });
+    if (r != n) throw db::Error(QStringLiteral("表“%1”在读取时发生了变化。").arg(table));
     return b;
 }
 
@@ -124,16 +134,24 @@ app::NewSetSystem templateSystem(int system) {
     }
 }
 
+// What each table gives the sheet: its fields by position, the code columns and the amount
+// columns held as text.
+const TableShape kVoucherShape{vcPictures, {vcCode, vcItem}, {}};
+const TableShape kChartShape{ccColumnCount, {ccCode}, {}};
+const TableShape kSettingsShape{4, {}, {}};
+const TableShape kItemShape{icBothSides, {icCode}, {}};
+const TableShape kItemOpeningShape{ioColumnCount, {ioCode, ioItemCode}, {ioOpenDebit, ioOpenCredit}};
+
 // What the database holds, read whole before anything is written.
 struct Source {
     store::AccountSetSettings settings;
-    Records vouchers, chart, items, itemOpenings, settingsRows;
+    Block vouchers, chart, items, itemOpenings, settingsRows;
 };
 
 // The settings rows as the workbook keeps them: C53 the system in the workbook's coding
 // (empty for small enterprises), read from 序号 52 as the loader reads it; the rest by position.
 Block settingsBlock(const Source& s) {
-    Block b = blockOf(s.settingsRows, {4, {}, {}});
+    Block b = s.settingsRows;
     const int row = app::settings::AccountingSystem;   // block row k is 序号 k as stored in order
     if (row <= b.rows()) {
         const int system = s.settings.accountingSystem;
@@ -148,7 +166,7 @@ public:
 
     bool readSource();
     bool fetchTemplate();
-    bool openTemplate();
+    bool checkTemplate();
     void copyVouchers();
     void copyChart();
     void copySettings();
@@ -196,22 +214,23 @@ void ToWorkbookRun::abandon() {
 }
 
 bool ToWorkbookRun::readSource() {
+    Clock clock(res_.times.query);
     try {
         store::LoadAccountSetSettings(o_.mdbPath, src_.settings);
         db::Connection c(o_.mdbPath, store::accountSetRequirements());
-        src_.vouchers = readTable(c, QStringLiteral("SELECT * FROM 凭证表") + store::kVoucherOrder, 18);
+        src_.vouchers = readTable(c, kVoucherSheet, store::kVoucherOrder, kVoucherShape);
         // the order of the sort code, ties broken so that a parent always precedes its children
-        src_.chart = readTable(c, QStringLiteral("SELECT * FROM 科目设置表") + store::kAccountOrder, 29);
-        src_.settingsRows = readTable(c, QStringLiteral("SELECT * FROM 账套基础信息表 ORDER BY [序号] ASC"), 4);
-        src_.items = readTable(c, QStringLiteral("SELECT * FROM 项目核算表") + store::kItemOrder, 4);
-        src_.itemOpenings = readTable(c, QStringLiteral("SELECT * FROM 项目核算科目期初余额表 ORDER BY [科目编码] ASC,[辅助核算项目明细代码] ASC"), 9);
+        src_.chart = readTable(c, kChartSheet, store::kAccountOrder, kChartShape);
+        src_.settingsRows = readTable(c, kSettingsSheet, QStringLiteral(" ORDER BY [序号] ASC"), kSettingsShape);
+        src_.items = readTable(c, kItemSheet, store::kItemOrder, kItemShape);
+        src_.itemOpenings = readTable(c, kItemOpeningSheet, QStringLiteral(" ORDER BY [科目编码] ASC,[辅助核算项目明细代码] ASC"), kItemOpeningShape);
     } catch (const std::exception& e) {
         refuse(QStringLiteral("提示：读取当前账套文件失败，未做任何转换。\n原因：%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
-    if (int(src_.chart.size()) > kMaxWorkbookAccounts) {
+    if (int(src_.chart.rows()) > kMaxWorkbookAccounts) {
         refuse(QStringLiteral("提示：当前账套有 %1 个科目，超过Excel格式账套科目设置表最多 %2 个科目的限制，无法转换。")
-                   .arg(int(src_.chart.size())).arg(kMaxWorkbookAccounts));
+                   .arg(int(src_.chart.rows())).arg(kMaxWorkbookAccounts));
         return false;
     }
     return true;
@@ -219,29 +238,24 @@ bool ToWorkbookRun::readSource() {
 
 bool ToWorkbookRun::fetchTemplate() {
     status(QStringLiteral("正在生成excel数据文件"));
-    const QDateTime now = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
-    const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), now).serverPath;
-    const bool fetched = setup::fetchStampedTemplate(server, o_.programFolder, now, &res_.newName, &res_.newPath);
-    bar(2000);
-    if (!fetched) {
-        res_.newPath.clear();
-        refuse(setup::kDownloadFailedMessage);
-        status(QString());
+    switches_.emplace(app_);
+    const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
+    const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
+    const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status});
+    res_.newName = t.name;
+    res_.newPath = t.path;
+    nb_ = t.book;
+    if (!nb_) {
+        res_.outcome = ToWorkbookResult::Refused;
+        res_.message = t.message;
+        abandon();
         return false;
     }
     return true;
 }
 
-bool ToWorkbookRun::openTemplate() {
-    switches_.emplace(app_);
-    try {
-        nb_ = app_.Open(res_.newPath);
-    } catch (const std::exception& e) {
-        refuse(QStringLiteral("提示：最新版本的excel数据文件模板无法打开，转换已停止。\n原因：%1").arg(QString::fromUtf8(e.what())));
-        abandon();
-        return false;
-    }
-    bar(2800);
+bool ToWorkbookRun::checkTemplate() {
     status(QStringLiteral("开始复制凭证表数据到新文件"));
     Worksheet* v = nb_->findSheet(kVoucherSheet);
     const QString a3 = v ? v->Cells(kFirstDataRow, vcDate).Text() : QString();
@@ -255,12 +269,13 @@ bool ToWorkbookRun::openTemplate() {
 }
 
 void ToWorkbookRun::copyVouchers() {
-    const int n = int(src_.vouchers.size());
+    const int n = int(src_.vouchers.rows());
     res_.counts.emplace_back(kVoucherSheet, n);
     if (n == 0) return;
+    Clock clock(res_.times.block);
     log_.run(QStringLiteral("复制凭证表"), [&] {
         Worksheet& to = sheetOf(*nb_, kVoucherSheet);
-        const Block block = blockOf(src_.vouchers, {vcPictures, {vcCode, vcItem}, {}});
+        const Block& block = src_.vouchers;
         voucherLast_ = n + 2;
         setup::addVoucherTotals(block, kFirstDataRow, voucherLast_, read_);
         bar(3200);
@@ -273,17 +288,19 @@ void ToWorkbookRun::copyVouchers() {
 }
 
 void ToWorkbookRun::copyChart() {
-    const int n = int(src_.chart.size());
+    const int n = int(src_.chart.rows());
     res_.counts.emplace_back(kChartSheet, n);
     status(QStringLiteral("开始整理科目设置表数据到新文件"));
     const bool copied = log_.run(QStringLiteral("复制科目设置表"), [&] {
+        Clock clock(res_.times.block);
         Worksheet& to = sheetOf(*nb_, kChartSheet);
-        const Block block = blockOf(src_.chart, {ccColumnCount, {ccCode}, {}});
+        const Block& block = src_.chart;
         chartLast_ = n + 2;
         setup::addChartTotals(block, kFirstDataRow, chartLast_, read_);
         setup::writeBlock(to, kFirstDataRow, ccCode, block);
         if (chartLast_ + 1 <= kChartLastRow) to.RowsRange(chartLast_ + 1, kChartLastRow).Delete();
     });
+    Clock clock(res_.times.format);
     if (copied) {
         const int system = src_.settings.accountingSystem;
         setup::formatChartSheet(sheetOf(*nb_, kChartSheet), chartLast_, system == 1 ? 0 : system, log_, o_.status);
@@ -301,7 +318,8 @@ void ToWorkbookRun::copyChart() {
 void ToWorkbookRun::copySettings() {
     namespace s = app::settings;
     status(QStringLiteral("开始复制基础数据表数据到新文件"));
-    res_.counts.emplace_back(kSettingsSheet, int(src_.settingsRows.size()));
+    res_.counts.emplace_back(kSettingsSheet, int(src_.settingsRows.rows()));
+    Clock clock(res_.times.block);
     log_.run(QStringLiteral("复制账套基础信息表"), [&] {
         Worksheet& to = sheetOf(*nb_, kSettingsSheet);
         const Block block = settingsBlock(src_);
@@ -322,26 +340,28 @@ void ToWorkbookRun::copySettings() {
 }
 
 void ToWorkbookRun::copyItems() {
-    const int n = int(src_.items.size());
+    const int n = int(src_.items.rows());
     res_.counts.emplace_back(kItemSheet, n);
     status(QStringLiteral("开始复制项目核算表数据到新文件"));
+    Clock clock(res_.times.block);
     log_.run(QStringLiteral("复制项目核算表"), [&] {
         Worksheet& to = sheetOf(*nb_, kItemSheet);
         area(to, kFirstDataRow, icCode, kItemClearRows, icBothSides).ClearContents();
         if (n == 0) return;
         if (n + 2 > kTemplateTableRows) to.RowsRange(18, n + 4).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-        setup::writeBlock(to, kFirstDataRow, icCode, blockOf(src_.items, {icBothSides, {icCode}, {}}));
+        setup::writeBlock(to, kFirstDataRow, icCode, src_.items);
     });
 }
 
 void ToWorkbookRun::copyItemOpenings() {
-    const int n = int(src_.itemOpenings.size());
+    const int n = int(src_.itemOpenings.rows());
     res_.counts.emplace_back(kItemOpeningSheet, n);
     if (n > 0) {
+        Clock clock(res_.times.block);
         status(QStringLiteral("开始复制项目核算科目期初余额表数据到新文件"));
         log_.run(QStringLiteral("复制项目核算科目期初余额表"), [&] {
             Worksheet& to = sheetOf(*nb_, kItemOpeningSheet);
-            const Block block = blockOf(src_.itemOpenings, {ioColumnCount, {ioCode, ioItemCode}, {ioOpenDebit, ioOpenCredit}});
+            const Block& block = src_.itemOpenings;
             if (n + 2 > kTemplateTableRows) to.RowsRange(18, n + 4).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
             setup::writeBlock(to, kFirstDataRow, ioCode, block);
         });
@@ -351,19 +371,20 @@ void ToWorkbookRun::copyItemOpenings() {
 
 void ToWorkbookRun::finish() {
     bar(7200);
+    std::optional<Clock> clock(std::in_place, res_.times.verify);
     // what arrived against what was read, before anything is saved
     setup::checkCopy(log_, *nb_, voucherLast_, chartLast_,
-                     {read_, &settingsRead_, app::settings::sheetRow(int(src_.settingsRows.size())), 0}, arrived_);
+                     {read_, &settingsRead_, app::settings::sheetRow(int(src_.settingsRows.rows())), 0}, arrived_);
     log_.run(QStringLiteral("核对项目核算表"), [&] {
         Worksheet& items = sheetOf(*nb_, kItemSheet);
-        const int n = int(src_.items.size());
+        const int n = int(src_.items.rows());
         if (setup::firstShownEmptyRow(items, icCode, kFirstDataRow, n + 3) != n + 3)
             log_.fail(QStringLiteral("项目核算表项目数：原文件 %1 个，新文件不符").arg(n));
-        const int m = int(src_.itemOpenings.size());
+        const int m = int(src_.itemOpenings.rows());
         if (m == 0) return;
         Worksheet& io = sheetOf(*nb_, kItemOpeningSheet);
         const Block b = area(io, kFirstDataRow, ioCode, m + 2, ioColumnCount).Values();
-        const Block read = blockOf(src_.itemOpenings, {ioColumnCount, {ioCode, ioItemCode}, {ioOpenDebit, ioOpenCredit}});
+        const Block& read = src_.itemOpenings;
         for (int r = 1; r <= m; ++r)
             for (int c : {ioOpenDebit, ioOpenCredit})
                 if (b(r, c) != read(r, c)) {
@@ -371,6 +392,7 @@ void ToWorkbookRun::finish() {
                     return;
                 }
     });
+    clock.reset();
     res_.failures = log_.failures();
     if (!res_.failures.isEmpty()) {
         res_.outcome = ToWorkbookResult::Failed;
@@ -380,6 +402,7 @@ void ToWorkbookRun::finish() {
         abandon();
         return;
     }
+    clock.emplace(res_.times.save);
     try {
         Worksheet& v = sheetOf(*nb_, kVoucherSheet);
         v.Activate();
@@ -397,6 +420,7 @@ void ToWorkbookRun::finish() {
         abandon();
         return;
     }
+    clock.reset();
     switches_.reset();
     if (!o_.saveAs.isEmpty()) {
         // the tool keeps only its own output
@@ -424,7 +448,7 @@ QString toWorkbookCompletion(const QString& newName) {
 
 ToWorkbookResult convertDatabase(Application& app, const ToWorkbookOptions& o) {
     ToWorkbookRun run(app, o);
-    if (!run.readSource() || !run.fetchTemplate() || !run.openTemplate()) return run.result();
+    if (!run.readSource() || !run.fetchTemplate() || !run.checkTemplate()) return run.result();
     run.copyVouchers();
     run.copyChart();
     run.copySettings();

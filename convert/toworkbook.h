@@ -31,6 +31,15 @@ struct ToWorkbookOptions {
     std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
 };
 
+// Where a run's time went, in milliseconds (the benchmark prints them).
+struct ToWorkbookTimes {
+    qint64 query = 0;    // the tables and the settings read
+    qint64 block = 0;    // blocks built and written, rows inserted, the band formula
+    qint64 format = 0;   // the chart sheet formatted and the account list rebuilt
+    qint64 verify = 0;   // what arrived checked against what was read
+    qint64 save = 0;
+};
+
 struct ToWorkbookResult {
     enum Outcome { Completed, Refused, Failed };
     Outcome outcome = Refused;
@@ -38,6 +47,7 @@ struct ToWorkbookResult {
     QString newPath, newName;
     QStringList failures;
     std::vector<std::pair<QString, int>> counts;      // rows written per sheet
+    ToWorkbookTimes times;
 };
 
 // Runs the conversion in `app`; messages go through the dialogs facade. Completed: the new

@@ -1195,4 +1195,30 @@ void Appender::add(const Variant* values, size_t count) {
     ++count_;
 }
 
+void forEachRow(Connection& connection, const QString& sql, const Params& params,
+                const std::function<void(const Variant* values, int count)>& row) {
+    Stmt st(connection.handle(), sql);
+    st.require(QString());
+    st.bind(params);
+    const int n = sqlite3_column_count(st.get());
+    // each column converted by its declared type, as a read-only recordset converts it
+    std::vector<const ColumnDef*> defs;
+    for (int i = 0; i < n; ++i) {
+        const char* t = sqlite3_column_table_name(st.get(), i);
+        const char* o = sqlite3_column_origin_name(st.get(), i);
+        const ColumnDef* def = nullptr;
+        if (t && o) {
+            const QString origin = QString::fromUtf8(o);
+            for (const ColumnDef& c : connection.tableColumns(QString::fromUtf8(t)))
+                if (c.name.compare(origin, Qt::CaseInsensitive) == 0) def = &c;
+        }
+        defs.push_back(def);
+    }
+    std::vector<Variant> values(static_cast<size_t>(n));
+    while (st.step() == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = readValue(st.get(), i, defs[static_cast<size_t>(i)]);
+        row(values.data(), n);
+    }
+}
+
 } // namespace db

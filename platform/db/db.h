@@ -269,4 +269,9 @@ void registerJetFunctions(sqlite3* db);
 // SQL text for a quoted identifier ("科目设置表").
 QString quoteIdentifier(const QString& name);
 
+// Reads a query's rows one at a time, each value converted by its column's declared type as a
+// recordset converts it, and keeps none of them: for reading a large table once.
+void forEachRow(Connection& connection, const QString& sql, const Params& params,
+                const std::function<void(const Variant* values, int count)>& row);
+
 } // namespace db

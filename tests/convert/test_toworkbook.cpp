@@ -13,6 +13,7 @@
 #include "workbook/layout/layout.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -221,6 +222,20 @@ TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {
                                                QStringLiteral("旧数据")}));
     EXPECT_TRUE(xlsmFiles().isEmpty());
     EXPECT_EQ(app.WorkbooksCount(), 0);
+
+    // a fetched template that does not open: refused with the reason, the fetched file deleted
+    {
+        QFile broken(QDir(templates.path()).filePath(QStringLiteral("01reruzirizedudo2010.xlsm")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("PK\x03\x04 not a workbook");
+    }
+    answers.clear();
+    r = convert::convertDatabase(app, options(mdb));
+    EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Refused);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("提示：最新版本的excel数据文件模板无法打开，转换已停止。"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(xlsmFiles().isEmpty());
+    EXPECT_EQ(app.WorkbooksCount(), 0);
     qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
     if (oldTemplates.isEmpty()) qunsetenv("ZHANGTAO_TEMPLATES");
 
@@ -240,6 +255,54 @@ TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("7999"))) << answers.lastMessage().toStdString();
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("7998")));
     EXPECT_TRUE(xlsmFiles().isEmpty());
+}
+
+// A chart of exactly the workbook's 7,998 rows converts: every account formatted and listed,
+// the last in list row 7999; a level-7 account keeps its chart row and leaves its list row empty.
+TEST_F(ToWorkbook, ChartAtTheWorkbookLimitWithALevelSevenAccount) {
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 2, 0, 0});
+    const int levelSeven = 5;   // its place in the chart
+    {
+        db::Connection c(mdb, store::accountSetRequirements());
+        db::Transaction t(c);
+        c.execute(QStringLiteral("DELETE FROM 科目设置表"));
+        const QString insert = QStringLiteral("INSERT INTO 科目设置表 (科目编码,科目级次,科目名称,科目类别,余额方向,排序代码) VALUES (?,?,?,'资产','借',?)");
+        c.execute(insert, {QStringLiteral("1001"), 1, QStringLiteral("库存现金"), QStringLiteral("1001")});
+        for (int i = 2; i <= convert::kMaxWorkbookAccounts; ++i) {
+            const QString code = i == levelSeven ? QStringLiteral("1001010101010101") : QStringLiteral("1001%1").arg(i, 6, 10, QLatin1Char('0'));
+            c.execute(insert, {code, i == levelSeven ? 7 : 2, QStringLiteral("科目%1").arg(i), QStringLiteral("1001%1").arg(i, 6, 10, QLatin1Char('0'))});
+        }
+        t.commit();
+    }
+    convert::ToWorkbookOptions o = options(mdb);
+    o.saveAs = home.file(QStringLiteral("out.xlsx"));
+    const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+    ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.message.toStdString();
+    sheet::Workbook& wb = *app.Open(o.saveAs);
+    const int last = convert::kMaxWorkbookAccounts + 2;
+    EXPECT_EQ(text(wb, kChartSheet, last, ccName), QStringLiteral("科目%1").arg(convert::kMaxWorkbookAccounts));
+    EXPECT_EQ(text(wb, kChartSheet, levelSeven + 2, ccName), QStringLiteral("科目%1").arg(levelSeven));
+    EXPECT_EQ(wb.Sheets(kChartSheet)->Cells(last, ccName).IndentLevel(), 1);
+    // account i stands in chart row i + 2 and list row i + 1
+    struct Row {
+        int listRow;
+        QString code, fullName;   // empty: an empty list row
+    };
+    const Row rows[] = {
+        {2, QStringLiteral("1001"), QStringLiteral("库存现金")},
+        {levelSeven + 1, QString(), QString()},
+        {levelSeven + 2, QStringLiteral("1001000006"), QStringLiteral("库存现金-科目6")},
+        {7999, QStringLiteral("1001007998"), QStringLiteral("库存现金-科目7998")},
+        {8000, QString(), QString()},
+    };
+    for (const Row& k : rows) {
+        SCOPED_TRACE(k.listRow);
+        EXPECT_EQ(text(wb, kLookupSheet, k.listRow, 1), k.code);
+        EXPECT_EQ(text(wb, kLookupSheet, k.listRow, 3), k.fullName);
+        EXPECT_EQ(text(wb, kLookupSheet, k.listRow, 4), k.code.isEmpty() ? QString() : k.code + QLatin1Char('\t') + k.fullName);
+    }
+    wb.Close(false);
 }
 
 TEST_F(ToWorkbook, WindowRunSavesUnderTheStampedName) {
@@ -296,8 +359,76 @@ TEST(ToWorkbookTool, SampleBalancesAgreeWithTheDatabase) {
     qputenv("ZHANGTAO_HOME", oldHome);
 }
 
+// What a cell holds, as the comparison of a round trip sees it: its kind (date, number, text)
+// and value; amounts to the cent where `cents`.
+QString held(sheet::Worksheet& ws, int r, int c, bool cents = false) {
+    const sheet::Range cell = ws.Cells(r, c);
+    const CellValue v = cell.Value2();
+    if (v.isEmpty() || (v.isText() && v.asText().isEmpty())) return QString();
+    if (v.isNumber()) {
+        const QString kind = cell.IsDate() ? QStringLiteral("date ") : QStringLiteral("number ");
+        return kind + (cents ? QString::number(v.asNumber(), 'f', 2) : QString::number(v.asNumber(), 'g', 15));
+    }
+    return QStringLiteral("text ") + v.asText();
+}
+
+// The rows of a sheet's table from row 3 to its first row with nothing in `key`.
+std::vector<QStringList> tableRows(sheet::Worksheet& ws, const std::vector<int>& columns, int key, const std::vector<int>& amounts = {}) {
+    std::vector<QStringList> rows;
+    for (int r = 3; r < 300000 && !held(ws, r, key).isEmpty(); ++r) {
+        QStringList cells;
+        for (int c : columns) cells << held(ws, r, c, std::find(amounts.begin(), amounts.end(), c) != amounts.end());
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<int> columnsFromTo(int first, int last, std::initializer_list<int> skip = {}) {
+    std::vector<int> out;
+    for (int c = first; c <= last; ++c)
+        if (std::find(skip.begin(), skip.end(), c) == skip.end()) out.push_back(c);
+    return out;
+}
+
+// The account-set sheets of a workbook and of its round trip through the database agree:
+// 凭证表 A-R line for line, 科目设置表 A-Z, AB and AC, the items, the item openings to the
+// cent, and the settings C3:C102 as texts (C53 and C54 under the system-code rules, which
+// their own check covers).
+void expectSameSheets(const QString& original, const QString& back) {
+    using namespace layout;
+    sheet::Application a;
+    sheet::Workbook* was = a.Open(original);
+    sheet::Workbook* now = a.Open(back);
+    struct Table {
+        QString sheet;
+        std::vector<int> columns;
+        int key;
+        std::vector<int> amounts;
+    };
+    const Table tables[] = {
+        {kVoucherSheet, columnsFromTo(vcDate, vcPictures), vcDate, {}},
+        {kChartSheet, columnsFromTo(ccCode, ccColumnCount, {27}), ccCode, {}},
+        {kItemSheet, columnsFromTo(icCode, icBothSides), icCode, {}},
+        {kItemOpeningSheet, columnsFromTo(ioCode, ioColumnCount), ioCode, {ioOpenDebit, ioOpenCredit}},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.sheet.toStdString());
+        const std::vector<QStringList> before = tableRows(*was->Sheets(t.sheet), t.columns, t.key, t.amounts);
+        const std::vector<QStringList> after = tableRows(*now->Sheets(t.sheet), t.columns, t.key, t.amounts);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+            ASSERT_EQ(after[i], before[i]) << "row " << i + 3;
+    }
+    sheet::Worksheet& s1 = *was->Sheets(kSettingsSheet);
+    sheet::Worksheet& s2 = *now->Sheets(kSettingsSheet);
+    for (int r = 3; r <= 102; ++r)
+        if (r != 53 && r != 54) { EXPECT_EQ(s2.Cells(r, scValue).Text(), s1.Cells(r, scValue).Text()) << "C" << r; }
+}
+
 // Workbook → database → workbook: 科目余额表 of the copy equal to the original's, figure by
-// figure, and the system code in both C53 and C54 for a non-profit book.
+// figure, the account-set sheets alike, and the system code in both C53 and C54 for a
+// non-profit book.
 TEST(ToWorkbookTool, RoundTripKeepsBalancesAndSystem) {
     ScratchDir home;
     const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
@@ -333,6 +464,7 @@ TEST(ToWorkbookTool, RoundTripKeepsBalancesAndSystem) {
         }
         ASSERT_GT(tables[0].size(), 20u);
         EXPECT_EQ(tables[0], tables[1]);
+        expectSameSheets(book, back);
         // C53 and C54 as the original holds them (10 in both for the non-profit book); C54
         // comes back as the database's text
         auto shown = [](const CellValue& v) { return v.isNumber() ? QString::number(v.asNumber()) : v.asText(); };

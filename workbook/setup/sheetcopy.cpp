@@ -1,6 +1,7 @@
 #include "workbook/setup/sheetcopy.h"
 
 #include "app/core/cells.h"
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -36,6 +37,8 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
 }
 
 void fillVoucherBands(sheet::Worksheet& ws, int lastRow) {
+    // one recalculation of the chain at the end instead of one per row
+    sheet::CalcScope calc(ws.Parent());
     for (int r = layout::kFirstDataRow + 1; r <= lastRow; ++r) ws.Cells(r, layout::vcFormatFlag).setFormula(layout::voucherBandFormula(r));
 }
 

@@ -113,7 +113,6 @@ public:
         : old_(old), o_(o), app_(*old.Parent()), one_(o.scheme == UpgradeScheme::One), log_(o.beforeStep) {}
 
     bool fetchTemplate();
-    bool openTemplate();
     bool checkWorkbooks();
     void copyVouchers();
     void copyChart();
@@ -149,32 +148,19 @@ private:
     Block settingsRead_;
 };
 
-// 1-3: the template under the new name.
+// 1-5: the template under the new name, opened; the switches stay off for the copy and come
+// back however it ends.
 bool UpgradeRun::fetchTemplate() {
     status(QStringLiteral("开始下载最新版本excel数据文件模板"));
-    const QDateTime now = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
-    const bool fetched = fetchStampedTemplate(kUpgradeTemplate, o_.programFolder, now, &res_.newName, &res_.newPath);
-    bar(2000);
-    if (!fetched) {
-        msg(kDownloadFailedMessage);
-        status(QString());
-        return false;
-    }
-    return true;
-}
-
-// 4-5: the switches stay off for the copy and come back however it ends; the template opened.
-bool UpgradeRun::openTemplate() {
     switches_.emplace(app_);
-    try {
-        nb_ = app_.Open(res_.newPath);
-    } catch (const std::exception& e) {
-        msg(QStringLiteral("提示：最新版本的excel数据文件模板无法打开，升级已停止。\n原因：%1").arg(QString::fromUtf8(e.what())));
-        return false;
-    }
+    const FetchedTemplate t = fetchAndOpenTemplate(
+        app_, {kUpgradeTemplate, o_.programFolder, o_.now, QStringLiteral("升级"), [this](int x) { bar(x); },
+               [this](const QString& s) { status(s); }});
+    res_.newName = t.name;
+    res_.newPath = t.path;
+    nb_ = t.book;
     res_.newWorkbook = nb_;
-    bar(2800);
-    return true;
+    return nb_ != nullptr;
 }
 
 // 6-8: the stops.
@@ -435,9 +421,32 @@ bool fetchStampedTemplate(const QString& serverPath, const QString& folder, cons
     return false;
 }
 
+FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
+    FetchedTemplate t;
+    const QDateTime now = f.now.isValid() ? f.now : QDateTime::currentDateTime();
+    const bool fetched = fetchStampedTemplate(f.serverPath, f.folder, now, &t.name, &t.path);
+    if (f.bar) f.bar(2000);
+    if (!fetched) {
+        t.path.clear();
+        t.message = kDownloadFailedMessage;
+        msg(t.message);
+        if (f.status) f.status(QString());
+        return t;
+    }
+    try {
+        t.book = app.Open(t.path);
+    } catch (const std::exception& e) {
+        t.message = QStringLiteral("提示：最新版本的excel数据文件模板无法打开，%1已停止。\n原因：%2").arg(f.command, QString::fromUtf8(e.what()));
+        msg(t.message);
+        return t;
+    }
+    if (f.bar) f.bar(2800);
+    return t;
+}
+
 UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     UpgradeRun run(old, o);
-    if (!run.fetchTemplate() || !run.openTemplate() || !run.checkWorkbooks()) return run.result();
+    if (!run.fetchTemplate() || !run.checkWorkbooks()) return run.result();
     run.copyVouchers();
     run.copyChart();
     run.rebuildPicker();

@@ -58,6 +58,25 @@ QString upgradeFileName(const QDateTime& now);
 // false when it did not arrive, nothing left under the name.
 bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path);
 inline const QString kDownloadFailedMessage = QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
+
+// The first steps of both copies into a fresh template (the upgrade and the copy of a
+// database account set): the template fetched under the stamped name, the progress line to
+// 2000, the template opened, the line to 2800. A failure shows its message and returns a
+// null book: a failed download leaves nothing and empties the status line; a template that
+// does not open stays under its path for the caller.
+struct FreshTemplate {
+    QString serverPath, folder;
+    QDateTime now;                 // the name's stamp; the current time when not valid
+    QString command;               // named when the template does not open: "升级", "转换"
+    std::function<void(int)> bar;
+    std::function<void(const QString&)> status;
+};
+struct FetchedTemplate {
+    QString name, path;            // path empty when nothing arrived
+    sheet::Workbook* book = nullptr;
+    QString message;               // the message shown on failure
+};
+FetchedTemplate fetchAndOpenTemplate(sheet::Application& app, const FreshTemplate& fresh);
 // A fetched template whose 凭证表 already holds data is refused with this, then A3's text.
 inline const QString kTemplateHoldsDataMessage =
     QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。升级前请关闭其他无关的excel文件。");

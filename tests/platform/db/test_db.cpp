@@ -708,3 +708,30 @@ TEST_F(DbFixture, AppenderStoresAsAddNewDoes) {
     EXPECT_EQ(rs.Field(1), Variant(QStringLiteral("A1")));
     EXPECT_TRUE(rs.Field(3).isNull());
 }
+
+// The row-at-a-time read gives every value as a recordset of the same query gives it: dates
+// from their stored text, codes with leading zeros as text, Null, numbers, an expression.
+TEST_F(DbFixture, RowsReadOneAtATimeAsARecordsetReadsThem) {
+    Connection c(path);
+    {
+        db::Appender add(c, QStringLiteral("样表"));
+        add.add({Variant::date(vb::DateSerial(2025, 1, 31)), Variant(QStringLiteral("0101")), Variant(), Variant(12.5), Variant(2025)});
+        add.add({Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("1001")), Variant(QStringLiteral("现金")), Variant(), Variant()});
+        add.add({Variant(QStringLiteral("2024-3-6")), Variant(QStringLiteral("x")), Variant(QStringLiteral("")), Variant(0.0), Variant(1)});
+    }
+    const QString sql = QStringLiteral("SELECT 日期,代码,名称,金额,年,Val(代码) FROM 样表 WHERE 年 IS NULL OR 年>? ORDER BY 日期");
+    std::vector<std::vector<Variant>> rows;
+    db::forEachRow(c, sql, {Variant(0)}, [&](const Variant* values, int count) { rows.emplace_back(values, values + count); });
+    Recordset rs(c, sql, {Variant(0)});
+    ASSERT_EQ(int(rows.size()), rs.RecordCount());
+    ASSERT_EQ(rows.size(), 3u);
+    for (const std::vector<Variant>& row : rows) {
+        ASSERT_EQ(int(row.size()), rs.FieldCount());
+        for (int f = 0; f < rs.FieldCount(); ++f) EXPECT_EQ(row[std::size_t(f)], rs.Field(f)) << "row " << rs.position() << " field " << f;
+        rs.MoveNext();
+    }
+    EXPECT_EQ(rows[0][0], Variant::date(vb::DateSerial(2024, 3, 5)));
+    EXPECT_EQ(rows[2][1], Variant(QStringLiteral("0101")));
+    EXPECT_TRUE(rows[2][2].isNull());
+    EXPECT_THROW(db::forEachRow(c, QStringLiteral("SELECT 无此列 FROM 样表"), {}, [](const Variant*, int) {}), db::Error);
+}

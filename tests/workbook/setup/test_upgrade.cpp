@@ -325,36 +325,73 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
 
 namespace {
 
-// The installed template holds what the upgrade reads and writes into.
+// Each system's installed template holds what the upgrade and the copy of a database account
+// set read and write into: 凭证表's headings, table and empty first line, the chart's and the
+// settings' headings, the item sheets and the hidden account list.
 TEST(UpgradeTemplate, HoldsWhatTheUpgradeReads) {
-    const QString path = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/templates/01reruzirizedudo2010.xlsm");
-    if (!QFile::exists(path)) GTEST_SKIP() << "no generated templates";
-    Application a;
-    Workbook* wb = a.Open(path);
-    Worksheet& v = *wb->Sheets(layout::kVoucherSheet);
-    ASSERT_EQ(v.ListObjects().size(), 1u);
-    EXPECT_EQ(v.ListObjects()[0].ref.r1, 2);
-    EXPECT_EQ(v.ListObjects()[0].ref.c1, 1);
-    EXPECT_EQ(v.ListObjects()[0].ref.c2, 21);
-    EXPECT_TRUE(v.Cells(2, 21).Text().startsWith(QStringLiteral("格式标识")));
-    EXPECT_TRUE(v.Cells(3, 1).Text().isEmpty());
-    EXPECT_GT(wb->Sheets(layout::kChartSheet)->UsedRange().RowsCount(), 3);
-    EXPECT_NE(wb->findSheet(layout::kLookupSheet), nullptr);
-    EXPECT_EQ(s::settingText(*wb, s::VoucherWord), QStringLiteral("记-"));
-    Worksheet& fa = *wb->Sheets(layout::kFixedAssetSheet);
-    int total = 0;
-    for (int r = 5; r < 100 && !total; ++r)
-        if (fa.Cells(r, 2).Text() == QStringLiteral("合计")) total = r;
-    ASSERT_GT(total, 5);
-    for (int c = 14; c <= 18; ++c) EXPECT_TRUE(fa.Cells(total - 1, c).HasFormula()) << c;
-    EXPECT_TRUE(fa.ProtectContents());
-    EXPECT_NO_THROW(fa.Unprotect(layout::kFixedAssetPassword));
-    for (const QString& name : {layout::kItemSheet, layout::kItemOpeningSheet, layout::kMemoSheet})
-        EXPECT_NE(wb->findSheet(name), nullptr) << name.toStdString();
-    Worksheet& al = *wb->Sheets(layout::kAllocationSheet);
-    EXPECT_EQ(al.Cells(20, 2).Text(), QStringLiteral("合计"));
-    EXPECT_EQ(al.Cells(3, 3).Text(), QStringLiteral("借方科目"));
-    EXPECT_TRUE(al.Cells(4, 3).Text().isEmpty());
+    struct Case {
+        const char* file;
+        const char* reportLineHeading;   // 科目设置表 V2
+    };
+    const Case cases[] = {{"01reruzirizedudo2010.xlsm", "归属报表项目1"},
+                          {"11moshushujubiao2010.xlsm", "归属报表项目行次"},
+                          {"21moshushujubiao2010.xlsm", "归属报表项目1"},
+                          {"31moshushujubiao2010.xlsm", "归属报表项目1"}};
+    const QStringList chartHeadings = {
+        "科目编码", "科目级次", "科目名称", "科目类别", "余额方向", "是否辅助核算科目", "辅助核算类别选择", "辅助核算类别2",
+        "外币币种", "外币汇率", "是否数量核算科目", "计量单位", "账页格式", "是否末级科目", "是否已使用", "年初余额借方",
+        "年初余额贷方", "年初余额(外币借方）", "年初余额(外币贷方）", "年初余额(数量借方）", "年初余额(数量贷方）", "",
+        "负值重分类到的报表项目1", "归属报表项目2", "负值重分类到的报表项目2", "归属报表项目3", "科目说明（是否已使用）",
+        "归属报表项目4（对应利润表04）", "科目说明2"};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const QString path = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/templates/") + QString::fromLatin1(k.file);
+        if (!QFile::exists(path)) GTEST_SKIP() << "no generated templates";
+        Application a;
+        Workbook* wb = a.Open(path);
+        Worksheet& v = *wb->Sheets(layout::kVoucherSheet);
+        const QStringList voucherHeadings = layout::voucherHeaders();
+        for (int c = 1; c <= layout::vcColumnCount; ++c) EXPECT_EQ(v.Cells(2, c).Text(), voucherHeadings[c - 1]) << c;
+        ASSERT_EQ(v.ListObjects().size(), 1u);
+        EXPECT_EQ(v.ListObjects()[0].ref.r1, 2);
+        EXPECT_EQ(v.ListObjects()[0].ref.c1, 1);
+        EXPECT_EQ(v.ListObjects()[0].ref.c2, 21);
+        EXPECT_TRUE(v.Cells(2, 21).Text().startsWith(QStringLiteral("格式标识")));
+        EXPECT_TRUE(v.Cells(3, 1).Text().isEmpty());
+
+        Worksheet& chart = *wb->Sheets(layout::kChartSheet);
+        EXPECT_GT(chart.UsedRange().RowsCount(), 3);
+        for (int c = 1; c <= layout::ccColumnCount; ++c) {
+            const QString expected = c == 22 ? QString::fromUtf8(k.reportLineHeading) : chartHeadings[c - 1];
+            EXPECT_EQ(chart.Cells(2, c).Text(), expected) << c;
+        }
+        Worksheet& settings = *wb->Sheets(layout::kSettingsSheet);
+        const QStringList settingsHeadings = {"序号", "项目", "参数", "备注"};
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(settings.Cells(2, c).Text(), settingsHeadings[c - 1]) << c;
+        EXPECT_EQ(s::settingText(*wb, s::VoucherWord), QStringLiteral("记-"));
+
+        EXPECT_EQ(wb->Sheets(layout::kItemSheet)->Cells(2, 4).Text(), QStringLiteral("是否既是客户又是供应商"));
+        EXPECT_EQ(wb->Sheets(layout::kItemOpeningSheet)->Cells(2, 6).Text(), QStringLiteral("辅助核算项目明细代码"));
+        EXPECT_EQ(wb->Sheets(layout::kItemOpeningSheet)->Cells(2, 9).Text(), QStringLiteral("期初余额贷"));
+        const Worksheet* list = wb->findSheet(layout::kLookupSheet);
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(list->Visible(), xlSheetVisible);
+
+        Worksheet& fa = *wb->Sheets(layout::kFixedAssetSheet);
+        int total = 0;
+        for (int r = 5; r < 100 && !total; ++r)
+            if (fa.Cells(r, 2).Text() == QStringLiteral("合计")) total = r;
+        ASSERT_GT(total, 5);
+        for (int c = 14; c <= 18; ++c) EXPECT_TRUE(fa.Cells(total - 1, c).HasFormula()) << c;
+        EXPECT_TRUE(fa.ProtectContents());
+        EXPECT_NO_THROW(fa.Unprotect(layout::kFixedAssetPassword));
+        for (const QString& name : {layout::kItemSheet, layout::kItemOpeningSheet, layout::kMemoSheet})
+            EXPECT_NE(wb->findSheet(name), nullptr) << name.toStdString();
+        Worksheet& al = *wb->Sheets(layout::kAllocationSheet);
+        EXPECT_EQ(al.Cells(20, 2).Text(), QStringLiteral("合计"));
+        EXPECT_EQ(al.Cells(3, 3).Text(), QStringLiteral("借方科目"));
+        EXPECT_TRUE(al.Cells(4, 3).Text().isEmpty());
+    }
 }
 
 } // namespace

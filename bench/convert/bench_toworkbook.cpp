@@ -1,0 +1,64 @@
+// The copy of a database account set into a new workbook account set on a generated book
+// (dbtool generate OUT 2000 200000 --system 1): from the click to the saved workbook, goal
+// under 3 s, with the query, block, formatting, verification and save parts as counters
+// (milliseconds). The template is the installed one. "Smoke" runs use a small book.
+
+#include "convert/toworkbook.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "tools/bookgen/dbbook.h"
+#include "tools/bookgen/systembook.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void runConversion(benchmark::State& st, int accounts, int lines) {
+    QTemporaryDir folder;
+    const QString mdb = folder.filePath(QStringLiteral("book.mdb"));
+    bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025), mdb);
+    ui::ScriptedAnswerer answers;
+    sheet::Application app;
+    int n = 0;
+    convert::ToWorkbookTimes sum;
+    for (auto _ : st) {
+        convert::ToWorkbookOptions o;
+        o.mdbPath = mdb;
+        o.programFolder = folder.path();
+        o.saveAs = folder.filePath(QStringLiteral("out%1.xlsm").arg(++n));
+        const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+        if (r.outcome != convert::ToWorkbookResult::Completed) {
+            st.SkipWithError(r.message.toUtf8().constData());
+            break;
+        }
+        sum.query += r.times.query;
+        sum.block += r.times.block;
+        sum.format += r.times.format;
+        sum.verify += r.times.verify;
+        sum.save += r.times.save;
+    }
+    const double runs = n ? n : 1;
+    st.counters["query_ms"] = double(sum.query) / runs;
+    st.counters["block_ms"] = double(sum.block) / runs;
+    st.counters["format_ms"] = double(sum.format) / runs;
+    st.counters["verify_ms"] = double(sum.verify) / runs;
+    st.counters["save_ms"] = double(sum.save) / runs;
+}
+
+void BM_ToWorkbookSmoke(benchmark::State& st) { runConversion(st, 50, 400); }
+void BM_ToWorkbook(benchmark::State& st) { runConversion(st, 2000, 200000); }
+
+BENCHMARK(BM_ToWorkbookSmoke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
