@@ -179,7 +179,8 @@ public:
             throw Error(QStringLiteral("语句需要 %1 个参数，实际提供了 %2 个。").arg(n).arg(params.size()));
         for (int i = 0; i < n; ++i) bindOne(i + 1, params[static_cast<size_t>(i)]);
     }
-    void bindOne(int index, const Variant& v) {
+    // `lasting`: the value outlives the statement's next step, so its text is not copied.
+    void bindOne(int index, const Variant& v, bool lasting = false) {
         int rc = SQLITE_OK;
         switch (v.type()) {
         case vb::VarType::Empty:
@@ -201,7 +202,7 @@ public:
         }
         case vb::VarType::String: {
             const QString& s = v.string();
-            rc = sqlite3_bind_text16(stmt_, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text16(stmt_, index, s.utf16(), static_cast<int>(s.size() * 2), lasting ? SQLITE_STATIC : SQLITE_TRANSIENT);
             break;
         }
         case vb::VarType::Error: throw Error(QStringLiteral("错误值不能写入数据库。"));
@@ -626,7 +627,8 @@ void Connection::checkRequirements(const Requirements& required) {
 }
 
 Connection::Connection(const QString& path, CreateTag) : path_(path), building_(true), cache_(std::make_unique<Cache>()) {
-    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, QStringLiteral("无法新建账套文件“%1”：%2"));
+    // only the builder's thread ever uses the connection: no lock around every call
+    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法新建账套文件“%1”：%2"));
 }
 
 void Connection::open(int flags, const QString& failure) {
@@ -1250,7 +1252,7 @@ void Appender::add(const Variant* values, size_t count) {
         const ColumnDef& column = columns_[k];
         const Variant& given = k < count ? values[k] : Variant::null();
         if (storedAsIs(column, given)) {
-            st.bindOne(static_cast<int>(k) + 1, given);
+            st.bindOne(static_cast<int>(k) + 1, given, true);
             continue;
         }
         const Variant v = coerce(column, given);
