@@ -363,6 +363,17 @@ TEST(DbBuild, AllOrNothingUnderItsOwnName) {
                  db::Error);
     EXPECT_FALSE(QFileInfo::exists(failed));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
+
+    // a transaction left open would lose its rows when the connection closes
+    const QString open = dir.file("未完.mdb");
+    EXPECT_THROW(db::Connection::build(open,
+                                       [](Connection& c) {
+                                           c.createTables(sampleSchema());
+                                           c.execute("BEGIN");
+                                           c.execute("INSERT INTO 样表 (日期, 代码) VALUES ('2024-01-01', 'a')");
+                                       }),
+                 db::Error);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
 }
 
 TEST(DbBuild, RefusedNames) {
