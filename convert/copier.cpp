@@ -8,13 +8,10 @@
 #include "workbook/readers/cells.h"
 
 #include <QElapsedTimer>
-#include <new>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
+#include <cstring>
 
 namespace convert {
 
@@ -361,10 +358,23 @@ void checkRecords(Context& cx, const CopyPlan& plan) {
             const QString h = c ? textAt(b, 2, c).trimmed() : QString();
             headings[std::size_t(f)] = h.isEmpty() ? columns[std::size_t(f)].name : h;
         }
+        // numbers into text fields (account codes on every line) get their text once each
+        std::vector<QHash<quint64, Variant>> numberTexts(std::size_t(t.width));
         for (int i = 0; i < t.count(); ++i) {
             for (int f = 0; f < t.width; ++f) {
                 Variant& v = t.values[std::size_t(i) * t.width + f];
                 const db::ColumnDef& col = columns[std::size_t(f)];
+                quint64 bits = 0;
+                const bool numberText = col.type == db::ColumnType::Text && v.type() == vb::VarType::Double;
+                if (numberText) {
+                    const double n = v.number();
+                    std::memcpy(&bits, &n, sizeof bits);
+                    const auto known = numberTexts[std::size_t(f)].constFind(bits);
+                    if (known != numberTexts[std::size_t(f)].constEnd()) {
+                        v = *known;
+                        continue;
+                    }
+                }
                 auto fault = [&](const QString& what) {
                     cx.fault(t.sheet, t.rows[std::size_t(i)], columnOf[std::size_t(f)], headings[std::size_t(f)], what);
                 };
@@ -386,6 +396,7 @@ void checkRecords(Context& cx, const CopyPlan& plan) {
                             continue;
                         }
                     }
+                    if (numberText) numberTexts[std::size_t(f)].insert(bits, c);
                     v = c;
                 } catch (const db::Error&) {
                     switch (col.type) {
@@ -403,32 +414,6 @@ void checkRecords(Context& cx, const CopyPlan& plan) {
 }
 
 } // namespace
-
-namespace {
-constexpr std::size_t kLargeBlock = std::size_t(16) << 20;
-}
-
-void* allocateLarge(std::size_t bytes) {
-#ifdef __linux__
-    if (bytes >= kLargeBlock) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);   // a hint; refused where huge pages are off
-        return p;
-    }
-#endif
-    return ::operator new(bytes);
-}
-
-void freeLarge(void* p, std::size_t bytes) {
-#ifdef __linux__
-    if (bytes >= kLargeBlock) {
-        munmap(p, bytes);
-        return;
-    }
-#endif
-    ::operator delete(p);
-}
 
 const CopyPlan& workbookToDatabasePlan() {
     static const CopyPlan plan = buildPlan();

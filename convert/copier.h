@@ -7,6 +7,7 @@
 
 #include "common/accountingsystem.h"
 #include "platform/db/db.h"
+#include "platform/sheet/largememory.h"
 #include "platform/sheet/model.h"
 
 #include <QString>
@@ -75,29 +76,13 @@ struct SourceSheets {
 QString readSheets(sheet::Workbook& workbook, const CopyPlan& plan, SourceSheets* out);
 QStringList sheetsOf(const CopyPlan& plan);
 
-// Memory for the records: a large block asks the system for huge pages where it offers them,
-// since faulting in hundreds of megabytes page by page costs more than building the records.
-void* allocateLarge(std::size_t bytes);
-void freeLarge(void* p, std::size_t bytes);
-template <class T>
-struct LargeAllocator {
-    using value_type = T;
-    LargeAllocator() = default;
-    template <class U>
-    LargeAllocator(const LargeAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const LargeAllocator<U>&) const { return true; }
-};
-
 // The records of one table in the table's column order, with the sheet row of each.
 struct TableRecords {
     QString table;
     QString sheet;
     int width = 0;
     std::vector<int> rows;
-    std::vector<db::Variant, LargeAllocator<db::Variant>> values;   // rows.size() × width
+    std::vector<db::Variant, sheet::LargeAllocator<db::Variant>> values;   // rows.size() × width
     int count() const { return int(rows.size()); }
     const db::Variant& at(int record, int field) const { return values[std::size_t(record) * width + field]; }
 };

@@ -137,6 +137,22 @@ QString quoteReservedFunctions(const QString& sql) {
     return out;
 }
 
+// "YYYY-MM-DD" of a whole day in years 1-9999 into `out`; false for any other value.
+bool wholeDayText(vb::DateValue d, char (&out)[10]) {
+    if (d != std::floor(d)) return false;
+    const QDate day = vb::toQDate(d);
+    if (!day.isValid() || day.year() < 1 || day.year() > 9999) return false;
+    auto digits = [&](int at, int width, int value) {
+        for (int i = width - 1; i >= 0; --i, value /= 10) out[at + i] = char('0' + value % 10);
+    };
+    digits(0, 4, day.year());
+    out[4] = '-';
+    digits(5, 2, day.month());
+    out[7] = '-';
+    digits(8, 2, day.day());
+    return true;
+}
+
 // One prepared statement, finalized on scope exit.
 class Stmt {
 public:
@@ -163,7 +179,8 @@ public:
             throw Error(QStringLiteral("语句需要 %1 个参数，实际提供了 %2 个。").arg(n).arg(params.size()));
         for (int i = 0; i < n; ++i) bindOne(i + 1, params[static_cast<size_t>(i)]);
     }
-    void bindOne(int index, const Variant& v) {
+    // `lasting`: the value outlives the statement's next step, so its text is not copied.
+    void bindOne(int index, const Variant& v, bool lasting = false) {
         int rc = SQLITE_OK;
         switch (v.type()) {
         case vb::VarType::Empty:
@@ -174,13 +191,18 @@ public:
         case vb::VarType::Double:
         case vb::VarType::Currency: rc = sqlite3_bind_double(stmt_, index, v.number()); break;
         case vb::VarType::Date: {
+            char day[10];
+            if (wholeDayText(v.number(), day)) {
+                rc = sqlite3_bind_text(stmt_, index, day, 10, SQLITE_TRANSIENT);
+                break;
+            }
             const QByteArray t = dateToText(v.number()).toUtf8();
             rc = sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
             break;
         }
         case vb::VarType::String: {
             const QString& s = v.string();
-            rc = sqlite3_bind_text16(stmt_, index, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text16(stmt_, index, s.utf16(), static_cast<int>(s.size() * 2), lasting ? SQLITE_STATIC : SQLITE_TRANSIENT);
             break;
         }
         case vb::VarType::Error: throw Error(QStringLiteral("错误值不能写入数据库。"));
@@ -313,11 +335,8 @@ QString quoteIdentifier(const QString& name) {
 
 QString dateToText(vb::DateValue d) {
     // a whole day, the usual case, without a QDateTime: making one looks up the time zone
-    if (d == std::floor(d)) {
-        const QDate day = vb::toQDate(d);
-        if (day.isValid() && day.year() >= 1 && day.year() <= 9999)
-            return QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'));
-    }
+    char day[10];
+    if (wholeDayText(d, day)) return QString::fromLatin1(day, 10);
     const QDateTime dt = vb::toQDateTime(d);
     const QTime t = dt.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -607,8 +626,9 @@ void Connection::checkRequirements(const Requirements& required) {
     cache_->columns.clear();
 }
 
-Connection::Connection(const QString& path, CreateTag) : path_(path), cache_(std::make_unique<Cache>()) {
-    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, QStringLiteral("无法新建账套文件“%1”：%2"));
+Connection::Connection(const QString& path, CreateTag) : path_(path), building_(true), cache_(std::make_unique<Cache>()) {
+    // only the builder's thread ever uses the connection: no lock around every call
+    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法新建账套文件“%1”：%2"));
 }
 
 void Connection::open(int flags, const QString& failure) {
@@ -689,6 +709,16 @@ QString makeTemporary(const QString& folder, const QString& label) {
     throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
 }
 
+// The file was filled without syncs: everything reaches the disk before it is named. A
+// folder is synced so that the name stays.
+bool syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 [[noreturn]] void existsFailure(const QString& label) {
     throw Error(QStringLiteral("文件“%1”已经存在，不能用这个名称新建账套。").arg(label));
 }
@@ -740,12 +770,14 @@ void Connection::build(const QString& path, const std::function<void(Connection&
         {
             Connection c(temporary, CreateTag{});
             if (fill) fill(c);
+            c.finishBuild();
         }
         // Closing the last connection moves the WAL into the file; what stays in a -wal file
         // would not travel with the new name.
-        if (QFileInfo(temporary + QStringLiteral("-wal")).size() > 0)
+        if (QFileInfo(temporary + QStringLiteral("-wal")).size() > 0 || !syncFile(temporary))
             throw Error(QStringLiteral("新建账套文件“%1”时未能写完数据，请检查磁盘空间后再试。").arg(label));
         publish(temporary, path);
+        syncFile(folder);
     } catch (...) {
         removeFileAndCompanions(temporary);
         throw;
@@ -764,13 +796,28 @@ Connection::~Connection() {
 
 void Connection::configure() {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // The journal mode is a property of the file; only switch when it is not WAL yet, so that
-    // a reader never needs a write lock.
-    const Variant mode = scalar(QStringLiteral("PRAGMA journal_mode"));
-    if (!mode.isString() || mode.string().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (building_) {
+        // A file being built has no name yet and a crash leaves only a temporary that is
+        // removed: no journal on disk, no syncs, and room for the whole file in the cache.
+        // The journal stays in memory so that a rollback still works. finishBuild() makes it
+        // a WAL file before it is synced and named.
+        scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+        execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        execute(QStringLiteral("PRAGMA cache_size=-65536"));
+    } else {
+        // The journal mode is a property of the file; only switch when it is not WAL yet, so
+        // that a reader never needs a write lock.
+        const Variant mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+        if (!mode.isString() || mode.string().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
     execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
     registerJetFunctions(db_);
+}
+
+void Connection::finishBuild() {
+    if (inTransaction()) throw Error(QStringLiteral("新建账套文件“%1”时有未完成的事务。").arg(fileLabel(path_)));
+    scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 int Connection::execute(const QString& sql, const Params& params) {
@@ -1162,6 +1209,21 @@ void Recordset::Delete() {
 
 // ---- Appender -----------------------------------------------------------------------------
 
+namespace {
+
+// A value that coerce() would give back unchanged: bound as it is, without a copy.
+bool storedAsIs(const ColumnDef& column, const Variant& v) {
+    switch (column.type) {
+    case ColumnType::Text: return v.isString() && v.string().size() <= (column.size > 0 ? column.size : kDefaultTextSize);
+    case ColumnType::Long: return v.type() == vb::VarType::Long;
+    case ColumnType::Double: return v.type() == vb::VarType::Double;
+    case ColumnType::Date: return v.type() == vb::VarType::Date;
+    }
+    return false;
+}
+
+} // namespace
+
 struct Appender::Impl {
     Impl(sqlite3* db, const QString& sql) : stmt(db, sql) {}
     Stmt stmt;
@@ -1184,11 +1246,17 @@ void Appender::add(const Variant* values, size_t count) {
     if (count > columns_.size())
         throw Error(QStringLiteral("表“%1”只有 %2 列，一行给了 %3 个值。").arg(table_).arg(columns_.size()).arg(count));
     Stmt& st = impl_->stmt;
-    st.reset();
+    // every parameter is bound again below, so the old bindings need no clearing
+    sqlite3_reset(st.get());
     for (size_t k = 0; k < columns_.size(); ++k) {
-        const Variant v = k < count ? coerce(columns_[k], values[k]) : Variant::null();
-        if (v.isNull() && columns_[k].required)
-            throw Error(QStringLiteral("表“%1”的列“%2”不能为空。").arg(table_, columns_[k].name));
+        const ColumnDef& column = columns_[k];
+        const Variant& given = k < count ? values[k] : Variant::null();
+        if (storedAsIs(column, given)) {
+            st.bindOne(static_cast<int>(k) + 1, given, true);
+            continue;
+        }
+        const Variant v = coerce(column, given);
+        if (v.isNull() && column.required) throw Error(QStringLiteral("表“%1”的列“%2”不能为空。").arg(table_, column.name));
         st.bindOne(static_cast<int>(k) + 1, v);
     }
     st.step();

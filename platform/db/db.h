@@ -144,6 +144,8 @@ private:
     Connection(const QString& path, CreateTag);
     Connection(const QString& path, ReadOnlyTag, int timeLimitMs);
     void configure();
+    // Makes the filled file of build() the WAL file every opening expects.
+    void finishBuild();
     // Opens the file with the SQLite flags and configures the connection; on failure closes
     // it and throws `failure` (with %1 file).
     void open(int flags, const QString& failure);
@@ -154,6 +156,7 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool building_ = false;
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };

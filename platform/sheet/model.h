@@ -6,6 +6,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cellstore.h"
 #include "platform/sheet/cellvalue.h"
+#include "platform/sheet/largememory.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/stringpool.h"
 #include "platform/sheet/styles.h"
@@ -86,7 +87,8 @@ public:
     }
 private:
     int rows_ = 0, cols_ = 0;
-    std::vector<CellValue> data_;
+    // a whole sheet's values: hundreds of megabytes for a large voucher table
+    std::vector<CellValue, LargeAllocator<CellValue>> data_;
     std::vector<bool> dates_;
 };
 

@@ -125,6 +125,18 @@ TEST(DbTypes, DeclaredTypesRoundTrip) {
     }
 }
 
+TEST(DbTypes, StoredDateFormOfWholeDays) {
+    const std::pair<vb::DateValue, const char*> cases[] = {
+        {vb::DateSerial(100, 1, 1), "0100-01-01"},
+        {vb::DateSerial(999, 12, 31), "0999-12-31"},
+        {vb::DateSerial(1899, 12, 30), "1899-12-30"},
+        {vb::DateSerial(1899, 12, 29), "1899-12-29"},
+        {vb::DateSerial(2024, 2, 29), "2024-02-29"},
+        {vb::DateSerial(9999, 12, 31), "9999-12-31"},
+    };
+    for (const auto& [date, text] : cases) EXPECT_EQ(db::dateToText(date), QString::fromLatin1(text)) << text;
+}
+
 TEST(DbTypes, StoredDateFormSortsAndRoundTrips) {
     const vb::DateValue d1 = vb::DateSerial(2024, 3, 3);
     const vb::DateValue d2 = vb::DateSerial(2024, 11, 20) + 0.5;
@@ -326,8 +338,16 @@ TEST(DbBuild, AllOrNothingUnderItsOwnName) {
         EXPECT_FALSE(files.first().endsWith(QStringLiteral(".mdb")));
         c.createTables(sampleSchema());
         c.execute("INSERT INTO 样表 (日期, 代码) VALUES ('2024-01-01', 'a')");
+        // a rollback while the file is filled still takes back what it should
+        db::Transaction tx(c);
+        c.execute("INSERT INTO 样表 (日期, 代码) VALUES ('2024-01-02', 'b')");
     });
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
+    // a WAL file as it comes, before any connection would switch it (header bytes 18 and 19)
+    const QByteArray header = readBytes(path).left(20);
+    ASSERT_EQ(header.size(), 20);
+    EXPECT_EQ(int(header[18]), 2);
+    EXPECT_EQ(int(header[19]), 2);
     {
         Connection c(path, sampleRequirements());
         EXPECT_EQ(c.scalar("SELECT count(*) FROM 样表").number(), 1);
@@ -342,6 +362,17 @@ TEST(DbBuild, AllOrNothingUnderItsOwnName) {
                                        }),
                  db::Error);
     EXPECT_FALSE(QFileInfo::exists(failed));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
+
+    // a transaction left open would lose its rows when the connection closes
+    const QString open = dir.file("未完.mdb");
+    EXPECT_THROW(db::Connection::build(open,
+                                       [](Connection& c) {
+                                           c.createTables(sampleSchema());
+                                           c.execute("BEGIN");
+                                           c.execute("INSERT INTO 样表 (日期, 代码) VALUES ('2024-01-01', 'a')");
+                                       }),
+                 db::Error);
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
 }
 
@@ -734,4 +765,34 @@ TEST_F(DbFixture, RowsReadOneAtATimeAsARecordsetReadsThem) {
     EXPECT_EQ(rows[2][1], Variant(QStringLiteral("0101")));
     EXPECT_TRUE(rows[2][2].isNull());
     EXPECT_THROW(db::forEachRow(c, QStringLiteral("SELECT 无此列 FROM 样表"), {}, [](const Variant*, int) {}), db::Error);
+}
+
+// Values already of their column's type go in as the engine's own kinds, and every row binds
+// all its values: nothing of a refused or longer row before it stays behind.
+TEST_F(DbFixture, AppenderStoresTypedValuesAndNothingLeftOver) {
+    Connection c(path);
+    db::Appender add(c, QStringLiteral("样表"));
+    add.add({Variant::date(vb::DateSerial(2025, 1, 31)), Variant(QStringLiteral("一二三四五六七八九十")), Variant(QStringLiteral("名")),
+             Variant(1.5), Variant(2025)});
+    EXPECT_THROW(add.add({Variant::date(vb::DateSerial(2025, 2, 1)), Variant(QStringLiteral("x")), Variant(QStringLiteral("留")),
+                          Variant(QStringLiteral("abc"))}),
+                 db::Error);
+    add.add({Variant::date(vb::DateSerial(2025, 2, 1) + 0.5), Variant(QStringLiteral("y"))});
+    add.add({Variant::date(vb::DateSerial(100, 1, 1)), Variant(QStringLiteral("z")), Variant(), Variant(2.0), Variant(7)});
+    EXPECT_THROW(add.add({Variant::date(vb::DateSerial(2025, 2, 1)), Variant(QStringLiteral("一二三四五六七八九十一"))}), db::Error);
+    ASSERT_EQ(add.count(), 3);
+
+    Recordset rs(c, QStringLiteral("SELECT 日期 || '', typeof(日期), 代码, 名称, 金额, typeof(金额), 年, typeof(年) FROM 样表 ORDER BY rowid"));
+    ASSERT_EQ(rs.RecordCount(), 3);
+    const std::vector<std::vector<Variant>> expected = {
+        {Variant("2025-01-31"), Variant("text"), Variant(QStringLiteral("一二三四五六七八九十")), Variant(QStringLiteral("名")), Variant(1.5),
+         Variant("real"), Variant(2025), Variant("integer")},
+        {Variant("2025-02-01 12:00:00"), Variant("text"), Variant("y"), Variant::null(), Variant::null(), Variant("null"),
+         Variant::null(), Variant("null")},
+        {Variant("0100-01-01"), Variant("text"), Variant("z"), Variant::null(), Variant(2.0), Variant("real"), Variant(7), Variant("integer")},
+    };
+    for (const auto& row : expected) {
+        for (int f = 0; f < int(row.size()); ++f) EXPECT_EQ(rs.Field(f), row[std::size_t(f)]) << rs.position() << " " << f;
+        rs.MoveNext();
+    }
 }
