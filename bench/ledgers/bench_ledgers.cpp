@@ -128,8 +128,8 @@ void runList(benchmark::State& st, int accounts, int lines) {
 
 // The export of the used accounts' detail ledgers over the whole span, into a folder of its
 // own each time (the file is named by the second); the export file is closed untimed.
-void runExport(benchmark::State& st, int accounts, int lines) {
-    attachBook(accounts, lines);
+void runExport(benchmark::State& st, int accounts, int lines, bool reopen = false) {
+    attachBook(accounts, lines, reopen);
     sheet::Application& xl = app::spreadsheetApplication();
     ledgers::registerExportMacros(xl);
     ui::ScriptedAnswerer answers;
@@ -168,6 +168,7 @@ void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
 void BM_SmokeMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 40, 400, 3); }
 void BM_ExportLedgers(benchmark::State& st) { runExport(st, 2000, 200000); }
 void BM_SmokeExport(benchmark::State& st) { runExport(st, 40, 400); }
+void BM_ExportLedgersFirstAfterOpen(benchmark::State& st) { runExport(st, 2000, 200000, true); }
 
 BENCHMARK(BM_LedgerThreeColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
@@ -180,6 +181,7 @@ BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeMultiColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportLedgers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SmokeExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportLedgersFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

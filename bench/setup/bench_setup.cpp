@@ -3,8 +3,10 @@
 // the initialisation (goal under 0.5 s), the report-line reset (under 0.1 s), the used marks
 // (under 0.3 s), the name refresh of every line (under 0.5 s), the protection by period
 // (under 0.3 s) and the tidy-up of 10,000 rows without folders (under 0.3 s). What a run
-// changed is put back outside the timing. "Smoke" runs use a small book.
+// changed is put back outside the timing. "Smoke" runs use a small book. The book is opened
+// from its file anew for each benchmark; first_ms is the first run after opening.
 
+#include "bench/firstrun.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -37,7 +39,7 @@ void attachBook(int accounts, int lines) {
     app::resetState();
     bookgen::BigBookOptions options;
     options.system = 0;
-    book = bookgen::buildBigBook(app, accounts, lines, 2025, options);
+    book = bookgen::openBigBook(app, accounts, lines, 2025, options);
     app::attachWorkbook(book);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*book);
@@ -70,16 +72,21 @@ void runReportLines(benchmark::State& st, int accounts, int lines) {
     attachBook(accounts, lines);
     ::ui::ScriptedAnswerer answers;
     const int system = app::state().params.g_accountingSystem;
-    for (auto _ : st)
+    benchfirst::FirstRun first(st);
+    for (auto _ : st) {
         if (!setup::resetReportLines(app::state().link.g_workbook, system, true)) {
             failed(st, answers);
             break;
         }
+        first.done();
+    }
+    builtLines = 0;
 }
 
 void runUsedMarks(benchmark::State& st, int accounts, int lines) {
     attachBook(accounts, lines);
     ::ui::ScriptedAnswerer answers;
+    benchfirst::FirstRun first(st);
     for (auto _ : st) {
         st.PauseTiming();
         // every mark written afresh in each run
@@ -90,12 +97,15 @@ void runUsedMarks(benchmark::State& st, int accounts, int lines) {
             failed(st, answers);
             break;
         }
+        first.done();
     }
+    builtLines = 0;
 }
 
 void runNameRefresh(benchmark::State& st, int accounts, int lines) {
     attachBook(accounts, lines);
     ::ui::ScriptedAnswerer answers;
+    benchfirst::FirstRun first(st);
     for (auto _ : st) {
         st.PauseTiming();
         // every name written afresh in each run
@@ -107,7 +117,9 @@ void runNameRefresh(benchmark::State& st, int accounts, int lines) {
             failed(st, answers);
             break;
         }
+        first.done();
     }
+    builtLines = 0;
 }
 
 void runProtection(benchmark::State& st, int accounts, int lines) {
@@ -119,15 +131,18 @@ void runProtection(benchmark::State& st, int accounts, int lines) {
     q.month = 11;
     q.password = QStringLiteral("1234");
     q.workbook = app::state().link.g_workbook;
+    benchfirst::FirstRun first(st);
     for (auto _ : st) {
         if (!setup::applyProtection(q).done) {
             failed(st, answers);
             break;
         }
         st.PauseTiming();
+        first.done();
         setup::unprotectVoucherSheet(*book, q.password);
         st.ResumeTiming();
     }
+    builtLines = 0;
 }
 
 void runRenumber(benchmark::State& st, int accounts, int lines, int rows) {
@@ -138,15 +153,18 @@ void runRenumber(benchmark::State& st, int accounts, int lines, int rows) {
     const int first = last - rows + 1;
     const sheet::Range numbers = vouchers.RangeOf(vouchers.Cells(first, layout::vcNumber), vouchers.Cells(last, layout::vcNumber));
     const sheet::Block before = numbers.Values();
+    benchfirst::FirstRun firstRun(st);
     for (auto _ : st) {
         if (!setup::renumberVouchers(book, first, last, 1, false)) {
             failed(st, answers);
             break;
         }
         st.PauseTiming();
+        firstRun.done();
         numbers.setValues(before);
         st.ResumeTiming();
     }
+    builtLines = 0;
 }
 
 void BM_Initialisation(benchmark::State& st) { runInit(st, 2000, 200000); }

@@ -2,8 +2,11 @@
 // account set (2,000 accounts, 200,000 voucher lines, small-enterprise template). Goals: the
 // upgrade from the open old workbook to the saved new one under 3 s; the copy from an older
 // workbook, the current one saved, under 2 s. "Smoke" runs use a small book. The template is
-// the installed one (the templates folder beside the program).
+// the installed one (the templates folder beside the program). The old workbook is opened from
+// its file as users meet it: every copy runs first after opening, and first_ms is the
+// upgrade's first run.
 
+#include "bench/firstrun.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -24,7 +27,7 @@ namespace {
 sheet::Workbook* bigBook(sheet::Application& app, int accounts, int lines) {
     bookgen::BigBookOptions o;
     o.system = 0;
-    return bookgen::buildBigBook(app, accounts, lines, 2025, o);
+    return bookgen::openBigBook(app, accounts, lines, 2025, o);
 }
 
 void runUpgrade(benchmark::State& st, int accounts, int lines) {
@@ -33,6 +36,7 @@ void runUpgrade(benchmark::State& st, int accounts, int lines) {
     QTemporaryDir folder;
     ui::ScriptedAnswerer answers;
     int n = 0;
+    benchfirst::FirstRun first(st);
     for (auto _ : st) {
         setup::UpgradeOptions o;
         o.programFolder = folder.path();
@@ -44,6 +48,7 @@ void runUpgrade(benchmark::State& st, int accounts, int lines) {
             break;
         }
         st.PauseTiming();
+        first.done();
         app.closeWorkbook(r.newWorkbook);
         st.ResumeTiming();
     }

@@ -15,6 +15,9 @@
 // The report export of a whole year with every box (44 statements moved into a new workbook,
 // goal: under 20 s) and the financial indicator table with the cash flow (goal: under 3 s) on
 // the 2,000-account, 200,000-line small-enterprise book.
+//
+// The books are typed (凭证表 with the band formula of column U); the ...FirstAfterOpen runs
+// time a command's first run after opening the book's file, as users meet it.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -32,21 +35,15 @@
 #include "workbook/statements/incomevariants.h"
 
 #include <QGuiApplication>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void attachBook(int accounts, int lines, int system = 0, int years = 1) {
-    // the same book for every command of one size, system and span
-    static int built[4] = {0, 0, -1, 0};
-    if (built[0] == accounts && built[1] == lines && built[2] == system && built[3] == years) return;
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app::resetState();
-    bookgen::BigBookOptions options;
-    options.system = system;
-    options.years = years;
-    sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, 2025, options);
+// The book the commands run on: its size, system and span (0 lines: none yet).
+int built[4] = {0, 0, -1, 0};
+
+void attachOpened(sheet::Workbook* wb) {
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -54,10 +51,36 @@ void attachBook(int accounts, int lines, int system = 0, int years = 1) {
     app::state().period.g_reportStartMonth = 12;
     app::state().period.g_reportEndMonth = 12;
     app::state().flags.g_showAuxDetail = 1;
+}
+
+void closeAll() {
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app::resetState();
+}
+
+void attachBook(int accounts, int lines, int system = 0, int years = 1) {
+    // the same book for every command of one size, system and span
+    if (built[0] == accounts && built[1] == lines && built[2] == system && built[3] == years) return;
+    closeAll();
+    bookgen::BigBookOptions options;
+    options.system = system;
+    options.years = years;
+    attachOpened(bookgen::buildBigBook(app::spreadsheetApplication(), accounts, lines, 2025, options));
     built[0] = accounts;
     built[1] = lines;
     built[2] = system;
     built[3] = years;
+}
+
+// The same book as users meet it: opened anew from its file (made once, `prepare` run on it
+// before it was saved), so that a command's first run after opening can be timed.
+void openBook(int accounts, int lines, int system, const std::function<void(sheet::Workbook&)>& prepare = {}) {
+    closeAll();
+    bookgen::BigBookOptions options;
+    options.system = system;
+    attachOpened(bookgen::openBigBook(app::spreadsheetApplication(), accounts, lines, 2025, options, prepare));
+    built[0] = 0;   // the next attachBook builds its own
 }
 
 void period(int start, int end, int quarter) {
@@ -88,22 +111,25 @@ void runItems(benchmark::State& st, int accounts, int lines) {
     }
 }
 
+// Column Q as the user leaves it before a statement: every cash line's item set.
+void setCashItems(sheet::Workbook& wb, int system) {
+    statements::markCashFlowColumn(wb, system == 10 ? statements::CashFlowKind::NonProfit : statements::CashFlowKind::SmallEnterprise);
+    if (system != 10) return;
+    // receivables whose income the identification did not find keep 0, which the statement
+    // refuses: the user's correction, 8 (其他), stands in for it
+    sheet::Worksheet* v = wb.findSheet(layout::kVoucherSheet);
+    const int last = v->UsedRange().Row() + v->UsedRange().RowsCount() - 1;
+    for (int r = layout::kFirstDataRow; r <= last; ++r) {
+        const sheet::CellValue q = v->Cells(r, layout::vcCashFlow).Value();
+        if (q.isNumber() && q.asNumber() == 0) v->Cells(r, layout::vcCashFlow).setValue(8.0);
+    }
+}
+
 // The statement of a month (12) or the fourth quarter, column Q set beforehand.
 void runCashFlow(benchmark::State& st, statements::Result (*command)(), int system, int quarter, int accounts, int lines) {
     attachBook(accounts, lines, system);
     ui::ScriptedAnswerer answers;
-    statements::markCashFlowColumn(*app::state().link.g_workbook,
-                                   system == 10 ? statements::CashFlowKind::NonProfit : statements::CashFlowKind::SmallEnterprise);
-    if (system == 10) {
-        // receivables whose income the identification did not find keep 0, which the statement
-        // refuses: the user's correction, 8 (其他), stands in for it
-        sheet::Worksheet* v = app::state().link.g_workbook->findSheet(layout::kVoucherSheet);
-        const int last = v->UsedRange().Row() + v->UsedRange().RowsCount() - 1;
-        for (int r = layout::kFirstDataRow; r <= last; ++r) {
-            const sheet::CellValue q = v->Cells(r, layout::vcCashFlow).Value();
-            if (q.isNumber() && q.asNumber() == 0) v->Cells(r, layout::vcCashFlow).setValue(8.0);
-        }
-    }
+    setCashItems(*app::state().link.g_workbook, system);
     if (quarter) period(3 * quarter - 2, 3 * quarter, quarter);
     else period(12, 12, 0);
     for (auto _ : st) {
@@ -128,6 +154,20 @@ void runCommand(benchmark::State& st, statements::Result (*command)(), int accou
     }
     // a balanced sheet asks nothing
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+// The first run after opening the book's file (opened anew, untimed, before each repetition),
+// beside the later runs of the same commands.
+void runFirst(benchmark::State& st, statements::Result (*command)(), const std::function<void(sheet::Workbook&)>& prepare = {}) {
+    openBook(2000, 200000, 0, prepare);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st) {
+        answers.pushMessage(ui::vbNo);
+        if (command() != statements::Result::Completed) {
+            st.SkipWithError(answers.lastMessage().toUtf8().constData());
+            break;
+        }
+    }
 }
 
 void BM_BalanceSheet(benchmark::State& st) { runCommand(st, [] { return statements::runBalanceSheet(app::state()); }, 2000, 200000); }
@@ -155,6 +195,11 @@ void BM_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, [] { return stat
 void BM_NonProfitCashFlow(benchmark::State& st) {
     runCashFlow(st, [] { return statements::runNonProfitCashFlowStatement(app::state()); }, 10, 0, 2000, 200000);
 }
+void BM_BalanceSheetFirstAfterOpen(benchmark::State& st) { runFirst(st, [] { return statements::runBalanceSheet(app::state()); }); }
+void BM_IncomeStatementFirstAfterOpen(benchmark::State& st) { runFirst(st, [] { return statements::runIncomeStatement(app::state()); }); }
+void BM_CashFlowMonthFirstAfterOpen(benchmark::State& st) {
+    runFirst(st, [] { return statements::runCashFlowStatement(app::state()); }, [](sheet::Workbook& wb) { setCashItems(wb, 0); });
+}
 void BM_Smoke_CashFlowItems(benchmark::State& st) { runItems(st, 200, 2000); }
 void BM_Smoke_CashFlowQuarter(benchmark::State& st) { runCashFlow(st, [] { return statements::runCashFlowStatement(app::state()); }, 0, 4, 200, 2000); }
 void BM_Smoke_NonProfitCashFlow(benchmark::State& st) {
@@ -172,6 +217,8 @@ BENCHMARK(BM_BalanceSheetOldFormat)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_BalanceSheetSmallEnterprise)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IncomeStatement)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IncomeDetailVillage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BalanceSheetFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_IncomeStatementFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Smoke_BalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceSheetOldFormat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->Unit(benchmark::kMillisecond);
@@ -179,6 +226,7 @@ BENCHMARK(BM_CashFlowItems)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CashFlowMonth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CashFlowQuarter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NonProfitCashFlow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CashFlowMonthFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Smoke_CashFlowItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_CashFlowQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_NonProfitCashFlow)->Unit(benchmark::kMillisecond);

@@ -4,9 +4,11 @@
 // month's own closing voucher was deleted, and the depreciation of December from a register of
 // 2,000 assets (goal under 0.5 s). The generated book carries column U's band formula in
 // every line, as a typed book has it, and is opened from its file as a user meets it (the band
-// column read as one shared formula). Each run's voucher is taken out again outside the timing.
+// column read as one shared formula). Each run's voucher is taken out again outside the timing;
+// first_ms is the first run after opening.
 // "Smoke" runs use a small book.
 
+#include "bench/firstrun.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -69,6 +71,8 @@ void deleteMonthsClosing(int month) {
         }
 }
 
+using benchfirst::FirstRun;
+
 void runClosing(benchmark::State& st, int accounts, int lines, int month) {
     attachBook(accounts, lines);
     ::ui::ScriptedAnswerer answers;
@@ -78,9 +82,11 @@ void runClosing(benchmark::State& st, int accounts, int lines, int month) {
     rq.monthText = QString::number(month);
     rq.word = vouchers::numbering::configuredWord(*book);
     int written = 0;
+    FirstRun first(st);
     for (auto _ : st) {
         const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), rq);
         st.PauseTiming();
+        first.done();
         if (o.written) {
             ++written;
             deleteVoucherAt(o.firstRow);
@@ -119,6 +125,7 @@ void runDepreciation(benchmark::State& st, int accounts, int lines, int assets) 
     fillRegister(assets);
     ::ui::ScriptedAnswerer answers;
     int booked = 0;
+    FirstRun first(st);
     for (auto _ : st) {
         try {
             vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"), app::state().link);
@@ -128,6 +135,7 @@ void runDepreciation(benchmark::State& st, int accounts, int lines, int assets) 
             break;
         }
         st.PauseTiming();
+        first.done();
         deleteVoucherAt(vouchersSheet().Selection().Row());
         st.ResumeTiming();
     }

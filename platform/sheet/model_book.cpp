@@ -173,6 +173,11 @@ void Workbook::deleteSheet(Worksheet* ws) {
     active_ = activeAfter;
     removedSheets.push_back(gone.get());
     engine.sheetRemoved(ws);
+    // The object outlives the sheet for pointers still held to it and for the next save, which
+    // drops its part; its cells go now, or a book that builds and deletes sheets all day (the
+    // bulk ledger export moves two thousand) would keep every one of them.
+    gone->cells.clear();
+    std::vector<FormulaRec>().swap(gone->formulas);
     graveyard_.push_back(std::move(gone));
     structureDirty = true;
     touch();

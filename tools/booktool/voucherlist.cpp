@@ -10,8 +10,6 @@
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
-#include <iterator>
 #include <cstdio>
 
 namespace booktool {
@@ -57,49 +55,35 @@ int vouchersCommand(const QStringList& args) {
         sheet::Workbook* wb = open(args[1]);
         QElapsedTimer timer;
         timer.start();
-        std::vector<QStringList> rows;
-        std::vector<int> bands;
-        std::size_t nodes = 0;
-        {
-            // the copy of the voucher table is let go once the list is built: the export and
-            // the save need the book and the list only
-            readers::SheetColumns t = vouchers::readVoucherTable(*wb, vouchers::listColumns());
-            const vouchers::TreeResult tree = vouchers::buildTree(t);
-            if (tree.failedRow) {
-                std::fprintf(stderr, "%s\n", qPrintable(tree.message));
-                return 1;
-            }
-            nodes = tree.nodes.size();
-            const int loadRows = std::max(2, t.rows() - 1);
-            if (!lines.isEmpty()) {
-                rows = vouchers::filterLines(t, lines);
-            } else if (!vouchersText.isEmpty()) {
-                rows = vouchers::filterVouchers(t, vouchersText);
-                bands = vouchers::filterBands(rows, std::max(loadRows, int(rows.size()) + 1));
-            } else {
-                rows = vouchers::fullList(t);
-                bands = vouchers::loadBands(t, std::max(loadRows, int(rows.size()) + 1));
-            }
+        const vouchers::ListKind kind = !lines.isEmpty()          ? vouchers::ListKind::Lines
+                                        : !vouchersText.isEmpty() ? vouchers::ListKind::Vouchers
+                                                                  : vouchers::ListKind::Full;
+        vouchers::LoadedList list = vouchers::loadList(*wb, kind, !lines.isEmpty() ? lines : vouchersText);
+        if (list.tree.failedRow) {
+            std::fprintf(stderr, "%s\n", qPrintable(list.tree.message));
+            return 1;
         }
-        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(nodes));
+        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(list.tree.nodes.size()));
+        list.tree = {};
+        std::vector<QStringList>& rows = list.rows;
         std::vector<bool> banded(rows.size() + 1, false);
-        for (int r : bands)
+        for (int r : list.bands)
             if (r >= 1 && r <= int(rows.size())) banded[std::size_t(r)] = true;
         for (std::size_t i = 0; i < rows.size(); ++i)
             std::printf("%s\t%s\n", qPrintable(rows[i].join(QLatin1Char('\t'))), banded[i + 1] ? "#" : "");
         if (!out.isEmpty()) {
-            std::vector<QStringList> grid{header()};
-            grid.reserve(rows.size() + 1);
-            std::move(rows.begin(), rows.end(), std::back_inserter(grid));
-            rows = {};
+            const QStringList head = header();
             timer.restart();
             QString error;
-            if (!vouchers::exportRows(*wb, grid, &error)) {
+            const bool exported = vouchers::exportRows(
+                *wb, int(rows.size()) + 1, [&](int r, int c) { return r == 0 ? head.value(c) : rows[std::size_t(r - 1)].value(c); },
+                &error);
+            if (!exported) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }
             if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
-            grid = {};              // the sheet holds the texts now
+            rows = {};              // the sheet holds the texts now
             wb->SaveAs(out);
             std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         }

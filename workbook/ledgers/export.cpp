@@ -164,25 +164,39 @@ void undo(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* export
 } // namespace
 
 void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target) {
-    std::vector<sheet::Worksheet*> copies;
+    // Each sheet leaves `from` once its copy is in, so the two books never hold the ledgers
+    // twice; a failure copies the moved ones back into their places.
+    struct Moved {
+        sheet::Worksheet* copy;
+        int index;   // 1-based place in `from`
+    };
+    std::vector<Moved> moved;
     try {
         for (int i = 0; i < names.size(); ++i) {
             if (exportFault()) exportFault()(QStringLiteral("move"), i);
             sheet::Worksheet* ws = from.Sheets(names[i]);
+            const int index = ws->Index();
             sheet::Worksheet* copy = ws->CopyTo(&target);
-            if (!copy || copy->Name() != names[i])
+            if (!copy || copy->Name() != names[i]) {
+                if (copy) target.deleteSheet(copy);
                 throw sheet::SheetError(QStringLiteral("工作表“%1”未能移到导出文件中").arg(names[i]));
-            copies.push_back(copy);
+            }
+            moved.push_back({copy, index});
+            from.deleteSheet(ws);
         }
     } catch (...) {
         sheet::Application& a = app::spreadsheetApplication();
         const bool alerts = a.DisplayAlerts;
         a.DisplayAlerts = false;
-        for (sheet::Worksheet* c : copies) ui::tryStep([&] { target.deleteSheet(c); });
+        for (auto m = moved.rbegin(); m != moved.rend(); ++m)
+            ui::tryStep([&] {
+                if (m->index <= from.SheetCount()) m->copy->CopyTo(&from, from.Sheets(m->index));
+                else m->copy->CopyTo(&from);
+                target.deleteSheet(m->copy);
+            });
         a.DisplayAlerts = alerts;
         throw;
     }
-    for (const QString& name : names) from.deleteSheet(from.Sheets(name));
 }
 
 QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& folderIn) {
@@ -245,34 +259,37 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
         clock.start();
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
         app::AttachSpreadsheet();
-        const LedgerBlocks blocks = readLedgerBlocks(*as.link.g_workbook, lines);
         const int n = int(lines.size());
-        for (int i = 0; i < n; ++i) {
-            const QString& line = lines[i];
-            if (exportNotice().update)
-                exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line,
-                                      QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
-            // the builder brings the shown format back when it ends: the sheet follows this one
-            const int format = items ? ThreeColumn : formats.value(vb::Val(accountCodeOf(line)), 0);
-            as.ledger.g_ledgerFormat = format;
-            ui::tryStep([&] { page.selectLine(i); });
-            if (!buildLedger(as, line, nullptr, blocks)) continue;
-            const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
-            sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
-            if (!ws) continue;
-            // an item without openings or lines has no ledger to print
-            if (items && app::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
-                wb.deleteSheet(ws);
-                continue;
+        {
+            // let go of the tables' copy before the move and the save
+            const LedgerBlocks blocks = readLedgerBlocks(*as.link.g_workbook, lines);
+            for (int i = 0; i < n; ++i) {
+                const QString& line = lines[i];
+                if (exportNotice().update)
+                    exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line,
+                                          QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
+                // the builder brings the shown format back when it ends: the sheet follows this one
+                const int format = items ? ThreeColumn : formats.value(vb::Val(accountCodeOf(line)), 0);
+                as.ledger.g_ledgerFormat = format;
+                ui::tryStep([&] { page.selectLine(i); });
+                if (!buildLedger(as, line, nullptr, blocks)) continue;
+                const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
+                sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
+                if (!ws) continue;
+                // an item without openings or lines has no ledger to print
+                if (items && app::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
+                    wb.deleteSheet(ws);
+                    continue;
+                }
+                ui::tryStep([&] { ws->deleteShapes(); });
+                if (!threeColumn) ws->deleteColumns(16, 6);   // P:U, right of the ledger's columns
+                const QString name = QStringLiteral("明细账%1").arg(built.size() + 1);
+                ws->setName(name);
+                if (ws->Name() != name) stop(QStringLiteral("    提示：工作表未能改名为【%1】，导出没有完成。").arg(name));
+                built << name;
+                ui::tryStep([&] { wb.deleteName(QStringLiteral("hh")); });
+                ui::tryStep([&] { wb.deleteName(QStringLiteral("aa")); });
             }
-            ui::tryStep([&] { ws->deleteShapes(); });
-            if (!threeColumn) ws->deleteColumns(16, 6);   // P:U, right of the ledger's columns
-            const QString name = QStringLiteral("明细账%1").arg(built.size() + 1);
-            ws->setName(name);
-            if (ws->Name() != name) stop(QStringLiteral("    提示：工作表未能改名为【%1】，导出没有完成。").arg(name));
-            built << name;
-            ui::tryStep([&] { wb.deleteName(QStringLiteral("hh")); });
-            ui::tryStep([&] { wb.deleteName(QStringLiteral("aa")); });
         }
         times.ledgers = int(built.size());
         times.building = clock.restart();

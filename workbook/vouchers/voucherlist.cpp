@@ -459,17 +459,42 @@ FindResult findLine(readers::SheetColumns& work, const QString& text, int curren
     return r;
 }
 
+LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
+    LoadedList out;
+    readers::SheetColumns t = readVoucherTable(wb, listColumns());
+    out.tree = buildTree(t);
+    if (out.tree.failedRow) return out;
+    const int loadRows = std::max(2, t.rows() - 1);
+    if (kind == ListKind::Lines) {
+        out.rows = filterLines(t, text);
+    } else if (kind == ListKind::Vouchers) {
+        out.rows = filterVouchers(t, text);
+    } else {
+        out.rows = fullList(t);
+    }
+    out.rowCount = std::max(loadRows, int(out.rows.size()) + 1);
+    if (kind == ListKind::Vouchers) out.bands = filterBands(out.rows, out.rowCount);
+    else if (kind == ListKind::Full) out.bands = loadBands(t, out.rowCount);
+    return out;
+}
+
 bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QString* error,
                 const std::function<void(sheet::Worksheet&)>& beforeWrite) {
+    return exportRows(
+        wb, int(grid.size()), [&grid](int r, int c) { return grid[std::size_t(r)].value(c); }, error, beforeWrite);
+}
+
+bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(int, int)>& text, QString* error,
+                const std::function<void(sheet::Worksheet&)>& beforeWrite) {
     int rows = 0;
-    while (rows < int(grid.size()) && (rows == 0 || !grid[std::size_t(rows)].value(1).isEmpty())) ++rows;
+    while (rows < gridRows && (rows == 0 || !text(rows, 1).isEmpty())) ++rows;
     // the rows go in stretches: a block of the whole list would hold it once more
     constexpr int kRowsPerBlock = 16384;
     auto write = [&](sheet::Worksheet* ws, int first, int count) {
         sheet::Block block(std::max(count, 1), 8);
         for (int k = 0; k < count; ++k)
             for (int c = 1; c <= 7; ++c) {
-                const QString v = grid[std::size_t(first + k)].value(c);
+                const QString v = text(first + k, c);
                 if (!v.isEmpty()) block(k + 1, c + 1) = CellValue::text(v);
             }
         ws->Cells(first + 1, 1).Resize(block.rows(), 8).setValues(block);

@@ -100,10 +100,27 @@ struct FindResult {
 };
 FindResult findLine(readers::SheetColumns& work, const QString& text, int current);
 
+// The list as the window shows it on opening, or filtered to the lines (筛选1) or the vouchers
+// (筛选2) that contain a text: the tree, the grid rows, the banded grid rows and the grid's row
+// count. 凭证表 is read for it and let go before it returns, so that the grid, an export and a
+// save hold the book and the list only. A tree that fails at a row returns with no rows.
+enum class ListKind { Full, Lines, Vouchers };
+struct LoadedList {
+    TreeResult tree;
+    std::vector<QStringList> rows;
+    std::vector<int> bands;
+    int rowCount = 2;
+};
+LoadedList loadList(sheet::Workbook& wb, ListKind kind = ListKind::Full, const QString& text = QString());
+
 // Export: the grid texts (header at index 0) into a new last sheet, A empty, B-H the grid's
 // columns 1-7, up to the first row with an empty date; columns fitted. On a failure the new
 // sheet is removed and the message returned; `beforeWrite` lets tests break the write.
 bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QString* error,
+                const std::function<void(sheet::Worksheet&)>& beforeWrite = {});
+// The same read in place from a grid of `gridRows` rows, text(row, column) giving its cells:
+// the window's grid keeps its texts, and a copy of a long list would hold them twice.
+bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(int, int)>& text, QString* error,
                 const std::function<void(sheet::Worksheet&)>& beforeWrite = {});
 
 // The voucher viewer's content.

@@ -259,6 +259,31 @@ TEST_F(Save, FailedSaveAfterDeletingASheetLeavesTheNextSaveWhole) {
     EXPECT_NE(back->findSheet(QStringLiteral("后加")), nullptr);
 }
 
+// A deleted sheet lets its cells go at once (a book that builds and deletes many sheets would
+// otherwise keep them all), while a pointer still held to it stays usable and the next save
+// drops its part; formulas that read it show #REF!.
+TEST_F(Save, ADeletedSheetLetsItsCellsGoAndTheSaveDropsIt) {
+    const QString src = fixture("src.xlsx", sheettest::basicWorkbook({"<sheetData/>", "<sheetData/>", "<sheetData/>"}));
+    Workbook* wb = app.Open(src);
+    Worksheet* gone = wb->Sheets(2);
+    for (int r = 1; r <= 2000; ++r) gone->Cells(r, 1).setValue(double(r));
+    wb->Sheets(1)->RangeA1("A1").setFormula(QStringLiteral("=Sheet2!A5+1"));
+    wb->Sheets(3)->RangeA1("B2").setValue(7.0);
+    EXPECT_DOUBLE_EQ(wb->Sheets(1)->RangeA1("A1").Value().asNumber(), 6);
+    EXPECT_GT(gone->cells.memoryBytes(), 2000u * sizeof(sheet::Cell));
+    wb->deleteSheet(gone);
+    EXPECT_EQ(gone->Name(), QStringLiteral("Sheet2"));
+    EXPECT_LT(gone->cells.memoryBytes(), 1024u);
+    EXPECT_TRUE(gone->Cells(5, 1).Value().isEmpty());
+    EXPECT_TRUE(wb->Sheets(1)->RangeA1("A1").Formula().contains(QStringLiteral("#REF!")));
+    wb->Save();
+    expectStrictPackage(src);
+    Workbook* back = reader.Open(src);
+    ASSERT_EQ(back->SheetCount(), 2);
+    EXPECT_EQ(back->Sheets(2)->Name(), QStringLiteral("Sheet3"));
+    EXPECT_DOUBLE_EQ(back->Sheets(2)->RangeA1("B2").Value().asNumber(), 7);
+}
+
 // ---- values echoed from the file ---------------------------------------------------------
 
 TEST_F(Save, EchoedAttributesAreEscapedAndNumbersHeldToTheFormat) {

@@ -368,18 +368,35 @@ TEST(LedgerSheetMove, CopiesMatchTheirSourcesAndAFailureChangesNothing) {
         ws->PageSetup().setOrientation(sheet::xlLandscape);
         ws->freezePanes(5, 0);
         from->addName(QStringLiteral("本表"), QStringLiteral("='明细账%1'!$A$1").arg(i), ws);
+        if (i == 1) from->addSheet(QStringLiteral("其他"));   // the ledgers need not stand together
     }
     const int fromSheets = from->SheetCount();
+    auto sheetNames = [](sheet::Workbook& wb) {
+        QStringList out;
+        for (int i = 1; i <= wb.SheetCount(); ++i) out << wb.Sheets(i)->Name();
+        return out;
+    };
+    const QStringList order = sheetNames(*from);
+    std::vector<QString> before;
+    for (const QString& n : names) before.push_back(dump(*from->Sheets(n)));
     struct Case { const char* name; int failAt; };
-    for (const Case& c : {Case{"a failure at the second sheet", 1}, Case{"the whole move", -1}}) {
+    for (const Case& c : {Case{"a failure at the second sheet", 1}, Case{"a failure at the last sheet", 2},
+                          Case{"the whole move", -1}}) {
         SCOPED_TRACE(c.name);
         ledgers::exportFault() = [&c](const QString&, int i) {
             if (i == c.failAt) throw sheet::SheetError(QStringLiteral("中途失败"));
         };
         if (c.failAt >= 0) {
             EXPECT_THROW(ledgers::moveSheetsAfterLast(*from, names, *to), sheet::SheetError);
-            EXPECT_EQ(from->SheetCount(), fromSheets);
+            EXPECT_EQ(sheetNames(*from), order);
             EXPECT_EQ(to->SheetCount(), 1);
+            // the sheets already moved are back in their places as they were
+            for (int i = 0; i < 3; ++i) {
+                sheet::Worksheet& ws = *from->Sheets(names[i]);
+                EXPECT_EQ(dump(ws), before[std::size_t(i)]) << i;
+                EXPECT_TRUE(from->findName(QStringLiteral("本表"), &ws)) << i;
+                EXPECT_EQ(ws.PageSetup().PrintArea(), QStringLiteral("$A$1:$D$9")) << i;
+            }
             continue;
         }
         std::vector<QString> dumps;

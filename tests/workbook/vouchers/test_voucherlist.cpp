@@ -168,6 +168,43 @@ TEST(VoucherListLoad, GridTextsBandsAndHighlights) {
     }
 }
 
+// The list the window opens with and the tool prints come from one load: the full list with
+// the bands of U, or a filter with its own bands, over a grid of at least the used rows less
+// one; a tree that fails at a row gives no rows.
+TEST(VoucherListLoad, OneLoadForTheWindowAndTheTool) {
+    struct Case {
+        const char* name;
+        vouchers::ListKind kind;
+        const char* text;
+        int rows, rowCount;
+        std::vector<int> bands;
+        const char* firstRow;
+    };
+    const Case cases[] = {
+        {"full", vouchers::ListKind::Full, "", 7, 10, {2, 3, 4, 7}, "1|2023-05-01|记-1|提现|1001|库存现金|1,234.50|"},
+        {"lines", vouchers::ListKind::Lines, "付款", 2, 10, {}, "1|2023-05-02|记-2|付款|1001|||500.00"},
+        {"vouchers", vouchers::ListKind::Vouchers, "付款", 5, 10, {4, 5}, "1|2023-05-02|记-2|管理费用 办公|6602| 0|300.00|0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBook b;
+        sampleBook(b);
+        const vouchers::LoadedList list = vouchers::loadList(*b.wb, c.kind, QString::fromUtf8(c.text));
+        EXPECT_EQ(list.tree.failedRow, 0);
+        EXPECT_EQ(list.tree.nodes.size(), 7u);
+        ASSERT_EQ(int(list.rows.size()), c.rows);
+        EXPECT_EQ(rowText(list.rows[0]), QString::fromUtf8(c.firstRow));
+        EXPECT_EQ(list.rowCount, c.rowCount);
+        EXPECT_EQ(list.bands, c.bands);
+    }
+    TreeBook b;
+    fill(b, {{"2023-05-01", QStringLiteral("记-1"), 1001, 5}, {"五月", QStringLiteral("记-2"), 1001, 5}});
+    const vouchers::LoadedList failed = vouchers::loadList(*b.wb);
+    EXPECT_EQ(failed.tree.failedRow, 4);
+    EXPECT_TRUE(failed.rows.empty());
+    EXPECT_TRUE(failed.bands.empty());
+}
+
 TEST(VoucherListLoad, HighlightTopRow) {
     TreeBook b;
     for (int r = 3; r <= 45; ++r) b.line(r, QStringLiteral("2023-05-01"), QStringLiteral("记-%1").arg(r), 1001, 1);
@@ -315,6 +352,31 @@ TEST(VoucherListExport, WritesTheShownRowsAndUndoesAFailedWrite) {
     EXPECT_EQ(b.wb->SheetCount(), now);
     EXPECT_TRUE(b.app->DisplayAlerts);
     EXPECT_TRUE(b.app->EnableEvents);
+}
+
+// The export read in place from a grid writes what the copy of its texts writes, and stops at
+// the same gap.
+TEST(VoucherListExport, ReadInPlaceEqualsTheCopy) {
+    TreeBook b;
+    const std::vector<QStringList> grid = {
+        {"", "日期", "凭证号", "摘    要", "科目代码", "科目名称", "借   方", "贷   方"},
+        {"1", "2023-05-02", "记-2", "管理费用", "6602", "管理费用", "300.00", ""},
+        {"2", "2023-05-02", "记-2", "付款", "1001", "", "", "500.00"},
+        {"3", "", "记-9", "after the gap", "", "", "", ""},
+    };
+    QString error;
+    ASSERT_TRUE(vouchers::exportRows(*b.wb, grid, &error)) << error.toStdString();
+    sheet::Worksheet* copied = b.wb->Sheets(b.wb->SheetCount());
+    int reads = 0;
+    ASSERT_TRUE(vouchers::exportRows(
+        *b.wb, int(grid.size()), [&](int r, int c) { ++reads; return grid[std::size_t(r)].value(c); }, &error))
+        << error.toStdString();
+    sheet::Worksheet* inPlace = b.wb->Sheets(b.wb->SheetCount());
+    ASSERT_NE(copied, inPlace);
+    EXPECT_EQ(inPlace->UsedRange().RowsCount(), 3);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 8; ++c) EXPECT_EQ(inPlace->Cells(r, c).Text(), copied->Cells(r, c).Text()) << r << "," << c;
+    EXPECT_LE(reads, 4 + 3 * 7) << "the rows past the gap are not read";
 }
 
 // A list longer than one block of rows is written whole, block after block, up to its gap.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <functional>
 
 namespace vouchers::ui {
 
@@ -76,16 +77,16 @@ QList<QWidget*> Form9090::buttonColumn() const {
     return SplitPaneWindow::buttonColumn() << Command6 << Command7 << Command8 << Command10 << Command11;
 }
 
-bool Form9090::readTable(readers::SheetColumns* out, bool withFlags) {
+namespace {
+// Reads from the account set, telling the user why when it cannot.
+bool readBook(const std::function<void(sheet::Workbook&)>& read) {
     sheet::Workbook* wb = app::state().link.g_workbook;
     if (!wb) {
         say(QStringLiteral("    提示：还没有打开账套文件，无法列出凭证。"));
         return false;
     }
     try {
-        std::vector<int> columns = listColumns();
-        if (!withFlags) columns.pop_back();
-        *out = readVoucherTable(*wb, columns);
+        read(*wb);
         return true;
     } catch (const VoucherListError& e) {
         say(e.message());
@@ -94,20 +95,33 @@ bool Form9090::readTable(readers::SheetColumns* out, bool withFlags) {
     }
     return false;
 }
+} // namespace
+
+bool Form9090::readTable(readers::SheetColumns* out) {
+    return readBook([out](sheet::Workbook& wb) {
+        std::vector<int> columns = listColumns();
+        columns.pop_back();
+        *out = readVoucherTable(wb, columns);
+    });
+}
+
+bool Form9090::loadTable(LoadedList* out) {
+    return readBook([out](sheet::Workbook& wb) { *out = loadList(wb); });
+}
 
 void Form9090::Form_Load() {
     Form9800& progress = ::ui::form<Form9800>();
     progress.Show(::ui::vbModeless);
     progress.Label1->setText(QStringLiteral("  正在调入数据..."));
     progress.setCaption(QStringLiteral("  正在读入凭证数据......"));
-    readers::SheetColumns t;
-    if (!readTable(&t, true)) {
+    LoadedList list;
+    if (!loadTable(&list)) {
         progress.Unload();
         return;
     }
     ::ui::SetTopmost(this, -1);
 
-    const TreeResult tree = buildTree(t);
+    const TreeResult& tree = list.tree;
     TreeView1->setUpdatesEnabled(false);
     for (const TreeNode& n : tree.nodes) TreeView1->addNode(n.parentKey, ::ui::tvwChild, n.key, n.text);
     TreeView1->setUpdatesEnabled(true);
@@ -144,20 +158,18 @@ void Form9090::Form_Load() {
     });
     ::ui::SetTopmost(this, 0);
 
-    loadRows_ = std::max(2, t.rows() - 1);
-    const auto rows = vouchers::fullList(t);
     g->setRedraw(false);
-    g->setRows(std::max(loadRows_, int(rows.size()) + 1));
+    g->setRows(list.rowCount);
     g->setCols(8);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (int c = 0; c < 8; ++c) g->setTextMatrix(int(i) + 1, c, rows[i].value(c));
+    // the grid takes the texts over: the list is not held twice
+    g->setTextRows(1, 0, std::move(list.rows));
+    list.rows = {};
     g->setRedraw(true);
 
     progress.setBar(20, 460);
     const int rowCount = g->Rows();
-    const std::vector<int> bands = loadBands(t, rowCount);
     progress.setBar(5800.0 / std::max(1, rowCount - 3) * (rowCount - 3) + 20, 460);
-    paintRows(bands, kBandColor);
+    paintRows(list.bands, kBandColor);
     if (rowCount > 30) g->setTopRow(rowCount - 30);
     fullList_ = true;
     place(Text9, 3130, 5160, 860, 360);
@@ -302,16 +314,9 @@ void Form9090::Command10_Click() {
 void Form9090::Command11_Click() {
     sheet::Workbook* wb = app::state().link.g_workbook;
     if (!wb) return;
-    ::ui::FlexGrid* g = MSFlexGrid1;
-    std::vector<QStringList> grid;
-    for (int k = 0; k < g->Rows(); ++k) {
-        if (k > 0 && g->TextMatrix(k, 1).isEmpty()) break;
-        QStringList row;
-        for (int c = 0; c < 8; ++c) row << g->TextMatrix(k, c);
-        grid.push_back(row);
-    }
+    const ::ui::FlexGrid* g = MSFlexGrid1;
     QString error;
-    if (!exportRows(*wb, grid, &error)) {
+    if (!exportRows(*wb, g->Rows(), [g](int r, int c) { return g->TextMatrix(r, c); }, &error)) {
         say(error);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "workbook/readers/sheets.h"
 #include "workbook/vouchers/ui/splitpane.h"
+#include "workbook/vouchers/voucherlist.h"
 
 #include <QLineEdit>
 
@@ -49,11 +50,11 @@ private:
     void paintRows(const std::vector<int>& rows, int colour);
     void rebuildHeader();
     // The commands read A to G; only the load reads U (格式标识) for its bands.
-    bool readTable(readers::SheetColumns* out, bool withFlags = false);
+    bool readTable(readers::SheetColumns* out);
+    bool loadTable(LoadedList* out);
     void highlight(const readers::SheetColumns& t, int s);
     bool fullList_ = false;
     int loadFailedRow_ = 0;
-    int loadRows_ = 0;
 };
 
 // Opens the list (the main window hides itself).
