@@ -943,7 +943,6 @@ void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateC
 // formula cells that came without a cached value.
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadState& state) {
     long long& cellBudget = state.cellBudget;
-    int lastRow = 0;
     std::size_t rowCount = 0, formulaCount = ws.formulas.size();
     for (const Piece& pc : pieces) {
         rowCount += pc.rows.size();
@@ -953,66 +952,124 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
     // a piece that starts at or above where the one before ended, or cells placed in other rows,
     // may replace the formula a copy read in another piece was read against
     bool mixed = false;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        mixed = mixed || !pieces[i].strays.empty();
-        if (i > 0 && !pieces[i].rows.empty() && !pieces[i - 1].rows.empty()
-            && (pieces[i].rows.front().relative || pieces[i].rows.front().number <= pieces[i - 1].rows.back().number))
-            mixed = true;
+    const ParsedRow* before = nullptr;          // the last row of the pieces so far
+    for (const Piece& pc : pieces) {
+        mixed = mixed || !pc.strays.empty();
+        if (pc.rows.empty()) continue;
+        if (before && (pc.rows.front().relative || pc.rows.front().number <= before->number)) mixed = true;
+        before = &pc.rows.back();
     }
     if (mixed) for (Piece& pc : pieces) spellOutFollowers(pc);
-    // rows in order throughout each come once: then no cell comes late to a filled row
-    bool mayRepeat = mixed;
+    // rows in order throughout each come once: then no cell comes late to a filled row, and the
+    // pieces' rows go to their places on several threads
+    bool mayRepeat = mixed || ws.cells.maxRow() != 0;
     for (const Piece& pc : pieces) mayRepeat = mayRepeat || pc.outOfOrder;
-    std::vector<LateCell> late;
-    std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
-    if (mayRepeat) placed.reserve(rowCount);
-    std::uint64_t pieceIndex = 0;
-    for (Piece& pc : pieces) {
-        const std::uint64_t seqBase = pieceIndex++ << 32;
+
+    // where each piece's rows, formulas, raw attributes and texts go, in file order
+    struct Place {
+        int base = 0;                           // the row before the piece's first
+        std::uint32_t formulaBase = 0, extraBase = 0;
+        std::vector<std::uint32_t> texts;       // the piece's own texts in the string pool
+    };
+    std::vector<Place> places(pieces.size());
+    int lastRow = 0;
+    auto formulaBase = std::uint32_t(ws.formulas.size());
+    auto extraBase = std::uint32_t(ws.rowExtras.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& pc = pieces[i];
         cellBudget -= (long long)(pc.cellCount + pc.strays.size());
         if (pc.uncached) state.uncached = true;
         if (cellBudget < 0)
             throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(fileOf(ws).part)));
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= fileOf(wb).sstLoaded)
             throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(fileOf(ws).part)).arg(pc.maxSst));
-        const int base = lastRow;
-        const auto formulaBase = std::uint32_t(ws.formulas.size());
-        const auto extraBase = std::uint32_t(ws.rowExtras.size());
-        std::vector<std::uint32_t> texts;
+        Place& at = places[i];
+        at.base = lastRow;
+        at.formulaBase = formulaBase;
+        at.extraBase = extraBase;
+        // rows numbered from the piece's start come first: only they can pass the last row
+        for (const ParsedRow& pr : pc.rows) {
+            if (!pr.relative) break;
+            if (at.base + pr.number > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
+        }
+        if (!pc.rows.empty()) lastRow = pc.rows.back().relative ? at.base + pc.rows.back().number : pc.rows.back().number;
         if (!pc.texts.empty()) {
-            texts.reserve(pc.texts.size());
-            for (const QString& s : pc.texts) texts.push_back(wb.intern(s));
+            at.texts.reserve(pc.texts.size());
+            for (const QString& s : pc.texts) at.texts.push_back(wb.intern(s));
         }
-        auto fixText = [&](Cell& c) {
-            if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
-        };
-        for (std::size_t ri = 0; ri < pc.rows.size(); ++ri) {
-            ParsedRow& pr = pc.rows[ri];
-            const std::uint64_t seq = seqBase | ri;
-            const int r = pr.relative ? base + pr.number : pr.number;
-            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
-            lastRow = r;
-            if (pr.row.extra) pr.row.extra += extraBase;
-            if (pc.needsFix) {
-                if (formulaBase) for (RowFormulas::Entry& e : pr.row.formulas) e.slot += formulaBase;
-                if (!texts.empty()) for (Cell& c : pr.row.cells) fixText(c);
+        formulaBase += std::uint32_t(pc.formulas.size());
+        extraBase += std::uint32_t(pc.rowExtras.size());
+    }
+    auto fixText = [](const Place& at, Cell& c) {
+        if (c.flags & kLocalText) { c.str = at.texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
+    };
+    // a row's formula slots and texts from the piece's own lists to the sheet's
+    auto fixRow = [&](const Piece& pc, const Place& at, ParsedRow& pr) {
+        if (pr.row.extra) pr.row.extra += at.extraBase;
+        if (!pc.needsFix) return;
+        if (at.formulaBase) for (RowFormulas::Entry& e : pr.row.formulas) e.slot += at.formulaBase;
+        if (!at.texts.empty()) for (Cell& c : pr.row.cells) fixText(at, c);
+    };
+    auto rowOf = [](const Place& at, const ParsedRow& pr) { return pr.relative ? at.base + pr.number : pr.number; };
+
+    std::vector<LateCell> late;
+    std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
+    if (!mayRepeat) {
+        // each piece fills rows no other piece has; the chunks of rows at a piece's ends may be
+        // shared with the next and are made first, the others by the piece that alone fills them
+        for (std::size_t i = pieces.size(); i-- > 0;) {
+            const Piece& pc = pieces[i];
+            if (pc.rows.empty()) continue;
+            ws.cells.obtainRow(rowOf(places[i], pc.rows.back()));
+            ws.cells.obtainRow(rowOf(places[i], pc.rows.front()));
+        }
+        // so are the formulas (a voucher list holds one a line), in huge pages: fresh 4 KiB
+        // pages one at a time cost more than the records
+        adviseHugePages(ws.formulas.data(), ws.formulas.capacity() * sizeof(FormulaRec));
+        ws.formulas.resize(formulaCount);
+        runParallel(int(pieces.size()), [&](int i) {
+            Piece& pc = pieces[std::size_t(i)];
+            const Place& at = places[std::size_t(i)];
+            for (ParsedRow& pr : pc.rows) {
+                fixRow(pc, at, pr);
+                ws.cells.obtainRow(rowOf(at, pr)) = std::move(pr.row);
             }
-            Row& dst = ws.cells.obtainRow(r);
-            if (dst.cells.empty()) {
-                dst = std::move(pr.row);
-                if (mayRepeat) placed.push_back({r, seq});
-            } else {
-                // a row that appears twice: its cells are merged with the row's when all are in
-                for (const Cell& c : pr.row.cells) late.push_back({r, pr.row.formulaOf(c.col), seq, c});
+            pc.rows = {};
+            std::move(pc.formulas.begin(), pc.formulas.end(), ws.formulas.begin() + at.formulaBase);
+            pc.formulas = {};
+        });
+    } else {
+        placed.reserve(rowCount);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Piece& pc = pieces[i];
+            const Place& at = places[i];
+            const std::uint64_t seqBase = std::uint64_t(i) << 32;
+            for (std::size_t ri = 0; ri < pc.rows.size(); ++ri) {
+                ParsedRow& pr = pc.rows[ri];
+                const std::uint64_t seq = seqBase | ri;
+                const int r = rowOf(at, pr);
+                fixRow(pc, at, pr);
+                Row& dst = ws.cells.obtainRow(r);
+                if (dst.cells.empty()) {
+                    dst = std::move(pr.row);
+                    placed.push_back({r, seq});
+                } else {
+                    // a row that appears twice: its cells are merged with the row's when all are in
+                    for (const Cell& c : pr.row.cells) late.push_back({r, pr.row.formulaOf(c.col), seq, c});
+                }
             }
         }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& pc = pieces[i];
+        const Place& at = places[i];
         for (StrayCell& sc : pc.strays) {
-            if (pc.needsFix) fixText(sc.cell);
-            late.push_back({sc.row, sc.formula ? sc.formula + formulaBase : 0, seqBase | sc.within, sc.cell});
+            if (pc.needsFix) fixText(at, sc.cell);
+            late.push_back({sc.row, sc.formula ? sc.formula + at.formulaBase : 0, (std::uint64_t(i) << 32) | sc.within, sc.cell});
         }
-        for (std::size_t i = 0; i < pc.cellExtras.size(); ++i) {
-            auto& [key, raw] = pc.cellExtras[i];
-            if (pc.extraRelative[i]) key += quint64(base) << 16;
+        for (std::size_t k = 0; k < pc.cellExtras.size(); ++k) {
+            auto& [key, raw] = pc.cellExtras[k];
+            if (pc.extraRelative[k]) key += quint64(at.base) << 16;
             ws.cellExtras.insert(key, std::move(raw));
         }
         for (auto& x : pc.rowExtras) ws.rowExtras.push_back(std::move(x));

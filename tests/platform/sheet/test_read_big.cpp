@@ -243,10 +243,20 @@ TEST(CellVecTest, SmallSheetOfAWorkbookGetsNoHugePage) {
     EXPECT_FALSE(hugeAdvised(ws->cells.cell(2, 2)));
 }
 
+// What a figures sheet holds beside its figures.
+struct Shape {
+    bool comments = false;      // XML comments among the cells
+    bool prefixed = false;      // the main namespace under a prefix
+    bool longRow = false;       // a row longer than a block
+    bool repeats = false;       // rows given again further on, after others
+    auto operator<=>(const Shape&) const = default;
+};
+
 // A sheet part of random figures (so that it stays large compressed), with rows without r,
 // texts of several bytes a character, a column filled down with one formula and raw
-// attributes; comments among the cells when asked, the main namespace under a prefix when asked.
-std::string figuresSheet(bool comments, bool prefixed, bool longRow = false) {
+// attributes, and what the shape asks for.
+std::string figuresSheet(Shape shape = {}) {
+    const bool comments = shape.comments, prefixed = shape.prefixed, longRow = shape.longRow;
     const std::string x = prefixed ? "x:" : "";
     std::string s = "<" + x + "worksheet xmlns" + (prefixed ? ":x" : "") + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<" + x + "cols><" + x + "col min=\"1\" max=\"2\" width=\"12\"/></" + x + "cols><" + x + "sheetData>";
@@ -267,6 +277,9 @@ std::string figuresSheet(bool comments, bool prefixed, bool longRow = false) {
             s += "</" + x + "t></" + x + "is></" + x + "c>";
         }
         s += "</" + x + "row>";
+        // an earlier row again: its A is replaced, its L added
+        if (shape.repeats && r % 3001 == 0)
+            s += "<" + x + "row r=\"" + std::to_string(r - 1500) + "\"><" + x + "c r=\"A" + std::to_string(r - 1500) + "\"><" + x + "v>" + std::to_string(r) + "</" + x + "v></" + x + "c><" + x + "c r=\"L" + std::to_string(r - 1500) + "\"><" + x + "v>1</" + x + "v></" + x + "c></" + x + "row>";
     }
     s += "</" + x + "sheetData><" + x + "pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></" + x + "worksheet>";
     return s;
@@ -326,26 +339,27 @@ QString cellsOf(const QString& path) {
 // rows, inside a tag, a value or a character) the cells are those of the part read whole.
 TEST_F(ReadBig, PartReadInBlocksEqualsThePartReadWhole) {
     using At = std::function<std::size_t(const std::string&, std::size_t)>;
-    struct Case { const char* name; bool comments, prefixed, longRow; At at; };
+    struct Case { const char* name; Shape shape; At at; };
     const Case cases[] = {
-        {"between rows", false, false, false, seamIn("<row", 0)},
-        {"inside a row tag", false, false, false, seamIn("<row", 2)},
-        {"inside a value", false, false, false, seamIn("<v>", 4)},
-        {"inside a character", false, false, false, seamIn("行", 1)},
-        {"inside an end tag", false, false, false, seamIn("</row>", 3)},
-        {"inside an opened comment", true, false, false, seamIn("<!--", 2)},
-        {"inside a prefixed row tag", false, true, false, seamIn("<x:row", 3)},
-        {"anywhere, a row longer than a block", false, false, true, anywhere},
+        {"between rows", {}, seamIn("<row", 0)},
+        {"inside a row tag", {}, seamIn("<row", 2)},
+        {"inside a value", {}, seamIn("<v>", 4)},
+        {"inside a character", {}, seamIn("行", 1)},
+        {"inside an end tag", {}, seamIn("</row>", 3)},
+        {"inside an opened comment", {.comments = true}, seamIn("<!--", 2)},
+        {"inside a prefixed row tag", {.prefixed = true}, seamIn("<x:row", 3)},
+        {"anywhere, a row longer than a block", {.longRow = true}, anywhere},
+        {"rows given again in other blocks", {.repeats = true}, seamIn("<row", 0)},
         // one seam: the last block lacks the end of the cells
-        {"inside the cells' end tag", false, false, false, seamIn("</sheetData>", 5)},
-        {"after the cells' end tag", false, false, false, seamIn("<pageMargins", 1)},
+        {"inside the cells' end tag", {}, seamIn("</sheetData>", 5)},
+        {"after the cells' end tag", {}, seamIn("<pageMargins", 1)},
     };
-    std::map<std::pair<bool, std::pair<bool, bool>>, std::pair<std::string, QString>> whole;     // text and cells
+    std::map<Shape, std::pair<std::string, QString>> whole;     // text and cells
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& [sheet, expected] = whole[{c.comments, {c.prefixed, c.longRow}}];
+        auto& [sheet, expected] = whole[c.shape];
         if (sheet.empty()) {
-            sheet = figuresSheet(c.comments, c.prefixed, c.longRow);
+            sheet = figuresSheet(c.shape);
             expected = cellsOf(writeBlocked(dir.file("whole.xlsx"), sheet, nullptr));
         }
         const QString blocked = writeBlocked(dir.file("blocked.xlsx"), sheet, c.at);
@@ -353,13 +367,21 @@ TEST_F(ReadBig, PartReadInBlocksEqualsThePartReadWhole) {
         ASSERT_GT(Package::read(blocked)->getPieces(QStringLiteral("xl/worksheets/sheet1.xml")).size(), 1u);
         ASSERT_GT(Package::read(blocked, Package::kMaxTotal, true)->blockCount(QStringLiteral("xl/worksheets/sheet1.xml")), 1);
         EXPECT_EQ(cellsOf(blocked), expected);
+        if (c.shape.repeats) {
+            // the row given again keeps its other cells, its A the later value
+            Application app;
+            Worksheet* ws = app.Open(blocked)->Sheets(1);
+            EXPECT_EQ(ws->Cells(1501, 1).Value2(), CellValue::number(3001));
+            EXPECT_EQ(ws->Cells(1501, 12).Value2(), CellValue::number(1));
+            EXPECT_EQ(ws->Cells(1501, 8).Formula(), QStringLiteral("=A1501+B1501"));
+        }
     }
 }
 
 // A part kept in blocks is checked when gone through, read whole, or settled at the end;
 // blocks that do not add up to the part leave it to be read whole, which refuses it.
 TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
-    const std::string sheet = figuresSheet(false, false);
+    const std::string sheet = figuresSheet();
     const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
     const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
     {
@@ -399,7 +421,7 @@ TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
 }
 
 TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {
-    const std::string sheet = figuresSheet(false, false);
+    const std::string sheet = figuresSheet();
     const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
     const auto pkg = Package::read(path);
     const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
