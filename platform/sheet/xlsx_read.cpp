@@ -1616,21 +1616,22 @@ SheetSplit splitWhole(QByteArray xml, const QString& part) {
 // faulted in 4 KiB at a time rather than as huge pages resident whole.
 class SlabPool {
 public:
-    SlabPool(std::size_t expectedBytes, int threads) : each_(expectedBytes / std::size_t(std::max(1, threads))) {}
+    SlabPool(std::size_t expectedBytes, int threads) : expected_((long long)expectedBytes), threads_(std::max(1, threads)) {}
     template <class F> void with(F&& f) {
         std::unique_ptr<CellSlabs> s;
         {
             std::lock_guard<std::mutex> lock(m_);
             if (!free_.empty()) { s = std::move(free_.back()); free_.pop_back(); }
         }
-        if (!s) s = std::make_unique<CellSlabs>(each_);
+        if (!s) s = std::make_unique<CellSlabs>(expected_, threads_);
         f(*s);
         std::lock_guard<std::mutex> lock(m_);
         free_.push_back(std::move(s));
     }
 
 private:
-    std::size_t each_;
+    std::atomic<long long> expected_;
+    int threads_;
     std::mutex m_;
     std::vector<std::unique_ptr<CellSlabs>> free_;
 };
