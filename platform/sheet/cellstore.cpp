@@ -66,10 +66,18 @@ void CellSlabs::assign(CellVec& v, const Cell* cells, std::size_t n) {
     if (bytes > kSlab - kSlabHeader) { v.assign(cells, cells + n); return; }
     if (!page_ || used_ + bytes > kSlab) {
         if (page_) releaseSlab(page_);
-        page_ = newSlab(expected_ >= kSlab - kSlabHeader);
+        bool huge = expected_ >= kSlab - kSlabHeader;
+        if (shared_) {
+            // told a page at a time: a count per row would have the threads contend for it
+            const long long left = shared_->fetch_sub((long long)taken_, std::memory_order_relaxed) - (long long)taken_;
+            taken_ = 0;
+            huge = left >= (long long)sharers_ * (long long)(kSlab - kSlabHeader);
+        }
+        page_ = newSlab(huge);
         used_ = kSlabHeader;
     }
     expected_ -= std::min(expected_, bytes);
+    taken_ += bytes;
     auto* h = reinterpret_cast<CellVec::Header*>(page_ + used_);
     used_ += bytes;
     reinterpret_cast<SlabHeader*>(page_)->refs.fetch_add(1, std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -114,6 +115,10 @@ private:
 class CellSlabs {
 public:
     explicit CellSlabs(std::size_t expectedBytes = 0) : expected_(expectedBytes) {}
+    // One of `sharers` allocators filling pages at once from one estimate of the bytes still to
+    // come: a page is huge only while they would fill a page of each, so that none of them
+    // ends on a huge page it barely uses.
+    CellSlabs(std::atomic<long long>& sharedExpected, int sharers) : shared_(&sharedExpected), sharers_(sharers) {}
     // The bytes that assign() takes for a row of n cells, for the estimate.
     static std::size_t bytesFor(std::size_t n);
     CellSlabs(const CellSlabs&) = delete;
@@ -126,6 +131,9 @@ private:
     char* page_ = nullptr;
     std::size_t used_ = 0;
     std::size_t expected_ = 0;   // bytes still to come
+    std::atomic<long long>* shared_ = nullptr;
+    int sharers_ = 1;
+    std::size_t taken_ = 0;      // bytes taken since the shared estimate last heard of it
 };
 
 // The formula slots of one row's cells, sorted by column. A row without formulas pays one

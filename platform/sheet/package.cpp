@@ -19,6 +19,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
 #include <thread>
@@ -121,29 +122,39 @@ struct Segment {
     bool ok = false;
 };
 
-void inflateSegment(const char* comp, Segment& s, qint64 limit) {
+// Inflates the compressed bytes [begin, end) into out, growing it as needed (a buffer used
+// before is reused as it is); the inflated length, or -1 when they do not inflate on their own.
+qint64 inflateRange(const char* comp, qint64 begin, qint64 end, bool last, QByteArray& out, qint64 limit) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
-    if (inflateInit2(&zs, -15) != Z_OK) return;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp + s.begin));
-    zs.avail_in = uInt(s.end - s.begin);
-    qint64 cap = std::min(limit, (s.end - s.begin) * 8 + (64 << 10));
-    s.out = bigBuffer(cap);
+    if (inflateInit2(&zs, -15) != Z_OK) return -1;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp + begin));
+    zs.avail_in = uInt(end - begin);
+    qint64 cap = std::min(limit, (end - begin) * 8 + (64 << 10));
+    if (out.size() < cap) out = bigBuffer(cap);
+    cap = out.size();
     qint64 have = 0;
+    bool ok = false;
     for (;;) {
-        zs.next_out = reinterpret_cast<Bytef*>(s.out.data() + have);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + have);
         zs.avail_out = uInt(cap - have);
-        const int rc = inflate(&zs, s.last ? Z_FINISH : Z_SYNC_FLUSH);
+        const int rc = inflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
         have = qint64(zs.total_out);
-        if (rc == Z_STREAM_END) { s.ok = s.last && zs.avail_in == 0; break; }
+        if (rc == Z_STREAM_END) { ok = last && zs.avail_in == 0; break; }
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-        if (zs.avail_in == 0 && !s.last) { s.ok = true; break; }
+        if (zs.avail_in == 0 && !last) { ok = true; break; }
         if (zs.avail_out != 0) break;                       // stuck without output room to blame
         if (cap >= limit) break;                            // longer than the whole entry
         cap = std::min(limit, cap * 2);
-        s.out.resize(cap);
+        out.resize(cap);
     }
     inflateEnd(&zs);
+    return ok ? have : -1;
+}
+
+void inflateSegment(const char* comp, Segment& s, qint64 limit) {
+    const qint64 have = inflateRange(comp, s.begin, s.end, s.last, s.out, limit);
+    s.ok = have >= 0;
     if (!s.ok) { s.out.clear(); return; }
     s.out.resize(have);
     s.crc = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(s.out.constData()), size_t(have)));
@@ -186,6 +197,7 @@ struct Entry {
     QByteArray data;                // inflated
     std::vector<Segment> segs;      // when inflated in pieces
     bool ok = false;
+    bool deferred = false;          // kept compressed in blocks for the reader to go through
 };
 
 [[noreturn]] void damaged(const QString& name) {
@@ -194,7 +206,7 @@ struct Entry {
 
 } // namespace
 
-std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
+std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, bool deferBlocks) {
     QFile f(path);
     if (!f.exists()) throw SheetError(QStringLiteral("文件不存在：%1").arg(path));
     if (!f.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, f.errorString()));
@@ -268,7 +280,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
         e.method = st.comp_method;
         if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
             // the stored bytes are read as they are; inflating is ours, on several threads
-            e.comp.resize(comp);
+            e.comp = comp >= (4 << 20) ? bigBuffer(comp) : QByteArray(comp, Qt::Uninitialized);
             zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
             if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(name));
             const zip_int64_t got = comp ? zip_fread(zf, e.comp.data(), zip_uint64_t(comp)) : 0;
@@ -299,8 +311,13 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Entry& e = entries[i];
         if (e.ok) continue;
-        if (e.method == ZIP_CM_DEFLATE && e.comp.size() >= (2 << 20))
-            e.segs = cutAtFlushPoints(e.comp, int(std::min<qint64>(threads * 2, e.comp.size() / (512 << 10))));
+        if (e.method == ZIP_CM_DEFLATE && e.comp.size() >= (2 << 20)) {
+            // blocks gone through one at a time are cut finer: each thread holds one inflated
+            const int most = deferBlocks ? threads * 8 : threads * 2;
+            e.segs = cutAtFlushPoints(e.comp, int(std::min<qint64>(most, e.comp.size() / (512 << 10))));
+            e.deferred = deferBlocks && !e.segs.empty();
+            if (e.deferred) continue;
+        }
         if (e.segs.empty()) tasks.push_back({i, -1});
         else for (int s = 0; s < int(e.segs.size()); ++s) tasks.push_back({i, s});
     }
@@ -326,7 +343,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
     // the pieces stay apart when they add up to the entry; a cut that was no flush point
     // sends the entry through one inflater
     for (Entry& e : entries) {
-        if (e.segs.empty()) continue;
+        if (e.segs.empty() || e.deferred) continue;
         qint64 len = 0;
         quint32 crc = 0;
         bool ok = true;
@@ -347,6 +364,20 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal) {
     }
 
     for (Entry& e : entries) {
+        if (e.deferred) {
+            // unchecked until a reader goes through its blocks, get() inflates it or checkDeferred()
+            std::vector<std::pair<qint64, qint64>>& ranges = pkg->blocks_[e.name];
+            for (const Segment& s : e.segs) ranges.push_back({s.begin, s.end});
+            Raw r;
+            r.bytes = e.comp;
+            r.crc = e.crc;
+            r.size = e.size;
+            r.deflated = true;
+            r.packed = true;
+            r.stored = r.bytes.size();
+            pkg->raw_.insert(e.name, r);
+            continue;
+        }
         if (!e.ok) damaged(e.name);
         pkg->data_[e.name] = e.data;
         if (!e.segs.empty()) {
@@ -431,7 +462,71 @@ QByteArray Package::get(const QString& name) const {
     if (!raw->deflated) return stored;
     QByteArray out(raw->size, Qt::Uninitialized);
     if (!inflateExact(stored.constData(), stored.size(), out.data(), raw->size)) damaged(name);
+    if (blocks_.contains(name)) {
+        if (quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(out.constData()), size_t(out.size()))) != raw->crc) damaged(name);
+        blocks_.remove(name);
+    }
     return out;
+}
+
+int Package::blockCount(const QString& name) const {
+    const auto it = blocks_.constFind(name);
+    return it == blocks_.constEnd() ? 0 : int(it->size());
+}
+
+bool Package::inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f) {
+    const auto it = blocks_.constFind(name);
+    const auto raw = raw_.constFind(name);
+    if (it == blocks_.constEnd() || raw == raw_.constEnd() || !raw->packed) return false;
+    const std::vector<std::pair<qint64, qint64>> ranges = *it;
+    const int n = int(ranges.size());
+    const char* comp = raw->bytes.constData();
+    const qint64 limit = raw->size;
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<qint64> lens(count, -1);
+    std::vector<quint32> crcs(count);
+    std::vector<std::exception_ptr> errors(count);
+    std::atomic<bool> failed{false};
+    // one buffer per thread at a time, reused: fresh pages cost more than inflating into them
+    std::mutex m;
+    std::vector<QByteArray> spare;
+    runParallel(n, [&](int k) {
+        if (failed) return;
+        QByteArray buf;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (!spare.empty()) { buf = std::move(spare.back()); spare.pop_back(); }
+        }
+        const auto& [begin, end] = ranges[std::size_t(k)];
+        const qint64 have = inflateRange(comp, begin, end, k == n - 1, buf, limit);
+        if (have < 0) {
+            failed = true;
+        } else {
+            lens[std::size_t(k)] = have;
+            crcs[std::size_t(k)] = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(buf.constData()), size_t(have)));
+            try { f(k, buf.constData(), std::size_t(have)); } catch (...) { errors[std::size_t(k)] = std::current_exception(); }
+        }
+        std::lock_guard<std::mutex> lock(m);
+        spare.push_back(std::move(buf));
+    });
+    if (failed) return false;
+    qint64 len = 0;
+    quint32 crc = 0;
+    for (int k = 0; k < n; ++k) {
+        crc = quint32(crc32_combine64(crc, crcs[std::size_t(k)], lens[std::size_t(k)]));
+        len += lens[std::size_t(k)];
+    }
+    if (len != raw->size || crc != raw->crc) return false;
+    blocks_.remove(name);
+    for (const auto& e : errors) if (e) std::rethrow_exception(e);
+    return true;
+}
+
+void Package::checkDeferred() {
+    const QStringList names = blocks_.keys();
+    for (const QString& name : names) {
+        if (blocks_.contains(name)) get(name);
+    }
 }
 
 std::vector<QByteArray> Package::getPieces(const QString& name) const {
@@ -454,6 +549,7 @@ bool Package::hasBytes(const QString& name) const {
 
 void Package::release(const QString& name) {
     pieces_.remove(name);
+    blocks_.remove(name);
     const auto raw = raw_.find(name);
     if (raw == raw_.end() || !source_) { put(name, QByteArray()); return; }
     raw->bytes = QByteArray();
@@ -467,12 +563,14 @@ void Package::put(const QString& name, const QByteArray& bytes) {
     data_[name] = bytes;
     raw_.remove(name);
     pieces_.remove(name);
+    blocks_.remove(name);
 }
 
 void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = QByteArray();
     pieces_.remove(name);
+    blocks_.remove(name);
     Raw r;
     r.stored = deflated.size();
     r.bytes = std::move(deflated);
@@ -510,6 +608,7 @@ quint32 Package::joinChecksums(quint32 a, quint32 b, qint64 lenB) { return quint
 void Package::remove(const QString& name) {
     raw_.remove(name);
     pieces_.remove(name);
+    blocks_.remove(name);
     if (data_.remove(name)) order_.removeAll(name);
 }
 

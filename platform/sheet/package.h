@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -20,7 +21,20 @@ public:
     // Parts are inflated on several threads; a large part written in independently
     // compressed blocks (as write() does) is itself inflated block by block in parallel.
     // maxTotal bounds the inflated size of all parts together.
-    static std::unique_ptr<Package> read(const QString& path, qint64 maxTotal = kMaxTotal);
+    // With deferBlocks, such a part is not inflated yet: it is kept compressed, unchecked, for
+    // one reader to go through with inflateBlocks(); checkDeferred() then settles the rest
+    // before the package is shared.
+    static std::unique_ptr<Package> read(const QString& path, qint64 maxTotal = kMaxTotal, bool deferBlocks = false);
+    // The blocks of a part kept so; 0 for any other part.
+    int blockCount(const QString& name) const;
+    // Inflates the blocks of a part kept so on several threads and hands each to
+    // f(block, bytes, length), valid only during the call; f runs on several threads at once.
+    // True when the blocks add up to the part (length and checksum): it is then checked and
+    // stays compressed, and f's exception of the lowest block is rethrown. False when they do
+    // not: whatever f took is to be dropped, and get() reads the part whole and checks it.
+    bool inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f);
+    // Inflates and checks the parts kept in blocks that nobody went through.
+    void checkDeferred();
 
     bool has(const QString& name) const { return data_.contains(name); }
     qint64 inflatedSize(const QString& name) const;
@@ -98,6 +112,8 @@ private:
     QHash<QString, QByteArray> data_;
     QHash<QString, Raw> raw_;
     QHash<QString, std::vector<QByteArray>> pieces_;    // parts held as inflated blocks (data_ empty)
+    // parts kept compressed in blocks and not yet checked: the blocks' compressed ranges
+    mutable QHash<QString, std::vector<std::pair<qint64, qint64>>> blocks_;
 };
 
 // Runs task(0) … task(count - 1) on up to threads threads (0 = one per processor) and

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <map>
+#include <mutex>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <atomic>
 #include <cstring>
 #include <sstream>
 #include <string_view>
@@ -425,8 +427,7 @@ struct ReadState {
 struct ParsedRow {
     int number = 0;
     bool relative = false;                  // no r attribute before it in the piece: number counts from the piece's start
-    std::uint32_t first = 0, count = 0;     // its cells in the piece's cell list
-    Row row;                                // attributes; cells come when joined
+    Row row;                                // with its cells, already in their pages
 };
 
 // A cell whose reference names another row than the row element it sits in: it goes where
@@ -442,7 +443,7 @@ struct Piece {
     const char* begin = nullptr;
     const char* end = nullptr;
     std::vector<ParsedRow, MappedAllocator<ParsedRow>> rows;
-    std::vector<Cell, MappedAllocator<Cell>> cells;
+    std::size_t cellCount = 0;
     std::vector<FormulaRec> formulas;
     std::vector<std::pair<quint64, std::string>> cellExtras;   // key with a relative row: fixed when joined
     std::vector<bool> extraRelative;
@@ -453,6 +454,7 @@ struct Piece {
     int maxCol = 0;
     bool needsFix = false;                  // cells refer to piece-local formulas or texts
     bool uncached = false;                  // a formula cell without a cached value
+    bool outOfOrder = false;                // rows or cells out of order or repeated
     // Per formula, while the piece is read: the formula of the row above it copies, its row and
     // column. Only kept while some formula is such a copy.
     struct Follow { std::uint32_t above = 0; int row = 0; int col = 0; };
@@ -481,8 +483,9 @@ void spellOutFollowers(Piece& pc) {
 class SheetDataParser {
 public:
     // The first piece starts at the top, so its rows without a number count from row 1.
-    SheetDataParser(Piece& piece, bool date1904, const QString& part, bool first)
-        : pc_(piece), date1904_(date1904), part_(part), relative_(!first) {}
+    // The rows' cells go straight to their pages in slabs, so that a book's cells are written once.
+    SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const QString& part, bool first)
+        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(part), relative_(!first) {}
 
     void parse() {
         const char* p = pc_.begin;
@@ -490,7 +493,6 @@ public:
         scratch_.reserve(64);
         // generous guesses, faulted in huge pages: fresh 4 KiB pages cost more than parsing them
         pc_.rows.reserve(std::size_t(end - p) / 256 + 16);
-        pc_.cells.reserve(std::size_t(end - p) / 24 + 64);
         Attr attrs[16];
         int n;
         bool self;
@@ -510,6 +512,7 @@ public:
             }
         }
         if (outOfOrder_ || !pc_.strays.empty()) spellOutFollowers(pc_);
+        pc_.outOfOrder = outOfOrder_;
     }
 
     static bool isRowTag(const char* p, const char* end) {
@@ -583,9 +586,8 @@ private:
         if (unsorted_) sortScratch();
         for (std::size_t i = 0; i < slots_.size(); ++i)
             if (slots_[i]) row_.row.formulas.set(scratch_[i].col, slots_[i]);
-        row_.first = std::uint32_t(pc_.cells.size());
-        row_.count = std::uint32_t(scratch_.size());
-        pc_.cells.insert(pc_.cells.end(), scratch_.begin(), scratch_.end());
+        slabs_.assign(row_.row.cells, scratch_.data(), scratch_.size());
+        pc_.cellCount += scratch_.size();
         if (!scratch_.empty()) pc_.maxCol = std::max(pc_.maxCol, int(scratch_.back().col));
         pc_.rows.push_back(std::move(row_));
     }
@@ -808,6 +810,7 @@ private:
     }
 
     Piece& pc_;
+    CellSlabs& slabs_;
     bool date1904_;
     QString part_;
     ParsedRow row_;
@@ -940,75 +943,133 @@ void mergeIntoRow(Row& dst, std::uint64_t dstSeq, const LateCell* b, const LateC
 // formula cells that came without a cached value.
 void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadState& state) {
     long long& cellBudget = state.cellBudget;
-    int lastRow = 0;
-    std::size_t cellBytes = 0, rowCount = 0;
+    std::size_t rowCount = 0, formulaCount = ws.formulas.size();
     for (const Piece& pc : pieces) {
         rowCount += pc.rows.size();
-        for (const ParsedRow& pr : pc.rows) cellBytes += CellSlabs::bytesFor(pr.count);
+        formulaCount += pc.formulas.size();
     }
-    CellSlabs slabs(cellBytes);
+    ws.formulas.reserve(formulaCount);
     // a piece that starts at or above where the one before ended, or cells placed in other rows,
     // may replace the formula a copy read in another piece was read against
     bool mixed = false;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        mixed = mixed || !pieces[i].strays.empty();
-        if (i > 0 && !pieces[i].rows.empty() && !pieces[i - 1].rows.empty()
-            && (pieces[i].rows.front().relative || pieces[i].rows.front().number <= pieces[i - 1].rows.back().number))
-            mixed = true;
+    const ParsedRow* before = nullptr;          // the last row of the pieces so far
+    for (const Piece& pc : pieces) {
+        mixed = mixed || !pc.strays.empty();
+        if (pc.rows.empty()) continue;
+        if (before && (pc.rows.front().relative || pc.rows.front().number <= before->number)) mixed = true;
+        before = &pc.rows.back();
     }
     if (mixed) for (Piece& pc : pieces) spellOutFollowers(pc);
-    std::vector<LateCell> late;
-    std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
-    placed.reserve(rowCount);
-    std::uint64_t pieceIndex = 0;
-    for (Piece& pc : pieces) {
-        const std::uint64_t seqBase = pieceIndex++ << 32;
-        cellBudget -= (long long)(pc.cells.size() + pc.strays.size());
+    // rows in order throughout each come once: then no cell comes late to a filled row, and the
+    // pieces' rows go to their places on several threads
+    bool mayRepeat = mixed || ws.cells.maxRow() != 0;
+    for (const Piece& pc : pieces) mayRepeat = mayRepeat || pc.outOfOrder;
+
+    // where each piece's rows, formulas, raw attributes and texts go, in file order
+    struct Place {
+        int base = 0;                           // the row before the piece's first
+        std::uint32_t formulaBase = 0, extraBase = 0;
+        std::vector<std::uint32_t> texts;       // the piece's own texts in the string pool
+    };
+    std::vector<Place> places(pieces.size());
+    int lastRow = 0;
+    auto formulaBase = std::uint32_t(ws.formulas.size());
+    auto extraBase = std::uint32_t(ws.rowExtras.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& pc = pieces[i];
+        cellBudget -= (long long)(pc.cellCount + pc.strays.size());
         if (pc.uncached) state.uncached = true;
         if (cellBudget < 0)
             throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(fileOf(ws).part)));
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= fileOf(wb).sstLoaded)
             throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(fileOf(ws).part)).arg(pc.maxSst));
-        const int base = lastRow;
-        const auto formulaBase = std::uint32_t(ws.formulas.size());
-        const auto extraBase = std::uint32_t(ws.rowExtras.size());
-        std::vector<std::uint32_t> texts;
+        Place& at = places[i];
+        at.base = lastRow;
+        at.formulaBase = formulaBase;
+        at.extraBase = extraBase;
+        // rows numbered from the piece's start come first: only they can pass the last row
+        for (const ParsedRow& pr : pc.rows) {
+            if (!pr.relative) break;
+            if (at.base + pr.number > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
+        }
+        if (!pc.rows.empty()) lastRow = pc.rows.back().relative ? at.base + pc.rows.back().number : pc.rows.back().number;
         if (!pc.texts.empty()) {
-            texts.reserve(pc.texts.size());
-            for (const QString& s : pc.texts) texts.push_back(wb.intern(s));
+            at.texts.reserve(pc.texts.size());
+            for (const QString& s : pc.texts) at.texts.push_back(wb.intern(s));
         }
-        auto fixText = [&](Cell& c) {
-            if (c.flags & kLocalText) { c.str = texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
-        };
-        for (std::size_t ri = 0; ri < pc.rows.size(); ++ri) {
-            ParsedRow& pr = pc.rows[ri];
-            const std::uint64_t seq = seqBase | ri;
-            const int r = pr.relative ? base + pr.number : pr.number;
-            if (r > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
-            lastRow = r;
-            if (pr.row.extra) pr.row.extra += extraBase;
-            Cell* cells = pc.cells.data() + pr.first;
-            if (pc.needsFix) {
-                for (RowFormulas::Entry& e : pr.row.formulas) e.slot += formulaBase;
-                for (Cell& c : std::span<Cell>(cells, pr.count)) fixText(c);
+        formulaBase += std::uint32_t(pc.formulas.size());
+        extraBase += std::uint32_t(pc.rowExtras.size());
+    }
+    auto fixText = [](const Place& at, Cell& c) {
+        if (c.flags & kLocalText) { c.str = at.texts[c.str]; c.flags &= std::uint8_t(~kLocalText); }
+    };
+    // a row's formula slots and texts from the piece's own lists to the sheet's
+    auto fixRow = [&](const Piece& pc, const Place& at, ParsedRow& pr) {
+        if (pr.row.extra) pr.row.extra += at.extraBase;
+        if (!pc.needsFix) return;
+        if (at.formulaBase) for (RowFormulas::Entry& e : pr.row.formulas) e.slot += at.formulaBase;
+        if (!at.texts.empty()) for (Cell& c : pr.row.cells) fixText(at, c);
+    };
+    auto rowOf = [](const Place& at, const ParsedRow& pr) { return pr.relative ? at.base + pr.number : pr.number; };
+
+    std::vector<LateCell> late;
+    std::vector<std::pair<int, std::uint64_t>> placed;     // row -> place in the file of its first element
+    if (!mayRepeat) {
+        // each piece fills rows no other piece has; the chunks of rows at a piece's ends may be
+        // shared with the next and are made first, the others by the piece that alone fills them
+        for (std::size_t i = pieces.size(); i-- > 0;) {
+            const Piece& pc = pieces[i];
+            if (pc.rows.empty()) continue;
+            ws.cells.obtainRow(rowOf(places[i], pc.rows.back()));
+            ws.cells.obtainRow(rowOf(places[i], pc.rows.front()));
+        }
+        // so are the formulas (a voucher list holds one a line), in huge pages: fresh 4 KiB
+        // pages one at a time cost more than the records
+        adviseHugePages(ws.formulas.data(), ws.formulas.capacity() * sizeof(FormulaRec));
+        ws.formulas.resize(formulaCount);
+        runParallel(int(pieces.size()), [&](int i) {
+            Piece& pc = pieces[std::size_t(i)];
+            const Place& at = places[std::size_t(i)];
+            for (ParsedRow& pr : pc.rows) {
+                fixRow(pc, at, pr);
+                ws.cells.obtainRow(rowOf(at, pr)) = std::move(pr.row);
             }
-            Row& dst = ws.cells.obtainRow(r);
-            if (dst.cells.empty()) {
-                dst = std::move(pr.row);
-                slabs.assign(dst.cells, cells, pr.count);
-                placed.push_back({r, seq});
-            } else {
-                // a row that appears twice: its cells are merged with the row's when all are in
-                for (const Cell& c : std::span<const Cell>(cells, pr.count)) late.push_back({r, pr.row.formulaOf(c.col), seq, c});
+            pc.rows = {};
+            std::move(pc.formulas.begin(), pc.formulas.end(), ws.formulas.begin() + at.formulaBase);
+            pc.formulas = {};
+        });
+    } else {
+        placed.reserve(rowCount);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Piece& pc = pieces[i];
+            const Place& at = places[i];
+            const std::uint64_t seqBase = std::uint64_t(i) << 32;
+            for (std::size_t ri = 0; ri < pc.rows.size(); ++ri) {
+                ParsedRow& pr = pc.rows[ri];
+                const std::uint64_t seq = seqBase | ri;
+                const int r = rowOf(at, pr);
+                fixRow(pc, at, pr);
+                Row& dst = ws.cells.obtainRow(r);
+                if (dst.cells.empty()) {
+                    dst = std::move(pr.row);
+                    placed.push_back({r, seq});
+                } else {
+                    // a row that appears twice: its cells are merged with the row's when all are in
+                    for (const Cell& c : pr.row.cells) late.push_back({r, pr.row.formulaOf(c.col), seq, c});
+                }
             }
         }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& pc = pieces[i];
+        const Place& at = places[i];
         for (StrayCell& sc : pc.strays) {
-            if (pc.needsFix) fixText(sc.cell);
-            late.push_back({sc.row, sc.formula ? sc.formula + formulaBase : 0, seqBase | sc.within, sc.cell});
+            if (pc.needsFix) fixText(at, sc.cell);
+            late.push_back({sc.row, sc.formula ? sc.formula + at.formulaBase : 0, (std::uint64_t(i) << 32) | sc.within, sc.cell});
         }
-        for (std::size_t i = 0; i < pc.cellExtras.size(); ++i) {
-            auto& [key, raw] = pc.cellExtras[i];
-            if (pc.extraRelative[i]) key += quint64(base) << 16;
+        for (std::size_t k = 0; k < pc.cellExtras.size(); ++k) {
+            auto& [key, raw] = pc.cellExtras[k];
+            if (pc.extraRelative[k]) key += quint64(at.base) << 16;
             ws.cellExtras.insert(key, std::move(raw));
         }
         for (auto& x : pc.rowExtras) ws.rowExtras.push_back(std::move(x));
@@ -1549,16 +1610,156 @@ SheetSplit splitWhole(QByteArray xml, const QString& part) {
     return out;
 }
 
+// Slab allocators for the threads parsing the pieces of one sheet: a thread takes one for a
+// piece and gives it back, so that the sheet ends with a part-filled page per thread rather
+// than per piece. The guess at the cells' bytes is meant a little low: the last pages are then
+// faulted in 4 KiB at a time rather than as huge pages resident whole.
+class SlabPool {
+public:
+    SlabPool(std::size_t expectedBytes, int threads) : expected_((long long)expectedBytes), threads_(std::max(1, threads)) {}
+    template <class F> void with(F&& f) {
+        std::unique_ptr<CellSlabs> s;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!free_.empty()) { s = std::move(free_.back()); free_.pop_back(); }
+        }
+        if (!s) s = std::make_unique<CellSlabs>(expected_, threads_);
+        f(*s);
+        std::lock_guard<std::mutex> lock(m_);
+        free_.push_back(std::move(s));
+    }
+
+private:
+    std::atomic<long long> expected_;
+    int threads_;
+    std::mutex m_;
+    std::vector<std::unique_ptr<CellSlabs>> free_;
+};
+
+// A typed book's cells take about a third of their text; a quarter is the low guess.
+std::size_t cellBytesGuess(std::size_t textBytes) { return textBytes / 4; }
+
+// The cells of a part kept in blocks, parsed as each block inflates, so that the part's text
+// is never held whole: a block's rows are parsed where the block lies, and the text between
+// its last row tag and the next block's first (a row across the seam) is parsed afterwards.
+// Takes the pieces in file order, the text around the cells, and the first parsing fault in
+// file order. False, with nothing taken, where the blocks do not suit (as splitPieces()).
+bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
+    const int n = pkg.blockCount(part);
+    if (n < 2) return false;
+    struct Block {
+        std::string head, tail;         // before its first row tag; from its last row tag on
+        bool rows = false;              // holds a row tag; else head is all its text
+        Piece body;
+        std::exception_ptr fault;
+    };
+    std::vector<Block> blocks(static_cast<std::size_t>(n));
+    QByteArray before, after;           // the part's text around the cells
+    std::atomic<bool> unsuited{false};
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    SlabPool slabs(cellBytesGuess(std::size_t(pkg.inflatedSize(part))), threads);
+    const bool whole = pkg.inflateBlocks(part, [&](int k, const char* data, std::size_t len) {
+        if (unsuited) return;
+        const char* b = data;
+        const char* e = data + len;
+        if (k == 0) {
+            const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10));
+            const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd))) : nullptr;
+            if (!gt || gt[-1] == '/') { unsuited = true; return; }
+            before = QByteArray(b, qsizetype(sd - b));
+            if (unprefixMain(before).constData() != before.constData()) { unsuited = true; return; }
+            b = gt + 1;
+        }
+        if (k == n - 1) {
+            const std::size_t at = std::string_view(b, std::size_t(e - b)).rfind("</sheetData>");
+            if (at == std::string_view::npos) { unsuited = true; return; }
+            after = QByteArray(b + at + 12, qsizetype(e - b - qsizetype(at) - 12));
+            e = b + at;
+        }
+        // a cut must not fall inside an XML comment: with comments the cells are read in one piece
+        if (hasComment(b, e)) { unsuited = true; return; }
+        Block& blk = blocks[std::size_t(k)];
+        const char* first = nextRowTag(b, e);
+        if (!first) { blk.head.assign(b, e); return; }
+        const char* last = lastRowTag(first, e);
+        blk.rows = true;
+        blk.head.assign(b, first);
+        blk.tail.assign(last, e);
+        if (last == first) return;
+        blk.body.begin = first;
+        blk.body.end = last;
+        try {
+            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, part, k == 0).parse(); });
+        } catch (...) {
+            blk.fault = std::current_exception();
+        }
+        blk.body.begin = blk.body.end = nullptr;
+    });
+    if (!whole || unsuited) return false;
+    // the pieces in file order: the bodies, and between them the text across each seam
+    std::vector<std::string> bridges;
+    std::vector<std::size_t> bridgeAt;          // each bridge's place among the pieces
+    std::vector<std::exception_ptr> faults;
+    std::string pending;
+    auto flush = [&]() {
+        if (pending.empty()) return;
+        bridgeAt.push_back(pieces.size());
+        bridges.push_back(std::move(pending));
+        pending.clear();
+        pieces.emplace_back();
+        faults.emplace_back();
+    };
+    for (Block& blk : blocks) {
+        pending += blk.head;
+        if (!blk.rows) continue;
+        flush();
+        if (blk.body.cellCount || !blk.body.rows.empty() || blk.fault) {
+            pieces.push_back(std::move(blk.body));
+            faults.push_back(blk.fault);
+        }
+        pending = std::move(blk.tail);
+    }
+    flush();
+    blocks.clear();
+    for (const std::string& b : bridges) {
+        if (hasComment(b.data(), b.data() + b.size())) { pieces.clear(); return false; }
+    }
+    runParallel(int(bridges.size()), [&](int i) {
+        const std::size_t at = bridgeAt[std::size_t(i)];
+        Piece& pc = pieces[at];
+        pc.begin = bridges[std::size_t(i)].data();
+        pc.end = pc.begin + bridges[std::size_t(i)].size();
+        try {
+            slabs.with([&](CellSlabs& s) { SheetDataParser(pc, s, date1904, part, at == 0).parse(); });
+        } catch (...) {
+            faults[at] = std::current_exception();
+        }
+        pc.begin = pc.end = nullptr;
+    }, threads);
+    for (const auto& f : faults) if (f) { fault = f; break; }
+    split.rest.reserve(before.size() + after.size() + 16);
+    split.rest.append(before);
+    split.rest.append("<sheetData/>");
+    split.rest.append(after);
+    return true;
+}
+
 void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
     const QString& part = fileOf(ws).part;
-    std::vector<QByteArray> held = pkg.getPieces(part);
     SheetSplit split;
-    if (held.size() < 2 || !splitPieces(held, split)) {
-        QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
-        held.clear();
-        xml = unprefixMain(xml);
-        if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
-        split = splitWhole(std::move(xml), part);
+    std::vector<Piece> pieces;
+    std::exception_ptr cellFault;       // thrown once the text around the cells has been read
+    const bool streamed = readBlocks(pkg, part, wb.Date1904(), split, pieces, cellFault);
+    if (!streamed) {
+        pieces.clear();
+        std::vector<QByteArray> held = pkg.getPieces(part);
+        if (held.size() < 2 || !splitPieces(held, split)) {
+            QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
+            held.clear();
+            xml = unprefixMain(xml);
+            if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
+            split = splitWhole(std::move(xml), part);
+        }
     }
     // the cells go to the model; the rest goes to a small DOM
     fileOf(ws).dom = std::make_unique<pugi::xml_document>();
@@ -1570,7 +1771,14 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(part, rootName));
     }
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
-    if (!split.runs.empty()) {
+    if (cellFault) std::rethrow_exception(cellFault);
+    if (streamed && !pieces.empty()) {
+        releaseIfLarge(pkg, part);
+        waitForStrings();
+        joinPieces(ws, wb, pieces, state);
+        settleSharedFormulas(ws);
+        shareFilledColumns(ws);
+    } else if (!split.runs.empty()) {
         const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
         qint64 length = 0;
         for (const TextRun& r : split.runs) length += r.end - r.begin;
@@ -1578,9 +1786,12 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         // a cut must not fall inside an XML comment: with comments the cells are read in one piece
         if (split.commented) count = 1;
         std::vector<QByteArray> bridges;
-        std::vector<Piece> pieces = cutIntoPieces(split.runs, count, bridges);
+        pieces = cutIntoPieces(split.runs, count, bridges);
         const bool date1904 = wb.Date1904();
-        runParallel(int(pieces.size()), [&](int i) { SheetDataParser(pieces[std::size_t(i)], date1904, part, i == 0).parse(); }, threads);
+        SlabPool slabs(cellBytesGuess(std::size_t(length)), threads);
+        runParallel(int(pieces.size()), [&](int i) {
+            slabs.with([&](CellSlabs& s) { SheetDataParser(pieces[std::size_t(i)], s, date1904, part, i == 0).parse(); });
+        }, threads);
         // the text is let go before the cells are joined: the model holds them now
         bridges.clear();
         split = SheetSplit();
@@ -1615,7 +1826,8 @@ void initSheetDom(Worksheet& ws) {
 void load(Workbook& wb, const QString& path) { load(wb, path, ReadLimits()); }
 
 void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
-    std::unique_ptr<Package> pkg = Package::read(path, limits.maxInflated);
+    // large sheet parts stay compressed until their cells are read, block by block
+    std::unique_ptr<Package> pkg = Package::read(path, limits.maxInflated, true);
     ReadState taken;
     taken.cellBudget = limits.maxCells;
     const QString file = QFileInfo(path).fileName();
@@ -1697,6 +1909,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         ++index;
     }
     waitForStrings();
+    pkg->checkDeferred();
     if (wb.sheets_.empty()) throw SheetError(QStringLiteral("“%1”中没有工作表").arg(file));
     const int activeTab = wroot.child("bookViews").child("workbookView").attribute("activeTab").as_int();
     // activeTab counts every sheet, chart sheets included

@@ -243,10 +243,20 @@ TEST(CellVecTest, SmallSheetOfAWorkbookGetsNoHugePage) {
     EXPECT_FALSE(hugeAdvised(ws->cells.cell(2, 2)));
 }
 
+// What a figures sheet holds beside its figures.
+struct Shape {
+    bool comments = false;      // XML comments among the cells
+    bool prefixed = false;      // the main namespace under a prefix
+    bool longRow = false;       // a row longer than a block
+    bool repeats = false;       // rows given again further on, after others
+    auto operator<=>(const Shape&) const = default;
+};
+
 // A sheet part of random figures (so that it stays large compressed), with rows without r,
 // texts of several bytes a character, a column filled down with one formula and raw
-// attributes; comments among the cells when asked, the main namespace under a prefix when asked.
-std::string figuresSheet(bool comments, bool prefixed) {
+// attributes, and what the shape asks for.
+std::string figuresSheet(Shape shape = {}) {
+    const bool comments = shape.comments, prefixed = shape.prefixed, longRow = shape.longRow;
     const std::string x = prefixed ? "x:" : "";
     std::string s = "<" + x + "worksheet xmlns" + (prefixed ? ":x" : "") + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<" + x + "cols><" + x + "col min=\"1\" max=\"2\" width=\"12\"/></" + x + "cols><" + x + "sheetData>";
@@ -260,7 +270,16 @@ std::string figuresSheet(bool comments, bool prefixed) {
         if (!bare) s += "<" + x + "c r=\"H" + std::to_string(r) + "\"><" + x + "f>A" + std::to_string(r) + "+B" + std::to_string(r) + "</" + x + "f><" + x + "v>1</" + x + "v></" + x + "c>";
         if (r % 900 == 0) s += "<" + x + "c r=\"J" + std::to_string(r) + "\" foo=\"1\"/>";
         if (comments && r % 300 == 0) s += "<!-- <row r=\"1\"> -->";
+        // a row longer than a block: some blocks hold no row tag at all
+        if (longRow && r == 9000) {
+            s += "<" + x + "c r=\"K" + std::to_string(r) + "\" t=\"inlineStr\"><" + x + "is><" + x + "t>";
+            for (int i = 0; i < 40000; ++i) s += std::to_string(next() % 10) + "账";
+            s += "</" + x + "t></" + x + "is></" + x + "c>";
+        }
         s += "</" + x + "row>";
+        // an earlier row again: its A is replaced, its L added
+        if (shape.repeats && r % 3001 == 0)
+            s += "<" + x + "row r=\"" + std::to_string(r - 1500) + "\"><" + x + "c r=\"A" + std::to_string(r - 1500) + "\"><" + x + "v>" + std::to_string(r) + "</" + x + "v></" + x + "c><" + x + "c r=\"L" + std::to_string(r - 1500) + "\"><" + x + "v>1</" + x + "v></" + x + "c></" + x + "row>";
     }
     s += "</" + x + "sheetData><" + x + "pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/></" + x + "worksheet>";
     return s;
@@ -299,6 +318,9 @@ QString writeBlocked(const QString& path, const std::string& sheet, const std::f
     return path;
 }
 
+// Every seam where it falls, in tags, texts and characters alike.
+std::size_t anywhere(const std::string&, std::size_t about) { return about + 17; }
+
 // Every seam just past `into` bytes of the next `token` after the place asked for.
 std::function<std::size_t(const std::string&, std::size_t)> seamIn(const char* token, std::size_t into) {
     return [token, into](const std::string& s, std::size_t about) {
@@ -316,33 +338,90 @@ QString cellsOf(const QString& path) {
 // A sheet part inflated in blocks is read block by block: wherever the blocks end (between
 // rows, inside a tag, a value or a character) the cells are those of the part read whole.
 TEST_F(ReadBig, PartReadInBlocksEqualsThePartReadWhole) {
-    struct Case { const char* name; bool comments, prefixed; const char* token; std::size_t into; };
+    using At = std::function<std::size_t(const std::string&, std::size_t)>;
+    struct Case { const char* name; Shape shape; At at; };
     const Case cases[] = {
-        {"between rows", false, false, "<row", 0},
-        {"inside a row tag", false, false, "<row", 2},
-        {"inside a value", false, false, "<v>", 4},
-        {"inside a character", false, false, "行", 1},
-        {"inside an end tag", false, false, "</row>", 3},
-        {"inside an opened comment", true, false, "<!--", 2},
-        {"inside a prefixed row tag", false, true, "<x:row", 3},
+        {"between rows", {}, seamIn("<row", 0)},
+        {"inside a row tag", {}, seamIn("<row", 2)},
+        {"inside a value", {}, seamIn("<v>", 4)},
+        {"inside a character", {}, seamIn("行", 1)},
+        {"inside an end tag", {}, seamIn("</row>", 3)},
+        {"inside an opened comment", {.comments = true}, seamIn("<!--", 2)},
+        {"inside a prefixed row tag", {.prefixed = true}, seamIn("<x:row", 3)},
+        {"anywhere, a row longer than a block", {.longRow = true}, anywhere},
+        {"rows given again in other blocks", {.repeats = true}, seamIn("<row", 0)},
+        // one seam: the last block lacks the end of the cells
+        {"inside the cells' end tag", {}, seamIn("</sheetData>", 5)},
+        {"after the cells' end tag", {}, seamIn("<pageMargins", 1)},
     };
-    std::map<std::pair<bool, bool>, std::pair<std::string, QString>> whole;     // text and cells
+    std::map<Shape, std::pair<std::string, QString>> whole;     // text and cells
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& [sheet, expected] = whole[{c.comments, c.prefixed}];
+        auto& [sheet, expected] = whole[c.shape];
         if (sheet.empty()) {
-            sheet = figuresSheet(c.comments, c.prefixed);
+            sheet = figuresSheet(c.shape);
             expected = cellsOf(writeBlocked(dir.file("whole.xlsx"), sheet, nullptr));
         }
-        const QString blocked = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn(c.token, c.into));
+        const QString blocked = writeBlocked(dir.file("blocked.xlsx"), sheet, c.at);
         // the part is large enough to be inflated in pieces
         ASSERT_GT(Package::read(blocked)->getPieces(QStringLiteral("xl/worksheets/sheet1.xml")).size(), 1u);
+        ASSERT_GT(Package::read(blocked, Package::kMaxTotal, true)->blockCount(QStringLiteral("xl/worksheets/sheet1.xml")), 1);
         EXPECT_EQ(cellsOf(blocked), expected);
+        if (c.shape.repeats) {
+            // the row given again keeps its other cells, its A the later value
+            Application app;
+            Worksheet* ws = app.Open(blocked)->Sheets(1);
+            EXPECT_EQ(ws->Cells(1501, 1).Value2(), CellValue::number(3001));
+            EXPECT_EQ(ws->Cells(1501, 12).Value2(), CellValue::number(1));
+            EXPECT_EQ(ws->Cells(1501, 8).Formula(), QStringLiteral("=A1501+B1501"));
+        }
+    }
+}
+
+// A part kept in blocks is checked when gone through, read whole, or settled at the end;
+// blocks that do not add up to the part leave it to be read whole, which refuses it.
+TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
+    const std::string sheet = figuresSheet();
+    const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    {
+        const auto pkg = Package::read(path, Package::kMaxTotal, true);
+        const int n = pkg->blockCount(part);
+        ASSERT_GT(n, 1);
+        EXPECT_EQ(pkg->blockCount(QStringLiteral("xl/workbook.xml")), 0);
+        std::vector<std::string> blocks(static_cast<std::size_t>(n));
+        ASSERT_TRUE(pkg->inflateBlocks(part, [&](int k, const char* b, std::size_t len) { blocks[std::size_t(k)].assign(b, len); }));
+        std::string joined;
+        for (const std::string& b : blocks) joined += b;
+        EXPECT_EQ(joined, sheet);
+        EXPECT_EQ(pkg->blockCount(part), 0);
+        EXPECT_EQ(pkg->get(part), QByteArray::fromStdString(sheet));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qint64 at = bytes.size() / 2;
+    bytes[at] = char(bytes[at] ^ 0x5A);
+    const QString damaged = dir.file("damaged.xlsx");
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(bytes);
+    d.close();
+    const std::vector<std::function<void(Package&)>> reads = {
+        [&](Package& p) { EXPECT_FALSE(p.inflateBlocks(part, [](int, const char*, std::size_t) {})); p.get(part); },
+        [&](Package& p) { p.get(part); },
+        [&](Package& p) { p.checkDeferred(); },
+    };
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto pkg = Package::read(damaged, Package::kMaxTotal, true);
+        EXPECT_THROW(reads[i](*pkg), SheetError);
     }
 }
 
 TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {
-    const std::string sheet = figuresSheet(false, false);
+    const std::string sheet = figuresSheet();
     const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
     const auto pkg = Package::read(path);
     const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
