@@ -3,7 +3,8 @@
 // real books have: plain (凭证表 and the chart) and inside the account-set template, with the
 // process growth per cell holding a value (goal: under 40 bytes, load under 0.5 s, save
 // under 1 s). "Smoke" runs the same on a small book for the CI smoke run. Last, the save of a
-// sheet with many web links, new and opened from a file (goal: 80,000 under 1 s).
+// sheet with many web links, new and opened from a file (goal: 80,000 under 1 s). The typed
+// book with its band column saved as one shared formula is loaded as well.
 #include "platform/sheet/model.h"
 #include "tools/bookgen/bigbook.h"
 
@@ -144,6 +145,51 @@ void saveDistinct(benchmark::State& state, int lines, bool plain) {
     }
     QFile::remove(out);
 }
+
+// The typed book (band formula in column U of every line) as a spreadsheet program saves it:
+// the band column one <f t="shared"> group. Reading it costs no formula record per line.
+QString sharedBandBook(int lines) {
+    static std::map<int, QString> made;
+    QString& path = made[lines];
+    if (!path.isEmpty()) return path;
+    const QString typed = QDir::tempPath() + QStringLiteral("/zt_bench_typed_%1.xlsx").arg(lines);
+    path = QDir::tempPath() + QStringLiteral("/zt_bench_shared_band_%1.xlsx").arg(lines);
+    {
+        Application app;
+        bookgen::BigBookOptions options;
+        options.distinctSummaries = true;
+        options.system = 0;
+        bookgen::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(typed);
+    }
+    Application app;
+    Workbook* wb = app.Open(typed);
+    wb->Sheets(QStringLiteral("凭证表"))->touch();     // written again, the band as one group
+    wb->SaveAs(path);
+    QFile::remove(typed);
+    return path;
+}
+
+void BM_LoadSharedBandColumn(benchmark::State& state) {
+    const QString path = sharedBandBook(int(state.range(0)));
+    double perValueCell = 0, records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        const long before = residentKb();
+        state.ResumeTiming();
+        Application app;
+        Workbook* wb = app.Open(path);
+        state.PauseTiming();
+        const long after = residentKb();
+        const std::size_t values = valueCells(*wb);
+        perValueCell = values ? double(after - before) * 1024.0 / double(values) : 0;
+        records = double(wb->Sheets(QStringLiteral("凭证表"))->formulas.size());
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_bytes_per_value_cell"] = perValueCell;
+    state.counters["formula_records"] = records;
+}
+BENCHMARK(BM_LoadSharedBandColumn)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000);
 
 void BM_LoadDistinctSummaries(benchmark::State& s) { loadDistinct(s, 200000, true); }
 void BM_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 200000, false); }

@@ -455,8 +455,9 @@ struct Piece {
     bool needsFix = false;                  // cells refer to piece-local formulas or texts
     bool uncached = false;                  // a formula cell without a cached value
     bool outOfOrder = false;                // rows or cells out of order or repeated
-    // Per formula, while the piece is read: the formula of the row above it copies, its row and
-    // column. Only kept while some formula is such a copy.
+    // Per formula record, while the piece is read: for the record the copies of one run share,
+    // the run's first formula (the one with the text), its row and column. Only kept while some
+    // formula is such a copy.
     struct Follow { std::uint32_t above = 0; int row = 0; int col = 0; };
     std::vector<Follow> follows;
     bool anyFollower = false;
@@ -466,16 +467,22 @@ struct Piece {
 constexpr int kFollowsAbove = -2;
 
 // Rows or cells out of order or repeated, or cells placed in other rows, may replace a formula
-// a copy was read against: then every copy gets its own text back.
+// a copy was read against: then every copy gets a record and its own text back.
 void spellOutFollowers(Piece& pc) {
     if (!pc.anyFollower) return;
-    for (std::size_t i = 0; i < pc.formulas.size(); ++i) {
-        FormulaRec& f = pc.formulas[i];
-        if (f.si != kFollowsAbove) continue;
-        const Piece::Follow& w = pc.follows[i];
-        f.text = formula::translateFormula(pc.formulas[w.above - 1].text, formula::Notation::A1, w.row - 1, w.col, 1, 0);
-        f.si = -1;
+    const std::size_t shared = pc.formulas.size();
+    for (ParsedRow& pr : pc.rows) {
+        for (RowFormulas::Entry& e : pr.row.formulas) {
+            if (e.slot == 0 || e.slot > shared || pc.formulas[e.slot - 1].si != kFollowsAbove) continue;
+            const Piece::Follow& w = pc.follows[e.slot - 1];
+            FormulaRec own;
+            own.text = formula::translateFormula(pc.formulas[w.above - 1].text, formula::Notation::A1, w.row, w.col,
+                                                 pr.number - w.row, 0);
+            pc.formulas.push_back(std::move(own));
+            e.slot = std::uint32_t(pc.formulas.size());
+        }
     }
+    for (std::size_t i = 0; i < shared; ++i) if (pc.formulas[i].si == kFollowsAbove) pc.formulas[i].si = -1;
     pc.anyFollower = false;
     pc.follows = {};
 }
@@ -641,16 +648,44 @@ private:
         return st.slot;
     }
 
-    void noteFormula(std::uint32_t slot, std::uint32_t above, int col) {
-        if (above) {
-            if (!pc_.anyFollower) pc_.follows.resize(pc_.formulas.size() - 1);
-            pc_.anyFollower = true;
+    // The record a formula can share instead of one of its own, 0 when it needs one: the copies
+    // of one run share a record, and so do the bare children of a shared group, so that a
+    // column of a million formulas costs no record per cell while it is read.
+    std::uint32_t sharedRecord(const FormulaRec& f, std::uint32_t above, int col) const {
+        if (above) return fill_[std::size_t(col)].follower;
+        if (f.kind != FormulaRec::Shared || f.si < 0 || !f.text.isEmpty() || !f.ref.isEmpty() || !f.rawAttrs.empty()) return 0;
+        const auto it = children_.find(f.si);
+        return it == children_.end() ? 0 : it->second;
+    }
+
+    // slot is the formula's record; fresh when the formula made it.
+    void noteFormula(const FormulaRec& f, std::uint32_t slot, bool fresh, std::uint32_t above, int col) {
+        if (fresh) {
+            if (above) {
+                if (!pc_.anyFollower) pc_.follows.resize(pc_.formulas.size() - 1);
+                pc_.anyFollower = true;
+            }
+            if (pc_.anyFollower) {
+                if (above) {
+                    const ColumnFill& st = fill_[std::size_t(col)];
+                    pc_.follows.push_back({st.masterSlot, st.masterRow, col});
+                } else {
+                    pc_.follows.push_back({0, row_.number, col});
+                }
+            }
+            if (!above && f.kind == FormulaRec::Shared && f.si >= 0 && f.text.isEmpty() && f.ref.isEmpty() && f.rawAttrs.empty())
+                children_.emplace(f.si, slot);
         }
-        if (pc_.anyFollower) pc_.follows.push_back({above, row_.number, col});
         if (fill_.size() > std::size_t(col)) {
             ColumnFill& st = fill_[std::size_t(col)];
             st.slot = plainFormula_ ? slot : 0;
             st.row = row_.number;
+            if (above) {
+                st.follower = slot;
+            } else {
+                st.follower = 0;
+                st.masterSlot = plainFormula_ ? slot : 0;
+            }
         }
     }
 
@@ -717,10 +752,14 @@ private:
                         p = e + 4;
                     }
                     const std::uint32_t above = followsAbove(f, col, ownRow);
-                    pc_.formulas.push_back(std::move(f));
-                    formula = std::uint32_t(pc_.formulas.size());
+                    formula = sharedRecord(f, above, col);
+                    const bool fresh = formula == 0;
+                    if (fresh) {
+                        pc_.formulas.push_back(std::move(f));
+                        formula = std::uint32_t(pc_.formulas.size());
+                    }
                     pc_.needsFix = true;
-                    noteFormula(formula, above, col);
+                    noteFormula(pc_.formulas[formula - 1], formula, fresh, above, col);
                 } else if (left >= 4 && std::memcmp(p, "<is>", 4) == 0) {
                     const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
                     if (!e) fail();
@@ -820,8 +859,10 @@ private:
     bool outOfOrder_ = false;               // rows or cells out of order, or repeated
     int lastRow_ = 0, lastCol_ = 0;
     // The last formula read in each column, while a column filled down is being read.
-    struct ColumnFill { std::uint32_t slot = 0; int row = 0; int masterRow = 0; QString text, master; bool mismatch = false; };
+    // follower: the record the copies of the current run share; masterSlot: the run's first
+    struct ColumnFill { std::uint32_t slot = 0, follower = 0, masterSlot = 0; int row = 0; int masterRow = 0; QString text, master; bool mismatch = false; };
     std::vector<ColumnFill> fill_;
+    std::unordered_map<int, std::uint32_t> children_;     // si -> the record its bare children share
     bool plainFormula_ = false;
     bool relative_ = true;
 };
@@ -1146,23 +1187,30 @@ void shareFilledColumns(Worksheet& ws) {
             master.kind = FormulaRec::Shared;
             master.si = si;
             master.ref = formatArea(Area{run.first, col, run.last, col}, false, false);
-            // the children hold one record between them: the first child's
-            FormulaRec& child = ws.formulas[run.members[1] - 1];
+            // the children hold one record between them: the first child's (the copies of a
+            // run read in one piece already share it)
+            const std::uint32_t shared = run.members[1];
+            FormulaRec& child = ws.formulas[shared - 1];
             child.kind = FormulaRec::Shared;
             child.si = si;
             for (int k = 2; k < n; ++k) {
-                ws.formulas[run.members[std::size_t(k)] - 1].si = -1;
-                rejoin.push_back({run.first + k, col, run.members[1]});
+                const std::uint32_t own = run.members[std::size_t(k)];
+                if (own == shared) continue;
+                ws.formulas[own - 1].si = -1;
+                rejoin.push_back({run.first + k, col, shared});
             }
             grouped = true;
         } else if (n > 1) {
+            // a short run: each copy gets a record with its own text
             const std::vector<QString> texts = formula::translateFormulaSeries(
                 ws.formulas[run.members[0] - 1].text, formula::Notation::A1, run.first, col, 1, 0, n - 1);
             for (int k = 1; k < n; ++k) {
-                FormulaRec& child = ws.formulas[run.members[std::size_t(k)] - 1];
-                child.text = std::size_t(k - 1) < texts.size() ? texts[std::size_t(k - 1)] : QString();
-                child.si = -1;
+                FormulaRec own;
+                own.text = std::size_t(k - 1) < texts.size() ? texts[std::size_t(k - 1)] : QString();
+                ws.formulas.push_back(std::move(own));
+                rejoin.push_back({run.first + k, col, std::uint32_t(ws.formulas.size())});
             }
+            grouped = true;
         }
         run.members.clear();
     };
@@ -1170,6 +1218,7 @@ void shareFilledColumns(Worksheet& ws) {
         std::vector<int> orphans;
         for (const RowFormulas::Entry& e : row.formulas) {
             if (e.slot == 0 || e.slot > ws.formulas.size()) continue;
+            // close() may add records: nothing is kept by reference across it
             const FormulaRec& f = ws.formulas[e.slot - 1];
             FilledRun& run = runs[e.col];
             if (f.si == kFollowsAbove) {
@@ -1181,8 +1230,9 @@ void shareFilledColumns(Worksheet& ws) {
                 }
                 continue;
             }
+            const bool starts = f.kind == FormulaRec::Normal && !f.text.isEmpty();
             close(e.col, run);
-            if (f.kind == FormulaRec::Normal && !f.text.isEmpty()) {
+            if (starts) {
                 run.first = run.last = r;
                 run.members.push_back(e.slot);
             }

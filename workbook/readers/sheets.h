@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 
 #include <QHash>
+#include <cstdint>
 #include <vector>
 
 namespace readers {
@@ -23,9 +24,18 @@ public:
     // Changes the copy in memory (a fetched column, a row inside the block); false otherwise.
     bool set(int row, int column, const sheet::CellValue& v);
 private:
+    // A column whose cells are mostly empty (foreign amounts, quantities and items of most
+    // books): its values, and per row 0 or the place of the row's value + 1. A block costs
+    // 40 bytes a row however empty it is, this 4.
+    struct Sparse {
+        std::vector<std::uint32_t> place;
+        std::vector<sheet::CellValue> values;
+        std::vector<bool> dates;
+    };
     int rows_ = 0;
-    QHash<int, int> slot_;
+    QHash<int, int> slot_;                      // >= 0 a block, < 0 -(index + 1) of a sparse column
     std::vector<sheet::Block> blocks_;
+    std::vector<Sparse> sparse_;
 };
 
 } // namespace readers

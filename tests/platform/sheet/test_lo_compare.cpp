@@ -8,6 +8,7 @@
 #include "tests/support/uncached.h"
 
 #include <QFile>
+#include <functional>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -167,6 +168,70 @@ TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
         }
     });
     EXPECT_GT(compared, 150);
+}
+
+// A band column and a running sum as another writer saves them, one shared formula each with
+// bare children and no cached values: read, edited, saved and read back, every formula cell
+// shows what LibreOffice calculates from the saved file.
+TEST(LibreOfficeCompare, ASharedColumnFromAnotherWriterRoundTripsWithTheSameValues) {
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QByteArray body = "<sheetData>";
+    for (int r = 3; r <= 90; ++r) {
+        const QByteArray R = QByteArray::number(r);
+        body += "<row r=\"" + R + "\"><c r=\"A" + R + "\"><v>" + QByteArray::number(45292 + r / 7 * 20) + "</v></c>"
+                "<c r=\"B" + R + "\" t=\"inlineStr\"><is><t>记-" + QByteArray::number(r / 3) + "</t></is></c>";
+        if (r == 3) body += "<c r=\"U3\"><v>1</v></c>";
+        else if (r == 4) body += "<c r=\"U4\"><f t=\"shared\" ref=\"U4:U90\" si=\"0\">IF(OR(MONTH(A4)&lt;&gt;MONTH(A3),B4&lt;&gt;B3)=TRUE,U3*-1,U3)</f></c>";
+        else body += "<c r=\"U" + R + "\"><f t=\"shared\" si=\"0\"/></c>";
+        if (r == 3) body += "<c r=\"V3\"><f t=\"shared\" ref=\"V3:V90\" si=\"1\">SUM($U$3:U3)</f></c>";
+        else body += "<c r=\"V" + R + "\"><f t=\"shared\" si=\"1\"/></c>";
+        body += "</row>";
+    }
+    body += "</sheetData>";
+    struct Case { const char* what; std::function<void(Worksheet*)> edit; };
+    const Case cases[] = {
+        {"a value changed", [](Worksheet* ws) { ws->Cells(30, 2).setValue(CellValue::text(QStringLiteral("记-99"))); }},
+        {"rows inserted and deleted", [](Worksheet* ws) {
+             ws->insertRows(40, 3);
+             ws->Cells(41, 1).setValue(45400.0);
+             ws->Cells(41, 2).setValue(CellValue::text(QStringLiteral("记-99")));
+             ws->deleteRows(60, 2);
+             ws->insertRows(5, 1);
+             ws->deleteRows(80, 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::ScratchDir dir;
+        const QString src = dir.file("src.xlsx"), edited = dir.file("edited.xlsx");
+        sheettest::writeZip(src, sheettest::basicWorkbook({body}));
+        Application app;
+        Workbook* wb = app.Open(src);
+        Worksheet* ws = wb->Sheets(1);
+        c.edit(ws);
+        wb->SaveAs(edited);
+        const QByteArray xml = sheettest::readZipEntry(edited, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_GT(xml.count("t=\"shared\""), 100) << "the columns were not kept shared";
+
+        // our own reader gets back what was saved
+        Application other;
+        Worksheet* back = other.Open(edited)->Sheets(1);
+        const QStringList lines = libreOfficeCsv(dir, edited, QStringLiteral("bare"));
+        ASSERT_FALSE(lines.isEmpty()) << "LibreOffice made no CSV";
+        int compared = 0;
+        ws->cells.forEachRow([&](int r, const Row& row) {
+            const QStringList f = r - 1 < lines.size() ? parseCsvLine(QString(lines[r - 1]).remove('\r')) : QStringList();
+            for (const RowFormulas::Entry& e : row.formulas) {
+                const Range cell = ws->Cells(r, e.col);
+                const std::string at = cell.Address(false, false).toStdString() + " " + cell.Formula().toStdString();
+                EXPECT_EQ(cell.Text().toStdString(), (e.col - 1 < f.size() ? f[e.col - 1] : QString()).toStdString()) << at;
+                EXPECT_EQ(back->Cells(r, e.col).Formula(), cell.Formula()) << at;
+                EXPECT_EQ(back->Cells(r, e.col).Value2(), cell.Value2()) << at;
+                ++compared;
+            }
+        });
+        EXPECT_GT(compared, 160);
+    }
 }
 
 } // namespace

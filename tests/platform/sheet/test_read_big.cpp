@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -268,6 +269,15 @@ std::string figuresSheet(Shape shape = {}) {
         for (int c = 0; c < 6; ++c) s += "<" + x + "c><" + x + "v>" + std::to_string(next() % 1000000000000000ull) + "." + std::to_string(next() % 100) + "</" + x + "v></" + x + "c>";
         s += "<" + x + "c t=\"inlineStr\"><" + x + "is><" + x + "t>行" + std::to_string(next() % 1000) + "摘要</" + x + "t></" + x + "is></" + x + "c>";
         if (!bare) s += "<" + x + "c r=\"H" + std::to_string(r) + "\"><" + x + "f>A" + std::to_string(r) + "+B" + std::to_string(r) + "</" + x + "f><" + x + "v>1</" + x + "v></" + x + "c>";
+        // shared groups of 500 rows as another writer saves them, children in other blocks
+        // than their first cell
+        if (!bare) {
+            const std::string R = std::to_string(r), si = std::to_string((r - 2) / 500);
+            const std::string f = (r - 2) % 500 == 0
+                ? "<" + x + "f t=\"shared\" ref=\"I" + R + ":I" + std::to_string(r + 499) + "\" si=\"" + si + "\">A" + R + "*2</" + x + "f>"
+                : "<" + x + "f t=\"shared\" si=\"" + si + "\"/>";
+            if (r >= 2) s += "<" + x + "c r=\"I" + R + "\">" + f + "<" + x + "v>2</" + x + "v></" + x + "c>";
+        }
         if (r % 900 == 0) s += "<" + x + "c r=\"J" + std::to_string(r) + "\" foo=\"1\"/>";
         if (comments && r % 300 == 0) s += "<!-- <row r=\"1\"> -->";
         // a row longer than a block: some blocks hold no row tag at all
@@ -367,6 +377,17 @@ TEST_F(ReadBig, PartReadInBlocksEqualsThePartReadWhole) {
         ASSERT_GT(Package::read(blocked)->getPieces(QStringLiteral("xl/worksheets/sheet1.xml")).size(), 1u);
         ASSERT_GT(Package::read(blocked, Package::kMaxTotal, true)->blockCount(QStringLiteral("xl/worksheets/sheet1.xml")), 1);
         EXPECT_EQ(cellsOf(blocked), expected);
+        {
+            // a shared group's children share records instead of one each
+            Application app;
+            Worksheet* ws = app.Open(blocked)->Sheets(1);
+            EXPECT_EQ(ws->Cells(20002, 9).Formula(), QStringLiteral("=A20002*2"));
+            EXPECT_EQ(ws->Cells(20301, 9).Formula(), QStringLiteral("=A20301*2"));
+            EXPECT_EQ(ws->Cells(20301, 8).Formula(), QStringLiteral("=A20301+B20301"));
+            std::set<std::uint32_t> records;
+            ws->cells.forEachRow([&](int, const Row& row) { if (const auto slot = row.formulaOf(9)) records.insert(slot); });
+            EXPECT_LT(records.size(), 500u);
+        }
         if (c.shape.repeats) {
             // the row given again keeps its other cells, its A the later value
             Application app;
