@@ -447,16 +447,33 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
             }
             for (int r = a.r1; r <= a.r2; ++r) {
                 ::sheet::Row& row = ws_->cells.obtainRow(r);
-                // the row's missing cells come in one allocation, not one each
                 std::size_t have = 0;
                 for (const Cell& cell : row.cells) have += cell.col >= a.c1 && cell.col <= a.c2;
-                row.cells.reserve(row.cells.size() + std::size_t(a.c2 - a.c1 + 1) - have);
-                for (int c = a.c1; c <= a.c2; ++c) {
-                    Cell* cell = row.find(c);
-                    const std::uint32_t old = cell ? cell->style : row.customFormat ? row.style : colLook[std::size_t(c - a.c1)];
-                    if (!cell) cell = &row.obtain(c);
-                    cell->style = mapped(old);
+                const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+                if (have == width) {
+                    for (Cell& cell : row.cells)
+                        if (cell.col >= a.c1 && cell.col <= a.c2) cell.style = mapped(cell.style);
+                    continue;
                 }
+                // the row with its missing cells, made in one pass and one allocation
+                CellVec merged;
+                merged.reserve(row.cells.size() + width - have);
+                const Cell* it = row.cells.begin();
+                const Cell* end = row.cells.end();
+                for (; it != end && it->col < a.c1; ++it) merged.push_back(*it);
+                for (int c = a.c1; c <= a.c2; ++c) {
+                    Cell cell;
+                    if (it != end && it->col == c) {
+                        cell = *it++;
+                    } else {
+                        cell.col = static_cast<std::uint16_t>(c);
+                        cell.style = row.customFormat ? row.style : colLook[std::size_t(c - a.c1)];
+                    }
+                    cell.style = mapped(cell.style);
+                    merged.push_back(cell);
+                }
+                for (; it != end; ++it) merged.push_back(*it);
+                row.cells = std::move(merged);
             }
             if (a.r1 <= a.r2 && a.c1 <= a.c2) ws_->maxCol = std::max(ws_->maxCol, a.c2);
         }
