@@ -24,9 +24,14 @@ public:
     double operator()(sheet::Worksheet* ws, int row, int col, const QString& shown);
 private:
     struct Look { const QFontMetricsF* metrics = nullptr; int indent = 0; };
+    struct FontWidths {
+        const QFontMetricsF* metrics = nullptr;
+        bool plainDigits = false;   // digits measured as 0s (see textwidth.cpp)
+        QHash<QString, double> known;
+    };
     const sheet::StyleTable* table_ = nullptr;
     std::vector<Look> byXf_;
-    std::vector<std::pair<const QFontMetricsF*, QHash<QString, double>>> widths_;
+    std::vector<FontWidths> widths_;
 };
 
 // Makes AutoFit measure with the window's fonts. The program's workbook manager installs it;
