@@ -18,7 +18,7 @@ double shownTextWidth(sheet::Worksheet* ws, int row, int col);
 
 // The same for the cells of one fit, given the text each shows: each style's font is looked up
 // once and each distinct text shaped once per font, since a long list repeats its accounts,
-// dates and summaries.
+// dates and summaries; numbers of one shape share a measure where the font allows it.
 class ShownTextWidths {
 public:
     double operator()(sheet::Worksheet* ws, int row, int col, const QString& shown);
