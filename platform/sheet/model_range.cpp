@@ -368,12 +368,20 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
     StyleTable& st = ws_->styles();
     // one memo for every area: a range of many areas costs a style lookup per distinct look
     QHash<std::uint32_t, std::uint32_t> memo;
+    // a large area asks for the same few looks millions of times: a small table in front
+    struct Recent { std::uint32_t old = UINT32_MAX, now = 0; };
+    std::array<Recent, 256> recent{};
     auto mapped = [&](std::uint32_t old) {
+        Recent& hit = recent[old & 255];
+        if (hit.old == old) return hit.now;
         auto it = memo.constFind(old);
-        if (it != memo.constEnd()) return *it;
-        XfSpec x = st.xf(old);
-        f(x);
-        return memo[old] = st.addXf(x);
+        if (it == memo.constEnd()) {
+            XfSpec x = st.xf(old);
+            f(x);
+            it = memo.insert(old, st.addXf(x));
+        }
+        hit = {old, *it};
+        return *it;
     };
     for (const Area& a : areas) {
         if (wholeColumns(a) && wholeRows(a)) {
@@ -431,13 +439,43 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 }
             }
         } else {
-            for (int r = a.r1; r <= a.r2; ++r)
-                for (int c = a.c1; c <= a.c2; ++c) {
-                    const std::uint32_t old = cellStyleAt(ws_, r, c);
-                    Cell& cell = ws_->cells.obtainCell(r, c);
-                    cell.style = mapped(old);
-                    ws_->maxCol = std::max(ws_->maxCol, c);
+            // a cell without a look of its own shows its row's, else its column's
+            std::vector<std::uint32_t> colLook;
+            for (int c = a.c1; c <= a.c2; ++c) {
+                const auto col = ws_->cols.find(c);
+                colLook.push_back(col != ws_->cols.end() ? col->second.style : 0);
+            }
+            for (int r = a.r1; r <= a.r2; ++r) {
+                ::sheet::Row& row = ws_->cells.obtainRow(r);
+                std::size_t have = 0;
+                for (const Cell& cell : row.cells) have += cell.col >= a.c1 && cell.col <= a.c2;
+                const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+                if (have == width) {
+                    for (Cell& cell : row.cells)
+                        if (cell.col >= a.c1 && cell.col <= a.c2) cell.style = mapped(cell.style);
+                    continue;
                 }
+                // the row with its missing cells, made in one pass and one allocation
+                CellVec merged;
+                merged.reserve(row.cells.size() + width - have);
+                const Cell* it = row.cells.begin();
+                const Cell* end = row.cells.end();
+                for (; it != end && it->col < a.c1; ++it) merged.push_back(*it);
+                for (int c = a.c1; c <= a.c2; ++c) {
+                    Cell cell;
+                    if (it != end && it->col == c) {
+                        cell = *it++;
+                    } else {
+                        cell.col = static_cast<std::uint16_t>(c);
+                        cell.style = row.customFormat ? row.style : colLook[std::size_t(c - a.c1)];
+                    }
+                    cell.style = mapped(cell.style);
+                    merged.push_back(cell);
+                }
+                for (; it != end; ++it) merged.push_back(*it);
+                row.cells = std::move(merged);
+            }
+            if (a.r1 <= a.r2 && a.c1 <= a.c2) ws_->maxCol = std::max(ws_->maxCol, a.c2);
         }
     }
     ws_->touch();

@@ -372,6 +372,15 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
             if (!QStringLiteral("0123456789.-+Ee").contains(ch)) numbersCanMatch = false;
     }
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // A character of the run without another case ("#" of "#REF!"): a text without it cannot
+    // hold the run, and looking for one character is far cheaper than a caseless search.
+    QChar probe;
+    for (QChar ch : longest)
+        if (ch.unicode() < 128 && !ch.isLetter()) {
+            probe = ch;
+            break;
+        }
+    auto mayHold = [&](QStringView text) { return (probe.isNull() || text.contains(probe)) && text.contains(longest, cs); };
     QString after = replacement;
     after.replace('\\', QStringLiteral("\\\\"));
     CalcScope scope(ws_->Parent());
@@ -395,11 +404,11 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 if (!isFormula && c.type == CellType::Number && !numbersCanMatch) continue;
                 // a text cell's own text, looked at in the string table before it is copied out
                 if (!isFormula && c.type == CellType::String && !longest.contains('=') &&
-                    !ws_->Parent()->stringView(c.str).contains(longest, cs))
+                    !mayHold(ws_->Parent()->stringView(c.str)))
                     continue;
                 QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 // a formula's "=" comes in only when the text can match
-                if (!longest.contains('=') && !old.contains(longest, cs)) continue;
+                if (!longest.contains('=') && !mayHold(old)) continue;
                 if (isFormula) old.prepend('=');
                 if (!re.match(old).hasMatch()) continue;
                 QString now = old;

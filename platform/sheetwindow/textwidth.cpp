@@ -31,6 +31,54 @@ const QFontMetricsF& metricsOf(const FontSpec& f) {
     return *m;
 }
 
+// The characters that stand beside digits in the numbers, dates and row numbers of a list.
+constexpr char16_t kNumberMarks[] = u",.-+:/%() ";
+
+bool numberMark(char16_t ch) {
+    for (char16_t m : kNumberMarks)
+        if (m && m == ch) return true;
+    return false;
+}
+
+// Whether the font gives every digit one advance and every pair and run of three of them,
+// and every digit beside each number mark, the width "0" has there: then a text of digits and
+// marks measures as the same text with each digit a 0, and a long list of distinct amounts
+// and row numbers is shaped a few dozen times, not once per text.
+bool plainDigits(const QFontMetricsF& m) {
+    auto w = [&](std::initializer_list<char16_t> cs) {
+        QString t;
+        for (char16_t c : cs) t += QChar(c);
+        return m.horizontalAdvance(t);
+    };
+    const double one = w({u'0'}), two = w({u'0', u'0'}), three = w({u'0', u'0', u'0'});
+    for (char16_t a = u'0'; a <= u'9'; ++a) {
+        if (w({a}) != one) return false;
+        for (char16_t b = u'0'; b <= u'9'; ++b) {
+            if (w({a, b}) != two) return false;
+            for (char16_t c = u'0'; c <= u'9'; ++c)
+                if (w({a, b, c}) != three) return false;
+        }
+        for (char16_t mark : kNumberMarks) {
+            if (!mark) continue;
+            if (w({a, mark}) != w({u'0', mark}) || w({mark, a}) != w({mark, u'0'})) return false;
+        }
+    }
+    return true;
+}
+
+// The text with every digit a 0 when it holds only digits and number marks; else empty.
+QString digitsAsZero(const QString& text) {
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= u'0' && u <= u'9') *o++ = QLatin1Char('0');
+        else if (numberMark(u)) *o++ = ch;
+        else return QString();
+    }
+    return out;
+}
+
 } // namespace
 
 double shownTextWidth(Worksheet* ws, int row, int col) {
@@ -56,15 +104,18 @@ double ShownTextWidths::operator()(Worksheet* ws, int row, int col, const QStrin
         look.metrics = &metricsOf(st.font(x.fontId));
         look.indent = x.indent;
     }
-    auto font = std::find_if(widths_.begin(), widths_.end(), [&](const auto& w) { return w.first == look.metrics; });
-    if (font == widths_.end()) font = widths_.insert(widths_.end(), {look.metrics, {}});
-    QHash<QString, double>& known = font->second;
-    auto hit = known.constFind(shown);
+    auto font = std::find_if(widths_.begin(), widths_.end(), [&](const FontWidths& w) { return w.metrics == look.metrics; });
+    if (font == widths_.end()) font = widths_.insert(widths_.end(), {look.metrics, plainDigits(*look.metrics), {}});
+    QHash<QString, double>& known = font->known;
+    QString zeros;
+    if (font->plainDigits) zeros = digitsAsZero(shown);
+    const QString& key = zeros.isEmpty() ? shown : zeros;
+    auto hit = known.constFind(key);
     if (hit == known.constEnd()) {
         // repeats come close together (the lines of a voucher, of an account): a small memory
-        // catches them, and the mostly distinct amounts cannot grow it without bound
+        // catches them, and the mostly distinct texts cannot grow it without bound
         if (known.size() >= 20000) known.clear();
-        hit = known.insert(shown, look.metrics->horizontalAdvance(shown));
+        hit = known.insert(key, look.metrics->horizontalAdvance(key));
     }
     return *hit + look.indent * 9;
 }

@@ -18,15 +18,20 @@ double shownTextWidth(sheet::Worksheet* ws, int row, int col);
 
 // The same for the cells of one fit, given the text each shows: each style's font is looked up
 // once and each distinct text shaped once per font, since a long list repeats its accounts,
-// dates and summaries.
+// dates and summaries; numbers of one shape share a measure where the font allows it.
 class ShownTextWidths {
 public:
     double operator()(sheet::Worksheet* ws, int row, int col, const QString& shown);
 private:
     struct Look { const QFontMetricsF* metrics = nullptr; int indent = 0; };
+    struct FontWidths {
+        const QFontMetricsF* metrics = nullptr;
+        bool plainDigits = false;   // digits measured as 0s (see textwidth.cpp)
+        QHash<QString, double> known;
+    };
     const sheet::StyleTable* table_ = nullptr;
     std::vector<Look> byXf_;
-    std::vector<std::pair<const QFontMetricsF*, QHash<QString, double>>> widths_;
+    std::vector<FontWidths> widths_;
 };
 
 // Makes AutoFit measure with the window's fonts. The program's workbook manager installs it;

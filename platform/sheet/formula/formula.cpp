@@ -414,9 +414,23 @@ void rewriteTokens(const QString& text, const std::vector<Token>& toks, int row,
 
 bool rewrite(const QString& text, Notation from, int row, int col, Notation to, int newRow, int newCol,
              const RefFn& fn, const SheetFn& sheetFn, QString* out, QString* error) {
-    // kept between calls: rewriting a filled column lexes thousands of short texts in a row
+    // kept between calls: rewriting a filled column lexes thousands of short texts in a row,
+    // and the children of a shared formula are one master text lexed at one place again and again
     thread_local std::vector<Token> toks;
-    if (!lexFormula(text, from, row, col, &toks, error)) return false;
+    thread_local QString lexed;
+    thread_local Notation lexedAs = Notation::A1;
+    thread_local int lexedRow = 0, lexedCol = 0;
+    if (toks.empty() || lexedAs != from || lexedRow != row || lexedCol != col || lexed != text) {
+        lexed.clear();
+        if (!lexFormula(text, from, row, col, &toks, error)) {
+            toks.clear();
+            return false;
+        }
+        lexed = text;
+        lexedAs = from;
+        lexedRow = row;
+        lexedCol = col;
+    }
     rewriteTokens(text, toks, row, col, to, newRow, newCol, fn, sheetFn, out);
     return true;
 }

@@ -395,6 +395,11 @@ TEST_F(EditTest, ReplaceWithWildcards) {
         {"abc", "b", "x", xlWhole, false, "abc"},
         {"abc", "a?c", "x", xlWhole, false, "x"},
         {"2024.3.5", ".", "-", xlPart, false, "2024/3/5"},           // read again: a date
+        {"x#Ref!y", "#REF!", "", xlPart, false, "xy"},               // caseless around the punctuation
+        {"=#REF!+B3", "#ref!", "", xlPart, false, "=+B3"},
+        {"#REF", "#REF!", "", xlPart, false, "#REF"},                 // the punctuation alone is no match
+        {"a-B-c", "b-C", "x", xlPart, false, "a-x"},
+        {"a-B-c", "b-C", "x", xlPart, true, "a-B-c"},
         {"=#REF!+B3", "#REF!", "", xlPart, false, "=+B3"},
     };
     for (const auto& c : cases) {

@@ -215,6 +215,36 @@ TEST(AreasFormat, EveryAreaTakesTheFormat) {
     for (const char* a1 : {"A4", "A8", "A9", "C9"}) EXPECT_EQ(ws->RangeA1(a1).Interior().ColorIndex(), xlColorIndexNone) << a1;
 }
 
+// Each cell of an area keeps what it showed (its own look, else its row's, else its column's)
+// under a new fill and new lines, row after row.
+TEST(AreasFormat, EachCellKeepsWhatItShowed) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    ws->Columns(3).setNumberFormat(QStringLiteral("0.0%"));
+    ws->Rows(4).setNumberFormat(QStringLiteral("#,##0.00"));
+    ws->RangeA1("B3").setValue(2.0);
+    ws->RangeA1("B3").setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    ws->RangeA1("D5").setValue(7.0);
+    const Range area = ws->RangeA1("B2:D5");
+    area.Interior().setColor(0xDAEFE2);
+    area.Borders().setLines(xlContinuous, xlThin, 0);
+    struct { const char* cell; const char* format; } cases[] = {
+        {"B2", "General"}, {"C2", "0.0%"}, {"C3", "0.0%"}, {"B3", "yyyy-mm-dd"},
+        {"B4", "#,##0.00"}, {"C4", "#,##0.00"}, {"D4", "#,##0.00"}, {"D5", "General"}, {"C5", "0.0%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const Range r = ws->RangeA1(c.cell);
+        EXPECT_EQ(r.NumberFormat().toStdString(), c.format);
+        EXPECT_EQ(r.Interior().Color(), 0xDAEFE2);
+        EXPECT_EQ(r.Borders(xlEdgeLeft).LineStyle(), xlContinuous);
+    }
+    EXPECT_EQ(ws->RangeA1("D5").Value2(), CellValue::number(7));
+    for (const char* a1 : {"A2", "E4", "C6", "C1"}) EXPECT_EQ(ws->RangeA1(a1).Interior().ColorIndex(), xlColorIndexNone) << a1;
+    EXPECT_EQ(ws->RangeA1("C6").NumberFormat(), QStringLiteral("0.0%"));
+    EXPECT_EQ(ws->RangeA1("E4").NumberFormat(), QStringLiteral("#,##0.00"));
+}
+
 // ---- new cells take their row's or column's format --------------------------------------
 
 TEST_F(NewCellFormatTest, NewCellsShowTheFormatOfTheirRowOrColumn) {

@@ -73,6 +73,27 @@ TEST(TextWidth, AFitsMeasureAgreesWithEachCellAlone) {
         EXPECT_DOUBLE_EQ(measure(ws, r, 1, displayText(ws, r, 1)), shownTextWidth(ws, r, 1)) << "again, row " << r;
 }
 
+// Texts of digits and number marks may share one measure per shape of digits; each must still
+// come out as the cell alone measures it, in plain, bold and large fonts, and texts with other
+// characters are measured as they are.
+TEST(TextWidth, NumbersMeasureAsEachCellAlone) {
+    Application app;
+    Worksheet* ws = app.Add()->Sheets(1);
+    const char* texts[] = {"1", "7", "1000000", "999999", "11", "12,345.67", "98,710.04", "-0.05", "+1.5",
+                           "2025-01-01", "2025/12/31", "(1,234)", "45%", "10:30", "7.", " 1", "1 1",
+                           "记-36107", "记-11111", "1a", "a1", "1e5", "１２３", "1١"};
+    for (int r = 1; r <= 3; ++r)
+        for (int i = 0; i < int(std::size(texts)); ++i) ws->Cells(i + 1, r).setValue(CellValue::text(QString::fromUtf8(texts[i])));
+    ws->Columns(2).Font().setBold(true);
+    ws->Columns(3).Font().setSize(22);
+    ShownTextWidths measure;
+    for (int round = 0; round < 2; ++round)
+        for (int c = 1; c <= 3; ++c)
+            for (int i = 0; i < int(std::size(texts)); ++i)
+                EXPECT_DOUBLE_EQ(measure(ws, i + 1, c, displayText(ws, i + 1, c)), shownTextWidth(ws, i + 1, c))
+                    << texts[i] << " in column " << c << ", round " << round;
+}
+
 TEST(TextWidth, ThemeFontColourIsDrawn) {
     Application app;
     Workbook* wb = app.Add();

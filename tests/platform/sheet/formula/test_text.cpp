@@ -202,6 +202,30 @@ TEST(FormulaText, TranslateForCopy) {
     EXPECT_EQ(translateFormula(QStringLiteral("=R[-1]C"), Notation::R1C1, 2, 1, -1, 0), QStringLiteral("=#REF!"));
 }
 
+// One text translated from different places, in either notation, between texts that do
+// not lex: each result is that of the text at its own place.
+TEST(FormulaText, TranslateOneTextFromManyPlaces) {
+    const QString bad = QStringLiteral("=A1+\"open");
+    struct { QString text; Notation notation; int row, col, dRow, dCol; QString expected; } cases[] = {
+        {QStringLiteral("=A1+$B$2"), Notation::A1, 5, 5, 1, 0, QStringLiteral("=A2+$B$2")},
+        {QStringLiteral("=A1+$B$2"), Notation::A1, 1, 1, 2, 1, QStringLiteral("=B3+$B$2")},
+        {bad, Notation::A1, 1, 1, 1, 0, bad},
+        {bad, Notation::A1, 1, 1, 1, 0, bad},
+        {QStringLiteral("=A1+$B$2"), Notation::A1, 1, 1, 2, 1, QStringLiteral("=B3+$B$2")},
+        {QStringLiteral("=A1+$B$2"), Notation::A1, 1, 1, -1, 0, QStringLiteral("=#REF!+$B$2")},
+        {QStringLiteral("=R[-1]C"), Notation::R1C1, 2, 1, -1, 0, QStringLiteral("=#REF!")},
+        {QStringLiteral("=R[-1]C"), Notation::R1C1, 5, 1, -1, 0, QStringLiteral("=R[-1]C")},
+        {QStringLiteral("=R[-1]C"), Notation::A1, 5, 1, 1, 0, QStringLiteral("=R[-1]C")},   // no A1 text: kept
+        {QStringLiteral("=A1+$B$2"), Notation::A1, 5, 5, 1, 0, QStringLiteral("=A2+$B$2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(c.row) + "," + std::to_string(c.col));
+        QString err;
+        EXPECT_EQ(translateFormula(c.text, c.notation, c.row, c.col, c.dRow, c.dCol, &err), c.expected);
+        EXPECT_EQ(err.isEmpty(), c.text != bad && (c.notation == Notation::R1C1 || !c.text.startsWith(QStringLiteral("=R["))));
+    }
+}
+
 struct EditCase {
     const char* text;
     const char* formulaSheet;
