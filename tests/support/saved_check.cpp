@@ -19,13 +19,16 @@ namespace {
 
 QMutex mutex;
 
-// ZT_SAVED_PACKAGES/<test binary>, emptied on the binary's first save.
+// ZT_SAVED_PACKAGES/<test binary>, or <test binary>.<shard> when the binary runs as gtest
+// shards side by side; emptied on the first save.
 QString collectionFolder() {
     static const QString folder = [] {
         const QString root = qEnvironmentVariable("ZT_SAVED_PACKAGES");
         if (root.isEmpty()) return QString();
-        const QString name = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        QDir dir(QDir(root).filePath(QFileInfo(name).fileName()));
+        QString name = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+        if (qEnvironmentVariableIntValue("GTEST_TOTAL_SHARDS") > 1)
+            name += QLatin1Char('.') + QString::number(qEnvironmentVariableIntValue("GTEST_SHARD_INDEX"));
+        QDir dir(QDir(root).filePath(name));
         dir.removeRecursively();
         QDir().mkpath(dir.path());
         return dir.path();
