@@ -177,7 +177,8 @@ private:
     }
 
     zt::test::ScratchDir out_;
-    int atOnce_ = std::clamp(QThread::idealThreadCount() / 2, 1, 6);
+    // the conformance pass is the suite's longest: its readers take a core each where free
+    int atOnce_ = std::clamp(QThread::idealThreadCount(), 1, 8);
     std::vector<QStringList> slices_;
     std::vector<std::unique_ptr<QProcess>> procs_;  // null while its slice waits
     std::set<std::size_t> ended_;
