@@ -1,33 +1,48 @@
 #include "workbook/readers/sheets.h"
 
+#include <algorithm>
+
 namespace readers {
 
-SheetColumns::SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns) {
+SheetColumns::SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns, Reading reading) : ws_(&ws) {
     const sheet::Range used = ws.UsedRange();
     rows_ = used.Row() + used.RowsCount() - 1;
     for (int c : columns) {
-        slot_.insert(c, int(blocks_.size()));
-        blocks_.push_back(ws.Cells(1, c).Resize(rows_, 1).Values());
+        if (c < 1) continue;
+        if (std::size_t(c) >= slot_.size()) slot_.resize(std::size_t(c) + 1, -1);
+        if (slot_[std::size_t(c)] >= 0) continue;
+        slot_[std::size_t(c)] = int(copies_.size());
+        copies_.emplace_back();
+        if (reading == Reading::Copied) copies_.back() = std::make_shared<sheet::Block>(ws.Cells(1, c).Resize(rows_, 1).Values());
     }
 }
 
-const sheet::CellValue& SheetColumns::at(int row, int column) const {
-    static const sheet::CellValue kEmpty;
-    const auto it = slot_.constFind(column);
-    if (it == slot_.cend() || row < 1 || row > rows_) return kEmpty;
-    return blocks_[std::size_t(*it)](row, 1);
+sheet::CellValue SheetColumns::at(int row, int column, bool* isDate) const {
+    if (isDate) *isDate = false;
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_) return {};
+    if (const sheet::Block* copy = copies_[std::size_t(slot)].get()) {
+        if (isDate) *isDate = copy->isDate(row, 1);
+        return (*copy)(row, 1);
+    }
+    return ws_->valueAt(row, column, isDate);
 }
 
 bool SheetColumns::isDate(int row, int column) const {
-    const auto it = slot_.constFind(column);
-    if (it == slot_.cend() || row < 1 || row > rows_) return false;
-    return blocks_[std::size_t(*it)].isDate(row, 1);
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_) return false;
+    if (const sheet::Block* copy = copies_[std::size_t(slot)].get()) return copy->isDate(row, 1);
+    return ws_->isDateAt(row, column);
 }
 
 bool SheetColumns::set(int row, int column, const sheet::CellValue& v) {
-    const auto it = slot_.constFind(column);
-    if (it == slot_.cend() || row < 1 || row > rows_) return false;
-    blocks_[std::size_t(*it)](row, 1) = v;
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_) return false;
+    std::shared_ptr<sheet::Block>& copy = copies_[std::size_t(slot)];
+    // a reader copied from this one keeps its own column
+    if (!copy || copy.use_count() > 1)
+        copy = std::make_shared<sheet::Block>(copy ? *copy : ws_->Cells(1, column).Resize(rows_, 1).Values());
+    (*copy)(row, 1) = v;
     return true;
 }
 
