@@ -343,6 +343,12 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
         seen.insert(key);
         bool found = false;
         const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+        // every cell's text is a record's own or its master's: a name no record holds is in no
+        // cell, and a long shared column is not gone through for it
+        if (std::none_of(ws->formulas.begin(), ws->formulas.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; })) {
+            sc.namesAbsent.insert(key);
+            continue;
+        }
         // a shared child holds what its master holds
         auto ownOrMasterText = [&](const FormulaRec& f) -> QString {
             return f.text.isEmpty() && f.kind == FormulaRec::Shared ? masterText.value(f.si) : f.text;
