@@ -134,20 +134,22 @@ void readVoucherSpan(sheet::Workbook& wb) {
                                                                 sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
     if (!last) throw sheet::SheetError(QStringLiteral("工作表“凭证表”是空的，缺少标题行和表头，请检查账套文件。"));
     const int r = last->Row();
-    const sheet::Block block = ws.Cells(1, 1).Resize(r, 2).Values();
     link.g_voucherUsedRows = r;
 
+    // the dates are read where they stand: every command attaches, and a copy of a long
+    // table's first columns cost more than the command's own reading
     int i = r;
-    while (i >= layout::kFirstDataRow && isBlank(block(i, 1))) --i;
-    const bool hasVouchers = r >= layout::kFirstDataRow && !isBlank(block(layout::kFirstDataRow, 1));
+    while (i >= layout::kFirstDataRow && isBlank(ws.valueAt(i, 1))) --i;
+    const bool hasVouchers = r >= layout::kFirstDataRow && !isBlank(ws.valueAt(layout::kFirstDataRow, 1));
     if (hasVouchers) {
-        const vb::DateValue lastDate =
-            cellDate(block(i, 1), block.isDate(i, 1), QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
+        bool isDate = false;
+        const sheet::CellValue lastCell = ws.valueAt(i, 1, &isDate);
+        const vb::DateValue lastDate = cellDate(lastCell, isDate, QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
         link.g_lastVoucherYear = vb::Year(lastDate);
         link.g_lastVoucherMonth = vb::Month(lastDate);
         link.g_lastVoucherRow = i;
-        const vb::DateValue firstDate =
-            cellDate(block(3, 1), block.isDate(3, 1), QStringLiteral("凭证表第 3 行 A 列（日期）"));
+        const sheet::CellValue firstCell = ws.valueAt(3, 1, &isDate);
+        const vb::DateValue firstDate = cellDate(firstCell, isDate, QStringLiteral("凭证表第 3 行 A 列（日期）"));
         link.g_firstVoucherYear = vb::Year(firstDate);
     } else {
         const QDate today = QDate::currentDate();

@@ -118,6 +118,7 @@ struct CalcEngine::Impl {
     template <class F> void dependents(int sheet, const Area& a, F&& f) const;
     template <class F> void nodesIn(int sheet, const Area& a, F&& f) const;
     void run(const std::vector<FormulaCell>& list);
+    bool keepsItsValues(int sheet, const Area& a, formula::EvalContext& ctx);
     RefIndex& refIndex(const Worksheet* ws);
     void indexFormula(RefIndex& ix, int r, int c, const QString& text);
     bool pending() const { return !forced.empty() || !staleSheets.empty() || namesStale; }
@@ -342,6 +343,12 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
         seen.insert(key);
         bool found = false;
         const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+        // every cell's text is a record's own or its master's: a name no record holds is in no
+        // cell, and a long shared column is not gone through for it
+        if (std::none_of(ws->formulas.begin(), ws->formulas.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; })) {
+            sc.namesAbsent.insert(key);
+            continue;
+        }
         // a shared child holds what its master holds
         auto ownOrMasterText = [&](const FormulaRec& f) -> QString {
             return f.text.isEmpty() && f.kind == FormulaRec::Shared ? masterText.value(f.si) : f.text;
@@ -366,6 +373,19 @@ void CalcEngine::Impl::attach(int sheet, formula::EvalContext& ctx) {
     refreshArea(sheet, Area{1, 1, kMaxRows, kMaxCols}, false, ctx);   // the nodes there stay
 }
 
+namespace {
+
+// Whether the sheet holds enough formula cells to be worth detaching. A shared column keeps
+// one record for many cells, so the records alone undercount it.
+bool manyFormulaCells(const Worksheet* ws) {
+    if (ws->formulas.size() >= kDetachFormulas) return true;
+    std::size_t n = 0;
+    ws->cells.forEachRow([&](int, const Row& row) { n += row.formulas.size(); });
+    return n >= kDetachFormulas;
+}
+
+} // namespace
+
 void CalcEngine::Impl::buildGraph(bool lazy) {
     formulasTouched = false;
     forced.clear();
@@ -386,7 +406,7 @@ void CalcEngine::Impl::buildGraph(bool lazy) {
         const Worksheet* ws = wb.sheets_[s].get();
         if (ws->formulas.empty()) continue;
         std::vector<CellRef> outward;
-        if (lazy && ws->formulas.size() >= kDetachFormulas && outwardCells(ws, &outward)) {
+        if (lazy && manyFormulaCells(ws) && outwardCells(ws, &outward)) {
             // only the formulas that may read other sheets get nodes now
             detached[s] = 1;
             for (const CellRef p : outward)
@@ -487,6 +507,30 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         if (std::size_t(fc.pos.sheet) < touched.size()) touched[std::size_t(fc.pos.sheet)] = ws;
     });
     for (Worksheet* ws : touched) if (ws) { ws->dirty = true; ++ws->changeCount; }
+}
+
+// The formulas of the area, read again on a detached sheet (the names or a sheet name they
+// hold changed), when they still give the values their cells hold: then nothing that reads
+// them changes, and the sheet stays detached. A long voucher table whose heading reads a
+// name is not read whole for a rename elsewhere.
+bool CalcEngine::Impl::keepsItsValues(int sheet, const Area& a, formula::EvalContext& ctx) {
+    const Worksheet* ws = sheetAt(sheet);
+    if (!ws) return false;
+    refreshArea(sheet, a, true, ctx);
+    std::vector<FormulaCell> list;
+    nodesIn(sheet, a, [&](int node) { list.push_back(cells[std::size_t(node)]); });
+    bool same = true;
+    for (const FormulaCell& fc : list) {
+        const Cell* c = ws->cells.cell(fc.pos.row, fc.pos.col);
+        if (!c) return false;
+        CellValue now = ws->valueOf(*c);
+        formula::recalculate({fc}, ctx, [&](int, const CellValue& v) {
+            // a formula shows 0 for an empty result
+            same = same && (v.isEmpty() ? now == CellValue::number(0) : v == now);
+        });
+        if (!same) return false;
+    }
+    return true;
 }
 
 void CalcEngine::Impl::indexFormula(RefIndex& ix, int r, int c, const QString& text) {
@@ -685,6 +729,7 @@ void CalcEngine::recalcDirty() {
     auto visit = [&](const Worksheet* ws, const Area& a, bool force) {
         const int s = sheetId(ws);
         if (s < 0) return;
+        if (force && d->detached[std::size_t(s)] && d->keepsItsValues(s, a, ctx)) return;
         d->attach(s, ctx);
         d->refreshArea(s, a, force, ctx);
         d->nodesIn(s, a, add);

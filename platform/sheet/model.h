@@ -621,6 +621,11 @@ public:
     StyleTable& styles() const;
     QString textOf(const Cell& c) const;
     CellValue valueOf(const Cell& c) const;
+    // The value of cell (r, c) read where it is stored, dates as VB dates (as Range::Value
+    // gives them) and *isDate telling a date: a reader of a few columns of a long sheet pays
+    // a lookup per cell instead of a copy of the range.
+    CellValue valueAt(int r, int c, bool* isDate = nullptr) const;
+    bool isDateAt(int r, int c) const;
     QString formulaText(int r, int c) const;    // without "=", shared children translated when possible
     // The cell, created with its row's format (else its column's) when it does not exist yet.
     Cell& obtainCellWithLook(int r, int c);

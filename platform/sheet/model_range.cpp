@@ -183,11 +183,7 @@ CellValue Range::Value2() const {
 }
 
 CellValue Range::Value() const {
-    const Cell* cell = ws_->cells.cell(a_.r1, a_.c1);
-    if (!cell) return CellValue();
-    if (cell->type == CellType::Number && ws_->styles().isDateStyle(cell->style))
-        return CellValue::number(serialToVbDate(cell->num, ws_->Parent()->Date1904()));
-    return ws_->valueOf(*cell);
+    return ws_->valueAt(a_.r1, a_.c1);
 }
 
 Block Range::Values() const {

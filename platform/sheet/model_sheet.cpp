@@ -231,6 +231,20 @@ CellValue Worksheet::valueOf(const Cell& c) const {
     }
 }
 
+bool Worksheet::isDateAt(int r, int c) const {
+    const Cell* cell = cells.cell(r, c);
+    return cell && cell->type == CellType::Number && styles().isDateStyle(cell->style);
+}
+
+CellValue Worksheet::valueAt(int r, int c, bool* isDate) const {
+    const Cell* cell = cells.cell(r, c);
+    const bool date = cell && cell->type == CellType::Number && styles().isDateStyle(cell->style);
+    if (isDate) *isDate = date;
+    if (!cell) return CellValue();
+    if (date) return CellValue::number(serialToVbDate(cell->num, wb_->Date1904()));
+    return valueOf(*cell);
+}
+
 QString Worksheet::formulaText(int r, int c) const {
     const std::uint32_t slot = cells.formulaOf(r, c);
     if (!slot || slot > formulas.size()) return QString();

@@ -581,6 +581,53 @@ void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc,
     raw_.insert(name, r);
 }
 
+bool Package::replaceHead(const QString& name, const std::function<bool(const QByteArray&, QByteArray*)>& edit) {
+    const auto it = raw_.constFind(name);
+    if (it == raw_.constEnd() || !it->deflated || pieces_.contains(name) || blocks_.contains(name)) return false;
+    const Raw raw = *it;
+    const QByteArray comp = raw.inFile ? storedBytes(name, raw) : raw.bytes;
+    const qint64 n = comp.size();
+    if (n == 0 || n != raw.stored) return false;
+    // the head is small: its flush comes early or the part was not written so
+    static const char kMark[4] = {0, 0, char(0xFF), char(0xFF)};
+    const char* hit = static_cast<const char*>(memmem(comp.constData(), size_t(std::min<qint64>(n, 1 << 20)), kMark, 4));
+    if (!hit) return false;
+    const qint64 cut = qint64(hit - comp.constData()) + 4;
+    if (cut >= n) return false;
+    QByteArray head;
+    const qint64 headSize = inflateRange(comp.constData(), 0, cut, false, head, raw.size);
+    if (headSize < 0) return false;
+    head.resize(headSize);
+    QByteArray replaced;
+    if (!edit(head, &replaced)) return false;
+    // The rest must inflate piece by piece on its own: then nothing in it refers back into the
+    // head, and its length and checksum with the old head's give the part's.
+    const QByteArray rest = QByteArray::fromRawData(comp.constData() + cut, n - cut);
+    std::vector<Segment> segs = cutAtFlushPoints(rest, int(std::max<qint64>(2, rest.size() / (512 << 10))));
+    if (segs.empty()) segs.push_back(Segment{0, rest.size(), true, {}, 0, false});
+    const qint64 limit = raw.size - headSize;
+    std::vector<qint64> sizes(segs.size(), 0);
+    runParallel(int(segs.size()), [&](int k) {
+        Segment& g = segs[std::size_t(k)];
+        inflateSegment(rest.constData(), g, limit);
+        sizes[std::size_t(k)] = g.out.size();   // only the length and checksum are kept
+        g.out = QByteArray();
+    });
+    qint64 restSize = 0;
+    quint32 restCrc = 0;
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        if (!segs[k].ok) return false;
+        restCrc = joinChecksums(restCrc, segs[k].crc, sizes[k]);
+        restSize += sizes[k];
+    }
+    if (headSize + restSize != raw.size || joinChecksums(checksum(head.constData(), headSize), restCrc, restSize) != raw.crc) return false;
+    QByteArray packed = deflatePiece(replaced.constData(), replaced.size(), false);
+    packed += rest;
+    putDeflated(name, std::move(packed), joinChecksums(checksum(replaced.constData(), replaced.size()), restCrc, restSize),
+                replaced.size() + restSize);
+    return true;
+}
+
 QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);

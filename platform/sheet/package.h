@@ -48,6 +48,12 @@ public:
     // with the checksum and length of its inflated bytes: it is written as it is, so a large
     // sheet is never held inflated beside the others.
     void putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size);
+    // A deflated part kept as stored whose first piece ends in a full flush (as a sheet this
+    // package wrote has its head apart): that piece, inflated, becomes what `edit` makes of
+    // it, and the rest is copied as stored once it is seen to inflate on its own to the
+    // part's length and checksum. False, the part left as it was, when it is not kept so or
+    // `edit` declines.
+    bool replaceHead(const QString& name, const std::function<bool(const QByteArray& head, QByteArray* replaced)>& edit);
     // One piece of a raw deflate stream: a full flush ends it (so pieces deflated apart join,
     // and a reader can inflate them apart too), the stream's end when `last`.
     static QByteArray deflatePiece(const char* data, qint64 len, bool last);

@@ -979,6 +979,26 @@ void placeNewSheets(SaveState& st) {
 // Sheets whose content or view changed are rewritten; the others keep their bytes. The cells
 // of the rewritten sheets are written in stretches of rows on several threads. Returns how
 // many pool entries the rewritten sheets refer to.
+// Whether what changed of the sheet since it was read or saved lies in its head only: the
+// view (the selected tab among them), not its cells or anything written after them.
+bool onlyViewChanged(const Worksheet& ws) {
+    const auto& f = fileOf(ws);
+    return !f.dirty && !f.formulasChanged && !f.colsDirty && !f.mergesDirty && !f.protDirty && !f.filterDirty && !f.outlineDirty &&
+           !f.pageDirty && !f.linksDirty && !f.condDirty && !f.shapesDirty && !f.tablesDirty && !f.commentsDirty;
+}
+
+// A sheet stored with its head apart gets the new head and keeps its rows as stored: another
+// sheet taking the selected tab does not make a million-line sheet be written again.
+bool replaceSheetHead(Package& pkg, const QString& part, const SheetText& text) {
+    if (text.noData) return false;
+    static const QByteArray kEnd("<sheetData>");
+    return pkg.replaceHead(part, [&](const QByteArray& old, QByteArray* replaced) {
+        if (!old.endsWith(kEnd) || old.indexOf(kEnd) != old.size() - kEnd.size()) return false;
+        *replaced = QByteArray(text.head.data(), qsizetype(text.head.size()));
+        return true;
+    });
+}
+
 std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
     struct Rewrite { SheetOut* so; SheetText text; };
     std::vector<Rewrite> rewrites;
@@ -991,7 +1011,9 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         const bool wasSelected = sv.attribute("tabSelected").as_bool();
         const bool isNew = so.part != fileOf(ws).part;
         if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && st.pkg.hasBytes(so.part)) continue;
-        rewrites.push_back({&so, prepareSheet(so, active, st, no, wb.styles())});
+        SheetText text = prepareSheet(so, active, st, no, wb.styles());
+        if (!isNew && onlyViewChanged(ws) && st.pkg.hasBytes(so.part) && replaceSheetHead(st.pkg, so.part, text)) continue;
+        rewrites.push_back({&so, std::move(text)});
     }
     // each stretch is deflated as soon as it is written, so that a rewritten sheet is held
     // compressed only, never as its whole text

@@ -1,74 +1,48 @@
 #include "workbook/readers/sheets.h"
 
+#include <algorithm>
+
 namespace readers {
 
-namespace {
-// A column is kept sparse when at most one row in this many holds a value.
-constexpr int kSparseShare = 8;
-} // namespace
-
-SheetColumns::SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns) {
+SheetColumns::SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns, Reading reading) : ws_(&ws) {
     const sheet::Range used = ws.UsedRange();
     rows_ = used.Row() + used.RowsCount() - 1;
     for (int c : columns) {
-        sheet::Block b = ws.Cells(1, c).Resize(rows_, 1).Values();
-        int filled = 0;
-        for (int r = 1; r <= b.rows(); ++r) filled += b(r, 1).isEmpty() ? 0 : 1;
-        if (filled <= b.rows() / kSparseShare) {
-            Sparse sp;
-            sp.place.assign(std::size_t(b.rows()) + 1, 0);
-            sp.values.reserve(std::size_t(filled));
-            sp.dates.reserve(std::size_t(filled));
-            for (int r = 1; r <= b.rows(); ++r) {
-                if (b(r, 1).isEmpty()) continue;
-                sp.values.push_back(std::move(b(r, 1)));
-                sp.dates.push_back(b.isDate(r, 1));
-                sp.place[std::size_t(r)] = std::uint32_t(sp.values.size());
-            }
-            slot_.insert(c, -int(sparse_.size()) - 1);
-            sparse_.push_back(std::move(sp));
-            continue;
-        }
-        slot_.insert(c, int(blocks_.size()));
-        blocks_.push_back(std::move(b));
+        if (c < 1) continue;
+        if (std::size_t(c) >= slot_.size()) slot_.resize(std::size_t(c) + 1, -1);
+        if (slot_[std::size_t(c)] >= 0) continue;
+        slot_[std::size_t(c)] = int(copies_.size());
+        copies_.emplace_back();
+        if (reading == Reading::Copied) copies_.back() = std::make_shared<sheet::Block>(ws.Cells(1, c).Resize(rows_, 1).Values());
     }
 }
 
-const sheet::CellValue& SheetColumns::at(int row, int column) const {
-    static const sheet::CellValue kEmpty;
-    const auto it = slot_.constFind(column);
-    if (it == slot_.cend() || row < 1 || row > rows_) return kEmpty;
-    if (*it >= 0) return blocks_[std::size_t(*it)](row, 1);
-    const Sparse& sp = sparse_[std::size_t(-*it - 1)];
-    const std::uint32_t i = sp.place[std::size_t(row)];
-    return i == 0 ? kEmpty : sp.values[i - 1];
+sheet::CellValue SheetColumns::at(int row, int column, bool* isDate) const {
+    if (isDate) *isDate = false;
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_) return {};
+    if (const sheet::Block* copy = copies_[std::size_t(slot)].get()) {
+        if (isDate) *isDate = copy->isDate(row, 1);
+        return (*copy)(row, 1);
+    }
+    return ws_->valueAt(row, column, isDate);
 }
 
 bool SheetColumns::isDate(int row, int column) const {
-    const auto it = slot_.constFind(column);
-    if (it == slot_.cend() || row < 1 || row > rows_) return false;
-    if (*it >= 0) return blocks_[std::size_t(*it)].isDate(row, 1);
-    const Sparse& sp = sparse_[std::size_t(-*it - 1)];
-    const std::uint32_t i = sp.place[std::size_t(row)];
-    return i != 0 && sp.dates[i - 1];
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_) return false;
+    if (const sheet::Block* copy = copies_[std::size_t(slot)].get()) return copy->isDate(row, 1);
+    return ws_->isDateAt(row, column);
 }
 
 bool SheetColumns::set(int row, int column, const sheet::CellValue& v) {
-    const auto it = slot_.constFind(column);
-    if (it == slot_.cend() || row < 1 || row > rows_) return false;
-    if (*it >= 0) {
-        blocks_[std::size_t(*it)](row, 1) = v;
-        return true;
-    }
-    Sparse& sp = sparse_[std::size_t(-*it - 1)];
-    std::uint32_t& i = sp.place[std::size_t(row)];
-    if (i != 0) {
-        sp.values[i - 1] = v;
-    } else {
-        sp.values.push_back(v);
-        sp.dates.push_back(false);
-        i = std::uint32_t(sp.values.size());
-    }
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_) return false;
+    std::shared_ptr<sheet::Block>& copy = copies_[std::size_t(slot)];
+    // a reader copied from this one keeps its own column
+    if (!copy || copy.use_count() > 1)
+        copy = std::make_shared<sheet::Block>(copy ? *copy : ws_->Cells(1, column).Resize(rows_, 1).Values());
+    (*copy)(row, 1) = v;
     return true;
 }
 

@@ -1,41 +1,40 @@
 #pragma once
-// A sheet's columns read once as blocks of values: the form every report reads 科目设置表,
-// 凭证表 and the item sheets in.
+// A sheet's columns as every report reads them: 科目设置表, 凭证表 and the item sheets.
 
 #include "platform/sheet/model.h"
 
-#include <QHash>
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace readers {
 
-// Columns of one sheet's used range, each read as one block (rows from 1, so a block row
-// is the sheet row). Only the columns asked for are fetched; any other reads as empty.
+// Columns of one sheet's used range (rows from 1, as on the sheet). Only the columns asked
+// for are read; any other reads as empty. Copied, the columns are a snapshot taken at
+// construction, for readers that change the sheet while they read it. In place, the cells
+// are read where the sheet stores them, for readers that only read: a copy of a
+// million-line 凭证表 cost more than the reports' own work. Either way set() changes a
+// working copy of its column, never the sheet. The sheet must outlive the reader.
 class SheetColumns {
 public:
+    enum class Reading { Copied, InPlace };
     SheetColumns() = default;
-    SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns);
+    SheetColumns(sheet::Worksheet& ws, const std::vector<int>& columns, Reading reading = Reading::Copied);
     int rows() const { return rows_; }
-    // Whether the column was fetched.
-    bool has(int column) const { return slot_.contains(column); }
-    const sheet::CellValue& at(int row, int column) const;
+    // Whether the column was asked for.
+    bool has(int column) const { return slotOf(column) >= 0; }
+    sheet::CellValue at(int row, int column, bool* isDate = nullptr) const;
     bool isDate(int row, int column) const;
-    // Changes the copy in memory (a fetched column, a row inside the block); false otherwise.
+    // Changes the working copy (a column asked for, a row inside the used range); false
+    // otherwise.
     bool set(int row, int column, const sheet::CellValue& v);
 private:
-    // A column whose cells are mostly empty (foreign amounts, quantities and items of most
-    // books): its values, and per row 0 or the place of the row's value + 1. A block costs
-    // 40 bytes a row however empty it is, this 4.
-    struct Sparse {
-        std::vector<std::uint32_t> place;
-        std::vector<sheet::CellValue> values;
-        std::vector<bool> dates;
-    };
+    int slotOf(int column) const {
+        return column >= 0 && std::size_t(column) < slot_.size() ? slot_[std::size_t(column)] : -1;
+    }
+    sheet::Worksheet* ws_ = nullptr;
     int rows_ = 0;
-    QHash<int, int> slot_;                      // >= 0 a block, < 0 -(index + 1) of a sparse column
-    std::vector<sheet::Block> blocks_;
-    std::vector<Sparse> sparse_;
+    std::vector<int> slot_;                              // by column: its slot, -1 when not asked for
+    std::vector<std::shared_ptr<sheet::Block>> copies_;  // by slot: the column's copy, none while read in place
 };
 
 } // namespace readers

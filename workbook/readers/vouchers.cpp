@@ -38,7 +38,7 @@ Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
 SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns) {
     for (int c = L::vcDate; c <= kLineLastColumn; ++c)
         if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
-    return SheetColumns(vouchers, columns);
+    return SheetColumns(vouchers, columns, SheetColumns::Reading::InPlace);
 }
 
 int lastDatedRow(const SheetColumns& vouchers) {
@@ -48,7 +48,8 @@ int lastDatedRow(const SheetColumns& vouchers) {
 }
 
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month) {
-    const sheet::CellValue& cell = vouchers.at(row, L::vcDate);
+    bool isDate = false;
+    const sheet::CellValue cell = vouchers.at(row, L::vcDate, &isDate);
     if (app::isBlank(cell)) {
         Q_ASSERT(vouchers.has(kLineFirstColumn) && vouchers.has(kLineLastColumn));
         for (int c = kLineFirstColumn; c <= kLineLastColumn; ++c)
@@ -56,7 +57,7 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
         return LineDate::Empty;
     }
     try {
-        const vb::DateValue d = app::cellDate(cell, vouchers.isDate(row, L::vcDate), QString());
+        const vb::DateValue d = app::cellDate(cell, isDate, QString());
         *year = vb::Year(d);
         *month = vb::Month(d);
     } catch (const std::exception&) {

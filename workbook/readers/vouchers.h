@@ -95,8 +95,9 @@ struct UpToMonth {
 // (B to G). A row whose date is empty while one of them is filled is a line without a date.
 constexpr int kLineFirstColumn = layout::vcNumber, kLineLastColumn = layout::vcCredit;
 
-// 凭证表 read for a walk over its lines: `columns` and the line columns B to G, which the
-// walk needs to tell an empty row from a line without a date.
+// 凭证表 read in place for a walk over its lines: `columns` and the line columns B to G,
+// which the walk needs to tell an empty row from a line without a date. The walk must not
+// change 凭证表 while it holds the reader.
 SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns);
 
 // The last row of 凭证表 with a date (column A), 0 when there is none: the voucher lines end

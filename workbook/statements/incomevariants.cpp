@@ -533,7 +533,7 @@ Result runIncomeStatement04(app::AppState& as) {
             readers::SheetColumns chart(*chartSheet, {L::ccCode, L::ccLevel, L::ccName, L::ccCategory, L::ccDirection, L::ccReportLine4});
             filled = fillReportLines04(chart, presetLines04(wb.findSheet(L::kChartTemplate01)));
             for (int r : filled) filledLines.push_back(chart.at(r, L::ccReportLine4).asNumber());
-            const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(false));
+            const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(false), readers::SheetColumns::Reading::InPlace);
             sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
         }
         showNotices(sums);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 using namespace sheet;
 
@@ -484,3 +485,101 @@ TEST(PackageRead, FileLargerThanTheBoundOnItsPartsReadsTheSame) {
 }
 
 } // namespace
+
+namespace {
+
+// A raw deflate stream of head then rest, the head ended by `flush`.
+QByteArray deflateTwo(const QByteArray& head, const QByteArray& rest, int flush) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(int(deflateBound(&zs, uLong(head.size() + rest.size())) + 64), '\0');
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(head.constData()));
+    zs.avail_in = uInt(head.size());
+    deflate(&zs, flush);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.constData()));
+    zs.avail_in = uInt(rest.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(int(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+} // namespace
+
+// The head of a part kept as stored is replaced only where the rest stands on its own: after
+// a full flush, never after a sync flush (the rest may read back into the head) nor in a
+// stream without one.
+TEST_F(ReadBig, AHeadIsReplacedOnlyWhereTheRestStandsAlone) {
+    const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
+    QByteArray rest;
+    for (int r = 1; r <= 20000; ++r) rest += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r * 7) + "</v></c></row>";
+    rest += "</sheetData><sheetViews>repeated after the rows</sheetViews></worksheet>";
+    const QByteArray whole = head + rest;
+    const QByteArray replaced = "<worksheet><sheetViews><sheetView/></sheetViews><sheetData>";
+    struct Case {
+        const char* what;
+        QByteArray stream;
+        bool accept;      // what the edit says
+        bool replacedIt;
+    };
+    const Case cases[] = {
+        {"pieces joined by a full flush", Package::deflatePiece(head.constData(), head.size(), false) +
+                                              Package::deflatePiece(rest.constData(), rest.size(), true), true, true},
+        {"the edit declines", deflateTwo(head, rest, Z_FULL_FLUSH), false, false},
+        {"a sync flush", deflateTwo(head, rest, Z_SYNC_FLUSH), true, false},
+        {"one stream", Package::deflatePiece(whole.constData(), whole.size(), true), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+        const QString path = dir.file("head.xlsx");
+        {
+            Package p;
+            p.put(QStringLiteral("[Content_Types].xml"), kCt);
+            p.putDeflated(part, c.stream, Package::checksum(whole.constData(), whole.size()), whole.size());
+            p.write(path);
+        }
+        const auto pkg = Package::read(path);
+        QByteArray seen;
+        const bool done = pkg->replaceHead(part, [&](const QByteArray& old, QByteArray* out) {
+            seen = old;
+            *out = replaced;
+            return c.accept;
+        });
+        EXPECT_EQ(done, c.replacedIt);
+        if (c.replacedIt) { EXPECT_EQ(seen, head); }
+        EXPECT_EQ(pkg->get(part), c.replacedIt ? replaced + rest : whole);
+        pkg->write(dir.file("again.xlsx"));
+        EXPECT_EQ(Package::read(dir.file("again.xlsx"))->get(part), c.replacedIt ? replaced + rest : whole);
+    }
+}
+
+// Another sheet taking the selected tab: the big sheet saved before keeps its rows and loses
+// the selection, and the book reads back the same.
+TEST_F(ReadBig, AnotherTabSelectedLeavesTheBigSheetsRowsAsTheyWere) {
+    Application app;
+    Workbook* wb = app.Open(writeBook(dir.file("big.xlsx"), 5000));
+    wb->SaveAs(dir.file("first.xlsx"));   // written with its head apart
+    Application app2;
+    Workbook* first = app2.Open(dir.file("first.xlsx"));
+    Worksheet* other = first->addSheet(QStringLiteral("另一"));
+    other->Cells(1, 1).setValue(CellValue::number(5));
+    other->Activate();
+    first->SaveAs(dir.file("second.xlsx"));
+    const auto pkg = Package::read(dir.file("second.xlsx"));
+    const QByteArray big = pkg->get(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(big.contains("tabSelected=\"1\""));
+    const QByteArray before = Package::read(dir.file("first.xlsx"))->get(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(before.contains("tabSelected=\"1\""));
+    EXPECT_EQ(big.mid(big.indexOf("<sheetData>")), before.mid(before.indexOf("<sheetData>")));
+    Application app3;
+    Workbook* back = app3.Open(dir.file("second.xlsx"));
+    EXPECT_EQ(back->ActiveSheet()->Name(), QStringLiteral("另一"));
+    Worksheet* a = wb->Sheets(1);
+    Worksheet* b = back->Sheets(1);
+    ASSERT_EQ(a->cells.cellCount(), b->cells.cellCount());
+    for (int r = 1; r <= kRows; r += 997)
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(a->Cells(r, c).Value2(), b->Cells(r, c).Value2()) << r << ',' << c;
+}

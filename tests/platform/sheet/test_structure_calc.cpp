@@ -228,7 +228,9 @@ Parts longChainBook(int rows) {
         s1 += "<row r=\"" + R + "\">" + num(("A" + R).constData(), 1);
         s1 += "<c r=\"B" + R + "\"><f>" + (r == 1 ? QByteArray("C1+A1") : "B" + QByteArray::number(r - 1) + "+A" + R) + "</f><v>" +
               QByteArray::number(6 + r) + "</v></c>";
-        if (r == 1) s1 += "<c r=\"C1\"><f>Sheet2!A1*2</f><v>6</v></c><c r=\"E1\"><f>IFERROR(额外,0)</f><v>0</v></c>";
+        if (r == 1)
+            s1 += "<c r=\"C1\"><f>Sheet2!A1*2</f><v>6</v></c><c r=\"E1\"><f>IFERROR(额外,0)</f><v>0</v></c>"
+                  "<c r=\"F1\"><f>E1+1</f><v>1</v></c>";
         s1 += "</row>";
     }
     s1 += "</sheetData>";
@@ -246,7 +248,7 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
     struct Case {
         const char* what;
         std::function<void(Workbook*)> edit;
-        double chainEnd, reader, waiting;   // Sheet1!B<last>, Sheet2!B1, Sheet1!E1
+        double chainEnd, reader, waiting;   // Sheet1!B<last>, Sheet2!B1, Sheet1!E1 (F1 reads it)
     };
     const Case cases[] = {
         {"a cell nothing reads", [](Workbook* wb) { wb->Sheets(2)->RangeA1(QStringLiteral("D4")).setValue(1.0); }, 5006, 5007, 0},
@@ -258,6 +260,13 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
              wb->addName(QStringLiteral("额外"), QStringLiteral("Sheet2!$A$1"));
              wb->Sheets(2)->RangeA1(QStringLiteral("D5")).setValue(1.0);
          }, 5006, 5007, 3},
+        // names or sheet names change: the chain's sheet reads its formulas that name them again
+        {"a name nothing reads", [](Workbook* wb) { wb->addName(QStringLiteral("其他"), QStringLiteral("Sheet2!$A$1")); }, 5006, 5007, 0},
+        {"the other sheet renamed", [](Workbook* wb) { wb->Sheets(2)->setName(QStringLiteral("另一")); }, 5006, 5007, 0},
+        {"the name waited for, then its cell", [](Workbook* wb) {
+             wb->addName(QStringLiteral("额外"), QStringLiteral("Sheet2!$A$1"));
+             wb->Sheets(2)->RangeA1(QStringLiteral("A1")).setValue(4.0);
+         }, 5008, 5009, 4},
         {"rows inserted in the chain", [](Workbook* wb) { wb->Sheets(1)->insertRows(50, 2); }, 5006, 5007, 0},
         // a deleted link breaks the chain from there on
         {"rows deleted from the chain", [](Workbook* wb) { wb->Sheets(1)->deleteRows(50, 2); }, kError, kError, 0},
@@ -273,10 +282,12 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
         EXPECT_TRUE(expect(s1->Cells(last, 2).Value2(), c.chainEnd));
         EXPECT_TRUE(expect(wb->Sheets(2)->RangeA1(QStringLiteral("B1")).Value2(), c.reader));
         EXPECT_EQ(s1->RangeA1(QStringLiteral("E1")).Value2(), CellValue::number(c.waiting));
+        EXPECT_EQ(s1->RangeA1(QStringLiteral("F1")).Value2(), CellValue::number(c.waiting + 1));
         std::vector<CellValue> kept;
         for (int r = 1; r <= last; ++r) kept.push_back(s1->Cells(r, 2).Value2());
         wb->Calculate();
         for (int r = 1; r <= last; ++r) ASSERT_EQ(kept[std::size_t(r - 1)], s1->Cells(r, 2).Value2()) << "B" << r;
+        EXPECT_EQ(s1->RangeA1(QStringLiteral("F1")).Value2(), CellValue::number(c.waiting + 1));
         wb->Close();
     }
 }

@@ -1,5 +1,5 @@
-// The columns a report reads as blocks: a column with few values is held by row, yet reads,
-// dates and changes as one held whole.
+// The copied columns of a report: values and dates read back by row, and changes stay in the
+// reader (and out of a copy taken before them).
 
 #include "platform/sheet/model.h"
 #include "workbook/readers/sheets.h"
