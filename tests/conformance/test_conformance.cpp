@@ -16,13 +16,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
-#include <QSet>
 #include <QProcess>
 #include <QThread>
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -40,17 +37,7 @@ QStringList packagesUnder(const QString& folder) {
 }
 
 QStringList generatedPackages() { return packagesUnder(QDir(binDir()).filePath(QStringLiteral("templates"))); }
-// What the test programs saved; with ZT_SAVED_PROGRAM, what that one program saved (its shards'
-// folders are the program's name and a shard number).
-QStringList collectedPackages() {
-    const QString root = qEnvironmentVariable("ZT_SAVED_PACKAGES"), program = qEnvironmentVariable("ZT_SAVED_PROGRAM");
-    if (program.isEmpty()) return packagesUnder(root);
-    QStringList out;
-    for (const QString& sub : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (sub == program || sub.startsWith(program + QLatin1Char('.'))) out << packagesUnder(QDir(root).filePath(sub));
-    out.sort();
-    return out;
-}
+QStringList collectedPackages() { return packagesUnder(qEnvironmentVariable("ZT_SAVED_PACKAGES")); }
 
 struct ToolRun {
     int exitCode = -1;
@@ -77,8 +64,7 @@ struct Job { const char* tool; QStringList args; QString out; int exitCode = 0; 
 
 // Runs the jobs a few at a time; a job that reads what an earlier one writes starts once that
 // one has ended. Returns each job's run, in the jobs' order.
-std::vector<ToolRun> runTools(const std::vector<Job>& jobs, const std::function<void(std::size_t, const ToolRun&)>& ended = {},
-                              int atOnce = std::clamp(QThread::idealThreadCount() / 2, 1, 4)) {
+std::vector<ToolRun> runTools(const std::vector<Job>& jobs, int atOnce = std::clamp(QThread::idealThreadCount() / 2, 1, 4)) {
     std::vector<std::vector<std::size_t>> after(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i)
         for (std::size_t k = 0; k < i; ++k)
@@ -107,94 +93,11 @@ std::vector<ToolRun> runTools(const std::vector<Job>& jobs, const std::function<
             r.err += p.readAllStandardError();
             done[i] = true;
             ++finished;
-            if (ended) ended(i, r);
             break;
         }
     }
     return runs;
 }
-
-bool haveOpenpyxl();
-
-// openpyxl reads slices of the files in a few processes side by side, each writing what it
-// reads into its own file so that no process waits on a full pipe. A slice given while other
-// work goes on starts at once if a place is free, else when one frees.
-class OpenpyxlReaders {
-public:
-    void read(const QStringList& slice) {
-        if (slice.isEmpty()) return;
-        slices_.push_back(slice);
-        procs_.emplace_back();
-        for (const QString& f : slice) given_.insert(f);
-        startWaiting();
-    }
-    bool given(const QString& file) const { return given_.contains(file); }
-
-    // Waits for every slice; the files of what was read, or a failure's message.
-    QStringList finish(QString* failure) {
-        for (;;) {
-            startWaiting();
-            std::size_t k = 0;
-            while (k < procs_.size() && (!procs_[k] || ended_.count(k))) ++k;
-            if (k == procs_.size()) break;
-            if (!procs_[k]->waitForFinished(540000)) {
-                *failure = QStringLiteral("openpyxl did not finish");
-                return {};
-            }
-            ended_.insert(k);
-        }
-        QStringList outputs;
-        for (std::size_t k = 0; k < procs_.size(); ++k) {
-            if (procs_[k]->exitStatus() != QProcess::NormalExit || procs_[k]->exitCode() != 0) {
-                QFile err(out_.file(QStringLiteral("openpyxl%1.err").arg(k)));
-                *failure = QStringLiteral("openpyxl failed: ") + (err.open(QIODevice::ReadOnly) ? QString::fromUtf8(err.readAll()) : QString());
-                return {};
-            }
-            outputs << out_.file(QStringLiteral("openpyxl%1.txt").arg(k));
-        }
-        return outputs;
-    }
-
-    // Readers still running when the program ends are stopped, before the application goes.
-    void stop() { procs_.clear(); }
-
-private:
-    void startWaiting() {
-        int running = 0;
-        for (std::size_t k = 0; k < procs_.size(); ++k) {
-            if (!procs_[k] || ended_.count(k)) continue;
-            if (procs_[k]->waitForFinished(0) || procs_[k]->state() == QProcess::NotRunning) ended_.insert(k);
-            else ++running;
-        }
-        for (std::size_t k = 0; k < procs_.size() && running < atOnce_; ++k) {
-            if (procs_[k]) continue;
-            procs_[k] = std::make_unique<QProcess>();
-            procs_[k]->setStandardOutputFile(out_.file(QStringLiteral("openpyxl%1.txt").arg(k)));
-            procs_[k]->setStandardErrorFile(out_.file(QStringLiteral("openpyxl%1.err").arg(k)));
-            procs_[k]->start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + slices_[k]);
-            ++running;
-        }
-    }
-
-    zt::test::ScratchDir out_;
-    // the conformance pass is the suite's longest: its readers take a core each where free
-    int atOnce_ = std::clamp(QThread::idealThreadCount(), 1, 8);
-    std::vector<QStringList> slices_;
-    std::vector<std::unique_ptr<QProcess>> procs_;  // null while its slice waits
-    std::set<std::size_t> ended_;
-    QSet<QString> given_;
-};
-
-// The tool outputs are read by openpyxl as they are written, beside the tools still running.
-OpenpyxlReaders& toolOutputReaders() {
-    static OpenpyxlReaders readers;
-    return readers;
-}
-
-struct StopReaders : ::testing::Environment {
-    void TearDown() override { toolOutputReaders().stop(); }
-};
-[[maybe_unused]] ::testing::Environment* const stopReaders = ::testing::AddGlobalTestEnvironment(new StopReaders);
 
 // booktool's and sheettool's outputs on the sample and on a generated book, written once per run.
 const QStringList& toolOutputs() {
@@ -313,21 +216,7 @@ const QStringList& toolOutputs() {
         QDir().mkpath(exportDir);
         std::vector<Job> all = jobs;
         all.push_back({"booktool", {"export-ledgers", sample, "明细账", "all", exportDir}, QString()});
-        // a finished output is read by openpyxl in a slice of a few, unless a later job reads it
-        // (it is read at the end then, as the bulk export's renamed file is)
-        const bool reading = haveOpenpyxl();
-        QStringList finished;
-        auto ended = [&](std::size_t i, const ToolRun& r) {
-            if (!reading || i >= jobs.size() || r.exitCode != jobs[i].exitCode || !QFileInfo::exists(jobs[i].out)) return;
-            if (std::any_of(jobs.begin() + std::ptrdiff_t(i) + 1, jobs.end(), [&](const Job& j) { return j.args.contains(jobs[i].out); })) return;
-            finished << jobs[i].out;
-            if (finished.size() >= 6) {
-                toolOutputReaders().read(finished);
-                finished.clear();
-            }
-        };
-        const std::vector<ToolRun> runs = runTools(all, ended);
-        if (reading) toolOutputReaders().read(finished);
+        const std::vector<ToolRun> runs = runTools(all);
         QStringList out;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             const Job& j = jobs[i];
@@ -661,23 +550,27 @@ QStringList compare(const BookDump& ours, const BookDump& theirs) {
 
 // openpyxl and sheettool dump read the files side by side; their sheet names and cell values
 // must agree.
-void expectOpenpyxlReadsAsWeDo(const QStringList& files, OpenpyxlReaders& readers) {
+void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
+    const QString python = QStringLiteral("/usr/bin/python3");
     ASSERT_FALSE(files.isEmpty());
     QElapsedTimer timer;
     timer.start();
 
-    // openpyxl reads the files not yet given to `readers` in slices side by side while
-    // sheettool dumps four files at a time; outputs go to files so that no process waits on a
-    // full pipe
+    // openpyxl reads the files in a few processes side by side (each a slice of the list)
+    // while sheettool dumps four files at a time; outputs go to files so that no process
+    // waits on a full pipe
     zt::test::ScratchDir out;
-    QStringList rest;
-    for (const QString& f : files)
-        if (!readers.given(f)) rest << f;
-    const int slices = std::clamp(QThread::idealThreadCount() / 2, 1, 6);
-    for (int k = 0; k < slices; ++k) {
+    const int readers = std::clamp(QThread::idealThreadCount() / 2, 1, 6);
+    std::vector<std::unique_ptr<QProcess>> pys;
+    for (int k = 0; k < readers; ++k) {
         QStringList slice;
-        for (qsizetype i = k; i < rest.size(); i += slices) slice << rest[i];
-        readers.read(slice);
+        for (qsizetype i = k; i < files.size(); i += readers) slice << files[i];
+        if (slice.isEmpty()) continue;
+        auto py = std::make_unique<QProcess>();
+        py->setStandardOutputFile(out.file(QStringLiteral("openpyxl%1.txt").arg(k)));
+        py->setStandardErrorFile(out.file(QStringLiteral("openpyxl%1.err").arg(k)));
+        py->start(python, QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + slice);
+        pys.push_back(std::move(py));
     }
     std::vector<ToolRun> dumps(std::size_t(files.size()));
     for (qsizetype first = 0; first < files.size(); first += 4) {
@@ -698,11 +591,14 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files, OpenpyxlReaders& reader
         }
     }
     QHash<QString, BookDump> theirs;
-    QString failure;
-    const QStringList outputs = readers.finish(&failure);
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    for (const QString& output : outputs) {
-        QFile f(output);
+    for (std::size_t k = 0; k < pys.size(); ++k) {
+        QProcess& py = *pys[k];
+        ASSERT_TRUE(py.waitForFinished(540000)) << "openpyxl did not finish";
+        if (py.exitCode() != 0) {
+            QFile err(out.file(QStringLiteral("openpyxl%1.err").arg(k)));
+            FAIL() << "openpyxl failed: " << (err.open(QIODevice::ReadOnly) ? err.readAll().toStdString() : std::string());
+        }
+        QFile f(out.file(QStringLiteral("openpyxl%1.txt").arg(k)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         BookDump* cur = nullptr;
         for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
@@ -738,7 +634,7 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files, OpenpyxlReaders& reader
 
 TEST(Conformance, OpenpyxlReadsWhatWeRead) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
-    expectOpenpyxlReadsAsWeDo(generatedPackages() + toolOutputs() + readableForeignBooks(), toolOutputReaders());
+    expectOpenpyxlReadsAsWeDo(generatedPackages() + toolOutputs() + readableForeignBooks());
 }
 
 // What the other test programs saved: run after them (ctest runs this case on its own once
@@ -753,8 +649,7 @@ TEST(Conformance, OpenpyxlReadsWhatTheTestsSaved) {
         else std::printf("not read by openpyxl (over 1 MB): %s\n", qPrintable(f));
     }
     if (files.isEmpty()) GTEST_SKIP() << "no saved packages collected under ZT_SAVED_PACKAGES";
-    OpenpyxlReaders readers;
-    expectOpenpyxlReadsAsWeDo(files, readers);
+    expectOpenpyxlReadsAsWeDo(files);
 }
 
 } // namespace

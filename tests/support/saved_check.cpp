@@ -19,16 +19,13 @@ namespace {
 
 QMutex mutex;
 
-// ZT_SAVED_PACKAGES/<test binary>, or <test binary>.<shard> when the binary runs as gtest
-// shards side by side; emptied on the first save.
+// ZT_SAVED_PACKAGES/<test binary>, emptied on the binary's first save.
 QString collectionFolder() {
     static const QString folder = [] {
         const QString root = qEnvironmentVariable("ZT_SAVED_PACKAGES");
         if (root.isEmpty()) return QString();
-        QString name = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
-        if (qEnvironmentVariableIntValue("GTEST_TOTAL_SHARDS") > 1)
-            name += QLatin1Char('.') + QString::number(qEnvironmentVariableIntValue("GTEST_SHARD_INDEX"));
-        QDir dir(QDir(root).filePath(name));
+        const QString name = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        QDir dir(QDir(root).filePath(QFileInfo(name).fileName()));
         dir.removeRecursively();
         QDir().mkpath(dir.path());
         return dir.path();
