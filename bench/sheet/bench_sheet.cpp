@@ -12,6 +12,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <string>
@@ -115,8 +116,9 @@ std::size_t valueCells(const Workbook& wb) {
     return n;
 }
 
-void loadDistinct(benchmark::State& state, int lines, bool plain) {
-    const QString path = generatedBook(lines, plain);
+// Opens the book once per iteration; reports the resident growth per stored cell, and lets
+// `measured` look at the opened book outside the timing.
+void loadMeasured(benchmark::State& state, const QString& path, const std::function<void(Workbook&)>& measured = {}) {
     double perValueCell = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -129,10 +131,13 @@ void loadDistinct(benchmark::State& state, int lines, bool plain) {
         const long after = residentKb();
         const std::size_t values = valueCells(*wb);
         perValueCell = values ? double(after - before) * 1024.0 / double(values) : 0;
+        if (measured) measured(*wb);
         state.ResumeTiming();
     }
     state.counters["rss_growth_bytes_per_value_cell"] = perValueCell;
 }
+
+void loadDistinct(benchmark::State& state, int lines, bool plain) { loadMeasured(state, generatedBook(lines, plain)); }
 
 void saveDistinct(benchmark::State& state, int lines, bool plain) {
     const QString path = generatedBook(lines, plain);
@@ -170,23 +175,9 @@ QString sharedBandBook(int lines) {
 }
 
 void BM_LoadSharedBandColumn(benchmark::State& state) {
-    const QString path = sharedBandBook(int(state.range(0)));
-    double perValueCell = 0, records = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ::malloc_trim(0);
-        const long before = residentKb();
-        state.ResumeTiming();
-        Application app;
-        Workbook* wb = app.Open(path);
-        state.PauseTiming();
-        const long after = residentKb();
-        const std::size_t values = valueCells(*wb);
-        perValueCell = values ? double(after - before) * 1024.0 / double(values) : 0;
-        records = double(wb->Sheets(QStringLiteral("凭证表"))->formulas.size());
-        state.ResumeTiming();
-    }
-    state.counters["rss_growth_bytes_per_value_cell"] = perValueCell;
+    double records = 0;
+    loadMeasured(state, sharedBandBook(int(state.range(0))),
+                 [&](Workbook& wb) { records = double(wb.Sheets(QStringLiteral("凭证表"))->formulas.size()); });
     state.counters["formula_records"] = records;
 }
 BENCHMARK(BM_LoadSharedBandColumn)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000);
