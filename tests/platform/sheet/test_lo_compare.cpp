@@ -122,6 +122,27 @@ QStringList libreOfficeCsv(const zt::test::ScratchDir& dir, const QString& path,
     return QString::fromUtf8(csv.readAll()).split('\n');
 }
 
+// Every formula cell of `ws` shows the text LibreOffice's CSV row gives it; with `back`, the
+// sheet read again from the saved file has the same formula and value there. Returns how
+// many formula cells were compared.
+int expectFormulasAsLibreOffice(Worksheet* ws, const QStringList& lines, Worksheet* back = nullptr) {
+    int compared = 0;
+    ws->cells.forEachRow([&](int r, const Row& row) {
+        const QStringList f = r - 1 < lines.size() ? parseCsvLine(QString(lines[r - 1]).remove('\r')) : QStringList();
+        for (const RowFormulas::Entry& e : row.formulas) {
+            const Range cell = ws->Cells(r, e.col);
+            const std::string at = cell.Address(false, false).toStdString() + " " + cell.Formula().toStdString();
+            EXPECT_EQ(cell.Text().toStdString(), (e.col - 1 < f.size() ? f[e.col - 1] : QString()).toStdString()) << at;
+            if (back) {
+                EXPECT_EQ(back->Cells(r, e.col).Formula(), cell.Formula()) << at;
+                EXPECT_EQ(back->Cells(r, e.col).Value2(), cell.Value2()) << at;
+            }
+            ++compared;
+        }
+    });
+    return compared;
+}
+
 TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
     if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     zt::test::ScratchDir dir;
@@ -157,17 +178,7 @@ TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
 
     const QStringList lines = libreOfficeCsv(dir, edited, QStringLiteral("bare"));
     ASSERT_FALSE(lines.isEmpty()) << "LibreOffice made no CSV";
-    int compared = 0;
-    ws->cells.forEachRow([&](int r, const Row& row) {
-        const QStringList f = r - 1 < lines.size() ? parseCsvLine(QString(lines[r - 1]).remove('\r')) : QStringList();
-        for (const RowFormulas::Entry& c : row.formulas) {
-            const Range cell = ws->Cells(r, c.col);
-            EXPECT_EQ(cell.Text().toStdString(), (c.col - 1 < f.size() ? f[c.col - 1] : QString()).toStdString())
-                << cell.Address(false, false).toStdString() << " " << cell.Formula().toStdString();
-            ++compared;
-        }
-    });
-    EXPECT_GT(compared, 150);
+    EXPECT_GT(expectFormulasAsLibreOffice(ws, lines), 150);
 }
 
 // A band column and a running sum as another writer saves them, one shared formula each with
@@ -218,19 +229,7 @@ TEST(LibreOfficeCompare, ASharedColumnFromAnotherWriterRoundTripsWithTheSameValu
         Worksheet* back = other.Open(edited)->Sheets(1);
         const QStringList lines = libreOfficeCsv(dir, edited, QStringLiteral("bare"));
         ASSERT_FALSE(lines.isEmpty()) << "LibreOffice made no CSV";
-        int compared = 0;
-        ws->cells.forEachRow([&](int r, const Row& row) {
-            const QStringList f = r - 1 < lines.size() ? parseCsvLine(QString(lines[r - 1]).remove('\r')) : QStringList();
-            for (const RowFormulas::Entry& e : row.formulas) {
-                const Range cell = ws->Cells(r, e.col);
-                const std::string at = cell.Address(false, false).toStdString() + " " + cell.Formula().toStdString();
-                EXPECT_EQ(cell.Text().toStdString(), (e.col - 1 < f.size() ? f[e.col - 1] : QString()).toStdString()) << at;
-                EXPECT_EQ(back->Cells(r, e.col).Formula(), cell.Formula()) << at;
-                EXPECT_EQ(back->Cells(r, e.col).Value2(), cell.Value2()) << at;
-                ++compared;
-            }
-        });
-        EXPECT_GT(compared, 160);
+        EXPECT_GT(expectFormulasAsLibreOffice(ws, lines, back), 160);
     }
 }
 
