@@ -24,7 +24,15 @@ QString processName(const QString& pidDir) {
     return QString();
 }
 
-bool g_ownOnly = false;
+// A test program hands its scope to the programs it runs through the environment, so a tool
+// started by one test program does not see another program's stand-ins either.
+constexpr char kScopeVariable[] = "ZT_OWN_PROCESSES_OF";
+qint64 g_root = -1; // the scope's first program; 0 for every process, -1 not yet read
+
+qint64 scopeRoot() {
+    if (g_root < 0) g_root = qEnvironmentVariableIntValue(kScopeVariable);
+    return g_root;
+}
 
 // The parent's id from /proc/<pid>/stat: the field after the state, behind the name in
 // parentheses (which may itself hold spaces and parentheses).
@@ -38,15 +46,26 @@ qint64 parentOf(qint64 pid) {
     return fields.size() >= 2 ? fields[1].toLongLong() : 0;
 }
 
+// Whether `pid` is one of `roots` or was started by one, directly or through a few programs
+// between.
+bool descendsFrom(qint64 pid, std::initializer_list<qint64> roots) {
+    for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+        if (std::find(roots.begin(), roots.end(), pid) != roots.end()) return true;
+        pid = parentOf(pid);
+    }
+    return false;
+}
+
 std::vector<qint64> pids() {
     std::vector<qint64> out;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const qint64 self = QCoreApplication::applicationPid();
+    const qint64 root = scopeRoot();
     for (const QString& e : entries) {
         bool ok = false;
         const qint64 pid = e.toLongLong(&ok);
         if (!ok) continue;
-        if (g_ownOnly && pid != self && parentOf(pid) != self) continue;
+        if (root && !descendsFrom(pid, {root, self})) continue;
         out.push_back(pid);
     }
     std::sort(out.begin(), out.end());
@@ -73,6 +92,16 @@ QStringList runningProcessNames() {
     return out;
 }
 
-void seeOwnProcessesOnly(bool on) { g_ownOnly = on; }
+void seeOwnProcessesOnly(bool on) {
+    if (!on) {
+        g_root = 0;
+        qunsetenv(kScopeVariable);
+        return;
+    }
+    // a test program run by another keeps the scope it was given
+    const qint64 inherited = qEnvironmentVariableIntValue(kScopeVariable);
+    g_root = inherited > 0 ? inherited : QCoreApplication::applicationPid();
+    qputenv(kScopeVariable, QByteArray::number(g_root));
+}
 
 } // namespace sys

@@ -12,8 +12,10 @@ qint64 FindProcessId(const QString& name);
 // Executable names of the running processes (pid order), read from /proc.
 QStringList runningProcessNames();
 
-// For test programs: only this process and the processes it started count, so a stand-in
-// program one test starts is not seen by another test program running beside it.
+// For test programs: only this process and the processes it started (directly or through
+// others) count, so a stand-in program one test starts is not seen by another test program
+// running beside it. The programs it starts inherit the scope through the environment: a
+// tool a test runs sees the test's stand-ins and not another test program's.
 void seeOwnProcessesOnly(bool on);
 
 } // namespace sys

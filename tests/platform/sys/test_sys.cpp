@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <csignal>
 
 TEST(Paths, ProgramFolderFollowsTheEnvironment) {
     const QByteArray old = qgetenv("ZHANGTAO_HOME");
@@ -93,4 +95,47 @@ TEST(Shell, LinkTargetsByKind) {
         EXPECT_EQ(last.isEmpty(), c.kind == LinkTarget::Executable);
     }
     sys::setShellRecorder(nullptr);
+}
+
+// The child half of the scope test below: run by it with the names to look for.
+TEST(Process, ChildReportsWhatItSees) {
+    const QString names = qEnvironmentVariable("ZT_TEST_LOOK_FOR");
+    if (names.isEmpty()) GTEST_SKIP() << "run by ToolsOfATestSeeItsStandInsOnly";
+    if (!qEnvironmentVariableIsEmpty("ZT_TEST_ALL_PROCESSES")) sys::seeOwnProcessesOnly(false);
+    QFile out(qEnvironmentVariable("ZT_TEST_SEEN_FILE"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const QString& n : names.split(QLatin1Char(',')))
+        out.write(QByteArray(sys::FindProcessId(n) != 0 ? "1" : "0"));
+}
+
+// A tool a test program runs inherits the test's scope: it sees the stand-in the test started
+// and not one a stranger started (here a program left behind by a shell that has ended).
+TEST(Process, ToolsOfATestSeeItsStandInsOnly) {
+    zt::test::ScratchDir dir;
+    const zt::test::FakeProcess own(QStringLiteral("zt-own-standin.exe"));
+    ASSERT_TRUE(own.running());
+    const QString stranger = dir.file(QStringLiteral("zt-stranger.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), stranger));
+    QFile::setPermissions(stranger, QFile::permissions(stranger) | QFileDevice::ExeOwner);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" 30 >/dev/null 2>&1 & echo $!"), stranger});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    const qint64 strangerPid = shell.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(strangerPid, 0);
+    const auto seen = [&](bool inherit) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZT_TEST_LOOK_FOR"), QStringLiteral("zt-own-standin.exe,zt-stranger.exe"));
+        env.insert(QStringLiteral("ZT_TEST_SEEN_FILE"), dir.file(QStringLiteral("seen.txt")));
+        if (!inherit) env.insert(QStringLiteral("ZT_TEST_ALL_PROCESSES"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Process.ChildReportsWhatItSees")});
+        child.waitForFinished(30000);
+        QFile f(dir.file(QStringLiteral("seen.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    EXPECT_EQ(seen(true), QStringLiteral("10"));
+    EXPECT_EQ(seen(false), QStringLiteral("11")); // without the scope every process counts
+    ::kill(pid_t(strangerPid), SIGKILL);
+    EXPECT_EQ(sys::FindProcessId(QStringLiteral("zt-stranger.exe")), 0);
 }
