@@ -381,6 +381,28 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
             break;
         }
     auto mayHold = [&](QStringView text) { return (probe.isNull() || text.contains(probe)) && text.contains(longest, cs); };
+    // A shared group's children differ from their master only in their references, which are
+    // made of letters, digits, "$" and ":" or become "#REF!"; a reference is valid at every
+    // child when it is at the group's far corner. So when neither the master nor its text moved
+    // to the far corner holds the probe, no child in the group's area does, and the children
+    // are passed over without their texts being made (a million-line band column, twice).
+    const bool groupsCanSkip = !probe.isNull() && !QStringLiteral("0123456789$:").contains(probe) && !longest.contains('=');
+    struct GroupSkip { Area area; bool skip; };
+    QHash<const FormulaRec*, GroupSkip> groups;
+    auto childSkipped = [&](int r, int c) {
+        if (!groupsCanSkip) return false;
+        Area g;
+        const FormulaRec* m = ws_->sharedMasterOf(r, c, &g);
+        if (!m) return false;
+        auto it = groups.constFind(m);
+        if (it == groups.constEnd()) {
+            const bool skip = !m->text.contains(probe) &&
+                              !formula::translateFormula(m->text, formula::Notation::A1, g.r1, g.c1, g.r2 - g.r1, g.c2 - g.c1)
+                                   .contains(probe);
+            it = groups.insert(m, {g, skip});
+        }
+        return it->skip && r >= it->area.r1 && r <= it->area.r2 && c >= it->area.c1 && c <= it->area.c2;
+    };
     QString after = replacement;
     after.replace('\\', QStringLiteral("\\\\"));
     CalcScope scope(ws_->Parent());
@@ -406,6 +428,7 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 if (!isFormula && c.type == CellType::String && !longest.contains('=') &&
                     !mayHold(ws_->Parent()->stringView(c.str)))
                     continue;
+                if (isFormula && childSkipped(r, c.col)) continue;
                 QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 // a formula's "=" comes in only when the text can match
                 if (!longest.contains('=') && !mayHold(old)) continue;
