@@ -387,19 +387,20 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     // to the far corner holds the probe, no child in the group's area does, and the children
     // are passed over without their texts being made (a million-line band column, twice).
     const bool groupsCanSkip = !probe.isNull() && !QStringLiteral("0123456789$:").contains(probe) && !longest.contains('=');
+    // by the children's record, which they share: nothing is looked up per child
     struct GroupSkip { Area area; bool skip; };
-    QHash<const FormulaRec*, GroupSkip> groups;
-    auto childSkipped = [&](int r, int c) {
+    QHash<std::uint32_t, GroupSkip> groups;
+    auto childSkipped = [&](const ::sheet::Row& row, int r, int c) {
         if (!groupsCanSkip) return false;
-        Area g;
-        const FormulaRec* m = ws_->sharedMasterOf(r, c, &g);
-        if (!m) return false;
-        auto it = groups.constFind(m);
+        const std::uint32_t slot = row.formulaOf(c);
+        auto it = groups.constFind(slot);
         if (it == groups.constEnd()) {
-            const bool skip = !m->text.contains(probe) &&
+            Area g;
+            const FormulaRec* m = ws_->sharedMasterOf(r, c, &g);
+            const bool skip = m && !m->text.contains(probe) &&
                               !formula::translateFormula(m->text, formula::Notation::A1, g.r1, g.c1, g.r2 - g.r1, g.c2 - g.c1)
                                    .contains(probe);
-            it = groups.insert(m, {g, skip});
+            it = groups.insert(slot, {g, skip});
         }
         return it->skip && r >= it->area.r1 && r <= it->area.r2 && c >= it->area.c1 && c <= it->area.c2;
     };
@@ -428,7 +429,7 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 if (!isFormula && c.type == CellType::String && !longest.contains('=') &&
                     !mayHold(ws_->Parent()->stringView(c.str)))
                     continue;
-                if (isFormula && childSkipped(r, c.col)) continue;
+                if (isFormula && childSkipped(*row, r, c.col)) continue;
                 QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 // a formula's "=" comes in only when the text can match
                 if (!longest.contains('=') && !mayHold(old)) continue;

@@ -187,26 +187,28 @@ private:
         const sheet::Range u3 = ws_.Cells(3, U);
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
         // A shared group of U whose master is the band formula of its row holds it in every row
-        // of its area (its children are the master moved down), checked once at the far end.
-        const sheet::FormulaRec* group = nullptr;   // the group judged last; forgotten after a write
+        // of its area (its children are the master moved down), checked once at the far end and
+        // known by the record its children share.
+        std::uint32_t groupSlot = 0;   // the children's record judged last; forgotten after a write
         sheet::Area groupArea;
         bool groupRight = false;
         auto inRightGroup = [&](int r) {
-            sheet::Area g;
-            const sheet::FormulaRec* m = ws_.sharedMasterOf(r, U, &g);
-            if (!m) return false;
-            if (m != group) {
+            const std::uint32_t slot = ws_.cells.formulaOf(r, U);
+            if (!slot) return false;
+            if (slot != groupSlot) {
                 namespace F = sheet::formula;
-                group = m;
+                sheet::Area g;
+                const sheet::FormulaRec* m = ws_.sharedMasterOf(r, U, &g);
+                groupSlot = slot;
                 groupArea = g;
-                groupRight = g.c1 == U && g.c2 == U && g.r1 >= 4 && '=' + m->text == layout::voucherBandFormula(g.r1) &&
+                groupRight = m && g.c1 == U && g.c2 == U && g.r1 >= 4 && '=' + m->text == layout::voucherBandFormula(g.r1) &&
                              '=' + F::translateFormula(m->text, F::Notation::A1, g.r1, U, g.r2 - g.r1, 0) ==
                                  layout::voucherBandFormula(g.r2);
             }
             return groupRight && r >= groupArea.r1 && r <= groupArea.r2;
         };
         auto fill = [&](int from, int to) {
-            group = nullptr;
+            groupSlot = 0;
             ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
             // the formula only: each cell keeps its own band
             if (to > from) ws_.Cells(from, U).AutoFill(rows(ws_, from, U, to, U), sheet::xlFillValues);
