@@ -125,14 +125,16 @@ private:
     // " " go from the codes and the amount to cash-flow columns. Formulas stay as they are.
     void tidy() {
         if (ws_.ProtectContents()) return;
+        // read where the sheet keeps the cells: the block would fetch every column of every line
+        // again, and each cell is written at most once, after it is read
         for (int r = L::kFirstDataRow; r <= last_; ++r) {
-            const CellValue d = block_.at(r, L::vcCode);
+            const CellValue d = ws_.valueAt(r, L::vcCode);
             if (d.isText() && !ws_.Cells(r, L::vcCode).HasFormula()) {
                 const CellValue now = tidyCode(d.asText());
                 if (!(now == d)) write(r, L::vcCode, [&](const sheet::Range& c) { c.setValue(now); });
             }
             for (int c = L::vcDebit; c <= L::vcCashFlow; ++c) {
-                const CellValue v = block_.at(r, c);
+                const CellValue v = ws_.valueAt(r, c);
                 if (!v.isText()) continue;
                 QString t = v.asText();
                 if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char(' '))) continue;
