@@ -411,6 +411,7 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     for (const Area& a : areas)
         bounds = {std::min(bounds.r1, a.r1), std::min(bounds.c1, a.c1), std::max(bounds.r2, a.r2), std::max(bounds.c2, a.c2)};
     ChangeScope change(ws_, bounds);
+    std::vector<signed char> textHeld;   // by string table entry: -1 not looked at yet
     struct Change { int r, c; QString text; bool formula; };
     std::vector<Change> changes;
     for (const Area& a : areas) {
@@ -425,10 +426,14 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
                 if (!isFormula && c.type == CellType::Number && ws_->styles().isDateStyle(c.style)) continue;
                 if (!isFormula && c.type == CellType::Number && !numbersCanMatch) continue;
-                // a text cell's own text, looked at in the string table before it is copied out
-                if (!isFormula && c.type == CellType::String && !longest.contains('=') &&
-                    !mayHold(ws_->Parent()->stringView(c.str)))
-                    continue;
+                // a text cell's own text, looked at in the string table before it is copied out,
+                // once per entry: a column repeats a few thousand texts a million times
+                if (!isFormula && c.type == CellType::String && !longest.contains('=')) {
+                    if (c.str >= textHeld.size()) textHeld.resize(std::size_t(c.str) + 1, -1);
+                    signed char& held = textHeld[c.str];
+                    if (held < 0) held = mayHold(ws_->Parent()->stringView(c.str)) ? 1 : 0;
+                    if (!held) continue;
+                }
                 if (isFormula && childSkipped(*row, r, c.col)) continue;
                 QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 // a formula's "=" comes in only when the text can match
