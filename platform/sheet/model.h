@@ -627,6 +627,9 @@ public:
     CellValue valueAt(int r, int c, bool* isDate = nullptr) const;
     bool isDateAt(int r, int c) const;
     QString formulaText(int r, int c) const;    // without "=", shared children translated when possible
+    // A shared formula's child: its group's master record, *group the group's area (the master
+    // at its top left). nullptr for any other cell, and for a child whose master is gone.
+    const FormulaRec* sharedMasterOf(int r, int c, Area* group = nullptr) const;
     // The cell, created with its row's format (else its column's) when it does not exist yet.
     Cell& obtainCellWithLook(int r, int c);
     void setCell(int r, int c, const CellValue& v, bool keepFormula = false);

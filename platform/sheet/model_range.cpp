@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace sheet {
 
@@ -441,18 +442,24 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 const auto col = ws_->cols.find(c);
                 colLook.push_back(col != ws_->cols.end() ? col->second.style : 0);
             }
+            const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+            // many rows growing at once take their blocks from shared pages: a heap block per row
+            // costs more than the rest of the work
+            constexpr int kManyRows = 256;
+            std::optional<CellSlabs> slabs;
+            if (a.r2 - a.r1 >= kManyRows) slabs.emplace(std::size_t(a.r2 - a.r1 + 1) * CellSlabs::bytesFor(width));
+            std::vector<Cell> merged;
             for (int r = a.r1; r <= a.r2; ++r) {
                 ::sheet::Row& row = ws_->cells.obtainRow(r);
                 std::size_t have = 0;
                 for (const Cell& cell : row.cells) have += cell.col >= a.c1 && cell.col <= a.c2;
-                const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
                 if (have == width) {
                     for (Cell& cell : row.cells)
                         if (cell.col >= a.c1 && cell.col <= a.c2) cell.style = mapped(cell.style);
                     continue;
                 }
                 // the row with its missing cells, made in one pass and one allocation
-                CellVec merged;
+                merged.clear();
                 merged.reserve(row.cells.size() + width - have);
                 const Cell* it = row.cells.begin();
                 const Cell* end = row.cells.end();
@@ -469,7 +476,8 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                     merged.push_back(cell);
                 }
                 for (; it != end; ++it) merged.push_back(*it);
-                row.cells = std::move(merged);
+                if (slabs) slabs->assign(row.cells, merged.data(), merged.size());
+                else row.cells.assign(merged.data(), merged.data() + merged.size());
             }
             if (a.r1 <= a.r2 && a.c1 <= a.c2) ws_->maxCol = std::max(ws_->maxCol, a.c2);
         }

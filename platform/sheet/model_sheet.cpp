@@ -245,13 +245,12 @@ CellValue Worksheet::valueAt(int r, int c, bool* isDate) const {
     return valueOf(*cell);
 }
 
-QString Worksheet::formulaText(int r, int c) const {
+const FormulaRec* Worksheet::sharedMasterOf(int r, int c, Area* group) const {
     const std::uint32_t slot = cells.formulaOf(r, c);
-    if (!slot || slot > formulas.size()) return QString();
+    if (!slot || slot > formulas.size()) return nullptr;
     const FormulaRec& f = formulas[slot - 1];
-    if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return f.text;
-    // a shared child: its master's text moved by the child's offset. The masters are indexed
-    // by si: a scan per child is quadratic when many children have no master.
+    if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return nullptr;
+    // The masters are indexed by si: a scan per child is quadratic when many children have no master.
     auto isMaster = [&](std::uint32_t i) {
         return i < formulas.size() && formulas[i].kind == FormulaRec::Shared && formulas[i].si == f.si && !formulas[i].text.isEmpty();
     };
@@ -266,11 +265,24 @@ QString Worksheet::formulaText(int r, int c) const {
     if (sharedMastersFor != formulas.size()) rebuild();
     auto it = sharedMasters.constFind(f.si);
     if (it != sharedMasters.constEnd() && !isMaster(*it)) { rebuild(); it = sharedMasters.constFind(f.si); }
-    if (it == sharedMasters.constEnd()) return QString();
+    if (it == sharedMasters.constEnd()) return nullptr;
     const FormulaRec& m = formulas[*it];
     Area ref;
-    if (!parseArea(m.ref, &ref)) return QString();
-    return formula::translateFormula(m.text, formula::Notation::A1, ref.r1, ref.c1, r - ref.r1, c - ref.c1);
+    if (!parseArea(m.ref, &ref)) return nullptr;
+    if (group) *group = ref;
+    return &m;
+}
+
+QString Worksheet::formulaText(int r, int c) const {
+    const std::uint32_t slot = cells.formulaOf(r, c);
+    if (!slot || slot > formulas.size()) return QString();
+    const FormulaRec& f = formulas[slot - 1];
+    if (f.kind != FormulaRec::Shared || !f.text.isEmpty()) return f.text;
+    // a shared child: its master's text moved by the child's offset
+    Area ref;
+    const FormulaRec* m = sharedMasterOf(r, c, &ref);
+    if (!m) return QString();
+    return formula::translateFormula(m->text, formula::Notation::A1, ref.r1, ref.c1, r - ref.r1, c - ref.c1);
 }
 
 Cell& Worksheet::obtainCellWithLook(int r, int c) {

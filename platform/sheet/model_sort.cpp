@@ -381,6 +381,29 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
             break;
         }
     auto mayHold = [&](QStringView text) { return (probe.isNull() || text.contains(probe)) && text.contains(longest, cs); };
+    // A shared group's children differ from their master only in their references, which are
+    // made of letters, digits, "$" and ":" or become "#REF!"; a reference is valid at every
+    // child when it is at the group's far corner. So when neither the master nor its text moved
+    // to the far corner holds the probe, no child in the group's area does, and the children
+    // are passed over without their texts being made (a million-line band column, twice).
+    const bool groupsCanSkip = !probe.isNull() && !QStringLiteral("0123456789$:").contains(probe) && !longest.contains('=');
+    // by the children's record, which they share: nothing is looked up per child
+    struct GroupSkip { Area area; bool skip; };
+    QHash<std::uint32_t, GroupSkip> groups;
+    auto childSkipped = [&](const ::sheet::Row& row, int r, int c) {
+        if (!groupsCanSkip) return false;
+        const std::uint32_t slot = row.formulaOf(c);
+        auto it = groups.constFind(slot);
+        if (it == groups.constEnd()) {
+            Area g;
+            const FormulaRec* m = ws_->sharedMasterOf(r, c, &g);
+            const bool skip = m && !m->text.contains(probe) &&
+                              !formula::translateFormula(m->text, formula::Notation::A1, g.r1, g.c1, g.r2 - g.r1, g.c2 - g.c1)
+                                   .contains(probe);
+            it = groups.insert(slot, {g, skip});
+        }
+        return it->skip && r >= it->area.r1 && r <= it->area.r2 && c >= it->area.c1 && c <= it->area.c2;
+    };
     QString after = replacement;
     after.replace('\\', QStringLiteral("\\\\"));
     CalcScope scope(ws_->Parent());
@@ -388,6 +411,7 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     for (const Area& a : areas)
         bounds = {std::min(bounds.r1, a.r1), std::min(bounds.c1, a.c1), std::max(bounds.r2, a.r2), std::max(bounds.c2, a.c2)};
     ChangeScope change(ws_, bounds);
+    std::vector<signed char> textHeld;   // by string table entry: -1 not looked at yet
     struct Change { int r, c; QString text; bool formula; };
     std::vector<Change> changes;
     for (const Area& a : areas) {
@@ -402,10 +426,15 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                 // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
                 if (!isFormula && c.type == CellType::Number && ws_->styles().isDateStyle(c.style)) continue;
                 if (!isFormula && c.type == CellType::Number && !numbersCanMatch) continue;
-                // a text cell's own text, looked at in the string table before it is copied out
-                if (!isFormula && c.type == CellType::String && !longest.contains('=') &&
-                    !mayHold(ws_->Parent()->stringView(c.str)))
-                    continue;
+                // a text cell's own text, looked at in the string table before it is copied out,
+                // once per entry: a column repeats a few thousand texts a million times
+                if (!isFormula && c.type == CellType::String && !longest.contains('=')) {
+                    if (c.str >= textHeld.size()) textHeld.resize(std::size_t(c.str) + 1, -1);
+                    signed char& held = textHeld[c.str];
+                    if (held < 0) held = mayHold(ws_->Parent()->stringView(c.str)) ? 1 : 0;
+                    if (!held) continue;
+                }
+                if (isFormula && childSkipped(*row, r, c.col)) continue;
                 QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
                 // a formula's "=" comes in only when the text can match
                 if (!longest.contains('=') && !mayHold(old)) continue;

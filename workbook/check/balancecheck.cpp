@@ -31,7 +31,7 @@ void balanceCheck(StepContext& ctx) {
     sheet::Worksheet* ws = ctx.workbook().findSheet(L::kVoucherSheet);
     if (!ws) ctx.fail(missingVoucherSheetText());
     ui::tryStep([&] { ws->Activate(); });
-    const VoucherBlock block(*ws, L::vcCredit, VoucherBlock::Read::AsDisplayed);
+    const VoucherBlock block(*ws, L::vcCredit, VoucherBlock::Read::AsDisplayed, {L::vcDate, L::vcNumber, L::vcDebit, L::vcCredit});
 
     double debit = 0, credit = 0;
     int count = 0, reported = 0;

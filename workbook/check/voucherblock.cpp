@@ -11,8 +11,8 @@ namespace check {
 
 using sheet::CellValue;
 
-VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how)
-    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()) {}
+VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how, std::vector<int> only)
+    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()), only_(std::move(only)) {}
 
 const sheet::Block* VoucherBlock::slice(int row) const {
     if (row < 1 || row > rows_) return nullptr;
@@ -27,8 +27,22 @@ const sheet::Block* VoucherBlock::slice(int row) const {
     constexpr std::size_t kKept = 3;
     if (slices_.size() >= kKept) slices_.pop_back();
     const int first = index * kSlice + 1;
-    const sheet::Range r(ws_, sheet::Area{first, 1, std::min(rows_, first + kSlice - 1), columns_});
-    slices_.insert(slices_.begin(), {index, how_ == Read::AsDisplayed ? r.ValuesAsDisplayed() : r.Values()});
+    const int last = std::min(rows_, first + kSlice - 1);
+    auto read = [&](const sheet::Range& r) { return how_ == Read::AsDisplayed ? r.ValuesAsDisplayed() : r.Values(); };
+    if (only_.empty()) {
+        slices_.insert(slices_.begin(), {index, read(sheet::Range(ws_, sheet::Area{first, 1, last, columns_}))});
+        return &slices_.front().second;
+    }
+    sheet::Block b(last - first + 1, columns_);
+    for (int c : only_) {
+        if (c < 1 || c > columns_) continue;
+        sheet::Block column = read(sheet::Range(ws_, sheet::Area{first, c, last, c}));
+        for (int i = 1; i <= column.rows(); ++i) {
+            b(i, c) = std::move(column(i, 1));
+            if (column.isDate(i, 1)) b.setDate(i, c, true);
+        }
+    }
+    slices_.insert(slices_.begin(), {index, std::move(b)});
     return &slices_.front().second;
 }
 

@@ -16,8 +16,10 @@ namespace check {
 class VoucherBlock {
 public:
     enum class Read { AsStored, AsDisplayed };
-    // Columns A to `lastColumn` of rows 1 to the used range's row count.
-    VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how = Read::AsStored);
+    // Columns A to `lastColumn` of rows 1 to the used range's row count. With `only`, just
+    // those columns are fetched and the others read as empty: a step that needs a few columns
+    // of a million lines does not copy the texts of the rest.
+    VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how = Read::AsStored, std::vector<int> only = {});
 
     int rows() const { return rows_; }
     // Beyond the block (a row below it, a column right of it) a cell reads as empty.
@@ -56,6 +58,7 @@ private:
     int columns_;
     Read how_;
     int rows_ = 0;
+    std::vector<int> only_;
     // the slices fetched last, the most recent first
     mutable std::vector<std::pair<int, sheet::Block>> slices_;
     // year and month by day number: the lines of a book share a few hundred dates

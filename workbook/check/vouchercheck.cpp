@@ -125,21 +125,26 @@ private:
     // " " go from the codes and the amount to cash-flow columns. Formulas stay as they are.
     void tidy() {
         if (ws_.ProtectContents()) return;
-        for (int r = L::kFirstDataRow; r <= last_; ++r) {
-            const CellValue d = block_.at(r, L::vcCode);
-            if (d.isText() && !ws_.Cells(r, L::vcCode).HasFormula()) {
-                const CellValue now = tidyCode(d.asText());
-                if (!(now == d)) write(r, L::vcCode, [&](const sheet::Range& c) { c.setValue(now); });
+        // the text cells of D and F to Q, found where the sheet keeps them (the block would fetch
+        // every column of every line again); each is written at most once, after all are found
+        std::vector<std::pair<int, int>> texts;
+        ws_.cells.forEachCellIn(L::kFirstDataRow, L::vcCode, last_, L::vcCashFlow, [&](int r, const sheet::Cell& cell) {
+            if (cell.type == sheet::CellType::String && (cell.col == L::vcCode || cell.col >= L::vcDebit))
+                texts.emplace_back(r, int(cell.col));
+            return true;
+        });
+        for (const auto& [r, c] : texts) {
+            const CellValue v = ws_.valueAt(r, c);
+            if (!v.isText() || ws_.Cells(r, c).HasFormula()) continue;
+            if (c == L::vcCode) {
+                const CellValue now = tidyCode(v.asText());
+                if (!(now == v)) write(r, c, [&](const sheet::Range& cell) { cell.setValue(now); });
+                continue;
             }
-            for (int c = L::vcDebit; c <= L::vcCashFlow; ++c) {
-                const CellValue v = block_.at(r, c);
-                if (!v.isText()) continue;
-                QString t = v.asText();
-                if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char(' '))) continue;
-                if (ws_.Cells(r, c).HasFormula()) continue;
-                t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-                write(r, c, [&](const sheet::Range& cell) { cell.setValue(t); });   // read again as typed
-            }
+            QString t = v.asText();
+            if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char(' '))) continue;
+            t.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+            write(r, c, [&](const sheet::Range& cell) { cell.setValue(t); });   // read again as typed
         }
     }
 

@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
@@ -185,7 +186,29 @@ private:
         const int end = std::max(4, ctx_.state().link.g_voucherUsedRows);
         const sheet::Range u3 = ws_.Cells(3, U);
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
+        // A shared group of U whose master is the band formula of its row holds it in every row
+        // of its area (its children are the master moved down), checked once at the far end and
+        // known by the record its children share.
+        std::uint32_t groupSlot = 0;   // the children's record judged last; forgotten after a write
+        sheet::Area groupArea;
+        bool groupRight = false;
+        auto inRightGroup = [&](int r) {
+            const std::uint32_t slot = ws_.cells.formulaOf(r, U);
+            if (!slot) return false;
+            if (slot != groupSlot) {
+                namespace F = sheet::formula;
+                sheet::Area g;
+                const sheet::FormulaRec* m = ws_.sharedMasterOf(r, U, &g);
+                groupSlot = slot;
+                groupArea = g;
+                groupRight = m && g.c1 == U && g.c2 == U && g.r1 >= 4 && '=' + m->text == layout::voucherBandFormula(g.r1) &&
+                             '=' + F::translateFormula(m->text, F::Notation::A1, g.r1, U, g.r2 - g.r1, 0) ==
+                                 layout::voucherBandFormula(g.r2);
+            }
+            return groupRight && r >= groupArea.r1 && r <= groupArea.r2;
+        };
         auto fill = [&](int from, int to) {
+            groupSlot = 0;
             ws_.Cells(from, U).setFormula(L::voucherBandFormula(from));
             // the formula only: each cell keeps its own band
             if (to > from) ws_.Cells(from, U).AutoFill(rows(ws_, from, U, to, U), sheet::xlFillValues);
@@ -193,7 +216,8 @@ private:
         int run = 0;
         QString expected;
         for (int r = 4; r <= end + 1; ++r) {
-            const bool wrong = r <= end && (layout::voucherBandFormula(r, expected), ws_.Cells(r, U).Formula() != expected);
+            const bool wrong = r <= end && !inRightGroup(r) &&
+                               (layout::voucherBandFormula(r, expected), ws_.Cells(r, U).Formula() != expected);
             if (run && !wrong) {
                 fill(run, r - 1);
                 run = 0;

@@ -26,28 +26,63 @@ bool sameVoucher(int month, const CellValue& number, int monthOther, const CellV
     return month > 0 && month == monthOther && number == numberOther;
 }
 
-std::vector<signed char> bandSigns(const sheet::Block& ab) {
-    std::vector<signed char> signs(std::size_t(std::max(0, ab.rows())));
+namespace {
+
+// The signs of lines 1..n from each line's date (dateOf(i) sets *isDate) and whether its
+// voucher number equals the one of the line above (sameNumber(i), i > 1).
+template <class DateOf, class SameNumber>
+std::vector<signed char> signsOf(int n, DateOf&& dateOf, SameNumber&& sameNumber) {
+    std::vector<signed char> signs(std::size_t(std::max(0, n)));
     signed char sign = 1;
     int monthAbove = 0;
     // the month by day number: a book's lines share a few hundred dates
     QHash<qint64, int> months;
-    for (int i = 1; i <= ab.rows(); ++i) {
-        const CellValue& date = ab(i, 1);
+    for (int i = 1; i <= n; ++i) {
+        bool isDate = false;
+        const CellValue date = dateOf(i, &isDate);
         int month = 0;
         const bool day = date.isNumber() && date.asNumber() >= 0 && date.asNumber() < 1e7;
         const auto it = day ? months.constFind(qint64(date.asNumber())) : months.constEnd();
         if (it != months.constEnd()) {
             month = *it;
         } else {
-            month = lineMonth(date, ab.isDate(i, 1));
+            month = lineMonth(date, isDate);
             if (day) months.insert(qint64(date.asNumber()), month);
         }
-        if (i > 1 && !sameVoucher(month, ab(i, 2), monthAbove, ab(i - 1, 2))) sign = static_cast<signed char>(-sign);
+        // sameVoucher's rule, the numbers compared last
+        if (i > 1 && !(month > 0 && month == monthAbove && sameNumber(i))) sign = static_cast<signed char>(-sign);
         signs[std::size_t(i - 1)] = sign;
         monthAbove = month;
     }
     return signs;
+}
+
+// The signs of rows first..last of 凭证表 read where the sheet keeps them: a copy of columns A
+// and B of a million lines costs more than the walk.
+std::vector<signed char> sheetSigns(const sheet::Worksheet& ws, int first, int last) {
+    const sheet::Workbook& wb = *ws.Parent();
+    auto dateOf = [&](int i, bool* isDate) { return ws.valueAt(first + i - 1, layout::vcDate, isDate); };
+    auto sameNumber = [&](int i) {
+        const int r = first + i - 1;
+        const sheet::Cell* now = ws.cells.cell(r, layout::vcNumber);
+        const sheet::Cell* above = ws.cells.cell(r - 1, layout::vcNumber);
+        if (now && above && now->type == sheet::CellType::String && above->type == sheet::CellType::String)
+            return now->str == above->str || wb.stringView(now->str) == wb.stringView(above->str);
+        return ws.valueAt(r, layout::vcNumber) == ws.valueAt(r - 1, layout::vcNumber);
+    };
+    return signsOf(last - first + 1, dateOf, sameNumber);
+}
+
+} // namespace
+
+std::vector<signed char> bandSigns(const sheet::Block& ab) {
+    return signsOf(
+        ab.rows(),
+        [&](int i, bool* isDate) {
+            *isDate = ab.isDate(i, 1);
+            return ab(i, 1);
+        },
+        [&](int i) { return ab(i, 2) == ab(i - 1, 2); });
 }
 
 int lastLineRow(sheet::Worksheet& ws) {
@@ -80,8 +115,7 @@ void paintBands(sheet::Worksheet& ws) {
     const int last = lastLineRow(ws);
     if (last < layout::kFirstDataRow) return;
     const int first = layout::kFirstDataRow;
-    const std::vector<signed char> signs =
-        bandSigns(Range(&ws, Area{first, layout::vcDate, last, layout::vcNumber}).Values());
+    const std::vector<signed char> signs = sheetSigns(ws, first, last);
     // the rows whose fill is not what their voucher asks for, in runs, one range per new fill
     std::vector<Area> band, plain;
     for (int r = first; r <= last; ++r) {

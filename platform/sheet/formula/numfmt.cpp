@@ -91,7 +91,21 @@ bool parseDateText(const QString& in, bool date1904, double* out) {
 
 } // namespace
 
-double roundHalfAway(double v, int digits) { return vb::roundToDigits(v, digits, vb::Rounding::HalfAwayFromZero); }
+double roundHalfAway(double v, int digits) {
+    // Away from a half, rounding the binary value decides as the decimal form does (the margin
+    // covers the gap between v and its 15-digit form), and the quotient is the double nearest
+    // the rounded decimal: a column of a million amounts read as shown skips the decimal form.
+    static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (digits >= 0 && digits <= 8 && std::isfinite(v)) {
+        const double scaled = v * kPow10[digits];
+        const double a = std::fabs(scaled);
+        if (a < 1e13 && std::fabs(a - std::floor(a) - 0.5) > 1e-12 + a * 1e-13) {
+            const double r = std::round(scaled);
+            if (r != 0) return r / kPow10[digits];
+        }
+    }
+    return vb::roundToDigits(v, digits, vb::Rounding::HalfAwayFromZero);
+}
 
 QString formatGeneral(double v) {
     if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");

@@ -440,6 +440,41 @@ TEST_F(EditTest, ReplaceStillFindsEveryKindOfCell) {
     EXPECT_EQ(v("A4"), CellValue::text("x"));
 }
 
+// A shared group's children are passed over only when none of them can hold the text: the
+// children of B run off the foot of the sheet and read "#REF!", those of C carry their master's
+// "#NUM!", those of D hold neither. Each search changes what it changes in the same formulas
+// spelled out cell by cell.
+TEST(ReplaceShared, GroupsChangeAsTheirCellsSpelledOut) {
+    QByteArray rows;
+    for (int r = 1048560; r <= 1048576; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        auto shared = [&](const char* col, const char* text) -> QByteArray {
+            const QByteArray c = QByteArray(col) + n;
+            if (r > 1048560) return "<c r=\"" + c + "\"><f t=\"shared\" si=\"" + QByteArray::number(col[0] - 'B') + "\"/><v>0</v></c>";
+            return "<c r=\"" + c + "\"><f t=\"shared\" ref=\"" + col + "1048560:" + col + "1048576\" si=\"" +
+                   QByteArray::number(col[0] - 'B') + "\">" + text + "</f><v>0</v></c>";
+        };
+        rows += "<row r=\"" + n + "\">" + shared("B", "A1048572+1") + shared("C", "IF(A1048560&gt;0,#NUM!,A1048559)") +
+                shared("D", "A1048560*2.5") + "</row>";
+    }
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("shared.xlsx"));
+    sheettest::writeZip(path, sheettest::basicWorkbook({"<sheetData>" + rows + "</sheetData>"}));
+    for (const char* what : {"#REF!", "#NUM!", "!", ".", "A"}) {
+        SCOPED_TRACE(what);
+        Application app, other;
+        Worksheet* grouped = app.Open(path)->Sheets(1);
+        Worksheet* spelled = other.Open(path)->Sheets(1);
+        ASSERT_NE(grouped->sharedMasterOf(1048570, 2), nullptr);
+        spelled->unshareFormulas();
+        ASSERT_EQ(spelled->sharedMasterOf(1048570, 2), nullptr);
+        EXPECT_EQ(grouped->Cells(1048576, 2).Formula(), QStringLiteral("=#REF!+1"));
+        for (Worksheet* ws : {grouped, spelled}) ws->Cells(1, 1).Replace(QString::fromLatin1(what), QStringLiteral("x"));
+        for (int r = 1048560; r <= 1048576; ++r)
+            for (int c = 2; c <= 4; ++c) ASSERT_EQ(grouped->Cells(r, c).Formula().toStdString(), spelled->Cells(r, c).Formula().toStdString()) << r << ',' << c;
+    }
+}
+
 TEST_F(EditTest, ReplaceLeavesDateCellsAlone) {
     // a date-time shown with dots: its text holds "." but the value is no text to edit
     at("A3").setDate(45356.438);                           // 2024-03-05 10:30:43, shown without seconds

@@ -245,6 +245,49 @@ TEST(AreasFormat, EachCellKeepsWhatItShowed) {
     EXPECT_EQ(ws->RangeA1("E4").NumberFormat(), QStringLiteral("#,##0.00"));
 }
 
+// A tall area over rows read from a file: the rows grow into new blocks all at once, keep
+// their values and looks, grow again afterwards and save as they read.
+TEST(AreasFormat, TallAreaOverReadRowsKeepsEveryCell) {
+    constexpr int kRows = 1500;
+    zt::test::ScratchDir dir;
+    const QString made = dir.file(QStringLiteral("tall.xlsx")), saved = dir.file(QStringLiteral("tall2.xlsx"));
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        ws->Columns(4).setNumberFormat(QStringLiteral("0.00"));
+        for (int r = 1; r <= kRows; ++r) {
+            ws->Cells(r, 2).setValue(double(r));
+            if (r % 3 == 0) ws->Cells(r, 4).setValue(QStringLiteral("行%1").arg(r));
+        }
+        ws->Rows(700).setNumberFormat(QStringLiteral("#,##0"));
+        wb->SaveAs(made);
+    }
+    Application app;
+    Workbook* wb = app.Open(made);
+    Worksheet* ws = wb->Sheets(1);
+    ws->RangeOf(ws->Cells(1, 1), ws->Cells(kRows, 5)).Interior().setColor(0xDAEFE2);
+    ws->Cells(10, 6).setValue(6.0);                  // a grown row grows again
+    ws->Cells(kRows, 3).setValue(QStringLiteral("末"));
+    wb->SaveAs(saved);
+    Application other;
+    Worksheet* back = other.Open(saved)->Sheets(1);
+    for (Worksheet* s : {ws, back}) {
+        for (int r = 1; r <= kRows; ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_EQ(s->Cells(r, 2).Value2(), CellValue::number(r));
+            EXPECT_EQ(s->Cells(r, 4).Value2(), r % 3 == 0 ? CellValue::text(QStringLiteral("行%1").arg(r)) : CellValue());
+            for (int c = 1; c <= 5; ++c) ASSERT_EQ(s->Cells(r, c).Interior().Color(), 0xDAEFE2) << c;
+            EXPECT_EQ(s->Cells(r, 6).Interior().ColorIndex(), xlColorIndexNone);
+        }
+        EXPECT_EQ(s->RangeA1("D5").NumberFormat(), QStringLiteral("0.00"));
+        EXPECT_EQ(s->RangeA1("A700").NumberFormat(), QStringLiteral("#,##0"));
+        EXPECT_EQ(s->RangeA1("D700").NumberFormat(), QStringLiteral("#,##0"));
+        EXPECT_EQ(s->RangeA1("F10").Value2(), CellValue::number(6));
+        EXPECT_EQ(s->Cells(kRows, 3).Value2(), CellValue::text(QStringLiteral("末")));
+    }
+}
+
 // ---- new cells take their row's or column's format --------------------------------------
 
 TEST_F(NewCellFormatTest, NewCellsShowTheFormatOfTheirRowOrColumn) {

@@ -5,10 +5,13 @@
 #include "voucherbook.h"
 
 #include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/bands.h"
+#include "support/test_env.h"
 
 using namespace checktest;
 using check::MessageKind;
@@ -229,6 +232,43 @@ TEST_F(VoucherRepair, DatesBlanksBandsColumnUTableAndFormats) {
     const QStringList once = snapshot(v());
     run();
     EXPECT_EQ(differences(snapshot(v()), once), "");
+}
+
+// A book read from a file holds a filled column U as one shared group, judged by the group
+// once: a group in shape stays as it is, a group filled one row off is rewritten, and so is a
+// line typed over inside a group.
+TEST_F(VoucherRepair, ColumnUReadAsASharedGroupIsJudgedAsItsCellsAre) {
+    constexpr int kVouchers = 40;
+    std::vector<Ln> lines;
+    for (int k = 1; k <= kVouchers; ++k)
+        for (const char* code : {"1001", "5602"})
+            lines.push_back({k <= kVouchers / 2 ? "2025-03-05" : "2025-04-02", QStringLiteral("记-%1").arg(k).toUtf8().constData(), code, 10, 0});
+    const int last = putLines(*book, lines);
+    zt::test::ScratchDir dir;
+    auto reopen = [&](const QString& name) {
+        const QString path = dir.file(name);
+        book->wb->SaveAs(path);
+        book->wb->Close(false);
+        book->wb = app::spreadsheetApplication().Open(path);
+        app::attachWorkbook(book->wb);
+        app::LoadCodeStructure(*book->wb);
+    };
+    run();                                   // column U filled as the repair fills it
+    const QStringList repaired = snapshot(v());
+    enum class Spoil { None, OneRowOff, TypedOver };
+    for (Spoil spoil : {Spoil::None, Spoil::OneRowOff, Spoil::TypedOver}) {
+        SCOPED_TRACE(int(spoil));
+        if (spoil == Spoil::OneRowOff) {
+            v().Cells(5, 21).setFormula(layout::voucherBandFormula(4));
+            v().Cells(5, 21).AutoFill(v().RangeOf(v().Cells(5, 21), v().Cells(last, 21)), sheet::xlFillValues);
+        }
+        reopen(QStringLiteral("book%1.xlsx").arg(int(spoil)));
+        ASSERT_NE(v().sharedMasterOf(last - 1, 21), nullptr);
+        if (spoil == Spoil::TypedOver) v().Cells(40, 21).setValue(txt(QStringLiteral("乱写")));
+        run();
+        for (int r = 4; r <= last; ++r) ASSERT_EQ(v().Cells(r, 21).Formula(), layout::voucherBandFormula(r)) << r;
+        EXPECT_EQ(differences(snapshot(v()), repaired), "");
+    }
 }
 
 TEST_F(VoucherRepair, AMissingOrLockedSheetIsNamedAndNothingChanges) {

@@ -44,6 +44,11 @@ TEST(Bands, SignsFlipAtEachNewVoucher) {
         {CellValue(), false, t("记-2"), 1},                // and so does the next dateless one
         {t("abc"), false, t("记-2"), -1},                  // no date at all: a new voucher
         {t("abc"), false, t("记-2"), 1},                   // every such line is one of its own
+        {CellValue::number(45300), true, CellValue::number(12), -1},
+        {CellValue::number(45300), true, CellValue::number(12), -1},   // a number equal to the one above
+        {CellValue::number(45300), true, t("12"), 1},                   // its text is another number
+        {CellValue::number(45300), true, CellValue(), -1},
+        {CellValue::number(45300), true, CellValue(), -1},              // two empty numbers are equal
     };
     sheet::Block b(int(std::size(lines)), 2);
     for (int i = 0; i < int(std::size(lines)); ++i) {
@@ -54,6 +59,20 @@ TEST(Bands, SignsFlipAtEachNewVoucher) {
     const std::vector<signed char> signs = vouchers::bandSigns(b);
     ASSERT_EQ(signs.size(), std::size(lines));
     for (int i = 0; i < int(std::size(lines)); ++i) EXPECT_EQ(signs[std::size_t(i)], lines[i].sign) << "line " << i + 1;
+    // the macro reads the same lines where the sheet keeps them and paints the same bands
+    VoucherBook book;
+    book.app->EnableEvents = false;
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        const int r = 3 + i;
+        book.vouchers->Cells(r, 1).setValue(lines[i].date);
+        if (lines[i].isDate) book.vouchers->Cells(r, 1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+        book.vouchers->Cells(r, 2).setValue(lines[i].number);
+        book.vouchers->Cells(r, 4).setValue(1001.0);
+    }
+    vouchers::paintBands(*book.vouchers);
+    for (int i = 0; i < int(std::size(lines)); ++i)
+        EXPECT_EQ(book.vouchers->Cells(3 + i, 1).Interior().ColorIndex() != sheet::xlColorIndexNone, lines[i].sign < 0)
+            << "line " << i + 1;
 }
 
 TEST(Bands, EverySecondVoucherIsFilledFromTheRuleNotFromU) {

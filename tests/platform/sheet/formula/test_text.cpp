@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/vb/decimal.h"
+
+#include <cmath>
+#include <iomanip>
+#include <random>
+
 using namespace ftest;
 
 namespace {
@@ -371,6 +377,29 @@ TEST(FormulaText, NumberTextHelpers) {
         {1234567890123456, "1.23456789012346E+15"}, {0.1 + 0.2, "0.3"}, {1e-10, "1E-10"}, {0.001, "0.001"},
         {2.5e-5, "0.000025"}};
     for (const auto& [v, t] : general) EXPECT_EQ(formatGeneral(v), QString::fromUtf8(t)) << v;
+}
+
+// Rounding half away from zero gives what the decimal form gives, whichever way it is worked
+// out: halves written in binary a little off, amounts of every size, negatives, tiny values
+// that round to zero, digits beyond the 15 a double shows, and negative places.
+TEST(FormulaText, RoundHalfAwayEqualsTheDecimalForm) {
+    auto decimal = [](double v, int d) { return vb::roundToDigits(v, d, vb::Rounding::HalfAwayFromZero); };
+    const double edges[] = {0.125, 2.675, 1.005, 1.015, -2.675, 0.5, -0.5, 1e-9, -1e-9, 4469.5, 12884.110000000001,
+                            1341.3099999999999, 0.30000000000000004, 99999999999.995, 123456789012.345, 1e15 + 0.3, 0};
+    std::mt19937_64 rng(7);
+    std::vector<double> values(std::begin(edges), std::end(edges));
+    for (int i = 0; i < 20000; ++i) {
+        const double cents = double(std::int64_t(rng() % 2000000001) - 1000000000);
+        values.push_back(cents / 100);
+        values.push_back(cents / 1000 + double(rng() % 1000) / 1e7);
+        values.push_back(std::ldexp(double(rng() % (1ull << 52)), -int(rng() % 60)));
+    }
+    for (double v : values)
+        for (int d : {-2, 0, 1, 2, 3, 4, 8, 10}) {
+            const double want = decimal(v, d), got = roundHalfAway(v, d);
+            ASSERT_EQ(std::signbit(got), std::signbit(want)) << v << " at " << d;
+            ASSERT_EQ(got, want) << std::setprecision(17) << v << " at " << d;
+        }
 }
 
 } // namespace
