@@ -43,8 +43,13 @@ struct SharedMaster {
 // Where the formulas of one sheet name other sheets: a rename, a deletion or a structural edit
 // visits these cells instead of reading every formula of the book. It may list cells that no
 // longer name the sheet (a later write replaced the formula); it never misses one.
+// The cells are found only when a name some record holds is asked for: a long column whose
+// records name no other sheet is not gone through when a sheet is added or renamed.
 struct RefIndex {
     bool valid = false;
+    QSet<QString> recordNames;                     // case-folded sheet names the formula records hold
+    bool anyUnread = false;                        // a record's text did not lex
+    bool cellsRead = false;                        // byName and unread hold every formula cell
     QHash<QString, std::vector<CellRef>> byName;   // case-folded sheet name -> formula cells
     std::vector<CellRef> unread;                   // texts that did not lex: they may name any sheet
 };
@@ -120,7 +125,9 @@ struct CalcEngine::Impl {
     void run(const std::vector<FormulaCell>& list);
     bool keepsItsValues(int sheet, const Area& a, formula::EvalContext& ctx);
     RefIndex& refIndex(const Worksheet* ws);
+    RefIndex& refCells(const Worksheet* ws);
     void indexFormula(RefIndex& ix, int r, int c, const QString& text);
+    static void indexRecord(RefIndex& ix, const QString& text);
     bool pending() const { return !forced.empty() || !staleSheets.empty() || namesStale; }
 };
 
@@ -332,7 +339,7 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
         if (f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable) return false;
         if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, f.text);
     }
-    const RefIndex& ix = refIndex(ws);
+    const RefIndex& ix = refCells(ws);
     *out = ix.unread;
     for (auto it = ix.byName.constBegin(); it != ix.byName.constEnd(); ++it) out->insert(out->end(), it->begin(), it->end());
     SheetCache& sc = sheets[ws];
@@ -380,7 +387,10 @@ namespace {
 bool manyFormulaCells(const Worksheet* ws) {
     if (ws->formulas.size() >= kDetachFormulas) return true;
     std::size_t n = 0;
-    ws->cells.forEachRow([&](int, const Row& row) { n += row.formulas.size(); });
+    ws->cells.forEachRowWhile([&](int, const Row& row) {
+        n += row.formulas.size();
+        return n < kDetachFormulas;
+    });
     return n >= kDetachFormulas;
 }
 
@@ -547,23 +557,44 @@ void CalcEngine::Impl::indexFormula(RefIndex& ix, int r, int c, const QString& t
     }
 }
 
+void CalcEngine::Impl::indexRecord(RefIndex& ix, const QString& text) {
+    if (!text.contains(u'!')) return;
+    std::vector<QString> named;
+    if (!formula::sheetsNamedIn(text, formula::Notation::A1, &named)) { ix.anyUnread = true; return; }
+    for (const QString& n : named) ix.recordNames.insert(foldedSheetName(n));
+}
+
 RefIndex& CalcEngine::Impl::refIndex(const Worksheet* ws) {
     RefIndex& ix = sheets[ws].refs;
     if (ix.valid) return ix;
     ix = RefIndex();
     ix.valid = true;
-    if (ws->formulas.empty()) return ix;
-    // a shared child names what its master names
-    QHash<int, QString> masterText;
+    // a shared child's record has no text of its own: it names what its master's record names
+    for (const FormulaRec& f : ws->formulas) indexRecord(ix, f.text);
+    return ix;
+}
+
+RefIndex& CalcEngine::Impl::refCells(const Worksheet* ws) {
+    RefIndex& ix = refIndex(ws);
+    if (ix.cellsRead) return ix;
+    ix.cellsRead = true;
+    ix.byName.clear();
+    ix.unread.clear();
+    if (ws->formulas.empty() || (ix.recordNames.isEmpty() && !ix.anyUnread)) return ix;
+    // The text each record gives its cells when it may name a sheet (a shared child names
+    // what its master names), so that the cells of a long column that names none cost a look.
+    QHash<int, const QString*> masterText;
     for (const FormulaRec& f : ws->formulas)
-        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, f.text);
+        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, &f.text);
+    std::vector<const QString*> naming(ws->formulas.size(), nullptr);
+    for (std::size_t i = 0; i < naming.size(); ++i) {
+        const FormulaRec& f = ws->formulas[i];
+        const QString* t = !f.text.isEmpty() ? &f.text : f.kind == FormulaRec::Shared ? masterText.value(f.si) : nullptr;
+        if (t && t->contains(u'!')) naming[i] = t;
+    }
     ws->cells.forEachRow([&](int r, const Row& row) {
-        for (const RowFormulas::Entry& e : row.formulas) {
-            if (e.slot == 0 || e.slot > ws->formulas.size()) continue;
-            const FormulaRec& f = ws->formulas[e.slot - 1];
-            if (!f.text.isEmpty()) indexFormula(ix, r, e.col, f.text);
-            else if (f.kind == FormulaRec::Shared) indexFormula(ix, r, e.col, masterText.value(f.si));
-        }
+        for (const RowFormulas::Entry& e : row.formulas)
+            if (e.slot != 0 && e.slot <= naming.size() && naming[e.slot - 1]) indexFormula(ix, r, e.col, *naming[e.slot - 1]);
     });
     return ix;
 }
@@ -622,14 +653,19 @@ void CalcEngine::refresh(const Worksheet* ws, const Area& a) { d->forced.push_ba
 void CalcEngine::formulaWritten(const Worksheet* ws, int r, int c, const QString& text) {
     auto it = d->sheets.find(ws);
     if (it == d->sheets.end() || !it->second.refs.valid) return;
-    d->indexFormula(it->second.refs, r, c, text);
+    RefIndex& ix = it->second.refs;
+    // the cells not read yet are found through the records' names when asked for
+    if (ix.cellsRead) d->indexFormula(ix, r, c, text);
+    else Impl::indexRecord(ix, text);
 }
 
 std::vector<CellRef> CalcEngine::formulasNaming(const Worksheet* ws, const QString& sheetName) {
     if (ws->formulas.empty()) return {};
-    RefIndex& ix = d->refIndex(ws);
+    const QString key = foldedSheetName(sheetName);
+    if (const RefIndex& names = d->refIndex(ws); !names.cellsRead && !names.anyUnread && !names.recordNames.contains(key)) return {};
+    RefIndex& ix = d->refCells(ws);
     std::vector<CellRef> out = ix.unread;
-    auto it = ix.byName.constFind(foldedSheetName(sheetName));
+    auto it = ix.byName.constFind(key);
     if (it != ix.byName.constEnd()) out.insert(out.end(), it->begin(), it->end());
     if (ix.unread.empty()) return out;
     std::sort(out.begin(), out.end(), [](const CellRef& x, const CellRef& y) { return x.row != y.row ? x.row < y.row : x.col < y.col; });

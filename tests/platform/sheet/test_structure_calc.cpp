@@ -214,6 +214,33 @@ TEST_F(StructureCalcTest, AFormulaNamingAMissingSheetReadsItOnceItExists) {
     expectAsFullRecalculation(wb, "after the sheets came");
 }
 
+// A sheet added first has every sheet's formula records looked at for the names they hold;
+// formulas written after it still follow renames and deletions of the sheets they name.
+TEST_F(StructureCalcTest, FormulasWrittenAfterASheetIsAddedFollowTheSheetsTheyName) {
+    Workbook* wb = open();
+    Worksheet* s3 = wb->Sheets(3);
+    Worksheet* added = wb->addSheet(QStringLiteral("新表"));
+    EXPECT_TRUE(wb->calc().formulasNaming(s3, QStringLiteral("Sheet2")).empty());
+    s3->RangeA1(QStringLiteral("D1")).setFormula(QStringLiteral("=Sheet2!B9*2"));
+    s3->RangeA1(QStringLiteral("D2")).setFormula(QStringLiteral("=新表!A1+1"));
+    wb->Sheets(2)->setName(QStringLiteral("第二"));
+    added->setName(QStringLiteral("又名"));
+    added->RangeA1(QStringLiteral("A1")).setValue(4.0);
+    struct { const char* cell; QString formula; CellValue value; } cases[] = {
+        {"D1", QStringLiteral("=第二!B9*2"), CellValue::number(8)},
+        {"D2", QStringLiteral("=又名!A1+1"), CellValue::number(5)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s3->RangeA1(QString::fromLatin1(c.cell)).Formula(), c.formula) << c.cell;
+        EXPECT_EQ(s3->RangeA1(QString::fromLatin1(c.cell)).Value2(), c.value) << c.cell;
+    }
+    expectAsFullRecalculation(wb, "after the renames");
+    wb->deleteSheet(wb->Sheets(QStringLiteral("第二")));
+    EXPECT_TRUE(s3->RangeA1(QStringLiteral("D1")).Formula().contains(QStringLiteral("#REF!")));
+    EXPECT_TRUE(s3->RangeA1(QStringLiteral("D1")).Value2().isError());
+    expectAsFullRecalculation(wb, "after the deletion");
+}
+
 } // namespace
 
 namespace {
