@@ -49,6 +49,7 @@ struct RefIndex {
     bool valid = false;
     QSet<QString> recordNames;                     // case-folded sheet names the formula records hold
     bool anyUnread = false;                        // a record's text did not lex
+    int namesHeld = -1;                            // a record holds a defined name's text: 1, none: 0, not looked: -1
     bool cellsRead = false;                        // byName and unread hold every formula cell
     QHash<QString, std::vector<CellRef>> byName;   // case-folded sheet name -> formula cells
     std::vector<CellRef> unread;                   // texts that did not lex: they may name any sheet
@@ -95,6 +96,7 @@ struct CalcEngine::Impl {
     std::vector<std::vector<std::pair<formula::Range, int>>> wide;  // sheet: long ranges
     std::vector<int> nameUsers;                                  // nodes whose formulas read defined names
     std::vector<char> detached;                                  // sheet: its nodes are not built yet
+    std::vector<char> outwardPending;                            // detached sheet: not even those that read other sheets
 
     // changes since the last recalculation
     std::vector<std::pair<const Worksheet*, Area>> dirty;
@@ -113,6 +115,8 @@ struct CalcEngine::Impl {
     const formula::Formula* parsed(const Worksheet* ws, int r, int c);
     void buildGraph(bool lazy = false);
     bool outwardCells(const Worksheet* ws, std::vector<CellRef>* out);
+    bool mayRead(const Worksheet* ws, const Worksheet* other);
+    void buildOutward(int from, formula::EvalContext& ctx);
     void attach(int sheet, formula::EvalContext& ctx);
     bool anyDetached() const { return std::find(detached.begin(), detached.end(), 1) != detached.end(); }
     int addNode(int sheet, int r, int c, const formula::Formula* f, formula::EvalContext& ctx);
@@ -249,6 +253,7 @@ int CalcEngine::Impl::idOf(const Worksheet* ws) {
     byCol.resize(byId.size());
     wide.resize(byId.size());
     detached.resize(byId.size(), 0);
+    outwardPending.resize(byId.size(), 0);
     return id;
 }
 
@@ -374,9 +379,43 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
     return true;
 }
 
+// Whether a formula of the sheet may read the other one: a record names it, a record did not
+// lex, or a record holds a defined name's text.
+bool CalcEngine::Impl::mayRead(const Worksheet* ws, const Worksheet* other) {
+    RefIndex& ix = refIndex(ws);
+    if (ix.anyUnread || ix.recordNames.contains(foldedSheetName(other->Name()))) return true;
+    if (ix.namesHeld < 0) {
+        ix.namesHeld = 0;
+        for (const DefinedName& n : wb.Names()) {
+            const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+            if (std::any_of(ws->formulas.begin(), ws->formulas.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; })) {
+                ix.namesHeld = 1;
+                break;
+            }
+        }
+    }
+    return ix.namesHeld == 1;
+}
+
+// The nodes of the formulas that may read sheet `from` on the detached sheets that have none yet.
+void CalcEngine::Impl::buildOutward(int from, formula::EvalContext& ctx) {
+    const Worksheet* other = sheetAt(from);
+    if (!other) return;
+    for (std::size_t s = 0; s < outwardPending.size(); ++s) {
+        const Worksheet* ws = byId[s];
+        if (!outwardPending[s] || int(s) == from || !ws || !mayRead(ws, other)) continue;
+        outwardPending[s] = 0;
+        std::vector<CellRef> outward;
+        if (!outwardCells(ws, &outward)) attach(int(s), ctx);
+        else
+            for (const CellRef p : outward) refreshArea(int(s), Area{p.row, p.col, p.row, p.col}, false, ctx);
+    }
+}
+
 void CalcEngine::Impl::attach(int sheet, formula::EvalContext& ctx) {
     if (std::size_t(sheet) >= detached.size() || !detached[std::size_t(sheet)]) return;
     detached[std::size_t(sheet)] = 0;
+    outwardPending[std::size_t(sheet)] = 0;
     refreshArea(sheet, Area{1, 1, kMaxRows, kMaxCols}, false, ctx);   // the nodes there stay
 }
 
@@ -411,21 +450,16 @@ void CalcEngine::Impl::buildGraph(bool lazy) {
     byCol.clear();
     wide.clear();
     detached.clear();
+    outwardPending.clear();
     for (const auto& sp : wb.sheets_) idOf(sp.get());
     for (std::size_t s = 0; s < wb.sheets_.size(); ++s) {
         const Worksheet* ws = wb.sheets_[s].get();
         if (ws->formulas.empty()) continue;
-        std::vector<CellRef> outward;
-        if (lazy && manyFormulaCells(ws) && outwardCells(ws, &outward)) {
-            // only the formulas that may read other sheets get nodes now
+        if (lazy && manyFormulaCells(ws) &&
+            std::none_of(ws->formulas.begin(), ws->formulas.end(), [](const FormulaRec& f) { return f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable; })) {
+            // the formulas that may read other sheets get nodes once one of those sheets changes
             detached[s] = 1;
-            for (const CellRef p : outward)
-                if (const formula::Formula* f = parsed(ws, p.row, p.col)) {
-                    const int node = int(cells.size());
-                    cells.push_back({formula::CellPos{int(s), p.row, p.col}, f});
-                    auto& col = nodeByCol[s][p.col];
-                    col.insert(std::upper_bound(col.begin(), col.end(), std::make_pair(p.row, node)), {p.row, node});
-                }
+            outwardPending[s] = 1;
             continue;
         }
         ws->cells.forEachRow([&](int r, const Row& row) {
@@ -645,6 +679,7 @@ void CalcEngine::sheetRemoved(const Worksheet* ws) {
 
 void CalcEngine::namesChanged() {
     d->names.clear();
+    for (auto& [ws, sc] : d->sheets) sc.refs.namesHeld = -1;
     if (d->graphValid) d->namesStale = true;
 }
 
@@ -654,6 +689,7 @@ void CalcEngine::formulaWritten(const Worksheet* ws, int r, int c, const QString
     auto it = d->sheets.find(ws);
     if (it == d->sheets.end() || !it->second.refs.valid) return;
     RefIndex& ix = it->second.refs;
+    ix.namesHeld = -1;
     // the cells not read yet are found through the records' names when asked for
     if (ix.cellsRead) d->indexFormula(ix, r, c, text);
     else Impl::indexRecord(ix, text);
@@ -742,6 +778,7 @@ void CalcEngine::recalcDirty() {
         const int s = sheetId(ws);
         if (s < 0) continue;
         d->detached[std::size_t(s)] = 0;
+        d->outwardPending[std::size_t(s)] = 0;
         d->clearSheetNodes(s);
         d->refreshArea(s, Area{1, 1, kMaxRows, kMaxCols}, true, ctx);
     }
@@ -771,10 +808,23 @@ void CalcEngine::recalcDirty() {
         d->nodesIn(s, a, add);
         d->dependents(s, a, add);
     };
+    // the detached sheets that read a changed sheet get those nodes first
+    std::vector<char> outwardBuilt(d->byId.size(), 0);
+    auto outward = [&](int s) {
+        if (s < 0) return;
+        if (std::size_t(s) >= outwardBuilt.size()) outwardBuilt.resize(std::size_t(s) + 1, 0);
+        if (outwardBuilt[std::size_t(s)]) return;
+        outwardBuilt[std::size_t(s)] = 1;
+        d->buildOutward(s, ctx);
+    };
+    for (const auto& [ws, a] : forced) outward(sheetId(ws));
+    for (const auto& [ws, a] : dirty) outward(sheetId(ws));
     for (const auto& [ws, a] : forced) visit(ws, a, true);
     for (const auto& [ws, a] : dirty) visit(ws, a, false);
     for (std::size_t k = 0; k < queue.size(); ++k) {
         const formula::CellPos p = d->cells[std::size_t(queue[k])].pos;
+        // before the cell's dependents are looked up: a sheet's first recalculated cell
+        outward(p.sheet);
         d->attach(p.sheet, ctx);   // what reads a recalculated cell may not have its node yet
         d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
     }
