@@ -138,6 +138,9 @@ void StringPool::squeeze() {
     fit(chars_, kRoomChars);
     fit(ends_, kRoomEntries);
     unfindable_.shrink_to_fit();
+    // The reader squeezes once the file's table is in: indexed now, with the texts fresh in the
+    // cache, the first text a command writes does not index a large book's whole table.
+    catchUp();
 }
 
 void StringPool::clear() {
