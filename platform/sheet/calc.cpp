@@ -49,7 +49,7 @@ struct RefIndex {
     bool valid = false;
     QSet<QString> recordNames;                     // case-folded sheet names the formula records hold
     bool anyUnread = false;                        // a record's text did not lex
-    int namesHeld = -1;                            // a record holds a defined name's text: 1, none: 0, not looked: -1
+    int namesHeld = -1;                            // a record holds (or held) a defined name's text: 1, none: 0, not looked: -1
     bool cellsRead = false;                        // byName and unread hold every formula cell
     QHash<QString, std::vector<CellRef>> byName;   // case-folded sheet name -> formula cells
     std::vector<CellRef> unread;                   // texts that did not lex: they may name any sheet
@@ -116,6 +116,7 @@ struct CalcEngine::Impl {
     void buildGraph(bool lazy = false);
     bool outwardCells(const Worksheet* ws, std::vector<CellRef>* out);
     bool mayRead(const Worksheet* ws, const Worksheet* other);
+    bool holdsNames(const Worksheet* ws);
     void buildOutward(int from, formula::EvalContext& ctx);
     void attach(int sheet, formula::EvalContext& ctx);
     bool anyDetached() const { return std::find(detached.begin(), detached.end(), 1) != detached.end(); }
@@ -382,8 +383,14 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
 // Whether a formula of the sheet may read the other one: a record names it, a record did not
 // lex, or a record holds a defined name's text.
 bool CalcEngine::Impl::mayRead(const Worksheet* ws, const Worksheet* other) {
+    return refIndex(ws).recordNames.contains(foldedSheetName(other->Name())) || holdsNames(ws);
+}
+
+// Whether a formula record of the sheet holds a defined name's text, or did since the names
+// last changed, or did not lex.
+bool CalcEngine::Impl::holdsNames(const Worksheet* ws) {
     RefIndex& ix = refIndex(ws);
-    if (ix.anyUnread || ix.recordNames.contains(foldedSheetName(other->Name()))) return true;
+    if (ix.anyUnread) return true;
     if (ix.namesHeld < 0) {
         ix.namesHeld = 0;
         for (const DefinedName& n : wb.Names()) {
@@ -679,7 +686,8 @@ void CalcEngine::sheetRemoved(const Worksheet* ws) {
 
 void CalcEngine::namesChanged() {
     d->names.clear();
-    for (auto& [ws, sc] : d->sheets) sc.refs.namesHeld = -1;
+    for (auto& [ws, sc] : d->sheets)
+        if (sc.refs.namesHeld == 0) sc.refs.namesHeld = -1;   // one that held a name's text is looked at again as before
     if (d->graphValid) d->namesStale = true;
 }
 
@@ -689,7 +697,7 @@ void CalcEngine::formulaWritten(const Worksheet* ws, int r, int c, const QString
     auto it = d->sheets.find(ws);
     if (it == d->sheets.end() || !it->second.refs.valid) return;
     RefIndex& ix = it->second.refs;
-    ix.namesHeld = -1;
+    if (ix.namesHeld == 0) ix.namesHeld = -1;
     // the cells not read yet are found through the records' names when asked for
     if (ix.cellsRead) d->indexFormula(ix, r, c, text);
     else Impl::indexRecord(ix, text);
@@ -788,6 +796,8 @@ void CalcEngine::recalcDirty() {
         d->namesStale = false;
         for (std::size_t s = 0; s < d->detached.size(); ++s) {
             if (!d->detached[s] || !d->byId[s]) continue;
+            // without nodes yet and no name in its texts: the names do not reach it
+            if (d->outwardPending[s] && !d->holdsNames(d->byId[s])) continue;
             std::vector<CellRef> outward;
             if (!d->outwardCells(d->byId[s], &outward)) { d->attach(int(s), ctx); continue; }
             for (const CellRef p : outward) forced.push_back({d->byId[s], Area{p.row, p.col, p.row, p.col}});
