@@ -17,7 +17,8 @@
 // the 2,000-account, 200,000-line small-enterprise book.
 //
 // The books are typed (凭证表 with the band formula of column U); the ...FirstAfterOpen runs
-// time a command's first run after opening the book's file, as users meet it.
+// time a command's first run after opening the book's file, as users meet it. Each statement
+// reports its write phase (write_ms, from the template copy to the command's end) beside it.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -96,6 +97,11 @@ void clearColumnQ() {
     v->RangeOf(v->Cells(layout::kFirstDataRow, layout::vcCashFlow), v->Cells(std::max(last, 3), layout::vcCashFlow)).ClearContents();
 }
 
+// Writing costs what the statement writes, whatever the size of the book.
+void countWriting(benchmark::State& st, qint64 writingMs) {
+    st.counters["write_ms"] = benchmark::Counter(double(writingMs), benchmark::Counter::kAvgIterations);
+}
+
 // Every iteration starts from an empty column Q.
 void runItems(benchmark::State& st, int accounts, int lines) {
     attachBook(accounts, lines);
@@ -132,12 +138,15 @@ void runCashFlow(benchmark::State& st, statements::Result (*command)(), int syst
     setCashItems(*app::state().link.g_workbook, system);
     if (quarter) period(3 * quarter - 2, 3 * quarter, quarter);
     else period(12, 12, 0);
+    qint64 writing = 0;
     for (auto _ : st) {
         if (command() != statements::Result::Completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             break;
         }
+        writing += statements::lastWriteMs();
     }
+    countWriting(st, writing);
     period(12, 12, 0);
 }
 
@@ -145,13 +154,16 @@ void runCommand(benchmark::State& st, statements::Result (*command)(), int accou
                 int years = 1) {
     attachBook(accounts, lines, system, years);
     ui::ScriptedAnswerer answers;
+    qint64 writing = 0;
     for (auto _ : st) {
         answers.pushMessage(ui::vbNo);
         if (command() != statements::Result::Completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             break;
         }
+        writing += statements::lastWriteMs();
     }
+    countWriting(st, writing);
     // a balanced sheet asks nothing
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
@@ -161,13 +173,16 @@ void runCommand(benchmark::State& st, statements::Result (*command)(), int accou
 void runFirst(benchmark::State& st, statements::Result (*command)(), const std::function<void(sheet::Workbook&)>& prepare = {}) {
     openBook(2000, 200000, 0, prepare);
     ui::ScriptedAnswerer answers;
+    qint64 writing = 0;
     for (auto _ : st) {
         answers.pushMessage(ui::vbNo);
         if (command() != statements::Result::Completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             break;
         }
+        writing += statements::lastWriteMs();
     }
+    countWriting(st, writing);
 }
 
 void BM_BalanceSheet(benchmark::State& st) { runCommand(st, [] { return statements::runBalanceSheet(app::state()); }, 2000, 200000); }

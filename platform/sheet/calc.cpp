@@ -43,8 +43,14 @@ struct SharedMaster {
 // Where the formulas of one sheet name other sheets: a rename, a deletion or a structural edit
 // visits these cells instead of reading every formula of the book. It may list cells that no
 // longer name the sheet (a later write replaced the formula); it never misses one.
+// The cells are found only when a name some record holds is asked for: a long column whose
+// records name no other sheet is not gone through when a sheet is added or renamed.
 struct RefIndex {
     bool valid = false;
+    QSet<QString> recordNames;                     // case-folded sheet names the formula records hold
+    bool anyUnread = false;                        // a record's text did not lex
+    int namesHeld = -1;                            // a record holds (or held) a defined name's text: 1, none: 0, not looked: -1
+    bool cellsRead = false;                        // byName and unread hold every formula cell
     QHash<QString, std::vector<CellRef>> byName;   // case-folded sheet name -> formula cells
     std::vector<CellRef> unread;                   // texts that did not lex: they may name any sheet
 };
@@ -90,6 +96,7 @@ struct CalcEngine::Impl {
     std::vector<std::vector<std::pair<formula::Range, int>>> wide;  // sheet: long ranges
     std::vector<int> nameUsers;                                  // nodes whose formulas read defined names
     std::vector<char> detached;                                  // sheet: its nodes are not built yet
+    std::vector<char> outwardPending;                            // detached sheet: not even those that read other sheets
 
     // changes since the last recalculation
     std::vector<std::pair<const Worksheet*, Area>> dirty;
@@ -108,6 +115,9 @@ struct CalcEngine::Impl {
     const formula::Formula* parsed(const Worksheet* ws, int r, int c);
     void buildGraph(bool lazy = false);
     bool outwardCells(const Worksheet* ws, std::vector<CellRef>* out);
+    bool mayRead(const Worksheet* ws, const Worksheet* other);
+    bool holdsNames(const Worksheet* ws);
+    void buildOutward(int from, formula::EvalContext& ctx);
     void attach(int sheet, formula::EvalContext& ctx);
     bool anyDetached() const { return std::find(detached.begin(), detached.end(), 1) != detached.end(); }
     int addNode(int sheet, int r, int c, const formula::Formula* f, formula::EvalContext& ctx);
@@ -120,7 +130,9 @@ struct CalcEngine::Impl {
     void run(const std::vector<FormulaCell>& list);
     bool keepsItsValues(int sheet, const Area& a, formula::EvalContext& ctx);
     RefIndex& refIndex(const Worksheet* ws);
+    RefIndex& refCells(const Worksheet* ws);
     void indexFormula(RefIndex& ix, int r, int c, const QString& text);
+    static void indexRecord(RefIndex& ix, const QString& text);
     bool pending() const { return !forced.empty() || !staleSheets.empty() || namesStale; }
 };
 
@@ -242,6 +254,7 @@ int CalcEngine::Impl::idOf(const Worksheet* ws) {
     byCol.resize(byId.size());
     wide.resize(byId.size());
     detached.resize(byId.size(), 0);
+    outwardPending.resize(byId.size(), 0);
     return id;
 }
 
@@ -332,7 +345,7 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
         if (f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable) return false;
         if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, f.text);
     }
-    const RefIndex& ix = refIndex(ws);
+    const RefIndex& ix = refCells(ws);
     *out = ix.unread;
     for (auto it = ix.byName.constBegin(); it != ix.byName.constEnd(); ++it) out->insert(out->end(), it->begin(), it->end());
     SheetCache& sc = sheets[ws];
@@ -367,9 +380,49 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
     return true;
 }
 
+// Whether a formula of the sheet may read the other one: a record names it, a record did not
+// lex, or a record holds a defined name's text.
+bool CalcEngine::Impl::mayRead(const Worksheet* ws, const Worksheet* other) {
+    return refIndex(ws).recordNames.contains(foldedSheetName(other->Name())) || holdsNames(ws);
+}
+
+// Whether a formula record of the sheet holds a defined name's text, or did since the names
+// last changed, or did not lex.
+bool CalcEngine::Impl::holdsNames(const Worksheet* ws) {
+    RefIndex& ix = refIndex(ws);
+    if (ix.anyUnread) return true;
+    if (ix.namesHeld < 0) {
+        ix.namesHeld = 0;
+        for (const DefinedName& n : wb.Names()) {
+            const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
+            if (std::any_of(ws->formulas.begin(), ws->formulas.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; })) {
+                ix.namesHeld = 1;
+                break;
+            }
+        }
+    }
+    return ix.namesHeld == 1;
+}
+
+// The nodes of the formulas that may read sheet `from` on the detached sheets that have none yet.
+void CalcEngine::Impl::buildOutward(int from, formula::EvalContext& ctx) {
+    const Worksheet* other = sheetAt(from);
+    if (!other) return;
+    for (std::size_t s = 0; s < outwardPending.size(); ++s) {
+        const Worksheet* ws = byId[s];
+        if (!outwardPending[s] || int(s) == from || !ws || !mayRead(ws, other)) continue;
+        outwardPending[s] = 0;
+        std::vector<CellRef> outward;
+        if (!outwardCells(ws, &outward)) attach(int(s), ctx);
+        else
+            for (const CellRef p : outward) refreshArea(int(s), Area{p.row, p.col, p.row, p.col}, false, ctx);
+    }
+}
+
 void CalcEngine::Impl::attach(int sheet, formula::EvalContext& ctx) {
     if (std::size_t(sheet) >= detached.size() || !detached[std::size_t(sheet)]) return;
     detached[std::size_t(sheet)] = 0;
+    outwardPending[std::size_t(sheet)] = 0;
     refreshArea(sheet, Area{1, 1, kMaxRows, kMaxCols}, false, ctx);   // the nodes there stay
 }
 
@@ -380,7 +433,10 @@ namespace {
 bool manyFormulaCells(const Worksheet* ws) {
     if (ws->formulas.size() >= kDetachFormulas) return true;
     std::size_t n = 0;
-    ws->cells.forEachRow([&](int, const Row& row) { n += row.formulas.size(); });
+    ws->cells.forEachRowWhile([&](int, const Row& row) {
+        n += row.formulas.size();
+        return n < kDetachFormulas;
+    });
     return n >= kDetachFormulas;
 }
 
@@ -401,21 +457,16 @@ void CalcEngine::Impl::buildGraph(bool lazy) {
     byCol.clear();
     wide.clear();
     detached.clear();
+    outwardPending.clear();
     for (const auto& sp : wb.sheets_) idOf(sp.get());
     for (std::size_t s = 0; s < wb.sheets_.size(); ++s) {
         const Worksheet* ws = wb.sheets_[s].get();
         if (ws->formulas.empty()) continue;
-        std::vector<CellRef> outward;
-        if (lazy && manyFormulaCells(ws) && outwardCells(ws, &outward)) {
-            // only the formulas that may read other sheets get nodes now
+        if (lazy && manyFormulaCells(ws) &&
+            std::none_of(ws->formulas.begin(), ws->formulas.end(), [](const FormulaRec& f) { return f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable; })) {
+            // the formulas that may read other sheets get nodes once one of those sheets changes
             detached[s] = 1;
-            for (const CellRef p : outward)
-                if (const formula::Formula* f = parsed(ws, p.row, p.col)) {
-                    const int node = int(cells.size());
-                    cells.push_back({formula::CellPos{int(s), p.row, p.col}, f});
-                    auto& col = nodeByCol[s][p.col];
-                    col.insert(std::upper_bound(col.begin(), col.end(), std::make_pair(p.row, node)), {p.row, node});
-                }
+            outwardPending[s] = 1;
             continue;
         }
         ws->cells.forEachRow([&](int r, const Row& row) {
@@ -547,23 +598,44 @@ void CalcEngine::Impl::indexFormula(RefIndex& ix, int r, int c, const QString& t
     }
 }
 
+void CalcEngine::Impl::indexRecord(RefIndex& ix, const QString& text) {
+    if (!text.contains(u'!')) return;
+    std::vector<QString> named;
+    if (!formula::sheetsNamedIn(text, formula::Notation::A1, &named)) { ix.anyUnread = true; return; }
+    for (const QString& n : named) ix.recordNames.insert(foldedSheetName(n));
+}
+
 RefIndex& CalcEngine::Impl::refIndex(const Worksheet* ws) {
     RefIndex& ix = sheets[ws].refs;
     if (ix.valid) return ix;
     ix = RefIndex();
     ix.valid = true;
-    if (ws->formulas.empty()) return ix;
-    // a shared child names what its master names
-    QHash<int, QString> masterText;
+    // a shared child's record has no text of its own: it names what its master's record names
+    for (const FormulaRec& f : ws->formulas) indexRecord(ix, f.text);
+    return ix;
+}
+
+RefIndex& CalcEngine::Impl::refCells(const Worksheet* ws) {
+    RefIndex& ix = refIndex(ws);
+    if (ix.cellsRead) return ix;
+    ix.cellsRead = true;
+    ix.byName.clear();
+    ix.unread.clear();
+    if (ws->formulas.empty() || (ix.recordNames.isEmpty() && !ix.anyUnread)) return ix;
+    // The text each record gives its cells when it may name a sheet (a shared child names
+    // what its master names), so that the cells of a long column that names none cost a look.
+    QHash<int, const QString*> masterText;
     for (const FormulaRec& f : ws->formulas)
-        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, f.text);
+        if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masterText.contains(f.si)) masterText.insert(f.si, &f.text);
+    std::vector<const QString*> naming(ws->formulas.size(), nullptr);
+    for (std::size_t i = 0; i < naming.size(); ++i) {
+        const FormulaRec& f = ws->formulas[i];
+        const QString* t = !f.text.isEmpty() ? &f.text : f.kind == FormulaRec::Shared ? masterText.value(f.si) : nullptr;
+        if (t && t->contains(u'!')) naming[i] = t;
+    }
     ws->cells.forEachRow([&](int r, const Row& row) {
-        for (const RowFormulas::Entry& e : row.formulas) {
-            if (e.slot == 0 || e.slot > ws->formulas.size()) continue;
-            const FormulaRec& f = ws->formulas[e.slot - 1];
-            if (!f.text.isEmpty()) indexFormula(ix, r, e.col, f.text);
-            else if (f.kind == FormulaRec::Shared) indexFormula(ix, r, e.col, masterText.value(f.si));
-        }
+        for (const RowFormulas::Entry& e : row.formulas)
+            if (e.slot != 0 && e.slot <= naming.size() && naming[e.slot - 1]) indexFormula(ix, r, e.col, *naming[e.slot - 1]);
     });
     return ix;
 }
@@ -614,6 +686,8 @@ void CalcEngine::sheetRemoved(const Worksheet* ws) {
 
 void CalcEngine::namesChanged() {
     d->names.clear();
+    for (auto& [ws, sc] : d->sheets)
+        if (sc.refs.namesHeld == 0) sc.refs.namesHeld = -1;   // one that held a name's text is looked at again as before
     if (d->graphValid) d->namesStale = true;
 }
 
@@ -622,14 +696,20 @@ void CalcEngine::refresh(const Worksheet* ws, const Area& a) { d->forced.push_ba
 void CalcEngine::formulaWritten(const Worksheet* ws, int r, int c, const QString& text) {
     auto it = d->sheets.find(ws);
     if (it == d->sheets.end() || !it->second.refs.valid) return;
-    d->indexFormula(it->second.refs, r, c, text);
+    RefIndex& ix = it->second.refs;
+    if (ix.namesHeld == 0) ix.namesHeld = -1;
+    // the cells not read yet are found through the records' names when asked for
+    if (ix.cellsRead) d->indexFormula(ix, r, c, text);
+    else Impl::indexRecord(ix, text);
 }
 
 std::vector<CellRef> CalcEngine::formulasNaming(const Worksheet* ws, const QString& sheetName) {
     if (ws->formulas.empty()) return {};
-    RefIndex& ix = d->refIndex(ws);
+    const QString key = foldedSheetName(sheetName);
+    if (const RefIndex& names = d->refIndex(ws); !names.cellsRead && !names.anyUnread && !names.recordNames.contains(key)) return {};
+    RefIndex& ix = d->refCells(ws);
     std::vector<CellRef> out = ix.unread;
-    auto it = ix.byName.constFind(foldedSheetName(sheetName));
+    auto it = ix.byName.constFind(key);
     if (it != ix.byName.constEnd()) out.insert(out.end(), it->begin(), it->end());
     if (ix.unread.empty()) return out;
     std::sort(out.begin(), out.end(), [](const CellRef& x, const CellRef& y) { return x.row != y.row ? x.row < y.row : x.col < y.col; });
@@ -706,6 +786,7 @@ void CalcEngine::recalcDirty() {
         const int s = sheetId(ws);
         if (s < 0) continue;
         d->detached[std::size_t(s)] = 0;
+        d->outwardPending[std::size_t(s)] = 0;
         d->clearSheetNodes(s);
         d->refreshArea(s, Area{1, 1, kMaxRows, kMaxCols}, true, ctx);
     }
@@ -715,6 +796,8 @@ void CalcEngine::recalcDirty() {
         d->namesStale = false;
         for (std::size_t s = 0; s < d->detached.size(); ++s) {
             if (!d->detached[s] || !d->byId[s]) continue;
+            // without nodes yet and no name in its texts: the names do not reach it
+            if (d->outwardPending[s] && !d->holdsNames(d->byId[s])) continue;
             std::vector<CellRef> outward;
             if (!d->outwardCells(d->byId[s], &outward)) { d->attach(int(s), ctx); continue; }
             for (const CellRef p : outward) forced.push_back({d->byId[s], Area{p.row, p.col, p.row, p.col}});
@@ -735,10 +818,23 @@ void CalcEngine::recalcDirty() {
         d->nodesIn(s, a, add);
         d->dependents(s, a, add);
     };
+    // the detached sheets that read a changed sheet get those nodes first
+    std::vector<char> outwardBuilt(d->byId.size(), 0);
+    auto outward = [&](int s) {
+        if (s < 0) return;
+        if (std::size_t(s) >= outwardBuilt.size()) outwardBuilt.resize(std::size_t(s) + 1, 0);
+        if (outwardBuilt[std::size_t(s)]) return;
+        outwardBuilt[std::size_t(s)] = 1;
+        d->buildOutward(s, ctx);
+    };
+    for (const auto& [ws, a] : forced) outward(sheetId(ws));
+    for (const auto& [ws, a] : dirty) outward(sheetId(ws));
     for (const auto& [ws, a] : forced) visit(ws, a, true);
     for (const auto& [ws, a] : dirty) visit(ws, a, false);
     for (std::size_t k = 0; k < queue.size(); ++k) {
         const formula::CellPos p = d->cells[std::size_t(queue[k])].pos;
+        // before the cell's dependents are looked up: a sheet's first recalculated cell
+        outward(p.sheet);
         d->attach(p.sheet, ctx);   // what reads a recalculated cell may not have its node yet
         d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
     }

@@ -249,6 +249,18 @@ public:
             }
         }
     }
+    // As forEachRow, until f(rowNumber, Row&) returns false.
+    template <class F> void forEachRowWhile(F&& f) const {
+        for (std::size_t ci = 0; ci < chunks_.size(); ++ci) {
+            const auto& ch = chunks_[ci];
+            if (!ch) continue;
+            for (int i = 0; i < kChunk; ++i) {
+                const Row& r = (*ch)[i];
+                if (!r.present && r.isBare()) continue;
+                if (!f(static_cast<int>(ci) * kChunk + i + 1, r)) return;
+            }
+        }
+    }
     // Visits the existing cells of rows r1..r2 and columns c1..c2, row by row and left to
     // right: f(rowNumber, const Cell&) returns false to stop. Costs the rows and cells there
     // are, not the size of the area.

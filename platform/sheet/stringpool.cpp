@@ -125,9 +125,22 @@ void StringPool::reserve(std::size_t strings, std::size_t chars) {
 }
 
 void StringPool::squeeze() {
-    chars_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    // Some room stays for the texts the next commands write, so that the first of them does
+    // not copy a large book's whole pool.
+    constexpr std::size_t kRoomChars = 32768, kRoomEntries = 4096;
+    auto fit = [](auto& v, std::size_t room) {
+        if (v.capacity() <= v.size() + room) return;
+        std::remove_reference_t<decltype(v)> kept;
+        kept.reserve(v.size() + room);
+        kept.assign(v.begin(), v.end());
+        v.swap(kept);
+    };
+    fit(chars_, kRoomChars);
+    fit(ends_, kRoomEntries);
     unfindable_.shrink_to_fit();
+    // The reader squeezes once the file's table is in: indexed now, with the texts fresh in the
+    // cache, the first text a command writes does not index a large book's whole table.
+    catchUp();
 }
 
 void StringPool::clear() {

@@ -300,7 +300,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--item 只用于 is3（小企业准则利润表）。\n");
                 return 2;
             }
+            QElapsedTimer clock;
+            clock.start();
             sheet::Workbook* wb = openBook(args[2], year, month);
+            const qint64 opening = clock.restart();
             if (!itemCode.isEmpty()) {
                 QString entry;
                 if (!itemEntry(wb, itemCode, &entry)) {
@@ -334,6 +337,8 @@ int main(int argc, char** argv) {
                                          : kind == QLatin1String("bs1") ? statements::runBalanceSheet(app::state())
                                          : kind == QLatin1String("bs2") ? statements::runBalanceSheetOldFormat(app::state())
                                                                         : statements::runBalanceSheetSmallEnterprise(app::state());
+            if (qEnvironmentVariableIsSet("BOOKTOOL_TIMING"))
+                std::fprintf(stderr, "打开 %lld ms\n报表命令 %lld ms\n写表 %lld ms\n", opening, clock.elapsed(), statements::lastWriteMs());
             if (r != statements::Result::Completed) {
                 std::fprintf(stderr, "%s没有生成，未写出 %s。\n",
                              income                            ? "利润表"

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 
 namespace booktool {
 
@@ -68,6 +69,13 @@ sheet::Workbook* open(const Request& r) {
 
 bool timing() { return qEnvironmentVariableIsSet("BOOKTOOL_TIMING"); }
 
+// Processor time of this thread in milliseconds: steadier than the clock on a busy machine.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int printVouchersCommand(const QStringList& args) {
@@ -79,8 +87,9 @@ int printVouchersCommand(const QStringList& args) {
         sheet::Workbook* wb = open(r);
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         if (!vouchers::runPrintPreview(app::state())) return 1;
-        if (timing()) std::fprintf(stderr, "凭证打印：%lld ms\n", timer.elapsed());
+        if (timing()) std::fprintf(stderr, "凭证打印：%lld ms（处理器 %.1f ms）\n", timer.elapsed(), threadCpuMs() - cpu);
         sheet::Worksheet* out = wb->findSheet(layout::kPrintSheet);
         if (!out) {
             std::fprintf(stderr, "没有生成工作表“凭证打印”。\n");

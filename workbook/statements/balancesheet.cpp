@@ -114,6 +114,7 @@ bool formatApplies(Format format, int systemCode) {
 
 Result runKind(app::AppState& as, const Kind& k) {
     Result result = Result::Stopped;
+    WriteClock writing;
     ui::runCommand([&] {
         Guard guard(as.flags);
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
@@ -172,6 +173,7 @@ Result runKind(app::AppState& as, const Kind& k) {
         // Everything is known: the sheet is written into a copy of the template, which replaces
         // the old one only once every write went through; a failed write ends the command with
         // its message and the old sheet stays.
+        writing.start();
         L::StagedOutput staged(wb, templateName, kBalanceSheet);
         Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;

@@ -206,6 +206,7 @@ const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 4
 
 Result runForm(app::AppState& as, Form f) {
     Result result = Result::Stopped;
+    WriteClock writing;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
@@ -292,6 +293,7 @@ Result runForm(app::AppState& as, Form f) {
         // Everything is known: the statement is written into a copy of the template, which
         // replaces the old sheet only once every write went through; a failed write ends the
         // command with its message and the old sheet stays.
+        writing.start();
         L::StagedOutput staged(wb, f.templateName, kCashFlowSheet, f.placement);
         Worksheet* ws = staged.sheet();
         app::spreadsheetApplication().DisplayAlerts = true;

@@ -99,4 +99,12 @@ QString balanceSheetTemplate(int system) {
     }
 }
 
+namespace {
+qint64 g_lastWriteMs = 0;
+}
+
+qint64 lastWriteMs() { return g_lastWriteMs; }
+
+WriteClock::~WriteClock() { g_lastWriteMs = timer_.isValid() ? timer_.elapsed() : 0; }
+
 } // namespace statements

@@ -4,6 +4,7 @@
 // line, the template of each statement, the missing-line messages, the date and blank-run
 // texts, and the result of a statement procedure.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -35,6 +36,23 @@ int resultSlot(Format f);
 
 // Every procedure ends either completed or stopped (a message was shown, nothing replaced).
 enum class Result { Completed, Stopped };
+
+// Milliseconds the last statement spent writing, from its template copy to the command's end
+// (0 when it stopped before writing), for the timing tools.
+qint64 lastWriteMs();
+// Made before a statement's command runs and started where it begins writing; the figure is
+// taken when the command has ended.
+class WriteClock {
+public:
+    WriteClock() = default;
+    ~WriteClock();
+    WriteClock(const WriteClock&) = delete;
+    WriteClock& operator=(const WriteClock&) = delete;
+    void start() { timer_.start(); }
+
+private:
+    QElapsedTimer timer_;
+};
 
 // Title of the missing-line message, and the message naming the account's code text.
 QString runTitle();

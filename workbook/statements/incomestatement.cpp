@@ -91,6 +91,7 @@ void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
 // sheet replaced and filled.
 Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
     Result result = Result::Stopped;
+    WriteClock writing;
     ui::runCommand([&] {
         Guard guard;
         if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
@@ -128,6 +129,7 @@ Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
         // Everything is known: the statement is written into a copy of the template, which
         // replaces the old sheet only once every write went through; a failed write ends the
         // command with its message and the old sheet stays.
+        writing.start();
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet,
                                run.copyBeforeActive ? L::Placement::BeforeActive : L::Placement::AfterActive);
         Worksheet* ws = staged.sheet();

@@ -48,10 +48,13 @@ TEST(StringPool, ManyEntriesSurviveGrowthAndSqueeze) {
         EXPECT_EQ(pool.view(std::uint32_t(i)), QStringLiteral("摘要%1").arg(i));
     }
     EXPECT_EQ(pool.size(), std::size_t(n));
-    // an entry's own text added again (a rich copy) while the buffer has to grow
+    // an entry's own text added again (a rich copy) while the buffer has to grow: squeezing
+    // keeps some room, so copies go on until it is used up
     pool.squeeze();
-    const std::uint32_t copy = pool.append(pool.view(12345), false);
-    EXPECT_EQ(pool.view(copy), QStringLiteral("摘要12345"));
+    for (int k = 0; k < 6000; ++k) {
+        const std::uint32_t copy = pool.append(pool.view(12345), false);
+        ASSERT_EQ(pool.view(copy), QStringLiteral("摘要12345")) << k;
+    }
     pool.clear();
     EXPECT_TRUE(pool.empty());
     EXPECT_EQ(pool.intern(u"甲"), 0u);

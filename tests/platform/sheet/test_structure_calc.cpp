@@ -214,14 +214,41 @@ TEST_F(StructureCalcTest, AFormulaNamingAMissingSheetReadsItOnceItExists) {
     expectAsFullRecalculation(wb, "after the sheets came");
 }
 
+// A sheet added first has every sheet's formula records looked at for the names they hold;
+// formulas written after it still follow renames and deletions of the sheets they name.
+TEST_F(StructureCalcTest, FormulasWrittenAfterASheetIsAddedFollowTheSheetsTheyName) {
+    Workbook* wb = open();
+    Worksheet* s3 = wb->Sheets(3);
+    Worksheet* added = wb->addSheet(QStringLiteral("新表"));
+    EXPECT_TRUE(wb->calc().formulasNaming(s3, QStringLiteral("Sheet2")).empty());
+    s3->RangeA1(QStringLiteral("D1")).setFormula(QStringLiteral("=Sheet2!B9*2"));
+    s3->RangeA1(QStringLiteral("D2")).setFormula(QStringLiteral("=新表!A1+1"));
+    wb->Sheets(2)->setName(QStringLiteral("第二"));
+    added->setName(QStringLiteral("又名"));
+    added->RangeA1(QStringLiteral("A1")).setValue(4.0);
+    struct { const char* cell; QString formula; CellValue value; } cases[] = {
+        {"D1", QStringLiteral("=第二!B9*2"), CellValue::number(8)},
+        {"D2", QStringLiteral("=又名!A1+1"), CellValue::number(5)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s3->RangeA1(QString::fromLatin1(c.cell)).Formula(), c.formula) << c.cell;
+        EXPECT_EQ(s3->RangeA1(QString::fromLatin1(c.cell)).Value2(), c.value) << c.cell;
+    }
+    expectAsFullRecalculation(wb, "after the renames");
+    wb->deleteSheet(wb->Sheets(QStringLiteral("第二")));
+    EXPECT_TRUE(s3->RangeA1(QStringLiteral("D1")).Formula().contains(QStringLiteral("#REF!")));
+    EXPECT_TRUE(s3->RangeA1(QStringLiteral("D1")).Value2().isError());
+    expectAsFullRecalculation(wb, "after the deletion");
+}
+
 } // namespace
 
 namespace {
 
 // 长: a long filled-down chain (B = B above + A) whose first cell reads C1, which reads
 // Sheet2; E1 waits for a name that does not exist yet. Sheet2!B1 reads the chain's end. Every
-// value is cached, as a saved book has them.
-Parts longChainBook(int rows) {
+// value is cached, as a saved book has them. With `relay`, Sheet2!A1 reads Sheet3!A1.
+Parts longChainBook(int rows, bool relay = false) {
     QByteArray s1 = "<sheetData>";
     for (int r = 1; r <= rows; ++r) {
         const QByteArray R = QByteArray::number(r);
@@ -234,9 +261,11 @@ Parts longChainBook(int rows) {
         s1 += "</row>";
     }
     s1 += "</sheetData>";
-    const QByteArray s2 = "<sheetData><row r=\"1\">" + num("A1", 3) + "<c r=\"B1\"><f>Sheet1!B" + QByteArray::number(rows) +
-                          "+1</f><v>" + QByteArray::number(7 + rows) + "</v></c></row></sheetData>";
-    return sheettest::basicWorkbook({s1, s2});
+    const QByteArray s2 = "<sheetData><row r=\"1\">" + (relay ? QByteArray("<c r=\"A1\"><f>Sheet3!A1</f><v>3</v></c>") : num("A1", 3)) +
+                          "<c r=\"B1\"><f>Sheet1!B" + QByteArray::number(rows) + "+1</f><v>" + QByteArray::number(7 + rows) +
+                          "</v></c></row></sheetData>";
+    if (!relay) return sheettest::basicWorkbook({s1, s2});
+    return sheettest::basicWorkbook({s1, s2, "<sheetData><row r=\"1\">" + num("A1", 3) + "</row></sheetData>"});
 }
 
 } // namespace
@@ -249,7 +278,10 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
         const char* what;
         std::function<void(Workbook*)> edit;
         double chainEnd, reader, waiting;   // Sheet1!B<last>, Sheet2!B1, Sheet1!E1 (F1 reads it)
+        bool relay = false;                 // Sheet2!A1 reads Sheet3!A1
     };
+    // a write to a sheet the chain does not read, before the one it does
+    auto elsewhere = [](Workbook* wb) { wb->addSheet(QStringLiteral("新"))->RangeA1(QStringLiteral("A1")).setValue(1.0); };
     const Case cases[] = {
         {"a cell nothing reads", [](Workbook* wb) { wb->Sheets(2)->RangeA1(QStringLiteral("D4")).setValue(1.0); }, 5006, 5007, 0},
         {"the other sheet's cell the chain's start reads", [](Workbook* wb) { wb->Sheets(2)->RangeA1(QStringLiteral("A1")).setValue(10.0); },
@@ -270,11 +302,26 @@ TEST_F(StructureCalcTest, ALongChainGetsItsNodesWhenAWriteReachesIt) {
         {"rows inserted in the chain", [](Workbook* wb) { wb->Sheets(1)->insertRows(50, 2); }, 5006, 5007, 0},
         // a deleted link breaks the chain from there on
         {"rows deleted from the chain", [](Workbook* wb) { wb->Sheets(1)->deleteRows(50, 2); }, kError, kError, 0},
+        {"a new sheet written, then the cell the chain's start reads", [&](Workbook* wb) {
+             elsewhere(wb);
+             wb->Sheets(2)->RangeA1(QStringLiteral("A1")).setValue(10.0);
+         }, 5020, 5021, 0},
+        {"the name waited for, a new sheet written, then its cell", [&](Workbook* wb) {
+             wb->addName(QStringLiteral("额外"), QStringLiteral("Sheet2!$A$1"));
+             elsewhere(wb);
+             wb->Sheets(2)->RangeA1(QStringLiteral("A1")).setValue(4.0);
+         }, 5008, 5009, 4},
+        // the cell the chain reads changes only as the cell it reads does
+        {"a cell two sheets away", [](Workbook* wb) { wb->Sheets(3)->RangeA1(QStringLiteral("A1")).setValue(10.0); }, 5020, 5021, 0, true},
+        {"a new sheet written, then a cell two sheets away", [&](Workbook* wb) {
+             elsewhere(wb);
+             wb->Sheets(QStringLiteral("Sheet3"))->RangeA1(QStringLiteral("A1")).setValue(10.0);
+         }, 5020, 5021, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("long.xlsx"));
-        sheettest::writeZip(path, longChainBook(kRows));
+        sheettest::writeZip(path, longChainBook(kRows, c.relay));
         Workbook* wb = app.Open(path);
         c.edit(wb);
         Worksheet* s1 = wb->Sheets(1);
