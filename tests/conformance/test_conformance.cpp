@@ -235,6 +235,43 @@ const QStringList& toolOutputs() {
     return files;
 }
 
+// sheettool dump of one of toolOutputs(): all of them are dumped at the first call, a few
+// processes of many files each rather than a process per file.
+QString toolOutputDump(const QString& file) {
+    static const QHash<QString, QString> dumps = [] {
+        const QStringList& files = toolOutputs();
+        zt::test::ScratchDir dir;
+        QHash<QString, QString> out;
+        std::vector<std::unique_ptr<QProcess>> procs;
+        const int count = std::clamp(QThread::idealThreadCount() / 4, 1, 4);
+        for (int k = 0; k < count; ++k) {
+            QStringList slice;
+            for (qsizetype i = k; i < files.size(); i += count) slice << files[i];
+            if (slice.isEmpty()) continue;
+            if (slice.size() == 1) slice << slice.first();   // the "file" heads come with two files or more
+            procs.push_back(std::make_unique<QProcess>());
+            procs.back()->setStandardOutputFile(dir.file(QStringLiteral("dump%1.txt").arg(k)));
+            procs.back()->start(QDir(binDir()).filePath(QStringLiteral("sheettool")), QStringList{QStringLiteral("dump")} + slice);
+        }
+        for (std::size_t k = 0; k < procs.size(); ++k) {
+            procs[k]->waitForFinished(300000);
+            QFile f(dir.file(QStringLiteral("dump%1.txt").arg(k)));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            QString* cur = nullptr;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+                if (line.startsWith(QLatin1String("file\t"))) {
+                    cur = &out[line.mid(5)];   // our scratch paths need no escapes
+                    cur->clear();
+                } else if (cur && !line.isEmpty()) {
+                    *cur += line + '\n';
+                }
+            }
+        }
+        return out;
+    }();
+    return dumps.value(file);
+}
+
 bool haveOpenpyxl() {
     static const bool have = [] {
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return false;
@@ -354,19 +391,18 @@ TEST(Conformance, ToolOutputsAreValid) {
     for (const auto& [name, sheet] : written) {
         const QString file = output(name);
         ASSERT_FALSE(file.isEmpty()) << name;
-        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), file});
-        const QString dump = QString::fromUtf8(r.out);
+        const QString dump = toolOutputDump(file);
         const qsizetype at = dump.indexOf(QStringLiteral("sheet\t%1\t").arg(sheet));
         ASSERT_GE(at, 0) << file.toStdString() << " has no " << sheet.toStdString();
         EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20)
             << file.toStdString() << ": " << sheet.toStdString() << " is nearly empty";
     }
     // --item made the statement that item's: its code and name head it
-    const QString item = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("is3-item.xlsx")}).out);
+    const QString item = toolOutputDump(output("is3-item.xlsx"));
     EXPECT_TRUE(item.contains(QStringLiteral("A3\ttext\t 编制单位： 3003 销售部")))
         << item.mid(item.indexOf(QStringLiteral("sheet\t利润表\t")), 600).toStdString();
     // cf-items wrote the items into column Q of 凭证表
-    const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("cf-items.xlsx")}).out);
+    const QString dump = toolOutputDump(output("cf-items.xlsx"));
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
     EXPECT_GT(vouchers.count(QRegularExpression(QStringLiteral("\nQ\\d+\tnumber\t"))), 10);
 }
@@ -390,7 +426,7 @@ TEST(Conformance, ExportedWorkbooksHoldTheirSheets) {
         SCOPED_TRACE(c.file);
         const auto f = std::find_if(files.begin(), files.end(), [&](const QString& p) { return p.endsWith(QString::fromUtf8(c.file)); });
         ASSERT_NE(f, files.end());
-        const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), *f}).out);
+        const QString dump = toolOutputDump(*f);
         QStringList sheets;
         for (const QString& line : dump.split('\n'))
             if (line.startsWith(QStringLiteral("sheet\t"))) sheets << line.section('\t', 1, 1);
