@@ -11,6 +11,7 @@ in two tableParts), as a damaged or hand-edited file may.
 Numbers are read as stored (no date conversion); _xHHHH_ escapes in text are decoded. Fields escape backslash, tab and line breaks as sheettool does.
 """
 import datetime
+import gc
 import re
 import sys
 import zipfile
@@ -155,8 +156,13 @@ def main():
         write_doubled(sys.argv[2])
         return
     out = sys.stdout
+    # openpyxl makes millions of small objects per book and frees them with the book; the
+    # cyclic collector's passes over them while a book is read find nothing and cost a fifth
+    # of the time, so it runs once per book instead
+    gc.disable()
     for path in sys.argv[1:]:
         dump(path, out)
+        gc.collect()
     out.flush()
 
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -234,6 +235,43 @@ const QStringList& toolOutputs() {
     return files;
 }
 
+// sheettool dump of one of toolOutputs(): all of them are dumped at the first call, a few
+// processes of many files each rather than a process per file.
+QString toolOutputDump(const QString& file) {
+    static const QHash<QString, QString> dumps = [] {
+        const QStringList& files = toolOutputs();
+        zt::test::ScratchDir dir;
+        QHash<QString, QString> out;
+        std::vector<std::unique_ptr<QProcess>> procs;
+        const int count = std::clamp(QThread::idealThreadCount() / 4, 1, 4);
+        for (int k = 0; k < count; ++k) {
+            QStringList slice;
+            for (qsizetype i = k; i < files.size(); i += count) slice << files[i];
+            if (slice.isEmpty()) continue;
+            if (slice.size() == 1) slice << slice.first();   // the "file" heads come with two files or more
+            procs.push_back(std::make_unique<QProcess>());
+            procs.back()->setStandardOutputFile(dir.file(QStringLiteral("dump%1.txt").arg(k)));
+            procs.back()->start(QDir(binDir()).filePath(QStringLiteral("sheettool")), QStringList{QStringLiteral("dump")} + slice);
+        }
+        for (std::size_t k = 0; k < procs.size(); ++k) {
+            procs[k]->waitForFinished(300000);
+            QFile f(dir.file(QStringLiteral("dump%1.txt").arg(k)));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            QString* cur = nullptr;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+                if (line.startsWith(QLatin1String("file\t"))) {
+                    cur = &out[line.mid(5)];   // our scratch paths need no escapes
+                    cur->clear();
+                } else if (cur && !line.isEmpty()) {
+                    *cur += line + '\n';
+                }
+            }
+        }
+        return out;
+    }();
+    return dumps.value(file);
+}
+
 bool haveOpenpyxl() {
     static const bool have = [] {
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return false;
@@ -353,19 +391,18 @@ TEST(Conformance, ToolOutputsAreValid) {
     for (const auto& [name, sheet] : written) {
         const QString file = output(name);
         ASSERT_FALSE(file.isEmpty()) << name;
-        const ToolRun r = runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), file});
-        const QString dump = QString::fromUtf8(r.out);
+        const QString dump = toolOutputDump(file);
         const qsizetype at = dump.indexOf(QStringLiteral("sheet\t%1\t").arg(sheet));
         ASSERT_GE(at, 0) << file.toStdString() << " has no " << sheet.toStdString();
         EXPECT_GT(dump.mid(at).section(QStringLiteral("\nsheet\t"), 0, 0).count('\n'), 20)
             << file.toStdString() << ": " << sheet.toStdString() << " is nearly empty";
     }
     // --item made the statement that item's: its code and name head it
-    const QString item = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("is3-item.xlsx")}).out);
+    const QString item = toolOutputDump(output("is3-item.xlsx"));
     EXPECT_TRUE(item.contains(QStringLiteral("A3\ttext\t 编制单位： 3003 销售部")))
         << item.mid(item.indexOf(QStringLiteral("sheet\t利润表\t")), 600).toStdString();
     // cf-items wrote the items into column Q of 凭证表
-    const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), output("cf-items.xlsx")}).out);
+    const QString dump = toolOutputDump(output("cf-items.xlsx"));
     const QString vouchers = dump.mid(dump.indexOf(QStringLiteral("sheet\t凭证表\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
     EXPECT_GT(vouchers.count(QRegularExpression(QStringLiteral("\nQ\\d+\tnumber\t"))), 10);
 }
@@ -389,7 +426,7 @@ TEST(Conformance, ExportedWorkbooksHoldTheirSheets) {
         SCOPED_TRACE(c.file);
         const auto f = std::find_if(files.begin(), files.end(), [&](const QString& p) { return p.endsWith(QString::fromUtf8(c.file)); });
         ASSERT_NE(f, files.end());
-        const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), *f}).out);
+        const QString dump = toolOutputDump(*f);
         QStringList sheets;
         for (const QString& line : dump.split('\n'))
             if (line.startsWith(QStringLiteral("sheet\t"))) sheets << line.section('\t', 1, 1);
@@ -548,88 +585,135 @@ QStringList compare(const BookDump& ours, const BookDump& theirs) {
     return diffs;
 }
 
+// Splits files into `count` lists of about equal bytes, largest first, so that the readers
+// side by side end at about the same time.
+std::vector<QStringList> balancedSlices(const QStringList& files, int count) {
+    QStringList bySize = files;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const QString& a, const QString& b) { return QFileInfo(a).size() > QFileInfo(b).size(); });
+    std::vector<QStringList> slices(std::size_t(std::max(count, 1)));
+    std::vector<qint64> bytes(slices.size(), 0);
+    for (const QString& f : bySize) {
+        const std::size_t k = std::size_t(std::min_element(bytes.begin(), bytes.end()) - bytes.begin());
+        slices[k] << f;
+        bytes[k] += QFileInfo(f).size() + 4096;
+    }
+    std::erase_if(slices, [](const QStringList& s) { return s.isEmpty(); });
+    return slices;
+}
+
+// Reads "file\tPATH" headed dumps (openpyxl_dump.py's and sheettool dump's of several files).
+void parseDumps(const QByteArray& text, QHash<QString, BookDump>& books, bool ours) {
+    BookDump* cur = nullptr;
+    for (const QString& line : QString::fromUtf8(text).split('\n')) {
+        if (line.startsWith(QLatin1String("file\t"))) {
+            cur = &books[unescape(line.mid(5))];
+            *cur = BookDump();
+            continue;
+        }
+        if (cur && !line.isEmpty()) parseDumpLine(line, *cur, ours);
+    }
+}
+
 // openpyxl and sheettool dump read the files side by side; their sheet names and cell values
-// must agree.
+// must agree. Copies of one content (the same book saved by several tests) are read once.
 void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
     const QString python = QStringLiteral("/usr/bin/python3");
     ASSERT_FALSE(files.isEmpty());
     QElapsedTimer timer;
     timer.start();
 
-    // openpyxl reads the files in a few processes side by side (each a slice of the list)
-    // while sheettool dumps four files at a time; outputs go to files so that no process
-    // waits on a full pipe
+    QHash<QByteArray, QString> firstOfContent;
+    QHash<QString, QStringList> copiesOf;
+    QStringList distinct;
+    for (const QString& f : files) {
+        QFile file(f);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (file.open(QIODevice::ReadOnly)) hash.addData(&file);
+        const QByteArray key = file.isOpen() ? hash.result() : f.toUtf8();
+        const auto first = firstOfContent.constFind(key);
+        if (first == firstOfContent.constEnd()) {
+            firstOfContent.insert(key, f);
+            distinct << f;
+        } else {
+            copiesOf[*first] << f;
+        }
+    }
+
+    // openpyxl reads in a process per core but one (a slice of the list each), sheettool in a
+    // process per four of them; outputs go to files so that no process waits on a full pipe
     zt::test::ScratchDir out;
-    const int readers = std::clamp(QThread::idealThreadCount() / 2, 1, 6);
-    std::vector<std::unique_ptr<QProcess>> pys;
-    for (int k = 0; k < readers; ++k) {
-        QStringList slice;
-        for (qsizetype i = k; i < files.size(); i += readers) slice << files[i];
-        if (slice.isEmpty()) continue;
-        auto py = std::make_unique<QProcess>();
-        py->setStandardOutputFile(out.file(QStringLiteral("openpyxl%1.txt").arg(k)));
-        py->setStandardErrorFile(out.file(QStringLiteral("openpyxl%1.err").arg(k)));
-        py->start(python, QStringList{QStringLiteral(ZT_OPENPYXL_DUMP)} + slice);
-        pys.push_back(std::move(py));
-    }
-    std::vector<ToolRun> dumps(std::size_t(files.size()));
-    for (qsizetype first = 0; first < files.size(); first += 4) {
-        std::vector<std::unique_ptr<QProcess>> batch;
-        for (qsizetype i = first; i < std::min(first + 4, files.size()); ++i) {
-            batch.push_back(std::make_unique<QProcess>());
-            batch.back()->setStandardOutputFile(out.file(QStringLiteral("dump%1.txt").arg(i)));
-            batch.back()->start(QDir(binDir()).filePath(QStringLiteral("sheettool")), {QStringLiteral("dump"), files[i]});
-        }
-        for (qsizetype i = first; i < first + qsizetype(batch.size()); ++i) {
-            QProcess& p = *batch[std::size_t(i - first)];
-            ToolRun& r = dumps[std::size_t(i)];
-            if (!p.waitForFinished(120000)) { p.kill(); p.waitForFinished(5000); continue; }
-            r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-            r.err = p.readAllStandardError();
-            QFile f(out.file(QStringLiteral("dump%1.txt").arg(i)));
-            if (f.open(QIODevice::ReadOnly)) r.out = f.readAll();
-        }
-    }
-    QHash<QString, BookDump> theirs;
-    for (std::size_t k = 0; k < pys.size(); ++k) {
-        QProcess& py = *pys[k];
-        ASSERT_TRUE(py.waitForFinished(540000)) << "openpyxl did not finish";
-        if (py.exitCode() != 0) {
-            QFile err(out.file(QStringLiteral("openpyxl%1.err").arg(k)));
-            FAIL() << "openpyxl failed: " << (err.open(QIODevice::ReadOnly) ? err.readAll().toStdString() : std::string());
-        }
-        QFile f(out.file(QStringLiteral("openpyxl%1.txt").arg(k)));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        BookDump* cur = nullptr;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-            if (line.startsWith(QLatin1String("file\t"))) { cur = &theirs[unescape(line.mid(5))]; continue; }
-            if (cur && !line.isEmpty()) parseDumpLine(line, *cur, false);
-        }
-    }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& f = files[i];
-        const ToolRun& r = dumps[std::size_t(i)];
-        if (r.exitCode != 0) {
-            ADD_FAILURE() << "sheettool dump " << f.toStdString() << " failed: " << r.err.toStdString();
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    struct Reader {
+        std::unique_ptr<QProcess> process;
+        QString out, err;
+        QStringList files;
+    };
+    std::vector<Reader> readers;
+    auto start = [&](const QString& program, const QStringList& args, const QStringList& slice, const QString& name) {
+        Reader r{std::make_unique<QProcess>(), out.file(name + QStringLiteral(".txt")), out.file(name + QStringLiteral(".err")), slice};
+        r.process->setStandardOutputFile(r.out);
+        r.process->setStandardErrorFile(r.err);
+        r.process->start(program, args + slice);
+        readers.push_back(std::move(r));
+    };
+    const std::vector<QStringList> pySlices = balancedSlices(distinct, std::clamp(cores - 1, 1, 8));
+    for (std::size_t k = 0; k < pySlices.size(); ++k)
+        start(python, {QStringLiteral(ZT_OPENPYXL_DUMP)}, pySlices[k], QStringLiteral("openpyxl%1").arg(k));
+    const std::size_t pyCount = readers.size();
+    // sheettool writes its "file" heads for two files or more only
+    std::vector<QStringList> ourSlices = balancedSlices(distinct, std::clamp(cores / 4, 1, 4));
+    for (QStringList& slice : ourSlices)
+        if (slice.size() == 1) slice << slice.first();
+    for (std::size_t k = 0; k < ourSlices.size(); ++k)
+        start(QDir(binDir()).filePath(QStringLiteral("sheettool")), {QStringLiteral("dump")}, ourSlices[k], QStringLiteral("dump%1").arg(k));
+
+    QHash<QString, BookDump> theirs, ours;
+    QHash<QString, QString> ourFailure;
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+        Reader& r = readers[k];
+        const bool isPython = k < pyCount;
+        const bool finished = r.process->waitForFinished(540000);
+        if (!finished) { r.process->kill(); r.process->waitForFinished(5000); }
+        QFile err(r.err);
+        const QByteArray errText = err.open(QIODevice::ReadOnly) ? err.readAll() : QByteArray();
+        QFile f(r.out);
+        const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (isPython) {
+            ASSERT_TRUE(finished) << "openpyxl did not finish";
+            ASSERT_EQ(r.process->exitCode(), 0) << "openpyxl failed: " << errText.toStdString();
+            parseDumps(text, theirs, false);
             continue;
         }
-        BookDump ours;
-        for (const QString& line : QString::fromUtf8(r.out).split('\n'))
-            if (!line.isEmpty()) parseDumpLine(line, ours, true);
+        parseDumps(text, ours, true);
+        // a file whose dump is missing or stopped: what sheettool said is its failure
+        const bool crashed = !finished || r.process->exitStatus() != QProcess::NormalExit;
+        for (const QString& file : r.files)
+            if (crashed || !ours.contains(file) || !ours[file].error.isEmpty())
+                ourFailure.insert(file, QStringLiteral("%1 (exit %2) %3")
+                                            .arg(ours.value(file).error, QString::number(crashed ? -1 : r.process->exitCode()),
+                                                 QString::fromUtf8(errText)));
+    }
+    for (const QString& f : distinct) {
+        const QStringList copies = copiesOf.value(f);
+        const std::string named = f.toStdString() + (copies.isEmpty() ? std::string() : " (and its copies " + copies.join(QStringLiteral(", ")).toStdString() + ")");
+        if (ourFailure.contains(f)) {
+            ADD_FAILURE() << "sheettool dump " << named << " failed: " << ourFailure[f].toStdString();
+            continue;
+        }
         const BookDump& other = theirs[f];
         if (!other.error.isEmpty()) {
             const zt::test::CheckedFaults faults = zt::test::sortFaults(zt::test::checkPackage(f));
             if (faults.failing.isEmpty() && !faults.known.isEmpty())
-                std::printf("[known package fault] openpyxl cannot open %s: %s\n", qPrintable(f), qPrintable(other.error));
+                std::printf("[known package fault] openpyxl cannot open %s: %s\n", named.c_str(), qPrintable(other.error));
             else
-                ADD_FAILURE() << "openpyxl cannot open " << f.toStdString() << ": " << other.error.toStdString();
+                ADD_FAILURE() << "openpyxl cannot open " << named << ": " << other.error.toStdString();
             continue;
         }
-        const QStringList diffs = compare(ours, other);
-        EXPECT_TRUE(diffs.isEmpty()) << f.toStdString() << ":\n  " << diffs.join(QStringLiteral("\n  ")).toStdString();
+        const QStringList diffs = compare(ours[f], other);
+        EXPECT_TRUE(diffs.isEmpty()) << named << ":\n  " << diffs.join(QStringLiteral("\n  ")).toStdString();
     }
-    std::printf("%lld packages read by openpyxl and sheettool in %lld ms\n", static_cast<long long>(files.size()),
-                static_cast<long long>(timer.elapsed()));
+    std::printf("%lld packages (%lld distinct) read by openpyxl and sheettool in %lld ms\n", static_cast<long long>(files.size()),
+                static_cast<long long>(distinct.size()), static_cast<long long>(timer.elapsed()));
 }
 
 TEST(Conformance, OpenpyxlReadsWhatWeRead) {

@@ -64,9 +64,11 @@ private:
     void findWorkbookParts();
     void countStyles(const QString& part);
     void countStrings(const QString& part);
+    struct ChildOrder;
     void checkChildOrder(const QString& part, const QStringList& order, const QString& required);
-    void checkSheetIndexes(const QString& part);
+    void checkWorksheet(const QString& part);
     void checkRelationshipIds(const QString& part);
+    void checkRelationshipIds(const QString& part, const QSet<QString>& ids, const QXmlStreamReader& r);
     QString contentTypeOf(const QString& part) const;
 
     QString path_;
@@ -252,19 +254,21 @@ void Checker::checkRels(const QString& part) {
 
 // Every attribute of the relationships namespace (r:id, r:embed ...) names a relationship of
 // the part's own relationship part.
-void Checker::checkRelationshipIds(const QString& part) {
+void Checker::checkRelationshipIds(const QString& part, const QSet<QString>& ids, const QXmlStreamReader& r) {
     static const QStringList relNs = {QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
                                       QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships")};
+    for (const QXmlStreamAttribute& a : r.attributes())
+        if (relNs.contains(a.namespaceUri().toString()) && !ids.contains(a.value().toString()))
+            fault(QStringLiteral("rels"), part,
+                  QStringLiteral("<%1 %2=\"%3\"> names no relationship of the part").arg(r.name(), a.qualifiedName(), a.value()));
+}
+
+void Checker::checkRelationshipIds(const QString& part) {
     const QSet<QString> ids = relIds_.value(part);
     QXmlStreamReader r(parts_.value(part));
     r.setNamespaceProcessing(true);
-    while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement) continue;
-        for (const QXmlStreamAttribute& a : r.attributes())
-            if (relNs.contains(a.namespaceUri().toString()) && !ids.contains(a.value().toString()))
-                fault(QStringLiteral("rels"), part,
-                      QStringLiteral("<%1 %2=\"%3\"> names no relationship of the part").arg(r.name(), a.qualifiedName(), a.value()));
-    }
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement) checkRelationshipIds(part, ids, r);
 }
 
 void Checker::findWorkbookParts() {
@@ -324,35 +328,57 @@ void Checker::countStrings(const QString& part) {
     }
 }
 
-void Checker::checkChildOrder(const QString& part, const QStringList& order, const QString& required) {
-    QXmlStreamReader r(parts_.value(part));
-    int depth = 0, last = -1;
-    QString lastName;
-    QSet<QString> seen;
-    while (!r.atEnd()) {
-        const auto t = r.readNext();
-        if (t == QXmlStreamReader::EndElement) { --depth; continue; }
-        if (t != QXmlStreamReader::StartElement || ++depth != 2) continue;
-        if (r.namespaceUri() != kMainNs && r.namespaceUri() != kStrictMainNs) continue;   // other vocabularies
+// The order of a root's children against the schema's, one child element at a time.
+struct Checker::ChildOrder {
+    Checker& checker;
+    const QString& part;
+    const QStringList& order;
+    int last = -1;
+    QString lastName = QString();
+    QSet<QString> seen = QSet<QString>();
+
+    void child(const QXmlStreamReader& r) {
+        if (r.namespaceUri() != kMainNs && r.namespaceUri() != kStrictMainNs) return;   // other vocabularies
         const QString name = r.name().toString();
         int at = int(order.indexOf(name));
         const bool repeats = at < 0 && (at = int(order.indexOf(name + '*'))) >= 0;
         if (at < 0) {
-            fault(QStringLiteral("order"), part, QStringLiteral("<%1> is not a child the schema allows here").arg(name));
-            continue;
+            checker.fault(QStringLiteral("order"), part, QStringLiteral("<%1> is not a child the schema allows here").arg(name));
+            return;
         }
         if (at < last)
-            fault(QStringLiteral("order"), part, QStringLiteral("<%1> comes after <%2>; the schema puts it before").arg(name, lastName));
+            checker.fault(QStringLiteral("order"), part, QStringLiteral("<%1> comes after <%2>; the schema puts it before").arg(name, lastName));
         else if (at == last && !repeats)
-            fault(QStringLiteral("order"), part, QStringLiteral("<%1> appears more than once").arg(name));
+            checker.fault(QStringLiteral("order"), part, QStringLiteral("<%1> appears more than once").arg(name));
         if (at > last) { last = at; lastName = name; }
         seen.insert(name);
     }
-    if (!seen.contains(required)) fault(QStringLiteral("order"), part, QStringLiteral("<%1> is missing").arg(required));
+    void end(const QString& required) {
+        if (!seen.contains(required)) checker.fault(QStringLiteral("order"), part, QStringLiteral("<%1> is missing").arg(required));
+    }
+};
+
+void Checker::checkChildOrder(const QString& part, const QStringList& order, const QString& required) {
+    QXmlStreamReader r(parts_.value(part));
+    ChildOrder children{*this, part, order};
+    int depth = 0;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::EndElement) { --depth; continue; }
+        if (t == QXmlStreamReader::StartElement && ++depth == 2) children.child(r);
+    }
+    children.end(required);
 }
 
-void Checker::checkSheetIndexes(const QString& part) {
+// A worksheet's relationship ids, the order of its children and its style and shared-string
+// indexes in one reading: sheets are most of a package's bytes, and the checks run on every
+// save of every test.
+void Checker::checkWorksheet(const QString& part) {
+    const QSet<QString> ids = relIds_.value(part);
     QXmlStreamReader r(parts_.value(part));
+    r.setNamespaceProcessing(true);
+    ChildOrder children{*this, part, kWorksheetOrder};
+    int depth = 0;
     QString cellRef;
     bool shared = false;
     int reported = 0;
@@ -367,7 +393,11 @@ void Checker::checkSheetIndexes(const QString& part) {
         }
     };
     while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::EndElement) { --depth; continue; }
+        if (t != QXmlStreamReader::StartElement) continue;
+        checkRelationshipIds(part, ids, r);
+        if (++depth == 2) children.child(r);
         const QStringView name = r.name();
         const QXmlStreamAttributes a = r.attributes();
         if (name == QLatin1String("c")) {
@@ -379,7 +409,8 @@ void Checker::checkSheetIndexes(const QString& part) {
         } else if (name == QLatin1String("col")) {
             styleIndex(a.value(QLatin1String("style")), QStringLiteral("column ") + a.value(QLatin1String("min")).toString());
         } else if (name == QLatin1String("v") && shared) {
-            const QString text = r.readElementText();
+            const QString text = r.readElementText();   // reads past the element's end
+            --depth;
             bool ok = false;
             const long long i = text.trimmed().toLongLong(&ok);
             if ((!ok || i < 0 || i >= std::max(strings_, 0)) && reported++ <= 20)
@@ -387,6 +418,7 @@ void Checker::checkSheetIndexes(const QString& part) {
             shared = false;
         }
     }
+    children.end(QStringLiteral("sheetData"));
 }
 
 QList<PackageFault> Checker::run() {
@@ -402,15 +434,14 @@ QList<PackageFault> Checker::run() {
     for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
         if (it.key().endsWith(QLatin1String(".rels")) && (it.key().startsWith(QLatin1String("_rels/")) || it.key().contains(QLatin1String("/_rels/"))))
             checkRels(it.key());
-    for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
-        if (wellFormed_.contains(it.key()) && !it.key().endsWith(QLatin1String(".rels"))) checkRelationshipIds(it.key());
     findWorkbookParts();
+    const QSet<QString> worksheets(worksheets_.cbegin(), worksheets_.cend());
+    for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
+        if (wellFormed_.contains(it.key()) && !it.key().endsWith(QLatin1String(".rels")) && !worksheets.contains(it.key()))
+            checkRelationshipIds(it.key());
     if (!workbook_.isEmpty() && wellFormed_.contains(workbook_)) checkChildOrder(workbook_, kWorkbookOrder, QStringLiteral("sheets"));
-    for (const QString& ws : worksheets_) {
-        if (!wellFormed_.contains(ws)) continue;
-        checkChildOrder(ws, kWorksheetOrder, QStringLiteral("sheetData"));
-        checkSheetIndexes(ws);
-    }
+    for (const QString& ws : worksheets)
+        if (wellFormed_.contains(ws)) checkWorksheet(ws);
     return faults_;
 }
 

@@ -23,20 +23,17 @@ class OpensInLibreOffice : public ::testing::TestWithParam<QString> {};
 
 TEST_P(OpensInLibreOffice, EverySheetConvertsToText) {
     if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    zt::test::ScratchDir dir;
-    const QString copy = dir.file(QStringLiteral("book.") + QFileInfo(GetParam()).suffix());
-    ASSERT_TRUE(QFile::copy(zt::test::generatedFile(GetParam()), copy));
     // comma, quote, UTF-8, every sheet into its own file
-    QString log;
-    zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                                          "--outdir", dir.path(), copy}, &log);
-    EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
-    QFile voucher(dir.file(QStringLiteral("book-凭证表.csv")));
-    ASSERT_TRUE(voucher.open(QIODevice::ReadOnly)) << log.toStdString();
+    const zt::test::LibreOfficeText& text = zt::test::generatedAsText();
+    const QDir dir(text.folder);
+    const QString book = QFileInfo(GetParam()).completeBaseName() + '-';
+    EXPECT_FALSE(text.log.contains(QStringLiteral("Error"))) << text.log.toStdString();
+    QFile voucher(dir.filePath(book + QStringLiteral("凭证表.csv")));
+    ASSERT_TRUE(voucher.open(QIODevice::ReadOnly)) << text.log.toStdString();
     const QString csv = QString::fromUtf8(voucher.readAll());
     EXPECT_TRUE(csv.contains(QStringLiteral("年-月-日,凭证号,摘 要,科目代码,科目名称,本币借方,本币贷方")));
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), int(tpl::accountSetSheets(systemOf(GetParam())).size()));
-    QFile assets(dir.file(QStringLiteral("book-固定资产表.csv")));
+    EXPECT_EQ(dir.entryList({book + QStringLiteral("*.csv")}).size(), int(tpl::accountSetSheets(systemOf(GetParam())).size()));
+    QFile assets(dir.filePath(book + QStringLiteral("固定资产表.csv")));
     ASSERT_TRUE(assets.open(QIODevice::ReadOnly));
     const QString a = QString::fromUtf8(assets.readAll());
     EXPECT_FALSE(a.contains(QStringLiteral("Err:"))) << a.toStdString();

@@ -129,26 +129,23 @@ TEST(PrintTemplates, CoversShowTheUnit) {
 
 TEST(PrintTemplates, PrintWorkbookOpensInLibreOffice) {
     if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    zt::test::ScratchDir dir;
-    const QString copy = dir.file(QStringLiteral("book.xlsm"));
-    ASSERT_TRUE(QFile::copy(zt::test::generatedFile(tpl::kPrintWorkbook), copy));
-    QString log;
-    zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                                          "--outdir", dir.path(), copy}, &log);
-    EXPECT_FALSE(log.contains(QStringLiteral("Error"))) << log.toStdString();
+    const zt::test::LibreOfficeText& text = zt::test::generatedAsText();
+    const QDir dir(text.folder);
+    const QString book = QFileInfo(tpl::kPrintWorkbook).completeBaseName() + '-';
+    EXPECT_FALSE(text.log.contains(QStringLiteral("Error"))) << text.log.toStdString();
     // notes, five voucher templates, the two balance-sheet, two cash-flow and two income-statement
     // templates, 科目余额表模板, the settings sheet
-    EXPECT_EQ(QDir(dir.path()).entryList({"book-*.csv"}).size(), 15);
-    for (const char* sheet : {"book-现金流量表模板01.csv", "book-现金流量表模板10.csv", "book-利润表模板03.csv", "book-利润表模板11.csv"}) {
-        QFile f(dir.file(QString::fromUtf8(sheet)));
+    EXPECT_EQ(dir.entryList({book + QStringLiteral("*.csv")}).size(), 15);
+    for (const char* sheet : {"现金流量表模板01.csv", "现金流量表模板10.csv", "利润表模板03.csv", "利润表模板11.csv"}) {
+        QFile f(dir.filePath(book + QString::fromUtf8(sheet)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << sheet;
         EXPECT_FALSE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("Err:"))) << sheet;
     }
-    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板03.csv"))));
-    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-资产负债表模板10.csv"))));
-    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("book-科目余额表模板.csv"))));
-    QFile first(dir.file(QStringLiteral("book-凭证打印模板03.csv")));
-    ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << log.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(book + QStringLiteral("资产负债表模板03.csv"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(book + QStringLiteral("资产负债表模板10.csv"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(book + QStringLiteral("科目余额表模板.csv"))));
+    QFile first(dir.filePath(book + QStringLiteral("凭证打印模板03.csv")));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << text.log.toStdString();
     const QString csv = QString::fromUtf8(first.readAll());
     EXPECT_EQ(csv.count(QStringLiteral("记 账 凭 证")), L::kPrintTemplateLastRow / 18);
     EXPECT_FALSE(csv.contains(QStringLiteral("Err:")));

@@ -1,6 +1,9 @@
 // sheettool: look into workbook files with the sheet layer.
 //   sheettool dump [--recalc] FILE   every sheet, then one line per non-empty cell;
 //                                    --recalc calculates every formula first
+//   sheettool dump FILE FILE...      the same for each file after a line "file<TAB>PATH";
+//                                    a file that cannot be read gives "error<TAB>MESSAGE"
+//                                    and exit code 1 once the others are dumped
 //   sheettool roundtrip IN OUT   open and save without edits
 //   sheettool time FILE          load and save times (as opened, then every sheet
 //                                rewritten) and the cell count
@@ -43,6 +46,26 @@ int dump(const QString& path, bool recalc) {
         out << cellLines(*ws, escapeField);
     }
     return 0;
+}
+
+// One process for many files, as the conformance test reads hundreds: starting a process
+// costs more than dumping a small book.
+int dumpEach(const QStringList& paths) {
+    int failed = 0;
+    for (const QString& path : paths) {
+        std::fflush(stdout);
+        std::printf("file\t%s\n", escapeField(path).toUtf8().constData());
+        std::fflush(stdout);
+        try {
+            dump(path, false);
+        } catch (const SheetError& e) {
+            std::printf("error\t%s\n", escapeField(e.message()).toUtf8().constData());
+            std::fprintf(stderr, "%s: %s\n", path.toUtf8().constData(), e.message().toUtf8().constData());
+            failed = 1;
+        }
+    }
+    std::fflush(stdout);
+    return failed;
 }
 
 long residentKb() {
@@ -97,6 +120,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 3 && args[1] == QLatin1String("dump")) return dump(args[2], false);
         if (args.size() == 4 && args[1] == QLatin1String("dump") && args[2] == QLatin1String("--recalc")) return dump(args[3], true);
+        if (args.size() > 3 && args[1] == QLatin1String("dump") && !args[2].startsWith(QLatin1String("--"))) return dumpEach(args.mid(2));
         if (args.size() == 4 && args[1] == QLatin1String("roundtrip")) {
             Application app;
             app.Open(args[2])->SaveAs(args[3]);
@@ -115,6 +139,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE | roundtrip IN OUT | time FILE | open FILE\n");
+    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE | dump FILE FILE... | roundtrip IN OUT | time FILE | open FILE\n");
     return 2;
 }

@@ -4,6 +4,7 @@
 // LibreOffice expands as we do.
 #include "platform/sheet/model.h"
 #include "tests/platform/sheet/fixture.h"
+#include "tests/platform/sheet/libreoffice_csv.h"
 #include "tests/support/test_env.h"
 #include "tests/support/uncached.h"
 
@@ -41,11 +42,9 @@ QStringList parseCsvLine(const QString& line) {
     return out;
 }
 
-TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
-    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    zt::test::ScratchDir dir;
-    const QString path = dir.file("compare.xlsx");
-    Application app;
+// The workbook of formulas the system writes, saved to `path` before anything is calculated;
+// *count gets how many formulas the list from A20 down holds.
+Workbook* writeFormulaBook(Application& app, const QString& path, int* count = nullptr) {
     app.Calculation = xlCalculationManual;      // nothing is calculated before the save
     Workbook* wb = app.Add();
     Worksheet* ws = wb->Sheets(1);
@@ -84,14 +83,28 @@ TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
     const int n = int(sizeof(formulas) / sizeof(formulas[0]));
     for (int i = 0; i < n; ++i) ws->Cells(20 + i, 1).setFormula(QString::fromUtf8(formulas[i]));
     wb->SaveAs(path);
+    if (count) *count = n;
+    return wb;
+}
+
+[[maybe_unused]] const bool formulaBookConverted = sheettest::convertToCsvWithOthers(QStringLiteral("compare"), [](const QString& path) {
+    Application app;
+    writeFormulaBook(app, path);
+});
+
+TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    zt::test::ScratchDir dir;
+    Application app;
+    int n = 0;
+    Workbook* wb = writeFormulaBook(app, dir.file("compare.xlsx"), &n);
+    Worksheet* ws = wb->Sheets(1);
     wb->Calculate();
 
-    QString log;
-    ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path}, &log))
-        << log.toStdString();
-    QFile csv(dir.file("compare.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "LibreOffice made no CSV";
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n');
+    // LibreOffice's reading of the same file, written by the same code
+    const sheettest::LibreOfficeCsv lo = sheettest::libreOfficeCsvOf(QStringLiteral("compare"));
+    ASSERT_TRUE(lo.error.isEmpty()) << lo.error.toStdString();
+    const QStringList& lines = lo.lines;
     auto loText = [&](int r, int c) {
         if (r - 1 >= lines.size()) return QString();
         const QStringList f = parseCsvLine(QString(lines[r - 1]).remove('\r'));
@@ -108,18 +121,6 @@ TEST(LibreOfficeCompare, FormulasTheSystemWritesGiveTheSameValues) {
         }
     });
     EXPECT_EQ(compared, n + 1 + 9 + 2 + 10);
-}
-
-// LibreOffice's CSV of the first sheet of `path` (converted without cached values), line by line.
-QStringList libreOfficeCsv(const zt::test::ScratchDir& dir, const QString& path, const QString& name) {
-    QString log;
-    const QString bare = dir.file(name + ".xlsx");
-    EXPECT_GT(zt::test::copyWithoutFormulaValues(path, bare), 0);
-    EXPECT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), bare}, &log))
-        << log.toStdString();
-    QFile csv(dir.file(name + ".csv"));
-    if (!csv.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(csv.readAll()).split('\n');
 }
 
 // Every formula cell of `ws` shows the text LibreOffice's CSV row gives it; with `back`, the
@@ -143,13 +144,13 @@ int expectFormulasAsLibreOffice(Worksheet* ws, const QStringList& lines, Workshe
     return compared;
 }
 
-TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
-    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    zt::test::ScratchDir dir;
-    const QString src = dir.file("src.xlsx"), edited = dir.file("edited.xlsx");
+// A filled-down column and a running sum saved, read back and edited by lines added and
+// removed as closing and depreciation do, then saved again as "edited.xlsx" in `dir`.
+Worksheet* editSharedColumns(Application& app, const zt::test::ScratchDir& dir) {
+    const QString src = dir.file("src.xlsx");
     {
-        Application app;
-        Workbook* wb = app.Add();
+        Application first;
+        Workbook* wb = first.Add();
         Worksheet* ws = wb->Sheets(1);
         for (int r = 3; r <= 90; ++r) {
             ws->Cells(r, 1).setValue(45292.0 + r / 7 * 20);
@@ -162,30 +163,46 @@ TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
         ws->RangeA1("V3").AutoFill(ws->RangeA1("V3:V90"));
         wb->SaveAs(src);
     }
-    Application app;
     Workbook* wb = app.Open(src);
     Worksheet* ws = wb->Sheets(1);
-    // the lines added and removed as closing and depreciation do, some filled in
     ws->insertRows(40, 3);
     ws->Cells(41, 1).setValue(45400.0);
     ws->Cells(41, 2).setValue(CellValue::text(QStringLiteral("记-99")));
     ws->deleteRows(60, 2);
     ws->insertRows(4, 1);
     ws->deleteRows(88, 4);
-    wb->SaveAs(edited);
+    wb->SaveAs(dir.file("edited.xlsx"));
+    return ws;
+}
+
+// LibreOffice gets the edited file as a writer that leaves calculation to the reader saves it.
+[[maybe_unused]] const bool editedColumnsConverted = sheettest::convertToCsvWithOthers(QStringLiteral("edited"), [](const QString& path) {
+    zt::test::ScratchDir dir;
+    Application app;
+    editSharedColumns(app, dir);
+    zt::test::copyWithoutFormulaValues(dir.file("edited.xlsx"), path);
+});
+
+TEST(LibreOfficeCompare, AnEditedSharedColumnGivesTheSameValues) {
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    zt::test::ScratchDir dir;
+    Application app;
+    Worksheet* ws = editSharedColumns(app, dir);
+    const QString edited = dir.file("edited.xlsx");
     const QByteArray xml = sheettest::readZipEntry(edited, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_GT(xml.count("t=\"shared\""), 100) << "the edited columns were not kept shared";
+    EXPECT_GT(zt::test::copyWithoutFormulaValues(edited, dir.file("bare.xlsx")), 0);
 
-    const QStringList lines = libreOfficeCsv(dir, edited, QStringLiteral("bare"));
-    ASSERT_FALSE(lines.isEmpty()) << "LibreOffice made no CSV";
-    EXPECT_GT(expectFormulasAsLibreOffice(ws, lines), 150);
+    // LibreOffice's reading of the same file, written by the same code
+    const sheettest::LibreOfficeCsv lo = sheettest::libreOfficeCsvOf(QStringLiteral("edited"));
+    ASSERT_TRUE(lo.error.isEmpty()) << lo.error.toStdString();
+    ASSERT_FALSE(lo.lines.isEmpty()) << "LibreOffice made no CSV";
+    EXPECT_GT(expectFormulasAsLibreOffice(ws, lo.lines), 150);
 }
 
 // A band column and a running sum as another writer saves them, one shared formula each with
-// bare children and no cached values: read, edited, saved and read back, every formula cell
-// shows what LibreOffice calculates from the saved file.
-TEST(LibreOfficeCompare, ASharedColumnFromAnotherWriterRoundTripsWithTheSameValues) {
-    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+// bare children and no cached values.
+QByteArray foreignSharedColumns() {
     QByteArray body = "<sheetData>";
     for (int r = 3; r <= 90; ++r) {
         const QByteArray R = QByteArray::number(r);
@@ -199,37 +216,65 @@ TEST(LibreOfficeCompare, ASharedColumnFromAnotherWriterRoundTripsWithTheSameValu
         body += "</row>";
     }
     body += "</sheetData>";
-    struct Case { const char* what; std::function<void(Worksheet*)> edit; };
-    const Case cases[] = {
-        {"a value changed", [](Worksheet* ws) { ws->Cells(30, 2).setValue(CellValue::text(QStringLiteral("记-99"))); }},
-        {"rows inserted and deleted", [](Worksheet* ws) {
-             ws->insertRows(40, 3);
-             ws->Cells(41, 1).setValue(45400.0);
-             ws->Cells(41, 2).setValue(CellValue::text(QStringLiteral("记-99")));
-             ws->deleteRows(60, 2);
-             ws->insertRows(5, 1);
-             ws->deleteRows(80, 4);
-         }},
-    };
-    for (const Case& c : cases) {
+    return body;
+}
+
+struct ForeignEdit { const char* what; const char* file; std::function<void(Worksheet*)> edit; };
+const ForeignEdit foreignEdits[] = {
+    {"a value changed", "foreign-value", [](Worksheet* ws) { ws->Cells(30, 2).setValue(CellValue::text(QStringLiteral("记-99"))); }},
+    {"rows inserted and deleted", "foreign-rows", [](Worksheet* ws) {
+         ws->insertRows(40, 3);
+         ws->Cells(41, 1).setValue(45400.0);
+         ws->Cells(41, 2).setValue(CellValue::text(QStringLiteral("记-99")));
+         ws->deleteRows(60, 2);
+         ws->insertRows(5, 1);
+         ws->deleteRows(80, 4);
+     }},
+};
+
+// The foreign file read, edited by `e` and saved as "edited.xlsx" in `dir`.
+Worksheet* editForeignColumns(Application& app, const zt::test::ScratchDir& dir, const ForeignEdit& e) {
+    const QString src = dir.file("src.xlsx");
+    sheettest::writeZip(src, sheettest::basicWorkbook({foreignSharedColumns()}));
+    Workbook* wb = app.Open(src);
+    Worksheet* ws = wb->Sheets(1);
+    e.edit(ws);
+    wb->SaveAs(dir.file("edited.xlsx"));
+    return ws;
+}
+
+[[maybe_unused]] const bool foreignEditsConverted = [] {
+    for (const ForeignEdit& e : foreignEdits)
+        sheettest::convertToCsvWithOthers(QString::fromUtf8(e.file), [&e](const QString& path) {
+            zt::test::ScratchDir dir;
+            Application app;
+            editForeignColumns(app, dir, e);
+            zt::test::copyWithoutFormulaValues(dir.file("edited.xlsx"), path);
+        });
+    return true;
+}();
+
+// Read, edited, saved and read back, every formula cell shows what LibreOffice calculates from
+// the saved file.
+TEST(LibreOfficeCompare, ASharedColumnFromAnotherWriterRoundTripsWithTheSameValues) {
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    for (const ForeignEdit& c : foreignEdits) {
         SCOPED_TRACE(c.what);
         zt::test::ScratchDir dir;
-        const QString src = dir.file("src.xlsx"), edited = dir.file("edited.xlsx");
-        sheettest::writeZip(src, sheettest::basicWorkbook({body}));
         Application app;
-        Workbook* wb = app.Open(src);
-        Worksheet* ws = wb->Sheets(1);
-        c.edit(ws);
-        wb->SaveAs(edited);
+        Worksheet* ws = editForeignColumns(app, dir, c);
+        const QString edited = dir.file("edited.xlsx");
         const QByteArray xml = sheettest::readZipEntry(edited, QStringLiteral("xl/worksheets/sheet1.xml"));
         EXPECT_GT(xml.count("t=\"shared\""), 100) << "the columns were not kept shared";
+        EXPECT_GT(zt::test::copyWithoutFormulaValues(edited, dir.file("bare.xlsx")), 0);
 
         // our own reader gets back what was saved
         Application other;
         Worksheet* back = other.Open(edited)->Sheets(1);
-        const QStringList lines = libreOfficeCsv(dir, edited, QStringLiteral("bare"));
-        ASSERT_FALSE(lines.isEmpty()) << "LibreOffice made no CSV";
-        EXPECT_GT(expectFormulasAsLibreOffice(ws, lines, back), 160);
+        const sheettest::LibreOfficeCsv lo = sheettest::libreOfficeCsvOf(QString::fromUtf8(c.file));
+        ASSERT_TRUE(lo.error.isEmpty()) << lo.error.toStdString();
+        ASSERT_FALSE(lo.lines.isEmpty()) << "LibreOffice made no CSV";
+        EXPECT_GT(expectFormulasAsLibreOffice(ws, lo.lines, back), 160);
     }
 }
 

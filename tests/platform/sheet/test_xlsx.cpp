@@ -1,5 +1,6 @@
 // Workbook files: reading what other programs write, round trips, atomic saves, refusals.
 #include "fixture.h"
+#include "libreoffice_csv.h"
 
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
@@ -499,22 +500,21 @@ TEST(Xlsx, MalformedPackagesAreRefused) {
     }
 }
 
-TEST(Xlsx, OpensWithoutRepairInLibreOffice) {
-    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
-    zt::test::ScratchDir dir;
-    const QString out = dir.file("lo.xlsx");
+void writeTwoCells(const QString& path) {
     Application app;
     Workbook* wb = app.Add();
     wb->Sheets(1)->Cells(1, 1).setValue(CellValue::text("甲"));
     wb->Sheets(1)->Cells(1, 2).setValue(2.5);
-    wb->SaveAs(out);
-    // field separator, text delimiter, UTF-8
-    QString log;
-    ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), {"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), out}, &log))
-        << log.toStdString();
-    QFile csv(dir.file("lo.csv"));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).startsWith(QStringLiteral("甲,2.5")));
+    wb->SaveAs(path);
+}
+
+[[maybe_unused]] const bool twoCellsConverted = sheettest::convertToCsvWithOthers(QStringLiteral("lo"), writeTwoCells);
+
+TEST(Xlsx, OpensWithoutRepairInLibreOffice) {
+    if (!zt::test::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+    const sheettest::LibreOfficeCsv lo = sheettest::libreOfficeCsvOf(QStringLiteral("lo"));
+    ASSERT_TRUE(lo.error.isEmpty()) << lo.error.toStdString();
+    EXPECT_TRUE(lo.lines.join('\n').startsWith(QStringLiteral("甲,2.5")));
 }
 
 } // namespace

@@ -22,10 +22,22 @@ void SetupTest::TearDown() { qputenv("ZHANGTAO_TEMPLATES", savedTemplates_); }
 QString SetupTest::templatePath() const { return templates.file(tpl::templateFileName(0)); }
 
 void SetupTest::writeTemplate(const std::function<void(Workbook&)>& tweak) {
+    QFile::remove(templatePath());
+    if (!tweak) {
+        // every case starts from the same template: built and saved once, copied after
+        static zt::test::ScratchDir shared;
+        static const QString plain = [] {
+            const QString path = shared.file(tpl::templateFileName(0));
+            Application a;
+            tpl::saveAccountSet(tpl::buildAccountSet(a, 0), path, 3);
+            return path;
+        }();
+        ASSERT_TRUE(QFile::copy(plain, templatePath()));
+        return;
+    }
     Application a;
     Workbook* wb = tpl::buildAccountSet(a, 0);
-    if (tweak) tweak(*wb);
-    QFile::remove(templatePath());
+    tweak(*wb);
     tpl::saveAccountSet(wb, templatePath(), 3);
 }
 
