@@ -41,7 +41,7 @@ QString numberOf(const readers::SheetColumns& t, int s) {
 QString standard(const CellValue& v) {
     if (app::isBlank(v)) return QString();
     double d = 0;
-    if (readers::cellNumber(v, &d)) return vb::Format(d, QStringLiteral("Standard"));
+    if (readers::cellNumber(v, &d)) return vb::FormatStandard(d);
     return v.isText() ? v.asText() : app::cellText(v);
 }
 
@@ -89,7 +89,7 @@ bool numberLike(const QString& text) {
     });
 }
 
-// vb::Format of d, kept in `cache`: a book repeats its days and many of its amounts.
+// vb::Format of d, kept in `cache`: a book repeats its days.
 const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
     auto it = cache.constFind(d);
     if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
@@ -205,14 +205,14 @@ void parseKey(const QString& key, int* year, int* month, QString* voucherNo) {
 
 namespace {
 
-// The full list's texts with each date and amount formatted once: a book repeats its days
-// and many of its amounts.
+// The full list's texts with each date formatted once: a book repeats its days. Amounts are
+// mostly distinct, and formatting one costs less than looking it up.
 class ListTexts {
 public:
     explicit ListTexts(const readers::SheetColumns& t) : t_(t) {}
     QStringList line(int s) {
         return {QString::number(s - 2), date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s),
-                textOf(t_, s, L::vcName), amount(t_.at(s, L::vcDebit)), amount(t_.at(s, L::vcCredit))};
+                textOf(t_, s, L::vcName), standard(t_.at(s, L::vcDebit)), standard(t_.at(s, L::vcCredit))};
     }
 
 private:
@@ -235,16 +235,9 @@ private:
         if (it == codes_.cend()) it = codes_.insert(v.asNumber(), app::cellText(v, false));
         return *it;
     }
-    // standard(), the number formats cached.
-    QString amount(const CellValue& v) {
-        if (app::isBlank(v)) return QString();
-        double d = 0;
-        if (readers::cellNumber(v, &d)) return cached(amounts_, d, QStringLiteral("Standard"));
-        return standard(v);
-    }
 
     const readers::SheetColumns& t_;
-    QHash<double, QString> dates_, amounts_, codes_;
+    QHash<double, QString> dates_, codes_;
 };
 
 } // namespace
