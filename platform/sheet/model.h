@@ -625,6 +625,9 @@ public:
     // gives them) and *isDate telling a date: a reader of a few columns of a long sheet pays
     // a lookup per cell instead of a copy of the range.
     CellValue valueAt(int r, int c, bool* isDate = nullptr) const;
+    // The same, a text cell's string kept in `texts` by its place in the workbook's strings:
+    // a reader that meets a text again shares it instead of copying it once more.
+    CellValue valueAt(int r, int c, bool* isDate, std::vector<QString>& texts) const;
     bool isDateAt(int r, int c) const;
     QString formulaText(int r, int c) const;    // without "=", shared children translated when possible
     // A shared formula's child: its group's master record, *group the group's area (the master

@@ -196,17 +196,36 @@ void Range::AutoFit() const {
             for (const Area& m : ws_->merges)
                 if (m.c1 <= c && m.c2 >= c) merged.push_back(m);
             double widest = -1;
+            // A text cell shows its text by its style alone, so one text in one style is
+            // measured once: a long list repeats its dates, names and codes. The memory is
+            // kept small; repeats come close together.
+            QHash<quint64, double> texts;
             for (int r = std::max(1, a.r1); r <= last; ++r) {
                 bool inMerge = false;
                 for (const Area& m : merged)
                     if (r >= m.r1 && r <= m.r2) { inMerge = true; break; }
                 if (inMerge) continue;
+                const Cell* cell = ws_->cells.cell(r, c);
+                if (!cell) continue;
+                const bool text = cell->type == CellType::String;
+                const quint64 key = text ? (quint64(cell->str) << 32) | cell->style : 0;
+                if (text) {
+                    const auto known = texts.constFind(key);
+                    if (known != texts.cend()) {
+                        widest = std::max(widest, *known);
+                        continue;
+                    }
+                }
                 const QString t = Range(ws_, {r, c, r, c}).Text();
                 if (t.isEmpty()) continue;
                 // pixels of text become characters of the 7-pixel digit, the padding being
                 // the column's own (columns are 7 w + 5 pixels wide)
                 const double w = measure ? std::ceil(measure(ws_, r, c, t)) / 7.0 : estimatedWidth(t);
                 widest = std::max(widest, w);
+                if (text) {
+                    if (texts.size() >= 65536) texts.clear();
+                    texts.insert(key, w);
+                }
             }
             if (widest < 0) continue;
             Range(ws_, {1, c, kMaxRows, c}).setColumnWidth(std::min(255.0, std::ceil(widest * 256) / 256));

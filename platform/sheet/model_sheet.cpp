@@ -245,6 +245,16 @@ CellValue Worksheet::valueAt(int r, int c, bool* isDate) const {
     return valueOf(*cell);
 }
 
+CellValue Worksheet::valueAt(int r, int c, bool* isDate, std::vector<QString>& texts) const {
+    const Cell* cell = cells.cell(r, c);
+    if (!cell || cell->type != CellType::String) return valueAt(r, c, isDate);
+    if (isDate) *isDate = false;
+    if (cell->str >= texts.size()) texts.resize(std::size_t(cell->str) + 1);
+    QString& t = texts[cell->str];
+    if (t.isNull()) t = wb_->string(cell->str);
+    return CellValue::text(t);
+}
+
 const FormulaRec* Worksheet::sharedMasterOf(int r, int c, Area* group) const {
     const std::uint32_t slot = cells.formulaOf(r, c);
     if (!slot || slot > formulas.size()) return nullptr;

@@ -158,6 +158,8 @@ private:
 // written (not replaced by the system's date separator).
 QString Format(const Variant& v, const QString& fmt = QString());
 QString Format(double v, const QString& fmt);
+// Format(v, "Standard") without reading a format: long lists show an amount per line.
+QString FormatStandard(double v);
 
 // ---- Strings (UTF-16 code units, 1-based positions as in VB) ----------------------------
 QString Trim(const QString& s);                        // ASCII spaces only, as VB

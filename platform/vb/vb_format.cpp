@@ -725,4 +725,25 @@ QString Format(const Variant& v, const QString& fmt) {
 
 QString Format(double v, const QString& fmt) { return Format(Variant(v), fmt); }
 
+QString FormatStandard(double v) {
+    // "#,##0.00" on the 15-digit form, as formatNumber renders it: a value that shows as
+    // zero has no minus.
+    Decimal d = toDecimal(v);
+    roundDecimal(d, 2, Rounding::HalfAwayFromZero);
+    const bool minus = v < 0 && !d.isZero();
+    const int intLen = d.isZero() || d.point <= 0 ? 1 : d.point;
+    const int commas = (intLen - 1) / 3;
+    QString out(qsizetype((minus ? 1 : 0) + intLen + commas + 3), Qt::Uninitialized);
+    QChar* p = out.data();
+    if (minus) *p++ = QLatin1Char('-');
+    for (int i = 0; i < intLen; ++i) {
+        if (i > 0 && (intLen - i) % 3 == 0) *p++ = QLatin1Char(',');
+        *p++ = QLatin1Char(d.isZero() || d.point <= 0 ? '0' : d.digit(i));
+    }
+    *p++ = QLatin1Char('.');
+    *p++ = QLatin1Char(d.digit(d.point));
+    *p = QLatin1Char(d.digit(d.point + 1));
+    return out;
+}
+
 } // namespace vb

@@ -25,7 +25,7 @@ sheet::CellValue SheetColumns::at(int row, int column, bool* isDate) const {
         if (isDate) *isDate = copy->isDate(row, 1);
         return (*copy)(row, 1);
     }
-    return ws_->valueAt(row, column, isDate);
+    return ws_->valueAt(row, column, isDate, texts_);
 }
 
 bool SheetColumns::isDate(int row, int column) const {

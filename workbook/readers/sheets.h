@@ -35,6 +35,7 @@ private:
     int rows_ = 0;
     std::vector<int> slot_;                              // by column: its slot, -1 when not asked for
     std::vector<std::shared_ptr<sheet::Block>> copies_;  // by slot: the column's copy, none while read in place
+    mutable std::vector<QString> texts_;                 // read in place: the texts met, by their place in the book's strings
 };
 
 } // namespace readers

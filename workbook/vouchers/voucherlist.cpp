@@ -41,7 +41,7 @@ QString numberOf(const readers::SheetColumns& t, int s) {
 QString standard(const CellValue& v) {
     if (app::isBlank(v)) return QString();
     double d = 0;
-    if (readers::cellNumber(v, &d)) return vb::Format(d, QStringLiteral("Standard"));
+    if (readers::cellNumber(v, &d)) return vb::FormatStandard(d);
     return v.isText() ? v.asText() : app::cellText(v);
 }
 
@@ -89,7 +89,7 @@ bool numberLike(const QString& text) {
     });
 }
 
-// vb::Format of d, kept in `cache`: a book repeats its days and many of its amounts.
+// vb::Format of d, kept in `cache`: a book repeats its days.
 const QString& cached(QHash<double, QString>& cache, double d, const QString& format) {
     auto it = cache.constFind(d);
     if (it == cache.cend()) it = cache.insert(d, vb::Format(d, format));
@@ -108,10 +108,11 @@ std::vector<int> listColumns() {
     return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit, L::vcCredit, kFlagColumn};
 }
 
-readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns) {
+readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns,
+                                       readers::SheetColumns::Reading reading) {
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) throw VoucherListError(QStringLiteral("提示：账套中没有“凭证表”工作表，无法打开。"));
-    return readers::SheetColumns(*ws, columns);
+    return readers::SheetColumns(*ws, columns, reading);
 }
 
 bool lineDate(const readers::SheetColumns& t, int s, double* date) {
@@ -148,29 +149,41 @@ TreeResult buildTree(const readers::SheetColumns& t) {
         out.nodes.push_back({key, text, parent});
         return true;
     };
+    // The keys are made when the year, month or number changes, not for every line; a line
+    // dated as the one above has its year and month.
+    QString yk, mk, lastNo;
+    double lastDate = 0;
     for (int s = L::kFirstDataRow; s <= last; ++s) {
-        double d = 0;
-        if (!lineDate(t, s, &d)) {
-            out.failedRow = s;
-            out.message = dateFailure(s);
-            return out;
+        const CellValue a = t.at(s, L::vcDate);
+        int y = lastYear, m = lastMonth;
+        if (s == L::kFirstDataRow || !a.isNumber() || a.asNumber() != lastDate) {
+            double d = 0;
+            if (!lineDate(t, s, &d)) {
+                out.failedRow = s;
+                out.message = dateFailure(s);
+                return out;
+            }
+            y = vb::Year(d);
+            m = vb::Month(d);
+            lastDate = a.isNumber() ? a.asNumber() : std::nan("");
         }
-        const int y = vb::Year(d), m = vb::Month(d);
-        const QString no = numberOf(t, s);
-        const QString yk = QStringLiteral("A%1").arg(y, 4, 10, QLatin1Char('0'));
-        const QString mk = yk + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+        QString no = numberOf(t, s);
         bool ok = true;
         if (s == L::kFirstDataRow || y != lastYear) {
+            yk = QStringLiteral("A%1").arg(y, 4, 10, QLatin1Char('0'));
+            mk = yk + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
             ok = add(yk, QStringLiteral("%1年度").arg(y), QString(), s) &&
                  add(mk, QStringLiteral("%1月份").arg(m, 2, 10, QLatin1Char('0')), yk, s) && add(mk + no, no, mk, s);
         } else if (m != lastMonth) {
+            mk = yk + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
             ok = add(mk, QStringLiteral("%1月份").arg(m, 2, 10, QLatin1Char('0')), yk, s) && add(mk + no, no, mk, s);
-        } else if (no != numberOf(t, s - 1)) {
+        } else if (no != lastNo) {
             ok = add(mk + no, no, mk, s);
         }
         if (!ok) return out;
         lastYear = y;
         lastMonth = m;
+        lastNo = std::move(no);
     }
     return out;
 }
@@ -192,14 +205,14 @@ void parseKey(const QString& key, int* year, int* month, QString* voucherNo) {
 
 namespace {
 
-// The full list's texts with each date and amount formatted once: a book repeats its days
-// and many of its amounts.
+// The full list's texts with each date formatted once: a book repeats its days. Amounts are
+// mostly distinct, and formatting one costs less than looking it up.
 class ListTexts {
 public:
     explicit ListTexts(const readers::SheetColumns& t) : t_(t) {}
     QStringList line(int s) {
-        return {QString::number(s - 2), date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), textOf(t_, s, L::vcCode),
-                textOf(t_, s, L::vcName), amount(t_.at(s, L::vcDebit)), amount(t_.at(s, L::vcCredit))};
+        return {QString::number(s - 2), date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s),
+                textOf(t_, s, L::vcName), standard(t_.at(s, L::vcDebit)), standard(t_.at(s, L::vcCredit))};
     }
 
 private:
@@ -213,16 +226,18 @@ private:
         double d = 0;
         return lineDate(t_, s, &d) ? cached(dates_, d, QStringLiteral("yyyy-mm-dd")) : textOf(t_, s, L::vcDate);
     }
-    // standard(), the number formats cached.
-    QString amount(const CellValue& v) {
-        if (app::isBlank(v)) return QString();
-        double d = 0;
-        if (readers::cellNumber(v, &d)) return cached(amounts_, d, QStringLiteral("Standard"));
-        return standard(v);
+    // textOf(), a code typed as a number made text once.
+    QString code(int s) {
+        bool isDate = false;
+        const CellValue v = t_.at(s, L::vcCode, &isDate);
+        if (!v.isNumber() || isDate) return v.isText() ? v.asText() : app::cellText(v, isDate);
+        auto it = codes_.constFind(v.asNumber());
+        if (it == codes_.cend()) it = codes_.insert(v.asNumber(), app::cellText(v, false));
+        return *it;
     }
 
     const readers::SheetColumns& t_;
-    QHash<double, QString> dates_, amounts_;
+    QHash<double, QString> dates_, codes_;
 };
 
 } // namespace
@@ -461,7 +476,8 @@ FindResult findLine(readers::SheetColumns& work, const QString& text, int curren
 
 LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
     LoadedList out;
-    readers::SheetColumns t = readVoucherTable(wb, listColumns());
+    // Read where the sheet keeps it: a filter's changes go to a copy of the columns it changes.
+    readers::SheetColumns t = readVoucherTable(wb, listColumns(), readers::SheetColumns::Reading::InPlace);
     out.tree = buildTree(t);
     if (out.tree.failedRow) return out;
     const int loadRows = std::max(2, t.rows() - 1);

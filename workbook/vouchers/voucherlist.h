@@ -39,7 +39,8 @@ inline const int kListWidths[8] = {600, 1300, 1000, 5000, 1600, 4000, 2000, 2000
 // Columns A to G and U of 凭证表, U last.
 std::vector<int> listColumns();
 // Reads 凭证表 of the workbook; a missing sheet is named in the error.
-readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns);
+readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns,
+                                       readers::SheetColumns::Reading reading = readers::SheetColumns::Reading::Copied);
 
 // The last voucher line: the row above the first empty A from row 3 (2 when none).
 int lastLine(const readers::SheetColumns& t);

@@ -45,6 +45,27 @@ TEST(TextWidth, AutoFitLeavesNoHashesNoSpillAndLittleSlack) {
     }
 }
 
+// A fit measures a repeated text once per style: the same text further down in a larger
+// font, or shown through a format that adds to it, still widens the column to what it shows.
+TEST(TextWidth, AFitOfRepeatedTextsFitsEachStyle) {
+    Application app;
+    installTextWidthProvider(&app);
+    Worksheet* ws = app.Add()->Sheets(1);
+    for (int c = 1; c <= 2; ++c)
+        for (int r = 1; r <= 40; ++r) ws->Cells(r, c).setValue(QStringLiteral("管理费用"));
+    ws->Cells(30, 1).Font().setSize(22);
+    ws->Cells(35, 2).setNumberFormat(QStringLiteral("\"应付\"@\"（暂估）\""));
+    for (int c = 1; c <= 2; ++c) {
+        ws->Columns(c).EntireColumn().AutoFit();
+        const int room = columnPixels(columnWidthChars(ws, c)) - 5;
+        double widest = 0;
+        for (int r = 1; r <= 40; ++r) widest = std::max(widest, shownTextWidth(ws, r, c));
+        EXPECT_GT(widest, shownTextWidth(ws, 1, c) * 1.5) << "column " << c;
+        EXPECT_LE(widest, room) << "column " << c;
+        EXPECT_LT(room - widest, 7.0) << "column " << c << ": more than a digit of slack";
+    }
+}
+
 TEST(TextWidth, WiderFontsMeasureWider) {
     Application app;
     Worksheet* ws = app.Add()->Sheets(1);

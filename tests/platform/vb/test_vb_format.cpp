@@ -4,6 +4,7 @@
 #include "platform/vb/vb.h"
 
 #include <cmath>
+#include <random>
 
 using namespace vb;
 
@@ -38,6 +39,30 @@ TEST(Format, Numbers) {
     for (const auto& c : cases)
         EXPECT_EQ(Format(c.v, QString::fromUtf8(c.fmt)), QString::fromUtf8(c.expected))
             << c.v << " with " << c.fmt;
+}
+
+// The list's own "Standard" renders as Format does: signs, zero, ties at the half cent on
+// the 15-digit form, carries into a new group, the largest and the smallest values.
+TEST(Format, StandardAloneAgreesWithFormat) {
+    const double cases[] = {0, -0.0, 0.005, -0.005, 0.004999, 1.005, 2.675, -2.675, 0.125, 999.995, 999999.995,
+                            -999.999, 1234.5, -1234.5, 0.01, -0.01, 0.001, -0.001, 100, 1000, 1e6, -1e6, 123456789.125,
+                            1e15, 1e16 + 2, 9.99999999999999e14, 1e300, -1e300, 1.7976931348623157e308, 5e-324, 1e-10,
+                            -1e-10, 0.1 + 0.2, 12345678901234.56, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double v : cases) EXPECT_EQ(FormatStandard(v), Format(v, QStringLiteral("Standard"))) << v;
+    EXPECT_EQ(FormatStandard(-1234567.891), QStringLiteral("-1,234,567.89"));
+    EXPECT_EQ(FormatStandard(-0.004), QStringLiteral("0.00"));
+
+    // cents, amounts of every size and arbitrary doubles
+    std::mt19937_64 rng(43);
+    std::uniform_int_distribution<long long> cents(-1'000'000'000'000LL, 1'000'000'000'000LL);
+    std::uniform_int_distribution<int> digits(0, 15), exponent(-12, 20);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 20000; ++i) {
+        const double a = double(cents(rng) % (1LL << (digits(rng) * 3))) / 100;
+        const double b = unit(rng) * std::pow(10.0, exponent(rng));
+        const double c = std::round(unit(rng) * 2e6) / 1000 + 0.005;
+        for (double v : {a, b, c}) ASSERT_EQ(FormatStandard(v), Format(v, QStringLiteral("Standard"))) << v;
+    }
 }
 
 TEST(Format, Dates) {

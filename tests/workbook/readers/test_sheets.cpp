@@ -101,4 +101,16 @@ TEST_F(SheetColumnsTest, ACopyIsASnapshotAndInPlaceFollowsTheSheet) {
     ws.Cells(3, 6).setValue(20.0);
     EXPECT_EQ(copied.at(3, 6).asNumber(), 10);
     EXPECT_EQ(inPlace.at(3, 6).asNumber(), 20);
+
+    // A text read in place is kept by the reader; a cell given another text, or a number,
+    // reads as it is now, and two cells of one text read alike.
+    const SheetColumns texts(ws, {8, 9}, SheetColumns::Reading::InPlace);
+    ws.Cells(3, 8).setValue(txt(QStringLiteral("甲")));
+    ws.Cells(3, 9).setValue(txt(QStringLiteral("甲")));
+    EXPECT_EQ(texts.at(3, 8).asText(), QStringLiteral("甲"));
+    ws.Cells(3, 8).setValue(txt(QStringLiteral("乙")));
+    EXPECT_EQ(texts.at(3, 8).asText(), QStringLiteral("乙"));
+    EXPECT_EQ(texts.at(3, 9).asText(), QStringLiteral("甲"));
+    ws.Cells(3, 9).setValue(5.0);
+    EXPECT_EQ(texts.at(3, 9), num(5));
 }

@@ -101,7 +101,8 @@ bool Form9090::readTable(readers::SheetColumns* out) {
     return readBook([out](sheet::Workbook& wb) {
         std::vector<int> columns = listColumns();
         columns.pop_back();
-        *out = readVoucherTable(wb, columns);
+        // the commands only read, and a filter's changes go to a copy of the columns it changes
+        *out = readVoucherTable(wb, columns, readers::SheetColumns::Reading::InPlace);
     });
 }
 
