@@ -239,15 +239,10 @@ public:
 
     // Visits existing rows in order: f(rowNumber, Row&).
     template <class F> void forEachRow(F&& f) const {
-        for (std::size_t ci = 0; ci < chunks_.size(); ++ci) {
-            const auto& ch = chunks_[ci];
-            if (!ch) continue;
-            for (int i = 0; i < kChunk; ++i) {
-                const Row& r = (*ch)[i];
-                if (!r.present && r.isBare()) continue;
-                f(static_cast<int>(ci) * kChunk + i + 1, r);
-            }
-        }
+        forEachRowWhile([&](int n, const Row& r) {
+            f(n, r);
+            return true;
+        });
     }
     // As forEachRow, until f(rowNumber, Row&) returns false.
     template <class F> void forEachRowWhile(F&& f) const {
