@@ -808,7 +808,8 @@ private:
                 }
             }
         }
-        if (formula && !haveV && !haveInline) pc_.uncached = true;
+        // a value of an unknown type, or one that does not parse as its type, is no cached value
+        if (formula && cell.type == CellType::Empty) pc_.uncached = true;
         if (!formula && fill_.size() > std::size_t(col)) fill_[std::size_t(col)].slot = 0;
         const bool stray = ownRow != 0 && (row_.relative || ownRow != row_.number);
         if (!extra.empty()) {

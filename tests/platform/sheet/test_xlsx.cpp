@@ -440,6 +440,29 @@ TEST(Xlsx, FormulasWithoutValuesAreCalculatedOnOpening) {
     }
 }
 
+// A cached value that is no value (a type this reader does not know, a text where a number or
+// date belongs, an inline string without its text) counts as missing, even when every other
+// formula of the book has its value.
+TEST(Xlsx, FormulaWithAnUnreadableValueIsCalculatedOnOpening) {
+    const char* const cells[] = {
+        "<c r=\"B1\" t=\"zz\"><f>A1+1</f><v>1</v></c>",
+        "<c r=\"B1\" t=\"d\"><f>A1+1</f><v>not a date</v></c>",
+        "<c r=\"B1\" t=\"inlineStr\"><f>A1+1</f><v>1</v></c>",
+    };
+    for (const char* cell : cells) {
+        SCOPED_TRACE(cell);
+        zt::test::ScratchDir dir;
+        const QString in = dir.file("in.xlsx");
+        writeZip(in, basicWorkbook({QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c>") + cell +
+                                    "<c r=\"C1\"><f>A1*2</f><v>10</v></c></row></sheetData>"}));
+        Application app;
+        app.Calculation = xlCalculationManual;
+        Worksheet* ws = app.Open(in)->Sheets(1);
+        EXPECT_EQ(ws->RangeA1("B1").Value2(), CellValue::number(6));
+        EXPECT_EQ(ws->RangeA1("C1").Value2(), CellValue::number(10));
+    }
+}
+
 TEST(Xlsx, SaveIsAtomic) {
     zt::test::ScratchDir dir;
     const QString target = dir.file("book.xlsx");
