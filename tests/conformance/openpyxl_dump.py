@@ -58,15 +58,16 @@ ExcelReader.read_chartsheet = _chartsheet_without_rels
 # without the borders it copies onto the covered cells: they are not compared, and copying
 # them takes most of the time on sheets with thousands of merges (the voucher print templates).
 def _merged_cells_values_only(self):
-    from openpyxl.cell.cell import MergedCell
-    from openpyxl.worksheet.cell_range import CellRange
+    from openpyxl.utils.cell import range_boundaries
     if not self.parser.merged_cells:
         return
+    cells = self.ws._cells
     for cr in self.parser.merged_cells.mergeCell:
-        cells = CellRange(cr.ref).cells
-        next(cells)
-        for row, col in cells:
-            self.ws._cells[row, col] = MergedCell(self.ws, row, col)
+        min_col, min_row, max_col, max_row = range_boundaries(cr.ref)
+        for row in range(min_row, max_row + 1):
+            for col in range(min_col, max_col + 1):
+                if row != min_row or col != min_col:
+                    cells.pop((row, col), None)
 
 
 WorksheetReader.bind_merged_cells = _merged_cells_values_only
@@ -108,6 +109,10 @@ def dump(path, out):
             line = cell_line(cells[(r, c)], epoch)
             if line:
                 out.write("%s\t%s\t%s\n" % (cells[(r, c)].coordinate, line[0], esc(line[1])))
+    # the cells hold their sheet and the sheets their book: emptied here, most of the book is
+    # freed by reference counting and the cyclic collector has little left to walk
+    for ws in wb.worksheets:
+        getattr(ws, "_cells", {}).clear()
 
 
 def write(path):

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -318,10 +320,26 @@ QStringList readableForeignBooks() {
     return books;
 }
 
-// Checks each package; known writer faults are printed, the others fail.
+// Checks each package; known writer faults are printed, the others fail. The packages are
+// checked on all cores, the largest first: one after the other they took most of this program.
 void expectValid(const QStringList& files) {
-    for (const QString& f : files) {
-        const zt::test::CheckedFaults faults = zt::test::sortFaults(zt::test::checkPackage(f));
+    std::vector<qsizetype> order(std::size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return QFileInfo(files[a]).size() > QFileInfo(files[b]).size(); });
+    std::vector<zt::test::CheckedFaults> checked(std::size_t(files.size()));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, std::max(int(files.size()), 1));
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t k = next++; k < order.size(); k = next++)
+                checked[std::size_t(order[k])] = zt::test::sortFaults(zt::test::checkPackage(files[order[k]]));
+        });
+    for (std::thread& t : pool) t.join();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& f = files[i];
+        const zt::test::CheckedFaults& faults = checked[std::size_t(i)];
         for (const QString& k : faults.known) std::printf("[known package fault] %s: %s\n", qPrintable(f), qPrintable(k));
         EXPECT_TRUE(faults.failing.isEmpty()) << f.toStdString() << ":\n  " << faults.failing.join(QStringLiteral("\n  ")).toStdString();
     }
