@@ -197,6 +197,23 @@ TEST(PackageCheck, FindsEachFault) {
     }
 }
 
+// A worksheet is parsed once, for its XML and its cells together: where the XML is broken,
+// that is its only fault, not the cells or children read before the break.
+TEST(PackageCheck, BrokenWorksheetGivesItsXmlFaultAlone) {
+    const std::pair<const char*, const char*> spoils[] = {
+        {"</sheetData>", "</sheetdata>"},
+        {"s=\"1\" t=\"s\"", "s=\"9\" t=\"s\" x:y=\"1\""},
+    };
+    for (const auto& [from, to] : spoils) {
+        Package p = validPackage();
+        edit(p, "xl/worksheets/sheet1.xml", from, to);
+        const auto faults = check(p);
+        ASSERT_EQ(faults.size(), 1) << to << ":\n" << joined(faults).toStdString();
+        EXPECT_EQ(faults[0].check, QStringLiteral("xml"));
+        EXPECT_EQ(faults[0].part, QStringLiteral("xl/worksheets/sheet1.xml"));
+    }
+}
+
 TEST(PackageCheck, NotAZip) {
     zt::test::ScratchDir dir;
     QFile f(dir.file(QStringLiteral("x.xlsx")));

@@ -55,19 +55,21 @@ public:
 private:
     void fault(const QString& check, const QString& part, const QString& detail) { faults_.append({check, part, detail}); }
     bool readZip();
-    void checkXml(const QString& part);
+    void checkXml(const QString& part, const QSet<QString>* ids = nullptr);
     void checkContentTypes();
+    void checkPrefixes(QXmlStreamReader& r);
+    bool endXml(const QString& part, const QXmlStreamReader& r, bool root);
     void checkRels(const QString& part);
     QString resolveTarget(const QString& relsPart, const QString& target) const;
     bool exists(const QString& part) const { return lowerNames_.contains(part.toLower()); }
     QString actualName(const QString& part) const { return lowerNames_.value(part.toLower()); }
     void findWorkbookParts();
+    void countWorkbookParts();
     void countStyles(const QString& part);
     void countStrings(const QString& part);
     struct ChildOrder;
     void checkChildOrder(const QString& part, const QStringList& order, const QString& required);
     void checkWorksheet(const QString& part);
-    void checkRelationshipIds(const QString& part);
     void checkRelationshipIds(const QString& part, const QSet<QString>& ids, const QXmlStreamReader& r);
     QString contentTypeOf(const QString& part) const;
 
@@ -128,31 +130,43 @@ bool Checker::readZip() {
 
 // Strict, namespace-aware parse: any error fails the part (undeclared prefixes, a second
 // XML declaration, mismatched tags, bad characters).
-void Checker::checkXml(const QString& part) {
+// With `ids`, the part's relationship ids are checked in the same reading.
+void Checker::checkXml(const QString& part, const QSet<QString>* ids) {
     QXmlStreamReader r(parts_.value(part));
     r.setNamespaceProcessing(true);
+    const qsizetype before = faults_.size();
     bool root = false;
-    while (!r.atEnd()) {
-        const QXmlStreamReader::TokenType t = r.readNext();
-        if (t == QXmlStreamReader::StartElement && r.namespaceUri().isEmpty() && !r.prefix().isEmpty())
-            r.raiseError(QStringLiteral("prefix %1 is not declared").arg(r.prefix()));
-        if (t == QXmlStreamReader::StartElement) {
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement) {
             root = true;
-            for (const QXmlStreamAttribute& a : r.attributes())
-                if (!a.prefix().isEmpty() && a.namespaceUri().isEmpty() && a.prefix() != QLatin1String("xmlns"))
-                    r.raiseError(QStringLiteral("attribute prefix %1 is not declared").arg(a.prefix()));
+            checkPrefixes(r);
+            if (ids) checkRelationshipIds(part, *ids, r);
         }
-    }
+    if (r.hasError() || !root) faults_.resize(before);
+    endXml(part, r, root);
+}
+
+// Prefixes of the element and its attributes that no namespace declaration binds.
+void Checker::checkPrefixes(QXmlStreamReader& r) {
+    if (r.namespaceUri().isEmpty() && !r.prefix().isEmpty()) r.raiseError(QStringLiteral("prefix %1 is not declared").arg(r.prefix()));
+    for (const QXmlStreamAttribute& a : r.attributes())
+        if (!a.prefix().isEmpty() && a.namespaceUri().isEmpty() && a.prefix() != QLatin1String("xmlns"))
+            r.raiseError(QStringLiteral("attribute prefix %1 is not declared").arg(a.prefix()));
+}
+
+// The end of a strict parse: the part is well-formed, or one fault says where it is not.
+bool Checker::endXml(const QString& part, const QXmlStreamReader& r, bool root) {
     if (r.hasError()) {
         fault(QStringLiteral("xml"), part,
               QStringLiteral("line %1 column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
-        return;
+        return false;
     }
     if (!root) {
         fault(QStringLiteral("xml"), part, QStringLiteral("no root element"));
-        return;
+        return false;
     }
     wellFormed_.insert(part);
+    return true;
 }
 
 QString Checker::contentTypeOf(const QString& part) const {
@@ -263,14 +277,6 @@ void Checker::checkRelationshipIds(const QString& part, const QSet<QString>& ids
                   QStringLiteral("<%1 %2=\"%3\"> names no relationship of the part").arg(r.name(), a.qualifiedName(), a.value()));
 }
 
-void Checker::checkRelationshipIds(const QString& part) {
-    const QSet<QString> ids = relIds_.value(part);
-    QXmlStreamReader r(parts_.value(part));
-    r.setNamespaceProcessing(true);
-    while (!r.atEnd())
-        if (r.readNext() == QXmlStreamReader::StartElement) checkRelationshipIds(part, ids, r);
-}
-
 void Checker::findWorkbookParts() {
     for (const auto& [type, target] : rels_.values(QString()))
         if (type == QLatin1String("officeDocument")) workbook_ = target;
@@ -278,9 +284,13 @@ void Checker::findWorkbookParts() {
         fault(QStringLiteral("rels"), QStringLiteral("_rels/.rels"), QStringLiteral("no officeDocument relationship"));
         return;
     }
-    for (const auto& [type, target] : rels_.values(workbook_)) {
+    for (const auto& [type, target] : rels_.values(workbook_))
         if (type == QLatin1String("worksheet")) worksheets_.append(target);
-        else if (type == QLatin1String("styles")) countStyles(target);
+}
+
+void Checker::countWorkbookParts() {
+    for (const auto& [type, target] : rels_.values(workbook_)) {
+        if (type == QLatin1String("styles")) countStyles(target);
         else if (type == QLatin1String("sharedStrings")) countStrings(target);
     }
 }
@@ -392,10 +402,15 @@ void Checker::checkWorksheet(const QString& part) {
             fault(QStringLiteral("index"), part, QStringLiteral("%1 style %2 outside cellXfs (%3 entries)").arg(where, v.toString()).arg(std::max(xfs_, 0)));
         }
     };
+    // what the sheet's reading finds counts only where the part is well-formed
+    const qsizetype before = faults_.size();
+    bool root = false;
     while (!r.atEnd()) {
         const auto t = r.readNext();
         if (t == QXmlStreamReader::EndElement) { --depth; continue; }
         if (t != QXmlStreamReader::StartElement) continue;
+        root = true;
+        checkPrefixes(r);
         checkRelationshipIds(part, ids, r);
         if (++depth == 2) children.child(r);
         const QStringView name = r.name();
@@ -409,7 +424,7 @@ void Checker::checkWorksheet(const QString& part) {
         } else if (name == QLatin1String("col")) {
             styleIndex(a.value(QLatin1String("style")), QStringLiteral("column ") + a.value(QLatin1String("min")).toString());
         } else if (name == QLatin1String("v") && shared) {
-            const QString text = r.readElementText();   // reads past the element's end
+            const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);   // reads past the element's end
             --depth;
             bool ok = false;
             const long long i = text.trimmed().toLongLong(&ok);
@@ -418,30 +433,38 @@ void Checker::checkWorksheet(const QString& part) {
             shared = false;
         }
     }
-    children.end(QStringLiteral("sheetData"));
+    if (r.hasError() || !root) faults_.resize(before);
+    if (endXml(part, r, root)) children.end(QStringLiteral("sheetData"));
 }
 
 QList<PackageFault> Checker::run() {
     if (!readZip()) return faults_;
     checkContentTypes();
+    QStringList xmlParts;
     for (auto it = parts_.cbegin(); it != parts_.cend(); ++it) {
         if (it.key() == QLatin1String("[Content_Types].xml")) continue;
         const QString ct = contentTypeOf(it.key());
-        const bool xml = ct == QLatin1String("application/xml") || ct == QLatin1String("text/xml") || ct.endsWith(QLatin1String("+xml"))
-                         || it.key().endsWith(QLatin1String(".rels"));
-        if (xml) checkXml(it.key());
+        if (ct == QLatin1String("application/xml") || ct == QLatin1String("text/xml") || ct.endsWith(QLatin1String("+xml"))
+            || it.key().endsWith(QLatin1String(".rels")))
+            xmlParts << it.key();
     }
+    // the relationships first, to know the worksheets: a worksheet is parsed once, by its own check
+    for (const QString& part : xmlParts)
+        if (part.endsWith(QLatin1String(".rels"))) checkXml(part);
     for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
         if (it.key().endsWith(QLatin1String(".rels")) && (it.key().startsWith(QLatin1String("_rels/")) || it.key().contains(QLatin1String("/_rels/"))))
             checkRels(it.key());
     findWorkbookParts();
     const QSet<QString> worksheets(worksheets_.cbegin(), worksheets_.cend());
-    for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
-        if (wellFormed_.contains(it.key()) && !it.key().endsWith(QLatin1String(".rels")) && !worksheets.contains(it.key()))
-            checkRelationshipIds(it.key());
+    for (const QString& part : xmlParts) {
+        if (part.endsWith(QLatin1String(".rels")) || worksheets.contains(part)) continue;
+        const QSet<QString> ids = relIds_.value(part);
+        checkXml(part, &ids);
+    }
+    countWorkbookParts();
     if (!workbook_.isEmpty() && wellFormed_.contains(workbook_)) checkChildOrder(workbook_, kWorkbookOrder, QStringLiteral("sheets"));
     for (const QString& ws : worksheets)
-        if (wellFormed_.contains(ws)) checkWorksheet(ws);
+        if (xmlParts.contains(ws)) checkWorksheet(ws);
     return faults_;
 }
 
