@@ -58,25 +58,48 @@ int vouchersCommand(const QStringList& args) {
         const vouchers::ListKind kind = !lines.isEmpty()          ? vouchers::ListKind::Lines
                                         : !vouchersText.isEmpty() ? vouchers::ListKind::Vouchers
                                                                   : vouchers::ListKind::Full;
-        vouchers::LoadedList list = vouchers::loadList(*wb, kind, !lines.isEmpty() ? lines : vouchersText);
-        if (list.tree.failedRow) {
-            std::fprintf(stderr, "%s\n", qPrintable(list.tree.message));
+        // The full list stays lines (a filter's rows are few): each grid text is made when it
+        // is printed or written.
+        vouchers::LoadedList list;
+        vouchers::LoadedLines full;
+        const vouchers::TreeResult* tree = nullptr;
+        if (kind == vouchers::ListKind::Full) {
+            full = vouchers::loadLines(*wb);
+            tree = &full.tree;
+        } else {
+            list = vouchers::loadList(*wb, kind, !lines.isEmpty() ? lines : vouchersText);
+            tree = &list.tree;
+        }
+        if (tree->failedRow) {
+            std::fprintf(stderr, "%s\n", qPrintable(tree->message));
             return 1;
         }
-        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(list.tree.nodes.size()));
+        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(tree->nodes.size()));
+        full.tree = {};
         list.tree = {};
+        const bool asLines = kind == vouchers::ListKind::Full;
         std::vector<QStringList>& rows = list.rows;
-        std::vector<bool> banded(rows.size() + 1, false);
-        for (int r : list.bands)
-            if (r >= 1 && r <= int(rows.size())) banded[std::size_t(r)] = true;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            std::printf("%s\t%s\n", qPrintable(rows[i].join(QLatin1Char('\t'))), banded[i + 1] ? "#" : "");
+        const int count = asLines ? full.lines.size() : int(rows.size());
+        const std::vector<int>& bands = asLines ? full.bands : list.bands;
+        std::vector<bool> banded(std::size_t(count) + 1, false);
+        for (int r : bands)
+            if (r >= 1 && r <= count) banded[std::size_t(r)] = true;
+        QString text;
+        for (int i = 0; i < count; ++i) {
+            if (asLines) full.lines.joinTo(i, QLatin1Char('\t'), &text);
+            else text = rows[std::size_t(i)].join(QLatin1Char('\t'));
+            std::printf("%s\t%s\n", qPrintable(text), banded[std::size_t(i) + 1] ? "#" : "");
+        }
         if (!out.isEmpty()) {
             const QStringList head = header();
             timer.restart();
             QString error;
             const bool exported = vouchers::exportRows(
-                *wb, int(rows.size()) + 1, [&](int r, int c) { return r == 0 ? head.value(c) : rows[std::size_t(r - 1)].value(c); },
+                *wb, count + 1,
+                [&](int r, int c) {
+                    if (r == 0) return head.value(c);
+                    return asLines ? full.lines.cell(r - 1, c) : rows[std::size_t(r - 1)].value(c);
+                },
                 &error);
             if (!exported) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -84,6 +107,7 @@ int vouchersCommand(const QStringList& args) {
             }
             if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
             rows = {};              // the sheet holds the texts now
+            full.lines = {};
             wb->SaveAs(out);
             std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         }

@@ -215,6 +215,12 @@ public:
                 textOf(t_, s, L::vcName), standard(t_.at(s, L::vcDebit)), standard(t_.at(s, L::vcCredit))};
     }
 
+    // The line's record: the texts as line() gives them, the amounts as cells.
+    void record(int s, std::vector<ListLines::Line>* out) {
+        out->push_back({s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName),
+                        t_.at(s, L::vcDebit), t_.at(s, L::vcCredit)});
+    }
+
 private:
     QString date(int s) {
         // A date cell is a number of days: one seen before is a valid date, known already.
@@ -251,6 +257,46 @@ std::vector<QStringList> fullList(const readers::SheetColumns& t) {
     out.reserve(std::size_t(std::max(0, last - L::kFirstDataRow + 1)));
     for (int s = L::kFirstDataRow; s <= last; ++s) out.push_back(texts.line(s));
     return out;
+}
+
+ListLines listLines(const readers::SheetColumns& t) {
+    ListLines out;
+    ListTexts texts(t);
+    const int last = lastLine(t);
+    out.lines_.reserve(std::size_t(std::max(0, last - L::kFirstDataRow + 1)));
+    for (int s = L::kFirstDataRow; s <= last; ++s) texts.record(s, &out.lines_);
+    return out;
+}
+
+QString ListLines::cell(int i, int column) const {
+    if (i < 0 || i >= size()) return QString();
+    const Line& l = lines_[std::size_t(i)];
+    switch (column) {
+    case 0: return QString::number(l.row - 2);
+    case 1: return l.date;
+    case 2: return l.number;
+    case 3: return l.summary;
+    case 4: return l.code;
+    case 5: return l.name;
+    case 6: return standard(l.debit);
+    case 7: return standard(l.credit);
+    default: return QString();
+    }
+}
+
+QStringList ListLines::cells(int i) const {
+    QStringList out;
+    out.reserve(8);
+    for (int c = 0; c < 8; ++c) out.push_back(cell(i, c));
+    return out;
+}
+
+void ListLines::joinTo(int i, QChar separator, QString* out) const {
+    out->clear();
+    for (int c = 0; c < 8; ++c) {
+        if (c) out->append(separator);
+        out->append(cell(i, c));
+    }
 }
 
 int savedWidth(const CellValue& cell, int defaultWidth) {
@@ -491,6 +537,17 @@ LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
     out.rowCount = std::max(loadRows, int(out.rows.size()) + 1);
     if (kind == ListKind::Vouchers) out.bands = filterBands(out.rows, out.rowCount);
     else if (kind == ListKind::Full) out.bands = loadBands(t, out.rowCount);
+    return out;
+}
+
+LoadedLines loadLines(sheet::Workbook& wb) {
+    LoadedLines out;
+    readers::SheetColumns t = readVoucherTable(wb, listColumns(), readers::SheetColumns::Reading::InPlace);
+    out.tree = buildTree(t);
+    if (out.tree.failedRow) return out;
+    out.lines = listLines(t);
+    out.rowCount = std::max(std::max(2, t.rows() - 1), out.lines.size() + 1);
+    out.bands = loadBands(t, out.rowCount);
     return out;
 }
 
