@@ -84,12 +84,24 @@ int vouchersCommand(const QStringList& args) {
         std::vector<bool> banded(std::size_t(count) + 1, false);
         for (int r : bands)
             if (r >= 1 && r <= count) banded[std::size_t(r)] = true;
+        // The lines go out in large writes: a million lines are a million small ones otherwise.
         QString text;
+        QByteArray pending;
         for (int i = 0; i < count; ++i) {
             if (asLines) full.lines.joinTo(i, QLatin1Char('\t'), &text);
             else text = rows[std::size_t(i)].join(QLatin1Char('\t'));
-            std::printf("%s\t%s\n", qPrintable(text), banded[std::size_t(i) + 1] ? "#" : "");
+            const QByteArray bytes = text.toLocal8Bit();
+            // as printf's %s: a text ends at a NUL
+            const qsizetype nul = bytes.indexOf('\0');
+            pending.append(nul < 0 ? bytes : bytes.left(nul));
+            pending.append(banded[std::size_t(i) + 1] ? "\t#\n" : "\t\n");
+            if (pending.size() >= (1 << 20)) {
+                std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
+                pending.clear();
+            }
         }
+        std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
+        std::fflush(stdout);
         if (!out.isEmpty()) {
             const QStringList head = header();
             timer.restart();
@@ -98,7 +110,10 @@ int vouchersCommand(const QStringList& args) {
                 *wb, count + 1,
                 [&](int r, int c) {
                     if (r == 0) return head.value(c);
-                    return asLines ? full.lines.cell(r - 1, c) : rows[std::size_t(r - 1)].value(c);
+                    if (!asLines) return rows[std::size_t(r - 1)].value(c);
+                    // the lines outlive the write, and the sheet copies the text: none is made
+                    const QStringView v = full.lines.view(r - 1, c);
+                    return QString::fromRawData(reinterpret_cast<const QChar*>(v.data()), v.size());
                 },
                 &error);
             if (!exported) {

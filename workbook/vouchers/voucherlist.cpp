@@ -215,10 +215,16 @@ public:
                 textOf(t_, s, L::vcName), standard(t_.at(s, L::vcDebit)), standard(t_.at(s, L::vcCredit))};
     }
 
-    // The line's record: the texts as line() gives them, the amounts as cells.
-    void record(int s, std::vector<ListLines::Line>* out) {
-        out->push_back({s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName),
-                        t_.at(s, L::vcDebit), t_.at(s, L::vcCredit)});
+    // The line's record: the texts as line() gives them, the amounts' texts added to `amounts`.
+    void record(int s, std::vector<ListLines::Line>* out, std::vector<char16_t>* amounts) {
+        const auto at = amounts->size();
+        const auto put = [amounts](const QString& text) {
+            amounts->insert(amounts->end(), text.utf16(), text.utf16() + text.size());
+            return std::uint32_t(text.size());
+        };
+        const std::uint32_t dr = put(standard(t_.at(s, L::vcDebit)));
+        const std::uint32_t cr = put(standard(t_.at(s, L::vcCredit)));
+        out->push_back({s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName), at, dr, cr});
     }
 
 private:
@@ -263,9 +269,27 @@ ListLines listLines(const readers::SheetColumns& t) {
     ListLines out;
     ListTexts texts(t);
     const int last = lastLine(t);
-    out.lines_.reserve(std::size_t(std::max(0, last - L::kFirstDataRow + 1)));
-    for (int s = L::kFirstDataRow; s <= last; ++s) texts.record(s, &out.lines_);
+    const std::size_t n = std::size_t(std::max(0, last - L::kFirstDataRow + 1));
+    out.lines_.reserve(n);
+    out.amounts_.reserve(n * 12);
+    for (int s = L::kFirstDataRow; s <= last; ++s) texts.record(s, &out.lines_, &out.amounts_);
+    out.amounts_.shrink_to_fit();
     return out;
+}
+
+QStringView ListLines::view(int i, int column) const {
+    if (i < 0 || i >= size()) return {};
+    const Line& l = lines_[std::size_t(i)];
+    switch (column) {
+    case 1: return l.date;
+    case 2: return l.number;
+    case 3: return l.summary;
+    case 4: return l.code;
+    case 5: return l.name;
+    case 6: return QStringView(amounts_.data() + l.amounts, l.debitLength);
+    case 7: return QStringView(amounts_.data() + l.amounts + l.debitLength, l.creditLength);
+    default: return {};
+    }
 }
 
 QString ListLines::cell(int i, int column) const {
@@ -278,9 +302,7 @@ QString ListLines::cell(int i, int column) const {
     case 3: return l.summary;
     case 4: return l.code;
     case 5: return l.name;
-    case 6: return standard(l.debit);
-    case 7: return standard(l.credit);
-    default: return QString();
+    default: return view(i, column).toString();
     }
 }
 
@@ -293,9 +315,14 @@ QStringList ListLines::cells(int i) const {
 
 void ListLines::joinTo(int i, QChar separator, QString* out) const {
     out->clear();
-    for (int c = 0; c < 8; ++c) {
-        if (c) out->append(separator);
-        out->append(cell(i, c));
+    if (i < 0 || i >= size()) {
+        for (int c = 1; c < 8; ++c) out->append(separator);
+        return;
+    }
+    out->append(QString::number(lines_[std::size_t(i)].row - 2));
+    for (int c = 1; c < 8; ++c) {
+        out->append(separator);
+        out->append(view(i, c));
     }
 }
 

@@ -64,14 +64,16 @@ void parseKey(const QString& key, int* year, int* month, QString* voucherNo);
 QStringList lineCells(const readers::SheetColumns& t, int s);
 // All grid rows of the full list, from sheet row 3 to the last line.
 std::vector<QStringList> fullList(const readers::SheetColumns& t);
-// The full list kept one record a line: the texts are the sheet's own and the amounts stay
-// cells, so a long list that is printed or exported is not eight texts a line. A line's grid
-// texts are made when asked for and are those of lineCells().
+// The full list kept one record a line: the texts are the sheet's own and the amounts'
+// texts sit in one buffer, so a long list that is printed or exported is not eight texts a
+// line. A line's grid texts are those of lineCells().
 class ListLines {
 public:
     int size() const { return int(lines_.size()); }
     // Cell `column` (0..7) of line i (0: sheet row 3); an empty text outside.
     QString cell(int i, int column) const;
+    // Columns 1..7 of line i as they are kept, valid while the lines are: no text is made.
+    QStringView view(int i, int column) const;
     QStringList cells(int i) const;
     // The line's grid texts joined by `separator`, into `out` (its room is kept).
     void joinTo(int i, QChar separator, QString* out) const;
@@ -79,12 +81,14 @@ public:
     struct Line {
         int row = 0;
         QString date, number, summary, code, name;
-        sheet::CellValue debit, credit;
+        std::size_t amounts = 0;            // debit's text in the buffer, credit's after it
+        std::uint32_t debitLength = 0, creditLength = 0;
     };
 
 private:
     friend ListLines listLines(const readers::SheetColumns& t);
     std::vector<Line> lines_;
+    std::vector<char16_t> amounts_;
 };
 ListLines listLines(const readers::SheetColumns& t);
 // The saved width of a column (C82..C88): the cell when it is a number other than 960
