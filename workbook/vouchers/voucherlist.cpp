@@ -139,6 +139,10 @@ TreeResult buildTree(const readers::SheetColumns& t) {
     QSet<QString> keys;
     int lastYear = 0, lastMonth = 0;
     const int last = lastLine(t);
+    // A voucher has two or three lines in most books: room made once rather than as it fills.
+    const qsizetype expected = qsizetype(std::max(0, last - L::kFirstDataRow + 1) / 2 + 16);
+    keys.reserve(expected);
+    out.nodes.reserve(std::size_t(expected));
     auto add = [&](const QString& key, const QString& text, const QString& parent, int s) {
         if (keys.contains(key)) {
             out.failedRow = s;
