@@ -59,7 +59,11 @@ std::size_t CellSlabs::bytesFor(std::size_t n) {
     return n ? sizeof(CellVec::Header) + n * sizeof(Cell) : 0;
 }
 
-void* CellSlabs::take(std::size_t bytes) {
+void CellSlabs::assign(CellVec& v, const Cell* cells, std::size_t n) {
+    v.release();
+    if (n == 0) return;
+    const std::size_t bytes = bytesFor(n);
+    if (bytes > kSlab - kSlabHeader) { v.assign(cells, cells + n); return; }
     if (!page_ || used_ + bytes > kSlab) {
         if (page_) releaseSlab(page_);
         bool huge = expected_ >= kSlab - kSlabHeader;
@@ -74,32 +78,12 @@ void* CellSlabs::take(std::size_t bytes) {
     }
     expected_ -= std::min(expected_, bytes);
     taken_ += bytes;
-    void* block = page_ + used_;
+    auto* h = reinterpret_cast<CellVec::Header*>(page_ + used_);
     used_ += bytes;
     reinterpret_cast<SlabHeader*>(page_)->refs.fetch_add(1, std::memory_order_relaxed);
-    return block;
-}
-
-void CellSlabs::assign(CellVec& v, const Cell* cells, std::size_t n) {
-    v.release();
-    if (n == 0) return;
-    const std::size_t bytes = bytesFor(n);
-    if (bytes > kSlab - kSlabHeader) { v.assign(cells, cells + n); return; }
-    auto* h = static_cast<CellVec::Header*>(take(bytes));
     h->size = static_cast<std::uint32_t>(n);
     h->cap = static_cast<std::uint32_t>(n) | CellVec::kInSlab;
     std::memcpy(static_cast<void*>(h->cells()), cells, n * sizeof(Cell));
-    v.h_ = h;
-}
-
-void CellSlabs::reserve(CellVec& v, std::size_t n) {
-    v.release();
-    if (n == 0) return;
-    const std::size_t bytes = bytesFor(n);
-    if (bytes > kSlab - kSlabHeader) { v.reserve(n); return; }
-    auto* h = static_cast<CellVec::Header*>(take(bytes));
-    h->size = 0;
-    h->cap = static_cast<std::uint32_t>(n) | CellVec::kInSlab;
     v.h_ = h;
 }
 

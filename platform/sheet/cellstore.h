@@ -126,12 +126,8 @@ public:
     ~CellSlabs();
     // v must be empty; it receives a copy of [cells, cells + n).
     void assign(CellVec& v, const Cell* cells, std::size_t n);
-    // v must hold no block; it receives room for n cells in a page, none of them there yet.
-    void reserve(CellVec& v, std::size_t n);
 
 private:
-    // A block of `bytes` in the current page (a new page when it is full), counted in it.
-    void* take(std::size_t bytes);
     char* page_ = nullptr;
     std::size_t used_ = 0;
     std::size_t expected_ = 0;   // bytes still to come

@@ -493,9 +493,6 @@ public:
     Range ColumnsRange(int c1, int c2);
     Range UsedRange() const;                        // anchored at A1
     Range AllCells();
-    // Room for `perRow` cells in each row of r1..r2 that has no cells yet, from shared pages:
-    // new rows written a cell at a time would each grow their block several times.
-    void reserveCells(int r1, int r2, int perRow);
 
     void Activate();
     void Select();

@@ -295,18 +295,6 @@ QString Worksheet::formulaText(int r, int c) const {
     return formula::translateFormula(m->text, formula::Notation::A1, ref.r1, ref.c1, r - ref.r1, c - ref.c1);
 }
 
-void Worksheet::reserveCells(int r1, int r2, int perRow) {
-    r1 = std::max(1, r1);
-    r2 = std::min(kMaxRows, r2);
-    if (r1 > r2 || perRow <= 0) return;
-    const std::size_t n = std::size_t(std::min(perRow, kMaxCols));
-    CellSlabs slabs(std::size_t(r2 - r1 + 1) * CellSlabs::bytesFor(n));
-    for (int r = r1; r <= r2; ++r) {
-        Row& row = cells.obtainRow(r);
-        if (row.cells.capacity() == 0) slabs.reserve(row.cells, n);
-    }
-}
-
 Cell& Worksheet::obtainCellWithLook(int r, int c) {
     Row& row = cells.obtainRow(r);
     if (Cell* cell = row.find(c)) return *cell;

@@ -601,8 +601,6 @@ bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(i
                 const QString v = text(first + k, c);
                 if (!v.isEmpty()) block(k + 1, c + 1) = CellValue::text(v);
             }
-        // B to H of each new row: room made at once rather than as the row grows
-        ws->reserveCells(first + 1, first + block.rows(), 7);
         ws->Cells(first + 1, 1).Resize(block.rows(), 8).setValues(block);
     };
     app::panel::SwitchesOff off;

@@ -188,37 +188,6 @@ TEST(CellVecTest, RowsFromSharedPagesGrowCopyAndOutliveTheirStore) {
     EXPECT_EQ(kept.cells.size(), 4u);
 }
 
-// Rows given room ahead of a write: the room is used in place, a row that outgrows it moves
-// out of the page with its cells, a row that already had cells is left alone, and cells
-// written in any order keep their columns in order.
-TEST(CellVecTest, ReservedRowsTakeTheirCellsInPlaceAndGrowOut) {
-    Application app;
-    Workbook* wb = app.Add();
-    Worksheet* ws = wb->Sheets(1);
-    ws->RangeA1("B5").setValue(QStringLiteral("在先"));
-    const Cell* before = ws->cells.row(5)->cells.data();
-    ws->reserveCells(4, 400, 3);
-    EXPECT_EQ(ws->cells.row(5)->cells.data(), before);
-    ASSERT_EQ(ws->cells.row(5)->cells.size(), 1u);
-    EXPECT_TRUE(ws->cells.row(4)->cells.empty());
-    EXPECT_EQ(ws->cells.row(4)->cells.capacity(), 3u);
-    const Cell* room = ws->cells.row(4)->cells.data();
-    ws->RangeA1("D4").setValue(3.0);
-    ws->RangeA1("B4").setValue(QStringLiteral("甲"));
-    ws->RangeA1("C4").setValue(2.0);
-    EXPECT_EQ(ws->cells.row(4)->cells.data(), room);
-    ws->RangeA1("A4").setValue(1.0);            // a fourth cell: out of the page
-    EXPECT_NE(ws->cells.row(4)->cells.data(), room);
-    ASSERT_EQ(ws->cells.row(4)->cells.size(), 4u);
-    for (int c = 1; c <= 4; ++c) EXPECT_EQ(ws->cells.row(4)->cells[std::size_t(c - 1)].col, c);
-    EXPECT_EQ(ws->Cells(4, 2).Value().asText(), QStringLiteral("甲"));
-    EXPECT_EQ(ws->Cells(4, 4).Value().asNumber(), 3.0);
-    EXPECT_EQ(ws->Cells(5, 2).Value().asText(), QStringLiteral("在先"));
-    // rows reserved but never written add nothing to the used range
-    ws->RangeA1("A4:D4").ClearContents();
-    EXPECT_EQ(ws->UsedRange().Address(), QStringLiteral("$A$1:$B$5"));
-}
-
 // Whether the mapping holding p was asked for huge pages ("hg" among its flags).
 bool hugeAdvised(const void* p) {
     std::ifstream f("/proc/self/smaps");
