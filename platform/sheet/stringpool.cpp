@@ -29,28 +29,31 @@ std::size_t StringPool::hashOf(QStringView s) const {
 std::uint32_t StringPool::find(QStringView s, std::size_t hash) const {
     if (slots_.empty()) return 0;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint32_t slot = slots_[at];
-        if (slot == 0 || view(slot - 1) == s) return slot;
+    const std::uint64_t tag = tagOf(hash);
+    for (std::size_t at = homeOf(tag) & mask;; at = (at + 1) & mask) {
+        const std::uint64_t slot = slots_[at];
+        const auto entry = std::uint32_t(slot);
+        // the text is read only when its hash agrees: a miss walks the slots alone
+        if (entry == 0 || ((slot & kTagMask) == tag && view(entry - 1) == s)) return entry;
     }
 }
 
 void StringPool::insertIndex(std::uint32_t entry, std::size_t hash) {
     if (crowded(indexed_ + 1, slots_.size())) rehash(slotsFor(indexed_ + 1));
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
+    std::size_t at = homeOf(tagOf(hash)) & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = entry + 1;
+    slots_[at] = tagOf(hash) | (entry + 1);
     ++indexed_;
 }
 
 void StringPool::rehash(std::size_t buckets) {
-    std::vector<std::uint32_t> old = std::move(slots_);
+    std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(buckets, 0);
     const std::size_t mask = buckets - 1;
-    for (std::uint32_t slot : old) {
+    for (std::uint64_t slot : old) {
         if (slot == 0) continue;
-        std::size_t at = hashOf(view(slot - 1)) & mask;
+        std::size_t at = homeOf(slot) & mask;
         while (slots_[at] != 0) at = (at + 1) & mask;
         slots_[at] = slot;
     }
@@ -149,7 +152,7 @@ void StringPool::clear() {
 
 std::size_t StringPool::memoryBytes() const {
     return chars_.capacity() * sizeof(char16_t) + ends_.capacity() * sizeof(std::uint32_t)
-         + slots_.capacity() * sizeof(std::uint32_t) + unfindable_.capacity() * sizeof(std::uint32_t);
+         + slots_.capacity() * sizeof(std::uint64_t) + unfindable_.capacity() * sizeof(std::uint32_t);
 }
 
 } // namespace sheet

@@ -51,7 +51,12 @@ private:
 
     std::vector<char16_t> chars_;
     std::vector<std::uint32_t> ends_;       // end of entry i in chars_
-    std::vector<std::uint32_t> slots_;      // entry + 1; 0 = free; size a power of two
+    // Half of a text's hash kept beside its entry: a probe compares texts only when their
+    // hashes agree, and growing the index needs no text hashed again (the slot is placed by it).
+    static constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+    static std::uint64_t tagOf(std::size_t hash) { return std::uint64_t(hash) & kTagMask; }
+    static std::size_t homeOf(std::uint64_t slot) { return std::size_t(slot >> 32); }
+    std::vector<std::uint64_t> slots_;      // tag | entry + 1; 0 = free; size a power of two
     std::size_t indexed_ = 0;               // entries in slots_
     std::size_t covered_ = 0;               // entries [0, covered_) have been offered to the index
     std::vector<std::uint32_t> unfindable_; // entries never to be found, ascending

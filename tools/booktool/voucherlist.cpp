@@ -58,25 +58,63 @@ int vouchersCommand(const QStringList& args) {
         const vouchers::ListKind kind = !lines.isEmpty()          ? vouchers::ListKind::Lines
                                         : !vouchersText.isEmpty() ? vouchers::ListKind::Vouchers
                                                                   : vouchers::ListKind::Full;
-        vouchers::LoadedList list = vouchers::loadList(*wb, kind, !lines.isEmpty() ? lines : vouchersText);
-        if (list.tree.failedRow) {
-            std::fprintf(stderr, "%s\n", qPrintable(list.tree.message));
+        // The full list stays lines (a filter's rows are few): each grid text is made when it
+        // is printed or written.
+        vouchers::LoadedList list;
+        vouchers::LoadedLines full;
+        const vouchers::TreeResult* tree = nullptr;
+        if (kind == vouchers::ListKind::Full) {
+            full = vouchers::loadLines(*wb);
+            tree = &full.tree;
+        } else {
+            list = vouchers::loadList(*wb, kind, !lines.isEmpty() ? lines : vouchersText);
+            tree = &list.tree;
+        }
+        if (tree->failedRow) {
+            std::fprintf(stderr, "%s\n", qPrintable(tree->message));
             return 1;
         }
-        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(list.tree.nodes.size()));
+        if (timing()) std::fprintf(stderr, "列表：%lld ms（%d 个节点）\n", timer.elapsed(), int(tree->nodes.size()));
+        full.tree = {};
         list.tree = {};
+        const bool asLines = kind == vouchers::ListKind::Full;
         std::vector<QStringList>& rows = list.rows;
-        std::vector<bool> banded(rows.size() + 1, false);
-        for (int r : list.bands)
-            if (r >= 1 && r <= int(rows.size())) banded[std::size_t(r)] = true;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            std::printf("%s\t%s\n", qPrintable(rows[i].join(QLatin1Char('\t'))), banded[i + 1] ? "#" : "");
+        const int count = asLines ? full.lines.size() : int(rows.size());
+        const std::vector<int>& bands = asLines ? full.bands : list.bands;
+        std::vector<bool> banded(std::size_t(count) + 1, false);
+        for (int r : bands)
+            if (r >= 1 && r <= count) banded[std::size_t(r)] = true;
+        // The lines go out in large writes: a million lines are a million small ones otherwise.
+        QString text;
+        QByteArray pending;
+        for (int i = 0; i < count; ++i) {
+            if (asLines) full.lines.joinTo(i, QLatin1Char('\t'), &text);
+            else text = rows[std::size_t(i)].join(QLatin1Char('\t'));
+            const QByteArray bytes = text.toLocal8Bit();
+            // as printf's %s: a text ends at a NUL
+            const qsizetype nul = bytes.indexOf('\0');
+            pending.append(nul < 0 ? bytes : bytes.left(nul));
+            pending.append(banded[std::size_t(i) + 1] ? "\t#\n" : "\t\n");
+            if (pending.size() >= (1 << 20)) {
+                std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
+                pending.clear();
+            }
+        }
+        std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
+        std::fflush(stdout);
         if (!out.isEmpty()) {
             const QStringList head = header();
             timer.restart();
             QString error;
             const bool exported = vouchers::exportRows(
-                *wb, int(rows.size()) + 1, [&](int r, int c) { return r == 0 ? head.value(c) : rows[std::size_t(r - 1)].value(c); },
+                *wb, count + 1,
+                [&](int r, int c) {
+                    if (r == 0) return head.value(c);
+                    if (!asLines) return rows[std::size_t(r - 1)].value(c);
+                    // the lines outlive the write, and the sheet copies the text: none is made
+                    const QStringView v = full.lines.view(r - 1, c);
+                    return QString::fromRawData(reinterpret_cast<const QChar*>(v.data()), v.size());
+                },
                 &error);
             if (!exported) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -84,6 +122,7 @@ int vouchersCommand(const QStringList& args) {
             }
             if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
             rows = {};              // the sheet holds the texts now
+            full.lines = {};
             wb->SaveAs(out);
             std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         }

@@ -139,6 +139,10 @@ TreeResult buildTree(const readers::SheetColumns& t) {
     QSet<QString> keys;
     int lastYear = 0, lastMonth = 0;
     const int last = lastLine(t);
+    // A voucher has two or three lines in most books: room made once rather than as it fills.
+    const qsizetype expected = qsizetype(std::max(0, last - L::kFirstDataRow + 1) / 2 + 16);
+    keys.reserve(expected);
+    out.nodes.reserve(std::size_t(expected));
     auto add = [&](const QString& key, const QString& text, const QString& parent, int s) {
         if (keys.contains(key)) {
             out.failedRow = s;
@@ -215,6 +219,18 @@ public:
                 textOf(t_, s, L::vcName), standard(t_.at(s, L::vcDebit)), standard(t_.at(s, L::vcCredit))};
     }
 
+    // The line's record: the texts as line() gives them, the amounts' texts added to `amounts`.
+    void record(int s, std::vector<ListLines::Line>* out, std::vector<char16_t>* amounts) {
+        const auto at = amounts->size();
+        const auto put = [amounts](const QString& text) {
+            amounts->insert(amounts->end(), text.utf16(), text.utf16() + text.size());
+            return std::uint32_t(text.size());
+        };
+        const std::uint32_t dr = put(standard(t_.at(s, L::vcDebit)));
+        const std::uint32_t cr = put(standard(t_.at(s, L::vcCredit)));
+        out->push_back({s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName), at, dr, cr});
+    }
+
 private:
     QString date(int s) {
         // A date cell is a number of days: one seen before is a valid date, known already.
@@ -251,6 +267,67 @@ std::vector<QStringList> fullList(const readers::SheetColumns& t) {
     out.reserve(std::size_t(std::max(0, last - L::kFirstDataRow + 1)));
     for (int s = L::kFirstDataRow; s <= last; ++s) out.push_back(texts.line(s));
     return out;
+}
+
+ListLines listLines(const readers::SheetColumns& t) {
+    ListLines out;
+    ListTexts texts(t);
+    const int last = lastLine(t);
+    const std::size_t n = std::size_t(std::max(0, last - L::kFirstDataRow + 1));
+    out.lines_.reserve(n);
+    out.amounts_.reserve(n * 12);
+    for (int s = L::kFirstDataRow; s <= last; ++s) texts.record(s, &out.lines_, &out.amounts_);
+    out.amounts_.shrink_to_fit();
+    return out;
+}
+
+QStringView ListLines::view(int i, int column) const {
+    if (i < 0 || i >= size()) return {};
+    const Line& l = lines_[std::size_t(i)];
+    switch (column) {
+    case 1: return l.date;
+    case 2: return l.number;
+    case 3: return l.summary;
+    case 4: return l.code;
+    case 5: return l.name;
+    case 6: return QStringView(amounts_.data() + l.amounts, l.debitLength);
+    case 7: return QStringView(amounts_.data() + l.amounts + l.debitLength, l.creditLength);
+    default: return {};
+    }
+}
+
+QString ListLines::cell(int i, int column) const {
+    if (i < 0 || i >= size()) return QString();
+    const Line& l = lines_[std::size_t(i)];
+    switch (column) {
+    case 0: return QString::number(l.row - 2);
+    case 1: return l.date;
+    case 2: return l.number;
+    case 3: return l.summary;
+    case 4: return l.code;
+    case 5: return l.name;
+    default: return view(i, column).toString();
+    }
+}
+
+QStringList ListLines::cells(int i) const {
+    QStringList out;
+    out.reserve(8);
+    for (int c = 0; c < 8; ++c) out.push_back(cell(i, c));
+    return out;
+}
+
+void ListLines::joinTo(int i, QChar separator, QString* out) const {
+    out->clear();
+    if (i < 0 || i >= size()) {
+        for (int c = 1; c < 8; ++c) out->append(separator);
+        return;
+    }
+    out->append(QString::number(lines_[std::size_t(i)].row - 2));
+    for (int c = 1; c < 8; ++c) {
+        out->append(separator);
+        out->append(view(i, c));
+    }
 }
 
 int savedWidth(const CellValue& cell, int defaultWidth) {
@@ -491,6 +568,17 @@ LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
     out.rowCount = std::max(loadRows, int(out.rows.size()) + 1);
     if (kind == ListKind::Vouchers) out.bands = filterBands(out.rows, out.rowCount);
     else if (kind == ListKind::Full) out.bands = loadBands(t, out.rowCount);
+    return out;
+}
+
+LoadedLines loadLines(sheet::Workbook& wb) {
+    LoadedLines out;
+    readers::SheetColumns t = readVoucherTable(wb, listColumns(), readers::SheetColumns::Reading::InPlace);
+    out.tree = buildTree(t);
+    if (out.tree.failedRow) return out;
+    out.lines = listLines(t);
+    out.rowCount = std::max(std::max(2, t.rows() - 1), out.lines.size() + 1);
+    out.bands = loadBands(t, out.rowCount);
     return out;
 }
 

@@ -64,6 +64,33 @@ void parseKey(const QString& key, int* year, int* month, QString* voucherNo);
 QStringList lineCells(const readers::SheetColumns& t, int s);
 // All grid rows of the full list, from sheet row 3 to the last line.
 std::vector<QStringList> fullList(const readers::SheetColumns& t);
+// The full list kept one record a line: the texts are the sheet's own and the amounts'
+// texts sit in one buffer, so a long list that is printed or exported is not eight texts a
+// line. A line's grid texts are those of lineCells().
+class ListLines {
+public:
+    int size() const { return int(lines_.size()); }
+    // Cell `column` (0..7) of line i (0: sheet row 3); an empty text outside.
+    QString cell(int i, int column) const;
+    // Columns 1..7 of line i as they are kept, valid while the lines are: no text is made.
+    QStringView view(int i, int column) const;
+    QStringList cells(int i) const;
+    // The line's grid texts joined by `separator`, into `out` (its room is kept).
+    void joinTo(int i, QChar separator, QString* out) const;
+
+    struct Line {
+        int row = 0;
+        QString date, number, summary, code, name;
+        std::size_t amounts = 0;            // debit's text in the buffer, credit's after it
+        std::uint32_t debitLength = 0, creditLength = 0;
+    };
+
+private:
+    friend ListLines listLines(const readers::SheetColumns& t);
+    std::vector<Line> lines_;
+    std::vector<char16_t> amounts_;
+};
+ListLines listLines(const readers::SheetColumns& t);
 // The saved width of a column (C82..C88): the cell when it is a number other than 960
 // strictly between 200 and 10000, else the default (text included).
 int savedWidth(const sheet::CellValue& cell, int defaultWidth);
@@ -113,6 +140,15 @@ struct LoadedList {
     int rowCount = 2;
 };
 LoadedList loadList(sheet::Workbook& wb, ListKind kind = ListKind::Full, const QString& text = QString());
+// The full list as loadList() gives it, its lines kept as ListLines: a list printed or exported
+// rather than shown.
+struct LoadedLines {
+    TreeResult tree;
+    ListLines lines;
+    std::vector<int> bands;
+    int rowCount = 2;
+};
+LoadedLines loadLines(sheet::Workbook& wb);
 
 // Export: the grid texts (header at index 0) into a new last sheet, A empty, B-H the grid's
 // columns 1-7, up to the first row with an empty date; columns fitted. On a failure the new

@@ -205,6 +205,42 @@ TEST(VoucherListLoad, OneLoadForTheWindowAndTheTool) {
     EXPECT_TRUE(failed.bands.empty());
 }
 
+// The lines the tool keeps read as the window's full list, cell for cell: texts, numbers
+// typed where texts belong and amounts that are text or blank included; a failed tree gives
+// no lines.
+TEST(VoucherListLoad, LinesReadAsTheFullList) {
+    TreeBook b;
+    sampleBook(b);
+    b.set(b.vouchers, 4, layout::vcDebit, QStringLiteral("12.5"));      // a number typed as text
+    b.set(b.vouchers, 5, layout::vcCredit, QStringLiteral("无"));
+    b.set(b.vouchers, 7, layout::vcNumber, 7);                          // a number as 凭证号
+    b.set(b.vouchers, 8, layout::vcCode, QStringLiteral("1002.01"));
+    const vouchers::LoadedList list = vouchers::loadList(*b.wb);
+    const vouchers::LoadedLines lines = vouchers::loadLines(*b.wb);
+    EXPECT_EQ(keys(lines.tree), keys(list.tree));
+    EXPECT_EQ(lines.rowCount, list.rowCount);
+    EXPECT_EQ(lines.bands, list.bands);
+    ASSERT_EQ(lines.lines.size(), int(list.rows.size()));
+    QString joined;
+    for (int i = 0; i < lines.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines.lines.cells(i), list.rows[std::size_t(i)]);
+        lines.lines.joinTo(i, QLatin1Char('|'), &joined);
+        EXPECT_EQ(joined, rowText(list.rows[std::size_t(i)]));
+    }
+    EXPECT_EQ(rowText(lines.lines.cells(1)), QStringLiteral("2|2023-05-02|记-2|管理费用 办公|6602||12.50|"));
+    EXPECT_EQ(rowText(lines.lines.cells(2)), QStringLiteral("3|2023-05-02|记-2|差旅|6602||200.00|无"));
+    EXPECT_EQ(lines.lines.cell(-1, 1), QString());
+    EXPECT_EQ(lines.lines.cell(7, 1), QString());
+
+    TreeBook bad;
+    fill(bad, {{"2023-05-01", QStringLiteral("记-1"), 1001, 5}, {"五月", QStringLiteral("记-2"), 1001, 5}});
+    const vouchers::LoadedLines failed = vouchers::loadLines(*bad.wb);
+    EXPECT_EQ(failed.tree.failedRow, 4);
+    EXPECT_EQ(failed.lines.size(), 0);
+    EXPECT_TRUE(failed.bands.empty());
+}
+
 TEST(VoucherListLoad, HighlightTopRow) {
     TreeBook b;
     for (int r = 3; r <= 45; ++r) b.line(r, QStringLiteral("2023-05-01"), QStringLiteral("记-%1").arg(r), 1001, 1);
