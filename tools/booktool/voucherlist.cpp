@@ -122,7 +122,7 @@ int vouchersCommand(const QStringList& args) {
             }
             if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
             rows = {};              // the sheet holds the texts now
-            full.lines = {};
+            // the kept lines stay to the end: the cells were handed their texts without a copy
             wb->SaveAs(out);
             std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         }
