@@ -23,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -711,7 +712,23 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
                                             .arg(ours.value(file).error, QString::number(crashed ? -1 : r.process->exitCode()),
                                                  QString::fromUtf8(errText)));
     }
-    for (const QString& f : distinct) {
+    // the comparisons on all cores (read-only access to both readings), reported in order after
+    static const BookDump unread;
+    std::vector<QStringList> diffsOf(std::size_t(distinct.size()));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < cores; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t k = next++; k < diffsOf.size(); k = next++) {
+                const QString& f = distinct[qsizetype(k)];
+                const auto mine = std::as_const(ours).constFind(f), their = std::as_const(theirs).constFind(f);
+                const BookDump& other = their == theirs.constEnd() ? unread : *their;
+                if (!ourFailure.contains(f) && other.error.isEmpty()) diffsOf[k] = compare(mine == ours.constEnd() ? unread : *mine, other);
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    for (qsizetype k = 0; k < distinct.size(); ++k) {
+        const QString& f = distinct[k];
         const QStringList copies = copiesOf.value(f);
         const std::string named = f.toStdString() + (copies.isEmpty() ? std::string() : " (and its copies " + copies.join(QStringLiteral(", ")).toStdString() + ")");
         if (ourFailure.contains(f)) {
@@ -727,7 +744,7 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
                 ADD_FAILURE() << "openpyxl cannot open " << named << ": " << other.error.toStdString();
             continue;
         }
-        const QStringList diffs = compare(ours[f], other);
+        const QStringList& diffs = diffsOf[std::size_t(k)];
         EXPECT_TRUE(diffs.isEmpty()) << named << ":\n  " << diffs.join(QStringLiteral("\n  ")).toStdString();
     }
     std::printf("%lld packages (%lld distinct) read by openpyxl and sheettool in %lld ms\n", static_cast<long long>(files.size()),
