@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -321,6 +322,18 @@ QStringList readableForeignBooks() {
     return books;
 }
 
+// work(0) … work(count - 1) on a thread per core, each index once; returns when all are done.
+void onAllCores(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, std::max(int(count), 1));
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t k = next++; k < count; k = next++) work(k);
+        });
+    for (std::thread& t : pool) t.join();
+}
+
 // Checks each package; known writer faults are printed, the others fail. The packages are
 // checked on all cores, the largest first: one after the other they took most of this program.
 void expectValid(const QStringList& files) {
@@ -329,15 +342,9 @@ void expectValid(const QStringList& files) {
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return QFileInfo(files[a]).size() > QFileInfo(files[b]).size(); });
     std::vector<zt::test::CheckedFaults> checked(std::size_t(files.size()));
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, std::max(int(files.size()), 1));
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (std::size_t k = next++; k < order.size(); k = next++)
-                checked[std::size_t(order[k])] = zt::test::sortFaults(zt::test::checkPackage(files[order[k]]));
-        });
-    for (std::thread& t : pool) t.join();
+    onAllCores(order.size(), [&](std::size_t k) {
+        checked[std::size_t(order[k])] = zt::test::sortFaults(zt::test::checkPackage(files[order[k]]));
+    });
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& f = files[i];
         const zt::test::CheckedFaults& faults = checked[std::size_t(i)];
@@ -715,18 +722,12 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
     // the comparisons on all cores (read-only access to both readings), reported in order after
     static const BookDump unread;
     std::vector<QStringList> diffsOf(std::size_t(distinct.size()));
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < cores; ++t)
-        pool.emplace_back([&] {
-            for (std::size_t k = next++; k < diffsOf.size(); k = next++) {
-                const QString& f = distinct[qsizetype(k)];
-                const auto mine = std::as_const(ours).constFind(f), their = std::as_const(theirs).constFind(f);
-                const BookDump& other = their == theirs.constEnd() ? unread : *their;
-                if (!ourFailure.contains(f) && other.error.isEmpty()) diffsOf[k] = compare(mine == ours.constEnd() ? unread : *mine, other);
-            }
-        });
-    for (std::thread& t : pool) t.join();
+    onAllCores(diffsOf.size(), [&](std::size_t k) {
+        const QString& f = distinct[qsizetype(k)];
+        const auto mine = std::as_const(ours).constFind(f), their = std::as_const(theirs).constFind(f);
+        const BookDump& other = their == theirs.constEnd() ? unread : *their;
+        if (!ourFailure.contains(f) && other.error.isEmpty()) diffsOf[k] = compare(mine == ours.constEnd() ? unread : *mine, other);
+    });
     for (qsizetype k = 0; k < distinct.size(); ++k) {
         const QString& f = distinct[k];
         const QStringList copies = copiesOf.value(f);
