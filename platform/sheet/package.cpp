@@ -432,7 +432,7 @@ QByteArray Package::storedBytes(const QString& name, const Raw& raw) const {
     const int method = raw.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
     if (quint32(st.crc) != raw.crc || qint64(st.size) != raw.size || qint64(st.comp_size) != raw.stored || st.comp_method != method)
         throw gone();
-    QByteArray out(raw.stored, Qt::Uninitialized);
+    QByteArray out = bigBuffer(raw.stored);
     zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(at), ZIP_FL_COMPRESSED);
     if (!zf) throw gone();
     const zip_int64_t got = raw.stored ? zip_fread(zf, out.data(), zip_uint64_t(raw.stored)) : 0;
@@ -517,6 +517,17 @@ bool Package::inflateBlocks(const QString& name, const std::function<void(int, c
         len += lens[std::size_t(k)];
     }
     if (len != raw->size || crc != raw->crc) return false;
+    // every block inflated on its own and together they are the part: a later edit of its
+    // head need not go through them again
+    std::vector<SoundStart> sound(count);
+    quint32 tailCrc = 0;
+    for (int k = n - 1; k >= 0; --k) {
+        const auto i = std::size_t(k);
+        len -= lens[i];
+        tailCrc = joinChecksums(crcs[i], tailCrc, raw->size - len - lens[i]);
+        sound[i] = {ranges[i].first, len, tailCrc};
+    }
+    raw_[name].sound = std::move(sound);
     blocks_.remove(name);
     for (const auto& e : errors) if (e) std::rethrow_exception(e);
     return true;
@@ -566,7 +577,7 @@ void Package::put(const QString& name, const QByteArray& bytes) {
     blocks_.remove(name);
 }
 
-void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size) {
+void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size, std::vector<SoundStart> starts) {
     if (!data_.contains(name)) order_ << name;
     data_[name] = QByteArray();
     pieces_.remove(name);
@@ -578,6 +589,7 @@ void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc,
     r.size = size;
     r.deflated = true;
     r.packed = true;
+    r.sound = std::move(starts);
     raw_.insert(name, r);
 }
 
@@ -600,32 +612,65 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
     head.resize(headSize);
     QByteArray replaced;
     if (!edit(head, &replaced)) return false;
-    // The rest must inflate piece by piece on its own: then nothing in it refers back into the
-    // head, and its length and checksum with the old head's give the part's.
+    // The rest must inflate on its own: then nothing in it refers back into the head, and its
+    // length and checksum with the old head's give the part's.
     const QByteArray rest = QByteArray::fromRawData(comp.constData() + cut, n - cut);
-    std::vector<Segment> segs = cutAtFlushPoints(rest, int(std::max<qint64>(2, rest.size() / (512 << 10))));
-    if (segs.empty()) segs.push_back(Segment{0, rest.size(), true, {}, 0, false});
-    const qint64 limit = raw.size - headSize;
-    std::vector<qint64> sizes(segs.size(), 0);
-    runParallel(int(segs.size()), [&](int k) {
-        Segment& g = segs[std::size_t(k)];
-        inflateSegment(rest.constData(), g, limit);
-        sizes[std::size_t(k)] = g.out.size();   // only the length and checksum are kept
-        g.out = QByteArray();
-    });
-    qint64 restSize = 0;
+    const quint32 headCrc = checksum(head.constData(), headSize);
+    qint64 restSize = raw.size - headSize;
     quint32 restCrc = 0;
-    for (std::size_t k = 0; k < segs.size(); ++k) {
-        if (!segs[k].ok) return false;
-        restCrc = joinChecksums(restCrc, segs[k].crc, sizes[k]);
-        restSize += sizes[k];
+    if (const std::optional<quint32> known = soundFrom(comp, raw, cut, headSize, headCrc)) {
+        restCrc = *known;
+    } else {
+        // piece by piece, on several threads
+        std::vector<Segment> segs = cutAtFlushPoints(rest, int(std::max<qint64>(2, rest.size() / (512 << 10))));
+        if (segs.empty()) segs.push_back(Segment{0, rest.size(), true, {}, 0, false});
+        const qint64 limit = raw.size - headSize;
+        std::vector<qint64> sizes(segs.size(), 0);
+        runParallel(int(segs.size()), [&](int k) {
+            Segment& g = segs[std::size_t(k)];
+            inflateSegment(rest.constData(), g, limit);
+            sizes[std::size_t(k)] = g.out.size();   // only the length and checksum are kept
+            g.out = QByteArray();
+        });
+        restSize = 0;
+        for (std::size_t k = 0; k < segs.size(); ++k) {
+            if (!segs[k].ok) return false;
+            restCrc = joinChecksums(restCrc, segs[k].crc, sizes[k]);
+            restSize += sizes[k];
+        }
+        if (headSize + restSize != raw.size || joinChecksums(headCrc, restCrc, restSize) != raw.crc) return false;
     }
-    if (headSize + restSize != raw.size || joinChecksums(checksum(head.constData(), headSize), restCrc, restSize) != raw.crc) return false;
-    QByteArray packed = deflatePiece(replaced.constData(), replaced.size(), false);
-    packed += rest;
-    putDeflated(name, std::move(packed), joinChecksums(checksum(replaced.constData(), replaced.size()), restCrc, restSize),
-                replaced.size() + restSize);
+    const QByteArray newHead = deflatePiece(replaced.constData(), replaced.size(), false);
+    const qint64 newCut = newHead.size(), newHeadSize = replaced.size();
+    // fresh pages of a large buffer cost more than copying into them
+    QByteArray packed = bigBuffer(newCut + rest.size());
+    std::memcpy(packed.data(), newHead.constData(), std::size_t(newCut));
+    std::memcpy(packed.data() + newCut, rest.constData(), std::size_t(rest.size()));
+    std::vector<SoundStart> starts{{newCut, newHeadSize, restCrc}};
+    for (const SoundStart& k : raw.sound)
+        if (k.stored > cut) starts.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});
+    putDeflated(name, std::move(packed), joinChecksums(checksum(replaced.constData(), newHeadSize), restCrc, restSize),
+                newHeadSize + restSize, std::move(starts));
     return true;
+}
+
+std::optional<quint32> Package::soundFrom(const QByteArray& comp, const Raw& raw, qint64 cut, qint64 headSize,
+                                          quint32 headCrc) {
+    const auto next = std::lower_bound(raw.sound.begin(), raw.sound.end(), cut,
+                                       [](const SoundStart& a, qint64 at) { return a.stored < at; });
+    if (next == raw.sound.end() || next->inflated < headSize) return std::nullopt;
+    quint32 restCrc = next->crc;
+    if (next->stored > cut) {
+        // from the cut to the next place known sound: a stretch of its own that fills the gap
+        QByteArray out;
+        const qint64 have = inflateRange(comp.constData(), cut, next->stored, false, out, next->inflated - headSize);
+        if (have < 0 || headSize + have != next->inflated) return std::nullopt;
+        restCrc = joinChecksums(checksum(out.constData(), have), restCrc, raw.size - next->inflated);
+    } else if (next->inflated != headSize) {
+        return std::nullopt;
+    }
+    if (joinChecksums(headCrc, restCrc, raw.size - headSize) != raw.crc) return std::nullopt;
+    return restCrc;
 }
 
 QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {

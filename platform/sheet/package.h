@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,9 @@ public:
     // A part the caller deflated itself, piece by piece (deflatePiece, the last piece last),
     // with the checksum and length of its inflated bytes: it is written as it is, so a large
     // sheet is never held inflated beside the others.
-    void putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size);
+    // `starts` are where pieces deflated apart begin, as Raw::sound.
+    struct SoundStart;
+    void putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size, std::vector<SoundStart> starts = {});
     // A deflated part kept as stored whose first piece ends in a full flush (as a sheet this
     // package wrote has its head apart): that piece, inflated, becomes what `edit` makes of
     // it, and the rest is copied as stored once it is seen to inflate on its own to the
@@ -89,6 +92,10 @@ public:
     static constexpr qint64 kMaxTotal = 1LL << 30;          // 1 GiB inflated in all
     static constexpr qint64 kMaxRatio = 1000;               // inflated / compressed
 
+    struct SoundStart {
+        qint64 stored = 0, inflated = 0;    // offsets in the stored and the inflated bytes
+        quint32 crc = 0;                    // checksum of the inflated bytes from there to the end
+    };
     // The bytes of a part as stored in the file it came from, kept while the part is
     // unchanged so that writing copies them instead of compressing again.
     struct Raw {
@@ -99,6 +106,10 @@ public:
         bool packed = false;        // data_ holds nothing; inflate bytes on demand
         bool inFile = false;        // neither holds anything: the bytes stay in source_
         qint64 stored = 0;          // length as stored
+        // Where the stored stream is known to inflate on its own from there to its end, to
+        // the part's bytes from there; ascending. Seen so when read block by block, or
+        // deflated so by us.
+        std::vector<SoundStart> sound;
     };
     // The file released parts are copied from, as it was when read or written.
     struct Source {
@@ -111,6 +122,10 @@ public:
 
 private:
     QByteArray storedBytes(const QString& name, const Raw& raw) const;
+    // The checksum of what the stored bytes from `cut` inflate to, when they are known to
+    // inflate on their own to the rest of the part after a head of headSize bytes.
+    static std::optional<quint32> soundFrom(const QByteArray& stored, const Raw& raw, qint64 cut, qint64 headSize,
+                                            quint32 headCrc);
     bool sourceIntact() const;
 
     std::shared_ptr<const Source> source_;

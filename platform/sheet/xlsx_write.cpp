@@ -1049,15 +1049,26 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         packed.reserve(head.size() + packedSize + tail.size());
         packed += head;
         quint32 crc = Package::checksum(text.head.data(), headSize);
+        // each piece was deflated apart: the next save can change the head and keep the rest
+        std::vector<Package::SoundStart> starts;
+        qint64 at = headSize;
         for (Stretch& s : stretches) {
-            if (s.size) crc = Package::joinChecksums(crc, s.crc, s.size);
+            if (!s.size) continue;
+            starts.push_back({packed.size(), at, s.crc});
+            at += s.size;
+            crc = Package::joinChecksums(crc, s.crc, s.size);
             packed += s.packed;
             s.packed = QByteArray();
             maxString = std::max(maxString, s.maxString);
         }
+        const quint32 tailCrc = Package::checksum(text.tail.data(), tailSize);
+        starts.push_back({packed.size(), at, tailCrc});
         packed += tail;
-        crc = Package::joinChecksums(crc, Package::checksum(text.tail.data(), tailSize), tailSize);
-        st.pkg.putDeflated(rw.so->part, std::move(packed), crc, size);
+        crc = Package::joinChecksums(crc, tailCrc, tailSize);
+        // each start's checksum covers it to the end
+        for (std::size_t k = starts.size() - 1; k-- > 0;)
+            starts[k].crc = Package::joinChecksums(starts[k].crc, starts[k + 1].crc, size - starts[k + 1].inflated);
+        st.pkg.putDeflated(rw.so->part, std::move(packed), crc, size, std::move(starts));
     }
     return maxString;
 }

@@ -556,6 +556,63 @@ TEST_F(ReadBig, AHeadIsReplacedOnlyWhereTheRestStandsAlone) {
     }
 }
 
+// A part in pieces deflated apart, told where they start: its head is replaced again and
+// again without going through the rest, and a start that does not add up to the part is not
+// trusted (the rest is then gone through as before).
+TEST_F(ReadBig, AHeadReplacedTwiceKeepsThePiecesAfterIt) {
+    const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
+    std::vector<QByteArray> pieces;
+    for (int k = 0; k < 3; ++k) {
+        QByteArray p;
+        for (int r = 1; r <= 3000; ++r) p += "<row r=\"" + QByteArray::number(k * 3000 + r) + "\"><c><v>" + QByteArray::number(r * 13 + k) + "</v></c></row>";
+        pieces.push_back(p);
+    }
+    pieces.back() += "</sheetData></worksheet>";
+    const QByteArray rest = pieces[0] + pieces[1] + pieces[2];
+    const QByteArray whole = head + rest;
+    QByteArray stream = Package::deflatePiece(head.constData(), head.size(), false);
+    std::vector<Package::SoundStart> starts;
+    qint64 at = head.size();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        starts.push_back({stream.size(), at, 0});
+        at += pieces[k].size();
+        stream += Package::deflatePiece(pieces[k].constData(), pieces[k].size(), k + 1 == pieces.size());
+    }
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const QByteArray tail = whole.mid(starts[k].inflated);
+        starts[k].crc = Package::checksum(tail.constData(), tail.size());
+    }
+    std::vector<Package::SoundStart> wrong = starts;
+    wrong[0].crc ^= 1;
+    std::vector<Package::SoundStart> later(starts.begin() + 1, starts.end());   // a gap after the head
+    const struct {
+        const char* what;
+        std::vector<Package::SoundStart> starts;
+    } cases[] = {{"every start", starts}, {"from the second piece", later}, {"a wrong checksum", wrong}, {"none", {}}};
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package p;
+        p.put(QStringLiteral("[Content_Types].xml"), kCt);
+        p.putDeflated(part, stream, Package::checksum(whole.constData(), whole.size()), whole.size(), c.starts);
+        QByteArray current = head;
+        for (const QByteArray& next : {QByteArray("<worksheet><sheetViews><sheetView/></sheetViews><sheetData>"),
+                                      QByteArray("<worksheet><sheetViews><sheetView tabSelected=\"1\" zoomScale=\"85\"/></sheetViews><sheetData>")}) {
+            QByteArray seen;
+            ASSERT_TRUE(p.replaceHead(part, [&](const QByteArray& old, QByteArray* out) {
+                seen = old;
+                *out = next;
+                return true;
+            }));
+            EXPECT_EQ(seen, current);
+            current = next;
+            EXPECT_EQ(p.get(part), current + rest);
+        }
+        p.write(dir.file("pieces.xlsx"));
+        EXPECT_EQ(Package::read(dir.file("pieces.xlsx"))->get(part), current + rest);
+    }
+}
+
 // Another sheet taking the selected tab: the big sheet saved before keeps its rows and loses
 // the selection, and the book reads back the same.
 TEST_F(ReadBig, AnotherTabSelectedLeavesTheBigSheetsRowsAsTheyWere) {
