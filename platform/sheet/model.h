@@ -636,6 +636,10 @@ public:
     // The cell, created with its row's format (else its column's) when it does not exist yet.
     Cell& obtainCellWithLook(int r, int c);
     void setCell(int r, int c, const CellValue& v, bool keepFormula = false);
+    // setCell() of a text already in the book's strings, as entry `entry`.
+    void setPooledText(int r, int c, std::uint32_t entry);
+    // The cell a value is written to, its formula dropped unless kept.
+    Cell& cellToSet(int r, int c, bool keepFormula);
     void setFormulaCell(int r, int c, const QString& formula);
     void clearCell(int r, int c);
     // Shared formula groups (all, or the one with index si) become one formula per cell.

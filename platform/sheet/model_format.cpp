@@ -2,6 +2,7 @@
 // text, the pattern colour of a fill, the border set of a range and fitting columns to text.
 
 #include "platform/sheet/model.h"
+#include "platform/sheet/numfmt.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/styles.h"
 
@@ -200,6 +201,21 @@ void Range::AutoFit() const {
             // measured once: a long list repeats its dates, names and codes. The memory is
             // kept small; repeats come close together.
             QHash<quint64, double> texts;
+            // By its style, whether a text cell shows its text as it is: its shown text is then
+            // read where the book keeps it, not made again.
+            std::vector<signed char> asIs;
+            const auto showsAsIs = [&](std::uint32_t style) {
+                if (style >= asIs.size()) asIs.resize(std::size_t(style) + 1, -1);
+                signed char& known = asIs[style];
+                if (known < 0) {
+                    // a text shows as it is under every format but one whose text section adds
+                    // to it (literals around "@", "@" twice): one probe tells them apart
+                    static const QString probe = QStringLiteral("\x01zt");
+                    const QString code = ws_->styles().numFmtCode(ws_->styles().xf(style).numFmtId);
+                    known = formatValue(CellValue::text(probe), code, ws_->Parent()->Date1904()) == probe ? 1 : 0;
+                }
+                return known == 1;
+            };
             for (int r = std::max(1, a.r1); r <= last; ++r) {
                 bool inMerge = false;
                 for (const Area& m : merged)
@@ -216,7 +232,14 @@ void Range::AutoFit() const {
                         continue;
                     }
                 }
-                const QString t = Range(ws_, {r, c, r, c}).Text();
+                QString t;
+                if (text && showsAsIs(cell->style)) {
+                    // nothing adds to the book's strings while the column is measured
+                    const QStringView v = ws_->Parent()->stringView(cell->str);
+                    t = QString::fromRawData(v.data(), v.size());
+                } else {
+                    t = Range(ws_, {r, c, r, c}).Text();
+                }
                 if (t.isEmpty()) continue;
                 // pixels of text become characters of the 7-pixel digit, the padding being
                 // the column's own (columns are 7 w + 5 pixels wide)

@@ -285,13 +285,68 @@ void Range::setValues(const Block& b) const {
         explicit Hold(CalcEngine& x) : e(x), was(x.blockMarked) { e.blockMarked = true; }
         ~Hold() { e.blockMarked = was; }
     } hold(engine);
-    for (int r = 1; r <= rows; ++r)
+    // A block's texts often share their storage (a list repeats its dates, codes and names):
+    // a shared text is looked up in the book's strings once. While the block lives, one
+    // address and length hold one text.
+    struct Seen { const QChar* data = nullptr; qsizetype size = -1; std::uint32_t entry = 0; };
+    constexpr std::size_t kSeen = 4096;
+    std::vector<Seen> seen(kSeen);
+    Workbook* wb = ws_->Parent();
+    const auto entryOf = [&](const QString& t) {
+        Seen& s = seen[(quintptr(t.constData()) >> 3) * 0x9E3779B97F4A7C15ull >> 52 & (kSeen - 1)];
+        if (s.data != t.constData() || s.size != t.size()) s = {t.constData(), t.size(), wb->intern(t)};
+        return s.entry;
+    };
+    // A row without cells yet (an export's new sheet) gets its cells in one pass, each with the
+    // look it showed while empty; many such rows take their blocks from shared pages.
+    std::vector<std::uint32_t> colLook(std::size_t(cols), 0);
+    for (int c = 1; c <= cols; ++c)
+        if (const auto it = ws_->cols.find(a_.c1 + c - 1); it != ws_->cols.end()) colLook[std::size_t(c - 1)] = it->second.style;
+    constexpr int kManyRows = 256;
+    std::optional<CellSlabs> slabs;
+    if (rows >= kManyRows) slabs.emplace(std::size_t(rows) * CellSlabs::bytesFor(std::size_t(cols)));
+    std::vector<Cell> fresh;
+    bool wroteFresh = false;
+    for (int r = 1; r <= rows; ++r) {
+        const int row = a_.r1 + r - 1;
+        ::sheet::Row* existing = ws_->cells.row(row);
+        bool plain = !existing || existing->cells.empty();
+        for (int c = 1; plain && c <= cols; ++c) plain = !b.isDate(r, c);
+        if (plain) {
+            fresh.clear();
+            for (int c = 1; c <= cols; ++c) {
+                const CellValue& v = b(r, c);
+                if (v.isEmpty()) continue;
+                Cell cell;
+                cell.col = static_cast<std::uint16_t>(a_.c1 + c - 1);
+                cell.style = existing && existing->customFormat ? existing->style : colLook[std::size_t(c - 1)];
+                switch (v.type()) {
+                case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
+                case CellValue::Type::Text: cell.type = CellType::String; cell.str = entryOf(v.asText()); break;
+                case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
+                case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;
+                case CellValue::Type::Empty: break;
+                }
+                fresh.push_back(cell);
+            }
+            if (fresh.empty()) continue;
+            ::sheet::Row& target = existing ? *existing : ws_->cells.obtainRow(row);
+            if (slabs) slabs->assign(target.cells, fresh.data(), fresh.size());
+            else target.cells.assign(fresh.data(), fresh.data() + fresh.size());
+            ws_->maxCol = std::max(ws_->maxCol, int(fresh.back().col));
+            wroteFresh = true;
+            continue;
+        }
         for (int c = 1; c <= cols; ++c) {
             const CellValue& v = b(r, c);
-            if (v.isEmpty()) ws_->clearCell(a_.r1 + r - 1, a_.c1 + c - 1);
-            else if (b.isDate(r, c)) Range(ws_, {a_.r1 + r - 1, a_.c1 + c - 1, a_.r1 + r - 1, a_.c1 + c - 1}).setDate(v.asNumber());
-            else ws_->setCell(a_.r1 + r - 1, a_.c1 + c - 1, v);
+            const int col = a_.c1 + c - 1;
+            if (v.isEmpty()) ws_->clearCell(row, col);
+            else if (b.isDate(r, c)) Range(ws_, {row, col, row, col}).setDate(v.asNumber());
+            else if (v.isText()) ws_->setPooledText(row, col, entryOf(v.asText()));
+            else ws_->setCell(row, col, v);
         }
+    }
+    if (wroteFresh) ws_->touch();
 }
 
 QString Range::Text() const { return cellText(ws_, a_.r1, a_.c1); }

@@ -307,7 +307,7 @@ Cell& Worksheet::obtainCellWithLook(int r, int c) {
     return cell;
 }
 
-void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
+Cell& Worksheet::cellToSet(int r, int c, bool keepFormula) {
     if (!keepFormula) releaseSharedMaster(r, c);
     Cell& cell = obtainCellWithLook(r, c);
     if (!keepFormula && cells.formulaOf(r, c)) {
@@ -316,6 +316,19 @@ void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
         wb_->calc().formulaChanged();
     }
     if (!keepFormula) wb_->calc().markDirty(this, r, c);
+    return cell;
+}
+
+void Worksheet::setPooledText(int r, int c, std::uint32_t entry) {
+    Cell& cell = cellToSet(r, c, false);
+    cell.type = CellType::String;
+    cell.str = entry;
+    maxCol = std::max(maxCol, c);
+    touch();
+}
+
+void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
+    Cell& cell = cellToSet(r, c, keepFormula);
     switch (v.type()) {
     case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
     case CellValue::Type::Text: cell.type = CellType::String; cell.str = wb_->intern(v.asText()); break;

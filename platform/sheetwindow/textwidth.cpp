@@ -66,17 +66,18 @@ bool plainDigits(const QFontMetricsF& m) {
     return true;
 }
 
-// The text with every digit a 0 when it holds only digits and number marks; else empty.
-QString digitsAsZero(const QString& text) {
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* o = out.data();
+// The text with every digit a 0, into `out` (its room kept), when it holds only digits and
+// number marks; false otherwise.
+bool digitsAsZero(const QString& text, QString* out) {
+    out->resize(text.size());
+    QChar* o = out->data();
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u >= u'0' && u <= u'9') *o++ = QLatin1Char('0');
         else if (numberMark(u)) *o++ = ch;
-        else return QString();
+        else return false;
     }
-    return out;
+    return true;
 }
 
 } // namespace
@@ -107,15 +108,15 @@ double ShownTextWidths::operator()(Worksheet* ws, int row, int col, const QStrin
     auto font = std::find_if(widths_.begin(), widths_.end(), [&](const FontWidths& w) { return w.metrics == look.metrics; });
     if (font == widths_.end()) font = widths_.insert(widths_.end(), {look.metrics, plainDigits(*look.metrics), {}});
     QHash<QString, double>& known = font->known;
-    QString zeros;
-    if (font->plainDigits) zeros = digitsAsZero(shown);
-    const QString& key = zeros.isEmpty() ? shown : zeros;
+    const bool asZeros = font->plainDigits && digitsAsZero(shown, &zeros_);
+    const QString& key = asZeros ? zeros_ : shown;
     auto hit = known.constFind(key);
     if (hit == known.constEnd()) {
         // repeats come close together (the lines of a voucher, of an account): a small memory
-        // catches them, and the mostly distinct texts cannot grow it without bound
+        // catches them, and the mostly distinct texts cannot grow it without bound. The key
+        // is a copy of its own: the shown text may be the book's, read where it is kept.
         if (known.size() >= 20000) known.clear();
-        hit = known.insert(key, look.metrics->horizontalAdvance(key));
+        hit = known.insert(QString(key.constData(), key.size()), look.metrics->horizontalAdvance(key));
     }
     return *hit + look.indent * 9;
 }

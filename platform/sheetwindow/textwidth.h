@@ -32,6 +32,7 @@ private:
     const sheet::StyleTable* table_ = nullptr;
     std::vector<Look> byXf_;
     std::vector<FontWidths> widths_;
+    QString zeros_;                 // the text with its digits as 0s, room kept between calls
 };
 
 // Makes AutoFit measure with the window's fonts. The program's workbook manager installs it;

@@ -66,6 +66,45 @@ TEST_F(ModelTest, BlockReadWriteShapes) {
     EXPECT_TRUE(got(1, 1).isEmpty());
 }
 
+// A block written over rows that do not exist yet, rows with a look but no cells and rows
+// with cells: every cell holds its element with the look it showed before, texts that share
+// one storage (or one address at two lengths) stay themselves, and a formula written over is
+// gone.
+TEST_F(ModelTest, ABlockOverNewEmptyAndFilledRowsGivesEachCellItsValue) {
+    ws->Columns(3).setNumberFormat(QStringLiteral("0.000"));     // C: a column look
+    ws->Rows(5).setNumberFormat(QStringLiteral("0.0%"));         // row 5: a look, no cells
+    ws->RangeA1("B6").setValue(QStringLiteral("=1+1"));
+    ws->RangeA1("E6").setValue(CellValue::number(7));            // outside the block, kept
+    const QString shared = QStringLiteral("凭证-共用");
+    static const QChar raw[] = {u'a', u'b', u'c', u'd', u'e'};
+    constexpr int kRows = 300;                                    // enough for shared pages
+    Block b(kRows, 3);
+    for (int r = 1; r <= kRows; ++r) {
+        b(r, 1) = CellValue::text(r % 3 ? shared : QString::number(r));
+        b(r, 2) = r % 7 == 0 ? CellValue() : CellValue::number(r * 1.5);
+        b(r, 3) = CellValue::text(QString::fromRawData(raw, r % 2 ? 3 : 5));
+    }
+    b(8, 2) = CellValue::boolean(true);
+    b(9, 2) = CellValue::error(ErrorCode::NA);
+    b(6, 1) = CellValue::number(45356);
+    b.setDate(6, 1, true);
+    ws->RangeA1("A1").Resize(kRows, 3).setValues(b);
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            SCOPED_TRACE(QStringLiteral("R%1C%2").arg(r).arg(c).toStdString());
+            const CellValue want = c == 3 ? CellValue::text(QString(raw, r % 2 ? 3 : 5)) : b(r, c);
+            EXPECT_EQ(ws->Cells(r, c).Value2(), want);
+        }
+    EXPECT_FALSE(ws->RangeA1("B6").HasFormula());
+    EXPECT_EQ(ws->RangeA1("E6").Value2(), CellValue::number(7));
+    EXPECT_EQ(ws->RangeA1("C10").NumberFormat(), QStringLiteral("0.000"));
+    EXPECT_EQ(ws->RangeA1("B5").NumberFormat(), QStringLiteral("0.0%"));
+    EXPECT_EQ(ws->RangeA1("C5").NumberFormat(), QStringLiteral("0.0%"));
+    EXPECT_TRUE(ws->RangeA1("A6").IsDate());
+    EXPECT_TRUE(ws->RangeA1("B7").Value2().isEmpty());
+    EXPECT_EQ(ws->UsedRange().Address(false, false), QStringLiteral("A1:E300"));
+}
+
 TEST_F(ModelTest, BlockAsDisplayed) {
     struct { double stored; const char* format; double shown; } cases[] = {
         {100.004, "#,##0.00_ ", 100},
