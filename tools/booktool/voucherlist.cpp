@@ -52,9 +52,11 @@ int vouchersCommand(const QStringList& args) {
     }
     if (!lines.isEmpty() && !vouchersText.isEmpty()) return usage();
     try {
-        sheet::Workbook* wb = open(args[1]);
         QElapsedTimer timer;
         timer.start();
+        sheet::Workbook* wb = open(args[1]);
+        if (timing()) std::fprintf(stderr, "打开：%lld ms\n", timer.elapsed());
+        timer.restart();
         const vouchers::ListKind kind = !lines.isEmpty()          ? vouchers::ListKind::Lines
                                         : !vouchersText.isEmpty() ? vouchers::ListKind::Vouchers
                                                                   : vouchers::ListKind::Full;
@@ -102,6 +104,7 @@ int vouchersCommand(const QStringList& args) {
         }
         std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
         std::fflush(stdout);
+        if (timing()) std::fprintf(stderr, "打印：%lld ms\n", timer.elapsed());
         if (!out.isEmpty()) {
             const QStringList head = header();
             timer.restart();
@@ -123,7 +126,9 @@ int vouchersCommand(const QStringList& args) {
             if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
             rows = {};              // the sheet holds the texts now
             // the kept lines stay to the end: the cells were handed their texts without a copy
+            timer.restart();
             wb->SaveAs(out);
+            if (timing()) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
             std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         }
         return 0;

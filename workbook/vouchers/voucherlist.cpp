@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/sheet/stringpool.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
@@ -136,20 +137,22 @@ int lastLine(const readers::SheetColumns& t) {
 
 TreeResult buildTree(const readers::SheetColumns& t) {
     TreeResult out;
-    QSet<QString> keys;
+    // the keys met, each text kept once beside a compact index
+    sheet::StringPool keys;
     int lastYear = 0, lastMonth = 0;
     const int last = lastLine(t);
     // A voucher has two or three lines in most books: room made once rather than as it fills.
     const qsizetype expected = qsizetype(std::max(0, last - L::kFirstDataRow + 1) / 2 + 16);
-    keys.reserve(expected);
+    keys.reserve(std::size_t(expected), std::size_t(expected) * 12);
     out.nodes.reserve(std::size_t(expected));
     auto add = [&](const QString& key, const QString& text, const QString& parent, int s) {
-        if (keys.contains(key)) {
+        const std::size_t before = keys.size();
+        keys.intern(key);
+        if (keys.size() == before) {
             out.failedRow = s;
             out.message = loadFailure(s, key.size() <= 7 ? L::vcDate : L::vcNumber);
             return false;
         }
-        keys.insert(key);
         out.nodes.push_back({key, text, parent});
         return true;
     };
@@ -220,7 +223,8 @@ public:
     }
 
     // The line's record: the texts as line() gives them, the amounts' texts added to `amounts`.
-    void record(int s, std::vector<ListLines::Line>* out, std::vector<char16_t>* amounts) {
+    template <class Lines, class Chars>
+    void record(int s, Lines* out, Chars* amounts) {
         const auto at = amounts->size();
         const auto put = [amounts](const QString& text) {
             amounts->insert(amounts->end(), text.utf16(), text.utf16() + text.size());

@@ -3,6 +3,7 @@
 // computing code: what the windows show, worked out from 凭证表 read as one block. The windows
 // only put the texts into their controls.
 
+#include "platform/sheet/largememory.h"
 #include "workbook/readers/sheets.h"
 
 #include <QString>
@@ -87,8 +88,9 @@ public:
 
 private:
     friend ListLines listLines(const readers::SheetColumns& t);
-    std::vector<Line> lines_;
-    std::vector<char16_t> amounts_;
+    // a million lines are a few hundred megabytes, filled once
+    std::vector<Line, sheet::LargeAllocator<Line>> lines_;
+    std::vector<char16_t, sheet::LargeAllocator<char16_t>> amounts_;
 };
 ListLines listLines(const readers::SheetColumns& t);
 // The saved width of a column (C82..C88): the cell when it is a number other than 960
