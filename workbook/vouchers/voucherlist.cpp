@@ -322,7 +322,7 @@ QStringList ListLines::cells(int i) const {
 }
 
 void ListLines::joinTo(int i, QChar separator, QString* out) const {
-    out->clear();
+    out->resize(0);     // clear() would give its room back
     if (i < 0 || i >= size()) {
         for (int c = 1; c < 8; ++c) out->append(separator);
         return;
