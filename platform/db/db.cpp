@@ -524,6 +524,8 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
     // Another program opening or closing the file makes its -wal and -shm files come and go
     // between the look and the open: the choice is made again a few times before giving up.
     int rc = SQLITE_OK;
+    cache_->limitMs = timeLimitMs;
+    cache_->clock.start();
     for (int attempt = 0;; ++attempt) {
         QString file = path;
         const char* query = "?mode=ro&readonly_shm=1";
@@ -548,22 +550,28 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
         }
         const QByteArray uri = uriOf(file, query);
         rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (rc == SQLITE_OK) break;
+        // A program that opens the file as its only reader sets up the log's index; meanwhile
+        // the index reads as not set up, which this connection may not do itself (the engine
+        // says read-only): the first read shows it, and the file is looked at again.
+        if (rc == SQLITE_OK) {
+            if (timeLimitMs > 0) {
+                sqlite3_busy_timeout(db_, std::min(timeLimitMs, kBusyTimeoutMs));
+                sqlite3_progress_handler(db_, 1000, &Connection::onProgress, this);
+            } else {
+                sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+            }
+            const int first = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if ((first & 0xff) != SQLITE_READONLY || !wal || attempt >= kOpenAttempts) break;
+            rc = first;
+        }
         logEngineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
         sqlite3_close(db_);
         db_ = nullptr;
         cache_->copy.reset();
         if (!wal || attempt >= kOpenAttempts)
             throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)), rc & 0xff);
-        QThread::msleep(20);
-    }
-    cache_->limitMs = timeLimitMs;
-    cache_->clock.start();
-    if (timeLimitMs > 0) {
-        sqlite3_busy_timeout(db_, std::min(timeLimitMs, kBusyTimeoutMs));
-        sqlite3_progress_handler(db_, 1000, &Connection::onProgress, this);
-    } else {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // longer each time: a busy machine may keep the other program a while
+        QThread::msleep(std::min(20 * (attempt + 1), 100));
     }
     registerJetFunctions(db_);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using db::ColumnDef;
@@ -703,6 +704,43 @@ TEST_F(DbFixture, ChecksWhileAnotherConnectionComesAndGoes) {
     }
     done = true;
     other.join();
+    EXPECT_EQ(refused, 0) << first.toStdString();
+}
+
+// The same with the other connections in other processes, several at once: one that opens
+// the file as the only one sets up its index while the check reads it, and a check that finds
+// the index not set up yet (it may not set it up itself) looks again.
+TEST_F(DbFixture, ChecksWhileOtherProgramsOpenAndCloseTheFile) {
+    const QByteArray file = QFile::encodeName(path);
+    std::vector<pid_t> others;
+    for (int k = 0; k < 3; ++k) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // the engine alone, as another program would: open, read, close, for a while
+            for (int i = 0; i < 3000; ++i) {
+                sqlite3* h = nullptr;
+                if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                    sqlite3_exec(h, "SELECT count(*) FROM 样表", nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            }
+            _exit(0);
+        }
+        others.push_back(pid);
+    }
+    int refused = 0;
+    QString first;
+    for (int i = 0; i < 600; ++i) {
+        const QString problem = Connection::check(path, db::Requirements{});
+        if (!problem.isEmpty()) {
+            ++refused;
+            if (first.isEmpty()) first = problem;
+        }
+    }
+    for (pid_t pid : others) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
     EXPECT_EQ(refused, 0) << first.toStdString();
 }
 
