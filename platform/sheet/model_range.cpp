@@ -310,7 +310,7 @@ void Range::setValues(const Block& b) const {
     for (int r = 1; r <= rows; ++r) {
         const int row = a_.r1 + r - 1;
         ::sheet::Row* existing = ws_->cells.row(row);
-        bool plain = !existing || existing->cells.empty();
+        bool plain = !existing || (existing->cells.empty() && existing->formulas.empty());
         for (int c = 1; plain && c <= cols; ++c) plain = !b.isDate(r, c);
         if (plain) {
             fresh.clear();
