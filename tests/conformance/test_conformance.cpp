@@ -69,7 +69,7 @@ struct Job { const char* tool; QStringList args; QString out; int exitCode = 0; 
 
 // Runs the jobs a few at a time; a job that reads what an earlier one writes starts once that
 // one has ended. Returns each job's run, in the jobs' order.
-std::vector<ToolRun> runTools(const std::vector<Job>& jobs, int atOnce = std::clamp(QThread::idealThreadCount() / 2, 1, 4)) {
+std::vector<ToolRun> runTools(const std::vector<Job>& jobs, int atOnce = std::clamp(QThread::idealThreadCount() - 2, 1, 6)) {
     std::vector<std::vector<std::size_t>> after(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i)
         for (std::size_t k = 0; k < i; ++k)
@@ -239,19 +239,34 @@ const QStringList& toolOutputs() {
     return files;
 }
 
-// sheettool dump of one of toolOutputs(): all of them are dumped at the first call, a few
-// processes of many files each rather than a process per file.
-QString toolOutputDump(const QString& file) {
+// Splits files into `count` lists of about equal bytes, largest first, so that the readers
+// side by side end at about the same time.
+std::vector<QStringList> balancedSlices(const QStringList& files, int count) {
+    QStringList bySize = files;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const QString& a, const QString& b) { return QFileInfo(a).size() > QFileInfo(b).size(); });
+    std::vector<QStringList> slices(std::size_t(std::max(count, 1)));
+    std::vector<qint64> bytes(slices.size(), 0);
+    for (const QString& f : bySize) {
+        const std::size_t k = std::size_t(std::min_element(bytes.begin(), bytes.end()) - bytes.begin());
+        slices[k] << f;
+        bytes[k] += QFileInfo(f).size() + 4096;
+    }
+    std::erase_if(slices, [](const QStringList& s) { return s.isEmpty(); });
+    return slices;
+}
+
+// sheettool dump of each of toolOutputs(): all of them are dumped at the first call, a
+// process per core but one, each of a share of the files by size (two processes took as long
+// as all the tools), rather than a process per file.
+const QHash<QString, QString>& toolOutputDumps() {
     static const QHash<QString, QString> dumps = [] {
         const QStringList& files = toolOutputs();
         zt::test::ScratchDir dir;
         QHash<QString, QString> out;
         std::vector<std::unique_ptr<QProcess>> procs;
-        const int count = std::clamp(QThread::idealThreadCount() / 4, 1, 4);
-        for (int k = 0; k < count; ++k) {
-            QStringList slice;
-            for (qsizetype i = k; i < files.size(); i += count) slice << files[i];
-            if (slice.isEmpty()) continue;
+        const std::vector<QStringList> slices = balancedSlices(files, std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+        for (std::size_t k = 0; k < slices.size(); ++k) {
+            QStringList slice = slices[k];
             if (slice.size() == 1) slice << slice.first();   // the "file" heads come with two files or more
             procs.push_back(std::make_unique<QProcess>());
             procs.back()->setStandardOutputFile(dir.file(QStringLiteral("dump%1.txt").arg(k)));
@@ -273,8 +288,10 @@ QString toolOutputDump(const QString& file) {
         }
         return out;
     }();
-    return dumps.value(file);
+    return dumps;
 }
+
+QString toolOutputDump(const QString& file) { return toolOutputDumps().value(file); }
 
 bool haveOpenpyxl() {
     static const bool have = [] {
@@ -611,22 +628,6 @@ QStringList compare(const BookDump& ours, const BookDump& theirs) {
     return diffs;
 }
 
-// Splits files into `count` lists of about equal bytes, largest first, so that the readers
-// side by side end at about the same time.
-std::vector<QStringList> balancedSlices(const QStringList& files, int count) {
-    QStringList bySize = files;
-    std::stable_sort(bySize.begin(), bySize.end(), [](const QString& a, const QString& b) { return QFileInfo(a).size() > QFileInfo(b).size(); });
-    std::vector<QStringList> slices(std::size_t(std::max(count, 1)));
-    std::vector<qint64> bytes(slices.size(), 0);
-    for (const QString& f : bySize) {
-        const std::size_t k = std::size_t(std::min_element(bytes.begin(), bytes.end()) - bytes.begin());
-        slices[k] << f;
-        bytes[k] += QFileInfo(f).size() + 4096;
-    }
-    std::erase_if(slices, [](const QStringList& s) { return s.isEmpty(); });
-    return slices;
-}
-
 // Reads "file\tPATH" headed dumps (openpyxl_dump.py's and sheettool dump's of several files).
 void parseDumps(const QByteArray& text, QHash<QString, BookDump>& books, bool ours) {
     BookDump* cur = nullptr;
@@ -641,8 +642,9 @@ void parseDumps(const QByteArray& text, QHash<QString, BookDump>& books, bool ou
 }
 
 // openpyxl and sheettool dump read the files side by side; their sheet names and cell values
-// must agree. Copies of one content (the same book saved by several tests) are read once.
-void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
+// must agree. Copies of one content (the same book saved by several tests) are read once, and
+// a file whose sheettool dump is known already (`ourDumps`, by file) is not dumped again.
+void expectOpenpyxlReadsAsWeDo(const QStringList& files, const QHash<QString, QString>& ourDumps = {}) {
     const QString python = QStringLiteral("/usr/bin/python3");
     ASSERT_FALSE(files.isEmpty());
     QElapsedTimer timer;
@@ -686,8 +688,11 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
     for (std::size_t k = 0; k < pySlices.size(); ++k)
         start(python, {QStringLiteral(ZT_OPENPYXL_DUMP)}, pySlices[k], QStringLiteral("openpyxl%1").arg(k));
     const std::size_t pyCount = readers.size();
+    QStringList toDump;
+    for (const QString& f : distinct)
+        if (!ourDumps.contains(f)) toDump << f;
     // sheettool writes its "file" heads for two files or more only
-    std::vector<QStringList> ourSlices = balancedSlices(distinct, std::clamp(cores / 4, 1, 4));
+    std::vector<QStringList> ourSlices = balancedSlices(toDump, std::clamp(cores / 4, 1, 4));
     for (QStringList& slice : ourSlices)
         if (slice.size() == 1) slice << slice.first();
     for (std::size_t k = 0; k < ourSlices.size(); ++k)
@@ -695,6 +700,12 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
 
     QHash<QString, BookDump> theirs, ours;
     QHash<QString, QString> ourFailure;
+    for (const QString& f : distinct) {
+        const auto known = ourDumps.constFind(f);
+        if (known == ourDumps.constEnd()) continue;
+        if (known->isEmpty()) ourFailure.insert(f, QStringLiteral("sheettool dump gave nothing"));
+        else parseDumps((QStringLiteral("file\t") + f + QLatin1Char('\n') + *known).toUtf8(), ours, true);
+    }
     for (std::size_t k = 0; k < readers.size(); ++k) {
         Reader& r = readers[k];
         const bool isPython = k < pyCount;
@@ -754,7 +765,7 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files) {
 
 TEST(Conformance, OpenpyxlReadsWhatWeRead) {
     if (!haveOpenpyxl()) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
-    expectOpenpyxlReadsAsWeDo(generatedPackages() + toolOutputs() + readableForeignBooks());
+    expectOpenpyxlReadsAsWeDo(generatedPackages() + toolOutputs() + readableForeignBooks(), toolOutputDumps());
 }
 
 // What the other test programs saved: run after them (ctest runs this case on its own once
