@@ -683,6 +683,23 @@ TEST_F(DbFixture, DatesCompareAndAggregateAsDates) {
     EXPECT_EQ(rs.Field(0), Variant("2"));
 }
 
+namespace {
+
+// Checks the file `times` times; empty when every check passed, else how many were refused
+// and the first refusal.
+QString refusedChecks(const QString& path, int times) {
+    int refused = 0;
+    QString first;
+    for (int i = 0; i < times; ++i) {
+        const QString problem = Connection::check(path, db::Requirements{});
+        if (problem.isEmpty()) continue;
+        if (++refused == 1) first = problem;
+    }
+    return refused ? QStringLiteral("%1 of %2 refused, first: %3").arg(refused).arg(times).arg(first) : QString();
+}
+
+} // namespace
+
 // Another program opening and closing the file makes its -wal and -shm files come and go while
 // a check looks at them: the check still opens the file.
 TEST_F(DbFixture, ChecksWhileAnotherConnectionComesAndGoes) {
@@ -693,18 +710,10 @@ TEST_F(DbFixture, ChecksWhileAnotherConnectionComesAndGoes) {
             c.scalar(QStringLiteral("SELECT count(*) FROM 样表"));
         }
     });
-    int refused = 0;
-    QString first;
-    for (int i = 0; i < 400; ++i) {
-        const QString problem = Connection::check(path, db::Requirements{});
-        if (!problem.isEmpty()) {
-            ++refused;
-            if (first.isEmpty()) first = problem;
-        }
-    }
+    const QString refused = refusedChecks(path, 400);
     done = true;
     other.join();
-    EXPECT_EQ(refused, 0) << first.toStdString();
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
 }
 
 // The same with the other connections in other processes, several at once: one that opens
@@ -728,20 +737,12 @@ TEST_F(DbFixture, ChecksWhileOtherProgramsOpenAndCloseTheFile) {
         }
         others.push_back(pid);
     }
-    int refused = 0;
-    QString first;
-    for (int i = 0; i < 600; ++i) {
-        const QString problem = Connection::check(path, db::Requirements{});
-        if (!problem.isEmpty()) {
-            ++refused;
-            if (first.isEmpty()) first = problem;
-        }
-    }
+    const QString refused = refusedChecks(path, 600);
     for (pid_t pid : others) {
         int status = 0;
         waitpid(pid, &status, 0);
     }
-    EXPECT_EQ(refused, 0) << first.toStdString();
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
 }
 
 // The appender stores what AddNew and Update store, row after row through one statement, and
