@@ -1461,7 +1461,9 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         l.location = QString::fromUtf8(h.attribute("location").value());
         l.display = QString::fromUtf8(h.attribute("display").value());
         l.tooltip = QString::fromUtf8(h.attribute("tooltip").value());
-        if (const Rel* r = byId(h.attribute("r:id").value())) l.address = r->target;
+        // only a hyperlink relationship is a link's target; a damaged file may name another
+        // part's (its comments), which stays that part's
+        if (const Rel* r = byId(h.attribute("r:id").value()); r && r->type == QLatin1String(kRelHyperlink)) l.address = r->target;
         ws.hyperlinks_.push_back(l);
     }
     for (pugi::xml_node cf : root.children("conditionalFormatting")) {

@@ -472,6 +472,55 @@ TEST_F(Save, LinksKeepTheirTargetsWhenTheDrawingNamesAStaleId) {
     }
 }
 
+// A damaged sheet whose hyperlink names the comments' relationship: a link takes its target
+// only from a hyperlink relationship, so it has none, before and after saves that write the
+// links anew or keep them, and the comments stay as they were.
+TEST_F(Save, ALinkNamingAnotherRelationshipHasNoTarget) {
+    for (const bool linksAnew : {false, true}) {
+        SCOPED_TRACE(linksAnew ? "links written anew" : "links kept");
+        Parts p = sheettest::basicWorkbook({QByteArray("<sheetData/><hyperlinks><hyperlink ref=\"A1\" r:id=\"rId2\" location=\"Sheet1!B2\" display=\"去\"/>"
+                                                       "</hyperlinks><legacyDrawing r:id=\"rId3\"/>")});
+        p.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId2\" Type=\"" + kRelType + "comments\" Target=\"../comments1.xml\"/>"
+                     "<Relationship Id=\"rId3\" Type=\"" + kRelType + "vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"});
+        p.push_back({"xl/comments1.xml", "<comments xmlns=\"" + kMainNs + "\"><authors><author>甲</author></authors><commentList>"
+                                         "<comment ref=\"B2\" authorId=\"0\"><text><t>旧</t></text></comment></commentList></comments>"});
+        p.push_back({"xl/drawings/vmlDrawing1.vml", "<xml/>"});
+        for (auto& [name, data] : p)
+            if (name == QLatin1String("[Content_Types].xml"))
+                data.replace("</Types>", "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+                                         "<Override PartName=\"/xl/comments1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/></Types>");
+        const QString src = fixture(QStringLiteral("stray.xlsx"), p);
+        auto check = [](Workbook* wb) {
+            const auto& links = wb->Sheets(1)->Hyperlinks();
+            ASSERT_FALSE(links.empty());
+            EXPECT_TRUE(links[0].address.isEmpty()) << links[0].address.toStdString();
+            EXPECT_EQ(links[0].location, QStringLiteral("Sheet1!B2"));
+            ASSERT_EQ(wb->Sheets(1)->Comments().size(), 1u);
+            EXPECT_EQ(wb->Sheets(1)->Comments()[0].text, QStringLiteral("旧"));
+        };
+        Application a;
+        Workbook* wb = a.Open(src);
+        {
+            SCOPED_TRACE("as read");
+            check(wb);
+        }
+        Worksheet* ws = wb->Sheets(1);
+        if (linksAnew) ws->addHyperlink(ws->RangeA1("C3"), QStringLiteral("https://example.com/b"), QString());
+        else ws->Cells(5, 5).setValue(1.0);
+        wb->Save();
+        expectStrictPackage(src);
+        Application again;
+        Workbook* back = again.Open(src);
+        SCOPED_TRACE("saved");
+        check(back);
+        if (linksAnew) {
+            EXPECT_EQ(back->Sheets(1)->Hyperlinks().back().address, QStringLiteral("https://example.com/b"));
+        }
+    }
+}
+
 // ---- texts -----------------------------------------------------------------------------------
 
 // Characters XML cannot carry go out escaped and must come back as they were, as must text
