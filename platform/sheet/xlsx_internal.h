@@ -50,6 +50,13 @@ inline constexpr const char* kCtStyles = "application/vnd.openxmlformats-officed
 // reading it again needs no full calculation. Other programs take it as an older engine and
 // calculate, as the request asks anyway.
 inline constexpr unsigned kOwnCalcId = 100000;
+// Other writers copy calcPr from a file they read (openpyxl keeps it whole, with our calcId),
+// then store formulas without values. What tells our own saves apart is the extended
+// properties part, which those writers write anew: ours carries this AppVersion, written with
+// every save that writes kOwnCalcId.
+inline constexpr const char* kOwnAppVersion = "10.0000";
+inline constexpr const char* kRelExtendedProps = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr const char* kCtExtendedProps = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 
 struct Rel {
     QString id, type, target;

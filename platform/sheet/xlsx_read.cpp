@@ -776,6 +776,9 @@ private:
             if (!close) fail();
             p = close;
         }
+        // an empty <v></v> (openpyxl writes one under every formula) is no cached value; only
+        // a text can be empty
+        if (v.empty() && t != "str") haveV = false;
         if (t.empty() || t == "n") {
             if (haveV) { cell.type = CellType::Number; cell.num = toDouble(v); }
         } else if (t == "s") {
@@ -1860,6 +1863,18 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     readSheetModel(ws, wb, pkg, rels, state);
 }
 
+// Whether the file's extended properties carry the version our saves write beside our
+// calcId; a missing or unreadable part is another writer's.
+bool ownExtendedProperties(const Package& pkg, const Rels& top) {
+    const Rel* r = top.byType(kRelExtendedProps);
+    const QString part = r && !r->external ? resolvePartName(QString(), r->target) : QString();
+    if (part.isEmpty() || !pkg.has(part)) return false;
+    const QByteArray xml = pkg.get(part);
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()))) return false;
+    return std::strcmp(doc.document_element().child("AppVersion").child_value(), kOwnAppVersion) == 0;
+}
+
 } // namespace
 
 void initSheetDom(Worksheet& ws) {
@@ -2002,6 +2017,13 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         }
         wb.Names().push_back(n);
     }
+    // A writer that leaves calculation to the reader stores formulas without values, or asks
+    // for a full calculation: that is done below, before anyone reads a value. A file whose
+    // values are all there, or that this engine saved, is taken as it is. Our calcId alone
+    // proves nothing: other writers copy calcPr as they found it.
+    const pugi::xml_node calcPr = wroot.child("calcPr");
+    const bool fullCalc = calcPr.attribute("fullCalcOnLoad").as_bool()
+                       && !(calcPr.attribute("calcId").as_uint() == kOwnCalcId && ownExtendedProperties(*pkg, top));
     // what the model has taken in is kept compressed until a save needs the bytes again
     pkg->pack(kPackAbove);
     // the parsing threads' scratch memory goes back to the system, not to idle heaps
@@ -2009,11 +2031,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     fileOf(wb).package = std::move(pkg);
     fileOf(wb).structureDirty = false;
     for (const auto& s : wb.sheets_) { fileOf(*s).dirty = false; fileOf(*s).viewDirty = false; fileOf(*s).formulasChanged = false; }
-    // A writer that leaves calculation to the reader stores formulas without values, or asks
-    // for a full calculation: that is done now, before anyone reads a value. A file whose values
-    // are all there, or were calculated by this engine, is taken as it is.
-    const pugi::xml_node calcPr = wroot.child("calcPr");
-    if (calcPr.attribute("fullCalcOnLoad").as_bool() && calcPr.attribute("calcId").as_uint() != kOwnCalcId) recalculateAll(wb);
+    if (fullCalc) recalculateAll(wb);
     else if (taken.uncached) calculateUncached(wb);
 }
 

@@ -1185,6 +1185,40 @@ void writeDefinedNames(Workbook& wb, SaveState& st, const std::vector<int>& plac
     wroot.remove_child(placeholder);
 }
 
+// A save that leaves our calcId names itself in the extended properties part too: other
+// writers copy calcPr but write that part anew, so the reader can tell our files by both. The
+// part's other elements stay as they were; a part this layer cannot read is left alone.
+void markOwnSave(SaveState& st) {
+    const QString topPath = QStringLiteral("_rels/.rels");
+    Rels top = parseRels(st.pkg.get(topPath), topPath);
+    QString part;
+    pugi::xml_document doc;
+    if (const Rel* r = top.byType(kRelExtendedProps)) {
+        if (r->external) return;
+        part = resolvePartName(QString(), r->target);
+        if (part.isEmpty()) return;
+        if (st.pkg.has(part)) {
+            const QByteArray xml = st.pkg.get(part);
+            if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()))) return;
+        }
+    }
+    if (!doc.document_element()) doc.load_string(kSkeletonApp);
+    pugi::xml_node props = doc.document_element();
+    if (std::strcmp(props.name(), "Properties") != 0) return;
+    pugi::xml_node version = props.child("AppVersion");
+    if (version && std::strcmp(version.child_value(), kOwnAppVersion) == 0) return;
+    if (!version) version = props.append_child("AppVersion");
+    version.text().set(kOwnAppVersion);
+    if (part.isEmpty()) {
+        part = QStringLiteral("docProps/app.xml");
+        for (int n = 2; st.pkg.has(part); ++n) part = QStringLiteral("docProps/app%1.xml").arg(n);
+        top.add(QString::fromLatin1(kRelExtendedProps), part);
+        st.pkg.put(topPath, writeRels(top));
+    }
+    st.ct.setOverride(part, kCtExtendedProps);
+    st.pkg.put(part, serialize(doc));
+}
+
 // Workbook part: sheets, views, names, calculation, date system.
 void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
     const std::vector<int> place = rebuildSheetList(st);
@@ -1193,7 +1227,10 @@ void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
     pugi::xml_node wroot = st.wdoc.child("workbook");
     pugi::xml_node calc = workbookChild(wroot, "calcPr");
     if (st.anyFormulaChange) setAttrNum(calc, "fullCalcOnLoad", 1);
-    if (calc.attribute("fullCalcOnLoad").as_bool()) setAttrNum(calc, "calcId", kOwnCalcId);
+    if (calc.attribute("fullCalcOnLoad").as_bool()) {
+        setAttrNum(calc, "calcId", kOwnCalcId);
+        markOwnSave(st);
+    }
     if (wb.PrecisionAsDisplayed()) setAttrNum(calc, "fullPrecision", 0); else calc.remove_attribute("fullPrecision");
     if (wb.Date1904()) setAttrNum(workbookChild(wroot, "workbookPr"), "date1904", 1);
 }

@@ -391,28 +391,42 @@ TEST(Xlsx, FormulasWithoutValuesAreCalculatedOnOpening) {
         "<sheetData>"
         "<row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><f>A1*2</f></c><c r=\"C1\"><f>B1+1</f><v>0</v></c>"
         "<c r=\"D1\"><f>A1+100</f><v>7</v></c><c r=\"E1\"><f>Sheet2!A1&amp;\"元\"</f></c>"
-        "<c r=\"F1\" t=\"str\"><f>\"x\"</f><v></v></c><c r=\"G1\"><f>SUM(B2:B4)</f><v>0</v></c></row>"
+        "<c r=\"F1\" t=\"str\"><f>\"x\"</f><v></v></c><c r=\"G1\"><f>SUM(B2:B4)</f><v>0</v></c>"
+        "<c r=\"H1\"><f>A1+3</f><v></v></c></row>"
         "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f t=\"shared\" ref=\"B2:B4\" si=\"0\">A2*3</f></c></row>"
         "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c></row>"
         "<row r=\"4\"><c r=\"A4\"><v>3</v></c><c r=\"B4\"><f t=\"shared\" si=\"0\"/></c></row>"
         "</sheetData>";
     const QByteArray sheet2 = "<sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData>";
+    // openpyxl copies calcPr from the file it read (our calcId too) and writes its own app part
+    const QByteArray ourApp = "<Application>Microsoft Excel</Application><AppVersion>10.0000</AppVersion>";
+    const QByteArray openpyxlApp = "<Application>Microsoft Excel</Application><AppVersion>3.0</AppVersion>";
     struct Case {
         const char* name;
         QByteArray calcPr;
+        QByteArray app;   // the extended properties; none when empty
         // cached values (stale ones here) stay unless the file asks for a full calculation
         double d1;
         const char* f1;
-    } const cases[] = {{"values missing", "", 7, ""},
-                       {"full calculation asked", "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>", 105, "x"},
-                       {"asked, but calculated by this engine", "<calcPr calcId=\"100000\" fullCalcOnLoad=\"1\"/>", 7, ""}};
+    } const cases[] = {{"values missing", "", "", 7, ""},
+                       {"full calculation asked", "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>", openpyxlApp, 105, "x"},
+                       {"asked, with our calcId copied by another writer", "<calcPr calcId=\"100000\" fullCalcOnLoad=\"1\"/>", openpyxlApp, 105, "x"},
+                       {"asked, with our calcId and no app part", "<calcPr calcId=\"100000\" fullCalcOnLoad=\"1\"/>", "", 105, "x"},
+                       {"asked, but saved by this engine", "<calcPr calcId=\"100000\" fullCalcOnLoad=\"1\"/>", ourApp, 7, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zt::test::ScratchDir dir;
         const QString in = dir.file("in.xlsx"), out = dir.file("out.xlsx");
         Parts parts = basicWorkbook({sheet1, sheet2});
-        for (auto& [name, data] : parts)
+        for (auto& [name, data] : parts) {
             if (name == "xl/workbook.xml") data.replace("</sheets>", "</sheets>" + c.calcPr);
+            if (name == "_rels/.rels" && !c.app.isEmpty())
+                data.replace("</Relationships>", "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+                                                 "Target=\"docProps/app.xml\"/></Relationships>");
+        }
+        if (!c.app.isEmpty())
+            parts.push_back({"docProps/app.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+                                                     + c.app + "<Company>x</Company></Properties>"});
         writeZip(in, parts);
         {
             Application app;
@@ -426,6 +440,7 @@ TEST(Xlsx, FormulasWithoutValuesAreCalculatedOnOpening) {
             EXPECT_EQ(ws->RangeA1("F1").Value2(), CellValue::text(QString::fromUtf8(c.f1))) << "an empty text is a value";
             EXPECT_EQ(ws->RangeA1("B4").Value2(), CellValue::number(9));
             EXPECT_EQ(ws->RangeA1("G1").Value2(), CellValue::number(18));
+            EXPECT_EQ(ws->RangeA1("H1").Value2(), CellValue::number(8)) << "an empty number is no value";
             EXPECT_TRUE(wb->Saved());
             wb->SaveAs(out);
         }
@@ -436,18 +451,40 @@ TEST(Xlsx, FormulasWithoutValuesAreCalculatedOnOpening) {
         if (!c.calcPr.isEmpty()) {
             const QByteArray book = readZipEntry(out, "xl/workbook.xml");
             EXPECT_TRUE(book.contains("fullCalcOnLoad=\"1\"") && book.contains("calcId=\"100000\"")) << book.constData();
+            // the saved file names this engine in its app part, the part's other elements kept
+            const QByteArray app = readZipEntry(out, "docProps/app.xml");
+            EXPECT_TRUE(app.contains("<AppVersion>10.0000</AppVersion>")) << app.constData();
+            EXPECT_EQ(app.contains("<Company>x</Company>"), !c.app.isEmpty()) << app.constData();
+            if (c.app != ourApp) {
+                EXPECT_TRUE(readZipEntry(out, "[Content_Types].xml").contains("/docProps/app.xml"));
+            }
+            // and is taken as it is when read again: a stale value written in stays
+            zt::test::ScratchDir again;
+            Parts saved;
+            for (const QString& name : zipNames(out)) saved.push_back({name, readZipEntry(out, name)});
+            for (auto& [name, data] : saved)
+                if (name == "xl/worksheets/sheet1.xml") data.replace("<v>10</v>", "<v>12</v>");
+            writeZip(again.file("again.xlsx"), saved);
+            Application app2;
+            Workbook* wb = app2.Open(again.file("again.xlsx"));
+            EXPECT_EQ(wb->Sheets(1)->RangeA1("B1").Value2(), CellValue::number(12));
         }
     }
 }
 
 // A cached value that is no value (a type this reader does not know, a text where a number or
-// date belongs, an inline string without its text) counts as missing, even when every other
+// date belongs, an inline string without its text, an empty value element) counts as missing, even when every other
 // formula of the book has its value.
 TEST(Xlsx, FormulaWithAnUnreadableValueIsCalculatedOnOpening) {
     const char* const cells[] = {
         "<c r=\"B1\" t=\"zz\"><f>A1+1</f><v>1</v></c>",
         "<c r=\"B1\" t=\"d\"><f>A1+1</f><v>not a date</v></c>",
         "<c r=\"B1\" t=\"inlineStr\"><f>A1+1</f><v>1</v></c>",
+        // openpyxl's form: the value element there, empty
+        "<c r=\"B1\"><f>A1+1</f><v></v></c>",
+        "<c r=\"B1\" t=\"n\"><f>A1+1</f><v></v></c>",
+        "<c r=\"B1\" t=\"b\"><f>A1+1</f><v></v></c>",
+        "<c r=\"B1\" t=\"e\"><f>A1+1</f><v></v></c>",
     };
     for (const char* cell : cells) {
         SCOPED_TRACE(cell);

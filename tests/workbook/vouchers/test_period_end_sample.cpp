@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <map>
 #include <gtest/gtest.h>
 
@@ -228,6 +229,29 @@ protected:
         wb = app::spreadsheetApplication().Open(bare);
         attach();
     }
+    // The workbook saved, then loaded by openpyxl, which runs `script` on it (`wb` its workbook)
+    // and saves it as it does: every formula with an empty value, calcPr copied as it found it.
+    // False when /usr/bin/python3 has no openpyxl.
+    bool reopenThroughOpenpyxl(const QString& script) {
+        const QString saved = scratch.file(QStringLiteral("book.xlsm")), written = scratch.file(QStringLiteral("openpyxl.xlsm"));
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) return false;
+        wb->SaveAs(saved);
+        wb->Close(false);
+        app::resetState();
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, datetime, openpyxl\n"
+                                                       "wb = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n") +
+                                            script + QStringLiteral("\nwb.save(sys.argv[2])\n"),
+                  saved, written});
+        EXPECT_TRUE(py.waitForFinished(120000));
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+        wb = app::spreadsheetApplication().Open(written);
+        attach();
+        return true;
+    }
     zt::test::ScratchDir scratch;
 };
 
@@ -281,6 +305,31 @@ TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
     reopenWithoutValues();
     assets = wb->Sheets(layout::kFixedAssetSheet);
     EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
+    const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
+    EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
+}
+
+// The same register filled in by openpyxl: it stores every formula with an empty value and
+// keeps the template's request for a full calculation, our calcId with it.
+TEST_F(TemplateBook, DepreciationOfARegisterFilledByOpenpyxl) {
+    for (int r : {7, 8}) {
+        ws->Cells(r, 1).setDate(vb::DateSerial(2024, 9, 5));
+        ws->Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-1")));
+        ws->Cells(r, 4).setValue(r == 7 ? 1001.0 : 1002.0);
+        ws->Cells(r, r == 7 ? 6 : 7).setValue(50.0);
+    }
+    const bool ran = reopenThroughOpenpyxl(QStringLiteral("ws = wb['固定资产表']\n"
+                                                          "ws['A4'] = 'GD001'; ws['B4'] = '货车'; ws['E4'] = datetime.date(2022, 6, 15)\n"
+                                                          "ws['I4'] = 4; ws['J4'] = 168000; ws['K4'] = 560223; ws['L4'] = 0.05; ws['U4'] = 1602\n"
+                                                          "ws['L2'] = datetime.date(2024, 6, 30)"));
+    if (!ran) GTEST_SKIP() << "/usr/bin/python3 with python3-openpyxl is not installed";
+    ASSERT_FALSE(HasFailure());
+    sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
+    EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
+    assets->Unprotect(layout::kFixedAssetPassword);
+    assets->Cells(2, 12).setDate(vb::DateSerial(2024, 9, 30));   // September, after its one voucher
     const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
