@@ -163,7 +163,11 @@ sheet::Workbook* printVouchers(const QString& mdbPath, const std::vector<Voucher
     }
     // a print workbook without its settings sheet keeps the mark
     ui::tryStep([&] { vouchers::copyBrandMarkSetting(mdbPath, *book); });
-    return vouchers::generateDatabasePrint(*book, vouchers::takeDatabasePrintRequest(app::state())) ? book : nullptr;
+    const bool made = vouchers::generateDatabasePrint(*book, vouchers::takeDatabasePrintRequest(app::state()));
+    // The workbook is the program's print template: what a print writes into it is for this
+    // print only, so closing it asks nothing and never writes the voucher into the template.
+    book->setSaved(true);
+    return made ? book : nullptr;
 }
 
 } // namespace dbvouchers

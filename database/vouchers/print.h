@@ -49,7 +49,9 @@ std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int m
 // The print of the vouchers: their lines read, the print workbook fetched and opened (or the
 // open one reused), the hide-brand-mark setting copied, 凭证打印 built and shown. Every stop
 // shows its message and keeps an earlier 凭证打印; a print workbook that cannot be had empties
-// the work array. Returns the print workbook, nullptr after a stop. Throws db::Error.
+// the work array. The print workbook is left marked saved whatever the print did: closing it
+// asks nothing, and no print is ever written into the template. Returns the print workbook,
+// nullptr after a stop. Throws db::Error.
 sheet::Workbook* printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys);
 
 } // namespace dbvouchers

@@ -250,7 +250,9 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
     EXPECT_NE(book->findSheet(L::kPrintSheet), nullptr);
 }
 
-// A second print reuses the workbook the first left open; the file is never saved.
+// A second print reuses the workbook the first left open; the file is never saved, and the
+// workbook is left marked saved, so closing its window asks nothing and cannot write the
+// vouchers into the program's template.
 TEST_F(PrintTest, SecondPrintReusesTheOpenWorkbook) {
     add("2025-01-03", 1, 2);
     add("2025-01-03", 2, 3);
@@ -271,8 +273,32 @@ TEST_F(PrintTest, SecondPrintReusesTheOpenWorkbook) {
     }
     EXPECT_EQ(printSheets, 1);
     EXPECT_EQ(second->findSheet(L::kPrintSheet)->RangeA1(QStringLiteral("F4")).Text(), QStringLiteral("凭证号： 记-2 - 1/1"));
-    EXPECT_FALSE(second->Saved());
+    EXPECT_TRUE(second->Saved());
     EXPECT_EQ(QFileInfo(second->FullName()).lastModified(), written);
+}
+
+// Whatever a print does in the print workbook, it leaves it marked saved, so that closing its
+// window asks nothing: a print made, and a print stopped after the brand-mark setting was
+// written into the workbook.
+TEST_F(PrintTest, ThePrintWorkbookIsLeftSaved) {
+    add("2025-01-03", 1, 2);
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "made" : "stopped");
+        if (!made) {
+            // without its voucher templates the print stops after the setting was copied
+            sheet::Workbook* open = dbwindow::openPrintWorkbook();
+            ASSERT_NE(open, nullptr);
+            for (int i = open->SheetCount(); i >= 1; --i)
+                if (open->Sheets(i)->Name().startsWith(QStringLiteral("凭证打印模板"))) open->deleteSheet(open->Sheets(i));
+            open->setSaved(true);
+        }
+        answers.clear();
+        sheet::Workbook* book = printVouchers(mdb, keys(1, {1}));
+        EXPECT_EQ(book != nullptr, made) << answers.lastMessage().toStdString();
+        sheet::Workbook* held = app::spreadsheetApplication().Workbooks(L::kPrintWorkbook);
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->Saved()) << "closing would offer to save the print into the template";
+    }
 }
 
 TEST_F(PrintTest, DamagedWorkbookAndBrandMark) {
