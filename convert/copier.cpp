@@ -1,6 +1,7 @@
 #include "convert/copier.h"
 
 #include "app/core/cells.h"
+#include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/utilities.h"
 #include "platform/sheet/address.h"
@@ -40,6 +41,7 @@ CopyPlan buildPlan() {
     p.tables.push_back({layout::kChartSheet, store::kAccountTable, Stop::EmptyA, chart, Derive::Account, 0, {}});
     p.tables.push_back({layout::kItemSheet, store::kItemTable, Stop::EmptyAOrBOrC, columnRun(1, 4, 0), Derive::Item, 0, {}});
     p.tables.push_back({layout::kItemOpeningSheet, store::kItemOpeningTable, Stop::EmptyA, columnRun(1, 7, 0), Derive::ItemOpening, 0, {}});
+    p.templates = true;
     return p;
 }
 
@@ -339,6 +341,23 @@ void addSummaries(Context& cx) {
     cx.out.tables.push_back(std::move(t));
 }
 
+// The workbook has no place for voucher templates: the new account set gets the ones a new
+// account set of its system is made with.
+void addTemplates(Context& cx) {
+    const std::vector<std::vector<Variant>> rows = store::presetVoucherTemplates(common::storeCode(cx.system));
+    if (rows.empty()) return;
+    TableRecords t;
+    t.table = store::kTemplateTable;
+    t.width = int(rows.front().size());
+    Builder add{t};
+    for (const std::vector<Variant>& row : rows) {
+        Variant* rec = add.add(0);
+        for (std::size_t f = 0; f < row.size(); ++f)
+            if (!row[f].isEmpty()) rec[f] = row[f];
+    }
+    cx.out.tables.push_back(std::move(t));
+}
+
 // Every value against its column: what the database would refuse, and the whole numbers that
 // it would round.
 void checkRecords(Context& cx, const CopyPlan& plan) {
@@ -448,6 +467,7 @@ Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem sys
     for (const TableCopy& copy : plan.tables) copyTable(cx, copy);
     if (plan.settings) copySettings(cx);
     if (plan.summaries) addSummaries(cx);
+    if (plan.templates) addTemplates(cx);
     if (times) times->derive = clock.restart();
     checkRecords(cx, plan);
     if (times) times->check = clock.elapsed();

@@ -55,6 +55,7 @@ struct CopyPlan {
     std::vector<TableCopy> tables;
     bool settings = true;     // 账套基础信息表: 200 records from rows 3-202
     bool summaries = true;    // the eight preset rows of 常用摘要表
+    bool templates = false;   // 凭证模板表: the preset templates of a new account set of the system
     ClosingRule closing = ClosingRule::BySystem;
     // The tables the records are built for; null: the account set's.
     const std::vector<db::TableDef>* schema = nullptr;
@@ -64,7 +65,7 @@ struct CopyPlan {
 const db::TableDef& planTable(const CopyPlan& plan, const QString& name);
 
 // The copy of the conversion window: 凭证表, 科目设置表, 项目核算表, 项目核算科目期初余额表,
-// then the settings and the summaries.
+// then the settings, the summaries and the preset voucher templates.
 const CopyPlan& workbookToDatabasePlan();
 
 // The sheets a plan reads, each read once as a block from A1 (cells keep their kind).

@@ -3,6 +3,7 @@
 #include "app/core/accountsets.h"
 #include "app/core/codestructure.h"
 #include "app/core/settingsrows.h"
+#include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
@@ -146,7 +147,54 @@ const TableShape kItemOpeningShape{ioColumnCount, {ioCode, ioItemCode}, {ioOpenD
 struct Source {
     store::AccountSetSettings settings;
     Block vouchers, chart, items, itemOpenings, settingsRows;
+    TemplatesLeft templatesLeft;
 };
+
+// Whether a stored record of 凭证模板表 is the preset record: every field alike, an empty field
+// only where the preset has none.
+bool samePresetRecord(const std::vector<db::Variant>& preset, const db::Variant* values, int count) {
+    for (int f = 0; f < count; ++f) {
+        const db::Variant none;
+        const db::Variant& a = std::size_t(f) < preset.size() ? preset[std::size_t(f)] : none;
+        const db::Variant& b = values[f];
+        const bool aNone = a.isEmpty() || a.isNull(), bNone = b.isEmpty() || b.isNull();
+        if (aNone || bNone) {
+            if (aNone != bNone) return false;
+            continue;
+        }
+        if (!vb::looseEquals(a, b)) return false;
+    }
+    return true;
+}
+
+// The rows of 凭证模板表 a new account set of the system is not made with: the workbook has no
+// place for voucher templates, and the way back brings only the preset ones.
+TemplatesLeft userTemplates(db::Connection& c, int system) {
+    const std::vector<db::ColumnDef>& columns = c.tableColumns(store::kTemplateTable);
+    std::vector<std::vector<db::Variant>> presets = store::presetVoucherTemplates(system);
+    for (std::vector<db::Variant>& row : presets)
+        for (std::size_t f = 0; f < row.size() && f < columns.size(); ++f)
+            if (!row[f].isEmpty()) row[f] = db::coerce(columns[f], row[f]);
+    int numberField = -1;
+    for (std::size_t f = 0; f < columns.size(); ++f)
+        if (columns[f].name == QStringLiteral("模板序号")) numberField = int(f);
+    std::vector<bool> matched(presets.size(), false);
+    TemplatesLeft left;
+    db::forEachRow(c, QStringLiteral("SELECT * FROM ") + db::quoteIdentifier(store::kTemplateTable), {},
+                   [&](const db::Variant* values, int count) {
+                       for (std::size_t i = 0; i < presets.size(); ++i)
+                           if (!matched[i] && samePresetRecord(presets[i], values, count)) {
+                               matched[i] = true;
+                               return;
+                           }
+                       ++left.lines;
+                       // a template's first line carries its number
+                       if (numberField >= 0 && numberField < count && vb::IsNumeric(values[numberField]) &&
+                           !values[numberField].isEmpty() && vb::CDbl(values[numberField]) >= 1)
+                           ++left.templates;
+                   });
+    return left;
+}
 
 // The settings rows as the workbook keeps them: C53 the system in the workbook's coding
 // (empty for small enterprises), read from 序号 52 as the loader reads it; the rest by position.
@@ -224,6 +272,7 @@ bool ToWorkbookRun::readSource() {
         src_.settingsRows = readTable(c, kSettingsSheet, QStringLiteral(" ORDER BY [序号] ASC"), kSettingsShape);
         src_.items = readTable(c, kItemSheet, store::kItemOrder, kItemShape);
         src_.itemOpenings = readTable(c, kItemOpeningSheet, QStringLiteral(" ORDER BY [科目编码] ASC,[辅助核算项目明细代码] ASC"), kItemOpeningShape);
+        src_.templatesLeft = userTemplates(c, src_.settings.accountingSystem);
     } catch (const std::exception& e) {
         refuse(QStringLiteral("提示：读取当前账套文件失败，未做任何转换。\n原因：%1").arg(QString::fromUtf8(e.what())));
         return false;
@@ -430,20 +479,28 @@ void ToWorkbookRun::finish() {
     }
     bar(8040);
     res_.outcome = ToWorkbookResult::Completed;
-    res_.message = toWorkbookCompletion(res_.newName);
+    res_.templatesLeft = src_.templatesLeft;
+    res_.message = toWorkbookCompletion(res_.newName, src_.templatesLeft);
     msg(res_.message);
 }
 
 } // namespace
 
-QString toWorkbookCompletion(const QString& newName) {
-    return QStringList{QStringLiteral("账套转换完成："),
-                       QStringLiteral("1、原格式账套已自动关闭，转换后的Excel账套文件已保存；"),
-                       QStringLiteral("2、转换后的新版本excel数据文件与原账套l文件在同一个文件夹内；"),
-                       QStringLiteral("3、新的Excel文件的名称为： ") + newName,
-                       QStringLiteral("4、这两个不同格式的账套文件都可以使用；"),
-                       QStringLiteral("5、两个账套文件是独立的，选择使用其中一个即可。数据不会在两个文件中同步。")}
-        .join(QStringLiteral("\r\n"));
+QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left) {
+    QStringList lines{QStringLiteral("账套转换完成："),
+                      QStringLiteral("1、原格式账套已自动关闭，转换后的Excel账套文件已保存；"),
+                      QStringLiteral("2、转换后的新版本excel数据文件与原账套l文件在同一个文件夹内；"),
+                      QStringLiteral("3、新的Excel文件的名称为： ") + newName,
+                      QStringLiteral("4、这两个不同格式的账套文件都可以使用；"),
+                      QStringLiteral("5、两个账套文件是独立的，选择使用其中一个即可。数据不会在两个文件中同步。")};
+    if (left.lines > 0) {
+        const QString what = left.templates > 0 ? QStringLiteral("用户保存的 %1 个凭证模板（共 %2 行）").arg(left.templates).arg(left.lines)
+                                                : QStringLiteral("用户修改过的凭证模板（共 %1 行）").arg(left.lines);
+        lines << QStringLiteral("6、凭证模板表中%1在Excel账套文件中没有存放的位置，没有复制到新文件，仍保留在原账套文件中；"
+                                "新的Excel文件以后再转换为原格式账套时，只带有新建账套时预置的凭证模板。")
+                     .arg(what);
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 ToWorkbookResult convertDatabase(Application& app, const ToWorkbookOptions& o) {

@@ -40,6 +40,13 @@ struct ToWorkbookTimes {
     qint64 save = 0;
 };
 
+// The voucher templates that stay behind in the database: the rows of 凭证模板表 that a new
+// account set of its system is not made with, and how many of them start a template.
+struct TemplatesLeft {
+    int templates = 0;
+    int lines = 0;
+};
+
 struct ToWorkbookResult {
     enum Outcome { Completed, Refused, Failed };
     Outcome outcome = Refused;
@@ -47,6 +54,7 @@ struct ToWorkbookResult {
     QString newPath, newName;
     QStringList failures;
     std::vector<std::pair<QString, int>> counts;      // rows written per sheet
+    TemplatesLeft templatesLeft;                      // not copied: the workbook has no place for them
     ToWorkbookTimes times;
 };
 
@@ -54,7 +62,8 @@ struct ToWorkbookResult {
 // workbook is saved (at its path, or at saveAs) and closed. Otherwise nothing is left behind.
 ToWorkbookResult convertDatabase(sheet::Application& app, const ToWorkbookOptions& options);
 
-// The completion message naming the new file (without its folder).
-QString toWorkbookCompletion(const QString& newName);
+// The completion message naming the new file (without its folder), and the voucher templates
+// left behind when there are any.
+QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left = {});
 
 } // namespace convert

@@ -163,40 +163,14 @@ void seedSummaries(db::Connection& conn) {
 }
 
 void seedTemplates(db::Connection& conn, int system) {
-    const TemplateDef* begin = nullptr;
-    const TemplateDef* end = nullptr;
-    const std::optional<common::AccountingSystem> s = common::systemOfStoreCode(system);
-    if (s == common::AccountingSystem::SmallEnterprise) {
-        begin = std::begin(kTemplatesSmallEnterprise);
-        end = std::end(kTemplatesSmallEnterprise);
-    } else if (s == common::AccountingSystem::NonProfit) {
-        begin = std::begin(kTemplatesNonProfit);
-        end = std::end(kTemplatesNonProfit);
-    } else {
-        return;
-    }
+    const std::vector<std::vector<Variant>> rows = presetVoucherTemplates(system);
+    if (rows.empty()) return;
     db::Recordset rs = db::Recordset::table(conn, kTemplateTable);
-    for (const TemplateDef* t = begin; t != end; ++t) {
-        const QString name = QString::fromUtf8(t->name);
-        for (int line = 1; line <= 2; ++line) {
-            rs.AddNew();
-            rs.SetField(0, Variant(QStringLiteral("2024-3-3")));
-            rs.SetField(1, Variant(QStringLiteral("记-%1").arg(t->number)));
-            rs.SetField(2, Variant(name));
-            rs.SetField(3, Variant(QString::fromUtf8(line == 1 ? t->debitCode : t->creditCode)));
-            rs.SetField(4, Variant(QString::fromUtf8(line == 1 ? t->debitName : t->creditName)));
-            rs.SetField(line == 1 ? 5 : 6, Variant(t->amount));
-            if (line == 1) {
-                rs.SetField(19, Variant(t->number));
-                rs.SetField(22, Variant(name));
-            }
-            rs.SetField(27, Variant(2024));
-            rs.SetField(28, Variant(3));
-            rs.SetField(29, Variant(QStringLiteral("记")));
-            rs.SetField(30, Variant(t->number));
-            rs.SetField(31, Variant(line));
-            rs.Update();
-        }
+    for (const std::vector<Variant>& row : rows) {
+        rs.AddNew();
+        for (std::size_t f = 0; f < row.size(); ++f)
+            if (!row[f].isEmpty()) rs.SetField(int(f), row[f]);
+        rs.Update();
     }
 }
 
@@ -219,6 +193,46 @@ void seedInto(db::Connection& conn, int system, const SeedProgress& progress) {
 }
 
 } // namespace
+
+std::vector<std::vector<Variant>> presetVoucherTemplates(int system) {
+    const TemplateDef* begin = nullptr;
+    const TemplateDef* end = nullptr;
+    const std::optional<common::AccountingSystem> s = common::systemOfStoreCode(system);
+    if (s == common::AccountingSystem::SmallEnterprise) {
+        begin = std::begin(kTemplatesSmallEnterprise);
+        end = std::end(kTemplatesSmallEnterprise);
+    } else if (s == common::AccountingSystem::NonProfit) {
+        begin = std::begin(kTemplatesNonProfit);
+        end = std::end(kTemplatesNonProfit);
+    } else {
+        return {};
+    }
+    const int width = int(accountSetTable(kTemplateTable).columns.size());
+    std::vector<std::vector<Variant>> rows;
+    for (const TemplateDef* t = begin; t != end; ++t) {
+        const QString name = QString::fromUtf8(t->name);
+        for (int line = 1; line <= 2; ++line) {
+            std::vector<Variant> rec(static_cast<std::size_t>(width));
+            rec[0] = Variant(QStringLiteral("2024-3-3"));
+            rec[1] = Variant(QStringLiteral("记-%1").arg(t->number));
+            rec[2] = Variant(name);
+            rec[3] = Variant(QString::fromUtf8(line == 1 ? t->debitCode : t->creditCode));
+            rec[4] = Variant(QString::fromUtf8(line == 1 ? t->debitName : t->creditName));
+            rec[line == 1 ? 5 : 6] = Variant(t->amount);
+            if (line == 1) {
+                rec[19] = Variant(t->number);
+                rec[22] = Variant(name);
+            }
+            rec[27] = Variant(2024);
+            rec[28] = Variant(3);
+            rec[29] = Variant(QStringLiteral("记"));
+            rec[30] = Variant(t->number);
+            rec[31] = Variant(line);
+            rows.push_back(std::move(rec));
+        }
+    }
+    return rows;
+}
 
 void seedAccountSetTables(db::Connection& connection, int system, const SeedProgress& progress) {
     if (!isKnownSystem(system)) chartPreset(system);

@@ -3,12 +3,11 @@
 // starting data of the chosen accounting system. The file is built under a temporary name and
 // gets its own name only when complete, so a failure or a crash leaves no file behind.
 
+#include "platform/db/db.h"
+
 #include <QString>
 #include <functional>
-
-namespace db {
-class Connection;
-}
+#include <vector>
 
 namespace store {
 
@@ -36,6 +35,10 @@ void seedAccountSet(const QString& path, int system, const SeedProgress& progres
 // The seeding on a connection whose file has the tables and no data yet (a writer that
 // builds a whole account set in one go seeds it first, then adds its own rows).
 void seedAccountSetTables(db::Connection& connection, int system, const SeedProgress& progress = {});
+
+// The voucher templates a new account set of the system gets: the records of 凭证模板表, every
+// field by position, as the seeding writes them; none for systems 20 and 30.
+std::vector<std::vector<db::Variant>> presetVoucherTemplates(int system);
 
 // Both steps, all or nothing: the name appears only with tables and data complete.
 void createAccountSet(const QString& path, int system, const SeedProgress& progress = {});

@@ -4,6 +4,7 @@
 // the workbook as it was.
 
 #include "convert/copier.h"
+#include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "support/test_env.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using db::Variant;
@@ -463,6 +466,33 @@ TEST_F(Refusal, ACompleteCopyOpensAsAnAccountSet) {
     db::Connection c(path, store::accountSetRequirements());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证表")).number(), 2);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 账套基础信息表")).number(), 200);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证模板表")).number(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证模板表")).number(), 12) << "the preset templates";
     EXPECT_EQ(c.tableNames().size(), 7);
+}
+
+// The workbook has no place for voucher templates: the new account set gets those a new
+// account set of its system is made with, record for record.
+TEST_F(Refusal, TheNewAccountSetHasThePresetTemplates) {
+    auto rows = [](const QString& file) {
+        db::Connection c(file, store::accountSetRequirements());
+        QStringList out;
+        db::forEachRow(c, QStringLiteral("SELECT * FROM 凭证模板表 ORDER BY 凭证号码, 凭证行号"), {}, [&](const Variant* v, int n) {
+            QStringList fields;
+            for (int f = 0; f < n; ++f) fields << text(v[f]);
+            out << fields.join(u'|');
+        });
+        return out;
+    };
+    for (const auto& [workbookCode, storeCode, count] : {std::tuple{0, 1, 12}, std::tuple{10, 10, 6}}) {
+        SCOPED_TRACE(workbookCode);
+        const QString converted = dir.file(QStringLiteral("转换%1.mdb").arg(workbookCode));
+        const QString fresh = dir.file(QStringLiteral("新建%1.mdb").arg(workbookCode));
+        const convert::Outcome o = convert::convertWorkbook(*b.wb, workbookCode, converted);
+        ASSERT_TRUE(o.ok) << o.message.toStdString();
+        store::createAccountSet(fresh, storeCode);
+        const QStringList got = rows(converted);
+        EXPECT_EQ(got.size(), count);
+        EXPECT_EQ(got, rows(fresh));
+        EXPECT_NE(std::find(o.counts.begin(), o.counts.end(), std::make_pair(store::kTemplateTable, count)), o.counts.end());
+    }
 }

@@ -320,6 +320,58 @@ TEST_F(ToWorkbook, WindowRunSavesUnderTheStampedName) {
     EXPECT_EQ(app.WorkbooksCount(), 0);
 }
 
+// The workbook has no place for voucher templates. The completion message names those that
+// stay behind in the database, and only those the way back would not bring: the preset ones
+// come back with every new account set.
+TEST_F(ToWorkbook, TemplatesLeftBehindAreNamed) {
+    const QString saved = QStringLiteral("6、凭证模板表中用户保存的 1 个凭证模板（共 2 行）在Excel账套文件中没有存放的位置，没有复制到新文件，"
+                                         "仍保留在原账套文件中；新的Excel文件以后再转换为原格式账套时，只带有新建账套时预置的凭证模板。");
+    struct Case {
+        const char* what;
+        int system;
+        QStringList sql;       // run on the new account set
+        QString sixth;         // the added line; none when empty
+        int templates, lines;
+    } const cases[] = {
+        {"presets only", 1, {}, QString(), 0, 0},
+        {"presets only, non-profit", 10, {}, QString(), 0, 0},
+        {"no templates at all", 1, {QStringLiteral("DELETE FROM 凭证模板表")}, QString(), 0, 0},
+        {"one saved by the user", 1,
+         {QStringLiteral("INSERT INTO 凭证模板表 (日期,凭证号,摘要,科目代码,科目名称,本币借方,模板序号,模板名称,年,月,凭证字,凭证号码,凭证行号) "
+                         "VALUES ('2024-3-3','记-35','交房租','560201','管理费用-房租',3000,35,'交房租',2024,3,'记',35,1)"),
+          QStringLiteral("INSERT INTO 凭证模板表 (日期,凭证号,摘要,科目代码,科目名称,本币贷方,年,月,凭证字,凭证号码,凭证行号) "
+                         "VALUES ('2024-3-3','记-35','交房租','1001','库存现金',3000,2024,3,'记',35,2)")},
+         saved, 1, 2},
+        {"a preset's second line changed", 10, {QStringLiteral("UPDATE 凭证模板表 SET 本币贷方=600 WHERE 凭证号码=15 AND 凭证行号=2")},
+         QStringLiteral("6、凭证模板表中用户修改过的凭证模板（共 1 行）在Excel账套文件中没有存放的位置，没有复制到新文件，"
+                        "仍保留在原账套文件中；新的Excel文件以后再转换为原格式账套时，只带有新建账套时预置的凭证模板。"),
+         0, 1},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString mdb = home.file(QStringLiteral("book%1.mdb").arg(n)), out = home.file(QStringLiteral("out%1.xlsm").arg(n));
+        ++n;
+        makeBook(mdb, {k.system, 4, 0, 0});
+        {
+            db::Connection c(mdb, store::accountSetRequirements());
+            for (const QString& sql : k.sql) c.execute(sql);
+        }
+        convert::ToWorkbookOptions o = options(mdb);
+        o.saveAs = out;
+        answers.clear();
+        const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+        ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.message.toStdString();
+        EXPECT_EQ(r.templatesLeft.templates, k.templates);
+        EXPECT_EQ(r.templatesLeft.lines, k.lines);
+        const QStringList lines = answers.lastMessage().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.mid(0, 6), convert::toWorkbookCompletion(QStringLiteral("out%1.xlsm").arg(n - 1)).split(QStringLiteral("\r\n")))
+            << "the message as it was, added to";
+        EXPECT_EQ(lines.value(6), k.sixth);
+        EXPECT_EQ(lines.size(), k.sixth.isEmpty() ? 6 : 7);
+    }
+}
+
 TEST(ToWorkbookTool, SampleBalancesAgreeWithTheDatabase) {
     ScratchDir home;
     const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
