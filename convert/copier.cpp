@@ -139,11 +139,16 @@ void markClosings(Context& cx, const sheet::Block& b, int last, const std::vecto
             bool trigger = false;
             for (int r = first; r <= end && r <= scanEnd && !trigger; ++r) trigger = textAt(b, r, layout::vcName).contains(netAssets);
             if (trigger) {
-                mark = true;
-                for (int r = first; r <= end && mark; ++r) {
+                // the transfer between the two net assets (权益类 lines alone) is no closing: the
+                // activity statement shows it on a line of its own
+                bool allowed = true, profitLine = false;
+                for (int r = first; r <= end && allowed; ++r) {
                     const QString category = cx.categories.value(readers::codeKey(cellAt(b, r, layout::vcCode)));
-                    mark = category.contains(QStringLiteral("损益类")) || category == QStringLiteral("权益类");
+                    const bool profit = category.contains(QStringLiteral("损益类"));
+                    profitLine = profitLine || profit;
+                    allowed = profit || category == QStringLiteral("权益类");
                 }
+                mark = allowed && profitLine;
             }
         }
         if (mark)

@@ -47,7 +47,8 @@ struct TableCopy {
     std::vector<int> rowNumbers;   // fields that take the sheet row − 2
 };
 
-// BySystem: the workbook's system decides (本年利润 or 限定性净资产 vouchers); ProfitOnly:
+// BySystem: the workbook's system decides (本年利润 vouchers; in system 10 vouchers naming
+// 限定性净资产 whose lines are all 损益类 or 权益类, at least one 损益类); ProfitOnly:
 // vouchers with a 本年利润 line, and only for small enterprises.
 enum class ClosingRule { None, BySystem, ProfitOnly };
 

@@ -61,29 +61,137 @@ QString accountFullName(const AccountFields& f) {
     return f.parentName + QLatin1Char('-') + f.name;
 }
 
-Outcome addAccount(db::Connection& conn, AccountFields f, const store::CodeStructureTables& tables) {
-    if (f.code.isEmpty()) return {QStringLiteral("异常提示： 科目代码未录入。")};
-    if (f.name.isEmpty()) return {QStringLiteral("异常提示： 科目名称未录入。")};
-    if (f.category.isEmpty()) return {QStringLiteral("异常提示： 科目类别未选择。")};
-    if (f.side.isEmpty()) return {QStringLiteral("异常提示： 余额方向未选择。")};
+namespace {
+
+const char* const kOpeningColumns =
+    "年初余额本币借方, 年初余额本币贷方, 年初余额外币借方, 年初余额外币贷方, 年初余额数量借方, 年初余额数量贷方";
+
+// What the add of a sub-account finds of its parent.
+struct ParentState {
+    bool leaf = true;
+    std::vector<db::Variant> openings;   // the six fields of its first row, Null when none
+    bool holdsOpenings = false;          // an amount among them, or an item opening row
+    int itemOpenings = 0;
+    int voucherLines = 0;
+};
+
+ParentState parentState(db::Connection& conn, const QString& parent) {
+    ParentState p;
+    const db::Variant key(parent);
+    p.leaf = conn.scalar(QStringLiteral("SELECT 1 FROM 科目设置表 WHERE substr(科目编码, 1, ?)=? AND length(科目编码)>? LIMIT 1"),
+                         {db::Variant(int(parent.size())), key, db::Variant(int(parent.size()))})
+                 .isNull();
+    if (!p.leaf) return p;
+    p.openings.assign(6, db::Variant::null());
+    db::Recordset rs(conn,
+                     QStringLiteral("SELECT ") + QString::fromUtf8(kOpeningColumns) + QStringLiteral(" FROM 科目设置表 WHERE 科目编码=?") +
+                         store::kAccountOrder,
+                     {key});
+    if (!rs.Eof())
+        for (int i = 0; i < 6; ++i) {
+            p.openings[size_t(i)] = rs.Field(i);
+            if (nonZero(rs.Field(i))) p.holdsOpenings = true;
+        }
+    p.itemOpenings = int(conn.scalar(QStringLiteral("SELECT count(*) FROM 项目核算科目期初余额表 WHERE 科目编码=?"), {key}).number());
+    if (p.itemOpenings > 0) p.holdsOpenings = true;
+    p.voucherLines = int(conn.scalar(QStringLiteral("SELECT count(*) FROM 凭证表 WHERE 科目代码=?"), {key}).number());
+    return p;
+}
+
+QString voucherQuestion(const AccountFields& f, int lines) {
+    return QStringLiteral("上级科目 %1 %2 已在凭证中使用（%3 行凭证），增加下级科目后它不再是末级科目。\r\n"
+                          "是否将这些凭证行的科目改为新增的下级科目 %4 %5？\r\n\r\n"
+                          "选择 是：新增科目，并将这些凭证行转入新科目；选择 否：不新增科目。")
+        .arg(f.parentCode, f.parentName)
+        .arg(lines)
+        .arg(f.code, f.name);
+}
+
+} // namespace
+
+AccountAddPlan planAccountAdd(db::Connection& conn, AccountFields f, const store::CodeStructureTables& tables) {
+    AccountAddPlan plan;
+    auto refuse = [&](const QString& text) {
+        plan.refusal = text;
+        return plan;
+    };
+    if (f.code.isEmpty()) return refuse(QStringLiteral("异常提示： 科目代码未录入。"));
+    if (f.name.isEmpty()) return refuse(QStringLiteral("异常提示： 科目名称未录入。"));
+    if (f.category.isEmpty()) return refuse(QStringLiteral("异常提示： 科目类别未选择。"));
+    if (f.side.isEmpty()) return refuse(QStringLiteral("异常提示： 余额方向未选择。"));
     const AccountCodeCheck check = checkAccountCode(conn, f.code, tables);
-    if (!check.ok()) return {check.refusal};
+    if (!check.ok()) return refuse(check.refusal);
     f.code = check.code;
     f.level = QString::number(check.level);
-    f.parentCode = check.parentCode;
+    f.parentCode = check.level > 1 ? check.parentCode : QString();
     f.parentName = check.level > 1 ? check.parent.fullName : QString();
-    if (const QString refusal = optionalRowsRefusal(f); !refusal.isEmpty()) return {refusal};
+    if (const QString refusal = optionalRowsRefusal(f); !refusal.isEmpty()) return refuse(refusal);
+    plan.fields = f;
+    if (!f.parentCode.isEmpty()) {
+        const ParentState parent = parentState(conn, f.parentCode);
+        plan.takesOpenings = parent.leaf && parent.holdsOpenings;
+        plan.parentVoucherLines = parent.leaf ? parent.voucherLines : 0;
+        if (plan.parentVoucherLines > 0) plan.question = voucherQuestion(f, plan.parentVoucherLines);
+    }
+    return plan;
+}
+
+Outcome finishAccountAdd(db::Connection& conn, const AccountAddPlan& plan, bool moveVoucherLines) {
+    if (!plan.ok()) return {plan.refusal};
+    if (!plan.question.isEmpty() && !moveVoucherLines) return {kAccountNotAdded};
+    const AccountFields& f = plan.fields;
+    db::Transaction tx(conn);
+    if (!conn.scalar(QStringLiteral("SELECT 1 FROM 科目设置表 WHERE 科目编码=? LIMIT 1"), {db::Variant(f.code)}).isNull())
+        return {kCodeExists};
+    ParentState parent;
+    if (!f.parentCode.isEmpty()) {
+        parent = parentState(conn, f.parentCode);
+        if ((parent.leaf && parent.holdsOpenings) != plan.takesOpenings ||
+            (parent.leaf ? parent.voucherLines : 0) != plan.parentVoucherLines)
+            return {kAccountSetChanged};
+    }
     const QString fullName = accountFullName(f);
     const bool aux = f.aux == kYes, quantity = f.quantity == kYes, currency = !f.currency.isEmpty();
-    conn.execute(QStringLiteral("INSERT INTO 科目设置表 (科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 是否辅助核算科目, "
-                                "辅助核算类别, 外币币种, 外币汇率, 是否数量核算科目, 计量单位, 排序代码, 科目全名称, "
-                                "科目编码及全名称) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {db::Variant(f.code), db::Variant(check.level), db::Variant(f.name), db::Variant(f.category),
-                  db::Variant(f.side), textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux),
-                  textOrNull(f.currency, currency), rateValue(f), textOrNull(f.quantity, quantity),
-                  textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)), db::Variant(fullName),
-                  db::Variant(store::codeWithFullName(f.code, fullName))});
-    return {};
+    db::Params row{db::Variant(f.code), db::Variant(int(vb::Val(f.level))), db::Variant(f.name), db::Variant(f.category),
+                   db::Variant(f.side), textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux),
+                   textOrNull(f.currency, currency), rateValue(f), textOrNull(f.quantity, quantity),
+                   textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)), db::Variant(fullName),
+                   db::Variant(store::codeWithFullName(f.code, fullName))};
+    QString columns = QStringLiteral("科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 是否辅助核算科目, 辅助核算类别, 外币币种, "
+                                     "外币汇率, 是否数量核算科目, 计量单位, 排序代码, 科目全名称, 科目编码及全名称");
+    QString marks = QStringLiteral("?,?,?,?,?,?,?,?,?,?,?,?,?,?");
+    QStringList said;
+    if (plan.takesOpenings) {
+        // the parent keeps its amounts: as the only child's sum they are its roll-up
+        columns += QStringLiteral(", ") + QString::fromUtf8(kOpeningColumns);
+        marks += QStringLiteral(",?,?,?,?,?,?");
+        row.insert(row.end(), parent.openings.begin(), parent.openings.end());
+        db::Recordset items(conn, QStringLiteral("SELECT rowid, 辅助核算项目明细代码 FROM 项目核算科目期初余额表 WHERE 科目编码=?"),
+                            {db::Variant(f.parentCode)});
+        std::vector<std::pair<db::Variant, QString>> moved;
+        for (; !items.Eof(); items.MoveNext())
+            moved.emplace_back(items.Field(0), items.Field(1).isNull() ? QString() : vb::CStr(items.Field(1)));
+        for (const auto& [rowid, item] : moved)
+            conn.execute(QStringLiteral("UPDATE 项目核算科目期初余额表 SET 科目编码=?, 科目级次=?, 科目名称=?, 排序代码=? WHERE rowid=?"),
+                         {db::Variant(f.code), db::Variant(int(vb::Val(f.level))), db::Variant(fullName),
+                          db::Variant(store::sortCode(f.code) + store::sortCode(item)), rowid});
+        said << QStringLiteral("上级科目 %1 的期初余额已转入新科目 %2。").arg(f.parentCode, f.code);
+    }
+    conn.execute(QStringLiteral("INSERT INTO 科目设置表 (") + columns + QStringLiteral(") VALUES (") + marks + QStringLiteral(")"), row);
+    if (plan.parentVoucherLines > 0) {
+        // the name keeps what follows the parent's full name (an item in 【】)
+        const db::Variant oldName(f.parentName), newName(fullName);
+        conn.execute(QStringLiteral("UPDATE 凭证表 SET 科目代码=?, 科目名称=CASE WHEN ?<>'' AND substr(科目名称, 1, length(?))=? "
+                                    "THEN ? || substr(科目名称, length(?)+1) ELSE ? END WHERE 科目代码=?"),
+                     {db::Variant(f.code), oldName, oldName, oldName, newName, oldName, newName, db::Variant(f.parentCode)});
+        said << QStringLiteral("上级科目 %1 的 %2 行凭证已转入新科目 %3。").arg(f.parentCode).arg(plan.parentVoucherLines).arg(f.code);
+    }
+    tx.commit();
+    return {QString(), said.join(QStringLiteral("\r\n"))};
+}
+
+Outcome addAccount(db::Connection& conn, AccountFields f, const store::CodeStructureTables& tables, bool moveVoucherLines) {
+    return finishAccountAdd(conn, planAccountAdd(conn, std::move(f), tables), moveVoucherLines);
 }
 
 Outcome modifyAccount(db::Connection& conn, const AccountFields& f) {

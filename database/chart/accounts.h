@@ -1,7 +1,8 @@
 #pragma once
 // Accounts of 科目设置表 as the chart page and its two windows change them: the categories a
 // system offers, the checks of a save in their order with their messages, and the writes. An
-// add is one INSERT; a modification and the full-name rebuild are one transaction; a deletion
+// add is one INSERT with, for a first sub-account, the takeover of its parent's openings and
+// voucher lines, in one transaction; a modification and the full-name rebuild are one transaction; a deletion
 // with its checks and the removal of the account's zero item openings is one transaction.
 // Every value goes in as a bound parameter.
 
@@ -28,15 +29,45 @@ struct AccountFields {
     QString aux, auxCategory, currency, rate, quantity, unit;
 };
 
-// What a save or a deletion came to: a refusal with the window's message, or done.
+// What a save or a deletion came to: a refusal with the window's message, or done (with
+// what the window says then, where it says more than its usual text).
 struct Outcome {
     QString refusal;
+    QString message;
+    Outcome() = default;
+    Outcome(QString refusalText, QString messageText = QString())
+        : refusal(std::move(refusalText)), message(std::move(messageText)) {}
     bool ok() const { return refusal.isEmpty(); }
 };
 
-// Form8007's save: the checks in order (code, name, category, side, the code checks, the
-// auxiliary, currency and quantity rows), then the row appended. The code is cleaned first.
-Outcome addAccount(db::Connection& connection, AccountFields fields, const store::CodeStructureTables& tables);
+// Form8007's save, in two parts split at the one question it may ask. The first part runs the
+// checks in order (code, name, category, side, the code checks, the auxiliary, currency and
+// quantity rows; the code cleaned first) and looks at the parent: a parent without
+// sub-accounts that holds opening amounts (either currency, quantities, or item openings)
+// hands them to its new first sub-account, since the roll-up would otherwise empty it; a
+// parent without sub-accounts that is used in vouchers needs the question whether its
+// voucher lines move to the new sub-account.
+struct AccountAddPlan {
+    QString refusal;
+    AccountFields fields;          // as the second part writes them
+    bool takesOpenings = false;    // the parent's opening amounts go to the new account
+    int parentVoucherLines = 0;    // the parent's lines in 凭证表 (first sub-account only)
+    QString question;              // when not empty: ask it; 是 moves the lines, 否 adds nothing
+    bool ok() const { return refusal.isEmpty(); }
+};
+AccountAddPlan planAccountAdd(db::Connection& connection, AccountFields fields, const store::CodeStructureTables& tables);
+// The second part: the row appended, the parent's openings taken over and, with
+// moveVoucherLines, the parent's voucher lines moved, in one transaction. A plan with a
+// question and moveVoucherLines false adds nothing (kAccountNotAdded). The file is looked at
+// again inside the transaction; a parent that changed since the plan refuses with
+// kAccountSetChanged.
+Outcome finishAccountAdd(db::Connection& connection, const AccountAddPlan& plan, bool moveVoucherLines);
+// Both parts, for callers that answer the question beforehand.
+Outcome addAccount(db::Connection& connection, AccountFields fields, const store::CodeStructureTables& tables,
+                   bool moveVoucherLines = false);
+inline const QString kAccountNotAdded = QStringLiteral("没有新增科目。");
+inline const QString kAccountSetChanged =
+    QStringLiteral("异常提示： 上级科目的期初余额或凭证在检查后已被其他操作改变，没有新增科目，请重新保存。");
 // The full name an add or a modification writes: the own name at level 1 (a code the
 // structure knows as level 1, or no parent name), else parent name, "-", own name.
 QString accountFullName(const AccountFields& fields);

@@ -195,4 +195,20 @@ std::vector<OpeningMismatch> parentMismatches(const std::vector<OpeningRow>& row
     return out;
 }
 
+QString parentMismatchText(const std::vector<OpeningMismatch>& mismatches) {
+    if (mismatches.empty()) return QString();
+    constexpr size_t kNamed = 20;
+    QString t = QStringLiteral("提示：以下上级科目的期初余额与其下级科目的合计不一致（借方/贷方，“-”为空）：");
+    for (size_t i = 0; i < mismatches.size() && i < kNamed; ++i)
+        t += QStringLiteral("\r\n%1  上级科目：%2  下级科目合计：%3").arg(mismatches[i].code, mismatches[i].stored, mismatches[i].rolledUp);
+    if (mismatches.size() > kNamed) t += QStringLiteral("\r\n……共 %1 个科目").arg(mismatches.size());
+    return t;
+}
+
+QString parentRollUpQuestion(const std::vector<OpeningMismatch>& mismatches) {
+    return parentMismatchText(mismatches) +
+           QStringLiteral("\r\n\r\n保存时上级科目将按下级科目的合计重新汇总。是否汇总并保存？\r\n"
+                          "选择 否：本次不保存，可先在下级科目中录入上级科目的金额。");
+}
+
 } // namespace dbchart

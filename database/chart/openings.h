@@ -98,6 +98,10 @@ struct OpeningMismatch {
     QString code, stored, rolledUp;
 };
 std::vector<OpeningMismatch> parentMismatches(const std::vector<OpeningRow>& rows);
+// The warning that names them (the first 20, then how many in all); empty for none.
+QString parentMismatchText(const std::vector<OpeningMismatch>& mismatches);
+// The question of a save that would overwrite such parents with the roll-up.
+QString parentRollUpQuestion(const std::vector<OpeningMismatch>& mismatches);
 
 inline const QString kEntryModeHint = QStringLiteral(
     "操作提示：如果需要录入期初余额，请先点击左侧 【录入】按钮，再选中期初余额列进行编辑，期初余额录入编辑完成后，"

@@ -111,6 +111,21 @@ QString dateMessage(Refusal refusal) {
     return QString();
 }
 
+QString voucherGoneMessage(const VoucherKey& key) {
+    return QStringLiteral("异常提示：正在修改的%1年%2月份%3 号凭证已不存在（可能已被删除），修改没有保存。")
+        .arg(key.year)
+        .arg(key.month)
+        .arg(key.voucherNo);
+}
+
+QString voucherUnderModificationMessage(const VoucherKey& key) {
+    return QStringLiteral("提示：%1年%2月份%3 号凭证正在凭证录入页中修改，不能删除。请先在凭证录入页保存修改或点击 清 空 "
+                          "放弃修改后再删除。")
+        .arg(key.year)
+        .arg(key.month)
+        .arg(key.voucherNo);
+}
+
 std::optional<qint32> voucherNumber(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 10) return std::nullopt;
@@ -297,6 +312,11 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
                            moved ? QStringLiteral("异常提示：当前月份的凭证号已经存在，请检查修改后的日期和凭证号是否已经存在，再重新保存。")
                                  : QStringLiteral("异常提示：当前凭证号已经存在，请检查当前凭证是否已经保存过。"));
         }
+        // 10. a voucher deleted while it was being modified stays deleted
+        if (replacing && conn.scalar(QStringLiteral("SELECT 1 FROM 凭证表 WHERE 年=? AND 月=? AND 凭证号=? LIMIT 1"),
+                                     {db::Variant(replacing->year), db::Variant(replacing->month), db::Variant(replacing->voucherNo)})
+                             .isNull())
+            return refused(Refusal::Gone, voucherGoneMessage(*replacing));
         // the writing: the old voucher goes only together with the new lines
         if (replacing) {
             conn.execute(QStringLiteral("DELETE FROM 凭证表 WHERE 年=? AND 月=? AND 凭证号=?"),

@@ -15,7 +15,8 @@
 //   7. every 科目代码 in 科目设置表;
 //   8. the voucher rule (closingrule.h);
 //   9. the voucher's number free in its month: neither its 凭证号 nor its 凭证字 and 凭证号码
-//      are stored (a voucher under modification does not count against itself).
+//      are stored (a voucher under modification does not count against itself);
+//  10. a voucher under modification still stored: one deleted meanwhile is not written back.
 // 1-6 need no file; 7-9 and the writing run in one transaction.
 
 #include "common/accountingsystem.h"
@@ -51,6 +52,7 @@ enum class Refusal {
     UnknownAccount,  // a 科目代码 not in 科目设置表
     Rule,            // the voucher rule refused (2 or 3)
     Duplicate,       // the voucher's number is taken in its month
+    Gone,            // the voucher under modification is no longer stored
     Database,        // the file could not be read or written
 };
 
@@ -94,6 +96,11 @@ struct SaveOutcome {
     std::optional<ClosingRule> rule;
     bool saved() const { return refusal == Refusal::None; }
 };
+
+// The refusal of a save that would write back a voucher deleted while it was being modified
+// (and of the delete of the voucher page 1 is modifying).
+QString voucherGoneMessage(const VoucherKey& key);
+QString voucherUnderModificationMessage(const VoucherKey& key);
 
 // Checks 1-6 on the draft; fills *out when they pass.
 SaveOutcome checkDraft(const VoucherDraft& draft, CheckedVoucher* out);

@@ -185,9 +185,16 @@ TEST(ConvertVouchers, ClosingMarksNonProfit) {
     // a code the chart lacks: not
     b.line(2025, 1, QStringLiteral("记-3"), QStringLiteral("4199"), QStringLiteral("其他收入"), 5, 0);
     b.line(2025, 1, QStringLiteral("记-3"), QStringLiteral("3101"), QStringLiteral("非限定性净资产"), 0, 5);
+    // the transfer 限定性净资产 → 非限定性净资产 (权益类 lines alone): not
+    b.line(2025, 3, QStringLiteral("记-4"), QStringLiteral("3102"), QStringLiteral("限定性净资产"), 316.07, 0);
+    b.line(2025, 3, QStringLiteral("记-4"), QStringLiteral("3101"), QStringLiteral("非限定性净资产"), 0, 316.07);
+    // restricted income closed into 限定性净资产: marked
+    b.account(10, "4102", 1, "限定性捐赠收入", "损益类（限定性）");
+    b.line(2025, 3, QStringLiteral("记-5"), QStringLiteral("4102"), QStringLiteral("限定性捐赠收入"), 8, 0);
+    b.line(2025, 3, QStringLiteral("记-5"), QStringLiteral("3102"), QStringLiteral("限定性净资产"), 0, 8);
     const convert::Prepared p = b.prepare(common::AccountingSystem::NonProfit);
     ASSERT_TRUE(p.ok()) << convert::faultMessage(p).toStdString();
-    EXPECT_EQ(closingMarks(p), (std::vector<int>{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(closingMarks(p), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 1, 1}));
 }
 
 TEST(ConvertVouchers, LongClosingVoucherMarkedWhole) {

@@ -1,6 +1,7 @@
 // The converted sample and generated books against the database books made directly and the
 // workbook's own tables, through the tools: voucher lines, 科目余额表 with and without items,
-// the balance sheet; a non-profit book's closing marks and system code. And the tool's
+// the balance sheet; a non-profit book's closing marks, system code and the activity
+// statement's transfer between the net assets. And the tool's
 // refusals: no file, the workbook's bytes unchanged.
 
 #include "database/store/schema.h"
@@ -11,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -141,6 +143,9 @@ TEST_F(ConvertTool, GeneratedNonProfitBook) {
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(DISTINCT 月) FROM 凭证表 WHERE 损益结转=1")).number(), 12);
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 年, 月, 凭证号 FROM 凭证表 GROUP BY 1, 2, 3 "
                                           "HAVING count(损益结转) NOT IN (0, count(*)))")).number(), 0);
+        // the quarterly transfer between the net assets is no closing
+        EXPECT_GT(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证表 WHERE 摘要='限定性净资产解除限制'")).number(), 0);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证表 WHERE 摘要='限定性净资产解除限制' AND 损益结转=1")).number(), 0);
     }
     for (int month : {3, 12}) {
         SCOPED_TRACE(month);
@@ -157,6 +162,37 @@ TEST_F(ConvertTool, GeneratedNonProfitBook) {
             y[1].clear();
             EXPECT_EQ(x, y) << i;
         }
+
+        // the activity statement: the transfer (line 40) and the change of net assets (line
+        // 45) of the month and the year as the workbook shows them
+        const QString wbStatement = home.file(QStringLiteral("ga%1.xlsx").arg(month)), dbStatement = home.file(QStringLiteral("ga%1.tsv").arg(month));
+        run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), m, QStringLiteral("is1"), wbStatement});
+        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), out, QStringLiteral("2025"), m, QStringLiteral("is-np1"), dbStatement});
+        QHash<QString, QStringList> dbLines;
+        {
+            QFile f(dbStatement);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                const QStringList cells = l.split(QLatin1Char('\t'));
+                if (cells.size() >= 9) dbLines.insert(cells[2].trimmed(), cells);
+            }
+        }
+        sheet::Application app;
+        sheet::Worksheet* ws = app.Open(wbStatement)->Sheets(QStringLiteral("利润表"));
+        ASSERT_NE(ws, nullptr);
+        QHash<QString, QStringList> wbLines;   // line: month, year
+        for (int r = 1; r < 80; ++r)
+            if (const QString line = ws->Cells(r, 2).Text().trimmed(); !line.isEmpty())
+                wbLines.insert(line, {ws->Cells(r, 3).Text().trimmed(), ws->Cells(r, 4).Text().trimmed()});
+        ASSERT_TRUE(dbLines.contains(QStringLiteral("40")) && wbLines.contains(QStringLiteral("40")));
+        const QStringList transfer = dbLines[QStringLiteral("40")];
+        EXPECT_FALSE(wbLines[QStringLiteral("40")][1].isEmpty());
+        EXPECT_EQ(transfer[6], wbLines[QStringLiteral("40")][1]);   // the year's unrestricted part
+        EXPECT_EQ(transfer[7], QStringLiteral("-") + wbLines[QStringLiteral("40")][1]);
+        EXPECT_EQ(transfer[3], wbLines[QStringLiteral("40")][0]);
+        const QStringList change = dbLines[QStringLiteral("45")];
+        EXPECT_EQ(change[5], wbLines[QStringLiteral("45")][0]);
+        EXPECT_EQ(change[8], wbLines[QStringLiteral("45")][1]);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "用法：dbtool chart 账套文件\n"
-                         "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷]\n"
+                         "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷] [--move-voucher-lines]\n"
                          "      dbtool rename-account 账套文件 科目代码 科目名称\n"
                          "      dbtool delete-account 账套文件 科目代码\n"
                          "      dbtool add-item 账套文件 项目代码 项目名称\n"
@@ -52,7 +52,13 @@ int addAccount(const QStringList& args) {
     f.code = args[2];
     f.name = args[3];
     QString category, side;
+    bool moveLines = false;
     for (qsizetype i = 4; i < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--move-voucher-lines")) {
+            moveLines = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= args.size()) return usage();
         if (args[i] == QLatin1String("--category")) category = args[i + 1];
         else if (args[i] == QLatin1String("--side")) side = args[i + 1];
@@ -77,7 +83,13 @@ int addAccount(const QStringList& args) {
             return refuse(QStringLiteral("余额方向“%1”无效：可选 借 或 贷。").arg(side));
         f.side = side;
     }
-    return done(dbchart::addAccount(conn, f, settings.codeTables), QStringLiteral("保存成功"));
+    const dbchart::AccountAddPlan plan = dbchart::planAccountAdd(conn, f, settings.codeTables);
+    // the window's question is answered by the option: without it nothing is added
+    if (plan.ok() && !plan.question.isEmpty() && !moveLines)
+        return refuse(plan.question + QStringLiteral("\n（要转入凭证行，请加 --move-voucher-lines。）") + dbchart::kAccountNotAdded);
+    const dbchart::Outcome o = dbchart::finishAccountAdd(conn, plan, moveLines);
+    if (o.ok() && !o.message.isEmpty()) print(o.message);
+    return done(o, QStringLiteral("保存成功"));
 }
 
 int renameAccount(const QStringList& args) {

@@ -84,7 +84,7 @@ int usage() {
              "      dbtool accounts 账套文件 文字\n"
              "      dbtool items 账套文件 类别(1-9) 文字\n"
              "      dbtool chart 账套文件\n"
-             "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷]\n"
+             "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷] [--move-voucher-lines]\n"
              "      dbtool rename-account 账套文件 科目代码 科目名称\n"
              "      dbtool delete-account 账套文件 科目代码\n"
              "      dbtool add-item 账套文件 项目代码 项目名称\n"

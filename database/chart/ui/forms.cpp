@@ -311,17 +311,29 @@ void Form8007::Text14_LostFocus() {
 
 void Form8007::Command5_Click() {
     const dbchart::AccountFields f = fields();
-    dbchart::Outcome outcome;
-    withAccountSet(QStringLiteral("新增会计科目"), [&](db::Connection& conn) { outcome = dbchart::addAccount(conn, f, tables_); });
+    dbchart::AccountAddPlan plan;
+    withAccountSet(QStringLiteral("新增会计科目"), [&](db::Connection& conn) { plan = dbchart::planAccountAdd(conn, f, tables_); });
     const bool boxesFilled = !f.code.isEmpty() && !f.name.isEmpty() && !f.category.isEmpty() && !f.side.isEmpty();
     if (boxesFilled) Text14->setText(dbchart::cleanCode(f.code));
+    if (!plan.ok()) {
+        ui::MsgBox(plan.refusal, boxesFilled ? ui::vbOKOnly : kSystemOk);
+        return;
+    }
+    bool moveLines = false;
+    if (!plan.question.isEmpty()) {
+        // 否 adds nothing and leaves the boxes for another code
+        if (ui::MsgBox(plan.question, ui::vbYesNo | ui::vbQuestion, QStringLiteral("新增下级科目")) != ui::vbYes) return;
+        moveLines = true;
+    }
+    dbchart::Outcome outcome;
+    withAccountSet(QStringLiteral("新增会计科目"), [&](db::Connection& conn) { outcome = dbchart::finishAccountAdd(conn, plan, moveLines); });
     if (!outcome.ok()) {
-        ui::MsgBox(outcome.refusal, boxesFilled ? ui::vbOKOnly : kSystemOk);
+        ui::MsgBox(outcome.refusal, ui::vbOKOnly);
         return;
     }
     refreshChartPage();
     emptyBoxes();
-    ui::MsgBox(QStringLiteral("保存成功"), ui::vbOKOnly);
+    ui::MsgBox(outcome.message.isEmpty() ? QStringLiteral("保存成功") : QStringLiteral("保存成功\r\n") + outcome.message, ui::vbOKOnly);
 }
 
 // ---- Form8008 会计科目修改 ---------------------------------------------------------------------

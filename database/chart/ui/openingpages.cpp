@@ -158,6 +158,8 @@ void OpeningPage::zhangtaoqichuyue() {
     hideEditor();
     fillListGrid(MSFlexGrid10, openingSpec(), list);
     saved_ = storedForms(rows);
+    staleParents_.clear();
+    for (const OpeningMismatch& m : parentMismatches(rows)) staleParents_ << m.code;
     dirty_ = false;
     MSFlexGrid10->setFocus();
 }
@@ -200,6 +202,25 @@ void OpeningPage::yuegengxin() {
     dirty_ = false;
 }
 
+std::vector<OpeningMismatch> OpeningPage::staleParents() const {
+    std::vector<OpeningMismatch> out;
+    if (staleParents_.isEmpty()) return out;
+    for (OpeningMismatch& m : parentMismatches(gridRows()))
+        if (staleParents_.contains(m.code)) out.push_back(std::move(m));
+    return out;
+}
+
+bool OpeningPage::rollUpAndSave() {
+    if (const std::vector<OpeningMismatch> stale = staleParents(); !stale.empty())
+        if (ui::MsgBox(parentRollUpQuestion(stale), ui::vbYesNo | ui::vbQuestion, QStringLiteral("期初余额汇总")) != ui::vbYes)
+            return false;
+    yuehuizong();
+    yuegengxin();
+    // what the roll-up wrote is the parents' sum now
+    staleParents_.clear();
+    return true;
+}
+
 void OpeningPage::hideEditor() {
     const int keep = xieru;
     xieru = 0;
@@ -209,10 +230,7 @@ void OpeningPage::hideEditor() {
 
 void OpeningPage::MSFlexGrid10_Click() {
     xieru = 0;
-    if (entryMode()) {
-        yuehuizong();
-        yuegengxin();
-    }
+    if (entryMode()) rollUpAndSave();
     hideEditor();
     const int row = MSFlexGrid10->Row(), col = MSFlexGrid10->Col();
     if (col < ocDebit) return;
@@ -253,10 +271,7 @@ void OpeningPage::Text14_KeyPress(int& keyAscii) {
     Text14->hide();
     Text14->setText(QString());
     // each step runs even when the one before failed
-    ui::runCommand([this] {
-        yuehuizong();
-        yuegengxin();
-    });
+    ui::runCommand([this] { rollUpAndSave(); });
     ui::FlexGrid* g = MSFlexGrid10;
     if (g->Row() >= g->Rows() - 1) return;
     g->setRow(g->Row() + 1);
@@ -316,12 +331,15 @@ void OpeningPage::Command57_Click() {
     }
     hideEditor();
     // parents are rolled up before the save, so the statements never see stale parents
-    yuehuizong();
-    yuegengxin();
+    if (!rollUpAndSave()) return;
     Command57->setText(QStringLiteral("录入"));
 }
 
-void OpeningPage::Command58_Click() { ui::MsgBox(trialBalanceText(trialBalance(gridRows())), kOk); }
+void OpeningPage::Command58_Click() {
+    QString text = trialBalanceText(trialBalance(gridRows()));
+    if (const QString stale = parentMismatchText(staleParents()); !stale.isEmpty()) text += QStringLiteral("\r\n\r\n") + stale;
+    ui::MsgBox(text, kOk);
+}
 
 void OpeningPage::tabChanging(int previousPage, int newPage) {
     (void)newPage;
@@ -329,10 +347,7 @@ void OpeningPage::tabChanging(int previousPage, int newPage) {
     hideEditor();
     if (!dirty_) return;
     // typed amounts are saved as the next activation would have saved them
-    ui::runCommand([this] {
-        yuehuizong();
-        yuegengxin();
-    });
+    ui::runCommand([this] { rollUpAndSave(); });
 }
 
 bool OpeningPage::askUnsavedWork() {
@@ -341,9 +356,8 @@ bool OpeningPage::askUnsavedWork() {
                                   QStringLiteral("期初余额保存"));
     if (answer == ui::vbCancel) return false;
     if (answer == ui::vbNo) return true;
-    yuehuizong();
-    yuegengxin();
-    return true;
+    // 否 to the roll-up keeps the window open with the typed amounts
+    return rollUpAndSave();
 }
 
 // ---- 报表公式 ---------------------------------------------------------------------------------

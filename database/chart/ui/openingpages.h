@@ -3,7 +3,8 @@
 // - 账套期初余额: every account with its six openings; in entry mode (录入 → 保存) an editor laid
 //   over a leaf's amount cell types them, and every activation, Enter, 保存 and leaving the tab
 //   rolls the grid up and saves the accounts whose stored form changed. View mode writes
-//   nothing. 试算 totals the leaves.
+//   nothing. 试算 totals the leaves. Parents whose stored opening differs from their children's
+//   sum are named by 试算, and a save asks before rolling them up.
 // - 报表公式: the four statement-line fields of every account; in edit mode a click on an
 //   eligible cell offers its line list, whose double-click stores the line.
 // - 项目核算期初余额录入: the openings per account and item, added through Form8042 and
@@ -62,6 +63,13 @@ public:
     // Roll-up, then the save of what changed (yuehuizong, yuegengxin).
     void yuehuizong();
     void yuegengxin();
+    // Both, after asking when the roll-up would overwrite parents that already differed from
+    // their children when the page was built; false when the answer was 否 (nothing saved).
+    bool rollUpAndSave();
+    // The parents that differ from their children's sum among the grid's rows, limited to those
+    // that already differed in the file when the page was built (a typed leaf not yet rolled
+    // up is no news).
+    std::vector<dbchart::OpeningMismatch> staleParents() const;
 
     // The account rows of the grid (rows 1 … Rows − 3).
     std::vector<dbchart::OpeningRow> gridRows() const;
@@ -74,6 +82,7 @@ private:
     void openEditor();
     void hideEditor();
     std::vector<dbchart::StoredOpening> saved_;
+    QStringList staleParents_;   // codes of the parents that differed as read
     bool dirty_ = false;
 };
 

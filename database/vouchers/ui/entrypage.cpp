@@ -455,6 +455,17 @@ void VoucherEntryPage::xzpingzheng() {
     }
     const SaveOutcome o = saveVoucher(mdbPath(), draft(), system, replacing);
     if (o.rule) st.g_voucherCheckResult = int(*o.rule);
+    if (o.refusal == Refusal::Gone) {
+        // the page holds a new voucher from now on: a later save adds it under a new number
+        // instead of bringing the deleted one back
+        returnToNewMode();
+        st.g_modifyVoucherDate.clear();
+        st.g_modifyVoucherNo.clear();
+        xinpingzhenghao();
+        ui::MsgBox(o.message + QStringLiteral("凭证录入页已转为新增凭证，当前内容可以作为新凭证保存，不需要时请点击 清 空。"), kOk);
+        bubaocun = -1;
+        return;
+    }
     if (!o.saved()) {
         ui::MsgBox(o.message, kOk);
         bubaocun = -1;
@@ -515,6 +526,14 @@ void VoucherEntryPage::enterModifyMode(const QString& date, const QString& vouch
     Command28->setText(kSaveModified);
     st.g_voucherModifyMode = -1;
     markVoucherClean();
+}
+
+std::optional<VoucherKey> VoucherEntryPage::voucherUnderModification() const {
+    const auto& st = dbwindow::state();
+    if (st.g_voucherModifyMode != -1) return std::nullopt;
+    const DateCheck d = checkVoucherDate(st.g_modifyVoucherDate);
+    if (!d.ok()) return std::nullopt;
+    return VoucherKey{vb::Year(d.date), vb::Month(d.date), st.g_modifyVoucherNo};
 }
 
 void VoucherEntryPage::returnToNewMode() {

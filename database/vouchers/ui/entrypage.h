@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCalendarWidget;
@@ -155,6 +156,8 @@ public:
     // Modes.
     void enterModifyMode(const QString& dateText, const QString& voucherNo);
     void returnToNewMode();
+    // The stored voucher the page is modifying; none in new-voucher mode.
+    std::optional<dbvouchers::VoucherKey> voucherUnderModification() const;
 
     // The unsaved voucher: the grid holds something and changed since the last build, save,
     // clear, load or template write.

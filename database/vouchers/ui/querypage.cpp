@@ -5,6 +5,7 @@
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
 #include "database/vouchers/print.h"
+#include "database/vouchers/save.h"
 #include "database/vouchers/ui/dberror.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
@@ -421,6 +422,14 @@ void VoucherQueryPage::Command55_Click() {
         return;
     }
     const VoucherKey key = keyOf(d, no);
+    // page 1's save would write back a voucher deleted under it: changes there keep it, an
+    // untouched load is cleared with it
+    VoucherEntryPage* entry = voucherEntryPage();
+    const bool underModification = entry && entry->voucherUnderModification() == key;
+    if (underModification && entry->hasUnsavedVoucher()) {
+        ui::MsgBox(voucherUnderModificationMessage(key), kOk);
+        return;
+    }
     if (ui::MsgBox(deleteQuestion(key), ui::vbYesNo | ui::vbQuestion, QStringLiteral("凭证删除")) != ui::vbYes) return;
     int removed = 0;
     {
@@ -437,7 +446,10 @@ void VoucherQueryPage::Command55_Click() {
                        .arg(key.month)
                        .arg(key.voucherNo),
                    kOk);
-    else
+    else if (underModification) {
+        entry->Command53_Click();
+        ui::MsgBox(QStringLiteral("凭证删除完成，凭证录入页中修改的该凭证已清空，转为新增凭证。"), kOk);
+    } else
         ui::MsgBox(QStringLiteral("凭证删除完成"), kOk);
 }
 

@@ -5,6 +5,7 @@
 #include "database/chart/accounts.h"
 #include "database/chart/items.h"
 #include "database/chart/listrows.h"
+#include "database/chart/openings.h"
 #include "fixture.h"
 
 #include <QDir>
@@ -87,6 +88,122 @@ TEST(AddAccount, WritesOnlyWhatTheRowsSay) {
         for (const char* untouched : {"是否末级科目", "年初余额本币借方", "归属报表项目1", "科目说明"})
             EXPECT_EQ(account(c, code, QString::fromUtf8(untouched)), std::nullopt) << untouched;
     }
+}
+
+// The first sub-account of an account holding openings takes them over, so that the roll-up
+// of the opening page keeps the parent's amount; a later sibling and a parent without
+// openings hand nothing over.
+TEST(AddAccount, FirstSubAccountTakesOverTheParentsOpenings) {
+    struct Case {
+        const char* what;
+        const char* update;        // run on 100201 before the add
+        bool itemOpening = false;  // and an item opening of 100201
+        bool sibling = false;      // 10020101 added first, the case adds 10020102
+        bool takes = true;
+    };
+    const Case cases[] = {
+        {"local currency", "年初余额本币借方=50000"},
+        {"a negative balance", "年初余额本币借方=-12.5"},
+        {"foreign currency only", "外币币种='美元', 外币汇率=7.1, 年初余额外币借方=300"},
+        {"quantity only", "计量单位='吨', 年初余额数量借方=4"},
+        {"an item opening only", "科目名称=科目名称", true},
+        {"no openings", "科目名称=科目名称", false, false, false},
+        {"zero amounts", "年初余额本币借方=0, 年初余额外币借方=0", false, false, false},
+        {"a second sub-account", "年初余额本币借方=50000", false, true, false},
+    };
+    const QString parent = QStringLiteral("100201");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChartSet set;
+        db::Connection c = set.connect();
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET %1 WHERE 科目编码=?").arg(QString::fromUtf8(k.update)), {Variant(parent)});
+        if (k.itemOpening) addItemOpening(c, parent, QStringLiteral("1001"), Variant(8.0), Variant());
+        QString child = QStringLiteral("10020101");
+        if (k.sibling) {
+            ASSERT_TRUE(addAccount(c, bankAccount(child, QStringLiteral("基本户")), set.tables()).ok());
+            child = QStringLiteral("10020102");
+        }
+        const char* const fields[] = {"年初余额本币借方", "年初余额本币贷方", "年初余额外币借方", "年初余额外币贷方", "年初余额数量借方", "年初余额数量贷方"};
+        std::array<std::optional<QString>, 6> before;
+        for (int i = 0; i < 6; ++i) before[size_t(i)] = account(c, parent, QString::fromUtf8(fields[i]));
+
+        const AccountAddPlan plan = planAccountAdd(c, bankAccount(child, QStringLiteral("一般户")), set.tables());
+        ASSERT_TRUE(plan.ok()) << plan.refusal.toStdString();
+        EXPECT_EQ(plan.takesOpenings, k.takes);
+        EXPECT_TRUE(plan.question.isEmpty());
+        const Outcome o = finishAccountAdd(c, plan, false);
+        ASSERT_TRUE(o.ok()) << o.refusal.toStdString();
+        EXPECT_EQ(o.message.contains(QStringLiteral("期初余额已转入新科目 ") + child), k.takes) << o.message.toStdString();
+        for (int i = 0; i < 6; ++i) {
+            // the parent keeps its amounts, which are its only child's sum
+            EXPECT_EQ(account(c, parent, QString::fromUtf8(fields[i])), before[size_t(i)]) << fields[i];
+            EXPECT_EQ(account(c, child, QString::fromUtf8(fields[i])), k.takes ? before[size_t(i)] : std::nullopt) << fields[i];
+        }
+        EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表"), QStringLiteral("科目编码=?"), {Variant(child)}), k.itemOpening ? 1 : 0);
+        EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表"), QStringLiteral("科目编码=?"), {Variant(parent)}), 0);
+        if (k.itemOpening) {
+            EXPECT_EQ(field(c, QStringLiteral("项目核算科目期初余额表"), QStringLiteral("科目编码"), child, QStringLiteral("排序代码")),
+                      store::sortCode(child) + store::sortCode(QStringLiteral("1001")));
+        }
+
+        // what the opening page's roll-up makes of it: the parent's local amount is kept
+        std::vector<OpeningRow> openings = readOpenings(c);
+        const std::vector<OpeningRow> read = openings;
+        rollUp(openings);
+        for (const OpeningMismatch& m : parentMismatches(read)) EXPECT_NE(m.code, parent) << m.stored.toStdString();
+        for (size_t i = 0; i < openings.size(); ++i)
+            if (openings[i].code == parent) {
+                EXPECT_EQ(storedForm(openings[i]), storedForm(read[i]));
+            }
+    }
+}
+
+// A parent used in vouchers asks before its first sub-account: 否 adds nothing, 是 moves its
+// voucher lines with the openings in one transaction; a parent changed since the question
+// refuses.
+TEST(AddAccount, ParentUsedInVouchersAsksAndMovesItsLines) {
+    ChartSet set;
+    db::Connection c = set.connect();
+    const QString parent = QStringLiteral("100201"), child = QStringLiteral("10020101");
+    c.execute(QStringLiteral("UPDATE 科目设置表 SET 年初余额本币借方=50000 WHERE 科目编码=?"), {Variant(parent)});
+    addVoucherLine(c, 2025, parent);
+    addVoucherLine(c, 2025, parent);
+    addVoucherLine(c, 2025, QStringLiteral("1001"));
+    c.execute(QStringLiteral("UPDATE 凭证表 SET 科目名称='银行存款-工商银行【1001 张三】' WHERE rowid=1"));
+    c.execute(QStringLiteral("UPDATE 凭证表 SET 科目名称='工商银行' WHERE rowid=2"));
+    const qint64 accounts = rows(c, QStringLiteral("科目设置表"));
+
+    AccountAddPlan plan = planAccountAdd(c, bankAccount(child, QStringLiteral("基本户")), set.tables());
+    ASSERT_TRUE(plan.ok());
+    EXPECT_EQ(plan.parentVoucherLines, 2);
+    EXPECT_TRUE(plan.question.contains(QStringLiteral("上级科目 100201 银行存款-工商银行 已在凭证中使用（2 行凭证）"))) << plan.question.toStdString();
+    EXPECT_EQ(addAccount(c, bankAccount(child, QStringLiteral("基本户")), set.tables()).refusal, kAccountNotAdded);
+    EXPECT_EQ(finishAccountAdd(c, plan, false).refusal, kAccountNotAdded);
+    EXPECT_EQ(rows(c, QStringLiteral("科目设置表")), accounts);
+    EXPECT_EQ(rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码=?"), {Variant(parent)}), 2);
+
+    // another line since the question: refused, nothing written
+    addVoucherLine(c, 2025, parent);
+    EXPECT_EQ(finishAccountAdd(c, plan, true).refusal, kAccountSetChanged);
+    EXPECT_EQ(rows(c, QStringLiteral("科目设置表")), accounts);
+    c.execute(QStringLiteral("DELETE FROM 凭证表 WHERE rowid=4"));
+
+    const Outcome o = finishAccountAdd(c, plan, true);
+    ASSERT_TRUE(o.ok()) << o.refusal.toStdString();
+    EXPECT_TRUE(o.message.contains(QStringLiteral("上级科目 100201 的 2 行凭证已转入新科目 10020101。"))) << o.message.toStdString();
+    EXPECT_EQ(rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码=?"), {Variant(parent)}), 0);
+    EXPECT_EQ(rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码=?"), {Variant(child)}), 2);
+    // the parent's full name gives way to the child's, an item after it stays
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT 科目名称 FROM 凭证表 WHERE rowid=1")),
+              Variant(QStringLiteral("银行存款-工商银行-基本户【1001 张三】")));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT 科目名称 FROM 凭证表 WHERE rowid=2")), Variant(QStringLiteral("银行存款-工商银行-基本户")));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT 科目代码 FROM 凭证表 WHERE rowid=3")), Variant(QStringLiteral("1001")));
+    EXPECT_EQ(account(c, child, QStringLiteral("年初余额本币借方")), QStringLiteral("50000"));
+
+    // the next sub-account asks nothing: the parent is no leaf any more
+    plan = planAccountAdd(c, bankAccount(QStringLiteral("10020102"), QStringLiteral("一般户")), set.tables());
+    EXPECT_TRUE(plan.question.isEmpty());
+    EXPECT_FALSE(plan.takesOpenings);
 }
 
 TEST(ModifyAccount, RenameRebuildsEveryFullNameInOneTransaction) {
@@ -331,6 +448,8 @@ TEST(ChartTool, ListsAddsRenamesAndDeletes) {
         {{QStringLiteral("delete-account"), mdb, QStringLiteral("100201")}, kAccountUsed},
         {{QStringLiteral("delete-item"), mdb, QStringLiteral("4001")}, kItemUsed},
         {{QStringLiteral("rename-item"), mdb, QStringLiteral("4999"), QStringLiteral("x")}, kModifyFailed},
+        // a first sub-account of an account used in vouchers needs the answer as an option
+        {{QStringLiteral("add-account"), mdb, QStringLiteral("10020101"), QStringLiteral("基本户")}, kAccountNotAdded},
     };
     const QStringList withNew = chartLines();
     for (const auto& r : refusals) {
@@ -350,4 +469,14 @@ TEST(ChartTool, ListsAddsRenamesAndDeletes) {
     }
     EXPECT_EQ(run({QStringLiteral("delete-item"), mdb, QStringLiteral("3005")}, &out), 0) << out.toStdString();
     EXPECT_EQ(run({QStringLiteral("chart")}, &out), 2);
+
+    EXPECT_EQ(run({QStringLiteral("add-account"), mdb, QStringLiteral("10020101"), QStringLiteral("基本户"),
+                   QStringLiteral("--move-voucher-lines")},
+                  &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("行凭证已转入新科目 10020101。"))) << out.toStdString();
+    db::Connection c(mdb, store::accountSetRequirements());
+    EXPECT_EQ(rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码='100201'")), 0);
+    EXPECT_GT(rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码='10020101'")), 0);
 }

@@ -8,6 +8,7 @@
 #include "database/chart/reportlines.h"
 #include "database/chart/ui/forms.h"
 #include "database/chart/ui/openingpages.h"
+#include "database/chart/ui/pages.h"
 #include "database/window/fixture.h"
 #include "database/window/pages.h"
 #include "fixture.h"
@@ -209,6 +210,119 @@ TEST_F(OpeningPagesTest, EnterOnTheLastRowsSaveAndLeavingTheTab) {
     EXPECT_EQ(stored(QStringLiteral("1122"), QStringLiteral("年初余额本币借方")), QStringLiteral("154830"));
 }
 
+// 50,000 typed on the leaf 100201, then its first sub-account added through Form8007: the
+// question about 100201's voucher lines (否 adds nothing), then the sub-account holds the
+// 50,000 with the lines, 试算 is as before, and a click in entry mode keeps the file's amounts.
+TEST_F(OpeningPagesTest, FirstSubAccountKeepsItsParentsOpening) {
+    OpeningPage& p = openings();
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    const QString parent = QStringLiteral("100201"), child = QStringLiteral("10020101");
+    enterMode(p);
+    activate(p, rowOf(g, parent), dbchart::ocDebit);
+    p.Text14->selectAll();
+    QTest::keyClicks(p.Text14, QStringLiteral("50000"));
+    p.Command57_Click();
+    ASSERT_EQ(stored(parent, QStringLiteral("年初余额本币借方")), QStringLiteral("50000"));
+    answers.clear();
+    p.Command58_Click();
+    const QString trial = answers.lastMessage();
+    qint64 parentLines = 0;
+    {
+        db::Connection c = connect();
+        parentLines = charttest::rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码=?"), {db::Variant(parent)});
+    }
+    ASSERT_GT(parentLines, 0);
+
+    ui::setModalHook([&](ui::Form* f) {
+        if (auto* w = dynamic_cast<Form8007*>(f)) {
+            w->Text14->setText(child);
+            w->Text14_LostFocus();
+            w->Text15->setText(QStringLiteral("基本户"));
+            w->Command5_Click();
+        }
+        if (ui::findForm(f->Name())) f->Unload();
+    });
+    work().openPage(dbwindow::kChartPage);
+    answers.clear();
+    answers.pushMessage(ui::vbNo);
+    chartPage()->Command22_Click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("已在凭证中使用"))) << answers.messages()[0].toStdString();
+    EXPECT_EQ(answers.shown()[0].flags & ui::vbYesNo, ui::vbYesNo);
+    EXPECT_EQ(stored(child, QStringLiteral("科目编码")), std::nullopt);
+
+    answers.clear();
+    answers.pushMessage(ui::vbYes);
+    chartPage()->Command22_Click();
+    ui::setModalHook(nullptr);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("保存成功\r\n上级科目 100201 的期初余额已转入新科目 10020101。\r\n上级科目 100201 的 %1 "
+                                                   "行凭证已转入新科目 10020101。")
+                                         .arg(parentLines));
+    EXPECT_EQ(stored(child, QStringLiteral("年初余额本币借方")), QStringLiteral("50000"));
+
+    OpeningPage& again = openings();
+    ui::FlexGrid& h = *again.MSFlexGrid10;
+    ASSERT_GT(rowOf(h, child), 0);
+    EXPECT_EQ(h.TextMatrix(rowOf(h, child), dbchart::ocDebit), QStringLiteral("50,000.00"));
+    answers.clear();
+    again.Command58_Click();
+    EXPECT_EQ(answers.messages(), QStringList{trial});
+    enterMode(again);
+    answers.clear();
+    activate(again, rowOf(h, child), dbchart::ocDebit);
+    activate(again, rowOf(h, QStringLiteral("1001")), dbchart::ocDebit);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('|').toStdString();
+    for (const QString& code : {parent, child})
+        EXPECT_EQ(stored(code, QStringLiteral("年初余额本币借方")), QStringLiteral("50000")) << code.toStdString();
+    db::Connection c = connect();
+    EXPECT_EQ(charttest::rows(c, QStringLiteral("凭证表"), QStringLiteral("科目代码=?"), {db::Variant(child)}), parentLines);
+}
+
+// A file that already lost the link (a sub-account added without taking its parent's amount):
+// 试算 names the parent, a save asks before rolling it up (否 saves nothing), and once the amount
+// is typed on the sub-account the save asks no more.
+TEST_F(OpeningPagesTest, ParentThatDiffersFromItsChildrenIsNamedAndAskedAbout) {
+    const QString parent = QStringLiteral("100201"), child = QStringLiteral("10020101");
+    {
+        db::Connection c = connect();
+        // 1002 agrees with its children before the sub-account comes
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET 年初余额本币借方=年初余额本币借方+50000-(SELECT coalesce(年初余额本币借方, 0) "
+                                 "FROM 科目设置表 WHERE 科目编码=?) WHERE 科目编码='1002'"),
+                  {db::Variant(parent)});
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET 年初余额本币借方=50000 WHERE 科目编码=?"), {db::Variant(parent)});
+        charttest::addAccountRow(c, child, 3, QStringLiteral("基本户"));
+    }
+    OpeningPage& p = openings();
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    // 100201 and, through it, 1002
+    const std::vector<dbchart::OpeningMismatch> both = p.staleParents();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].code, QStringLiteral("1002"));
+    EXPECT_EQ(both[1].code, parent);
+    EXPECT_EQ(both[1].stored, QStringLiteral("50,000.00/-"));
+    EXPECT_EQ(both[1].rolledUp, QStringLiteral("-/-"));
+    answers.clear();
+    p.Command58_Click();
+    EXPECT_TRUE(answers.lastMessage().endsWith(QStringLiteral("\r\n\r\n") + dbchart::parentMismatchText(both)))
+        << answers.lastMessage().toStdString();
+
+    enterMode(p);
+    answers.clear();
+    answers.pushMessage(ui::vbNo);
+    activate(p, rowOf(g, child), dbchart::ocDebit);
+    EXPECT_EQ(answers.messages().value(0), dbchart::parentRollUpQuestion(both));
+    EXPECT_EQ(g.TextMatrix(rowOf(g, parent), dbchart::ocDebit), QStringLiteral("50,000.00"));
+    EXPECT_EQ(stored(parent, QStringLiteral("年初余额本币借方")), QStringLiteral("50000"));
+    ASSERT_TRUE(p.Text14->isVisible());
+    QTest::keyClicks(p.Text14, QStringLiteral("50000"));
+    answers.clear();
+    QTest::keyClick(p.Text14, Qt::Key_Return);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('|').toStdString();
+    EXPECT_EQ(stored(child, QStringLiteral("年初余额本币借方")), QStringLiteral("50000"));
+    EXPECT_EQ(stored(parent, QStringLiteral("年初余额本币借方")), QStringLiteral("50000"));
+    EXPECT_TRUE(p.staleParents().empty());
+}
+
 // View mode writes nothing, even where the stored form would differ (a four-decimal quantity,
 // a parent that disagrees with its children); an account added after the build is left alone.
 TEST_F(OpeningPagesTest, ViewModeAndLateAccountsWriteNothing) {
@@ -228,7 +342,10 @@ TEST_F(OpeningPagesTest, ViewModeAndLateAccountsWriteNothing) {
         c.execute(QStringLiteral("UPDATE 科目设置表 SET 年初余额本币借方=77 WHERE 科目编码='100206'"));
     }
     enterMode(p);
+    answers.clear();
     activate(p, rowOf(g, QStringLiteral("140501")), dbchart::ocDebit);
+    // the roll-up over the disagreeing parent was asked first (the answerer says 是)
+    EXPECT_TRUE(answers.messages().value(0).contains(QStringLiteral("\r\n1405  上级科目：1.00/-"))) << answers.messages().join('|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("1405"), QStringLiteral("年初余额本币借方")), QStringLiteral("282700"));
     EXPECT_EQ(stored(QStringLiteral("140501"), QStringLiteral("年初余额数量借方")), QStringLiteral("1.2345"));
     EXPECT_EQ(stored(QStringLiteral("100206"), QStringLiteral("年初余额本币借方")), QStringLiteral("77"));

@@ -6,6 +6,7 @@
 #include "database/vouchers/lines.h"
 #include "database/vouchers/print.h"
 #include "database/vouchers/query.h"
+#include "database/vouchers/save.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/form8048.h"
 #include "database/vouchers/ui/form8110.h"
@@ -529,6 +530,68 @@ TEST_F(QueryPageTest, DeleteAsksRemovesAndKeepsThePlace) {
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("已不存在"))) << answers.lastMessage().toStdString();
     EXPECT_NE(answers.lastMessage(), QStringLiteral("凭证删除完成"));
     EXPECT_EQ(grid().Rows(), 264 + 3);
+}
+
+// The voucher page 1 is modifying: with changes there its delete is refused; an untouched
+// load goes with it and page 1 turns to a new voucher; deleted behind the page, the save of the
+// modification writes nothing back and leaves page 1 in new-voucher mode.
+TEST_F(QueryPageTest, DeletingTheVoucherUnderModification) {
+    openOn(sample());
+    VoucherQueryPage& p = page();
+    p.Option2_Click();
+    const int row = rowOf(QStringLiteral("2025-01-15"), QStringLiteral("记-9"));
+    ASSERT_GT(row, 0);
+    auto modify = [&] {
+        work().openPage(2);
+        pick(rowOf(QStringLiteral("2025-01-15"), QStringLiteral("记-9")));
+        p.Command11_Click();
+        ASSERT_EQ(entry().voucherUnderModification(), (VoucherKey{2025, 1, QStringLiteral("记-9")}));
+        work().openPage(2);
+        pick(rowOf(QStringLiteral("2025-01-15"), QStringLiteral("记-9")));
+    };
+    VoucherEntryPage& e = entry();
+
+    // changed on page 1: refused, nothing asked, nothing deleted
+    modify();
+    e.MSFlexGrid4->setTextMatrix(1, ecSummary, QStringLiteral("改过的摘要"));
+    answers.clear();
+    p.Command55_Click();
+    EXPECT_EQ(answers.messages(), QStringList{voucherUnderModificationMessage({2025, 1, QStringLiteral("记-9")})});
+    EXPECT_EQ(stored(2025, 1, QStringLiteral("记-9")).size(), 2u);
+    EXPECT_EQ(dbwindow::state().g_voucherModifyMode, -1);
+
+    // untouched: deleted, page 1 emptied and in new-voucher mode
+    answers.clear();
+    answers.pushMessage(ui::vbYes);   // 清空 asks nothing; the first answer is the delete's
+    e.Command53_Click();
+    modify();
+    answers.clear();
+    answers.pushMessage(ui::vbYes);
+    p.Command55_Click();
+    EXPECT_TRUE(stored(2025, 1, QStringLiteral("记-9")).empty());
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("凭证删除完成"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(dbwindow::state().g_voucherModifyMode, 0);
+    EXPECT_EQ(e.Command28->text(), QStringLiteral("保存并新增"));
+    EXPECT_EQ(e.MSFlexGrid4->TextMatrix(1, ecSummary), QString());
+    EXPECT_FALSE(e.voucherUnderModification());
+
+    // deleted behind the page (another program): 保存修改 refuses and the voucher stays gone
+    work().openPage(2);
+    int tenth = 0;
+    for (int r = 1; r < grid().Rows() && !tenth; ++r)
+        if (grid().TextMatrix(r, 1).startsWith(QStringLiteral("2025-01")) && grid().TextMatrix(r, 2) == QStringLiteral("记-10")) tenth = r;
+    ASSERT_GT(tenth, 0);
+    pick(tenth);
+    p.Command11_Click();
+    ASSERT_EQ(e.Command28->text(), QStringLiteral("保存修改"));
+    deleteVoucher(mdb, {2025, 1, QStringLiteral("记-10")});
+    answers.clear();
+    e.Command28_Click();
+    EXPECT_TRUE(stored(2025, 1, QStringLiteral("记-10")).empty());
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(voucherGoneMessage({2025, 1, QStringLiteral("记-10")}))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(dbwindow::state().g_voucherModifyMode, 0);
+    EXPECT_EQ(e.Command28->text(), QStringLiteral("保存并新增"));
 }
 
 TEST_F(QueryPageTest, DeleteOnALockedFileKeepsTheList) {

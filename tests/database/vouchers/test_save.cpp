@@ -243,6 +243,20 @@ TEST_F(SaveTest, Replacement) {
     EXPECT_EQ(now[0].year, 2025);
     EXPECT_EQ(now[0].month, 5);
     EXPECT_EQ(lines(), 6);
+
+    // the voucher under modification deleted meanwhile: not written back, under its own key or
+    // another
+    const VoucherKey may1{2025, 5, QStringLiteral("记-1")};
+    const VoucherKey gone{2025, 3, QStringLiteral("记-1")};
+    for (const QString& date : {QStringLiteral("2025-03-12"), QStringLiteral("2025-06-01")}) {
+        SCOPED_TRACE(date.toStdString());
+        o = save(expense(QStringLiteral("1"), QStringLiteral("90.00"), date), &gone);
+        EXPECT_EQ(o.refusal, Refusal::Gone);
+        EXPECT_EQ(o.message, voucherGoneMessage(gone));
+        EXPECT_EQ(lines(), 6);
+    }
+    EXPECT_TRUE(voucher(2025, 3, QStringLiteral("记-1")).empty());
+    EXPECT_EQ(voucher(may1.year, may1.month, may1.voucherNo).size(), 2u);
 }
 
 // An older voucher stored as 记-05 is replaced by its plain form 记-5 without counting
