@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@
 #include <unistd.h>
 
 namespace db {
+
+Q_LOGGING_CATEGORY(engineLog, "zt.db")
 
 Error::Error(const QString& message, int engineCode, const QString& engineText)
     : std::runtime_error(message.toStdString()), message_(message), engineCode_(engineCode), engineText_(engineText) {}
@@ -110,7 +113,7 @@ QString engineText(sqlite3* db, int rc, const QString& context) {
 // The engine's own English text goes to the log, for whoever has to diagnose a failure; the
 // user sees the Chinese message only.
 void logEngineText(sqlite3* db, int rc, const QString& context) {
-    if (quietFailures == 0) qWarning().noquote() << engineText(db, rc, context);
+    if (quietFailures == 0) qCWarning(engineLog).noquote() << engineText(db, rc, context);
 }
 
 // Turns an engine failure into a Chinese message.
@@ -642,7 +645,7 @@ QString Connection::check(const QString& path, const Requirements& required) {
             return QString();
         } catch (const Error& e) {
             if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !walHeader(path)) {
-                if (!e.engineText().isEmpty()) qWarning().noquote() << e.engineText();
+                if (!e.engineText().isEmpty()) qCWarning(engineLog).noquote() << e.engineText();
                 return e.message();
             }
         }
@@ -660,7 +663,7 @@ QString Connection::checkPages(const QString& path) {
         st.require(QString());
         while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
         if (findings == QStringList{QStringLiteral("ok")}) return QString();
-        for (const QString& f : findings) qWarning().noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
+        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
         return QStringLiteral("账套文件“%1”已损坏：检查发现%2处数据页或索引有误。请用备份的账套文件恢复。")
             .arg(fileLabel(path), findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
     } catch (const Error& e) {
@@ -735,7 +738,7 @@ void Connection::openForReading(int timeLimitMs) {
         db_ = nullptr;
         cache_->copy.reset();
         if (!wal || attempt >= kOpenAttempts) {
-            if (quietFailures == 0) qWarning().noquote() << text;
+            if (quietFailures == 0) qCWarning(engineLog).noquote() << text;
             throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)), rc & 0xff, text);
         }
         // longer each time: a busy machine may keep the other program a while
@@ -929,7 +932,7 @@ QString makeTemporary(const QString& folder, const QString& label) {
         }
         if (errno != EEXIST) break;
     }
-    qWarning().noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    qCWarning(engineLog).noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
 }
 
@@ -976,7 +979,7 @@ void publish(const QString& temporary, const QString& path) {
             ::close(fd);
         }
     }
-    qWarning().noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    qCWarning(engineLog).noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     throw Error(QStringLiteral("无法把新建的账套文件保存为“%1”。").arg(label));
 }
 

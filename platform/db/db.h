@@ -14,6 +14,7 @@
 
 #include "platform/vb/vb.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +26,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+
+// The engine's own English texts and the layer's file-system failures, for whoever diagnoses
+// a failure ("zt.db"); a program may leave them out of what its user sees.
+Q_DECLARE_LOGGING_CATEGORY(engineLog)
 
 using Variant = vb::Variant;
 using Params = std::vector<vb::Variant>;
