@@ -719,6 +719,7 @@ TEST_F(Save, StaleTemporariesOfAReusedProcessNumberGo) {
         QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
+        ASSERT_TRUE(f.flush());
         ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
     }
     Workbook* wb = app.Add();
