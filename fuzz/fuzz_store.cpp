@@ -1,7 +1,7 @@
-// Fuzz target: the input is a damaged account-set database (with its -wal file when it holds
-// one, see store.h). It is checked, opened and its settings loaded, each as the program does;
-// a file refused by the check must leave its folder exactly as it was, every file's bytes
-// included.
+// Fuzz target: the input is a damaged account-set database (with its -wal file and -shm index
+// when it holds them, see store.h). It is checked, opened and its settings loaded, each as the
+// program does; a file refused by the check must leave its folder exactly as it was, every
+// file's bytes included, and a file the check passed must open.
 #include "fuzz/roundtrip.h"
 #include "fuzz/store.h"
 
@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -43,16 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return d;
     }();
     clear(dir);
-    const auto [file, wal] =
+    const fuzz::StoreInput input =
         fuzz::splitStoreInput(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const QString path = dir + QStringLiteral("/账套.mdb");
-    fuzz::writeFile(path, file);
-    if (!wal.isEmpty()) fuzz::writeFile(path + QStringLiteral("-wal"), wal);
+    fuzz::writeFile(path, input.file);
+    if (!input.wal.isEmpty()) fuzz::writeFile(path + QStringLiteral("-wal"), input.wal);
+    if (input.hasShm) fuzz::writeFile(path + QStringLiteral("-shm"), input.shm);
     const std::map<QString, QByteArray> before = folder(dir);
 
     const QString problem = db::Connection::check(path, store::accountSetRequirements());
     QString opened;
     store::OpenAccountSetDatabase(dir, QStringLiteral("账套.mdb"), &opened);
+    if (problem.isEmpty()) {
+        // what the check passed opens for writing (a log or index left by a killed program
+        // recovered), unless only its later pages are damaged
+        try {
+            db::Connection c(path, store::accountSetRequirements());
+        } catch (const db::Error& e) {
+            if (e.engineCode() == SQLITE_PROTOCOL) {
+                std::fprintf(stderr, "\n==== store: a file the check passed cannot be opened\n---- %s\n", e.message().toUtf8().constData());
+                std::abort();
+            }
+        }
+    }
     try {
         store::AccountSetSettings s;
         store::LoadAccountSetSettings(path, s, QDate(2025, 6, 30));

@@ -158,21 +158,51 @@ QByteArray fileBytes(const QString& path) {
     return f.readAll();
 }
 
-void writeStoreSeed(const QString& dir, const QByteArray& file, const QByteArray& wal) {
-    const QByteArray input = fuzz::joinStoreInput(file, wal);
+void writeStoreSeed(const QString& dir, const fuzz::StoreInput& parts) {
+    const QByteArray input = fuzz::joinStoreInput(parts);
     fuzz::writeFile(dir + QLatin1Char('/') + hashName(input), input);
+}
+
+void writeStoreSeed(const QString& dir, const QByteArray& file) { writeStoreSeed(dir, fuzz::StoreInput{file, {}, false, {}}); }
+
+// A -wal of its header only, as a write killed right after starting its log leaves it.
+QByteArray walHeaderOnly() {
+    QByteArray h(32, '\0');
+    auto put = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) h[at + i] = char(v >> (24 - 8 * i));
+    };
+    put(0, 0x377f0682u);
+    put(4, 3007000u);
+    put(8, 4096u);
+    put(16, 1u);
+    put(20, 2u);
+    auto word = [&](int at) {
+        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 | quint32(quint8(h[at + 2])) << 16 |
+               quint32(quint8(h[at + 3])) << 24;
+    };
+    quint32 s1 = 0, s2 = 0;
+    for (int at = 0; at < 24; at += 8) {
+        s1 += word(at) + s2;
+        s2 += word(at + 4) + s1;
+    }
+    put(24, s1);
+    put(28, s2);
+    return h;
 }
 
 // New account sets of each accounting system; the first also with a voucher line, a changed
 // setting and a settings row numbered far beyond any whole number left in its -wal file, as
-// a program killed while writing leaves it.
+// a program killed while writing leaves it (with and without its -shm index), and with a -wal
+// of its header only beside an empty index.
 void storeSeeds(const QString& dir) {
     QTemporaryDir work;
     for (const int system : {1, 10, 20, 30}) {
         const QString path = work.filePath(QStringLiteral("账套%1.mdb").arg(system));
         store::createAccountSet(path, system);
-        writeStoreSeed(dir, fileBytes(path), QByteArray());
+        writeStoreSeed(dir, fileBytes(path));
     }
+    const QString first = work.filePath(QStringLiteral("账套1.mdb"));
+    writeStoreSeed(dir, fuzz::StoreInput{fileBytes(first), walHeaderOnly(), true, QByteArray()});
     const QString path = work.filePath(QStringLiteral("账套1.mdb"));
     sqlite3* h = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &h) != SQLITE_OK) throw db::Error(QStringLiteral("cannot open %1").arg(path));
@@ -185,7 +215,12 @@ void storeSeeds(const QString& dir) {
     const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &error);
     const QString message = QString::fromUtf8(error ? error : "");
     sqlite3_free(error);
-    if (rc == SQLITE_OK) writeStoreSeed(dir, fileBytes(path), fileBytes(path + QStringLiteral("-wal")));
+    if (rc == SQLITE_OK) {
+        const QByteArray file = fileBytes(path), wal = fileBytes(path + QStringLiteral("-wal"));
+        writeStoreSeed(dir, fuzz::StoreInput{file, wal, false, {}});
+        writeStoreSeed(dir, fuzz::StoreInput{file, wal, true, fileBytes(path + QStringLiteral("-shm"))});
+        writeStoreSeed(dir, fuzz::StoreInput{file, wal, true, QByteArray()});
+    }
     sqlite3_close(h);
     if (rc != SQLITE_OK) throw db::Error(QStringLiteral("cannot change %1: %2").arg(path, message));
 }
@@ -232,7 +267,7 @@ int main(int argc, char** argv) {
             fuzz::writeFile(formulas + QLatin1Char('/') + hashName(input), input);
         }
         for (const QString& f : args.mid(2)) {
-            if (f.endsWith(QLatin1String(".mdb"))) writeStoreSeed(stores, fileBytes(f), QByteArray());
+            if (f.endsWith(QLatin1String(".mdb"))) writeStoreSeed(stores, fileBytes(f));
             else files << f;
         }
         for (const QString& f : files) {

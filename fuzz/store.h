@@ -1,16 +1,23 @@
 #pragma once
-// The input of the database fuzz target: an account-set file, and after kWalSeparator the
-// -wal file beside it when the input holds one.
+// The input of the database fuzz target: an account-set file, after kWalSeparator the -wal file
+// beside it when the input holds one, and after kShmSeparator the -shm index beside them when
+// the input holds one (an empty index too: a killed program leaves one).
 
 #include <QByteArray>
-#include <utility>
 
 namespace fuzz {
 
 inline constexpr const char kWalSeparator[] = "\n@@@@ -wal @@@@\n";
+inline constexpr const char kShmSeparator[] = "\n@@@@ -shm @@@@\n";
 
-// The file and its log (empty when the input has none).
-std::pair<QByteArray, QByteArray> splitStoreInput(const QByteArray& input);
-QByteArray joinStoreInput(const QByteArray& file, const QByteArray& wal);
+struct StoreInput {
+    QByteArray file;
+    QByteArray wal;       // no -wal file when empty
+    bool hasShm = false;  // a -shm file with the bytes of `shm`
+    QByteArray shm;
+};
+
+StoreInput splitStoreInput(const QByteArray& input);
+QByteArray joinStoreInput(const StoreInput& parts);
 
 } // namespace fuzz

@@ -35,16 +35,17 @@ QString Field::text() const {
 
 namespace {
 
-[[noreturn]] void fail(db::Connection& c, const QString& what) {
-    throw db::Error(QStringLiteral("读取账套数据时出错（%1）：%2").arg(what, QString::fromUtf8(sqlite3_errmsg(c.handle()))));
+// The engine's text goes to the log; the user reads which step failed and why in Chinese.
+[[noreturn]] void fail(db::Connection& c, int rc, const QString& what) {
+    db::engineFailure(c.handle(), rc, QStringLiteral("读取账套数据时出错（%1）").arg(what));
 }
 
 } // namespace
 
 Query::Query(db::Connection& connection, const QString& sql) : connection_(connection) {
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
-        fail(connection, QStringLiteral("准备查询"));
+    if (const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr); rc != SQLITE_OK)
+        fail(connection, rc, QStringLiteral("准备查询"));
 }
 
 Query::~Query() { sqlite3_finalize(stmt_); }
@@ -68,7 +69,7 @@ bool Query::next() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    fail(connection_, QStringLiteral("读取记录"));
+    fail(connection_, rc, QStringLiteral("读取记录"));
 }
 
 Field::Type Query::type(int column) const {

@@ -96,6 +96,26 @@ const std::vector<db::TableDef>& accountSetTables() {
     return tables;
 }
 
+namespace {
+
+struct IndexDef {
+    const char* name;
+    const char* columns;
+};
+// Names of our own: a file with any other index is not one we wrote (see
+// accountSetRequirements).
+constexpr IndexDef kVoucherIndexes[] = {
+    {"zt_voucher_key", "年, 月, 凭证字, 凭证号码, 凭证行号"},
+    {"zt_voucher_code", "科目代码"},
+};
+
+QString indexStatement(const IndexDef& d) {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(QString::fromUtf8(d.name), db::quoteIdentifier(kVoucherTable), QString::fromUtf8(d.columns));
+}
+
+} // namespace
+
 const db::Requirements& accountSetRequirements() {
     static const db::Requirements required = [] {
         db::Requirements r;
@@ -108,30 +128,15 @@ const db::Requirements& accountSetRequirements() {
                 throw db::Error(QStringLiteral("文件“%1”的账套基础信息表中有序号“%2”，不是数字；它不是本程序的账套文件或已损坏。")
                                     .arg(QFileInfo(c.path()).fileName(), bad.isString() ? bad.string() : QString()));
         };
+        // Nothing but our tables and indexes: a trigger, view or index stored in the file by
+        // someone else would run or be kept up on every write of ours.
+        for (const IndexDef& d : kVoucherIndexes) r.indexes.push_back(QString::fromUtf8(d.name));
+        r.onlyDefined = true;
         r.prepare = [](db::Connection& c) { addVoucherIndexes(c); };
         return r;
     }();
     return required;
 }
-
-namespace {
-
-struct IndexDef {
-    const char* name;
-    const char* columns;
-};
-// Names of our own, so that an index a user made under another name is left alone.
-constexpr IndexDef kVoucherIndexes[] = {
-    {"zt_voucher_key", "年, 月, 凭证字, 凭证号码, 凭证行号"},
-    {"zt_voucher_code", "科目代码"},
-};
-
-QString indexStatement(const IndexDef& d) {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(QString::fromUtf8(d.name), db::quoteIdentifier(kVoucherTable), QString::fromUtf8(d.columns));
-}
-
-} // namespace
 
 void createAccountSetTables(db::Connection& connection) {
     db::Transaction tx(connection);

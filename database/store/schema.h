@@ -42,7 +42,8 @@ void createAccountSetTables(db::Connection& connection);
 void addVoucherIndexes(db::Connection& connection);
 
 // What a file must hold to be opened as an account set: the seven tables as plain tables with
-// their columns and types, and numbers as the 序号 of 账套基础信息表. Checked read-only before
+// their columns and types, and numbers as the 序号 of 账套基础信息表; beside them nothing but
+// the two indexes of 凭证表 (no trigger, view or other table or index). Checked read-only before
 // anything is written to the file. Once a file passed, the writing connection adds the
 // indexes of 凭证表 where they are missing (addVoucherIndexes); a read-only file goes on
 // without them.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,8 +28,10 @@
 
 namespace db {
 
-Error::Error(const QString& message, int engineCode)
-    : std::runtime_error(message.toStdString()), message_(message), engineCode_(engineCode) {}
+Q_LOGGING_CATEGORY(engineLog, "zt.db")
+
+Error::Error(const QString& message, int engineCode, const QString& engineText)
+    : std::runtime_error(message.toStdString()), message_(message), engineCode_(engineCode), engineText_(engineText) {}
 
 namespace {
 
@@ -38,6 +42,44 @@ constexpr int kBusyTimeoutMs = 15000;
 constexpr int kOpenAttempts = 10;
 
 QString fileLabel(const QString& path) { return QFileInfo(path).fileName(); }
+
+// What each open connection stands for: the name of the account-set file (a check may read a
+// private copy under another name) and, when it may only read, why. Failures are reported
+// through the engine handle alone, so they are looked up here.
+struct OpenFile {
+    QString label;
+    QString readOnlyReason;
+};
+std::mutex& openFilesMutex() {
+    static std::mutex m;
+    return m;
+}
+QHash<const sqlite3*, OpenFile>& openFiles() {
+    static QHash<const sqlite3*, OpenFile> files;
+    return files;
+}
+void registerOpenFile(const sqlite3* db, const OpenFile& file) {
+    const std::lock_guard<std::mutex> lock(openFilesMutex());
+    openFiles().insert(db, file);
+}
+void forgetOpenFile(const sqlite3* db) {
+    const std::lock_guard<std::mutex> lock(openFilesMutex());
+    openFiles().remove(db);
+}
+OpenFile openFileOf(const sqlite3* db) {
+    const std::lock_guard<std::mutex> lock(openFilesMutex());
+    return openFiles().value(db);
+}
+
+// While a caller will try again, a failure is not yet one: its engine text is kept in the
+// Error and logged only when the caller gives up.
+thread_local int quietFailures = 0;
+struct QuietFailures {
+    QuietFailures() { ++quietFailures; }
+    ~QuietFailures() { --quietFailures; }
+    QuietFailures(const QuietFailures&) = delete;
+    QuietFailures& operator=(const QuietFailures&) = delete;
+};
 
 QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
@@ -62,12 +104,16 @@ QString reasonText(int rc) {
     }
 }
 
+QString engineText(sqlite3* db, int rc, const QString& context) {
+    const QString detail = sqliteMessage(db);
+    return context.isEmpty() ? QStringLiteral("SQLite (%1): %2").arg(rc).arg(detail)
+                             : QStringLiteral("SQLite, %1 (%2): %3").arg(context).arg(rc).arg(detail);
+}
+
 // The engine's own English text goes to the log, for whoever has to diagnose a failure; the
 // user sees the Chinese message only.
 void logEngineText(sqlite3* db, int rc, const QString& context) {
-    const QString detail = sqliteMessage(db);
-    qWarning().noquote() << (context.isEmpty() ? QStringLiteral("SQLite (%1): %2").arg(rc).arg(detail)
-                                               : QStringLiteral("SQLite, %1 (%2): %3").arg(context).arg(rc).arg(detail));
+    if (quietFailures == 0) qCWarning(engineLog).noquote() << engineText(db, rc, context);
 }
 
 // Turns an engine failure into a Chinese message.
@@ -75,7 +121,16 @@ void logEngineText(sqlite3* db, int rc, const QString& context) {
     const int primary = rc & 0xff;
     QString text = reasonText(rc);
     const QString detail = sqliteMessage(db);
+    const QString logged = engineText(db, rc, what);
     logEngineText(db, rc, what);
+    const OpenFile file = openFileOf(db);
+    // A connection that may only read says why when asked to write.
+    if (primary == SQLITE_READONLY && !file.readOnlyReason.isEmpty()) throw Error(file.readOnlyReason, primary, logged);
+    // A damaged page is met wherever it lies: the message names the file.
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !file.label.isEmpty()) {
+        const QString damaged = QStringLiteral("账套文件“%1”已损坏（有读不出的数据页），无法继续。请用备份的账套文件恢复。").arg(file.label);
+        throw Error(what.isEmpty() ? damaged : what + QStringLiteral("：") + damaged, primary, logged);
+    }
     // A file that is SQLite but not an account set misses tables or columns: name them.
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): (?:main\\.)?(.+)$"));
     const auto m = missing.match(detail);
@@ -85,7 +140,7 @@ void logEngineText(sqlite3* db, int rc, const QString& context) {
                         : QStringLiteral("账套文件的数据表中缺少列“%1”。").arg(m.captured(2)));
     }
     if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
-    throw Error(text, primary);
+    throw Error(text, primary, logged);
 }
 
 // LEFT and RIGHT are join keywords to SQLite, so Jet's Left(...) and Right(...) would not
@@ -325,6 +380,8 @@ ColumnDef columnFromDeclared(const QString& name, const QString& declared, bool 
     return c;
 }
 
+void engineFailure(sqlite3* db, int rc, const QString& what) { fail(db, rc, what); }
+
 QString quoteIdentifier(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -416,7 +473,10 @@ Variant coerce(const ColumnDef& c, const Variant& v) {
 
 FileKind fileKind(const QString& path) {
     QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return FileKind::Missing;
+    if (!info.exists()) return FileKind::Missing;
+    // a folder, a device or a pipe under the name is there, but is no account set (and a pipe
+    // must not be opened: reading it would wait for ever)
+    if (!info.isFile()) return FileKind::Other;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return FileKind::Other;
     const QByteArray head = f.read(32);
@@ -476,6 +536,69 @@ bool walHeader(const QString& path) {
     return head.size() == 20 && head[19] == 2;
 }
 
+quint32 bigEndian32(const QByteArray& b, int at) {
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
+           quint32(quint8(b[at + 3]));
+}
+
+// Whether a -wal file may hold something the engine reads: a header it takes (magic, page size,
+// checksum) and more than the header. A log with nothing in it, as a write killed right after
+// starting the log leaves it, is the main file alone: read through an index that this
+// connection may not rebuild, the engine would look for the log's content for ever and give
+// up with its locking protocol error, so such a file is read as immutable instead.
+bool walHoldsFrames(const QString& walPath) {
+    QFile f(walPath);
+    if (!f.open(QIODevice::ReadOnly)) return true;   // the engine says what is wrong
+    constexpr int kHeader = 32;
+    if (f.size() <= kHeader) return false;
+    const QByteArray h = f.read(kHeader);
+    if (h.size() < kHeader) return false;
+    const quint32 magic = bigEndian32(h, 0);
+    const quint32 page = bigEndian32(h, 8);
+    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || page < 512 || page > 65536 || (page & (page - 1)) != 0) return false;
+    // the header's checksum, over its words in the byte order the magic names
+    const bool big = (magic & 1) != 0;
+    auto word = [&](int at) {
+        const quint32 b = bigEndian32(h, at);
+        return big ? b : (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24);
+    };
+    quint32 s1 = 0, s2 = 0;
+    for (int at = 0; at < 24; at += 8) {
+        s1 += word(at) + s2;
+        s2 += word(at + 4) + s1;
+    }
+    return s1 == bigEndian32(h, 24) && s2 == bigEndian32(h, 28);
+}
+
+// Why a file can only be read where it lies, empty when it can be written: its folder (where
+// the log goes) or the file itself the user may not write, or their permission bits give
+// writing to nobody, as for an archived or shared account set; the superuser keeps to those
+// too.
+QString readOnlyReason(const QString& path) {
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    auto unwritable = [](const QString& p) {
+        const QByteArray native = QFile::encodeName(p);
+        struct stat st {};
+        return ::access(native.constData(), W_OK) != 0 || (::stat(native.constData(), &st) == 0 && (st.st_mode & 0222) == 0);
+    };
+    const QString folder = QFileInfo(real).absolutePath();
+    if (unwritable(folder))
+        return QStringLiteral("账套文件“%1”所在的文件夹“%2”不能写入：这个账套只能查看，不能修改。要修改，请把它复制到可以写入的文件夹。")
+            .arg(fileLabel(path), QDir::toNativeSeparators(folder));
+    if (unwritable(real)) return QStringLiteral("账套文件“%1”是只读文件：这个账套只能查看，不能修改。").arg(fileLabel(path));
+    return QString();
+}
+
+// An account set is data: nothing stored in a file runs as code beyond what its schema needs
+// (no triggers; functions in the schema only those without side effects), and the schema
+// itself is not written through statements.
+void harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
 QString timeLimitText(int ms) {
     return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
 }
@@ -486,11 +609,21 @@ Connection::Connection(const QString& path, const Requirements& required)
     : path_(path), cache_(std::make_unique<Cache>()) {
     const QString problem = check(path, required);
     if (!problem.isEmpty()) throw Error(problem);
+    // A file that may not be written where it lies is still read: without the log or index the
+    // engine would create beside it, and a write says why it cannot be done.
+    const QString readOnly = readOnlyReason(path);
+    if (!readOnly.isEmpty()) {
+        readOnly_ = true;
+        openForReading(0);
+        registerOpenFile(db_, {fileLabel(path), readOnly});
+        return;
+    }
     open(SQLITE_OPEN_READWRITE, QStringLiteral("无法打开账套文件“%1”：%2"));
     if (required.prepare && sqlite3_db_readonly(db_, "main") == 0) {
         try {
             required.prepare(*this);
         } catch (...) {
+            forgetOpenFile(db_);
             sqlite3_close(db_);
             db_ = nullptr;
             throw;
@@ -502,42 +635,72 @@ QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
     // Another program opening or closing a WAL file makes its -wal and -shm files come and go
-    // under the probe, which then cannot open or read them: it looks again a few times.
+    // under the probe, which then cannot open or read them: it looks again a few times. A
+    // failure it looks past is none; only the last one is logged.
     for (int attempt = 0;; ++attempt) {
         try {
+            const QuietFailures quiet;
             Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
             probe.checkRequirements(required);
             return QString();
         } catch (const Error& e) {
-            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !walHeader(path)) return e.message();
+            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !walHeader(path)) {
+                if (!e.engineText().isEmpty()) qCWarning(engineLog).noquote() << e.engineText();
+                return e.message();
+            }
         }
         QThread::msleep(20);
     }
 }
 
+QString Connection::checkPages(const QString& path) {
+    const QString problem = checkDatabaseFile(path);
+    if (!problem.isEmpty()) return problem;
+    try {
+        Connection probe(path, ReadOnlyTag{}, 0);
+        QStringList findings;
+        Stmt st(probe.db_, QStringLiteral("PRAGMA quick_check(20)"));
+        st.require(QString());
+        while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
+        if (findings == QStringList{QStringLiteral("ok")}) return QString();
+        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
+        return QStringLiteral("账套文件“%1”已损坏：检查发现%2处数据页或索引有误。请用备份的账套文件恢复。")
+            .arg(fileLabel(path), findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
+    } catch (const Error& e) {
+        return e.message();
+    }
+}
+
 Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
     : path_(path), readOnly_(true), cache_(std::make_unique<Cache>()) {
+    openForReading(timeLimitMs);
+}
+
+void Connection::openForReading(int timeLimitMs) {
+    const QString& path = path_;
     // Nothing may appear or change beside a file that may be refused. A WAL file without its
-    // -wal file holds everything in the main file: it is read as immutable. With its -wal it
-    // is read with what the log holds, through its -shm index opened read-only; without an
-    // index, which SQLite would create, from a private copy of the file and its log.
+    // -wal file, or with one that holds nothing, holds everything in the main file: it is read
+    // as immutable. With its -wal it is read with what the log holds, through its -shm index
+    // opened read-only; without an index, which SQLite would create, from a private copy of the
+    // file and its log.
     // Another program opening or closing the file makes its -wal and -shm files come and go
     // between the look and the open: the choice is made again a few times before giving up.
     int rc = SQLITE_OK;
     cache_->limitMs = timeLimitMs;
     cache_->clock.start();
+    bool privateCopy = false;
     for (int attempt = 0;; ++attempt) {
         QString file = path;
         const char* query = "?mode=ro&readonly_shm=1";
         const bool wal = walHeader(path);
         if (wal) {
-            if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            const QString log = path + QStringLiteral("-wal");
+            if (!QFileInfo::exists(log) || !walHoldsFrames(log)) {
                 query = "?immutable=1";
-            } else if (!QFileInfo::exists(path + QStringLiteral("-shm"))) {
+            } else if (privateCopy || !QFileInfo::exists(path + QStringLiteral("-shm"))) {
                 cache_->copy = std::make_unique<QTemporaryDir>();
                 file = cache_->copy->filePath(QStringLiteral("check.db"));
-                if (!cache_->copy->isValid() || !QFile::copy(path, file) ||
-                    !QFile::copy(path + QStringLiteral("-wal"), file + QStringLiteral("-wal"))) {
+                if (!cache_->copy->isValid() || !QFile::copy(path, file) || !QFile::copy(log, file + QStringLiteral("-wal"))) {
                     cache_->copy.reset();
                     if (attempt < kOpenAttempts) {
                         QThread::msleep(20);
@@ -552,8 +715,11 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
         rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         // A program that opens the file as its only reader sets up the log's index; meanwhile
         // the index reads as not set up, which this connection may not do itself (the engine
-        // says read-only): the first read shows it, and the file is looked at again.
+        // says read-only): the first read shows it, and the file is looked at again. An index
+        // that the engine cannot make agree with the log (its locking protocol error) is left
+        // aside: the file and its log are read from a private copy, with an index of its own.
         if (rc == SQLITE_OK) {
+            harden(db_);
             if (timeLimitMs > 0) {
                 sqlite3_busy_timeout(db_, std::min(timeLimitMs, kBusyTimeoutMs));
                 sqlite3_progress_handler(db_, 1000, &Connection::onProgress, this);
@@ -561,18 +727,24 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
                 sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             }
             const int first = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-            if ((first & 0xff) != SQLITE_READONLY || !wal || attempt >= kOpenAttempts) break;
+            const bool retry = wal && attempt < kOpenAttempts &&
+                               ((first & 0xff) == SQLITE_READONLY || ((first & 0xff) == SQLITE_PROTOCOL && !privateCopy));
+            if (!retry) break;
+            if ((first & 0xff) == SQLITE_PROTOCOL) privateCopy = true;
             rc = first;
         }
-        logEngineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
+        const QString text = engineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
         sqlite3_close(db_);
         db_ = nullptr;
         cache_->copy.reset();
-        if (!wal || attempt >= kOpenAttempts)
-            throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)), rc & 0xff);
+        if (!wal || attempt >= kOpenAttempts) {
+            if (quietFailures == 0) qCWarning(engineLog).noquote() << text;
+            throw Error(QStringLiteral("无法打开账套文件“%1”：%2").arg(fileLabel(path), reasonText(rc)), rc & 0xff, text);
+        }
         // longer each time: a busy machine may keep the other program a while
         QThread::msleep(std::min(20 * (attempt + 1), 100));
     }
+    registerOpenFile(db_, {fileLabel(path), QString()});
     registerJetFunctions(db_);
 }
 
@@ -624,6 +796,7 @@ void Connection::checkRequirements(const Requirements& required) {
                                     .arg(label, t.name, want.name, typeName(found->type), typeName(want.type)));
             }
         }
+        checkSchemaObjects(required);
         if (required.check) required.check(*this);
     } catch (const Error& e) {
         if (cache_->timedOut)
@@ -632,6 +805,49 @@ void Connection::checkRequirements(const Requirements& required) {
         throw;
     }
     cache_->columns.clear();
+}
+
+void Connection::checkSchemaObjects(const Requirements& required) {
+    auto isTable = [&](const QString& name) {
+        for (const TableDef& t : required.tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    auto isIndex = [&](const QString& name) {
+        for (const QString& n : required.indexes)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    QStringList found;
+    int count = 0;
+    Stmt st(db_, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY rowid"));
+    st.require(QString());
+    while (st.step() == SQLITE_ROW) {
+        const QString type = columnText(st.get(), 0);
+        const QString name = columnText(st.get(), 1);
+        const bool noSql = sqlite3_column_type(st.get(), 2) == SQLITE_NULL;
+        const QString sql = columnText(st.get(), 2).simplified();
+        // the engine's own tables, and the indexes it makes for a table's constraints
+        const bool engines = name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&
+                             (type == QLatin1String("table") || (type == QLatin1String("index") && noSql));
+        QString kind;
+        if (type == QLatin1String("trigger")) kind = QStringLiteral("触发器");
+        else if (type == QLatin1String("view")) kind = QStringLiteral("视图");
+        else if (type == QLatin1String("table") && sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            kind = QStringLiteral("虚拟表");
+        else if (engines || !required.onlyDefined) continue;
+        else if (type == QLatin1String("table") && !isTable(name)) kind = QStringLiteral("数据表");
+        else if (type == QLatin1String("index") && !isIndex(name)) kind = QStringLiteral("索引");
+        else if (type != QLatin1String("table") && type != QLatin1String("index")) kind = type;
+        if (kind.isEmpty()) continue;
+        if (++count <= 5) found << QStringLiteral("%1“%2”").arg(kind, name.left(40));
+    }
+    if (count == 0) return;
+    QString names = found.join(QStringLiteral("、"));
+    if (count > found.size()) names += QStringLiteral(" 等 %1 个").arg(count);
+    throw Error(QStringLiteral("文件“%1”中有账套不应有的数据库对象：%2。账套文件只存放数据，为防止文件中的代码改动账套，"
+                               "本程序不打开这个文件。")
+                    .arg(fileLabel(path_), names));
 }
 
 Connection::Connection(const QString& path, CreateTag) : path_(path), building_(true), cache_(std::make_unique<Cache>()) {
@@ -647,9 +863,12 @@ void Connection::open(int flags, const QString& failure) {
         db_ = nullptr;
         throw Error(failure.arg(fileLabel(path_), reasonText(rc)));
     }
+    harden(db_);
+    registerOpenFile(db_, {fileLabel(path_), QString()});
     try {
         configure();
     } catch (...) {
+        forgetOpenFile(db_);
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
@@ -713,7 +932,7 @@ QString makeTemporary(const QString& folder, const QString& label) {
         }
         if (errno != EEXIST) break;
     }
-    qWarning().noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    qCWarning(engineLog).noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
 }
 
@@ -760,7 +979,7 @@ void publish(const QString& temporary, const QString& path) {
             ::close(fd);
         }
     }
-    qWarning().noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    qCWarning(engineLog).noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     throw Error(QStringLiteral("无法把新建的账套文件保存为“%1”。").arg(label));
 }
 
@@ -799,7 +1018,9 @@ std::unique_ptr<Connection> Connection::create(const QString& path) {
 }
 
 Connection::~Connection() {
-    if (db_) sqlite3_close_v2(db_);
+    if (!db_) return;
+    forgetOpenFile(db_);
+    sqlite3_close_v2(db_);
 }
 
 void Connection::configure() {

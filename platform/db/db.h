@@ -14,6 +14,7 @@
 
 #include "platform/vb/vb.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,19 +27,26 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// The engine's own English texts and the layer's file-system failures, for whoever diagnoses
+// a failure ("zt.db"); a program may leave them out of what its user sees.
+Q_DECLARE_LOGGING_CATEGORY(engineLog)
+
 using Variant = vb::Variant;
 using Params = std::vector<vb::Variant>;
 
 // A failure of the database layer; message() is a Chinese text fit for a message box.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message, int engineCode = 0);
+    explicit Error(const QString& message, int engineCode = 0, const QString& engineText = QString());
     QString message() const { return message_; }
     // The engine's primary result code behind the failure, 0 when it is not the engine's.
     int engineCode() const { return engineCode_; }
+    // The engine's own text of the failure, for the log only.
+    QString engineText() const { return engineText_; }
 private:
     QString message_;
     int engineCode_ = 0;
+    QString engineText_;
 };
 
 // ---- Schema -------------------------------------------------------------------------------
@@ -80,6 +88,12 @@ struct Requirements {
     std::function<void(Connection& readOnly)> check;
     // How long the whole check may take before the file is refused as unreadable.
     int timeLimitMs = 5000;
+    // Indexes the owner of the schema makes (by name).
+    std::vector<QString> indexes;
+    // The file holds nothing beyond `tables` and `indexes`, the engine's own tables and the
+    // indexes of a table's constraints aside. Triggers, views and virtual tables refuse any
+    // file: an account set is data, and they would run as code in it.
+    bool onlyDefined = false;
     // Run on the writing connection once the file passed, unless the file can only be read:
     // the owner of the schema adds what later versions keep beside the tables (indexes).
     std::function<void(Connection& writable)> prepare;
@@ -90,7 +104,9 @@ public:
     // Opens an existing database file; refuses a missing file, a Jet file or any other file
     // with a clear message, writing nothing to it. The file is first read on a read-only
     // connection (its schema, then `required`); only a file that passes is opened for writing
-    // and switched to WAL.
+    // and switched to WAL. A file in a folder that may not be written (or itself read-only) is
+    // opened for reading only, nothing written beside it; a write then fails with a message
+    // naming the folder (or the file).
     explicit Connection(const QString& path, const Requirements& required = {});
     ~Connection();
     Connection(const Connection&) = delete;
@@ -99,6 +115,11 @@ public:
     // Empty when the file passes the checks of the constructor, else the Chinese reason. Reads
     // only.
     static QString check(const QString& path, const Requirements& required = {});
+
+    // The engine's own check of every page and index of the file (its quick check), read-only
+    // and without a time limit: empty when the file is whole, else the Chinese reason naming
+    // the file (the engine's findings go to the log).
+    static QString checkPages(const QString& path);
 
     // Creates a new, empty database file (through build()) and opens it; refuses when the path
     // already exists.
@@ -144,12 +165,15 @@ private:
     Connection(const QString& path, CreateTag);
     Connection(const QString& path, ReadOnlyTag, int timeLimitMs);
     void configure();
+    // Opens path_ read-only, writing nothing beside it (see the read-only constructor).
+    void openForReading(int timeLimitMs);
     // Makes the filled file of build() the WAL file every opening expects.
     void finishBuild();
     // Opens the file with the SQLite flags and configures the connection; on failure closes
     // it and throws `failure` (with %1 file).
     void open(int flags, const QString& failure);
     void checkRequirements(const Requirements& required);
+    void checkSchemaObjects(const Requirements& required);
     static int onProgress(void* self);
 
     friend class Transaction;
@@ -268,6 +292,10 @@ bool textToDate(const QString& text, vb::DateValue* out);   // only the stored f
 // Registers the Jet functions (Val, Left, Right, Mid, Len, InStr, Trim, LTrim, RTrim, IIf,
 // Format, Year, Month, Day, UCase, LCase) on a connection; done by every Connection.
 void registerJetFunctions(sqlite3* db);
+
+// Throws the Chinese Error for an engine failure `rc` on an open connection's handle, as the
+// layer's own statements do; the engine's English text goes to the log only.
+[[noreturn]] void engineFailure(sqlite3* db, int rc, const QString& what = QString());
 
 // SQL text for a quoted identifier ("科目设置表").
 QString quoteIdentifier(const QString& name);

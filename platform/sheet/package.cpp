@@ -803,8 +803,26 @@ bool processAlive(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// When the process `pid` started, in seconds since the epoch; 0 when unknown.
+qint64 processStart(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly)) return 0;
+    // the fields after the program's name (which may hold spaces and parentheses); the start is
+    // the 22nd field, in clock ticks since the boot
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    qint64 boot = 0;
+    for (const QByteArray& l : system.readAll().split('\n'))
+        if (l.startsWith("btime ")) boot = l.mid(6).trimmed().toLongLong();
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (fields.size() < 20 || boot <= 0 || ticks <= 0) return 0;
+    return boot + fields[19].toLongLong() / ticks;
+}
+
 // What a save killed half way left behind: our own temporaries for this file whose process
-// is gone. Anything else in the folder is not ours to touch.
+// is gone, or whose number now belongs to a process that started after the temporary was last
+// written (the number was given again). Anything else in the folder is not ours to touch.
 void removeStaleTemporaries(const QString& dir, const QString& fileName) {
     const QStringList names = QDir(dir).entryList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& n : names) {
@@ -812,10 +830,13 @@ void removeStaleTemporaries(const QString& dir, const QString& fileName) {
         if (!m.hasMatch() || m.captured(1) != fileName) continue;
         bool ok = false;
         const qint64 pid = m.captured(2).toLongLong(&ok);
-        if (!ok || pid == ::getpid() || processAlive(pid)) continue;
+        if (!ok || pid == ::getpid()) continue;
         struct stat st;
         const QByteArray p = QFile::encodeName(dir + '/' + n);
-        if (::lstat(p.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.constData());
+        if (::lstat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // a few seconds' grace for clocks that disagree about the start
+        if (processAlive(pid) && processStart(pid) <= qint64(st.st_mtime) + 5) continue;
+        ::unlink(p.constData());
     }
 }
 

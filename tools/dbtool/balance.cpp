@@ -1,5 +1,6 @@
 #include "tools/dbtool/balance.h"
 
+#include "platform/db/db.h"
 #include "app/core/appstate.h"
 #include "database/books/export.h"
 #include "database/store/settings.h"
@@ -34,8 +35,9 @@ int balanceCommand(const QStringList& args) {
         else if (a == QLatin1String("--keep-empty")) keepEmpty = true;
         else return usage();
     }
-    if (!QFileInfo(mdb).isFile()) {
-        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(mdb));
+    // the same words for a missing file, a folder or a foreign file as every command
+    if (const QString why = db::checkDatabaseFile(mdb); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     // every message printed; the export asks nothing

@@ -74,8 +74,9 @@ int incomeStatementCommand(const QStringList& args) {
         return 2;
     }
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv") && suffix != QLatin1String("pdf")) return usage();
-    if (!QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+    // the same words for a missing file, a folder or a foreign file as every command
+    if (const QString why = db::checkDatabaseFile(args[1]); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     booktool::ConsoleAnswerer console(ui::vbNo);

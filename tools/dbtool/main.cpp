@@ -1,6 +1,7 @@
 // dbtool: create and inspect database account sets from the command line.
 //   dbtool new PATH SYSTEM    create and seed an account set as the wizard does (1, 10, 20, 30)
 //   dbtool settings PATH      print what the settings loader reads
+//   dbtool check PATH         the engine's check of every page of the file (exit 1 when damaged)
 //   dbtool print-vouchers PATH YEAR MONTH OUT [--vouchers 记-1,记-5]
 //                             the month's print-format vouchers (tools/dbtool/print.h)
 //   dbtool balance FILE YEAR MONTH OUT.xlsx [--no-items] [--cross-year] [--keep-empty]
@@ -51,6 +52,8 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QTextStream>
 
@@ -69,6 +72,7 @@ QTextStream& err() {
 int usage() {
     err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
              "      dbtool settings 路径\n"
+             "      dbtool check 路径\n"
              "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n"
              "      dbtool balance 账套文件 年 月 输出文件.xlsx [--no-items] [--cross-year] [--keep-empty]\n"
              "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2] [--cash-items]\n"
@@ -116,6 +120,18 @@ int runNew(const QString& path, const QString& systemText) {
         const auto n = conn.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdentifier(t.name));
         out() << t.name << '\t' << static_cast<qint64>(n.number()) << '\n';
     }
+    return 0;
+}
+
+// The account set as the program opens it, then every page by the engine's own check.
+int runCheck(const QString& path) {
+    QString problem = db::Connection::check(path, store::accountSetRequirements());
+    if (problem.isEmpty()) problem = db::Connection::checkPages(path);
+    if (!problem.isEmpty()) {
+        err() << problem << '\n';
+        return 1;
+    }
+    out() << "账套文件“" << QFileInfo(path).fileName() << "”完好。\n";
     return 0;
 }
 
@@ -212,6 +228,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // widgets for the balance page's grid that balance-time fills
     QApplication app(argc, argv);
+    // The user reads the Chinese messages; the engine's English texts only when asked for
+    // (QT_LOGGING_RULES="zt.db.warning=true").
+    QLoggingCategory::setFilterRules(QStringLiteral("zt.db.warning=false"));
     const QStringList args = app.arguments().mid(1);
     // A path that is not valid UTF-8 would be read with replacement characters: another name.
     if (argc >= 3 && QFile::encodeName(QFile::decodeName(argv[2])) != QByteArray(argv[2])) {
@@ -221,6 +240,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
+        if (args.size() == 2 && args[0] == QLatin1String("check")) return runCheck(args[1]);
         if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
         if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
         if (!args.isEmpty() && args[0] == QLatin1String("balance")) return dbtool::balanceCommand(args);

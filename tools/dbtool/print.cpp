@@ -41,8 +41,9 @@ int printVouchersCommand(const QStringList& args) {
     booktool::ConsoleAnswerer console(ui::vbNo);
     try {
         const QString mdb = args[1];
-        if (!QFileInfo::exists(mdb)) {
-            std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(mdb));
+        // the same words for a missing file, a folder or a foreign file as every command
+        if (const QString why = db::checkDatabaseFile(mdb); !why.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
             return 1;
         }
         // the listed vouchers of the month, else all of them, read by their keys as 打印 of

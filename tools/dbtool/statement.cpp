@@ -1,5 +1,6 @@
 #include "tools/dbtool/statement.h"
 
+#include "platform/db/db.h"
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -60,8 +61,9 @@ int cashFlowItemsCommand(const QStringList& args) {
         std::fprintf(stderr, "用法：dbtool cashflow-items 账套文件 年 月(1-12) 种类(cf-se|cf-np)\n");
         return 2;
     }
-    if (!QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+    // the same words for a missing file, a folder or a foreign file as every command
+    if (const QString why = db::checkDatabaseFile(args[1]); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     const dbstatements::CashFlowForm form =
@@ -109,8 +111,9 @@ int statementCommand(const QStringList& args) {
         return 2;
     }
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("tsv") && suffix != QLatin1String("pdf")) return usage();
-    if (!QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+    // the same words for a missing file, a folder or a foreign file as every command
+    if (const QString why = db::checkDatabaseFile(args[1]); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     // messages printed; a question is declined

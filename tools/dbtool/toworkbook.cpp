@@ -1,5 +1,6 @@
 #include "tools/dbtool/toworkbook.h"
 
+#include "platform/db/db.h"
 #include "convert/toworkbook.h"
 #include "platform/sheet/model.h"
 #include "tools/booktool/answerer.h"
@@ -16,8 +17,9 @@ int toWorkbookCommand(const QStringList& args) {
         std::fprintf(stderr, "用法：\n  dbtool to-workbook 账套文件.mdb 输出文件.xlsm\n");
         return 2;
     }
-    if (!QFileInfo::exists(args[1])) {
-        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+    // the same words for a missing file, a folder or a foreign file as every command
+    if (const QString why = db::checkDatabaseFile(args[1]); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     booktool::ConsoleAnswerer console(ui::vbNo);

@@ -2,6 +2,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -737,12 +740,15 @@ TEST_F(DbFixture, ChecksWhileOtherProgramsOpenAndCloseTheFile) {
         }
         others.push_back(pid);
     }
+    LogCapture log;
     const QString refused = refusedChecks(path, 600);
     for (pid_t pid : others) {
         int status = 0;
         waitpid(pid, &status, 0);
     }
     EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    // a state looked at again and passed is no failure: nothing is logged
+    EXPECT_TRUE(LogCapture::lines().filter(QStringLiteral("SQLite")).isEmpty()) << LogCapture::lines().join(u'\n').toStdString();
 }
 
 // The appender stores what AddNew and Update store, row after row through one statement, and
@@ -833,5 +839,209 @@ TEST_F(DbFixture, AppenderStoresTypedValuesAndNothingLeftOver) {
     for (const auto& row : expected) {
         for (int f = 0; f < int(row.size()); ++f) EXPECT_EQ(rs.Field(f), row[std::size_t(f)]) << rs.position() << " " << f;
         rs.MoveNext();
+    }
+}
+
+// A name that is a folder, a pipe or a device is there, but is no account set: it is refused as
+// such, never as missing, and a pipe is never opened (reading it would wait for ever).
+TEST(DbFiles, FoldersPipesAndDevicesAreNoDatabaseFiles) {
+    zt::test::ScratchDir dir;
+    const QString folder = dir.file(QStringLiteral("文件夹.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = dir.file(QStringLiteral("管道.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {folder, pipe, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(db::fileKind(path), db::FileKind::Other);
+        const QString why = Connection::check(path);
+        EXPECT_TRUE(why.contains(QStringLiteral("不是本程序的数据库账套文件"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QFileInfo(path).fileName())) << why.toStdString();
+        EXPECT_THROW(Connection c(path), db::Error);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("管道.mdb")});
+}
+
+namespace {
+
+// A -wal header as the engine writes it when a write starts its log (page size 4096, salts 1
+// and 2, its checksum), with nothing after it.
+QByteArray walHeaderOnly() {
+    QByteArray h(32, '\0');
+    auto put = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) h[at + i] = char(v >> (24 - 8 * i));
+    };
+    put(0, 0x377f0682u);
+    put(4, 3007000u);
+    put(8, 4096u);
+    put(12, 0u);
+    put(16, 1u);
+    put(20, 2u);
+    // the magic's last bit clear: the words are summed as little-endian numbers
+    auto word = [&](int at) {
+        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 | quint32(quint8(h[at + 2])) << 16 |
+               quint32(quint8(h[at + 3])) << 24;
+    };
+    quint32 s1 = 0, s2 = 0;
+    for (int at = 0; at < 24; at += 8) {
+        s1 += word(at) + s2;
+        s2 += word(at + 4) + s1;
+    }
+    put(24, s1);
+    put(28, s2);
+    return h;
+}
+
+} // namespace
+
+// A write killed right after it started the log leaves a -wal with its header only (or one
+// whose header is unreadable) beside an empty -shm index: the check reads the file as it is
+// instead of looking for the log's content for ever, and the file opens with all its rows.
+TEST_F(DbFixture, ALogWithNothingInItBesideAnEmptyIndexOpens) {
+    {
+        Connection c(path);
+        for (int i = 0; i < 30; ++i) addRow(c, "2025-01-02", QStringLiteral("C%1").arg(i), Variant("甲"), Variant(i), Variant(2025));
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    const struct {
+        const char* name;
+        QByteArray wal;
+    } cases[] = {
+        {"header only", walHeaderOnly()},
+        {"header and a torn frame", walHeaderOnly() + QByteArray(100, '\x5a')},
+        {"unreadable header", QByteArray(200, '\x5a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path + "-wal", c.wal);
+        writeBytes(path + "-shm", QByteArray());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Connection::check(path, sampleRequirements()), QString());
+        EXPECT_LT(clock.elapsed(), 3000);
+        Connection conn(path, sampleRequirements());
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM 样表").number(), 30);
+        EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+        addRow(conn, "2025-01-03", "D", Variant("乙"), Variant(1), Variant(2025));
+        conn.execute("DELETE FROM 样表 WHERE 代码='D'");
+    }
+}
+
+// An account set is data: a trigger or a view in a file refuses it before anything is written,
+// whatever the requirements; the owner of a schema may refuse any other table or index too.
+// A trigger that another program adds while a connection is open does not run on its writes,
+// and the schema cannot be written through statements.
+TEST_F(DbFixture, FilesHoldNoCode) {
+    const QByteArray pristine = readBytes(path);
+    db::Requirements strict = sampleRequirements();
+    strict.indexes = {QStringLiteral("我们的索引")};
+    strict.onlyDefined = true;
+    const struct {
+        const char* name;
+        const char* sql;
+        bool refusedByAny;      // else only when the requirements allow nothing else
+        const char* needle;
+    } cases[] = {
+        {"trigger", "CREATE TRIGGER zz AFTER INSERT ON 样表 BEGIN DELETE FROM 样表; END;", true, "触发器“zz”"},
+        {"view", "CREATE VIEW 看 AS SELECT * FROM 样表;", true, "视图“看”"},
+        {"other index", "CREATE INDEX 别的索引 ON 样表 (代码);", false, "索引“别的索引”"},
+        {"other table", "CREATE TABLE 别的表 (a);", false, "数据表“别的表”"},
+        {"several", "CREATE TRIGGER t1 AFTER DELETE ON 样表 BEGIN SELECT 1; END; CREATE TRIGGER t2 AFTER UPDATE ON 样表 BEGIN SELECT 1; END;",
+         true, "触发器“t1”、触发器“t2”"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, pristine);
+        rawSql(path, (std::string("PRAGMA journal_mode=DELETE;") + c.sql).c_str());
+        const QByteArray before = readBytes(path);
+        for (const db::Requirements& r : {sampleRequirements(), strict}) {
+            const bool refused = c.refusedByAny || r.onlyDefined;
+            const QString why = Connection::check(path, r);
+            EXPECT_EQ(why.isEmpty(), !refused) << why.toStdString();
+            if (!refused) continue;
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.needle))) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("样本.mdb"))) << why.toStdString();
+            EXPECT_THROW(Connection conn(path, r), db::Error);
+            EXPECT_EQ(readBytes(path), before);
+            EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("样本.mdb")});
+        }
+    }
+    // our own index passes the strict check
+    writeBytes(path, pristine);
+    rawSql(path, "PRAGMA journal_mode=DELETE; CREATE INDEX 我们的索引 ON 样表 (年);");
+    EXPECT_EQ(Connection::check(path, strict), QString());
+
+    writeBytes(path, pristine);
+    Connection c(path);
+    addRow(c, "2025-01-02", "A", Variant("甲"), Variant(1), Variant(2025));
+    rawSql(path, "CREATE TRIGGER later AFTER INSERT ON 样表 BEGIN DELETE FROM 样表; END;");
+    addRow(c, "2025-01-02", "B", Variant("乙"), Variant(2), Variant(2025));
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM 样表").number(), 2);
+    try {
+        c.execute("PRAGMA writable_schema=ON");
+    } catch (const db::Error&) {
+    }
+    EXPECT_THROW(c.execute("UPDATE sqlite_master SET sql='CREATE TABLE 样表 (x)' WHERE name='样表'"), db::Error);
+}
+
+// A file in a folder that may not be written is read without a byte written beside it (no log,
+// no index); a write is refused with a message naming the folder. The folder's permission bits
+// rule even for the superuser, as for an archived account set.
+TEST_F(DbFixture, FilesInAFolderThatMayNotBeWrittenAreReadOnly) {
+    {
+        Connection c(path);
+        addRow(c, "2025-01-02", "A", Variant("甲"), Variant(1), Variant(2025));
+    }
+    const QByteArray before = readBytes(path);
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    struct Restore {
+        QString folder;
+        ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } restore{dir.path()};
+    {
+        Connection c(path, sampleRequirements());
+        EXPECT_TRUE(c.readOnly());
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM 样表").number(), 1);
+        Recordset rs(c, "SELECT 代码 FROM 样表");
+        EXPECT_EQ(rs.Field(0), Variant("A"));
+        EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("样本.mdb")});
+        for (const std::function<void()>& write : std::vector<std::function<void()>>{
+                 [&] { c.execute("DELETE FROM 样表"); },
+                 [&] { addRow(c, "2025-01-03", "B", Variant("乙"), Variant(2), Variant(2025)); },
+                 [&] { db::Transaction tx(c); c.execute("UPDATE 样表 SET 名称='丙'"); tx.commit(); }}) {
+            try {
+                write();
+                ADD_FAILURE() << "written";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(dir.path()))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("不能修改"))) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("样本.mdb")});
+}
+
+// A damaged page is reported where it is met, in Chinese and naming the file.
+TEST_F(DbFixture, DamagedPagesNameTheFile) {
+    {
+        Connection c(path);
+        db::Transaction tx(c);
+        for (int i = 0; i < 400; ++i)
+            addRow(c, "2025-01-02", QStringLiteral("C%1").arg(i), Variant(QString(60, QChar(u'账'))), Variant(i), Variant(2025));
+        tx.commit();
+    }
+    QByteArray bytes = readBytes(path);
+    const int page = 4096;
+    ASSERT_GT(bytes.size(), 6 * page);
+    // the b-tree header of the last pages: not a page kind the engine knows
+    for (int p = bytes.size() / page - 2; p < bytes.size() / page; ++p) bytes[p * page] = char(0x42);
+    writeBytes(path, bytes);
+    try {
+        Connection c(path);
+        Recordset rs(c, "SELECT * FROM 样表");
+        ADD_FAILURE() << "read " << rs.RecordCount() << " rows";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“样本.mdb”已损坏"))) << e.message().toStdString();
+        EXPECT_FALSE(hasEngineText(e.message().remove(QStringLiteral("mdb")))) << e.message().toStdString();
     }
 }

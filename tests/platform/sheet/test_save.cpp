@@ -11,6 +11,7 @@
 #include "tests/support/test_env.h"
 
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -756,6 +757,23 @@ TEST_F(Save, StaleTemporariesOfDeadSavesGoAndNothingElse) {
     EXPECT_TRUE(QFile::exists(file(living)));
     EXPECT_TRUE(QFile::exists(file(otherFile)));
     EXPECT_TRUE(QFile::exists(file(notOurs)));
+}
+
+// A temporary of a killed save whose process number has since gone to a newer process (here
+// the first process, which outlived the old file) is stale too: removed by the next save.
+TEST_F(Save, StaleTemporariesOfAReusedProcessNumberGo) {
+    const QString target = file("ok.xlsx");
+    const QString old = file(QStringLiteral(".~ok.xlsx.1.abcdefghijkl.tmp"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    Workbook* wb = app.Add();
+    wb->SaveAs(target);
+    EXPECT_FALSE(QFile::exists(old));
 }
 
 TEST_F(Save, KillingASaveHalfWayLeavesTheTargetWhole) {

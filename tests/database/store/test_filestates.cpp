@@ -1,0 +1,423 @@
+// The sample account set in the states a file meets outside the program's control: left by a
+// save killed at any moment, saved into by several programs at once, carrying triggers planted
+// by someone else, lying in a folder that may not be written, with damaged pages. Each is run
+// through dbtool, as a user's command runs.
+
+#include "database/store/settings.h"
+#include "dbstore_test_util.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <iostream>
+#include <map>
+#include <vector>
+
+namespace {
+
+QString dbtool() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool")); }
+
+QString sampleSource() {
+    return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/shilizhangtao.mdb"));
+}
+
+#define REQUIRE_TOOL_AND_SAMPLE()                                                                            \
+    do {                                                                                                     \
+        if (!QFileInfo(dbtool()).isExecutable() || !QFileInfo::exists(sampleSource()))                       \
+            GTEST_SKIP() << "dbtool or the sample account set is not built";                                 \
+    } while (0)
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// dbtool with a runtime folder of its own, so that what it prints on its error stream is its
+// own words only.
+void prepareTool(QProcess& p) {
+    static const zt::test::ScratchDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+}
+
+ToolRun runDbtool(const QStringList& args) {
+    QProcess p;
+    prepareTool(p);
+    p.start(dbtool(), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString copySample(const zt::test::ScratchDir& dir, const QString& name = QStringLiteral("s.mdb")) {
+    const QString path = dir.file(name);
+    QFile::copy(sampleSource(), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return path;
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::map<QString, QByteArray> folderBytes(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out[f] = readBytes(QDir(folder).filePath(f));
+    return out;
+}
+
+// The engine alone, as another program reads the file (and so recovers whatever a killed
+// writer left).
+QString rawScalar(const QString& path, const char* sql) {
+    sqlite3* h = nullptr;
+    QString value;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &h) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            value = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return value;
+}
+
+void rawExec(const QString& path, const QString& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
+
+// A voucher of two lines under number `number` (2025-03-31).
+QString voucherJson(const zt::test::ScratchDir& dir, int number, const QString& summary = QStringLiteral("报销差旅费")) {
+    const QString path = dir.file(QStringLiteral("v%1-%2.json").arg(number).arg(QRandomGenerator::global()->generate()));
+    writeBytes(path, QStringLiteral(R"({"日期": "2025-03-31", "凭证号码": "%1", "lines": [
+        {"摘要": "%2", "科目代码": "560204", "科目名称": "管理费用-差旅费", "辅助核算代码": "3003", "借方金额": "12.00"},
+        {"摘要": "%2", "科目代码": "1001", "科目名称": "库存现金", "贷方金额": 12}]})")
+                         .arg(number)
+                         .arg(summary)
+                         .toUtf8());
+    return path;
+}
+
+// The lines of 记-N in March 2025, per number that has any.
+std::map<int, int> marchLinesAbove(const QString& path, int from) {
+    std::map<int, int> lines;
+    db::Connection c(path, store::accountSetRequirements());
+    db::Recordset rs(c, QStringLiteral("SELECT 凭证号码, count(*) FROM 凭证表 WHERE 年=2025 AND 月=3 AND 凭证号码>=? GROUP BY 凭证号码"),
+                     {db::Variant(from)});
+    for (; !rs.Eof(); rs.MoveNext()) lines[int(rs.Field(0).number())] = int(rs.Field(1).number());
+    return lines;
+}
+
+// A -wal with its header only (page size 4096, salts 1 and 2, the header's checksum).
+QByteArray walHeaderOnly() {
+    QByteArray h(32, '\0');
+    auto put = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) h[at + i] = char(v >> (24 - 8 * i));
+    };
+    put(0, 0x377f0682u);
+    put(4, 3007000u);
+    put(8, 4096u);
+    put(16, 1u);
+    put(20, 2u);
+    auto word = [&](int at) {
+        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 | quint32(quint8(h[at + 2])) << 16 |
+               quint32(quint8(h[at + 3])) << 24;
+    };
+    quint32 s1 = 0, s2 = 0;
+    for (int at = 0; at < 24; at += 8) {
+        s1 += word(at) + s2;
+        s2 += word(at + 4) + s1;
+    }
+    put(24, s1);
+    put(28, s2);
+    return h;
+}
+
+// What reading commands print or say, English words of the engine included.
+bool hasEnglish(const QString& text) {
+    static const QRegularExpression english(QStringLiteral("\\b(database|disk|image|malformed|unable|open|file|error|locking)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return english.match(text).hasMatch();
+}
+
+// The reading commands of a user on the sample, their outputs in `out`.
+std::vector<std::pair<const char*, QStringList>> readingCommands(const QString& mdb, const zt::test::ScratchDir& out) {
+    return {
+        {"vouchers", {QStringLiteral("vouchers"), mdb, QStringLiteral("2025")}},
+        {"balance", {QStringLiteral("balance"), mdb, QStringLiteral("2025"), QStringLiteral("3"), out.file(QStringLiteral("b.xlsx"))}},
+        {"statement",
+         {QStringLiteral("statement"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs-se"), out.file(QStringLiteral("s.tsv"))}},
+        {"ledger",
+         {QStringLiteral("ledger"), mdb, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025"),
+          out.file(QStringLiteral("l.xlsx"))}},
+        {"to-workbook", {QStringLiteral("to-workbook"), mdb, out.file(QStringLiteral("w.xlsm"))}},
+    };
+}
+
+} // namespace
+
+// A save killed right after it started the log leaves a -wal of its header only beside an
+// empty -shm index. The file is whole: every command goes on with it, and the next save
+// recovers the log.
+TEST(KilledSaves, AHeaderOnlyLogBesideAnEmptyIndexOpens) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    const QString mdb = copySample(dir);
+    const QString lines = rawScalar(mdb, "SELECT count(*) FROM 凭证表");
+    writeBytes(mdb + QStringLiteral("-wal"), walHeaderOnly());
+    writeBytes(mdb + QStringLiteral("-shm"), QByteArray());
+
+    QString problem;
+    EXPECT_EQ(store::OpenAccountSetDatabase(dir.path(), QStringLiteral("s.mdb"), &problem), mdb) << problem.toStdString();
+    const ToolRun listed = runDbtool({QStringLiteral("vouchers"), mdb, QStringLiteral("2025")});
+    EXPECT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.err.isEmpty()) << listed.err.toStdString();
+    const ToolRun saved = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 90)});
+    EXPECT_EQ(saved.code, 0) << saved.err.toStdString();
+    EXPECT_EQ(rawScalar(mdb, "SELECT count(*) FROM 凭证表"), QString::number(lines.toInt() + 2));
+    EXPECT_EQ(rawScalar(mdb, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// `dbtool save-voucher` killed at random moments: the file always opens afterwards, is whole
+// by the engine's check, and holds each voucher whole or not at all. ZT_KILL_RUNS sets the
+// number of kills (16 by default).
+TEST(KilledSaves, NeverHalfAVoucherAndTheFileStillOpens) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    const int runs = qEnvironmentVariableIsSet("ZT_KILL_RUNS") ? qEnvironmentVariableIntValue("ZT_KILL_RUNS") : 16;
+    zt::test::ScratchDir dir;
+    const QString mdb = copySample(dir);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 100)}).code, 0);
+    const int span = int(std::max<qint64>(clock.elapsed(), 30) * 5 / 4);
+    int whole = 0;
+    for (int i = 1; i <= runs; ++i) {
+        SCOPED_TRACE(i);
+        QProcess p;
+        prepareTool(p);
+        p.start(dbtool(), {QStringLiteral("save-voucher"), mdb, voucherJson(dir, 100 + i)});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(QRandomGenerator::global()->bounded(span));
+        p.kill();
+        p.waitForFinished();
+        QString problem;
+        ASSERT_FALSE(store::OpenAccountSetDatabase(dir.path(), QStringLiteral("s.mdb"), &problem).isEmpty()) << problem.toStdString();
+        for (const auto& [number, count] : marchLinesAbove(mdb, 100)) {
+            EXPECT_EQ(count, 2) << "记-" << number;
+            if (number == 100 + i) ++whole;
+        }
+    }
+    const ToolRun listed = runDbtool({QStringLiteral("vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("--month"), QStringLiteral("3")});
+    EXPECT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(rawScalar(mdb, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    std::cout << "killed " << runs << " saves: " << whole << " stored whole, the rest not at all\n";
+}
+
+// Three programs saving into one file at once, each trying the same numbers: every number is
+// stored once, by one of them, the others told it is taken; nothing else fails and a save
+// that waited for the others says nothing about it.
+TEST(ConcurrentSaves, EachNumberOnceAndNoNoise) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    const QString mdb = copySample(dir);
+    constexpr int kWriters = 3, kNumbers = 6, kFirst = 200;
+    struct Writer {
+        std::vector<QString> files;
+        std::unique_ptr<QProcess> process;
+        int next = 0;
+    };
+    std::vector<Writer> writers(kWriters);
+    for (int w = 0; w < kWriters; ++w)
+        for (int n = 0; n < kNumbers; ++n) writers[w].files.push_back(voucherJson(dir, kFirst + n, QStringLiteral("写者%1").arg(w)));
+    int stored = 0, taken = 0;
+    QStringList unexpected;
+    auto start = [&](Writer& w) {
+        w.process = std::make_unique<QProcess>();
+        prepareTool(*w.process);
+        w.process->start(dbtool(), {QStringLiteral("save-voucher"), mdb, w.files[w.next++]});
+    };
+    for (Writer& w : writers) start(w);
+    for (bool running = true; running;) {
+        running = false;
+        for (Writer& w : writers) {
+            if (!w.process) continue;
+            running = true;
+            if (!w.process->waitForFinished(10)) continue;
+            const QString out = QString::fromUtf8(w.process->readAllStandardOutput());
+            const QString err = QString::fromUtf8(w.process->readAllStandardError());
+            if (w.process->exitCode() == 0 && err.isEmpty()) ++stored;
+            else if (w.process->exitCode() == 1 && (out + err).contains(QStringLiteral("当前凭证号已经存在"))) ++taken;
+            else unexpected << QStringLiteral("exit %1: %2%3").arg(w.process->exitCode()).arg(out, err);
+            w.process.reset();
+            if (w.next < kNumbers) start(w);
+        }
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+    EXPECT_EQ(stored, kNumbers);
+    EXPECT_EQ(taken, kNumbers * (kWriters - 1));
+    const std::map<int, int> lines = marchLinesAbove(mdb, kFirst);
+    EXPECT_EQ(int(lines.size()), kNumbers);
+    for (const auto& [number, count] : lines) EXPECT_EQ(count, 2) << "记-" << number;
+    EXPECT_EQ(rawScalar(mdb, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// Triggers planted in the sample would run on every write of the program (deleting the month's
+// lines, renaming an account): every command refuses the file with a message naming them,
+// before anything is written.
+TEST(PlantedCode, TriggersRefuseTheFileBeforeAnyWrite) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    zt::test::ScratchDir out;
+    const QString mdb = copySample(dir);
+    rawExec(mdb, QStringLiteral("CREATE TRIGGER zz AFTER INSERT ON 凭证表 BEGIN DELETE FROM 凭证表 WHERE 年=2025 AND 月=1; "
+                                "UPDATE 科目设置表 SET 科目名称='被改' WHERE 科目编码='1001'; END; "
+                                "CREATE TRIGGER zd AFTER DELETE ON 凭证表 BEGIN DELETE FROM 科目设置表; END; "
+                                "CREATE TRIGGER zu AFTER UPDATE ON 科目设置表 BEGIN INSERT INTO 凭证表 SELECT * FROM 凭证表; END;"));
+    const std::map<QString, QByteArray> before = folderBytes(dir.path());
+    auto commands = readingCommands(mdb, out);
+    commands.push_back({"save-voucher", {QStringLiteral("save-voucher"), mdb, voucherJson(out, 95)}});
+    commands.push_back({"delete-voucher", {QStringLiteral("delete-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("记-1")}});
+    commands.push_back({"rename-account", {QStringLiteral("rename-account"), mdb, QStringLiteral("1001"), QStringLiteral("现金")}});
+    for (const auto& [name, args] : commands) {
+        SCOPED_TRACE(name);
+        const ToolRun r = runDbtool(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("触发器“zz”、触发器“zd”、触发器“zu”"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("“s.mdb”"))) << r.err.toStdString();
+        EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";
+    }
+}
+
+// An account set in a folder that may not be written (shared or archived) is read by every
+// reading command, with what its log holds; a save is refused naming the folder, and nothing
+// appears or changes in the folder.
+TEST(ReadOnlyFolders, ReadEverywhereWriteNowhere) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "a change in its log" : "no log");
+        zt::test::ScratchDir dir;
+        zt::test::ScratchDir out;
+        const QString mdb = copySample(dir);
+        if (withLog) {
+            // another program's change left in the log with its index, as a copy taken while it ran
+            zt::test::ScratchDir work;
+            const QString live = copySample(work, QStringLiteral("live.mdb"));
+            sqlite3* h = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &h), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(h, "PRAGMA wal_autocheckpoint=0; UPDATE 凭证表 SET 摘要='日志里的摘要' WHERE 年=2025 AND 月=3", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+            QFile::remove(mdb);
+            for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(QFile::copy(live + suffix, mdb + suffix)) << suffix;
+            sqlite3_close(h);
+        }
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+        struct Restore {
+            QString folder;
+            ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+        } restore{dir.path()};
+        const std::map<QString, QByteArray> before = folderBytes(dir.path());
+        for (const auto& [name, args] : readingCommands(mdb, out)) {
+            SCOPED_TRACE(name);
+            const ToolRun r = runDbtool(args);
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";
+        }
+        const ToolRun listed = runDbtool({QStringLiteral("vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("--month"), QStringLiteral("3")});
+        EXPECT_EQ(listed.out.contains(QStringLiteral("日志里的摘要")), withLog);
+        const ToolRun saved = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(out, 96)});
+        EXPECT_EQ(saved.code, 1);
+        EXPECT_TRUE(saved.err.contains(QStringLiteral("所在的文件夹“%1”不能写入").arg(QDir::toNativeSeparators(dir.path()))))
+            << saved.err.toStdString();
+        EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";
+    }
+}
+
+// Bytes flipped in pages 4 and 5 of the sample: a command that meets them stops with a Chinese
+// message naming the file, no engine text; the others go on.
+TEST(DamagedPages, MetWhereverTheyLieInChineseNamingTheFile) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    zt::test::ScratchDir out;
+    const QString mdb = copySample(dir);
+    const ToolRun whole = runDbtool({QStringLiteral("check"), mdb});
+    EXPECT_EQ(whole.code, 0) << whole.err.toStdString();
+    QByteArray bytes = readBytes(mdb);
+    ASSERT_GE(bytes.size(), 5 * 4096);
+    QRandomGenerator flips(7);
+    for (int i = 0; i < 64; ++i) {
+        const int at = 3 * 4096 + int(flips.bounded(2 * 4096));
+        bytes[at] = char(bytes[at] ^ char(1 + flips.bounded(255)));
+    }
+    writeBytes(mdb, bytes);
+    int stopped = 0;
+    for (const auto& [name, args] : readingCommands(mdb, out)) {
+        SCOPED_TRACE(name);
+        const ToolRun r = runDbtool(args);
+        EXPECT_FALSE(hasEnglish(r.err)) << r.err.toStdString();
+        if (r.code == 0) continue;
+        ++stopped;
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("“s.mdb”"))) << r.err.toStdString();
+    }
+    EXPECT_GT(stopped, 0);
+    // the engine's own check finds the damage however little a command reads
+    const ToolRun checked = runDbtool({QStringLiteral("check"), mdb});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_TRUE(checked.err.contains(QStringLiteral("账套文件“s.mdb”已损坏"))) << checked.err.toStdString();
+    EXPECT_FALSE(hasEnglish(checked.err)) << checked.err.toStdString();
+}
+
+// A missing name and a folder under the name: every command says so in the same words, the
+// folder as no account set (never as missing).
+TEST(NotAFile, EveryCommandNamesItTheSameWay) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    zt::test::ScratchDir out;
+    const QString folder = dir.file(QStringLiteral("文件夹.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString path;
+        QString said;
+    } cases[] = {
+        {folder, QStringLiteral("文件“文件夹.mdb”不是本程序的数据库账套文件，无法打开。")},
+        {dir.file(QStringLiteral("无.mdb")), QStringLiteral("账套文件“无.mdb”不存在。")},
+    };
+    for (const auto& c : cases) {
+        auto commands = readingCommands(c.path, out);
+        commands.push_back({"save-voucher", {QStringLiteral("save-voucher"), c.path, voucherJson(out, 97)}});
+        commands.push_back({"settings", {QStringLiteral("settings"), c.path}});
+        for (const auto& [name, args] : commands) {
+            SCOPED_TRACE(std::string(name) + " " + c.path.toStdString());
+            const ToolRun r = runDbtool(args);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        }
+    }
+}
