@@ -1,5 +1,6 @@
 #include "database/books/engine.h"
 
+#include "accounting/reportline.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/vouchers/entry.h"
@@ -82,22 +83,9 @@ DbBalanceResult stopped(const QString& message, const QString& title = QString()
 }
 
 ReportLine reportLine(const Field& v) {
-    ReportLine line;
-    line.given = !v.isNull() && !v.text().isEmpty();
-    line.text = v.text();
-    if (v.isNumber()) line.number = v.number();
-    else if (line.given)
-        if (const std::optional<double> d = dbvouchers::cellNumber(line.text)) line.number = *d;
-    return line;
-}
-
-std::int32_t lineNumber(const ReportLine& line) {
-    if (!line.number) return 0;
-    try {
-        return vb::CLng(vb::Variant(*line.number));
-    } catch (const vb::VbError&) {
-        return 0;
-    }
+    const bool given = !v.isNull() && !v.text().isEmpty();
+    return accounting::reportLine(given, v.text(), v.isNumber() ? std::optional<double>(v.number())
+                                                   : given ? dbvouchers::cellNumber(v.text()) : std::nullopt);
 }
 
 const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
@@ -253,7 +241,7 @@ private:
         if (a.key.size() != 5) return;
         balances::ResultAccount& st = report_.result;
         auto setLines = [&] {
-            for (int k = 0; k < 3; ++k) st.unrestrictedLines[std::size_t(k)] = lineNumber(a.lines[std::size_t(k)]);
+            for (int k = 0; k < 3; ++k) st.unrestrictedLines[std::size_t(k)] = accounting::lineNumber(a.lines[std::size_t(k)]);
             st.profitCode = a.code;
         };
         switch (rq_.system) {
@@ -261,14 +249,14 @@ private:
             if (a.name == QStringLiteral("非限定性净资产")) {
                 setLines();
             } else if (a.name == QStringLiteral("限定性净资产")) {
-                st.restrictedLine = lineNumber(a.lines[0]);
+                st.restrictedLine = accounting::lineNumber(a.lines[0]);
                 st.restrictedCode = a.code;
                 st.restrictedHasChildren = nextIsChild;
             }
             break;
         case AccountingSystem::Government:
             if (a.name == QStringLiteral("本期盈余")) {
-                st.unrestrictedLines[3] = lineNumber(a.lines[0]);
+                st.unrestrictedLines[3] = accounting::lineNumber(a.lines[0]);
                 st.surplusCode = a.code;
             }
             break;

@@ -1,5 +1,6 @@
 #include "database/chart/accounts.h"
 
+#include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "database/store/utilities.h"
 #include "platform/db/db.h"
@@ -81,8 +82,8 @@ Outcome addAccount(db::Connection& conn, AccountFields f, const store::CodeStruc
                  {db::Variant(f.code), db::Variant(check.level), db::Variant(f.name), db::Variant(f.category),
                   db::Variant(f.side), textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux),
                   textOrNull(f.currency, currency), rateValue(f), textOrNull(f.quantity, quantity),
-                  textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)), db::Variant(fullName),
-                  db::Variant(store::codeWithFullName(f.code, fullName))});
+                  textOrNull(f.unit, quantity), db::Variant(accounting::sortCode(f.code)), db::Variant(fullName),
+                  db::Variant(accounting::codeWithFullName(f.code, fullName))});
     return {};
 }
 
@@ -100,8 +101,8 @@ Outcome modifyAccount(db::Connection& conn, const AccountFields& f) {
                                 "科目全名称=?, 科目编码及全名称=? WHERE 科目编码=?"),
                  {db::Variant(f.level), db::Variant(f.name), db::Variant(f.category), db::Variant(f.side),
                   textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux), db::Variant(f.currency), rateValue(f),
-                  textOrNull(f.quantity, quantity), textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)),
-                  db::Variant(fullName), db::Variant(store::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
+                  textOrNull(f.quantity, quantity), textOrNull(f.unit, quantity), db::Variant(accounting::sortCode(f.code)),
+                  db::Variant(fullName), db::Variant(accounting::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
     store::RebuildAccountFullNames(conn);
     tx.commit();
     return {};

@@ -1,5 +1,6 @@
 #include "workbook/balances/engine.h"
 
+#include "accounting/reportline.h"
 #include "app/core/cells.h"
 #include "app/core/settingsrows.h"
 #include "workbook/layout/layout.h"
@@ -68,23 +69,13 @@ struct Run {
 
 // A report-line cell as the statements read it: nothing, a number, or a text naming its fault.
 ReportLine reportLine(const CellValue& v) {
-    ReportLine line;
-    line.given = !app::isBlank(v);
-    line.text = v.isText() ? v.asText() : app::cellText(v);
     double d = 0;
-    if (line.given && cellNumber(v, &d)) line.number = d;
-    return line;
+    const bool number = cellNumber(v, &d);
+    return accounting::reportLine(!app::isBlank(v), v.isText() ? v.asText() : app::cellText(v),
+                                  number ? std::optional<double>(d) : std::nullopt);
 }
 
-std::int32_t lineNumber(const CellValue& v) {
-    double d = 0;
-    if (!cellNumber(v, &d)) return 0;
-    try {
-        return vb::CLng(vb::Variant(d));
-    } catch (const vb::VbError&) {
-        return 0;
-    }
-}
+std::int32_t lineNumber(const CellValue& v) { return accounting::lineNumber(reportLine(v)); }
 
 // This engine stops the command on a bad opening with its own wording (年初余额 ... 金额);
 // the month-by-month and quantity engines show readers::badOpeningMessage.

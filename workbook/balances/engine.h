@@ -9,7 +9,7 @@
 // lines after the report month are left out.
 
 #include "common/accountingsystem.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <optional>
 
