@@ -1,9 +1,9 @@
 #include "convert/copier.h"
 
+#include "accounting/chart.h"
 #include "app/core/cells.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
-#include "database/store/utilities.h"
 #include "platform/sheet/address.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
@@ -201,14 +201,14 @@ void deriveVoucher(Context& cx, const TableCopy& copy, TableRecords& t, int last
 void deriveTree(const sheet::Block& b, TableRecords& t, int last, int levelShift, int sortField) {
     std::vector<std::pair<int, QString>> levels;
     for (int r = kFirstRow; r <= last; ++r) levels.push_back({levelOf(b, r, 2) + levelShift, textAt(b, r, 3)});
-    const std::vector<std::optional<QString>> names = store::fullNames(levels);
+    const std::vector<std::optional<QString>> names = accounting::fullNames(levels);
     for (int r = kFirstRow; r <= last; ++r) {
         Variant* rec = &t.values[std::size_t(r - kFirstRow) * t.width];
         const QString code = readers::codeText(cellAt(b, r, 1));
-        rec[sortField] = Variant(store::sortCode(code));
+        rec[sortField] = Variant(accounting::sortCode(code));
         if (const std::optional<QString>& name = names[std::size_t(r - kFirstRow)]) {
             rec[sortField + 1] = Variant(*name);
-            rec[sortField + 2] = Variant(store::codeWithFullName(code, *name));
+            rec[sortField + 2] = Variant(accounting::codeWithFullName(code, *name));
         }
     }
 }
@@ -238,7 +238,7 @@ void deriveItemOpening(Context& cx, const TableCopy& copy, TableRecords& t, int 
             const double n = v.isNumber() ? v.asNumber() : vb::Val(textAt(b, r, column));
             rec[7 + side] = Variant(vb::numberToString(vb::RoundAmount(n)));
         }
-        rec[9] = Variant(store::sortCode(readers::codeText(cellAt(b, r, 1))) + store::sortCode(readers::codeText(cellAt(b, r, 6))));
+        rec[9] = Variant(accounting::sortCode(readers::codeText(cellAt(b, r, 1))) + accounting::sortCode(readers::codeText(cellAt(b, r, 6))));
     }
 }
 

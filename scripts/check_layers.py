@@ -9,12 +9,13 @@ It enforces what docs/ARCHITECTURE.md states:
     platform                platform
     platform windows        platform (platform/ui, platform/sheetwindow)
     common                  platform
+    accounting              platform, common
     workbook/layout         platform, common
-    database/store          platform, common
-    database/store/ui       the storage, platform, common
-    app/core                platform, common, workbook/layout, database/store
+    database/store          platform, common, accounting
+    database/store/ui       the storage, platform, common, accounting
+    app/core                platform, common, accounting, workbook/layout, database/store
     workbook/readers        the above
-    templates               platform, common, workbook/layout, database/store
+    templates               platform, common, accounting, workbook/layout, database/store
     areas (computing)       everything above but windows, other areas' computing code
                             (workbook/*, database/*, convert, …)
     areas (windows)         their own area and what it may include, platform windows, the
@@ -39,30 +40,31 @@ import re
 import sys
 from collections import defaultdict
 
-SOURCE_DIRS = ["platform", "common", "workbook", "database", "app", "templates", "convert", "import",
+SOURCE_DIRS = ["platform", "common", "accounting", "workbook", "database", "app", "templates", "convert", "import",
                "audit", "service", "tools", "bench", "main"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ZT_FOLDERS = re.compile(r"set\(ZT_FOLDERS\b(.*?)\)", re.S)
 WIDGET_TARGETS = {"Qt6::Widgets", "Qt::Widgets"}
 
 # The layers of the table, bottom to top.
-PLATFORM, PLATFORM_WINDOWS, COMMON, LAYOUT, STORAGE, STORAGE_WINDOWS, CORE, READERS, TEMPLATES, \
-    AREA, AREA_WINDOWS, PANEL, FREE = range(13)
-LAYER_NAMES = {PLATFORM: "platform", PLATFORM_WINDOWS: "the platform windows", COMMON: "common",
+PLATFORM, PLATFORM_WINDOWS, COMMON, ACCOUNTING, LAYOUT, STORAGE, STORAGE_WINDOWS, CORE, READERS, TEMPLATES, \
+    AREA, AREA_WINDOWS, PANEL, FREE = range(14)
+LAYER_NAMES = {PLATFORM: "platform", PLATFORM_WINDOWS: "the platform windows", COMMON: "common", ACCOUNTING: "accounting",
                LAYOUT: "workbook/layout", STORAGE: "database/store", STORAGE_WINDOWS: "database/store/ui",
                CORE: "app/core", READERS: "workbook/readers", TEMPLATES: "templates",
                AREA: "the areas", AREA_WINDOWS: "the areas' windows", PANEL: "app/ui", FREE: "tools, bench and main"}
-BELOW_AREAS = {PLATFORM, COMMON, LAYOUT, STORAGE, CORE, READERS, TEMPLATES}
+BELOW_AREAS = {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE, CORE, READERS, TEMPLATES}
 MAY_INCLUDE = {
     PLATFORM: {PLATFORM},
     PLATFORM_WINDOWS: {PLATFORM, PLATFORM_WINDOWS},
     COMMON: {PLATFORM},
+    ACCOUNTING: {PLATFORM, COMMON},
     LAYOUT: {PLATFORM, COMMON},
-    STORAGE: {PLATFORM, COMMON},
-    STORAGE_WINDOWS: {PLATFORM, PLATFORM_WINDOWS, COMMON, STORAGE},
-    CORE: {PLATFORM, COMMON, LAYOUT, STORAGE},
-    READERS: {PLATFORM, COMMON, LAYOUT, STORAGE, CORE},
-    TEMPLATES: {PLATFORM, COMMON, LAYOUT, STORAGE},
+    STORAGE: {PLATFORM, COMMON, ACCOUNTING},
+    STORAGE_WINDOWS: {PLATFORM, PLATFORM_WINDOWS, COMMON, ACCOUNTING, STORAGE},
+    CORE: {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE},
+    READERS: {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE, CORE},
+    TEMPLATES: {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE},
     AREA: BELOW_AREAS | {AREA},
     # their own area's computing code is checked on its own below
     AREA_WINDOWS: BELOW_AREAS | {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA},
@@ -88,6 +90,8 @@ def layer_of(folder):
         return PLATFORM
     if top == "common":
         return COMMON
+    if top == "accounting":
+        return ACCOUNTING
     if top in ("tools", "bench", "main", "tests"):
         return FREE
     if folder == "workbook/layout":
@@ -305,13 +309,15 @@ def self_test():
     """The checker finds each kind of fault in a small made-up tree, and passes a sound one."""
     import tempfile
     files = {
-        "CMakeLists.txt": "set(ZT_FOLDERS\n  platform/a platform/ui common workbook/layout database/store\n"
+        "CMakeLists.txt": "set(ZT_FOLDERS\n  platform/a platform/ui common accounting workbook/layout database/store\n"
                           "  database/store/ui app/core workbook/readers templates workbook/x workbook/y\n"
                           "  workbook/z database/window database/v workbook/x/ui workbook/z/ui\n"
                           "  database/window/ui database/v/ui app/ui tools main)\n",
         # sound includes: each layer reaching down as its row allows
         "platform/ui/form.h": '#include "platform/a/a.h"\n',
         "common/amount.h": '#include "platform/a/a.h"\n',
+        "accounting/report.h": "",
+        "templates/chart.h": '#include "accounting/report.h"\n',
         "database/store/ui/s.h": '#include "database/store/st.h"\n#include "platform/ui/form.h"\n',
         "workbook/readers/r.h": '#include "app/core/c.h"\n',
         "workbook/z/ui/w.h": '#include "workbook/z/z.h"\n#include "database/store/ui/s.h"\n#include "app/core/c.h"\n',
@@ -328,7 +334,8 @@ def self_test():
         "workbook/y/y.h": '#include "workbook/x/x.h"\n',
         "workbook/z/z.h": '#include "platform/ui/form.h"\n',
         "workbook/x/ui/w.h": '#include "app/ui/p.h"\n#include "workbook/z/z.h"\n#include "database/window/ui/page.h"\n',
-        "database/store/st.h": '#include "workbook/layout/l.h"\n',
+        "database/store/st.h": '#include "workbook/layout/l.h"\n#include "accounting/report.h"\n',
+        "accounting/rules.h": '#include "workbook/layout/l.h"\n',
         "workbook/layout/l.h": "",
         "templates/t.h": '#include "workbook/readers/r.h"\n',
         "database/store/ui/late.h": '#include "app/ui/p.h"\n',
@@ -359,6 +366,8 @@ def self_test():
         "workbook/x/ui/w.h: includes database/window/ui/page.h: an area's windows include another area",
         "workbook/x/ui/w.h: includes database/window/ui/page.h, but database/window/ui comes after workbook/x/ui",
         "database/store/st.h: includes workbook/layout/l.h: database/store sits below workbook/layout",
+        "accounting/rules.h: includes workbook/layout/l.h: accounting sits below workbook/layout",
+        "accounting/rules.h: includes workbook/layout/l.h, but workbook/layout comes after accounting",
         "templates/t.h: includes workbook/readers/r.h: templates sits below workbook/readers",
         "database/store/ui/late.h: includes app/ui/p.h: database/store/ui sits below app/ui",
         "database/store/ui/late.h: includes app/ui/p.h, but app/ui comes after database/store/ui",

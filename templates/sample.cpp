@@ -1,11 +1,11 @@
 #include "templates/sample.h"
 
+#include "accounting/chart.h"
 #include "templates/generator.h"
 #include "templates/sheets.h"
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
-#include "database/store/utilities.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
@@ -127,9 +127,9 @@ std::vector<ChartRow> buildChart(const QString& dir) {
             row[1] = QString::number(levelOf(code));
             row[3] = chart[std::size_t(parent)][3];
             row[4] = chart[std::size_t(parent)][4];
-            const QString key = store::sortCode(code);
+            const QString key = accounting::sortCode(code);
             std::size_t at = 0;
-            while (at < chart.size() && store::sortCode(chart[at][0]) < key) ++at;
+            while (at < chart.size() && accounting::sortCode(chart[at][0]) < key) ++at;
             chart.insert(chart.begin() + long(at), row);
             i = int(at);
         } else if (action != QStringLiteral("修改") && action != QStringLiteral("期初")) {
@@ -444,9 +444,9 @@ void writeSampleDatabase(const SampleData& d, const QString& outPath) {
             rs.AddNew();
             for (int p = 0; p < 29; ++p)
                 if (!r[p].isEmpty()) rs.SetField(p, Variant(r[p]));
-            rs.SetField(29, Variant(store::sortCode(r[0])));
+            rs.SetField(29, Variant(accounting::sortCode(r[0])));
             rs.SetField(30, Variant(d.fullNames[int(i)]));
-            rs.SetField(31, Variant(store::codeWithFullName(r[0], d.fullNames[int(i)])));
+            rs.SetField(31, Variant(accounting::codeWithFullName(r[0], d.fullNames[int(i)])));
             rs.Update();
         }
     }
@@ -454,17 +454,17 @@ void writeSampleDatabase(const SampleData& d, const QString& outPath) {
     {
         std::vector<std::pair<int, QString>> levels;
         for (const SampleItem& it : d.items) levels.emplace_back(it.level - 1, it.name);   // the category is not part of the name
-        const auto names = store::fullNames(levels);
+        const auto names = accounting::fullNames(levels);
         db::Recordset rs = db::Recordset::table(conn, store::kItemTable);
         for (std::size_t i = 0; i < d.items.size(); ++i) {
             rs.AddNew();
             rs.SetField(0, Variant(d.items[i].code));
             rs.SetField(1, Variant(d.items[i].level));
             rs.SetField(2, Variant(d.items[i].name));
-            rs.SetField(4, Variant(store::sortCode(d.items[i].code)));
+            rs.SetField(4, Variant(accounting::sortCode(d.items[i].code)));
             if (names[i]) {
                 rs.SetField(5, Variant(*names[i]));
-                rs.SetField(6, Variant(store::codeWithFullName(d.items[i].code, *names[i])));
+                rs.SetField(6, Variant(accounting::codeWithFullName(d.items[i].code, *names[i])));
             }
             rs.Update();
         }
@@ -486,7 +486,7 @@ void writeSampleDatabase(const SampleData& d, const QString& outPath) {
             rs.SetField(6, Variant(itemName));
             rs.SetField(7, Variant(money(o.debit)));
             rs.SetField(8, Variant(money(o.credit)));
-            rs.SetField(9, Variant(store::sortCode(o.account) + store::sortCode(o.item)));
+            rs.SetField(9, Variant(accounting::sortCode(o.account) + accounting::sortCode(o.item)));
             rs.Update();
         }
     }

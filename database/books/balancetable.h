@@ -5,7 +5,7 @@
 
 #include "database/window/ledgeryears.h"
 #include "platform/sheet/model.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <QString>
 #include <array>

@@ -1,5 +1,7 @@
 #include "database/books/engine.h"
 
+#include "accounting/balance.h"
+#include "accounting/reportline.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/vouchers/entry.h"
@@ -32,39 +34,20 @@ const QString kUnclassifiedTail = QStringLiteral(" xxxx");
 
 using readers::allDigits;
 
-// The number form of a digit text: leading zeros dropped, after one blank. Exact at any
-// length, which for codes of up to 15 digits is the workbook's form.
-QString numberKey(const QString& digits) {
-    qsizetype first = 0;
-    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0')) ++first;
-    return QLatin1Char(' ') + digits.mid(first);
-}
+// The number form of a digit text, the key of its row: exact at any length, which for codes
+// of up to 15 digits is the workbook's form.
+using accounting::numberKey;
+using Acc = accounting::ChartRow;
 
-// One key of the run: an account of the chart, an item of an auxiliary account, or the
-// account's row of lines without an item.
-struct Acc {
-    QString key;
-    QString code;                            // the account's code, trimmed
-    QString item;                            // the item's code of an item row
-    RowKind kind = RowKind::Account;
-    QString name, category, direction;
-    bool debitSide = false;
-    std::array<ReportLine, 3> lines;
-    double openDr = 0, openCr = 0;           // as stored
-    Amount earlyDr, earlyCr;                 // lines of the years before the report year
-    Amount periodDr, periodCr;               // lines of the report month
-    Amount yearDr, yearCr;                   // lines of the report year up to the month
-};
-
+// The chart as read, with its keys and the auxiliary accounts.
 struct Accounts {
-    std::vector<Acc> list;                   // in row order
-    QHash<QString, int> index;
-    QHash<QString, int> auxAccounts;         // account key -> index of its unclassified row
-    int add(Acc a) {
-        const int i = int(list.size());
-        index.insert(a.key, i);
-        list.push_back(std::move(a));
-        return i;
+    accounting::Chart chart;
+    QSet<QString> keys;
+    QSet<QString> auxAccounts;               // account keys with an unclassified row
+    qsizetype longestKey = 0;                // of an account
+    void add(Acc a) {
+        keys.insert(a.row.key);
+        chart.rows.push_back(std::move(a));
     }
 };
 
@@ -82,22 +65,9 @@ DbBalanceResult stopped(const QString& message, const QString& title = QString()
 }
 
 ReportLine reportLine(const Field& v) {
-    ReportLine line;
-    line.given = !v.isNull() && !v.text().isEmpty();
-    line.text = v.text();
-    if (v.isNumber()) line.number = v.number();
-    else if (line.given)
-        if (const std::optional<double> d = dbvouchers::cellNumber(line.text)) line.number = *d;
-    return line;
-}
-
-std::int32_t lineNumber(const ReportLine& line) {
-    if (!line.number) return 0;
-    try {
-        return vb::CLng(vb::Variant(*line.number));
-    } catch (const vb::VbError&) {
-        return 0;
-    }
+    const bool given = !v.isNull() && !v.text().isEmpty();
+    return accounting::reportLine(given, v.text(), v.isNumber() ? std::optional<double>(v.number())
+                                                   : given ? dbvouchers::cellNumber(v.text()) : std::nullopt);
 }
 
 const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
@@ -120,7 +90,7 @@ bool amountOf(const Field& f, double* out) {
 
 // The indentation of a row in this format's table: (L − 4) / 2 full-width spaces for an
 // account of L digits, one more for its item rows, half to even; none outside 1 to 6.
-int indentOf(const Acc& a) {
+int indentOf(const BalanceRow& a) {
     const int length = int(a.code.size());
     double d = double(length - 4) / 2.0 + (a.kind == RowKind::Account ? 0.0 : 1.0);
     d = std::nearbyint(d);   // the default rounding mode: half to even
@@ -130,7 +100,7 @@ int indentOf(const Acc& a) {
 
 class Engine {
 public:
-    Engine(db::Connection& c, const DbBalanceRequest& rq) : conn_(c), rq_(rq), brq_(rq.balance) {}
+    Engine(db::Connection& c, const DbBalanceRequest& rq) : conn_(c), rq_(rq), brq_(rq.balance) { accs_.chart.system = rq.system; }
 
     DbBalanceResult run() {
         if (countLines() < 2) {
@@ -204,81 +174,49 @@ private:
     }
 
     // The account step of an auxiliary account: its items, then its unclassified row.
-    std::optional<DbBalanceResult> addItems(const Acc& account, QChar category) {
+    std::optional<DbBalanceResult> addItems(const BalanceRow& account, QChar category) {
         for (std::size_t j = 0; j < items_.size(); ++j) {
             const Item& it = items_[j];
             if (!it.everywhere && !(it.code.at(0) == category && it.leaf)) continue;
             if (!allDigits(it.code))
                 return stopped(QStringLiteral("提示：项目核算表中的项目代码 %1 含有非数字字符，请修改后重新运行本计算过程。").arg(it.code));
-            Acc a;
-            a.key = account.key + numberKey(it.code);
-            if (accs_.index.contains(a.key))
+            Acc a = inherit(account.key + numberKey(it.code), RowKind::Item, account);
+            if (accs_.keys.contains(a.row.key))
                 return stopped(QStringLiteral("    提示：  发现【项目核算表】中已录入的辅助核算项目代码 第 %1 行，与之前行的代码有重复，请检查修改后重新运行本计算过程！ ")
                                    .arg(j + 1),
                                QStringLiteral("录入的数据 的错误提示："));
-            a.code = account.code;
-            a.item = it.code;
-            a.kind = RowKind::Item;
-            a.name = it.name;
-            inherit(a, account);
+            a.row.item = it.code;
+            a.row.name = it.name;
             const auto o = openings_.constFind(openingKey(account.code, it.code));
             if (o != openings_.cend()) {
                 if (o->count > 1)
                     return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 有两行期初余额，请删除多余的一行后重新运行本计算过程。")
                                        .arg(account.code, it.code));
-                if (!amountOf(o->debit, &a.openDr) || !amountOf(o->credit, &a.openCr))
+                if (!amountOf(o->debit, &a.openDebit) || !amountOf(o->credit, &a.openCredit))
                     return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 的期初余额不是有效的金额，请修改后重新运行本计算过程。")
                                        .arg(account.code, it.code));
             }
             accs_.add(std::move(a));
         }
-        Acc u;
-        u.key = account.key + kUnclassifiedTail;
-        u.code = account.code;
-        u.kind = RowKind::Unclassified;
-        u.name = kUnclassifiedName;
-        inherit(u, account);
-        accs_.auxAccounts.insert(account.key, accs_.add(std::move(u)));
+        Acc u = inherit(account.key + kUnclassifiedTail, RowKind::Unclassified, account);
+        u.row.name = kUnclassifiedName;
+        accs_.add(std::move(u));
+        accs_.auxAccounts.insert(account.key);
         return std::nullopt;
     }
 
-    static void inherit(Acc& a, const Acc& account) {
-        a.category = account.category;
-        a.direction = account.direction;
-        a.debitSide = account.debitSide;
-        a.lines = account.lines;
-    }
-
-    void noteResultAccount(const Acc& a, bool nextIsChild) {
-        if (a.key.size() != 5) return;
-        balances::ResultAccount& st = report_.result;
-        auto setLines = [&] {
-            for (int k = 0; k < 3; ++k) st.unrestrictedLines[std::size_t(k)] = lineNumber(a.lines[std::size_t(k)]);
-            st.profitCode = a.code;
-        };
-        switch (rq_.system) {
-        case AccountingSystem::NonProfit:
-            if (a.name == QStringLiteral("非限定性净资产")) {
-                setLines();
-            } else if (a.name == QStringLiteral("限定性净资产")) {
-                st.restrictedLine = lineNumber(a.lines[0]);
-                st.restrictedCode = a.code;
-                st.restrictedHasChildren = nextIsChild;
-            }
-            break;
-        case AccountingSystem::Government:
-            if (a.name == QStringLiteral("本期盈余")) {
-                st.unrestrictedLines[3] = lineNumber(a.lines[0]);
-                st.surplusCode = a.code;
-            }
-            break;
-        case AccountingSystem::VillageCollective:
-            if (a.name == QStringLiteral("本年收益")) setLines();
-            break;
-        case AccountingSystem::SmallEnterprise:
-            if (a.name == QStringLiteral("本年利润")) setLines();
-            break;
-        }
+    // An item or unclassified row of the account, with the account's texts and side.
+    static Acc inherit(const QString& key, RowKind kind, const BalanceRow& account) {
+        Acc a;
+        a.row.key = key;
+        a.row.code = account.code;
+        a.row.kind = kind;
+        a.row.level = indentOf(a.row);
+        a.row.category = account.category;
+        a.row.direction = account.direction;
+        a.row.debitSide = account.debitSide;
+        a.row.lines = account.lines;
+        return a;
     }
 
     // Chart pass: every account in tree order with its items; a repeated or non-digit code
@@ -296,53 +234,44 @@ private:
             if (!allDigits(code))
                 return stopped(QStringLiteral("提示：科目设置表中的科目代码 %1 含有非数字字符，请修改后重新运行本计算过程。").arg(code));
             Acc a;
-            a.key = numberKey(code);
-            a.code = code;
-            a.name = q.field(1).text();
-            a.category = q.field(2).text();
-            a.direction = q.field(3).text();
-            a.debitSide = a.direction == QStringLiteral("借");
-            if (!amountOf(q.field(5), &a.openDr) || !amountOf(q.field(6), &a.openCr))
+            BalanceRow& row = a.row;
+            row.key = numberKey(code);
+            row.code = code;
+            row.level = indentOf(row);
+            row.name = q.field(1).text();
+            row.category = q.field(2).text();
+            row.direction = q.field(3).text();
+            row.debitSide = row.direction == QStringLiteral("借");
+            a.shownCode = code;
+            if (!amountOf(q.field(5), &a.openDebit) || !amountOf(q.field(6), &a.openCredit))
                 return stopped(QStringLiteral("提示：科目设置表中科目 %1 的年初余额不是有效的金额，请修改后重新运行本计算过程。").arg(code));
-            for (int k = 0; k < 3; ++k) a.lines[std::size_t(k)] = reportLine(q.field(7 + k));
+            for (int k = 0; k < 3; ++k) row.lines[std::size_t(k)] = reportLine(q.field(7 + k));
             chart.push_back(std::move(a));
             auxClasses.push_back(q.field(4).text());
             storedCodes.push_back(stored);
         }
         QSet<QString> seen;
         for (std::size_t i = 0; i < chart.size(); ++i) {
-            const Acc& a = chart[i];
-            if (seen.contains(a.key))
+            const QString& key = chart[i].row.key;
+            if (seen.contains(key))
                 return stopped(QStringLiteral("提示，计算过程遇到错误，可能以下科目代码 在科目设置表中的第一列 有重复：    ") + storedCodes[i]);
-            seen.insert(a.key);
+            seen.insert(key);
         }
         for (std::size_t i = 0; i < chart.size(); ++i) {
-            const Acc account = chart[i];
-            accs_.add(account);
+            Acc& account = chart[i];
+            account.nextLonger = i + 1 < chart.size() && chart[i + 1].row.key.size() > account.row.key.size();
+            accs_.longestKey = std::max(accs_.longestKey, account.row.key.size());
+            accs_.add(std::move(account));
             const QString& auxClass = auxClasses[i];
-            if (brq_.items && !auxClass.isEmpty() && auxClass.at(0).isDigit())
-                if (auto stop = addItems(account, auxClass.at(0))) return stop;
-            noteResultAccount(account, i + 1 < chart.size() && chart[i + 1].key.size() > account.key.size());
+            if (brq_.items && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
+                const BalanceRow row = accs_.chart.rows.back().row;   // the items go after it
+                if (auto stop = addItems(row, auxClass.at(0))) return stop;
+            }
         }
-        const int slot = rq_.system == AccountingSystem::Government ? 3 : 0;
-        if (report_.result.unrestrictedLines[std::size_t(slot)] == 0) report_.notices << balances::resultAccountWarning(rq_.system);
+        report_.result = accounting::resultAccount(accs_.chart);
+        if (!accounting::hasResultAccount(rq_.system, report_.result))
+            report_.notices << accounting::resultAccountWarning(rq_.system);
         return std::nullopt;
-    }
-
-    // The keys a line of this code adds to: the code and its ancestors at the level
-    // boundaries of the code structure (a length that is none gives way to the one below it).
-    const std::vector<int>& rollup(const QString& code) {
-        auto it = rollups_.find(code);
-        if (it != rollups_.end()) return *it;
-        std::vector<int> keys;
-        qsizetype n = code.size();
-        while (n >= 4) {
-            if (!brq_.levelDigits.contains(int(n))) --n;
-            const int k = accs_.index.value(numberKey(code.left(n)), -1);
-            if (k >= 0) keys.push_back(k);
-            n -= 2;
-        }
-        return *rollups_.insert(code, keys);
     }
 
     // The first line of the period in canonical order with this code (and item), as the
@@ -376,13 +305,15 @@ private:
                 periodCr += cr;
             }
         }
-        void addTo(Acc& a) const {
-            a.earlyDr += Amount::fromCents(earlyDr);
-            a.earlyCr += Amount::fromCents(earlyCr);
-            a.yearDr += Amount::fromCents(yearDr);
-            a.yearCr += Amount::fromCents(yearCr);
-            a.periodDr += Amount::fromCents(periodDr);
-            a.periodCr += Amount::fromCents(periodCr);
+        accounting::LineSums amounts() const {
+            accounting::LineSums a;
+            a.earlyDebit = Amount::fromCents(earlyDr);
+            a.earlyCredit = Amount::fromCents(earlyCr);
+            a.yearDebit = Amount::fromCents(yearDr);
+            a.yearCredit = Amount::fromCents(yearCr);
+            a.periodDebit = Amount::fromCents(periodDr);
+            a.periodCredit = Amount::fromCents(periodCr);
+            return a;
         }
     };
     // One 科目代码 as stored: whether it is digits, where its lines go, and its items' sums.
@@ -390,7 +321,7 @@ private:
         Field stored;
         QString code;                        // trimmed
         bool digits = false;
-        int unclassified = -1;               // the row of its lines without an item, when auxiliary
+        bool auxiliary = false;              // its lines count under their items too
         Sums sums;
         QHash<QByteArray, int> items;        // 核算项目 as stored -> index into itemSums
     };
@@ -427,7 +358,7 @@ private:
                 c.stored = q.field(0);
                 c.code = c.stored.text().trimmed();
                 c.digits = allDigits(c.code);
-                if (c.digits && items) c.unclassified = accs_.auxAccounts.value(numberKey(c.code), -1);
+                c.auxiliary = c.digits && items && accs_.auxAccounts.contains(numberKey(c.code));
                 codes.push_back(std::move(c));
                 it = codeIndex.insert(QByteArray(raw.constData(), raw.size()), int(codes.size()) - 1);
             }
@@ -442,7 +373,7 @@ private:
                                    .arg(lineText(c.stored, std::nullopt), c.stored.text()));
             }
             c.sums.add(cls, dr, cr);
-            if (c.unclassified < 0) continue;
+            if (!c.auxiliary) continue;
             const QByteArray rawItem = q.raw(5);
             auto ii = c.items.constFind(rawItem);
             if (ii == c.items.cend()) {
@@ -451,64 +382,35 @@ private:
             }
             itemSums[std::size_t(*ii)].sums.add(cls, dr, cr);
         }
+        // Keys longer than every account's name no row: a code of any length rolls up in time
+        // proportional to its length.
         for (const CodeSums& c : codes)
-            if (c.digits)
-                for (int k : rollup(c.code)) c.sums.addTo(accs_.list[std::size_t(k)]);
+            if (c.digits) posted_.codes.push_back({accounting::numberLevelKeys(c.code, brq_.levelDigits, accs_.longestKey), c.sums.amounts()});
         for (const ItemSums& s : itemSums) {
             const CodeSums& c = codes[std::size_t(s.code)];
             const QString item = s.stored.text().trimmed();
-            int target = c.unclassified;
-            if (!item.isEmpty()) {
-                if (!allDigits(item))
-                    return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
-                                       .arg(lineText(c.stored, s.stored), s.stored.text()));
-                target = accs_.index.value(numberKey(c.code) + numberKey(item), -1);
-                if (target < 0) continue;   // an item not attached to the account has no row
-            }
-            s.sums.addTo(accs_.list[std::size_t(target)]);
+            if (!item.isEmpty() && !allDigits(item))
+                return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
+                                   .arg(lineText(c.stored, s.stored), s.stored.text()));
+            // an item not attached to the account has no row and adds nowhere
+            posted_.rows.push_back({numberKey(c.code) + (item.isEmpty() ? kUnclassifiedTail : numberKey(item)), s.sums.amounts()});
         }
         return std::nullopt;
     }
 
     // Rows, the total row and the balance checks.
     DbBalanceResult fill() {
-        std::vector<std::optional<BalanceFigures>> figures(accs_.list.size());
-        int rowCount = 0;
-        for (std::size_t i = 0; i < accs_.list.size(); ++i) {
-            const Acc& a = accs_.list[i];
-            figures[i] = balances::rowFigures({a.debitSide, a.openDr, a.openCr, a.earlyDr, a.earlyCr, a.yearDr, a.yearCr,
-                                               a.periodDr, a.periodCr},
-                                              brq_.crossYear, brq_.keepEmpty);
-            if (figures[i]) ++rowCount;
-        }
-        if (rowCount > balances::kMaxAccountRows)
+        BalanceReport report = accounting::balanceReport(brq_, accs_.chart, posted_);
+        if (int(report.rows.size()) > balances::kMaxAccountRows)
             return stopped(QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
                                           "请精简科目设置表或辅助核算项目后重新计算。")
                                .arg(balances::kMaxAccountRows)
-                               .arg(rowCount));
-        BalanceFigures& totals = report_.total;
-        report_.rows.reserve(std::size_t(rowCount));
-        for (std::size_t i = 0; i < accs_.list.size(); ++i) {
-            if (!figures[i]) continue;
-            const Acc& a = accs_.list[i];
-            BalanceRow row;
-            row.key = a.key;
-            row.code = a.code;
-            row.item = a.item;
-            row.kind = a.kind;
-            row.level = indentOf(a);
-            row.name = a.name;
-            row.category = a.category;
-            row.direction = a.direction;
-            row.debitSide = a.debitSide;
-            row.lines = a.lines;
-            row.figures = *figures[i];
-            if (a.key.size() == 5) balances::addToTotal(totals, row.figures);
-            report_.rows.push_back(std::move(row));
-        }
+                               .arg(int(report.rows.size())));
+        report.notices = std::move(report_.notices);
         if (rq_.checks) {
+            const BalanceFigures& totals = report.total;
             const auto check = [&](Amount dr, Amount cr, const QString& what) {
-                if (dr != cr) report_.notices << QStringLiteral("异常提示：  发现科目余额表 %1 借贷不平，请检查原因。").arg(what);
+                if (dr != cr) report.notices << QStringLiteral("异常提示：  发现科目余额表 %1 借贷不平，请检查原因。").arg(what);
             };
             check(totals.openingDebit, totals.openingCredit, QStringLiteral("期初余额"));
             check(totals.periodDebit, totals.periodCredit, QStringLiteral("本期发生额"));
@@ -516,7 +418,7 @@ private:
             check(totals.closingDebit, totals.closingCredit, QStringLiteral("期末余额"));
         }
         DbBalanceResult r;
-        r.report = std::move(report_);
+        r.report = std::move(report);
         return r;
     }
 
@@ -525,9 +427,9 @@ private:
     const balances::BalanceRequest& brq_;
     BalanceReport report_;
     Accounts accs_;
+    accounting::PostedSums posted_;
     std::vector<Item> items_;
     QHash<QString, Opening> openings_;
-    QHash<QString, std::vector<int>> rollups_;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // 项目核算科目期初余额表 of an account set, every account's opening at 1 January of the report
 // year, the report month's and the year's movements and the closing, rolled up through the
 // levels of the code structure, with the item rows of auxiliary accounts when asked for. It
-// returns the value the workbook engine returns (workbook/balances/report.h), so the balance
+// returns the value the workbook engine returns (accounting/report.h), so the balance
 // table, the statements and the closing read both formats alike.
 //
 // The engine only reads (every value bound) and shows nothing; what a command does at its
@@ -18,7 +18,7 @@
 // (code length − 4) / 2 rounded half to even for an account, one more for its item rows.
 
 #include "common/accountingsystem.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // of one engine run by the workbook command's sheet writer, recalculated and shown unsaved
 // with A4 selected. The print workbook itself never changes.
 
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <QString>
 #include <functional>

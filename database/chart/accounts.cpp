@@ -1,5 +1,6 @@
 #include "database/chart/accounts.h"
 
+#include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "database/store/utilities.h"
 #include "platform/db/db.h"
@@ -155,8 +156,8 @@ Outcome finishAccountAdd(db::Connection& conn, const AccountAddPlan& plan, bool 
     db::Params row{db::Variant(f.code), db::Variant(int(vb::Val(f.level))), db::Variant(f.name), db::Variant(f.category),
                    db::Variant(f.side), textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux),
                    textOrNull(f.currency, currency), rateValue(f), textOrNull(f.quantity, quantity),
-                   textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)), db::Variant(fullName),
-                   db::Variant(store::codeWithFullName(f.code, fullName))};
+                   textOrNull(f.unit, quantity), db::Variant(accounting::sortCode(f.code)), db::Variant(fullName),
+                   db::Variant(accounting::codeWithFullName(f.code, fullName))};
     QString columns = QStringLiteral("科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 是否辅助核算科目, 辅助核算类别, 外币币种, "
                                      "外币汇率, 是否数量核算科目, 计量单位, 排序代码, 科目全名称, 科目编码及全名称");
     QString marks = QStringLiteral("?,?,?,?,?,?,?,?,?,?,?,?,?,?");
@@ -174,7 +175,7 @@ Outcome finishAccountAdd(db::Connection& conn, const AccountAddPlan& plan, bool 
         for (const auto& [rowid, item] : moved)
             conn.execute(QStringLiteral("UPDATE 项目核算科目期初余额表 SET 科目编码=?, 科目级次=?, 科目名称=?, 排序代码=? WHERE rowid=?"),
                          {db::Variant(f.code), db::Variant(int(vb::Val(f.level))), db::Variant(fullName),
-                          db::Variant(store::sortCode(f.code) + store::sortCode(item)), rowid});
+                          db::Variant(accounting::sortCode(f.code) + accounting::sortCode(item)), rowid});
         said << QStringLiteral("上级科目 %1 的期初余额已转入新科目 %2。").arg(f.parentCode, f.code);
     }
     conn.execute(QStringLiteral("INSERT INTO 科目设置表 (") + columns + QStringLiteral(") VALUES (") + marks + QStringLiteral(")"), row);
@@ -208,8 +209,8 @@ Outcome modifyAccount(db::Connection& conn, const AccountFields& f) {
                                 "科目全名称=?, 科目编码及全名称=? WHERE 科目编码=?"),
                  {db::Variant(f.level), db::Variant(f.name), db::Variant(f.category), db::Variant(f.side),
                   textOrNull(f.aux, aux), textOrNull(f.auxCategory, aux), db::Variant(f.currency), rateValue(f),
-                  textOrNull(f.quantity, quantity), textOrNull(f.unit, quantity), db::Variant(store::sortCode(f.code)),
-                  db::Variant(fullName), db::Variant(store::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
+                  textOrNull(f.quantity, quantity), textOrNull(f.unit, quantity), db::Variant(accounting::sortCode(f.code)),
+                  db::Variant(fullName), db::Variant(accounting::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
     store::RebuildAccountFullNames(conn);
     tx.commit();
     return {};

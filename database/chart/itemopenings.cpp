@@ -1,8 +1,8 @@
 #include "database/chart/itemopenings.h"
 
+#include "accounting/chart.h"
 #include "database/chart/openings.h"
 #include "database/store/schema.h"
-#include "database/store/utilities.h"
 #include "database/vouchers/entry.h"
 #include "platform/db/db.h"
 #include "platform/vb/decimal.h"
@@ -76,7 +76,7 @@ TypedItemAmount typedItemAmount(const QString& text) {
 }
 
 QString itemOpeningSortCode(const QString& account, const QString& item) {
-    return store::sortCode(account) + store::sortCode(item);
+    return accounting::sortCode(account) + accounting::sortCode(item);
 }
 
 Outcome addItemOpening(db::Connection& conn, const ItemOpeningFields& f, const store::CodeStructureTables& tables) {

@@ -1,7 +1,7 @@
 #include "database/chart/items.h"
 
+#include "accounting/chart.h"
 #include "database/store/schema.h"
-#include "database/store/utilities.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
@@ -31,9 +31,9 @@ Outcome addItem(db::Connection& conn, ItemFields f) {
     const QString fullName = itemFullName(f);
     conn.execute(QStringLiteral("INSERT INTO 项目核算表 (项目代码, 级次, 项目名称, 排序代码, 项目全名称, 项目代码及全名称) "
                                 "VALUES (?,?,?,?,?,?)"),
-                 {db::Variant(f.code), db::Variant(check.level), db::Variant(f.name), db::Variant(store::sortCode(f.code)),
+                 {db::Variant(f.code), db::Variant(check.level), db::Variant(f.name), db::Variant(accounting::sortCode(f.code)),
                   category ? db::Variant::null() : db::Variant(fullName),
-                  category ? db::Variant::null() : db::Variant(store::codeWithFullName(f.code, fullName))});
+                  category ? db::Variant::null() : db::Variant(accounting::codeWithFullName(f.code, fullName))});
     return {};
 }
 
@@ -64,7 +64,7 @@ Outcome renameItem(db::Connection& conn, const ItemFields& f) {
         const QString fullName = itemFullName(f);
         conn.execute(QStringLiteral("UPDATE 项目核算表 SET 级次=?, 项目名称=?, 项目全名称=?, 项目代码及全名称=? WHERE 项目代码=?"),
                      {db::Variant(f.level), db::Variant(f.name), db::Variant(fullName),
-                      db::Variant(store::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
+                      db::Variant(accounting::codeWithFullName(f.code, fullName)), db::Variant(f.code)});
     }
     RebuildItemFullNames(conn);
     tx.commit();
@@ -91,7 +91,7 @@ void RebuildItemFullNames(db::Connection& conn) {
         if (level <= 6) latest[size_t(level)] = name;
         const QString full = parts.join(QLatin1Char('-'));
         const db::Variant fullValue(full);
-        const db::Variant withCode(store::codeWithFullName(text(rs.Field(0)), full));
+        const db::Variant withCode(accounting::codeWithFullName(text(rs.Field(0)), full));
         if (rs.Field(3) != fullValue || rs.Field(4) != withCode) {
             rs.SetField(3, fullValue);
             rs.SetField(4, withCode);

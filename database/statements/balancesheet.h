@@ -6,7 +6,7 @@
 // cell table, so nothing here knows a widget.
 
 #include "common/accountingsystem.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 #include "workbook/statements/lines.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 #include "database/store/creation.h"
 
+#include "accounting/chart.h"
 #include "common/accountingsystem.h"
 
 #include "database/store/presets.h"
 #include "database/store/schema.h"
-#include "database/store/utilities.h"
 #include "platform/db/db.h"
 
 #include <QDir>
@@ -95,7 +95,7 @@ void seedChart(db::Connection& conn, int system) {
         parsePreset(chartPreset(system), chartRowCount(system), 29, QStringLiteral("预置科目表")));
     std::vector<std::pair<int, QString>> levels;
     for (const QStringList& r : rows) levels.emplace_back(static_cast<int>(vb::Val(r[1])), r[2]);
-    const auto names = fullNames(levels);
+    const auto names = accounting::fullNames(levels);
 
     db::Recordset rs = db::Recordset::table(conn, kAccountTable);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -103,10 +103,10 @@ void seedChart(db::Connection& conn, int system) {
         rs.AddNew();
         for (int p = 0; p < 29; ++p)
             if (!r[p].isEmpty()) rs.SetField(p, Variant(r[p]));
-        rs.SetField(29, Variant(sortCode(r[0])));
+        rs.SetField(29, Variant(accounting::sortCode(r[0])));
         if (names[i]) {
             rs.SetField(30, Variant(*names[i]));
-            rs.SetField(31, Variant(codeWithFullName(r[0], *names[i])));
+            rs.SetField(31, Variant(accounting::codeWithFullName(r[0], *names[i])));
         }
         rs.Update();
     }
@@ -117,7 +117,7 @@ void seedItems(db::Connection& conn) {
     // The category (级次 1) is not part of an item's full name.
     std::vector<std::pair<int, QString>> levels;
     for (const QStringList& r : rows) levels.emplace_back(static_cast<int>(vb::Val(r[1])) - 1, r[2]);
-    const auto names = fullNames(levels);
+    const auto names = accounting::fullNames(levels);
 
     db::Recordset rs = db::Recordset::table(conn, kItemTable);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -125,10 +125,10 @@ void seedItems(db::Connection& conn) {
         rs.AddNew();
         for (int p = 0; p < 3; ++p)
             if (!r[p].isEmpty()) rs.SetField(p, Variant(r[p]));
-        rs.SetField(4, Variant(sortCode(r[0])));
+        rs.SetField(4, Variant(accounting::sortCode(r[0])));
         if (names[i]) {
             rs.SetField(5, Variant(*names[i]));
-            rs.SetField(6, Variant(codeWithFullName(r[0], *names[i])));
+            rs.SetField(6, Variant(accounting::codeWithFullName(r[0], *names[i])));
         }
         rs.Update();
     }

@@ -1,38 +1,11 @@
 #include "database/store/utilities.h"
 
+#include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
 namespace store {
-
-QString sortCode(const QString& code) {
-    QString c = code.trimmed();
-    if (c.size() < 19) c += QString(19 - c.size(), QLatin1Char('0'));
-    return c;
-}
-
-std::vector<std::optional<QString>> fullNames(const std::vector<std::pair<int, QString>>& levelAndName) {
-    std::array<QString, 5> remembered;
-    std::vector<std::optional<QString>> out;
-    out.reserve(levelAndName.size());
-    for (const auto& [level, name] : levelAndName) {
-        if (level < 1 || level > 6) {
-            out.emplace_back(std::nullopt);
-            continue;
-        }
-        QStringList parts;
-        for (int k = 1; k < level; ++k) parts << remembered[static_cast<size_t>(k - 1)];
-        parts << name;
-        if (level <= 5) remembered[static_cast<size_t>(level - 1)] = name;
-        out.emplace_back(parts.join(QLatin1Char('-')));
-    }
-    return out;
-}
-
-QString codeWithFullName(const QString& code, const QString& fullName) {
-    return code + QLatin1Char('\t') + fullName;
-}
 
 void LoadAuxCategoryList(const QString& mdbPath, AuxCategoryList& categories) {
     db::Connection conn(mdbPath, accountSetRequirements());
@@ -62,13 +35,13 @@ void RebuildAccountFullNames(db::Connection& conn) {
         rows.emplace_back(level.isNumber() ? static_cast<int>(level.number()) : 0,
                           name.isNull() ? QString() : vb::CStr(name));
     }
-    const auto names = fullNames(rows);
+    const auto names = accounting::fullNames(rows);
     rs.MoveFirst();
     for (size_t i = 0; !rs.Eof(); rs.MoveNext(), ++i) {
         if (!names[i]) continue;
         const QString code = vb::CStr(rs.Field(0));
         const db::Variant full(*names[i]);
-        const db::Variant withCode(codeWithFullName(code, *names[i]));
+        const db::Variant withCode(accounting::codeWithFullName(code, *names[i]));
         if (rs.Field(3) != full) rs.SetField(3, full);
         if (rs.Field(4) != withCode) rs.SetField(4, withCode);
         rs.Update();

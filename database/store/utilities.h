@@ -1,6 +1,6 @@
 #pragma once
 // Small routines of the database format: the auxiliary category list, the full-name rebuild
-// of the chart of accounts, sort codes and a few text helpers.
+// of the chart of accounts and a few text helpers.
 
 #include <QString>
 #include <array>
@@ -13,17 +13,6 @@ class Connection;
 }
 
 namespace store {
-
-// The code without surrounding blanks, right-padded with "0" to 19 characters (a code of 19
-// or more characters is kept as it is).
-QString sortCode(const QString& code);
-
-// Full names of rows in sort order, given each row's level and name: levels 1-5 remember
-// their name, level 6 uses the remembered names without remembering, any other level gets no
-// full name. Names are joined with "-".
-std::vector<std::optional<QString>> fullNames(const std::vector<std::pair<int, QString>>& levelAndName);
-// Code, a Tab and the full name.
-QString codeWithFullName(const QString& code, const QString& fullName);
 
 // g_auxCategoryList: slot i holds the i-th category (a row of 项目核算表 whose code is worth
 // less than 10) as code, two blanks and name; later categories are empty. With more than 10

@@ -1,5 +1,6 @@
 #include "database/store/widening.h"
 
+#include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "database/store/utilities.h"
 #include "platform/db/db.h"
@@ -75,7 +76,7 @@ WideningResult widenAccountCodeLevel(const QString& mdbPath, const QString& stru
             if (code.size() < length) continue;
             const QString wide = widenCode(code, length);
             rs.SetField(0, Variant(wide));
-            rs.SetField(1, Variant(sortCode(wide)));
+            rs.SetField(1, Variant(accounting::sortCode(wide)));
             rs.Update();
             ++result.accounts;
         }
@@ -104,7 +105,7 @@ WideningResult widenAccountCodeLevel(const QString& mdbPath, const QString& stru
             if (code.size() < length) continue;
             const QString wide = widenCode(code, length);
             rs.SetField(0, Variant(wide));
-            rs.SetField(2, Variant(sortCode(wide) + sortCode(textOf(rs.Field(1)))));
+            rs.SetField(2, Variant(accounting::sortCode(wide) + accounting::sortCode(textOf(rs.Field(1)))));
             rs.Update();
             ++result.itemOpenings;
         }

@@ -15,7 +15,7 @@
 
 #include "common/amount.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <QHash>
 #include <QString>

@@ -3,7 +3,7 @@
 // the inputs of the tests of the report's consumers (balance tables, balance sheets, cash flow,
 // closing), which need no engine run. gtest prints a report row by row.
 
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <QString>
 #include <array>

@@ -1,9 +1,9 @@
 #include "tools/bookgen/dbbook.h"
 
+#include "accounting/chart.h"
 #include "common/accountingsystem.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
-#include "database/store/utilities.h"
 #include "platform/db/db.h"
 #include "tools/bookgen/systembook.h"
 
@@ -104,9 +104,9 @@ void writeDatabaseBook(const SystemBook& book, const QString& path) {
             if (a.openDebit) row[15] = amount(a.openDebit);
             if (a.openCredit) row[16] = amount(a.openCredit);
             if (a.openQuantity) row[19] = quantity(a.openQuantity);
-            row[29] = Variant(store::sortCode(a.code));
+            row[29] = Variant(accounting::sortCode(a.code));
             row[30] = Variant(a.fullName);
-            row[31] = Variant(store::codeWithFullName(a.code, a.fullName));
+            row[31] = Variant(accounting::codeWithFullName(a.code, a.fullName));
             chart.add(row);
         }
         chart.flush();
@@ -121,9 +121,9 @@ void writeDatabaseBook(const SystemBook& book, const QString& path) {
         for (std::size_t i = 0; i < book.items.size(); ++i) {
             const BookItem& it = book.items[i];
             const std::optional<QString>& full = itemNames[i];
-            items.add({Variant(it.code), Variant(it.level), Variant(it.name), Variant(store::sortCode(it.code)),
+            items.add({Variant(it.code), Variant(it.level), Variant(it.name), Variant(accounting::sortCode(it.code)),
                        full ? Variant(*full) : Variant::null(),
-                       full ? Variant(store::codeWithFullName(it.code, *full)) : Variant::null()});
+                       full ? Variant(accounting::codeWithFullName(it.code, *full)) : Variant::null()});
         }
         items.flush();
         const db::TableDef& openingTable = store::accountSetTable(store::kItemOpeningTable);
@@ -137,7 +137,7 @@ void writeDatabaseBook(const SystemBook& book, const QString& path) {
                 if (it.code == o.item) name = it.name;
             openings.add({Variant(a.code), Variant(a.level), Variant(a.name), Variant(a.category),
                           Variant(a.debit ? QStringLiteral("借") : QStringLiteral("贷")), Variant(o.item), Variant(name),
-                          amountText(o.debit), amountText(o.credit), Variant(store::sortCode(a.code) + store::sortCode(o.item))});
+                          amountText(o.debit), amountText(o.credit), Variant(accounting::sortCode(a.code) + accounting::sortCode(o.item))});
         }
         openings.flush();
 

@@ -1,6 +1,6 @@
 #include "tools/bookgen/systembook.h"
 
-#include "database/store/utilities.h"
+#include "accounting/chart.h"
 #include "platform/vb/vb.h"
 
 #include <algorithm>
@@ -337,7 +337,7 @@ public:
         std::vector<std::pair<int, QString>> levels;
         levels.reserve(chart_.size());
         for (const BookAccount& a : chart_) levels.emplace_back(a.level, a.name);
-        const auto names = store::fullNames(levels);
+        const auto names = accounting::fullNames(levels);
         for (std::size_t i = 0; i < chart_.size(); ++i) chart_[i].fullName = names[i].value_or(chart_[i].name);
         book.chart = std::move(chart_);
         book.lines = std::move(rows_);
@@ -519,7 +519,7 @@ std::vector<std::optional<QString>> itemFullNames(const std::vector<BookItem>& i
     std::vector<std::pair<int, QString>> levels;
     levels.reserve(items.size());
     for (const BookItem& it : items) levels.emplace_back(it.level - 1, it.name);   // the category is not part of it
-    return store::fullNames(levels);
+    return accounting::fullNames(levels);
 }
 
 SystemBook generateSystemBook(int system, int accounts, int lines, int year, int years, bool distinctSummaries, bool cashItems) {

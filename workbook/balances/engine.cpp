@@ -1,5 +1,7 @@
 #include "workbook/balances/engine.h"
 
+#include "accounting/balance.h"
+#include "accounting/reportline.h"
 #include "app/core/cells.h"
 #include "app/core/settingsrows.h"
 #include "workbook/layout/layout.h"
@@ -14,6 +16,8 @@
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
+#include <QSet>
+
 namespace balances {
 
 namespace {
@@ -25,39 +29,12 @@ using namespace detail;
 using namespace readers;
 namespace L = ::layout;
 
-// One key of the run: an account, an auxiliary item, an unclassified row, or a code (prefix)
-// met only in 凭证表.
-struct Acc {
-    QString key;
-    QString name;
-    CellValue category, line1, direction, line2, line3;
-    bool debitSide = false;
-    bool unclassified = false;               // the row of an account's lines without an item
-    double openDr = 0, openCr = 0;           // as loaded
-    Amount earlyDr, earlyCr;                 // lines of the years before the report year
-    Amount periodDr, periodCr;               // lines of the report month
-    Amount yearDr, yearCr;                   // lines of the report year up to the month
-};
-
-class Accounts {
-public:
-    int find(const QString& key) const { return index_.value(key, -1); }
-    int add(const QString& key) {
-        const int i = int(list.size());
-        list.push_back(Acc());
-        list.back().key = key;
-        index_.insert(key, i);
-        return i;
-    }
-    int obtain(const QString& key) {
-        const int i = find(key);
-        return i >= 0 ? i : add(key);
-    }
-    std::vector<Acc> list;
-    std::vector<int> named;                  // keys of the chart and its items, in order
-    QHash<QString, bool> auxAccounts;        // account key -> treated as auxiliary
-private:
-    QHash<QString, int> index_;
+// What the chart pass took in: the chart rows, the keys of the chart and the accounts whose
+// lines also count under their items.
+struct ChartRead {
+    accounting::Chart chart;
+    QSet<QString> keys;
+    QSet<QString> auxAccounts;
 };
 
 // The request with the accounting system the chart is read for.
@@ -68,22 +45,10 @@ struct Run {
 
 // A report-line cell as the statements read it: nothing, a number, or a text naming its fault.
 ReportLine reportLine(const CellValue& v) {
-    ReportLine line;
-    line.given = !app::isBlank(v);
-    line.text = v.isText() ? v.asText() : app::cellText(v);
     double d = 0;
-    if (line.given && cellNumber(v, &d)) line.number = d;
-    return line;
-}
-
-std::int32_t lineNumber(const CellValue& v) {
-    double d = 0;
-    if (!cellNumber(v, &d)) return 0;
-    try {
-        return vb::CLng(vb::Variant(d));
-    } catch (const vb::VbError&) {
-        return 0;
-    }
+    const bool number = cellNumber(v, &d);
+    return accounting::reportLine(!app::isBlank(v), v.isText() ? v.asText() : app::cellText(v),
+                                  number ? std::optional<double>(d) : std::nullopt);
 }
 
 // This engine stops the command on a bad opening with its own wording (年初余额 ... 金额);
@@ -108,190 +73,146 @@ AccountingSystem accountingSystem(const sheet::Workbook& wb) {
     return common::workbookSystemOrSmallEnterprise(code);
 }
 
-// The result account of the accounting system, when row `a` is it: its report lines and code.
-void noteResultAccount(const SheetColumns& chart, const ChartAccount& a, AccountingSystem system, ResultAccount& st) {
-    const int i = a.row;
-    if (a.key.size() != 5 || !chart.at(i, L::ccName).isText()) return;
-    const QString name = chart.at(i, L::ccName).asText();
-    const QString trimmed = vb::Trim(codeText(chart.at(i, L::ccCode)));
-    auto setLines = [&] {
-        st.unrestrictedLines[0] = lineNumber(chart.at(i, L::ccReportLine1));
-        st.unrestrictedLines[1] = lineNumber(chart.at(i, L::ccReportLine2));
-        st.unrestrictedLines[2] = lineNumber(chart.at(i, L::ccReportLine3));
-        st.profitCode = trimmed;
-    };
-    switch (system) {
-    case AccountingSystem::NonProfit:
-        if (name == QStringLiteral("非限定性净资产")) {
-            setLines();
-        } else if (name == QStringLiteral("限定性净资产")) {
-            st.restrictedLine = lineNumber(chart.at(i, L::ccReportLine1));
-            st.restrictedCode = trimmed;
-            QString nextKey;
-            if (i + 1 <= chart.rows() && !app::isBlank(chart.at(i + 1, L::ccCode)) &&
-                keyText(chart.at(i + 1, L::ccCode), &nextKey) && nextKey.size() > a.key.size())
-                st.restrictedHasChildren = true;
-        }
-        break;
-    case AccountingSystem::Government:
-        if (name == QStringLiteral("本期盈余")) {
-            st.unrestrictedLines[3] = lineNumber(chart.at(i, L::ccReportLine1));
-            st.surplusCode = trimmed;
-        }
-        break;
-    case AccountingSystem::VillageCollective:
-        if (name == QStringLiteral("本年收益")) setLines();
-        break;
-    case AccountingSystem::SmallEnterprise:
-        if (name == QStringLiteral("本年利润")) setLines();
-        break;
-    }
+// Whether the chart's next row holds a code whose key is longer than `key` (sub-accounts follow).
+bool nextLonger(const SheetColumns& chart, int row, const QString& key) {
+    QString nextKey;
+    return row + 1 <= chart.rows() && !app::isBlank(chart.at(row + 1, L::ccCode)) &&
+           keyText(chart.at(row + 1, L::ccCode), &nextKey) && nextKey.size() > key.size();
 }
 
-// Chart pass: the accounts of 科目设置表 with their auxiliary items and the result account.
+// The balance row of a chart key but for its figures: the account's code before an inner
+// blank, the item after it.
+accounting::ChartRow chartRow(const QString& key, bool unclassified, const Run& run) {
+    accounting::ChartRow c;
+    BalanceRow& row = c.row;
+    row.key = key;
+    row.code = keyAccountCode(key);
+    if (isAuxKey(key)) {
+        row.kind = unclassified ? RowKind::Unclassified : RowKind::Item;
+        if (!unclassified) row.item = key.trimmed().mid(row.code.size()).trimmed();
+    }
+    row.level = levelIndent(key, run.rq.levelNumber);
+    return c;
+}
+
+// Chart pass: the accounts of 科目设置表 with their auxiliary items, and the result account.
 // False on a repeated item or a bad opening, with the failure in the report.
-bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const Run& run, Accounts& accs, BalanceReport& out) {
+bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const Run& run, ChartRead& read, BalanceReport& out) {
     const SheetColumns items = optionalColumns(wb, L::kItemSheet, itemColumns());
     const SheetColumns itemOpenings = optionalColumns(wb, L::kItemOpeningSheet, itemOpeningColumns());
-    bool duplicateItem = false;
-    const ChartResult result = forEachChartAccount(chart, ChartOpenings::Amounts, [&](const ChartAccount& row) {
-        const int i = row.row;
-        const int idx = accs.add(row.key);
-        accs.named.push_back(idx);
-        Acc& account = accs.list[std::size_t(idx)];
-        account.name = row.name;
-        account.openDr = row.openDebit;
-        account.openCr = row.openCredit;
-        account.category = chart.at(i, L::ccCategory);
-        account.direction = chart.at(i, L::ccDirection);
-        account.debitSide = row.debitSide;
-        account.line1 = chart.at(i, L::ccReportLine1);
-        account.line2 = chart.at(i, L::ccReportLine2);
-        account.line3 = chart.at(i, L::ccReportLine3);
+    std::vector<accounting::ChartRow>& rows = read.chart.rows;
+    std::optional<std::size_t> duplicateAt;
+    const ChartResult result = forEachChartAccount(chart, ChartOpenings::Amounts, [&](const ChartAccount& a) {
+        const int i = a.row;
+        accounting::ChartRow account = chartRow(a.key, false, run);
+        account.row.name = a.name;
+        account.row.category = app::cellText(chart.at(i, L::ccCategory));
+        account.row.direction = app::cellText(chart.at(i, L::ccDirection));
+        account.row.debitSide = a.debitSide;
+        account.row.lines = {reportLine(chart.at(i, L::ccReportLine1)), reportLine(chart.at(i, L::ccReportLine2)),
+                             reportLine(chart.at(i, L::ccReportLine3))};
+        account.openDebit = a.openDebit;
+        account.openCredit = a.openCredit;
+        account.shownCode = vb::Trim(codeText(chart.at(i, L::ccCode)));
+        // only a level-1 account can be the result account: the others skip the reading
+        account.nextLonger = a.key.size() == 5 && nextLonger(chart, i, a.key);
+        const std::size_t at = rows.size();
+        rows.push_back(account);
+        read.keys.insert(a.key);
 
         const QString auxClass = app::cellText(chart.at(i, L::ccAuxClass));
         if (run.rq.items && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
-            accs.auxAccounts.insert(row.key, true);
-            const Acc parent = account;
-            auto inherit = [&](Acc& a) {
-                a.category = parent.category;
-                a.line1 = parent.line1;
-                a.direction = parent.direction;
-                a.debitSide = parent.debitSide;
-                a.line2 = parent.line2;
-                a.line3 = parent.line3;
+            read.auxAccounts.insert(a.key);
+            auto inherit = [&](const QString& key, bool unclassified) {
+                accounting::ChartRow c = chartRow(key, unclassified, run);
+                c.row.category = account.row.category;
+                c.row.direction = account.row.direction;
+                c.row.debitSide = account.row.debitSide;
+                c.row.lines = account.row.lines;
+                return c;
             };
-            const ItemExpansion expansion = expandItems(items, itemOpenings, row.key, chart.at(i, L::ccCode), auxClass.at(0),
+            const ItemExpansion expansion = expandItems(items, itemOpenings, a.key, chart.at(i, L::ccCode), auxClass.at(0),
                                                         BadItemCode::DropUnclassified);
             if (expansion.duplicateRow) {
                 out.failure = duplicateItemFailure(expansion.duplicateRow, false);
-                duplicateItem = true;
+                duplicateAt = at;
                 return false;
             }
             for (const AccountItem& it : expansion.items) {
-                const int k = accs.add(it.key);
-                accs.named.push_back(k);
-                Acc& item = accs.list[std::size_t(k)];
-                item.name = it.name;
-                item.openDr = it.openDebit;
-                item.openCr = it.openCredit;
-                inherit(item);
+                accounting::ChartRow item = inherit(it.key, false);
+                item.row.name = it.name;
+                item.openDebit = it.openDebit;
+                item.openCredit = it.openCredit;
+                rows.push_back(std::move(item));
+                read.keys.insert(it.key);
             }
             if (expansion.unclassified) {
-                const int u = accs.add(row.key + QStringLiteral(" xxxx"));
-                accs.named.push_back(u);
-                accs.list[std::size_t(u)].name = unclassifiedName();
-                accs.list[std::size_t(u)].unclassified = true;
-                inherit(accs.list[std::size_t(u)]);
+                accounting::ChartRow u = inherit(a.key + QStringLiteral(" xxxx"), true);
+                u.row.name = unclassifiedName();
+                read.keys.insert(u.row.key);
+                rows.push_back(std::move(u));
             }
         }
-        noteResultAccount(chart, row, run.system, out.result);
         return true;
     });
-    if (duplicateItem) return false;
+    // The account whose items repeat is not taken in.
+    if (duplicateAt) rows.resize(*duplicateAt);
+    out.result = accounting::resultAccount(read.chart);
+    if (duplicateAt) return false;
     if (result.end == ChartEnd::BadOpening) {
         out.failure = badOpening(chart, result.row, result.column);
         return false;
     }
     noteRepeatedCode(chart, result, out);
-    if (result.end != ChartEnd::RepeatedCode && out.result.unrestrictedLines[run.system == AccountingSystem::Government ? 3 : 0] == 0)
-        out.notices << resultAccountWarning(run.system);
+    if (result.end != ChartEnd::RepeatedCode && !accounting::hasResultAccount(run.system, out.result))
+        out.notices << accounting::resultAccountWarning(run.system);
     return true;
 }
 
-// Voucher pass: every line up to the end of the report period, wherever it stands, added to
-// every level of its code and to its item. The item column is fetched only when an account
-// has items.
-bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, Accounts& accs, BalanceReport& out) {
-    const SheetColumns vouchers = voucherColumns(voucherSheet, accs.auxAccounts.isEmpty()
+// Voucher pass: every line up to the end of the report period, wherever it stands, summed by
+// its code (with the keys of every level it rolls up to) and by its item. The item column is
+// fetched only when an account has items.
+bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const ChartRead& read, accounting::PostedSums& posted,
+                     BalanceReport& out) {
+    const SheetColumns vouchers = voucherColumns(voucherSheet, read.auxAccounts.isEmpty()
                                                                    ? std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit}
                                                                    : std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit, L::vcItem});
     Rollup rollup(run.rq.levelDigits);
-    // Keys added from here on are codes met in 凭证表 only.
-    const int chartKeys = int(accs.list.size());
+    QHash<QString, std::size_t> itemSums;
     int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(
         vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
-            if (!lineAccountKnown(line, 2, [&](const QString& own) { const int k = accs.find(own); return k >= 0 && k < chartKeys; })) {
+            if (!lineAccountKnown(line, 2, [&](const QString& own) { return read.keys.contains(own); })) {
                 unknownRow = line.row;
                 return int(L::vcCode);
             }
             const Amount f = Amount::of(line.amounts[0]);
             const Amount g = Amount::of(line.amounts[1]);
-            const bool early = line.year < run.rq.year;
-            const bool period = !early && line.month == run.rq.month;
-            auto addTo = [&](Acc& a) {
-                if (early) {
-                    a.earlyDr += f;
-                    a.earlyCr += g;
-                    return;
-                }
-                a.yearDr += f;
-                a.yearCr += g;
-                if (period) {
-                    a.periodDr += f;
-                    a.periodCr += g;
-                }
-            };
+            const accounting::LinePeriod when = line.year < run.rq.year    ? accounting::LinePeriod::EarlierYear
+                                                : line.month == run.rq.month ? accounting::LinePeriod::Month
+                                                                             : accounting::LinePeriod::Year;
             Rollup::Entry& e = *line.code;
-            for (int k : e.indices([&](const QString& key) { return accs.obtain(key); })) addTo(accs.list[std::size_t(k)]);
-            if (run.rq.items && accs.auxAccounts.contains(e.own)) {
+            if (e.slot < 0) {
+                e.slot = int(posted.codes.size());
+                posted.codes.push_back({e.levels, {}});
+            }
+            posted.codes[std::size_t(e.slot)].sums.add(when, f, g);
+            if (run.rq.items && read.auxAccounts.contains(e.own)) {
                 QString itemKey;
                 if (!voucherItemKey(vouchers.at(line.row, L::vcItem), QStringLiteral(" xxxx"), &itemKey)) return int(L::vcItem);
-                addTo(accs.list[std::size_t(accs.obtain(e.own + itemKey))]);
+                const QString key = e.own + itemKey;
+                auto it = itemSums.constFind(key);
+                if (it == itemSums.cend()) {
+                    it = itemSums.insert(key, posted.rows.size());
+                    posted.rows.push_back({key, {}});
+                }
+                posted.rows[*it].sums.add(when, f, g);
             }
             return 0;
         });
     if (unknownRow) return stopWith(out, unknownAccountMessage(vouchers, unknownRow));
     if (bad) return stopWith(out, badCellMessage(vouchers, bad));
     return true;
-}
-
-// Rows pass: the balance rows of the named keys that have a row, and the total row.
-void makeRows(const Accounts& accs, const std::vector<std::optional<BalanceFigures>>& figures, const Run& run,
-              BalanceReport& out) {
-    for (int idx : accs.named) {
-        const Acc& a = accs.list[std::size_t(idx)];
-        const std::optional<BalanceFigures>& f = figures[std::size_t(idx)];
-        if (!f) continue;
-        BalanceRow row;
-        row.key = a.key;
-        row.code = keyAccountCode(a.key);
-        if (isAuxKey(a.key)) {
-            const QString item = a.key.trimmed().mid(row.code.size()).trimmed();
-            row.kind = a.unclassified ? RowKind::Unclassified : RowKind::Item;
-            if (!a.unclassified) row.item = item;
-        }
-        row.level = levelIndent(a.key, run.rq.levelNumber);
-        row.name = a.name;
-        row.category = app::cellText(a.category);
-        row.direction = app::cellText(a.direction);
-        row.debitSide = a.debitSide;
-        row.lines = {reportLine(a.line1), reportLine(a.line2), reportLine(a.line3)};
-        row.figures = *f;
-        if (a.key.size() == 5) addToTotal(out.total, row.figures);
-        out.rows.push_back(std::move(row));
-    }
 }
 
 } // namespace
@@ -304,80 +225,22 @@ BalanceReport computeAccountBalances(const sheet::Workbook& wb, const BalanceReq
     const Run run{rq, accountingSystem(wb)};
 
     BalanceReport out;
-    Accounts accs;
-    if (!readChartPass(wb, chart, run, accs, out)) return out;
-    if (!readVoucherPass(voucherSheet, run, accs, out)) return out;
+    ChartRead read;
+    read.chart.system = run.system;
+    if (!readChartPass(wb, chart, run, read, out)) return out;
+    accounting::PostedSums posted;
+    if (!readVoucherPass(voucherSheet, run, read, posted, out)) return out;
 
-    std::vector<std::optional<BalanceFigures>> figures(accs.list.size());
-    int rowCount = 0;
-    for (int idx : accs.named) {
-        const Acc& a = accs.list[std::size_t(idx)];
-        figures[std::size_t(idx)] = rowFigures({a.debitSide, a.openDr, a.openCr, a.earlyDr, a.earlyCr, a.yearDr, a.yearCr,
-                                                a.periodDr, a.periodCr},
-                                               rq.crossYear, rq.keepEmpty);
-        if (figures[std::size_t(idx)]) ++rowCount;
-    }
-    if (rowCount > kMaxAccountRows) {
+    BalanceReport report = accounting::balanceReport(rq, read.chart, posted);
+    if (int(report.rows.size()) > kMaxAccountRows) {
         stopWith(out, QStringLiteral("提示：科目余额表最多能容纳 %1 行，本次计算共有 %2 行（科目及辅助核算项目），计算已停止。"
                                      "请在科目余额表设置中选择不显示辅助核算项目明细，或精简科目设置表后重新计算。")
                           .arg(kMaxAccountRows)
-                          .arg(rowCount));
+                          .arg(int(report.rows.size())));
         return out;
     }
-    makeRows(accs, figures, run, out);
-    return out;
-}
-
-std::optional<BalanceFigures> rowFigures(const KeySums& s, bool crossYear, bool keepEmpty) {
-    const Amount early = s.earlyDr - s.earlyCr;
-    double carriedDr = s.debitSide ? s.openDr + early.toDouble() : s.openDr;
-    double carriedCr = s.debitSide ? s.openCr : s.openCr - early.toDouble();
-    const Amount yDr = s.yearDr + (crossYear ? s.earlyDr : Amount());
-    const Amount yCr = s.yearCr + (crossYear ? s.earlyCr : Amount());
-    // An opening that rounds to 0.00 counts as none and is kept as 0.
-    if (Amount::isZero(carriedDr)) carriedDr = 0;
-    if (Amount::isZero(carriedCr)) carriedCr = 0;
-    if (!keepEmpty && carriedDr == 0 && carriedCr == 0 && s.periodDr.isZero() && s.periodCr.isZero() && yDr.isZero() &&
-        yCr.isZero())
-        return std::nullopt;
-    BalanceFigures f;
-    const Amount oDr = Amount::of(carriedDr), oCr = Amount::of(carriedCr);
-    f.openingDebit = s.debitSide ? oDr - oCr : Amount();
-    f.openingCredit = s.debitSide ? Amount() : oCr - oDr;
-    f.periodDebit = s.periodDr;
-    f.periodCredit = s.periodCr;
-    f.yearDebit = yDr;
-    f.yearCredit = yCr;
-    const double d = crossYear ? s.openDr : carriedDr;
-    const double c = crossYear ? s.openCr : carriedCr;
-    const double movement = (yDr - yCr).toDouble();
-    const Amount closing = Amount::of(s.debitSide ? d - c + movement : c - d - movement);
-    (s.debitSide ? f.closingDebit : f.closingCredit) = closing;
-    return f;
-}
-
-void addToTotal(BalanceFigures& total, const BalanceFigures& row) {
-    total.openingDebit += row.openingDebit;
-    total.openingCredit += row.openingCredit;
-    total.periodDebit += row.periodDebit;
-    total.periodCredit += row.periodCredit;
-    total.yearDebit += row.yearDebit;
-    total.yearCredit += row.yearCredit;
-    total.closingDebit += row.closingDebit;
-    total.closingCredit += row.closingCredit;
-}
-
-QString resultAccountWarning(AccountingSystem system) {
-    switch (system) {
-    case AccountingSystem::NonProfit:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【非限定性净资产】 科目，建议先增加此科目再运行其他计算过程，否则可能造成结果不准确。");
-    case AccountingSystem::Government:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本期盈余】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::VillageCollective:
-        return QStringLiteral("异常提示，在科目设置表中未找到 【本年收益】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
-    case AccountingSystem::SmallEnterprise: break;
-    }
-    return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
+    report.notices = std::move(out.notices);
+    return report;
 }
 
 } // namespace balances

@@ -9,7 +9,7 @@
 // lines after the report month are left out.
 
 #include "common/accountingsystem.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <optional>
 
@@ -43,24 +43,6 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
 
 // The summary engine: the report month's debits and credits of every account that moved.
 SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequest& rq);
-
-// What the account balance engines of both formats share. A key's sums as an engine gathered
-// them: the opening as loaded, and the lines of the years before the report year, of the
-// report year up to the month and of the month, in whole cents.
-struct KeySums {
-    bool debitSide = false;
-    double openDr = 0, openCr = 0;
-    common::Amount earlyDr, earlyCr, yearDr, yearCr, periodDr, periodCr;
-};
-// Its row's figures: the earlier years carried into the opening, which is netted to the
-// key's side; the closing from the openings as loaded (cross-year) or as carried, rounded
-// once. None when the row is left out: no figure at all and empty rows not kept.
-std::optional<BalanceFigures> rowFigures(const KeySums& s, bool crossYear, bool keepEmpty);
-// Adds a level-1 row's figures to the total.
-void addToTotal(BalanceFigures& total, const BalanceFigures& row);
-// The warning of a chart without the result account of its system (or with no report line
-// on it).
-QString resultAccountWarning(common::AccountingSystem system);
 
 // What a command does at its edge, with the program state it read once.
 // The attached account set, attached afresh, with the code structure of AppState loaded

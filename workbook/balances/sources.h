@@ -4,7 +4,7 @@
 // how a command shows those messages.
 
 #include "platform/sheet/model.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/sheets.h"

@@ -4,7 +4,7 @@
 // left empty), then one empty row and the total row (its zeros written).
 
 #include "platform/sheet/model.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 namespace balances {
 

@@ -1,5 +1,6 @@
 #include "workbook/readers/cells.h"
 
+#include "accounting/balance.h"
 #include "platform/vb/vb.h"
 
 #include <cmath>
@@ -81,13 +82,10 @@ bool cellNumber(const sheet::CellValue& v, double* out) {
 
 bool rollupKeys(const QString& code, const QMap<int, int>& levelDigits, QStringList* keys) {
     keys->clear();
-    int j = int(code.size());
-    while (j >= 4) {
-        if (!levelDigits.contains(j)) --j;
+    for (const qsizetype j : accounting::rollupLengths(code.size(), levelDigits)) {
         QString key;
         if (!keyText(code.left(j), &key)) return false;
         keys->append(key);
-        j -= 2;
     }
     return true;
 }

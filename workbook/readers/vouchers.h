@@ -26,9 +26,10 @@ public:
         QStringList levels;
         QString own;
         bool ok = false;
-        // Filled by the engine on first use: its table indices of the levels and of own.
+        // Filled by the engine on first use: its table indices of the levels, and an index
+        // of its own for the code (-1 until it sets one).
         std::vector<int> levelIndex;
-        int ownIndex = -2;
+        int slot = -1;
         // The engine's indices of the levels, `resolve(levelKey)` asked once per distinct code.
         template <class Resolve>
         const std::vector<int>& indices(Resolve&& resolve) {

@@ -1,9 +1,9 @@
 #include "workbook/setup/namerefresh.h"
 
+#include "accounting/chart.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "database/store/utilities.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -44,7 +44,7 @@ QHash<QString, QString> accountFullNames(const readers::SheetColumns& chart) {
         levels.emplace_back(wholeLevel(chart.at(r, layout::ccLevel)), app::cellText(chart.at(r, layout::ccName)));
         rows.push_back(r);
     }
-    const std::vector<std::optional<QString>> full = store::fullNames(levels);
+    const std::vector<std::optional<QString>> full = accounting::fullNames(levels);
     QHash<QString, QString> names;
     QHash<QString, int> rowOf;
     for (std::size_t i = 0; i < rows.size(); ++i) {

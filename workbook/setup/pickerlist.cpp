@@ -1,7 +1,7 @@
 #include "workbook/setup/pickerlist.h"
 
+#include "accounting/chart.h"
 #include "app/core/cells.h"
-#include "database/store/utilities.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -38,7 +38,7 @@ std::vector<std::optional<PickerEntry>> pickerEntries(const sheet::Block& chart,
         levels.emplace_back(level, app::cellText(chart(r, layout::ccName)));
         codes.push_back(code);
     }
-    const std::vector<std::optional<QString>> full = store::fullNames(levels);
+    const std::vector<std::optional<QString>> full = accounting::fullNames(levels);
     std::vector<std::optional<PickerEntry>> out(levels.size());
     for (std::size_t i = 0; i < levels.size(); ++i) {
         if (!full[i]) continue;
@@ -46,7 +46,7 @@ std::vector<std::optional<PickerEntry>> pickerEntries(const sheet::Block& chart,
         e.code = codes[i];
         e.name = levels[i].second;
         e.fullName = *full[i];
-        e.codeAndFullName = store::codeWithFullName(readers::codeText(codes[i]), e.fullName);
+        e.codeAndFullName = accounting::codeWithFullName(readers::codeText(codes[i]), e.fullName);
         out[i] = std::move(e);
     }
     return out;

@@ -7,7 +7,7 @@
 
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/formats.h"

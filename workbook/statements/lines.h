@@ -4,7 +4,7 @@
 
 #include "common/amount.h"
 #include "platform/sheet/formula/cellvalue.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 #include "workbook/statements/formats.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 // inserts it whole.
 
 #include "common/accountingsystem.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 #include "workbook/vouchers/closinglines.h"
 #include "workbook/vouchers/inserter.h"
 

@@ -9,7 +9,7 @@
 
 #include "common/accountingsystem.h"
 #include "common/amount.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "workbook/vouchers/inserter.h"
 
+#include "accounting/chart.h"
 #include "app/core/cells.h"
 #include "app/core/hooks.h"
 #include "app/core/voucherprotection.h"
-#include "database/store/utilities.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
@@ -108,7 +108,7 @@ AccountNames AccountNames::read(sheet::Workbook& wb) {
             levelAndName.emplace_back(int(level), app::cellText(cols.at(r, L::ccName)).trimmed());
             keys << readers::codeKey(cols.at(r, L::ccCode));
         }
-        const std::vector<std::optional<QString>> full = store::fullNames(levelAndName);
+        const std::vector<std::optional<QString>> full = accounting::fullNames(levelAndName);
         for (int i = 0; i < keys.size(); ++i)
             if (full[std::size_t(i)] && !names.chart_.contains(keys[i])) names.chart_.insert(keys[i], *full[std::size_t(i)]);
     }

@@ -1,7 +1,7 @@
 #include "workbook/vouchers/ledgerpreview.h"
 
+#include "accounting/chart.h"
 #include "app/core/cells.h"
-#include "database/store/utilities.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
@@ -82,7 +82,7 @@ PreviewAccount resolveAccount(const readers::SheetColumns& chart, const QString&
         levelAndName.emplace_back(int(level), name);
         if (level == 1 && vb::Val(rowCode) == family) a.level1Name = name;
         if (vb::Val(rowCode) == own) {
-            const auto full = store::fullNames(levelAndName).back();
+            const auto full = accounting::fullNames(levelAndName).back();
             a.display = rowCode + QStringLiteral("  ") + full.value_or(name);
             a.direction = readers::codeText(chart.at(r, L::ccDirection));
             break;

@@ -2,10 +2,10 @@
 // Account sets for the balance engine tests: a new account set emptied of its chart, items and
 // vouchers, with rows written straight into the tables, and the engine run on it.
 
+#include "accounting/chart.h"
 #include "database/books/engine.h"
 #include "database/store/dbstore_test_util.h"
 #include "database/store/settings.h"
-#include "database/store/utilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,19 +52,19 @@ struct Book {
         c->execute(QStringLiteral("INSERT INTO 科目设置表 (科目编码,科目级次,科目名称,科目类别,余额方向,辅助核算类别,"
                                   "年初余额本币借方,年初余额本币贷方,归属报表项目1,排序代码) VALUES (?,1,?,'资产类',?,?,?,?,?,?)"),
                    {Variant(code), Variant(name), Variant(side), aux.isEmpty() ? Variant() : Variant(aux), money(openDr),
-                    money(openCr), line1, Variant(store::sortCode(code.trimmed()))});
+                    money(openCr), line1, Variant(accounting::sortCode(code.trimmed()))});
     }
     void item(const QString& code, int level, const QString& name, bool everywhere = false) {
         c->execute(QStringLiteral("INSERT INTO 项目核算表 (项目代码,级次,项目名称,是否既是客户又是供应商,排序代码) VALUES (?,?,?,?,?)"),
                    {Variant(code), Variant(level), Variant(name), everywhere ? Variant(QStringLiteral("是")) : Variant(),
-                    Variant(store::sortCode(code))});
+                    Variant(accounting::sortCode(code))});
     }
     void opening(const QString& account, const QString& item, const QString& debit, const QString& credit = QString()) {
         c->execute(QStringLiteral("INSERT INTO 项目核算科目期初余额表 (科目编码,科目级次,科目名称,科目类别,余额方向,"
                                   "辅助核算项目明细代码,辅助核算项目明细名称,期初余额借,期初余额贷,排序代码) "
                                   "VALUES (?,1,'名称','资产类','借',?,'项目',?,?,?)"),
                    {Variant(account), Variant(item), debit.isEmpty() ? Variant() : Variant(debit),
-                    credit.isEmpty() ? Variant() : Variant(credit), Variant(store::sortCode(account) + store::sortCode(item))});
+                    credit.isEmpty() ? Variant() : Variant(credit), Variant(accounting::sortCode(account) + accounting::sortCode(item))});
     }
     // One line of its own voucher.
     void line(int year, int month, const Variant& code, double debit, double credit, const Variant& item = Variant()) {

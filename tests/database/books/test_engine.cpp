@@ -257,6 +257,23 @@ TEST(DbBalanceEngine, RowLimit) {
     EXPECT_TRUE(over.report.failure->message.contains(QStringLiteral("本次计算共有 7999 行")));
 }
 
+// A voucher code of a million digits rolls up to its accounts in time proportional to its
+// length: level keys longer than any account's are never built.
+TEST(DbBalanceEngine, AMillionDigitCodeRollsUpToItsAccounts) {
+    Book book;
+    book.account(QStringLiteral("1001"), QStringLiteral("库存现金"));
+    book.account(QStringLiteral("100100"), QStringLiteral("备用金"));
+    book.account(QStringLiteral("4001"), QStringLiteral("实收资本"), QStringLiteral("贷"));
+    book.line(2025, 1, Variant(QStringLiteral("1001") + QString(999'996, QLatin1Char('0'))), 9, 0);
+    book.line(2025, 1, Variant(QStringLiteral("4001")), 0, 9);
+    const dbbooks::DbBalanceResult r = book.run(2025, 1);
+    ASSERT_EQ(r.stop, DbBalanceStop::None);
+    EXPECT_EQ(bookstest::keysOf(r.report), (QStringList{" 1001", " 100100", " 4001"}));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1001"))->figures.periodDebit, yuan(9));
+    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 100100"))->figures.periodDebit, yuan(9));
+    EXPECT_EQ(r.report.total.closingDebit, r.report.total.closingCredit);
+}
+
 TEST(DbBalanceEngine, ResultAccountWarningsAndChecks) {
     using common::AccountingSystem;
     struct Case {

@@ -3,9 +3,9 @@
 // another structure, rows written straight into the tables as converted books or other
 // writers leave them, and a few readers.
 
+#include "accounting/chart.h"
 #include "database/store/dbstore_test_util.h"
 #include "database/store/settings.h"
-#include "database/store/utilities.h"
 
 #include <optional>
 
@@ -32,12 +32,12 @@ struct ChartSet : storetest::AccountSetFile {
 inline void addAccountRow(db::Connection& c, const QString& code, int level, const QString& name) {
     c.execute(QStringLiteral("INSERT INTO 科目设置表 (科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 排序代码) "
                              "VALUES (?,?,?,'资产类','借',?)"),
-              {Variant(code), Variant(level), Variant(name), Variant(store::sortCode(code))});
+              {Variant(code), Variant(level), Variant(name), Variant(accounting::sortCode(code))});
 }
 
 inline void addItemRow(db::Connection& c, const QString& code, int level, const QString& name) {
     c.execute(QStringLiteral("INSERT INTO 项目核算表 (项目代码, 级次, 项目名称, 排序代码) VALUES (?,?,?,?)"),
-              {Variant(code), Variant(level), Variant(name), Variant(store::sortCode(code))});
+              {Variant(code), Variant(level), Variant(name), Variant(accounting::sortCode(code))});
 }
 
 inline void addItemOpening(db::Connection& c, const QString& account, const QString& item, const Variant& debit,
@@ -45,7 +45,7 @@ inline void addItemOpening(db::Connection& c, const QString& account, const QStr
     c.execute(QStringLiteral("INSERT INTO 项目核算科目期初余额表 (科目编码, 科目级次, 科目名称, 科目类别, 余额方向, "
                              "辅助核算项目明细代码, 辅助核算项目明细名称, 期初余额借, 期初余额贷, 排序代码) "
                              "VALUES (?,1,'名称','资产类','借',?,'项目',?,?,?)"),
-              {Variant(account), Variant(item), debit, credit, Variant(store::sortCode(account) + store::sortCode(item))});
+              {Variant(account), Variant(item), debit, credit, Variant(accounting::sortCode(account) + accounting::sortCode(item))});
 }
 
 // A voucher line naming an account and, in one of the three item columns, an item.

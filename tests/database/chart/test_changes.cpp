@@ -2,6 +2,7 @@
 // checks in their order with their messages, the modification with the full-name rebuild in
 // one transaction, the deletions with their item openings, and dbtool's chart commands.
 
+#include "accounting/chart.h"
 #include "database/chart/accounts.h"
 #include "database/chart/items.h"
 #include "database/chart/listrows.h"
@@ -143,7 +144,7 @@ TEST(AddAccount, FirstSubAccountTakesOverTheParentsOpenings) {
         EXPECT_EQ(rows(c, QStringLiteral("项目核算科目期初余额表"), QStringLiteral("科目编码=?"), {Variant(parent)}), 0);
         if (k.itemOpening) {
             EXPECT_EQ(field(c, QStringLiteral("项目核算科目期初余额表"), QStringLiteral("科目编码"), child, QStringLiteral("排序代码")),
-                      store::sortCode(child) + store::sortCode(QStringLiteral("1001")));
+                      accounting::sortCode(child) + accounting::sortCode(QStringLiteral("1001")));
         }
 
         // what the opening page's roll-up makes of it: the parent's local amount is kept

@@ -7,6 +7,7 @@
 #include "database/chart/items.h"
 #include "database/chart/listrows.h"
 #include "database/store/presets.h"
+#include "database/store/utilities.h"
 #include "fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "accounting/chart.h"
 #include "database/store/creation.h"
 #include "database/store/presets.h"
 #include "database/store/schema.h"
@@ -92,7 +93,7 @@ TEST(AccountSetSchema, RowRules) {
     rs.AddNew();
     const QStringList values = {"112201", "2", "河北客户", "资产类", "借", "1002", "广州某公司", "100", "", ""};
     for (int p = 0; p < 9; ++p) rs.SetField(p, Variant(values[p]));
-    rs.SetField(9, Variant(sortCode("112201") + sortCode("1002")));
+    rs.SetField(9, Variant(accounting::sortCode("112201") + accounting::sortCode("1002")));
     EXPECT_NO_THROW(rs.Update());
     EXPECT_EQ(rs.Field(9).string().size(), 38);
 }
@@ -242,7 +243,7 @@ TEST(Utilities, FullNamesFollowTheRowsBefore) {
     const std::vector<std::pair<int, QString>> rows = {
         {1, "现金"}, {1, "银行存款"}, {2, "工商银行"}, {3, "北京分行"}, {1, "应收账款"}, {3, "孤儿"},
         {0, "零级"}, {7, "七级"}, {6, "六级"}, {2, "O'Brien \"甲\""}};
-    const auto names = fullNames(rows);
+    const auto names = accounting::fullNames(rows);
     const std::optional<QString> expected[] = {
         QString("现金"), QString("银行存款"), QString("银行存款-工商银行"), QString("银行存款-工商银行-北京分行"),
         QString("应收账款"), QString("应收账款-工商银行-孤儿"), std::nullopt, std::nullopt,
@@ -274,7 +275,7 @@ TEST(Utilities, RebuildAccountFullNames) {
             rs.SetField(2, Variant(r.name));
             rs.SetField(3, Variant("资产类"));
             rs.SetField(4, Variant("借"));
-            rs.SetField(29, Variant(sortCode(r.code)));
+            rs.SetField(29, Variant(accounting::sortCode(r.code)));
             if (r.old) rs.SetField(30, Variant(r.old));
             rs.Update();
         }
@@ -349,8 +350,8 @@ TEST(Utilities, TextHelpers) {
     EXPECT_EQ(CountOccurrences("", "x"), 0);
     EXPECT_THROW(CountOccurrences("abc", ""), vb::VbError);
 
-    EXPECT_EQ(sortCode(" 1001 "), QStringLiteral("1001000000000000000"));
-    EXPECT_EQ(sortCode("12345678901234567890"), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(accounting::sortCode(" 1001 "), QStringLiteral("1001000000000000000"));
+    EXPECT_EQ(accounting::sortCode("12345678901234567890"), QStringLiteral("12345678901234567890"));
 }
 
 TEST(Quoting, ApostrophesAndQuotesAreStoredAndFound) {

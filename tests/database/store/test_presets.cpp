@@ -1,5 +1,5 @@
+#include "accounting/chart.h"
 #include "database/store/presets.h"
-#include "database/store/utilities.h"
 #include "platform/db/db.h"
 
 #include <QMap>
@@ -52,7 +52,7 @@ TEST(PresetCharts, ShapeOrderAndLevels) {
             ++levels[level];
             EXPECT_EQ(code.size(), 2 + 2 * level) << code.toStdString();
             EXPECT_TRUE(f[4] == QStringLiteral("借") || f[4] == QStringLiteral("贷")) << code.toStdString();
-            const QString sort = sortCode(code);
+            const QString sort = accounting::sortCode(code);
             EXPECT_LT(previousSort, sort) << code.toStdString();
             previousSort = sort;
             if (level > 1) {

@@ -1,5 +1,5 @@
+#include "accounting/chart.h"
 #include "database/store/settings.h"
-#include "database/store/utilities.h"
 #include "database/store/widening.h"
 #include "dbstore_test_util.h"
 
@@ -59,7 +59,7 @@ struct WidenFixture : ::testing::Test {
         const QStringList values = {"112201", "2", "河北客户", "资产类", "借", "1002", "广州某公司", "300", ""};
         for (int p = 0; p < 9; ++p)
             if (!values[p].isEmpty()) rs.SetField(p, Variant(values[p]));
-        rs.SetField(9, Variant(sortCode("112201") + sortCode("1002")));
+        rs.SetField(9, Variant(accounting::sortCode("112201") + accounting::sortCode("1002")));
         rs.Update();
         tx.commit();
     }
@@ -93,7 +93,7 @@ TEST_F(WidenFixture, LevelTwoRewritesEveryStoredCode) {
     EXPECT_EQ(one("SELECT 科目代码 FROM 凭证表 WHERE 凭证号码=2 AND 凭证行号=1"), QStringLiteral("112200205"));
     EXPECT_EQ(one("SELECT 科目代码 FROM 凭证模板表 WHERE 凭证号码=15 AND 凭证行号=1"), QStringLiteral("5602002"));
     EXPECT_EQ(one("SELECT 科目编码 FROM 项目核算科目期初余额表"), QStringLiteral("1122001"));
-    EXPECT_EQ(one("SELECT 排序代码 FROM 项目核算科目期初余额表"), sortCode("1122001") + sortCode("1002"));
+    EXPECT_EQ(one("SELECT 排序代码 FROM 项目核算科目期初余额表"), accounting::sortCode("1122001") + accounting::sortCode("1002"));
     EXPECT_EQ(one("SELECT 参数 FROM 账套基础信息表 WHERE 序号=63"), QStringLiteral("432222"));
 
     AccountSetSettings s;
@@ -116,7 +116,7 @@ TEST_F(WidenFixture, LongCodesKeepEveryDigit) {
     {
         db::Connection c(f.path);
         c.execute("INSERT INTO 科目设置表 (科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 排序代码) VALUES (?, 6, '深', '资产类', '借', ?)",
-                  {Variant(code18), Variant(sortCode(code18))});
+                  {Variant(code18), Variant(accounting::sortCode(code18))});
         c.execute("UPDATE 账套基础信息表 SET 参数='433332' WHERE 序号=63");
     }
     widenAccountCodeLevel(f.path, "433332", 6);

@@ -4,7 +4,7 @@
 #include "platform/sheet/formula/cellvalue.h"
 #include "platform/ui/core/dialogs.h"
 #include "support/balancereport.h"
-#include "workbook/balances/report.h"
+#include "accounting/report.h"
 
 #include <QString>
 #include <gtest/gtest.h>
