@@ -250,6 +250,9 @@ void OpeningPage::Text14_KeyPress(int& keyAscii) {
     }
     keyAscii = 0;
     xieru = 0;
+    // the grid keeps the keyboard when the next cell opens no editor (a parent row): its key
+    // hints answer what is typed there
+    MSFlexGrid10->setFocus();
     Text14->hide();
     Text14->setText(QString());
     // each step runs even when the one before failed
