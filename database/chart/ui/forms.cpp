@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace dbchartui {
@@ -32,6 +33,18 @@ constexpr int kSystemOk = ui::vbOKOnly | ui::vbSystemModal;
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kPick = QStringLiteral("下拉选择");
+
+// A list opens at least as wide as its longest entry, so that no entry shows cut
+// ("9  开发产品（收入来源）" in a box a third its width).
+void widenListToEntries(QComboBox* c) {
+    QAbstractItemView* v = c->view();
+    int text = 0;
+    for (int i = 0; i < c->count(); ++i) text = std::max(text, v->fontMetrics().horizontalAdvance(c->itemText(i)));
+    const QStyle* st = c->style();
+    const int margins = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, c) + 1) + 2 * v->frameWidth() +
+                        st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c) + 8;
+    v->setMinimumWidth(std::max(c->width(), text + margins));
+}
 
 // Window sizes and the row grid, in twips.
 constexpr double kRowStep = 500;
@@ -184,6 +197,7 @@ void AccountForm::Form_Load() {
     for (QComboBox* c : {Combo1, Combo2, Combo3, Combo4, Combo5}) {
         c->setCurrentIndex(-1);
         c->setEditText(kPick);
+        widenListToEntries(c);
     }
 }
 
