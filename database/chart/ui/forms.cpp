@@ -7,6 +7,7 @@
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/utilities.h"
+#include "database/window/ui/controls.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -251,7 +252,7 @@ bool AccountForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text14 && leftByUser(event)) ui::runCommand([this] { codeBoxLeft(); });
     if (event->type() == QEvent::FocusIn)
         for (int row = 1; row <= 13; ++row)
-            if (watched == frames[size_t(row - 1)]) QTimer::singleShot(0, input(row), [box = input(row)] { box->setFocus(); });
+            if (watched == frames[size_t(row - 1)]) dbwindowui::passFocusOn(frames[size_t(row - 1)], input(row));
     return ui::Form::eventFilter(watched, event);
 }
 
@@ -447,7 +448,7 @@ bool ItemForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         QLineEdit* const inputs[5] = {Text14, Text15, Text16, Text17, Text18};
         for (int i = 0; i < 5; ++i)
-            if (watched == frames[size_t(i)]) QTimer::singleShot(0, inputs[i], [box = inputs[i]] { box->setFocus(); });
+            if (watched == frames[size_t(i)]) dbwindowui::passFocusOn(frames[size_t(i)], inputs[i]);
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -639,7 +640,7 @@ bool Form8042::eventFilter(QObject* watched, QEvent* event) {
         for (size_t i = 0; i < frames.size(); ++i)
             if (watched == frames[i]) {
                 QLineEdit* inner[7] = {Text14, Text15, Text16, Text17, Text18, Text19, Text20};
-                QTimer::singleShot(0, inner[i], [t = inner[i]] { t->setFocus(); });
+                dbwindowui::passFocusOn(frames[i], inner[i]);
             }
     return ui::Form::eventFilter(watched, event);
 }

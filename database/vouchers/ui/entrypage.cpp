@@ -667,7 +667,7 @@ bool VoucherEntryPage::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     } else if (watched == Text5 && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, this, [this] { Text5_GotFocus(); });
+        dbwindowui::passFocusOn(Text5, Text4);
     } else if (watched == Text8 && event->type() == QEvent::MouseButtonRelease) {
         Text8_Click();
     }

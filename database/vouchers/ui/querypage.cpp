@@ -151,7 +151,7 @@ VoucherQueryPage::~VoucherQueryPage() {
 
 bool VoucherQueryPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text9 && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, this, [this] { Text6->setFocus(); });
+        dbwindowui::passFocusOn(Text9, Text6);
     return QObject::eventFilter(watched, event);
 }
 

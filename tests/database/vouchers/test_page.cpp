@@ -123,6 +123,23 @@ TEST_F(EntryPageTest, TabFromTheDateOpensTheFirstLine) {
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
 }
 
+// A frame box hands the focus on to its box a moment after it gets it. A button pressed in
+// that moment keeps the focus and its click: the hand-off no longer takes the focus from it.
+TEST_F(EntryPageTest, AButtonPressedWhileTheDateFrameHandsOnIsClicked) {
+    VoucherEntryPage& p = *page();
+    int clicks = 0;
+    QObject::connect(p.Command49, &QPushButton::clicked, [&] { ++clicks; });
+    p.Text5->setFocus();
+    QTest::mousePress(p.Command49, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseRelease(p.Command49, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    // alone, the frame still passes the focus to the date
+    p.Text5->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), p.Text4);
+}
+
 // 序号 shows every row's number whole: the designed width, widened for five digits.
 TEST_F(EntryPageTest, NumberColumnShowsLongNumbersWhole) {
     VoucherEntryPage& p = *page();
