@@ -19,6 +19,8 @@
 #include "platform/ui/textbox.h"
 #include "platform/ui/twips.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
@@ -115,6 +117,13 @@ protected:
 private:
     std::function<void(int)> onKey_;
 };
+
+// A button held down with the focus: a step that comes by timer leaves it the focus, or the
+// button, losing it, lets go without its click.
+bool buttonHeldDown() {
+    const auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    return b && b->isDown();
+}
 
 } // namespace
 
@@ -426,7 +435,7 @@ void VoucherEntryPage::Timer1_Timer() {
         applyEditorBox(placeEditor(c, int(g->Text().size()), currentCell(), gridPlace()));
         Text3->setText(g->Text());
         Text3->show();
-        Text3->setFocus();
+        if (!buttonHeldDown()) Text3->setFocus();
         Timer1->stop();
     }
     if (c == ecSummary) Timer1->stop();
@@ -436,7 +445,7 @@ void VoucherEntryPage::Timer1_Timer() {
     Text3->setSelLength(int(t.size()) + 1);
     Text3->show();
     if ((c == ecSummary && r > 1 && g->Text() == g->TextMatrix(r - 1, ecSummary)) || (c > ecUnitPrice && r > 1)) {
-        Text3->setFocus();
+        if (!buttonHeldDown()) Text3->setFocus();
         Text3->selectAll();
     }
     Text3->update();

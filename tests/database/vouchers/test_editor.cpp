@@ -478,6 +478,28 @@ TEST_F(EditorTest, KeysTypedInTheQuietPeriodCount) {
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
 }
 
+// The after-move step comes 30 ms after Enter and focuses the editor over a proposed 摘要 or
+// amount; a button pressed before it came keeps the focus, and its click.
+TEST_F(EditorTest, TheAfterMoveStepLeavesAPressedButtonItsClick) {
+    int clicks = 0;
+    QObject::connect(p().Command49, &QPushButton::clicked, [&] { ++clicks; });
+    g().setTextMatrix(1, ecSummary, QStringLiteral("报销差旅费").repeated(6));
+    place(1, ecCredit);
+    enter(p().Text3);
+    ASSERT_TRUE(p().Timer1->isActive());
+    ASSERT_EQ(std::pair(g().Row(), g().Col()), std::pair(2, int(ecSummary)));
+    QTest::mousePress(p().Command49, Qt::LeftButton);
+    p().Timer1_Timer();
+    QTest::mouseRelease(p().Command49, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    // without a press the step focuses the editor, its proposal selected
+    place(2, ecCredit);
+    enter(p().Text3);
+    p().Timer1_Timer();
+    EXPECT_EQ(QApplication::focusWidget(), p().Text3);
+    EXPECT_EQ(p().Text3->textCursor().selectedText(), cell(2, ecSummary));
+}
+
 TEST_F(EditorTest, ItemPicker) {
     addItem("3003001", "华东组");   // stored without its parent's name: a search for 销售部 leaves it out
     g().setTextMatrix(1, 2, QStringLiteral("560204"));
