@@ -7,6 +7,7 @@
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/utilities.h"
+#include "database/window/ui/controls.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace dbchartui {
@@ -32,6 +34,18 @@ constexpr int kSystemOk = ui::vbOKOnly | ui::vbSystemModal;
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kPick = QStringLiteral("下拉选择");
+
+// A list opens at least as wide as its longest entry, so that no entry shows cut
+// ("9  开发产品（收入来源）" in a box a third its width).
+void widenListToEntries(QComboBox* c) {
+    QAbstractItemView* v = c->view();
+    int text = 0;
+    for (int i = 0; i < c->count(); ++i) text = std::max(text, v->fontMetrics().horizontalAdvance(c->itemText(i)));
+    const QStyle* st = c->style();
+    const int margins = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, c) + 1) + 2 * v->frameWidth() +
+                        st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c) + 8;
+    v->setMinimumWidth(std::max(c->width(), text + margins));
+}
 
 // Window sizes and the row grid, in twips.
 constexpr double kRowStep = 500;
@@ -184,6 +198,7 @@ void AccountForm::Form_Load() {
     for (QComboBox* c : {Combo1, Combo2, Combo3, Combo4, Combo5}) {
         c->setCurrentIndex(-1);
         c->setEditText(kPick);
+        widenListToEntries(c);
     }
 }
 
@@ -237,7 +252,7 @@ bool AccountForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text14 && leftByUser(event)) ui::runCommand([this] { codeBoxLeft(); });
     if (event->type() == QEvent::FocusIn)
         for (int row = 1; row <= 13; ++row)
-            if (watched == frames[size_t(row - 1)]) QTimer::singleShot(0, input(row), [box = input(row)] { box->setFocus(); });
+            if (watched == frames[size_t(row - 1)]) dbwindowui::passFocusOn(frames[size_t(row - 1)], input(row));
     return ui::Form::eventFilter(watched, event);
 }
 
@@ -445,7 +460,7 @@ bool ItemForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         QLineEdit* const inputs[5] = {Text14, Text15, Text16, Text17, Text18};
         for (int i = 0; i < 5; ++i)
-            if (watched == frames[size_t(i)]) QTimer::singleShot(0, inputs[i], [box = inputs[i]] { box->setFocus(); });
+            if (watched == frames[size_t(i)]) dbwindowui::passFocusOn(frames[size_t(i)], inputs[i]);
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -637,7 +652,7 @@ bool Form8042::eventFilter(QObject* watched, QEvent* event) {
         for (size_t i = 0; i < frames.size(); ++i)
             if (watched == frames[i]) {
                 QLineEdit* inner[7] = {Text14, Text15, Text16, Text17, Text18, Text19, Text20};
-                QTimer::singleShot(0, inner[i], [t = inner[i]] { t->setFocus(); });
+                dbwindowui::passFocusOn(frames[i], inner[i]);
             }
     return ui::Form::eventFilter(watched, event);
 }

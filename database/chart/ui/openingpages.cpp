@@ -4,6 +4,7 @@
 #include "database/chart/reportlines.h"
 #include "database/chart/ui/forms.h"
 #include "database/window/pages.h"
+#include "database/window/ui/controls.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/mdiform7000.h"
 #include "database/window/ui/window.h"
@@ -127,7 +128,7 @@ OpeningPage::OpeningPage(QWidget* tabPage) : tab(tabPage) {
 
 bool OpeningPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text13 && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, Text7, [t = Text7] { t->setFocus(); });
+        dbwindowui::passFocusOn(Text13, Text7);
     return QObject::eventFilter(watched, event);
 }
 
@@ -268,6 +269,9 @@ void OpeningPage::Text14_KeyPress(int& keyAscii) {
     }
     keyAscii = 0;
     xieru = 0;
+    // the grid keeps the keyboard when the next cell opens no editor (a parent row): its key
+    // hints answer what is typed there
+    MSFlexGrid10->setFocus();
     Text14->hide();
     Text14->setText(QString());
     // each step runs even when the one before failed

@@ -6,6 +6,7 @@
 #include "database/chart/ui/openingpages.h"
 #include "database/store/ui/form8056.h"
 #include "database/window/pages.h"
+#include "database/window/ui/controls.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/window.h"
 #include "platform/db/db.h"
@@ -109,7 +110,7 @@ void ListPage::refresh() {
 
 bool ListPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == frame_ && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, search_, [s = search_] { s->setFocus(); });
+        dbwindowui::passFocusOn(frame_, search_);
     } else if (watched == tab && event->type() == QEvent::Resize && frame_->isVisible()) {
         place();
     }

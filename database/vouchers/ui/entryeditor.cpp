@@ -19,11 +19,14 @@
 #include "platform/ui/textbox.h"
 #include "platform/ui/twips.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 
@@ -53,19 +56,25 @@ private:
 
 // A focus the grid takes from a mouse press is a mouse action in the grid: the press comes
 // before the focus, as the grid's MouseDown came before its GotFocus.
+// A focus that comes by Tab or Shift+Tab finds a line cell current, never the fixed ones.
 class GridFocusFilter : public QObject {
 public:
-    GridFocusFilter(QObject* parent, std::function<void()> onMouseFocus) : QObject(parent), onMouseFocus_(std::move(onMouseFocus)) {}
+    GridFocusFilter(QObject* parent, std::function<void()> onMouseFocus, std::function<void()> onKeyFocus)
+        : QObject(parent), onMouseFocus_(std::move(onMouseFocus)), onKeyFocus_(std::move(onKeyFocus)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            onMouseFocus_();
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why == Qt::MouseFocusReason) onMouseFocus_();
+            else if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) onKeyFocus_();
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> onMouseFocus_;
+    std::function<void()> onKeyFocus_;
 };
 
 // Any change of the grid's size or of its viewport's place (the fixed rows grown or shrunk).
@@ -109,10 +118,19 @@ private:
     std::function<void(int)> onKey_;
 };
 
+// A button held down with the focus: a step that comes by timer leaves it the focus, or the
+// button, losing it, lets go without its click.
+bool buttonHeldDown() {
+    const auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    return b && b->isDown();
+}
+
 } // namespace
 
 void VoucherEntryPage::wireEditor() {
-    // Tab from the editor gives the focus to the grid, which moves on (MSFlexGrid4_GotFocus)
+    // Tab from the editor gives the focus to the grid, which moves on (MSFlexGrid4_GotFocus);
+    // the date box leads to the grid (its Tab opens the first line, enterGridByKey)
+    QWidget::setTabOrder(Text4, Text3);
     QWidget::setTabOrder(Text3, MSFlexGrid4);
     Text3->onKeyDown = [this](int& code, int shift) { Text3_KeyDown(code, shift); };
     Text3->onKeyPress = [this](int& ascii) { Text3_KeyPress(ascii); };
@@ -130,7 +148,15 @@ void VoucherEntryPage::wireEditor() {
     MSFlexGrid4->onKeyUp = [this](int&, int) { MSFlexGrid4_KeyUp(); };
     MSFlexGrid4->onMouseDown = [this](int, int, double, double) { MSFlexGrid4_MouseDown(); };
     MSFlexGrid4->onScroll = [this] { MSFlexGrid4_Scroll(); };
-    MSFlexGrid4->installEventFilter(new GridFocusFilter(this, [this] { startQuietPeriod(); }));
+    MSFlexGrid4->installEventFilter(new GridFocusFilter(this, [this] { startQuietPeriod(); }, [this] {
+        ui::FlexGrid* g = MSFlexGrid4;
+        if (g->Rows() <= g->FixedRows() || g->Cols() <= g->FixedCols()) return;
+        if (g->Row() >= g->FixedRows() && g->Col() >= g->FixedCols()) return;
+        g->setRow(std::max(g->Row(), g->FixedRows()));
+        g->setCol(std::max(g->Col(), g->FixedCols()));
+        // a cell the editor never stood over: no advance from it
+        hideEditor();
+    }));
     const auto moved = [this] { editorCellMoved(); };
     connect(MSFlexGrid4->verticalHeader(), &QHeaderView::sectionResized, this, moved);
     connect(MSFlexGrid4->horizontalHeader(), &QHeaderView::sectionResized, this, moved);
@@ -188,6 +214,7 @@ void VoucherEntryPage::MSFlexGrid4_Click() {
     const int r = g->Row(), c = g->Col();
     if (r < g->FixedRows() || c < g->FixedCols()) return;
     xieru = 0;
+    typedInQuiet_ = false;
     MonthView1->hide();
     // the quiet period before the editor goes: the focus it leaves to the grid is the
     // program's, not a user's
@@ -207,6 +234,8 @@ void VoucherEntryPage::MSFlexGrid4_Click() {
     startQuietPeriod();
     Text3->setText(QString());
     if (summaryCopied) {
+        // placed for the summary it now shows, or the cell's own lines show around it
+        applyEditorBox(placeEditor(c, int(g->Text().size()), currentCell(), gridPlace()));
         Text3->show();
         Text3->setFocus();
     }
@@ -266,6 +295,7 @@ void VoucherEntryPage::showItemPicker(int category) {
 
 void VoucherEntryPage::MSFlexGrid4_GotFocus() {
     xieru = 0;
+    typedInQuiet_ = false;
     const Placed was = placed_;
     Text3->hide();
     Text3->setText(QString());
@@ -286,6 +316,8 @@ void VoucherEntryPage::MSFlexGrid4_Scroll() { hideEditor(); }
 // ---- The editor -------------------------------------------------------------------------
 
 void VoucherEntryPage::Text3_KeyDown(int& keyCode, int) {
+    // Enter and the arrows act on what was typed: the keys of a quiet period count first
+    if (keyCode == 13 || keyCode == 38 || keyCode == 40) takeKeysTypedInQuiet();
     ui::FlexGrid* g = MSFlexGrid4;
     if (g->Col() != ecCode) return;
     switch (keyCode) {
@@ -326,6 +358,8 @@ void VoucherEntryPage::Text3_KeyDown(int& keyCode, int) {
 
 void VoucherEntryPage::Text3_KeyPress(int& keyAscii) {
     xieru = -1;
+    // the change this key makes comes while the period runs: its end takes it
+    if (keyAscii != 13 && inQuietPeriod()) typedInQuiet_ = true;
     ui::FlexGrid* g = MSFlexGrid4;
     if (keyAscii != 13 || g->Col() == ecCode) return;
     ui::tryStep([&] {
@@ -371,11 +405,22 @@ void VoucherEntryPage::Text3_Change() {
     if (fx.appendRow) {
         const int old = g->Rows();
         g->AddItem(QString::number(old));
+        fitNumberColumn();
     }
 }
 
 void VoucherEntryPage::Text3_LostFocus() {
+    if (takeKeysTypedInQuiet()) return;
     if (MSFlexGrid4->Col() != ecCode) Text3_Change();
+}
+
+bool VoucherEntryPage::takeKeysTypedInQuiet() {
+    if (!typedInQuiet_) return false;
+    typedInQuiet_ = false;
+    if (xieru != -1 || Text3->isHidden()) return false;
+    Timer2->stop();
+    Text3_Change();
+    return true;
 }
 
 void VoucherEntryPage::Text3_GotFocus() { MonthView1->hide(); }
@@ -387,9 +432,10 @@ void VoucherEntryPage::Timer1_Timer() {
     if (c == ecSummary && r > 1 && g->Text().isEmpty() && !g->TextMatrix(r - 1, ecSummary).isEmpty()) {
         Text3->setText(QString());
         g->setText(g->TextMatrix(r - 1, ecSummary));
+        applyEditorBox(placeEditor(c, int(g->Text().size()), currentCell(), gridPlace()));
         Text3->setText(g->Text());
         Text3->show();
-        Text3->setFocus();
+        if (!buttonHeldDown()) Text3->setFocus();
         Timer1->stop();
     }
     if (c == ecSummary) Timer1->stop();
@@ -399,7 +445,7 @@ void VoucherEntryPage::Timer1_Timer() {
     Text3->setSelLength(int(t.size()) + 1);
     Text3->show();
     if ((c == ecSummary && r > 1 && g->Text() == g->TextMatrix(r - 1, ecSummary)) || (c > ecUnitPrice && r > 1)) {
-        Text3->setFocus();
+        if (!buttonHeldDown()) Text3->setFocus();
         Text3->selectAll();
     }
     Text3->update();

@@ -27,11 +27,15 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <cmath>
 
 using namespace dbvouchers;
 using dbwindowui::heightOf;
@@ -163,7 +167,7 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     Timer2 = new QTimer(this);
     Timer2->setSingleShot(true);
     Timer2->setInterval(kQuietMs);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { ui::runCommand([this] { Timer2_Timer(); }); });
 
     auto command = [this](QPushButton* b, void (VoucherEntryPage::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { ui::runCommand([&] { (this->*handler)(); }); });
@@ -216,6 +220,7 @@ void VoucherEntryPage::tabChanging(int, int) {
     MonthView1->hide();
     // emptying the editor is no typing: the cell being typed keeps its text
     xieru = 0;
+    typedInQuiet_ = false;
     startQuietPeriod();
     Text3->clear();
 }
@@ -282,7 +287,18 @@ void VoucherEntryPage::setUpGrid() {
 }
 
 void VoucherEntryPage::numberRows() {
-    for (int r = 1; r < MSFlexGrid4->Rows(); ++r) MSFlexGrid4->setTextMatrix(r, 0, QString::number(r));
+    ui::FlexGrid* g = MSFlexGrid4;
+    for (int r = 1; r < g->Rows(); ++r) g->setTextMatrix(r, 0, QString::number(r));
+    fitNumberColumn();
+}
+
+void VoucherEntryPage::fitNumberColumn() {
+    ui::FlexGrid* g = MSFlexGrid4;
+    // the designed width holds four digits; a longer number widens the column to show it whole
+    const int text = QFontMetrics(g->font()).horizontalAdvance(QString::number(std::max(1, g->Rows() - 1)));
+    const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 2;
+    const int needed = int(std::ceil(ui::toTwips(text + margins)));
+    if (g->ColWidth(0) < needed) g->setColWidth(0, needed);
 }
 
 void VoucherEntryPage::hideEditor() {
@@ -403,6 +419,15 @@ void VoucherEntryPage::MonthView1_DateClick() {
 
 void VoucherEntryPage::Text5_GotFocus() { Text4->setFocus(); }
 
+void VoucherEntryPage::enterGridByKey() {
+    ui::FlexGrid* g = MSFlexGrid4;
+    if (g->Rows() <= g->FixedRows() || g->Cols() <= g->FixedCols()) return;
+    g->setRow(g->FixedRows());
+    g->setCol(g->FixedCols());
+    if (g->TopRow() > g->Row()) g->setTopRow(g->Row());
+    MSFlexGrid4_Click();
+}
+
 void VoucherEntryPage::Text8_Click() { Text12->setFocus(); }
 
 void VoucherEntryPage::renumberForDate() {
@@ -513,7 +538,10 @@ void VoucherEntryPage::Command53_Click() {
 
 void VoucherEntryPage::startQuietPeriod() { Timer2->start(); }
 bool VoucherEntryPage::inQuietPeriod() const { return Timer2->isActive(); }
-void VoucherEntryPage::Timer2_Timer() { Timer2->stop(); }
+void VoucherEntryPage::Timer2_Timer() {
+    Timer2->stop();
+    takeKeysTypedInQuiet();
+}
 
 void VoucherEntryPage::enterModifyMode(const QString& date, const QString& voucherNo) {
     auto& st = dbwindow::state();
@@ -650,9 +678,15 @@ bool VoucherEntryPage::eventFilter(QObject* watched, QEvent* event) {
                 ui::runCommand([this] { Text4_LostFocus(); });
         } else if (event->type() == QEvent::MouseButtonRelease) {
             ui::runCommand([this] { Text4_Click(); });
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                ui::runCommand([this] { enterGridByKey(); });
+                return true;
+            }
         }
     } else if (watched == Text5 && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, this, [this] { Text5_GotFocus(); });
+        dbwindowui::passFocusOn(Text5, Text4);
     } else if (watched == Text8 && event->type() == QEvent::MouseButtonRelease) {
         Text8_Click();
     }

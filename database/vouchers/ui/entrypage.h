@@ -109,6 +109,8 @@ public:
     void Text4_Click();
     void MonthView1_DateClick();
     void Text5_GotFocus();
+    // Tab in the date box: the first line's 摘要 opened for typing.
+    void enterGridByKey();
     void Text8_Click();
     // ckdj for xzdaima.
     void chukudanjia();
@@ -122,7 +124,9 @@ public:
     void zuidariqi();
     void xinpingzhenghao();
 
-    // The quiet period: Timer2 (re)started; its tick ends it.
+    // The quiet period: Timer2 (re)started; its tick ends it. Keys typed into the editor
+    // while it runs are not lost: its end (or Enter, an arrow key or the editor's leaving,
+    // whichever comes first) runs the change step for them.
     void startQuietPeriod();
     bool inQuietPeriod() const;
     void Timer2_Timer();
@@ -179,6 +183,9 @@ public:
 
     // The page as the save reads it: date box, number box, cells of every line row.
     dbvouchers::VoucherDraft draft() const;
+    // Numbers every line row in 序号, widening the column when the last number would not
+    // show whole.
+    void numberRows();
     // Puts draft rows into the grid from row 1 on (rows beyond them emptied), growing the
     // grid when they do not fit.
     void putRows(const std::vector<dbvouchers::DraftRow>& rows);
@@ -197,7 +204,8 @@ private:
     void wireEditor();
     void layoutHeader();
     void setUpGrid();
-    void numberRows();
+    // 序号 as wide as the last row's number needs.
+    void fitNumberColumn();
     void clearCells();
     void hideEditor();
     // The editor's cell resized or moved under it, or no longer shown whole.
@@ -220,6 +228,11 @@ private:
         bool shown = false;          // and whether the grid showed the cell whole then
     } placed_;
     bool changing_ = false;          // the change step runs: its own edits are no typing
+    // A key was typed into the editor during the quiet period: the change step it did not
+    // get is owed. Forgotten whenever the editor is placed or emptied by the program.
+    bool typedInQuiet_ = false;
+    // Runs the owed change step now (the quiet period ended early); true when it ran.
+    bool takeKeysTypedInQuiet();
     double listHeight_ = dbvouchers::kListDesignedHeight;
 };
 

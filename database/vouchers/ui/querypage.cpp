@@ -152,7 +152,7 @@ VoucherQueryPage::~VoucherQueryPage() {
 
 bool VoucherQueryPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text9 && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, this, [this] { Text6->setFocus(); });
+        dbwindowui::passFocusOn(Text9, Text6);
     return QObject::eventFilter(watched, event);
 }
 
@@ -478,7 +478,7 @@ bool loadStoredVoucher(const VoucherKey& key, const QString& dateText, bool modi
     ui::FlexGrid* g = p->MSFlexGrid4;
     g->setRows(load.gridRows);
     p->putRows(load.rows);
-    for (int r = 1; r < g->Rows(); ++r) g->setTextMatrix(r, 0, QString::number(r));
+    p->numberRows();
     // columns the voucher uses are opened; one already open is not narrowed
     auto open = [g](int first, int last) {
         for (int c = first; c <= last; ++c) g->setColWidth(c, std::max(g->ColWidth(c), 1600));

@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 namespace dbwindowui {
@@ -58,6 +60,12 @@ qint64 backColor(const QWidget* w) { return w->property(kBack).toLongLong(); }
 qint64 foreColor(const QWidget* w) { return w->property(kFore).toLongLong(); }
 
 void setTransparent(QLabel* label) { label->setAutoFillBackground(false); }
+
+void passFocusOn(QWidget* frame, QWidget* box) {
+    QTimer::singleShot(0, box, [frame = QPointer<QWidget>(frame), box] {
+        if (frame && frame->hasFocus()) box->setFocus();
+    });
+}
 
 double leftOf(const QWidget* w) { return ui::toTwips(w->x()); }
 double topOf(const QWidget* w) { return ui::toTwips(w->y()); }

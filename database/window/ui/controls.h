@@ -42,6 +42,10 @@ qint64 backColor(const QWidget* w);
 qint64 foreColor(const QWidget* w);
 // A label drawn without a background, so what lies behind shows around its text.
 void setTransparent(QLabel* label);
+// A frame box that got the focus passes it to the box inside it, once the event that brought
+// it is done, and only while the frame still holds it: a button pressed in that moment keeps
+// the focus, and so its click.
+void passFocusOn(QWidget* frame, QWidget* box);
 
 // A control's left, top, width and height in twips, as placed.
 double leftOf(const QWidget* w);

@@ -157,6 +157,30 @@ TEST_F(OpeningPagesTest, EditorKeystrokesAndRefusals) {
     }
 }
 
+// Enter on a leaf whose next row is a parent opens no editor there: the grid keeps the keys,
+// and a letter typed next is answered with the parent hint, not taken by another control.
+TEST_F(OpeningPagesTest, KeysAfterEnterOntoAParentRowGetItsHint) {
+    OpeningPage& p = openings();
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    enterMode(p);
+    const auto parent = [&](int r) { return g.TextMatrix(r + 1, dbchart::ocLevel).toInt() > g.TextMatrix(r, dbchart::ocLevel).toInt(); };
+    int leaf = 0;
+    for (int r = 1; r + 2 < g.Rows() - 2 && !leaf; ++r)
+        if (g.TextMatrix(r, dbchart::ocSide) == QStringLiteral("借") && !parent(r) && parent(r + 1)) leaf = r;
+    ASSERT_GT(leaf, 0);
+    activate(p, leaf, dbchart::ocDebit);
+    ASSERT_TRUE(p.Text14->isVisible());
+    QTest::keyClick(p.Text14, Qt::Key_Return);
+    EXPECT_EQ(g.Row(), leaf + 1);
+    EXPECT_FALSE(p.Text14->isVisible());
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys, &g);
+    answers.clear();
+    QTest::keyClicks(keys, QStringLiteral("a"));
+    EXPECT_EQ(answers.messages(), QStringList{dbchart::kParentRowHint});
+}
+
 TEST_F(OpeningPagesTest, EnterOnTheLastRowsSaveAndLeavingTheTab) {
     OpeningPage& p = openings();
     ui::FlexGrid& g = *p.MSFlexGrid10;

@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "platform/ui/core/errortrap.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,6 +187,33 @@ TEST_F(ChartPagesTest, AddWindowSavesAndTheGridKeepsItsPlace) {
     };
     p.Command22_Click();
     EXPECT_EQ(answers.messages(), QStringList{dbchart::kNotDigits});
+}
+
+// The lists of the account window open wide enough for their longest entry: an auxiliary
+// category such as "9  开发产品（收入来源）" shows whole, not cut in its middle.
+TEST_F(ChartPagesTest, AccountWindowListsShowWholeEntries) {
+    ChartPage& p = chart();
+    int checked = 0;
+    drive = [&](ui::Form* f) {
+        auto* w = dynamic_cast<Form8007*>(f);
+        ASSERT_NE(w, nullptr);
+        for (QComboBox* c : {w->Combo1, w->Combo4}) {
+            SCOPED_TRACE(c->objectName().toStdString());
+            ASSERT_GT(c->count(), 0);
+            QString longest;
+            int advance = 0;
+            for (int i = 0; i < c->count(); ++i) {
+                const int a = c->view()->fontMetrics().horizontalAdvance(c->itemText(i));
+                if (a > advance) advance = a, longest = c->itemText(i);
+            }
+            // whether a popup widens itself for its entries differs between window systems:
+            // the list asks for the room its longest entry needs
+            EXPECT_GE(c->view()->minimumWidth(), advance + 6) << longest.toStdString();
+            ++checked;
+        }
+    };
+    p.Command22_Click();
+    EXPECT_EQ(checked, 2);
 }
 
 TEST_F(ChartPagesTest, ModifyAndDeleteFromTheGrid) {

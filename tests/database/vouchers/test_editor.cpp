@@ -134,6 +134,21 @@ TEST_F(EditorTest, EditorOverTheCellByTextAndRowHeight) {
     EXPECT_EQ(p().Text3->textAlignment(), Qt::AlignHCenter);
 }
 
+// A long 摘要 proposed from the line above: the editor is placed for the text it shows, as
+// over a cell that held it, so that the cell's own wrapped lines do not show around it.
+TEST_F(EditorTest, ASummaryCopiedDownIsPlacedForItsLength) {
+    const QString thirty = QStringLiteral("报销差旅费").repeated(6);
+    g().setTextMatrix(1, 1, thirty);
+    place(2, 1);
+    ASSERT_EQ(cell(2, 1), thirty);
+    EXPECT_EQ(p().Text3->Text(), thirty);
+    const EditorBox want = placeEditor(ecSummary, int(thirty.size()),
+                                       {double(g().CellLeft()), double(g().CellTop()), double(g().CellWidth()), double(g().CellHeight())},
+                                       {1000, 1400});
+    EXPECT_GT(want.height, 400);   // two lines, not one
+    expectEditor(want.left, want.top, want.width, want.height);
+}
+
 TEST_F(EditorTest, EnterInTheCodeColumnOverTheHiddenItemColumn) {
     g().setTextMatrix(1, 2, QStringLiteral("1001"));
     place(1, 2);
@@ -397,6 +412,92 @@ TEST_F(EditorTest, TakenAccountsShowTheirColumnsAndMoveOn) {
         settle();
         ++row;
     }
+}
+
+// After an auxiliary cell the quiet period lasts 500 ms after every Enter. Keys typed in it
+// are not lost: its end, Enter or the editor's leaving runs the change step for them, while
+// text the program puts into the editor in the period still stays out of the grid.
+TEST_F(EditorTest, KeysTypedInTheQuietPeriodCount) {
+    p().Timer2->setInterval(500);
+    const auto inQuiet = [&](int r, int c, const QString& typed) {
+        place(r, c);
+        p().startQuietPeriod();
+        typeHere(typed);
+        EXPECT_TRUE(p().inQuietPeriod());
+    };
+    // the list filters when the period ends by itself
+    inQuiet(1, 2, QStringLiteral("560204"));
+    EXPECT_EQ(p().List1->count(), 185);   // not yet
+    QTest::qWait(700);
+    EXPECT_FALSE(p().inQuietPeriod());
+    EXPECT_EQ(listTexts(p().List1), QStringList{QStringLiteral("560204\t管理费用-差旅费")});
+    settle();
+
+    // Enter before the end takes what was typed, in the list and in the other cells
+    struct Case {
+        const char* name;
+        int col;
+        const char* typed;
+        int cellCol;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"an account code", ecCode, "560204", ecCode, "560204"},
+        {"a debit amount", ecDebit, "25", ecDebit, "25.00"},
+        {"a summary", ecSummary, "差旅", ecSummary, "差旅"},
+    };
+    int row = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.col == ecDebit) g().setTextMatrix(row, ecCode, QStringLiteral("1001"));
+        inQuiet(row, c.col, QString::fromUtf8(c.typed));
+        enter(p().Text3);
+        EXPECT_EQ(cell(row, c.cellCol), QString::fromUtf8(c.cell));
+        settle();
+        ++row;
+    }
+
+    // leaving the editor takes them too
+    inQuiet(row, ecCredit, QStringLiteral("8"));
+    p().Text3_LostFocus();
+    EXPECT_EQ(cell(row, ecCredit), QStringLiteral("8.00"));
+
+    // the program's own text in the period stays out, also at its end
+    ++row;
+    place(row, ecSummary);
+    p().startQuietPeriod();
+    p().Text3->setText(QStringLiteral("程序的文字"));
+    p().Timer2_Timer();
+    EXPECT_EQ(cell(row, ecSummary), QString());
+    // and keys typed before the editor moved on are not written into the next cell
+    inQuiet(row, ecSummary, QStringLiteral("甲"));
+    g().setCol(ecName);
+    p().MSFlexGrid4_Click();
+    p().Timer2_Timer();
+    EXPECT_EQ(cell(row, ecName), QString());
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+}
+
+// The after-move step comes 30 ms after Enter and focuses the editor over a proposed 摘要 or
+// amount; a button pressed before it came keeps the focus, and its click.
+TEST_F(EditorTest, TheAfterMoveStepLeavesAPressedButtonItsClick) {
+    int clicks = 0;
+    QObject::connect(p().Command49, &QPushButton::clicked, [&] { ++clicks; });
+    g().setTextMatrix(1, ecSummary, QStringLiteral("报销差旅费").repeated(6));
+    place(1, ecCredit);
+    enter(p().Text3);
+    ASSERT_TRUE(p().Timer1->isActive());
+    ASSERT_EQ(std::pair(g().Row(), g().Col()), std::pair(2, int(ecSummary)));
+    QTest::mousePress(p().Command49, Qt::LeftButton);
+    p().Timer1_Timer();
+    QTest::mouseRelease(p().Command49, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    // without a press the step focuses the editor, its proposal selected
+    place(2, ecCredit);
+    enter(p().Text3);
+    p().Timer1_Timer();
+    EXPECT_EQ(QApplication::focusWidget(), p().Text3);
+    EXPECT_EQ(p().Text3->textCursor().selectedText(), cell(2, ecSummary));
 }
 
 TEST_F(EditorTest, ItemPicker) {

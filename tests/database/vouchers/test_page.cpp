@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace dbwindowtest;
 using namespace dbvouchers;
@@ -92,6 +93,68 @@ TEST_F(EntryPageTest, BuiltAsLaidOut) {
     g.setCol(5);
     EXPECT_EQ(g.CellAlignment(), ui::flexAlignCenterCenter);
     EXPECT_TRUE(answers.messages().isEmpty());
+}
+
+// The keyboard reaches the grid from the date: Tab opens the first line's 摘要; a Tab or
+// Shift+Tab into the grid itself never leaves a fixed cell current.
+TEST_F(EntryPageTest, TabFromTheDateOpensTheFirstLine) {
+    VoucherEntryPage& p = *page();
+    ui::FlexGrid& g = grid();
+    p.Text4->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), p.Text4);
+    QTest::keyClick(p.Text4, Qt::Key_Tab);
+    EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 1));
+    EXPECT_TRUE(p.Text3->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), p.Text3);
+    QTest::keyClicks(p.Text3, QStringLiteral("ab"));
+    p.Timer2_Timer();
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("ab"));
+    EXPECT_EQ(p.Text4->text(), QStringLiteral("2025-03-31"));
+
+    // Shift+Tab from the number box lands on the grid with a line cell current
+    g.setRow(0);
+    g.setCol(0);
+    p.Text10->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(p.Text10, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &g);
+    EXPECT_EQ(std::pair(g.Row(), g.Col()), std::pair(1, 1));
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+}
+
+// A frame box hands the focus on to its box a moment after it gets it. A button pressed in
+// that moment keeps the focus and its click: the hand-off no longer takes the focus from it.
+TEST_F(EntryPageTest, AButtonPressedWhileTheDateFrameHandsOnIsClicked) {
+    VoucherEntryPage& p = *page();
+    int clicks = 0;
+    QObject::connect(p.Command49, &QPushButton::clicked, [&] { ++clicks; });
+    p.Text5->setFocus();
+    QTest::mousePress(p.Command49, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseRelease(p.Command49, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    // alone, the frame still passes the focus to the date
+    p.Text5->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), p.Text4);
+}
+
+// 序号 shows every row's number whole: the designed width, widened for five digits.
+TEST_F(EntryPageTest, NumberColumnShowsLongNumbersWhole) {
+    VoucherEntryPage& p = *page();
+    ui::FlexGrid& g = grid();
+    const QFontMetrics fm(g.font());
+    const auto whole = [&](const QString& number) {
+        return fm.elidedText(number, Qt::ElideRight, ui::twips(g.ColWidth(0)) - 6) == number;
+    };
+    g.setRows(9999);
+    p.Command27_Click();
+    EXPECT_EQ(g.TextMatrix(9999, 0), QStringLiteral("9999"));
+    EXPECT_TRUE(whole(QStringLiteral("9999")));
+    p.Command27_Click();
+    EXPECT_EQ(g.TextMatrix(10000, 0), QStringLiteral("10000"));
+    EXPECT_TRUE(whole(QStringLiteral("10000"))) << g.ColWidth(0);
 }
 
 TEST_F(EntryPageTest, RowCommands) {

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace dbwindowtest;
 using namespace dbvouchers;
@@ -139,6 +140,25 @@ TEST_F(QueryPageTest, FirstVisitListsTheLatestMonth) {
     EXPECT_FALSE(p.TreeView1->node(QStringLiteral("A202503记-28")).isNull());
     EXPECT_TRUE(p.TreeView1->node(QStringLiteral("A202501")).isNull());
     EXPECT_FALSE(p.TreeView1->node(QStringLiteral("A2025")).Expanded());
+}
+
+// The find field's frame hands the focus on a moment later; 修改 pressed in that moment (the
+// page's focus coming back to it after a message) keeps its click.
+TEST_F(QueryPageTest, AButtonPressedWhileTheFindFrameHandsOnIsClicked) {
+    openOn(sample());
+    VoucherQueryPage& p = page();
+    int clicks = 0;
+    QObject::connect(p.Command11, &QPushButton::clicked, [&] { ++clicks; });
+    grid().setRow(grid().Rows() - 2);   // a blank row: 修改 only asks for a voucher
+    p.Text9->setFocus();
+    QTest::mousePress(p.Command11, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseRelease(p.Command11, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("请先选中要修改的凭证")});
+    p.Text9->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), p.Text6);
 }
 
 TEST_F(QueryPageTest, LaidOutAsDesigned) {
