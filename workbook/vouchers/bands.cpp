@@ -86,8 +86,9 @@ std::vector<signed char> bandSigns(const sheet::Block& ab) {
 }
 
 int lastLineRow(sheet::Worksheet& ws) {
-    const int used = ws.UsedRange().RowsCount();
-    // from the bottom in slices: the last line is near the end of the used range
+    // from the bottom in slices: the last line is near the last row the sheet keeps (found
+    // from the bottom, where a used range walks every row)
+    const int used = ws.cells.maxRow();
     constexpr int kSlice = 4096;
     for (int to = used; to >= layout::kFirstDataRow; to -= kSlice) {
         const int from = std::max(layout::kFirstDataRow, to - kSlice + 1);

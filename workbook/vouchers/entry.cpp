@@ -194,7 +194,8 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
     sheet::Workbook& wb = *ws.Parent();
     sheet::Application& application = *ws.application();
     const int first = std::max(area.r1, layout::kFirstDataRow);
-    const int last = std::min(area.r2, ws.UsedRange().area().r2);
+    // the last row the sheet keeps, found from the bottom (a used range walks every row)
+    const int last = std::min(area.r2, ws.cells.maxRow());
     if (first > last) return;
     EventsOff off(application);
 
