@@ -198,6 +198,12 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
     const int last = std::min(area.r2, ws.cells.maxRow());
     if (first > last) return;
     EventsOff off(application);
+    // whole lines inserted or deleted: the lines that came or moved keep what they hold, and
+    // only the bands around them change
+    if (area.c1 <= 1 && area.c2 >= sheet::kMaxCols) {
+        if (bandsKept(application)) ui::tryStep([&] { paintBandsAround(ws, first, last); });
+        return;
+    }
 
     const bool dates = touches(area, layout::vcDate);
     const bool numbers = touches(area, layout::vcNumber);

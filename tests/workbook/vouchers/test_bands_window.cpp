@@ -81,4 +81,20 @@ TEST_F(BandsWindow, FollowEveryChangeOfTheLines) {
     }
 }
 
+// Lines that move up into the place of deleted ones keep what they hold: the change event of
+// whole lines repaints the bands, and runs no rule of typed cells over them.
+TEST_F(BandsWindow, LinesMovedByADeletionKeepTheirCells) {
+    book.app->EnableEvents = false;
+    book.vouchers->Cells(9, 5).setValue(sheet::CellValue::text(QStringLiteral("自定名称")));
+    book.vouchers->Cells(9, 1).setValue(sheet::CellValue::text(QStringLiteral("0230")));   // a refused date, to correct
+    book.app->EnableEvents = true;
+    book.refusals.clear();
+    select(QStringLiteral("A8"));
+    menu(QStringLiteral("删除行"));
+    EXPECT_EQ(book.text(8, 5), QStringLiteral("自定名称"));
+    EXPECT_EQ(book.text(8, 1), QStringLiteral("0230"));
+    EXPECT_TRUE(book.refusals.isEmpty());
+    EXPECT_TRUE(book.bandsRight());
+}
+
 } // namespace
