@@ -186,9 +186,10 @@ void paintBandsAround(sheet::Worksheet& ws, int first, int last) {
     const int end = lastLineRow(ws);
     if (last < first) return;
     FillRuns runs;
-    // changed rows below the last line (a voucher cleared) lose their band
-    for (int r = std::max(first, end + 1); r <= last; ++r)
-        if (fillOf(ws, r) == Fill::Band) runs.add(r, false);
+    // rows below the last line down to the changed ones (a voucher cleared or moved up) lose
+    // their band
+    for (int r = end + 1; r <= last; ++r)
+        if (ws.cells.row(r) && fillOf(ws, r) == Fill::Band) runs.add(r, false);
     if (first > end) return runs.write(ws);
     LineRule rule(ws);
     // from the first line of the voucher the rows begin in, and over the blank rows above it:

@@ -77,6 +77,9 @@ TEST_F(BandsWindow, FollowEveryChangeOfTheLines) {
     for (const Step& s : steps) {
         s.act();
         QApplication::processEvents();
+        // below the last line no row keeps a band it had while lines stood there
+        for (int r = vouchers::lastLineRow(*book.vouchers) + 1; r <= 25; ++r)
+            EXPECT_EQ(book.vouchers->Cells(r, 1).Interior().ColorIndex(), sheet::xlColorIndexNone) << s.what << ", row " << r;
         EXPECT_TRUE(book.bandsRight()) << s.what;
     }
 }
