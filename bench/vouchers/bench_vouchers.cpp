@@ -1,11 +1,13 @@
 // The cost of the voucher procedures where users feel it: the hint's matching per keystroke
-// on a 2,000-account chart, and 凭证表's change event after a 10,000-line paste into a
-// 200,000-line sheet. Smoke runs use small sizes.
+// on a 2,000-account chart, 凭证表's change event after a 10,000-line paste into a
+// 200,000-line sheet and for the first cell of a new line, and the whole-sheet band repaint.
+// Smoke runs use small sizes.
 
 #include "workbook/layout/layout.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "workbook/vouchers/accounts.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +97,33 @@ void PasteEvent(benchmark::State& state) {
 }
 BENCHMARK(PasteEvent)->Args({200000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PasteEvent)->Name("Smoke_PasteEvent")->Args({2000, 100})->Iterations(1);
+
+// The first cell of a new line typed below the last one of a banded book: the change event
+// with its bands, against the whole-sheet repaint the event once ran for every new line.
+void NewLineEvent(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    BigBook book(lines);
+    vouchers::registerBandMacro(book.app);
+    vouchers::paintBands(*book.ws);
+    const int row = 3 + lines;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.app.EnableEvents = false;
+        sheet::Range(book.ws, {row, 1, row, 21}).ClearContents();
+        book.app.EnableEvents = true;
+        state.ResumeTiming();
+        book.ws->Cells(row, 1).setFormula(QStringLiteral("2024-12-31"));
+    }
+}
+BENCHMARK(NewLineEvent)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(NewLineEvent)->Name("Smoke_NewLineEvent")->Arg(2000)->Iterations(1);
+
+void WholeSheetBands(benchmark::State& state) {
+    BigBook book(int(state.range(0)));
+    vouchers::paintBands(*book.ws);
+    for (auto _ : state) vouchers::paintBands(*book.ws);
+}
+BENCHMARK(WholeSheetBands)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -147,6 +147,17 @@ QRect textBox(const QRect& rect, const CellLook& lk, Qt::Alignment al) {
     return rect.adjusted((al & Qt::AlignLeft) ? pad : 2, 1, (al & Qt::AlignRight) ? -pad - 1 : -3, -1);
 }
 
+// The editor covers its cell and, as far as its text reaches, the cells to the right up to
+// the grid's edge: the cell's text running over its neighbours stays under it, so no part of
+// the text shows twice while it is edited.
+void fitEditor(QLineEdit* e) {
+    const int cell = e->property("cellWidth").toInt();
+    const QMargins m = e->textMargins();
+    int w = std::max(cell, e->fontMetrics().horizontalAdvance(e->text()) + m.left() + m.right() + 12);
+    if (const QWidget* p = e->parentWidget()) w = std::min(w, std::max(cell, p->width() - e->x()));
+    if (w != e->width()) e->resize(w, e->height());
+}
+
 } // namespace
 
 QRect cellTextRect(const QRect& rect, Worksheet* ws, LookCache& looks, int r, int c, const QPaintDevice* device) {
@@ -324,6 +335,7 @@ QWidget* SheetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         e->setFont(lk.font);
     }
     e->installEventFilter(const_cast<SheetDelegate*>(this));
+    connect(e, &QLineEdit::textChanged, e, [e] { fitEditor(e); });
     lastEditor_ = e;
     emit editorCreated(e, index.row() + 1, index.column() + 1);
     return e;
@@ -349,6 +361,10 @@ void SheetDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionView
     QRect r = opt.rect.adjusted(0, 0, -1, -1);
     r.setWidth(std::max(r.width(), 80));
     editor->setGeometry(r);
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        e->setProperty("cellWidth", r.width());
+        fitEditor(e);
+    }
 }
 
 bool SheetDelegate::eventFilter(QObject* obj, QEvent* event) {

@@ -112,6 +112,11 @@ void SheetTableModel::remember(const Area& a) {
 }
 
 namespace {
+// Whole rows (or columns) first..last.
+Area linesArea(bool rows, int first, int last) {
+    return rows ? Area{first, 1, last, kMaxCols} : Area{1, first, kMaxRows, last};
+}
+
 // The table whose range ends just above (row, col), or -1.
 int tableEndingAbove(Worksheet* ws, int row, int col) {
     const auto& tables = ws->ListObjects();
@@ -172,6 +177,8 @@ bool SheetTableModel::insertLines(bool rows, int first, int last) {
     refresh();
     const int n = last - first + 1;
     try {
+        // the lines are a change of the sheet, as in a spreadsheet: its change event sees them
+        ChangeScope change(ws_, linesArea(rows, first, last));
         if (rows) ws_->RowsRange(first, last).Insert(xlShiftDown);
         else ws_->ColumnsRange(first, last).Insert(xlShiftToRight);
     } catch (const SheetError& e) {
@@ -221,6 +228,8 @@ bool SheetTableModel::deleteLines(bool rows, int first, int last) {
         }
     }
     try {
+        // the change event sees the lines that moved into place
+        ChangeScope change(ws_, linesArea(rows, first, last));
         if (rows) ws_->RowsRange(first, last).Delete(xlShiftUp);
         else ws_->ColumnsRange(first, last).Delete(xlShiftToLeft);
     } catch (const SheetError& e) {
@@ -396,9 +405,7 @@ bool SheetTableModel::undoStep(UndoStep s) {
     again.joined = s.joined;
     if (s.kind == UndoStep::Cells) snapshotOf(s, &again);
     try {
-        const Area lines = s.rows ? Area{s.first, 1, s.first + s.count - 1, kMaxCols}
-                                  : Area{1, s.first, kMaxRows, s.first + s.count - 1};
-        ChangeScope change(ws_, s.kind == UndoStep::Cells ? s.area : lines);
+        ChangeScope change(ws_, s.kind == UndoStep::Cells ? s.area : linesArea(s.rows, s.first, s.first + s.count - 1));
         if (s.kind == UndoStep::Inserted) {
             if (s.rows) ws_->deleteRows(s.first, s.count);
             else ws_->deleteColumns(s.first, s.count);

@@ -789,8 +789,16 @@ void SheetView::structuralEdit(bool rows, bool insert) {
     const int first = rows ? a.r1 : a.c1;
     const int last = rows ? std::min(a.r2, std::max(a.r1, sheet()->UsedRange().area().r2 + 1))
                           : std::min(a.c2, std::max(a.c1, sheet()->UsedRange().area().c2 + 1));
-    if (insert) model_->insertLines(rows, first, last);
-    else model_->deleteLines(rows, first, last);
+    // The selection keeps its address, as in a spreadsheet: on the new blank lines after an
+    // insertion (the layer moves it down with the lines it was on), on the lines that moved
+    // up into place after a deletion.
+    Worksheet* ws = sheet();
+    const Area sel = ws->selection_;
+    const CellRef active = ws->activeCell_;
+    const bool done = insert ? model_->insertLines(rows, first, last) : model_->deleteLines(rows, first, last);
+    if (!done || sheet() != ws) return;
+    ws->setSelection(sel, active);
+    showSheetSelection();
 }
 
 void SheetView::insertRows() { structuralEdit(true, true); }

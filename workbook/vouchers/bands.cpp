@@ -86,8 +86,9 @@ std::vector<signed char> bandSigns(const sheet::Block& ab) {
 }
 
 int lastLineRow(sheet::Worksheet& ws) {
-    const int used = ws.UsedRange().RowsCount();
-    // from the bottom in slices: the last line is near the end of the used range
+    // from the bottom in slices: the last line is near the last row the sheet keeps (found
+    // from the bottom, where a used range walks every row)
+    const int used = ws.cells.maxRow();
     constexpr int kSlice = 4096;
     for (int to = used; to >= layout::kFirstDataRow; to -= kSlice) {
         const int from = std::max(layout::kFirstDataRow, to - kSlice + 1);
@@ -109,6 +110,59 @@ Fill fillOf(sheet::Worksheet& ws, int row) {
     return in.Color() == kBandFill ? Fill::Band : Fill::Other;
 }
 
+// A line's place among the vouchers as the rule reads it, read where the sheet keeps it.
+class LineRule {
+public:
+    explicit LineRule(const sheet::Worksheet& ws) : ws_(ws), wb_(*ws.Parent()) {}
+    // Row r begins a voucher: the first line, or one that is not of the voucher above.
+    bool starts(int r) {
+        if (r <= layout::kFirstDataRow) return true;
+        const int month = monthOf(r);
+        return !(month > 0 && month == monthOf(r - 1) && sameNumber(r));
+    }
+
+    // Nothing in columns A to D (as lastLineRow reads a line).
+    bool blank(int r) const {
+        if (!ws_.cells.row(r)) return true;
+        for (int c = layout::vcDate; c <= layout::vcCode; ++c)
+            if (!app::isBlank(ws_.valueAt(r, c))) return false;
+        return true;
+    }
+
+private:
+    int monthOf(int r) {
+        bool isDate = false;
+        const CellValue date = ws_.valueAt(r, layout::vcDate, &isDate);
+        return lineMonth(date, isDate);
+    }
+    bool sameNumber(int r) const {
+        const sheet::Cell* now = ws_.cells.cell(r, layout::vcNumber);
+        const sheet::Cell* above = ws_.cells.cell(r - 1, layout::vcNumber);
+        if (now && above && now->type == sheet::CellType::String && above->type == sheet::CellType::String)
+            return now->str == above->str || wb_.stringView(now->str) == wb_.stringView(above->str);
+        return ws_.valueAt(r, layout::vcNumber) == ws_.valueAt(r - 1, layout::vcNumber);
+    }
+    const sheet::Worksheet& ws_;
+    const sheet::Workbook& wb_;
+};
+
+// Rows whose fill is to change, gathered in runs and written one range per new fill.
+struct FillRuns {
+    std::vector<Area> band, plain;
+    void add(int r, bool banded) {
+        std::vector<Area>& runs = banded ? band : plain;
+        if (!runs.empty() && runs.back().r2 == r - 1) runs.back().r2 = r;
+        else runs.push_back(Area{r, layout::vcDate, r, layout::vcFormatFlag});
+    }
+    void write(sheet::Worksheet& ws) const {
+        if (!band.empty()) Range(&ws, band).Interior().setColor(kBandFill);
+        if (!plain.empty()) Range(&ws, plain).Interior().setColorIndex(sheet::xlColorIndexNone);
+    }
+};
+
+// Looking further up than this for a fill to follow is left to the whole-sheet repaint.
+constexpr int kLongestWalk = 20000;
+
 } // namespace
 
 void paintBands(sheet::Worksheet& ws) {
@@ -117,17 +171,67 @@ void paintBands(sheet::Worksheet& ws) {
     const int first = layout::kFirstDataRow;
     const std::vector<signed char> signs = sheetSigns(ws, first, last);
     // the rows whose fill is not what their voucher asks for, in runs, one range per new fill
-    std::vector<Area> band, plain;
+    FillRuns runs;
     for (int r = first; r <= last; ++r) {
         const bool banded = signs[std::size_t(r - first)] < 0;
         const Fill now = fillOf(ws, r);
         if (now == Fill::Other || (now == Fill::Band) == banded) continue;
-        std::vector<Area>& runs = banded ? band : plain;
-        if (!runs.empty() && runs.back().r2 == r - 1) runs.back().r2 = r;
-        else runs.push_back(Area{r, layout::vcDate, r, layout::vcFormatFlag});
+        runs.add(r, banded);
     }
-    if (!band.empty()) Range(&ws, band).Interior().setColor(kBandFill);
-    if (!plain.empty()) Range(&ws, plain).Interior().setColorIndex(sheet::xlColorIndexNone);
+    runs.write(ws);
+}
+
+void paintBandsAround(sheet::Worksheet& ws, int first, int last) {
+    first = std::max(first, int(layout::kFirstDataRow));
+    const int end = lastLineRow(ws);
+    if (last < first) return;
+    FillRuns runs;
+    // rows below the last line down to the changed ones (a voucher cleared or moved up) lose
+    // their band
+    for (int r = end + 1; r <= last; ++r)
+        if (ws.cells.row(r) && fillOf(ws, r) == Fill::Band) runs.add(r, false);
+    if (first > end) return runs.write(ws);
+    LineRule rule(ws);
+    // from the first line of the voucher the rows begin in, and over the blank rows above it:
+    // rows below the last line that a new line brings inside are banded as lines of their own
+    int from = first;
+    while (from > layout::kFirstDataRow && (!rule.starts(from) || rule.blank(from - 1))) {
+        if (first - from > kLongestWalk) return paintBands(ws);
+        --from;
+    }
+    // the sign of the line above, from the nearest fill above that is a band or none
+    bool bandedAbove = true;   // row 3 starts unbanded, as below an imagined banded row
+    if (from > layout::kFirstDataRow) {
+        bool flip = false;
+        int r = from - 1;
+        for (; r >= layout::kFirstDataRow; --r) {
+            if (from - r > kLongestWalk) return paintBands(ws);
+            const Fill f = fillOf(ws, r);
+            if (f != Fill::Other) {
+                bandedAbove = (f == Fill::Band) != flip;
+                break;
+            }
+            if (rule.starts(r)) flip = !flip;
+        }
+        // only finding marks above: row 3's sign, carried down
+        if (r < layout::kFirstDataRow) bandedAbove = !flip;
+    }
+    bool banded = bandedAbove;
+    for (int r = from; r <= end; ++r) {
+        const bool starts = rule.starts(r);
+        if (starts) banded = !banded;
+        const Fill now = fillOf(ws, r);
+        // below the changed rows, a voucher already filled as it should be ends the walk: the
+        // fills from there on alternate as before
+        if (r > last && starts && now != Fill::Other && (now == Fill::Band) == banded) break;
+        if (now == Fill::Other || (now == Fill::Band) == banded) continue;
+        runs.add(r, banded);
+    }
+    runs.write(ws);
+}
+
+bool bandsKept(sheet::Application& application) {
+    return app::workbookMacroNames(application).contains(kBandMacro, Qt::CaseInsensitive);
 }
 
 void registerBandMacro(sheet::Application& application) {

@@ -37,6 +37,16 @@ int lastLineRow(sheet::Worksheet& vouchers);
 // rows. A fill of another colour in A (a finding mark) is left as it is.
 void paintBands(sheet::Worksheet& vouchers);
 
+// Repaints the bands of the vouchers around rows first..last (rows just changed): from the
+// first line of the voucher they begin in down to the first voucher below them whose fill
+// already differs from the voucher above it, so the rest of the sheet, banded as the
+// whole-sheet repaint left it, is not read. The voucher above the rows keeps its fill and
+// the ones after it alternate from it.
+void paintBandsAround(sheet::Worksheet& vouchers, int first, int last);
+
+// Whether the account-set workbooks keep bands: their macro is there to repaint them.
+bool bandsKept(sheet::Application& app);
+
 // Registers "fensexiufu": the bands of the active workbook's 凭证表.
 void registerBandMacro(sheet::Application& app);
 

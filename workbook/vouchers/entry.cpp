@@ -11,6 +11,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/backup.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QRegularExpression>
@@ -106,6 +107,13 @@ QString shortDigits(const CellValue& v) {
     return QString();
 }
 
+bool lineHasContent(Worksheet& ws, int r) {
+    for (int c : {int(layout::vcDate), int(layout::vcNumber), int(layout::vcSummary), int(layout::vcCode),
+                  int(layout::vcDebit), int(layout::vcCredit)})
+        if (!at(ws, r, c).isEmpty()) return true;
+    return false;
+}
+
 // Whether the voucher whose last line is row `last` balances: the run of rows above with the
 // same month and 凭证号, debits equal to credits and not zero.
 bool voucherBalances(Worksheet& ws, int last) {
@@ -128,18 +136,35 @@ bool voucherBalances(Worksheet& ws, int last) {
     return !debit.isZero() && debit == credit;
 }
 
+bool sameMonth(double a, double b) { return vb::Year(a) == vb::Year(b) && vb::Month(a) == vb::Month(b); }
+
 // The 凭证号 of a line just dated whose 凭证号 is empty (empty when none follows).
 QString nextNumber(Worksheet& ws, int r, double date) {
     sheet::Workbook& wb = *ws.Parent();
     const QString word = voucherWord(wb);
-    const std::optional<double> found = r > layout::kFirstDataRow ? dateOf(ws, r - 1) : std::nullopt;
+    // the line above, past blank rows: a blank row ends a voucher, not the month's numbering
+    int up = r - 1;
+    while (up >= layout::kFirstDataRow && (!ws.cells.row(up) || !lineHasContent(ws, up))) --up;
+    const std::optional<double> found = up >= layout::kFirstDataRow ? dateOf(ws, up) : std::nullopt;
     const double above = found.value_or(0);
-    const QString aboveNumber = found ? at(ws, r - 1, layout::vcNumber).asText().trimmed() : QString();
+    const QString aboveNumber = found ? at(ws, up, layout::vcNumber).asText().trimmed() : QString();
     const auto [aboveWord, n] = numbering::parse(aboveNumber);
-    const bool newMonth = !found || vb::Year(above) != vb::Year(date) || vb::Month(above) != vb::Month(date);
+    const bool newMonth = !found || !sameMonth(above, date);
     if (newMonth) {
         if (switchOn(wb, ContinuousNumbers) && n > 0) return word + QString::number(n + 1);
         return word + QStringLiteral("1");
+    }
+    if (up < r - 1) {
+        // below a blank row the line begins a voucher: the month's next number, never one the
+        // month's lines above already hold
+        QStringList monthNumbers;
+        for (int k = up; k >= layout::kFirstDataRow; --k) {
+            if (!lineHasContent(ws, k)) continue;
+            const std::optional<double> d = dateOf(ws, k);
+            if (!d || !sameMonth(*d, date)) break;
+            monthNumbers.prepend(at(ws, k, layout::vcNumber).asText().trimmed());
+        }
+        return word + QString::number(numbering::nextNumber(word, monthNumbers));
     }
     if (aboveNumber.isEmpty()) return QString();
     const bool dateChanged = std::floor(above) != std::floor(date);
@@ -156,13 +181,6 @@ int voucherTable(Worksheet& ws) {
     return -1;
 }
 
-bool lineHasContent(Worksheet& ws, int r) {
-    for (int c : {int(layout::vcDate), int(layout::vcNumber), int(layout::vcSummary), int(layout::vcCode),
-                  int(layout::vcDebit), int(layout::vcCredit)})
-        if (!at(ws, r, c).isEmpty()) return true;
-    return false;
-}
-
 void defaultRefuse(const QString& message) { ui::MsgBox(message, ui::vbExclamation); }
 
 void defaultScanHint() {
@@ -176,9 +194,16 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
     sheet::Workbook& wb = *ws.Parent();
     sheet::Application& application = *ws.application();
     const int first = std::max(area.r1, layout::kFirstDataRow);
-    const int last = std::min(area.r2, ws.UsedRange().area().r2);
+    // the last row the sheet keeps, found from the bottom (a used range walks every row)
+    const int last = std::min(area.r2, ws.cells.maxRow());
     if (first > last) return;
     EventsOff off(application);
+    // whole lines inserted or deleted: the lines that came or moved keep what they hold, and
+    // only the bands around them change
+    if (area.c1 <= 1 && area.c2 >= sheet::kMaxCols) {
+        if (bandsKept(application)) ui::tryStep([&] { paintBandsAround(ws, first, last); });
+        return;
+    }
 
     const bool dates = touches(area, layout::vcDate);
     const bool numbers = touches(area, layout::vcNumber);
@@ -256,8 +281,11 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
         const Area ref = ws.ListObjects()[std::size_t(table)].ref;
         ui::tryStep([&] { ws.resizeTable(table, Range(&ws, {ref.r1, ref.c1, tableEnd, ref.c2})); });
     }
-    if (joined && app::workbookMacroNames(application).contains(QStringLiteral("fensexiufu"), Qt::CaseInsensitive))
-        ui::tryStep([&] { application.Run(QStringLiteral("fensexiufu")); });
+    // The bands follow every change of the lines' dates and numbers and every new line; only
+    // the vouchers around the changed rows are painted again (the workbook's macro repairs
+    // the whole sheet when asked).
+    if ((dates || numbers || joined) && bandsKept(application))
+        ui::tryStep([&] { paintBandsAround(ws, first, last); });
     if (!refused.isEmpty()) {
         QString message = firstRefusal;
         if (refused.size() > 1)

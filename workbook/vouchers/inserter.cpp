@@ -11,6 +11,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QRegularExpression>
@@ -274,6 +275,9 @@ void insertVoucher(sheet::Workbook& wb, const NewVoucher& v) {
             throw ui::CommandStop(QStringLiteral("提示：凭证写入凭证表时出错：%1\r\n已插入的行已删除，凭证表保持原样，凭证没有写入。").arg(cause));
         }
     }
+    // the new voucher and the ones below it get their bands (the writes above ran with
+    // events off, so the change procedure did not paint them)
+    if (bandsKept(application)) ui::tryStep([&] { paintBandsAround(ws, first, last + 1); });
     lift.restore();
     ui::tryStep([&] {
         ws.Activate();

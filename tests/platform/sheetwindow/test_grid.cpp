@@ -335,6 +335,98 @@ TEST_F(GridTest, RowsAndColumnsInsertedAndDeletedWithUndo) {
     EXPECT_EQ(vouchers->Cells(5, 3).Text(), QStringLiteral("收到货款"));
 }
 
+// Lines inserted or deleted from the menu leave the selection at its address, as in every
+// spreadsheet: on the new blank lines after an insertion, so what is typed next goes there,
+// and on the lines that moved up after a deletion; far down the sheet too, still in sight.
+TEST_F(GridTest, TheSelectionKeepsItsAddressWhenLinesAreInsertedOrDeleted) {
+    showWindow();
+    SheetView* v = view();
+    struct Case {
+        const char* select;
+        const char* action;
+        const char* summary;   // C of the selection's first row afterwards
+        int moved;             // where the old first row's line went ("收到货款" of row 5, 0 = gone)
+    } const cases[] = {
+        {"A5", "插入行", "", 6},
+        {"A5:C7", "插入行", "", 8},
+        {"A5", "删除行", "支付工资", 0},
+        {"A5:C6", "删除行", "购买材料", 0},
+        {"A250", "插入行", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.select) + " " + c.action);
+        QLineEdit* box = window->nameBox();
+        box->setFocus();
+        box->setText(QString::fromUtf8(c.select));
+        QTest::keyClick(box, Qt::Key_Return);
+        const QString address = vouchers->Selection().Address();
+        const int row = vouchers->Selection().Row();
+        action(QString::fromUtf8(c.action))->trigger();
+        window->syncFromWorkbook();
+        QApplication::processEvents();
+        EXPECT_EQ(vouchers->Selection().Address(), address);
+        EXPECT_EQ(box->text(), QStringLiteral("A%1").arg(row));
+        EXPECT_EQ(v->currentIndex(), cell(row, 1));
+        EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(row, 1))));
+        EXPECT_EQ(vouchers->Cells(row, 3).Text(), QString::fromUtf8(c.summary));
+        if (c.moved) {
+            EXPECT_EQ(vouchers->Cells(c.moved, 3).Text(), QStringLiteral("收到货款"));
+        }
+        // what is typed next goes into the selected row
+        v->setFocus();
+        QTest::keyClick(v, '9');
+        typeAndLeave(QStringLiteral("9"), Qt::Key_Return);
+        EXPECT_EQ(vouchers->Cells(row, 1).Value2(), CellValue::number(9));
+        ASSERT_TRUE(v->sheetModel()->undo());
+        ASSERT_TRUE(v->sheetModel()->undo());
+        EXPECT_EQ(vouchers->Cells(5, 3).Text(), QStringLiteral("收到货款"));
+    }
+}
+
+// A summary longer than its cell runs over the empty cells to its right. While it is edited
+// the editor covers as much of it as the grid shows, so the text is not drawn twice (in the
+// editor and running out from under it), also for a summary copied into the next line and
+// while typing lengthens it; a short text keeps an editor of the cell's width.
+TEST_F(GridTest, TheEditorCoversTheWholeTextItEdits) {
+    showWindow();
+    SheetView* v = view();
+    const QString summary = QStringLiteral("支付上海华东机电设备有限公司三月份设备维修费及配件款");
+    vouchers->Cells(400, 3).setValue(CellValue::text(summary));
+    vouchers->Cells(400, 3).Select();
+    window->syncFromWorkbook();
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_Down);
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(vouchers->Cells(401, 3).Text(), summary);
+    const int cellWidth = v->columnWidth(2);
+    auto editorFor = [&](int row, int col) {
+        v->setCurrentIndex(cell(row, col));
+        QTest::keyClick(v, Qt::Key_F2);
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    };
+    QLineEdit* editor = editorFor(401, 3);
+    ASSERT_NE(editor, nullptr);
+    const int textWidth = editor->fontMetrics().horizontalAdvance(summary);
+    ASSERT_GT(textWidth, cellWidth);
+    const QRect shown = v->visualRect(cell(401, 3));
+    EXPECT_EQ(editor->x(), shown.x());
+    EXPECT_GE(editor->width(), textWidth);
+    EXPECT_LE(editor->geometry().right(), v->viewport()->width());
+    // typing on lengthens the editor with the text
+    const int before = editor->width();
+    editor->insert(QStringLiteral("，附发票三张"));
+    EXPECT_GT(editor->width(), before);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // a text that fits: the cell's width
+    editor = editorFor(5, 3);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->width(), std::max(cellWidth - 1, 80));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(GridTest, HeaderMenusOfferInsertAndDelete) {
     showWindow();
     SheetView* v = view();

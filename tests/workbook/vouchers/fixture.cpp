@@ -77,4 +77,25 @@ QString VoucherBook::date(int row) {
     return vb::toQDate(sheet::serialToVbDate(v.asNumber(), false)).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+void VoucherBook::writeVouchers(const std::vector<int>& numbers) {
+    const bool was = app->EnableEvents;
+    app->EnableEvents = false;
+    for (int i = 0; i < int(numbers.size()); ++i) {
+        const int r = layout::kFirstDataRow + i, n = numbers[std::size_t(i)];
+        vouchers->Cells(r, 1).setDate(vb::DateSerial(2025, 3, 1 + n % 28));
+        vouchers->Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-%1").arg(n)));
+        vouchers->Cells(r, 4).setValue(1001.0);
+        if (r == layout::kFirstDataRow) vouchers->Cells(r, 21).setValue(1.0);
+        else vouchers->Cells(r, 21).setFormula(layout::voucherBandFormula(r));
+    }
+    vouchers::paintBands(*vouchers);
+    app->EnableEvents = was;
+}
+
+bool VoucherBook::bandsRight() {
+    const std::uint64_t before = vouchers->changeCount;
+    vouchers::paintBands(*vouchers);
+    return vouchers->changeCount == before;
+}
+
 } // namespace vouchertest

@@ -6,6 +6,7 @@
 #include "platform/sheet/model.h"
 
 #include <memory>
+#include <vector>
 
 namespace vouchertest {
 
@@ -26,6 +27,12 @@ struct VoucherBook {
     double number(int row, int col);
     // "yyyy-MM-dd" of a date cell, else the cell's text.
     QString date(int row);
+    // Lines from row 3 with these voucher numbers (all in March 2025, the day from the
+    // number), their band formulas, written with events off and banded by the whole repaint.
+    void writeVouchers(const std::vector<int>& numbers);
+    // Whether the bands are as the whole-sheet repaint leaves them (it then writes nothing;
+    // otherwise it has repaired them).
+    bool bandsRight();
 };
 
 } // namespace vouchertest

@@ -7,7 +7,11 @@
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/bands.h"
 
+#include "platform/vb/vb.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vouchertest;
 using sheet::CellValue;
@@ -125,6 +129,88 @@ TEST(Bands, ATypedLineRunsTheMacroWhenTheWorkbookHasIt) {
     b.type(4, 1, QStringLiteral("2025-03-06"));
     EXPECT_EQ(b.vouchers->Cells(4, 1).Interior().Color(), vouchers::kBandFill);
     EXPECT_EQ(b.vouchers->Cells(3, 1).Interior().ColorIndex(), sheet::xlColorIndexNone);
+}
+
+void setNumber(VoucherBook& b, int row, int number) {
+    b.vouchers->Cells(row, 2).setValue(CellValue::text(QStringLiteral("记-%1").arg(number)));
+}
+
+// The vouchers around changed rows are painted again and the ones below only as far as their
+// fills no longer alternate: the sheet ends as the whole-sheet repaint would leave it.
+TEST(Bands, ChangedRowsRepaintTheVouchersAroundThem) {
+    struct Case {
+        const char* what;
+        std::function<void(VoucherBook&)> change;
+        int first, last;   // the rows changed
+    } const cases[] = {
+        {"a line's number splits its voucher: every voucher below swaps", [](VoucherBook& b) { setNumber(b, 6, 9); }, 6, 6},
+        {"a voucher renumbered whole: nothing else moves", [](VoucherBook& b) { setNumber(b, 5, 9); setNumber(b, 6, 9); }, 5, 6},
+        {"a line joins the last voucher", [](VoucherBook& b) {
+             b.vouchers->Cells(14, 1).setDate(vb::DateSerial(2025, 3, 7));
+             setNumber(b, 14, 6);
+         }, 14, 14},
+        {"a line starts a voucher after the last", [](VoucherBook& b) {
+             b.vouchers->Cells(14, 1).setDate(vb::DateSerial(2025, 3, 8));
+             setNumber(b, 14, 7);
+         }, 14, 14},
+        {"a date moves a line to another month", [](VoucherBook& b) { b.vouchers->Cells(8, 1).setDate(vb::DateSerial(2025, 4, 1)); }, 8, 8},
+        {"a blank row inserted inside a voucher", [](VoucherBook& b) { b.vouchers->insertRows(6, 1); }, 6, 6},
+        {"two rows deleted", [](VoucherBook& b) { b.vouchers->deleteRows(5, 2); }, 5, 6},
+        {"the last voucher cleared", [](VoucherBook& b) { b.vouchers->RangeA1(QStringLiteral("A12:U13")).ClearContents(); }, 12, 13},
+        {"a finding mark above the change", [](VoucherBook& b) {
+             b.vouchers->Cells(5, 1).Interior().setColor(65535);
+             b.vouchers->Cells(6, 1).Interior().setColor(65535);
+             setNumber(b, 8, 9);
+         }, 8, 8},
+    };
+    // vouchers of 1, 2, 3, 1, 2 and 2 lines (rows 3-13)
+    const std::vector<int> numbers = {1, 2, 2, 3, 3, 3, 4, 5, 5, 6, 6};
+    for (const Case& c : cases) {
+        VoucherBook b;
+        b.writeVouchers(numbers);
+        b.app->EnableEvents = false;
+        c.change(b);
+        vouchers::paintBandsAround(*b.vouchers, c.first, c.last);
+        EXPECT_TRUE(b.bandsRight()) << c.what;
+        // below the last line no row keeps a band
+        for (int r = vouchers::lastLineRow(*b.vouchers) + 1; r <= 16; ++r)
+            EXPECT_EQ(b.vouchers->Cells(r, 1).Interior().ColorIndex(), sheet::xlColorIndexNone) << c.what << " row " << r;
+    }
+}
+
+// Far below the change nothing is read or written: a wrong fill there stays for the
+// whole-sheet repaint, both for a changed line and for a line typed at the end.
+TEST(Bands, OnlyTheRowsNearTheChangeArePainted) {
+    VoucherBook b;
+    std::vector<int> numbers;
+    for (int i = 0; i < 400; ++i) numbers.push_back(1 + i / 2);
+    b.writeVouchers(numbers);
+    b.app->EnableEvents = false;
+    // wrong: row 300 is a line of voucher 149, which is plain
+    b.vouchers->Cells(300, 1).Resize(1, 21).Interior().setColor(vouchers::kBandFill);
+    setNumber(b, 9, 77);
+    setNumber(b, 10, 77);
+    vouchers::paintBandsAround(*b.vouchers, 9, 10);
+    EXPECT_EQ(b.vouchers->Cells(300, 1).Interior().Color(), vouchers::kBandFill);
+    b.app->EnableEvents = true;
+    // a typed line at the end is painted, and still nothing far above it
+    vouchers::registerBandMacro(*b.app);
+    b.type(403, 1, QStringLiteral("2025-03-20"));
+    b.type(403, 2, QStringLiteral("记-999"));
+    EXPECT_EQ(b.vouchers->Cells(403, 1).Interior().ColorIndex() == sheet::xlColorIndexNone,
+              b.vouchers->Cells(402, 1).Interior().ColorIndex() != sheet::xlColorIndexNone);
+    EXPECT_EQ(b.vouchers->Cells(300, 1).Interior().Color(), vouchers::kBandFill);
+}
+
+// The bands follow a changed date or number of a line already there, not only new lines.
+TEST(Bands, ATypedNumberOrDateOfALineRepaintsItsNeighbours) {
+    VoucherBook b;
+    vouchers::registerBandMacro(*b.app);
+    b.writeVouchers({1, 1, 2, 2, 3, 3});
+    b.type(5, 2, QStringLiteral("记-1"));   // joins voucher 1: rows 5 and 6 split
+    EXPECT_TRUE(b.bandsRight());
+    b.type(7, 1, QStringLiteral("2025-04-03"));   // another month
+    EXPECT_TRUE(b.bandsRight());
 }
 
 } // namespace

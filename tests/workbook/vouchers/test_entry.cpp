@@ -6,6 +6,9 @@
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/accounts.h"
 #include "workbook/vouchers/entry.h"
+#include "platform/vb/vb.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,41 @@ TEST(VoucherNumbers, UnbalancedVoucherKeepsItsNumberAndABareNumberGetsTheWord) {
     // after a line without a date the numbering starts again
     b.type(7, 1, QStringLiteral("2025-03-12"));
     EXPECT_EQ(b.text(7, 2), QStringLiteral("转-1"));
+}
+
+// A blank row ends the voucher above it, not the month's numbering: a line dated below it
+// takes the month's next number (never one the month holds), and a new month its first one.
+TEST(VoucherNumbers, BelowABlankRowTheMonthsNextNumber) {
+    struct Line { int row; const char* date; const char* number; };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;   // written with events off
+        bool row28;
+        int typedRow;
+        const char* typedDate;
+        const char* expected;
+    } const cases[] = {
+        {"one blank row", {{3, "2025-03-10", "记-1"}, {4, "2025-03-10", "记-1"}}, false, 6, "12", "记-2"},
+        {"several blank rows", {{3, "2025-03-10", "记-1"}, {4, "2025-03-11", "记-2"}}, false, 9, "15", "记-3"},
+        {"numbers out of order: past the highest", {{3, "2025-03-10", "记-2"}, {4, "2025-03-11", "记-1"}}, false, 6, "12", "记-3"},
+        {"the month's lines only", {{3, "2025-02-10", "记-7"}, {4, "2025-03-01", "记-1"}}, false, 6, "12", "记-2"},
+        {"another month below the blank row", {{3, "2025-03-10", "记-4"}}, false, 5, "2025-04-02", "记-1"},
+        {"another month, continuous numbers", {{3, "2025-03-10", "记-4"}}, true, 5, "2025-04-02", "记-5"},
+        {"blank rows above the first line", {}, false, 6, "2025-03-10", "记-1"},
+    };
+    for (const Case& c : cases) {
+        VoucherBook b;
+        if (c.row28) b.setting(28, QStringLiteral("1"));
+        b.app->EnableEvents = false;
+        for (const Line& l : c.lines) {
+            b.vouchers->Cells(l.row, 1).setDate(vb::fromQDate(QDate::fromString(QString::fromUtf8(l.date), Qt::ISODate)));
+            b.vouchers->Cells(l.row, 2).setValue(CellValue::text(QString::fromUtf8(l.number)));
+            b.vouchers->Cells(l.row, 4).setValue(1001.0);
+        }
+        b.app->EnableEvents = true;
+        b.type(c.typedRow, 1, QString::fromUtf8(c.typedDate));
+        EXPECT_EQ(b.text(c.typedRow, 2), QString::fromUtf8(c.expected)) << c.what;
+    }
 }
 
 TEST(NewLines, JoinTheTableWithTheBandFormula) {

@@ -12,6 +12,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/inserter.h"
 #include "workbook/vouchers/numbering.h"
 
@@ -177,6 +178,24 @@ TEST(VoucherInserter, AManualCalculationModeStaysManual) {
     vouchers::insertVoucher(*b.wb, voucherAfter(6));
     EXPECT_EQ(int(b.app->Calculation), int(sheet::xlCalculationManual));
     b.app->Calculation = sheet::xlCalculationAutomatic;
+}
+
+// The new voucher's rows get their bands, and the vouchers below it swap theirs when it
+// changes which of them are every second one: the fills agree with U's sign on every line.
+TEST(VoucherInserter, TheNewVoucherAndTheOnesBelowItGetTheirBands) {
+    for (const int anchor : {6, kLast}) {
+        VoucherBook b;
+        writeLines(b, kBook);
+        b.app->EnableEvents = false;
+        vouchers::paintBands(*b.vouchers);
+        b.app->EnableEvents = true;
+        vouchers::insertVoucher(*b.wb, voucherAfter(anchor));
+        for (int r = layout::kFirstDataRow; r <= kLast + 3; ++r) {
+            const sheet::Interior fill = b.vouchers->Cells(r, 1).Interior();
+            const bool banded = fill.ColorIndex() != sheet::xlColorIndexNone && fill.Color() == vouchers::kBandFill;
+            EXPECT_EQ(banded, b.number(r, 21) < 0) << "after row " << anchor << ", row " << r;
+        }
+    }
 }
 
 TEST(VoucherInserter, BlankTableRowsBelowTheLinesStayInTheTable) {
