@@ -17,6 +17,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -91,6 +92,15 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     buildFixedAssetAndHelpPages();
     buildDevelopmentCommands();
     refreshAvailability();
+
+    // The user brings another account set forward in its sheet window without touching the
+    // panel: the page's buttons and boxes follow it all the same.
+    auto* follow = new QTimer(this);
+    follow->setInterval(300);
+    connect(follow, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget() && !(windowState() & Qt::WindowMinimized)) followActiveAccountSet();
+    });
+    follow->start();
 }
 
 void Form9000::Form_Initialize() {
@@ -171,24 +181,26 @@ void Form9000::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [this] { followActiveAccountSet(); });
 }
 
-void Form9000::followActiveAccountSet() {
+bool Form9000::followActiveAccountSet() {
     sheet::Workbook* active = app::spreadsheetApplication().ActiveWorkbook();
     // compared only, never read: the book may have closed since
-    if (!isVisible() || !app::isAccountSetWorkbook(active) || active == pageBook_) return;
+    if (!isVisible() || !app::isAccountSetWorkbook(active) || active == pageBook_) return false;
     switch (page_) {
     case ReportPage:
         ui::tryStep([] { app::AttachSpreadsheet(); });
         Label6_Click();
-        break;
+        return true;
     case LedgerPage:
         Label7_Click();   // attaches the book in front itself
-        break;
+        return true;
     case SettingsPage:
         ui::tryStep([] { app::AttachSpreadsheet(); });
         reloadSettingsBoxes();
-        break;
+        return true;
     default:
-        break;
+        // the other pages show nothing of the book
+        pageBook_ = active;
+        return false;
     }
 }
 
