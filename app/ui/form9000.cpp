@@ -46,6 +46,8 @@ LinkLabel* tab(QWidget* parent, const QString& name, const QString& caption, dou
 Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     setCaption(app::defaultMainCaption());
     ui::setBackColor(this, 0xE0E0E0);
+    // A fixed width: the development commands stand beyond it.
+    setFixedWidth(ui::twips(9600));
     setTwipsSize(9600, 4800);
     setMouseTracking(true);
 
@@ -191,7 +193,8 @@ bool Form9000::followActiveAccountSet() {
         Label6_Click();
         return true;
     case LedgerPage:
-        Label7_Click();   // attaches the book in front itself
+        attachInFront();
+        Label7_Click();
         return true;
     case SettingsPage:
         ui::tryStep([] { app::AttachSpreadsheet(); });

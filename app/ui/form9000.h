@@ -289,6 +289,10 @@ private:
     Page page_ = VoucherPage;
     // The account set the shown page was laid out for.
     const sheet::Workbook* pageBook_ = nullptr;
+    // The account set the ledger page's search box text was typed for.
+    const sheet::Workbook* searchBook_ = nullptr;
+    // The search box back to its hint, without a search.
+    void resetAccountSearch();
     int stretchedFromTop_ = 0;       // the panel's top before the list was stretched
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet

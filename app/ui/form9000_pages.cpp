@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -302,7 +304,19 @@ void Form9000::Text8_Click() {
     Text8->setText(QString());
 }
 
+void Form9000::resetAccountSearch() {
+    const QSignalBlocker quiet(Text8);
+    Text8->setText(QStringLiteral("在此搜索科目"));
+    QFont f = Text8->font();
+    f.setPointSize(8);
+    Text8->setFont(f);
+    QPalette p = Text8->palette();
+    p.setColor(QPalette::Text, ui::vbColor(0x808080));
+    Text8->setPalette(p);
+}
+
 void Form9000::Text8_Change() {
+    searchBook_ = app::attachedWorkbook();
     auto& h = app::panelHooks();
     if (h.searchAccounts) h.searchAccounts(*this, Text8->text());
 }
@@ -368,8 +382,17 @@ void Form9000::Label69_Click() {
     h.exportLedgers(*this);
 }
 
-void Form9000::fillList(const QStringList& lines) { List1->addItems(lines); }
-void Form9000::clearList() { List1->clear(); }
+void Form9000::fillList(const QStringList& lines) {
+    const bool fresh = List1->count() == 0;
+    List1->addItems(lines);
+    // a list filled anew opens at its top, not where the last one was scrolled to
+    if (fresh) List1->scrollToTop();
+}
+
+void Form9000::clearList() {
+    List1->clear();
+    List1->verticalScrollBar()->setValue(0);
+}
 QString Form9000::selectedLine() const {
     const QListWidgetItem* item = List1->currentItem();
     return item ? item->text() : QString();
@@ -777,7 +800,14 @@ void Form9000::Label2_Click() {
 
 void Form9000::Label7_Click() {
     selectTab(LedgerPage);
-    const auto recordBook = qScopeGuard([this] { pageBook_ = app::attachedWorkbook(); });
+    const auto recordBook = qScopeGuard([this] {
+        pageBook_ = app::attachedWorkbook();
+        // what was typed searched another set's accounts
+        if (searchBook_ && searchBook_ != pageBook_) {
+            resetAccountSearch();
+            searchBook_ = nullptr;
+        }
+    });
     List1->resize(List1->width(), ui::twips(2760));
     for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) w->move(w->x(), ui::twips(4080));
     for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)})
