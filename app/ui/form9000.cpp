@@ -119,7 +119,7 @@ void Form9000::Form_Initialize() {
 void Form9000::Form_Load() {
     auto& st = app::state();
     savedPanelTop = static_cast<qint16>(qRound(Top()));
-    ui::SetTopmost(this, -1);
+    setPanelTopmost(true);
     setTwipsSize(9600, 4800);
 
     struct Place { QWidget* w; double left, top; };

@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
+#include "app/ui/ownband.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -283,7 +284,7 @@ QPoint Form9000::dialogPlace(OptionLabel which) const {
     return {int(ui::toTwips(l->x()) + Left() - 50), int(ui::toTwips(l->y()) + Top() + 800)};
 }
 
-void Form9000::setPanelTopmost(bool on) { ui::SetTopmost(this, on ? -1 : 0); }
+void Form9000::setPanelTopmost(bool on) { ui::keepAboveOwnWindows(this, on); }
 void Form9000::showPanel() { Show(); }
 void Form9000::hidePanel() { Hide(); }
 

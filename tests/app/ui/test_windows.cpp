@@ -12,6 +12,7 @@
 #include "app/ui/form9004.h"
 #include "app/ui/form9006.h"
 #include "app/ui/opening.h"
+#include "app/ui/ownband.h"
 #include "app_fixture.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
@@ -80,7 +81,20 @@ TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
     EXPECT_EQ(app::state().params.g_dicLevelDigits.value(7), 3);
     EXPECT_EQ(sheetOf(wb, layout::kSettingsSheet)->Visible(), sheet::xlSheetHidden);
     EXPECT_EQ(sheetOf(wb, layout::kChartTemplate01)->Visible(), sheet::xlSheetHidden);
-    EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    // above the program's own windows, a tool window; never on top of the whole desktop,
+    // where it covered a second program's windows
+    EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
+    EXPECT_FALSE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(ui::keptAboveOwnWindows(&ui::form<Form9001>()));
+    EXPECT_FALSE(ui::form<Form9001>().windowFlags() & Qt::WindowStaysOnTopHint);
+    // a ledger dialog beside it takes it out for a while, and gives it back
+    panel.setPanelTopmost(false);
+    EXPECT_FALSE(ui::keptAboveOwnWindows(&panel));
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.windowType(), Qt::Window);
+    panel.setPanelTopmost(true);
+    EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
+    EXPECT_TRUE(panel.isVisible());
 }
 
 TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
