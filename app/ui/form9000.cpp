@@ -10,6 +10,7 @@
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/opening.h"
+#include "app/ui/ownband.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
@@ -103,6 +104,7 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
         if (!QApplication::activeModalWidget() && !(windowState() & Qt::WindowMinimized)) followActiveAccountSet();
     });
     follow->start();
+    ui::followSheetWindows(this);
 }
 
 void Form9000::Form_Initialize() {

@@ -24,6 +24,7 @@ Form9001::Form9001() : ui::Form(QStringLiteral("Form9001")) {
     setTwipsSize(1665, 1470);
     setToolTip(QStringLiteral("点击显示或收起主界面"));
     setFocusPolicy(Qt::StrongFocus);
+    ui::followSheetWindows(this);
 }
 
 void Form9001::resizeEvent(QResizeEvent* e) {

@@ -1,6 +1,9 @@
 #include "app/ui/ownband.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -17,6 +20,29 @@ void keepAboveOwnWindows(QWidget* window, bool on) {
         window->setGeometry(geom);
         window->show();
     }
+}
+
+void followSheetWindows(QWidget* window) {
+    QPointer<QWidget> guarded(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window, [guarded](QWindow* focus) {
+        if (!guarded || !focus || !keptAboveOwnWindows(guarded)) return;
+        QWidget* owner = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == focus && w->inherits("sheetwindow::SheetWindow")) owner = w;
+        QWindow* own = guarded->windowHandle();
+        if (!owner || !own || own->transientParent() == focus) return;
+        own->setTransientParent(focus);
+        // the window manager reads the owner when the window is mapped
+        if (guarded->isVisible()) {
+            const QRect geom = guarded->geometry();
+            const bool quiet = guarded->testAttribute(Qt::WA_ShowWithoutActivating);
+            guarded->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            guarded->hide();
+            guarded->setGeometry(geom);
+            guarded->show();
+            guarded->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        }
+    });
 }
 
 bool keptAboveOwnWindows(const QWidget* window) {

@@ -13,6 +13,7 @@
 #include "app/ui/form9006.h"
 #include "app/ui/opening.h"
 #include "app/ui/ownband.h"
+#include "fakesheetwindow.h"
 #include "app_fixture.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
@@ -20,6 +21,7 @@
 #include "workbook/layout/layout.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -95,6 +97,30 @@ TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
     panel.setPanelTopmost(true);
     EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
     EXPECT_TRUE(panel.isVisible());
+}
+
+// The panel stands above the sheet window last brought forward, as its owner: the window
+// manager keeps a tool window over its owner, and over no other program's windows.
+TEST_F(Windows, PanelAndButtonAreOwnedByTheSheetWindowBroughtForward) {
+    sheet::Workbook* wb = newAccountSet();
+    app::attachWorkbook(wb);
+    Form9000& panel = ui::form<Form9000>();
+    panel.Show();
+    Form9001& button = ui::form<Form9001>();
+    button.Show();
+    QApplication::processEvents();
+    sheetwindow::SheetWindow first, second;
+    QWidget other;   // a window of the program that is no sheet window
+    for (QWidget* w : {static_cast<QWidget*>(&first), static_cast<QWidget*>(&second), &other}) {
+        w->show();
+        // what the platform reports when the user brings the window forward
+        Q_EMIT qApp->focusWindowChanged(w->windowHandle());
+        QWindow* owner = (w == &other ? &second : w)->windowHandle();
+        EXPECT_EQ(panel.windowHandle()->transientParent(), owner);
+        EXPECT_EQ(button.windowHandle()->transientParent(), owner);
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
+    }
 }
 
 TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
