@@ -1,6 +1,7 @@
 #include "app/ui/ownband.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -22,26 +23,44 @@ void keepAboveOwnWindows(QWidget* window, bool on) {
     }
 }
 
+namespace {
+
+bool isSheetWindow(const QWidget* w) { return w && w->isWindow() && w->inherits("sheetwindow::SheetWindow"); }
+
+// Raises its window after the window manager raised a sheet window: a click into one (the
+// window manager raises it whether or not it had the keyboard) or its activation.
+class SheetWindowWatch : public QObject {
+public:
+    explicit SheetWindowWatch(QWidget* window) : QObject(window), window_(window) {}
+
+    void bringUp() {
+        if (!window_ || !keptAboveOwnWindows(window_) || !window_->isVisible()) return;
+        if (window_->windowState() & Qt::WindowMinimized) return;
+        // not owned by the sheet window: minimising an owned window takes its owner along
+        window_->raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+            && isSheetWindow(static_cast<QWidget*>(watched)->window()))
+            bringUp();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+} // namespace
+
 void followSheetWindows(QWidget* window) {
-    QPointer<QWidget> guarded(window);
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window, [guarded](QWindow* focus) {
-        if (!guarded || !focus || !keptAboveOwnWindows(guarded)) return;
-        QWidget* owner = nullptr;
+    auto* watch = new SheetWindowWatch(window);
+    qApp->installEventFilter(watch);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [watch](QWindow* focus) {
+        if (!focus) return;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == focus && w->inherits("sheetwindow::SheetWindow")) owner = w;
-        QWindow* own = guarded->windowHandle();
-        if (!owner || !own || own->transientParent() == focus) return;
-        own->setTransientParent(focus);
-        // the window manager reads the owner when the window is mapped
-        if (guarded->isVisible()) {
-            const QRect geom = guarded->geometry();
-            const bool quiet = guarded->testAttribute(Qt::WA_ShowWithoutActivating);
-            guarded->setAttribute(Qt::WA_ShowWithoutActivating, true);
-            guarded->hide();
-            guarded->setGeometry(geom);
-            guarded->show();
-            guarded->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-        }
+            if (w->windowHandle() == focus && isSheetWindow(w)) return watch->bringUp();
     });
 }
 

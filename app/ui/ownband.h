@@ -13,9 +13,8 @@ namespace ui {
 void keepAboveOwnWindows(QWidget* window, bool on);
 // Whether the window is kept above the program's own windows.
 bool keptAboveOwnWindows(const QWidget* window);
-// The window manager may keep a tool window over its own program's windows only as the
-// transient of one of them: from now on, the sheet window last brought forward is the
-// window's owner, so that it stands above it.
+// A tool window is kept over its program's windows only by some window managers: from now
+// on, a sheet window brought forward brings the window up above it.
 void followSheetWindows(QWidget* window);
 
 } // namespace ui

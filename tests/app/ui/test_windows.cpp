@@ -99,9 +99,10 @@ TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
     EXPECT_TRUE(panel.isVisible());
 }
 
-// The panel stands above the sheet window last brought forward, as its owner: the window
-// manager keeps a tool window over its owner, and over no other program's windows.
-TEST_F(Windows, PanelAndButtonAreOwnedByTheSheetWindowBroughtForward) {
+// A sheet window brought forward (activated, or clicked while it has the keyboard) brings the
+// panel and the button up above it; neither is owned by it, since the window manager takes an
+// owner along when its owned window is minimised.
+TEST_F(Windows, PanelAndButtonComeUpWithTheSheetWindowsButAreNotOwned) {
     sheet::Workbook* wb = newAccountSet();
     app::attachWorkbook(wb);
     Form9000& panel = ui::form<Form9000>();
@@ -115,12 +116,17 @@ TEST_F(Windows, PanelAndButtonAreOwnedByTheSheetWindowBroughtForward) {
         w->show();
         // what the platform reports when the user brings the window forward
         Q_EMIT qApp->focusWindowChanged(w->windowHandle());
-        QWindow* owner = (w == &other ? &second : w)->windowHandle();
-        EXPECT_EQ(panel.windowHandle()->transientParent(), owner);
-        EXPECT_EQ(button.windowHandle()->transientParent(), owner);
+        QTest::mouseClick(w, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.windowHandle()->transientParent(), nullptr);
+        EXPECT_EQ(button.windowHandle()->transientParent(), nullptr);
         EXPECT_TRUE(panel.isVisible());
+        EXPECT_TRUE(button.isVisible());
         EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
     }
+    panel.setWindowState(panel.windowState() | Qt::WindowMinimized);
+    Q_EMIT qApp->focusWindowChanged(first.windowHandle());
+    EXPECT_TRUE(panel.windowState() & Qt::WindowMinimized) << "a minimised panel stays down";
 }
 
 TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
