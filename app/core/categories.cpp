@@ -97,8 +97,19 @@ void RefreshAccountCategories() {
     const auto& levelNumber = st.params.g_dicLevelNumber;
     const int firstLevelLength = levelDigits.isEmpty() ? 4 : levelDigits.firstKey();
     const int cols = voucherBlock.cols();
-    for (int b = layout::kFirstDataRow; b <= voucherBlock.rows(); ++b) {
-        if (isBlank(voucherBlock(b, layout::vcDate))) break;
+    // Every line up to the last dated row: a row without a date is no end. An empty one is
+    // passed over; a line without a date still brings its account and is named at the end.
+    int lastDated = voucherBlock.rows();
+    while (lastDated >= layout::kFirstDataRow && isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
+    QStringList undated;
+    for (int b = layout::kFirstDataRow; b <= lastDated; ++b) {
+        if (isBlank(voucherBlock(b, layout::vcDate))) {
+            bool line = false;
+            for (int c = layout::vcNumber; c <= std::min(cols, int(layout::vcCredit)) && !line; ++c)
+                line = !isBlank(voucherBlock(b, c));
+            if (!line) continue;
+            undated << QString::number(b);
+        }
         const QString code = cols >= layout::vcCode ? cellText(voucherBlock(b, layout::vcCode)) : QString();
         const QString nameText = cols >= layout::vcName ? cellText(voucherBlock(b, layout::vcName)) : QString();
         if (names.contains(code)) continue;
@@ -163,7 +174,11 @@ void RefreshAccountCategories() {
         }
     }
     names.clear();
-    if (!st.flags.g_importRunning) ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
+    if (st.flags.g_importRunning) return;
+    QString done = QStringLiteral("更新完成!");
+    if (!undated.isEmpty())
+        done += QStringLiteral("\r\n提示：凭证表第 %1 行没有日期，已按其科目更新，请在凭证表中补充日期。").arg(undated.join(QStringLiteral("、")));
+    ui::MsgBox(done, ui::vbOKOnly | ui::vbSystemModal);
 }
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/opening.h"
+#include "app/ui/ownband.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -45,6 +47,8 @@ LinkLabel* tab(QWidget* parent, const QString& name, const QString& caption, dou
 Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     setCaption(app::defaultMainCaption());
     ui::setBackColor(this, 0xE0E0E0);
+    // A fixed width: the development commands stand beyond it.
+    setFixedWidth(ui::twips(9600));
     setTwipsSize(9600, 4800);
     setMouseTracking(true);
 
@@ -91,6 +95,16 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     buildFixedAssetAndHelpPages();
     buildDevelopmentCommands();
     refreshAvailability();
+
+    // The user brings another account set forward in its sheet window without touching the
+    // panel: the page's buttons and boxes follow it all the same.
+    auto* follow = new QTimer(this);
+    follow->setInterval(300);
+    connect(follow, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget() && !(windowState() & Qt::WindowMinimized)) followActiveAccountSet();
+    });
+    follow->start();
+    ui::followSheetWindows(this);
 }
 
 void Form9000::Form_Initialize() {
@@ -107,7 +121,7 @@ void Form9000::Form_Initialize() {
 void Form9000::Form_Load() {
     auto& st = app::state();
     savedPanelTop = static_cast<qint16>(qRound(Top()));
-    ui::SetTopmost(this, -1);
+    setPanelTopmost(true);
     setTwipsSize(9600, 4800);
 
     struct Place { QWidget* w; double left, top; };
@@ -171,24 +185,27 @@ void Form9000::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [this] { followActiveAccountSet(); });
 }
 
-void Form9000::followActiveAccountSet() {
+bool Form9000::followActiveAccountSet() {
     sheet::Workbook* active = app::spreadsheetApplication().ActiveWorkbook();
     // compared only, never read: the book may have closed since
-    if (!isVisible() || !app::isAccountSetWorkbook(active) || active == pageBook_) return;
+    if (!isVisible() || !app::isAccountSetWorkbook(active) || active == pageBook_) return false;
     switch (page_) {
     case ReportPage:
         ui::tryStep([] { app::AttachSpreadsheet(); });
         Label6_Click();
-        break;
+        return true;
     case LedgerPage:
-        Label7_Click();   // attaches the book in front itself
-        break;
+        attachInFront();
+        Label7_Click();
+        return true;
     case SettingsPage:
         ui::tryStep([] { app::AttachSpreadsheet(); });
         reloadSettingsBoxes();
-        break;
+        return true;
     default:
-        break;
+        // the other pages show nothing of the book
+        pageBook_ = active;
+        return false;
     }
 }
 

@@ -67,7 +67,8 @@ public:
     // When the user has brought another account set to the front since the page was laid
     // out, the page is laid out again for it (report commands by its system, ledger list,
     // signatories), so no button shows another book's captions.
-    void followActiveAccountSet();
+    // Returns whether the page was laid out again.
+    bool followActiveAccountSet();
     void Label8_Click();      // 设置
     // The 设置 page's boxes read the workbook's unit name and signatories again (after an
     // initialisation cleared them under the panel).
@@ -276,12 +277,22 @@ private:
     void guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
                        bool hideAfter);
     void refreshAvailability();
+    // Every command of the panel runs on the account set in front when it runs, not on the one
+    // in front when its tab was clicked: the page follows that set and it is attached. False
+    // when the page, laid out again, no longer offers `control` (nullptr: no control).
+    bool attachFront(QWidget* control);
+    // The account set in front attached (a tab and every command start with it).
+    void attachInFront();
 
     QList<QWidget*> pages_[PageCount];
     // The page whose controls are shown; the period labels belong to the report page only.
     Page page_ = VoucherPage;
     // The account set the shown page was laid out for.
     const sheet::Workbook* pageBook_ = nullptr;
+    // The account set the ledger page's search box text was typed for.
+    const sheet::Workbook* searchBook_ = nullptr;
+    // The search box back to its hint, without a search.
+    void resetAccountSearch();
     int stretchedFromTop_ = 0;       // the panel's top before the list was stretched
     QLabel* ledgerNote_ = nullptr;   // says the ledgers are not part of the program yet
     QList<QWidget*> ledgerLater_;    // ledger-page controls whose commands are not there yet

@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
+#include "app/ui/ownband.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -167,7 +170,7 @@ void Form9000::buildVoucherPage() {
     };
     bindCommand(Label78, [&h] { return bool(h.searchVoucherTable); }, [search] { search(true); });
     connect(Text6, &QLineEdit::returnPressed, this, [this, search] {
-        if (!Text6->text().isEmpty() && app::panelHooks().searchVoucherTable) search(false);
+        if (!Text6->text().isEmpty() && app::panelHooks().searchVoucherTable && attachFront(Text6)) search(false);
     });
 }
 
@@ -281,7 +284,7 @@ QPoint Form9000::dialogPlace(OptionLabel which) const {
     return {int(ui::toTwips(l->x()) + Left() - 50), int(ui::toTwips(l->y()) + Top() + 800)};
 }
 
-void Form9000::setPanelTopmost(bool on) { ui::SetTopmost(this, on ? -1 : 0); }
+void Form9000::setPanelTopmost(bool on) { ui::keepAboveOwnWindows(this, on); }
 void Form9000::showPanel() { Show(); }
 void Form9000::hidePanel() { Hide(); }
 
@@ -302,7 +305,19 @@ void Form9000::Text8_Click() {
     Text8->setText(QString());
 }
 
+void Form9000::resetAccountSearch() {
+    const QSignalBlocker quiet(Text8);
+    Text8->setText(QStringLiteral("在此搜索科目"));
+    QFont f = Text8->font();
+    f.setPointSize(8);
+    Text8->setFont(f);
+    QPalette p = Text8->palette();
+    p.setColor(QPalette::Text, ui::vbColor(0x808080));
+    Text8->setPalette(p);
+}
+
 void Form9000::Text8_Change() {
+    searchBook_ = app::attachedWorkbook();
     auto& h = app::panelHooks();
     if (h.searchAccounts) h.searchAccounts(*this, Text8->text());
 }
@@ -368,8 +383,17 @@ void Form9000::Label69_Click() {
     h.exportLedgers(*this);
 }
 
-void Form9000::fillList(const QStringList& lines) { List1->addItems(lines); }
-void Form9000::clearList() { List1->clear(); }
+void Form9000::fillList(const QStringList& lines) {
+    const bool fresh = List1->count() == 0;
+    List1->addItems(lines);
+    // a list filled anew opens at its top, not where the last one was scrolled to
+    if (fresh) List1->scrollToTop();
+}
+
+void Form9000::clearList() {
+    List1->clear();
+    List1->verticalScrollBar()->setValue(0);
+}
 QString Form9000::selectedLine() const {
     const QListWidgetItem* item = List1->currentItem();
     return item ? item->text() : QString();
@@ -666,9 +690,27 @@ void Form9000::buildDevelopmentCommands() {
 
 void Form9000::bindCommand(QWidget* control, const std::function<bool()>& available, const std::function<void()>& run) {
     control->setProperty("ownTip", control->toolTip());
-    if (auto* b = qobject_cast<QPushButton*>(control)) connect(b, &QPushButton::clicked, this, run);
-    else if (auto* l = qobject_cast<LinkLabel*>(control)) l->onClick = run;
+    auto command = [this, control, run] {
+        if (attachFront(control)) run();
+    };
+    if (auto* b = qobject_cast<QPushButton*>(control)) connect(b, &QPushButton::clicked, this, command);
+    else if (auto* l = qobject_cast<LinkLabel*>(control)) l->onClick = command;
     bound_.append({control, available});
+}
+
+void Form9000::attachInFront() {
+    const app::panel::SwitchesOff off(true, true, false);
+    ui::tryStep([] { app::AttachSpreadsheet(); });
+}
+
+bool Form9000::attachFront(QWidget* control) {
+    const bool wasShown = control && control->isVisible();
+    const bool laidOut = followActiveAccountSet();
+    attachInFront();
+    if (!laidOut) return true;
+    // The page now shows the set in front: a button that set's page lacks, or a line of the
+    // other set's account list, is no command for it.
+    return control != List1 && (!wasShown || control->isVisible());
 }
 
 void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
@@ -759,7 +801,14 @@ void Form9000::Label2_Click() {
 
 void Form9000::Label7_Click() {
     selectTab(LedgerPage);
-    const auto recordBook = qScopeGuard([this] { pageBook_ = app::attachedWorkbook(); });
+    const auto recordBook = qScopeGuard([this] {
+        pageBook_ = app::attachedWorkbook();
+        // what was typed searched another set's accounts
+        if (searchBook_ && searchBook_ != pageBook_) {
+            resetAccountSearch();
+            searchBook_ = nullptr;
+        }
+    });
     List1->resize(List1->width(), ui::twips(2760));
     for (QWidget* w : {static_cast<QWidget*>(Label34), static_cast<QWidget*>(Label35)}) w->move(w->x(), ui::twips(4080));
     for (QWidget* w : {static_cast<QWidget*>(Label39), static_cast<QWidget*>(Label64), static_cast<QWidget*>(Label69)})
@@ -781,6 +830,7 @@ void Form9000::Label6_Click() {
     auto& st = app::state();
     st.flags.g_showAuxDetail = 1;
     st.period.g_reportQuarter = 0;
+    attachInFront();
     ui::tryStep([&] {
         sheet::Workbook* wb = app::attachedWorkbook();
         if (!wb) throw sheet::SheetError(QStringLiteral("no workbook"));
@@ -919,6 +969,7 @@ void Form9000::Label66_Click() {
 
 void Form9000::Label8_Click() {
     selectTab(SettingsPage);
+    attachInFront();
     for (QWidget* w : {Label29, Label30, Label31, Label32, Label75}) w->show();
     Label33->hide();
     for (QWidget* w : {Command3, Command5, Command7}) w->show();
@@ -952,6 +1003,7 @@ void Form9000::reloadSettingsBoxes() {
 }
 
 void Form9000::Command3_Click() {
+    if (!attachFront(Command3)) return;
     ui::runCommand([this] {
         sheet::Workbook* wb = app::attachedWorkbook();
         if (!wb)
@@ -977,11 +1029,13 @@ void Form9000::Command7_Click() {
 
 void Form9000::Label54_Click() {
     selectTab(FixedAssetPage);
+    attachInFront();
     for (QWidget* w : {Label55, Label56, Label57}) w->show();
     app::panel::showFixedAssetSheet();
 }
 
 void Form9000::Label55_Click() {
+    if (!attachFront(Label55)) return;
     ui::runCommand([] {
         sheet::Workbook* wb = app::attachedWorkbook();
         if (!wb) throw ui::CommandStop(app::panel::kAssetSheetMissing);
@@ -990,6 +1044,7 @@ void Form9000::Label55_Click() {
 }
 
 void Form9000::Label56_Click() {
+    if (!attachFront(Label56)) return;
     ui::runCommand([] {
         sheet::Workbook* wb = app::attachedWorkbook();
         if (!wb) throw ui::CommandStop(app::panel::kAssetSheetMissing);
@@ -997,7 +1052,9 @@ void Form9000::Label56_Click() {
     });
 }
 
-void Form9000::Command18_Click() { app::panel::unprotectAssetSheet(); }
+void Form9000::Command18_Click() {
+    if (attachFront(Command18)) app::panel::unprotectAssetSheet();
+}
 
 void Form9000::Label3_Click() {
     selectTab(HelpPage);
@@ -1060,6 +1117,7 @@ void Form9000::Form_MouseMove() {
 // Launchers and small commands
 
 void Form9000::Label80_Click() {
+    if (!attachFront(Label80)) return;
     setWindowState(windowState() | Qt::WindowMinimized);
     // Nothing came up in its place: the panel stays in view.
     if (!app::panel::runVoucherSheetOptions()) setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -1093,9 +1151,12 @@ void Form9000::Image2_Click() {
     ui::form<Form9001>().Show();
 }
 
-void Form9000::sheetLink_Click(const QString& sheetName) { app::panel::showReportSheet(sheetName); }
+void Form9000::sheetLink_Click(const QString& sheetName) {
+    if (attachFront(nullptr)) app::panel::showReportSheet(sheetName);
+}
 
 void Form9000::List1_Click() {
+    if (!attachFront(List1)) return;
     auto& h = app::panelHooks();
     if (!h.buildLedger) return app::runHook({}, QStringLiteral("明细账"));
     h.buildLedger(*this);

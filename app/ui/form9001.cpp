@@ -5,6 +5,7 @@
 #include "app/core/panelcommands.h"
 #include "app/core/settingsrows.h"
 #include "app/ui/form9000.h"
+#include "app/ui/ownband.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
@@ -17,11 +18,13 @@
 #include <QRegion>
 
 Form9001::Form9001() : ui::Form(QStringLiteral("Form9001")) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // a tool window: above this program's windows, never above another program's
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setTwipsSize(1665, 1470);
     setToolTip(QStringLiteral("点击显示或收起主界面"));
     setFocusPolicy(Qt::StrongFocus);
+    ui::followSheetWindows(this);
 }
 
 void Form9001::resizeEvent(QResizeEvent* e) {
@@ -51,7 +54,7 @@ void Form9001::Form_KeyDown(int keyCode) {
 }
 
 void Form9001::Form_Load() {
-    ui::SetTopmost(this, -1);
+    ui::keepAboveOwnWindows(this, true);
     placeFromSettings();
 }
 

@@ -63,6 +63,12 @@ void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCe
 void clearWaitingText(Worksheet& ws, int count) {
     const sheet::Range e9 = ws.RangeA1(QStringLiteral("E9"));
     if (count < 2 && e9.Value().isText() && e9.Value().asText() == waitingText()) e9.setValue(CellValue());
+    // The template gives E9 the waiting text's look (red, to the left); a number written there
+    // takes the look of the line above it, as every other amount of the table.
+    if (count >= 4) {
+        ws.Cells(8, 5).Copy();
+        ws.Cells(9, 5).PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+    }
 }
 
 void rowHeights(Worksheet& ws, int lastRow) {

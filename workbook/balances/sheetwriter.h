@@ -36,7 +36,8 @@ void fillRows(sheet::Worksheet& ws, const sheet::Block& rows, int count, int las
 void outlineRows(sheet::Worksheet& ws, const sheet::Block& rows, int count, int bound);
 // A3 "核算单位： " and the unit, the period text into its cell.
 void writeHeader(sheet::Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period);
-// E9's waiting text cleared when fewer than two rows were written over it.
+// E9's waiting text cleared when fewer than two rows were written over it; with a line of
+// the table in row 9, E9 takes E8's look in place of the waiting text's.
 void clearWaitingText(sheet::Worksheet& ws, int count);
 // Rows 4 to lastRow 18 points high.
 void rowHeights(sheet::Worksheet& ws, int lastRow);

@@ -130,9 +130,27 @@ bool lineDate(const readers::SheetColumns& t, int s, double* date) {
 }
 
 int lastLine(const readers::SheetColumns& t) {
-    int s = L::kFirstDataRow;
-    while (s <= t.rows() && !app::isBlank(t.at(s, L::vcDate))) ++s;
-    return s - 1;
+    int s = t.rows();
+    while (s >= L::kFirstDataRow && app::isBlank(t.at(s, L::vcDate))) --s;
+    return std::max(s, L::kFirstDataRow - 1);
+}
+
+namespace {
+// Anything in B to G: a row without a date is a line then, not an empty row.
+bool holdsLine(const readers::SheetColumns& t, int s) {
+    for (int c = L::vcNumber; c <= L::vcCredit; ++c)
+        if (t.has(c) && !app::isBlank(t.at(s, c))) return true;
+    return false;
+}
+} // namespace
+
+QString undatedMessage(const std::vector<int>& rows) {
+    if (rows.empty()) return {};
+    QStringList shown;
+    for (std::size_t i = 0; i < rows.size() && i < 5; ++i) shown << QString::number(rows[i]);
+    QString text = QStringLiteral("提示： 凭证表第 %1 行").arg(shown.join(QStringLiteral("、")));
+    if (rows.size() > 5) text += QStringLiteral("等共 %1 行").arg(rows.size());
+    return text + QStringLiteral("有凭证内容但没有日期（A 列为空），这些行已列在凭证列表中，但不在左侧的年度、月份中，请在凭证表中补充日期。");
 }
 
 TreeResult buildTree(const readers::SheetColumns& t) {
@@ -160,10 +178,16 @@ TreeResult buildTree(const readers::SheetColumns& t) {
     // dated as the one above has its year and month.
     QString yk, mk, lastNo;
     double lastDate = 0;
+    bool first = true;
     for (int s = L::kFirstDataRow; s <= last; ++s) {
         const CellValue a = t.at(s, L::vcDate);
+        if (app::isBlank(a)) {
+            // an empty row is passed over; a line without a date is listed and named
+            if (holdsLine(t, s)) out.undatedRows.push_back(s);
+            continue;
+        }
         int y = lastYear, m = lastMonth;
-        if (s == L::kFirstDataRow || !a.isNumber() || a.asNumber() != lastDate) {
+        if (first || !a.isNumber() || a.asNumber() != lastDate) {
             double d = 0;
             if (!lineDate(t, s, &d)) {
                 out.failedRow = s;
@@ -176,7 +200,7 @@ TreeResult buildTree(const readers::SheetColumns& t) {
         }
         QString no = numberOf(t, s);
         bool ok = true;
-        if (s == L::kFirstDataRow || y != lastYear) {
+        if (first || y != lastYear) {
             yk = QStringLiteral("A%1").arg(y, 4, 10, QLatin1Char('0'));
             mk = yk + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
             ok = add(yk, QStringLiteral("%1年度").arg(y), QString(), s) &&
@@ -188,6 +212,7 @@ TreeResult buildTree(const readers::SheetColumns& t) {
             ok = add(mk + no, no, mk, s);
         }
         if (!ok) return out;
+        first = false;
         lastYear = y;
         lastMonth = m;
         lastNo = std::move(no);
@@ -527,7 +552,7 @@ std::vector<int> filterBands(const std::vector<QStringList>& rows, int rowCount)
     int sign = -1;
     auto cell = [&](int i, int c) { return i >= 1 && i <= int(rows.size()) ? rows[std::size_t(i - 1)].value(c) : QString(); };
     for (int i = 3; i <= rowCount - 3; ++i) {
-        if (cell(i, 1).isEmpty()) break;
+        if (i > int(rows.size())) break;
         if (cell(i, 1).mid(5, 2) != cell(i - 1, 1).mid(5, 2) || cell(i - 1, 2) != cell(i, 2)) sign = -sign;
         if (sign == 1) out.push_back(i);
     }
@@ -594,8 +619,13 @@ bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QStri
 
 bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(int, int)>& text, QString* error,
                 const std::function<void(sheet::Worksheet&)>& beforeWrite) {
-    int rows = 0;
-    while (rows < gridRows && (rows == 0 || !text(rows, 1).isEmpty())) ++rows;
+    int rows = gridRows;
+    auto blank = [&text](int r) {
+        for (int c = 1; c <= 7; ++c)
+            if (!text(r, c).isEmpty()) return false;
+        return true;
+    };
+    while (rows > 1 && blank(rows - 1)) --rows;
     // the rows go in stretches: a block of the whole list would hold it once more
     constexpr int kRowsPerBlock = 16384;
     auto write = [&](sheet::Worksheet* ws, int first, int count) {

@@ -43,7 +43,8 @@ std::vector<int> listColumns();
 readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<int>& columns,
                                        readers::SheetColumns::Reading reading = readers::SheetColumns::Reading::Copied);
 
-// The last voucher line: the row above the first empty A from row 3 (2 when none).
+// The last voucher line: the last row with a date in A (2 when none). Rows above it without
+// a date are listed too: an empty row as an empty line, a line without a date as it stands.
 int lastLine(const readers::SheetColumns& t);
 // The date of A in row s; false when it does not read as a date.
 bool lineDate(const readers::SheetColumns& t, int s, double* date);
@@ -56,7 +57,11 @@ struct TreeResult {
     std::vector<TreeNode> nodes;
     int failedRow = 0;              // 0: built in full
     QString message;                // the load-failure message naming the row and cell
+    // Lines with something in B to G but no date: listed, in no year or month of the tree.
+    std::vector<int> undatedRows;
 };
+// The note naming the lines without a date (the first few rows and how many in all).
+QString undatedMessage(const std::vector<int>& rows);
 TreeResult buildTree(const readers::SheetColumns& t);
 // The year, month and voucher number a key stands for (month 0 and no number for a year key).
 void parseKey(const QString& key, int* year, int* month, QString* voucherNo);
@@ -153,7 +158,8 @@ struct LoadedLines {
 LoadedLines loadLines(sheet::Workbook& wb);
 
 // Export: the grid texts (header at index 0) into a new last sheet, A empty, B-H the grid's
-// columns 1-7, up to the first row with an empty date; columns fitted. On a failure the new
+// columns 1-7, up to the last row holding anything in them (a line without a date among
+// them); columns fitted. On a failure the new
 // sheet is removed and the message returned; `beforeWrite` lets tests break the write.
 bool exportRows(sheet::Workbook& wb, const std::vector<QStringList>& grid, QString* error,
                 const std::function<void(sheet::Worksheet&)>& beforeWrite = {});

@@ -48,8 +48,15 @@ TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
     putVoucher(wb, 7, 2024, 1, 2, QStringLiteral("4001"), QStringLiteral("生产成本"));
     putVoucher(wb, 8, 2024, 1, 2, QStringLiteral("5601"), QStringLiteral("销售费用"));
     putVoucher(wb, 9, 2024, 1, 2, QStringLiteral("1001"), QStringLiteral("库存现金"));
-    // A row without a date ends the vouchers, even with lines below it.
-    putVoucher(wb, 11, 2024, 1, 2, QStringLiteral("2241"), QStringLiteral("其他应付款"));
+    // Rows without a date end nothing: an empty one is passed over, a line without a date
+    // brings its account and is named; a line below the last dated row is no line.
+    sheet::Worksheet* v = sheetOf(wb, layout::kVoucherSheet);
+    v->Cells(11, 2).setValue(sheet::CellValue::text(QStringLiteral("记-2")));
+    v->Cells(11, 4).setValue(2202.0);
+    v->Cells(11, 5).setValue(sheet::CellValue::text(QStringLiteral("应付账款")));
+    putVoucher(wb, 12, 2024, 1, 2, QStringLiteral("2241"), QStringLiteral("其他应付款"));
+    v->Cells(14, 4).setValue(2211.0);
+    v->Cells(14, 5).setValue(sheet::CellValue::text(QStringLiteral("应付职工薪酬")));
 
     app::RefreshAccountCategories();
     EXPECT_EQ(chart(), (QStringList{
@@ -59,6 +66,8 @@ TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
                            QStringLiteral("1122 1 应收账款 资产类 借"),
                            QStringLiteral("112201 2 甲公司 资产类 借"),
                            QStringLiteral("1602 1 累计折旧 资产类 贷"),
+                           QStringLiteral("2202 1 应付账款 负债类 贷"),
+                           QStringLiteral("2241 1 其他应付款 负债类 贷"),
                            QStringLiteral("4001 1 生产成本 成本类 借"),
                            QStringLiteral("5601 1 销售费用 损益类 借"),
                            QStringLiteral("5602 1 管理费用 损益类 借"),
@@ -66,7 +75,7 @@ TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
                            QStringLiteral("560301 2 利息收入 损益类 贷"),
                            QStringLiteral("6051 1 其他业务收入 损益类 贷"),
                        }));
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成!"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成!\r\n提示：凭证表第 11 行没有日期，已按其科目更新，请在凭证表中补充日期。"));
     EXPECT_TRUE(app::state().params.g_dicAccountName.isEmpty());
     EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts);
     EXPECT_TRUE(app::spreadsheetApplication().EnableEvents);

@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app_fixture.h"
+#include "platform/sheet/model.h"
 #include "platform/ui/twips.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -198,3 +201,55 @@ TEST_F(LedgerTab, HintFitsItsFrame) {
 }
 
 } // namespace
+
+// Two account sets: the search typed for one is not left in the box when the page is laid out
+// for the other, and a list filled anew opens at its top however far the last one was scrolled.
+TEST_F(LedgerTab, SearchBoxAndListStartAfreshForAnotherSet) {
+    Form9000& p = ledgerPage();
+    sheet::Workbook* first = app::attachedWorkbook();
+    sheet::Workbook* second = newAccountSet();
+    first->Activate();
+    p.Text8_Click();
+    p.Text8->setText(QStringLiteral("1002"));
+    ASSERT_EQ(p.List1->count(), 1);
+
+    second->Activate();
+    EXPECT_TRUE(p.followActiveAccountSet());
+    EXPECT_EQ(app::attachedWorkbook(), second);
+    EXPECT_EQ(p.Text8->text(), QStringLiteral("在此搜索科目"));
+    EXPECT_EQ(p.List1->count(), 2) << "the whole list of the set in front, no search run on the old text";
+    EXPECT_EQ(searches, (QStringList{QString(), QStringLiteral("1002")})) << "the click that clears the hint, the typing";
+    // the same set again keeps what was typed
+    p.Text8_Click();
+    p.Text8->setText(QStringLiteral("1002"));
+    p.Label7_Click();
+    EXPECT_EQ(p.Text8->text(), QStringLiteral("1002"));
+
+    QStringList many;
+    for (int i = 0; i < 300; ++i) many << QStringLiteral("%1          科目%1").arg(1000 + i);
+    p.clearList();
+    p.fillList(many);
+    QApplication::processEvents();
+    p.List1->setCurrentRow(299);
+    p.List1->scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_GT(p.List1->verticalScrollBar()->value(), 0);
+    p.clearList();
+    p.fillList(many);
+    QApplication::processEvents();
+    EXPECT_EQ(p.List1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(p.List1->currentRow(), -1);
+}
+
+// The panel keeps its width whatever asks it to widen (the income statement's item window
+// once left it 733 pixels wide, the development buttons beyond its edge in sight).
+TEST_F(LedgerTab, PanelKeepsItsWidth) {
+    Form9000& p = ledgerPage();
+    p.resize(ui::twips(11000), p.height());
+    EXPECT_EQ(p.width(), ui::twips(9600));
+    EXPECT_GT(p.Command28->x(), p.width());
+    p.Label39_Click();
+    EXPECT_EQ(p.width(), ui::twips(9600));
+    p.Label39_Click();
+    EXPECT_EQ(p.height(), ui::twips(4850));
+}

@@ -557,6 +557,174 @@ TEST_F(Panel, ReportPageOfEachSystemWhateverWasOpenBefore) {
     EXPECT_EQ(p.Command15->geometry(), QRect(ui::twips(3360), ui::twips(3540), ui::twips(1200), ui::twips(300)));
 }
 
+// Two account sets open, a tab clicked while one is in front, then the other brought to the
+// front in its sheet window: every command of the panel acts on the set in front when it
+// runs, not on the one in front when the tab was clicked.
+TEST_F(Panel, EveryCommandActsOnTheAccountSetInFrontWhenItRuns) {
+    sheet::Workbook* tabBook = newAccountSet();
+    sheet::Workbook* front = newAccountSet();
+    sheet::Workbook* ran = nullptr;
+    auto& h = app::panelHooks();
+    auto record = [&ran] { ran = app::state().link.g_workbook; };
+    for (std::function<void()> app::PanelHooks::* hook :
+         {&app::PanelHooks::balanceTable, &app::PanelHooks::summaryTable, &app::PanelHooks::monthlyBalanceTable,
+          &app::PanelHooks::quantityBalanceTable, &app::PanelHooks::balanceTableOptions, &app::PanelHooks::balanceSheet,
+          &app::PanelHooks::balanceSheetOldFormat, &app::PanelHooks::balanceSheetSmallEnterprise,
+          &app::PanelHooks::incomeStatement, &app::PanelHooks::incomeStatementSecondFormat,
+          &app::PanelHooks::incomeStatementSmallEnterprise, &app::PanelHooks::incomeStatement04,
+          &app::PanelHooks::incomeDetail, &app::PanelHooks::auxiliaryItemChoice, &app::PanelHooks::cashFlowStatement,
+          &app::PanelHooks::nonProfitCashFlowStatement, &app::PanelHooks::cashFlowItems, &app::PanelHooks::reportExport,
+          &app::PanelHooks::financialIndicators, &app::PanelHooks::optionsWindow, &app::PanelHooks::printPreviewVouchers,
+          &app::PanelHooks::accountTree, &app::PanelHooks::periodEndClosing, &app::PanelHooks::dataCheck,
+          &app::PanelHooks::printVouchers, &app::PanelHooks::importFromOtherSoftware,
+          &app::PanelHooks::cloudAccountingPage, &app::PanelHooks::cloudAccountingPage2, &app::PanelHooks::voucherList,
+          &app::PanelHooks::serviceWindow, &app::PanelHooks::controlDownload, &app::PanelHooks::switchLedgerView,
+          &app::PanelHooks::newAccountSetConfirmation, &app::PanelHooks::depreciationVoucher,
+          &app::PanelHooks::auditPapers, &app::PanelHooks::convertToDatabase, &app::PanelHooks::databaseTestBench,
+          &app::PanelHooks::diagnostics, &app::PanelHooks::printerTest})
+        h.*hook = record;
+    auto recordPage = [&ran](app::LedgerPage&) { ran = app::state().link.g_workbook; };
+    for (std::function<void(app::LedgerPage&)> app::PanelHooks::* hook :
+         {&app::PanelHooks::buildLedger, &app::PanelHooks::switchUsedAccounts, &app::PanelHooks::switchLedgerType,
+          &app::PanelHooks::yearDialog, &app::PanelHooks::formatDialog, &app::PanelHooks::auxModeDialog,
+          &app::PanelHooks::exportLedgers})
+        h.*hook = recordPage;
+    h.ledgerPage = [](app::LedgerPage& page) {
+        app::AttachSpreadsheet();
+        page.clearList();
+        page.fillList({QStringLiteral("1001  库存现金")});
+        page.showPageControls();
+    };
+    h.searchVoucherTable = [&ran](const QString&, bool) { ran = app::state().link.g_workbook; };
+    app::hooks().showDatabaseWindow = record;
+    app::hooks().showFirstUseGuide = record;
+
+    Form9000& p = panelWith(tabBook);
+    using Tab = void (Form9000::*)();
+    struct Command {
+        Tab tab;
+        const char* control;
+    } const commands[] = {
+        {&Form9000::Label2_Click, "Label5"},    {&Form9000::Label2_Click, "Label41"},
+        {&Form9000::Label2_Click, "Label42"},   {&Form9000::Label2_Click, "Label53"},
+        {&Form9000::Label2_Click, "Label58"},   {&Form9000::Label2_Click, "Label71"},
+        {&Form9000::Label2_Click, "Label77"},   {&Form9000::Label2_Click, "Label81"},
+        {&Form9000::Label2_Click, "Image6"},    {&Form9000::Label2_Click, "Label82"},
+        {&Form9000::Label2_Click, "Label78"},   {&Form9000::Label7_Click, "Label1"},
+        {&Form9000::Label7_Click, "Label70"},   {&Form9000::Label7_Click, "Label64"},
+        {&Form9000::Label7_Click, "Label49"},   {&Form9000::Label7_Click, "Label50"},
+        {&Form9000::Label7_Click, "Label52"},   {&Form9000::Label7_Click, "Label59"},
+        {&Form9000::Label7_Click, "Label69"},   {&Form9000::Label6_Click, "Command2"},
+        {&Form9000::Label6_Click, "Command8"},  {&Form9000::Label6_Click, "Command19"},
+        {&Form9000::Label6_Click, "Command25"}, {&Form9000::Label6_Click, "Image3"},
+        {&Form9000::Label6_Click, "Command4"},  {&Form9000::Label6_Click, "Command9"},
+        {&Form9000::Label6_Click, "Command13"}, {&Form9000::Label6_Click, "Command6"},
+        {&Form9000::Label6_Click, "Command10"}, {&Form9000::Label6_Click, "Command14"},
+        {&Form9000::Label6_Click, "Command22"}, {&Form9000::Label6_Click, "Label84"},
+        {&Form9000::Label6_Click, "Command1"},  {&Form9000::Label6_Click, "Command20"},
+        {&Form9000::Label6_Click, "Command15"}, {&Form9000::Label6_Click, "Command17"},
+        {&Form9000::Label8_Click, "Command5"},  {&Form9000::Label8_Click, "Command7"},
+        {&Form9000::Label8_Click, "Label75"},   {&Form9000::Label54_Click, "Label57"},
+        {&Form9000::Label3_Click, "Label60"},   {&Form9000::Label3_Click, "Command27"},
+        {&Form9000::Label3_Click, "Command29"}, {&Form9000::Label3_Click, "Command28"},
+        {&Form9000::Label3_Click, "Command23"}, {&Form9000::Label3_Click, "Command26"},
+        {&Form9000::Label3_Click, "Command30"}, {&Form9000::Label7_Click, "List1"},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.control);
+        p.Show();
+        tabBook->Activate();
+        app::AttachSpreadsheet();
+        (p.*c.tab)();
+        ASSERT_EQ(app::state().link.g_workbook, tabBook);
+        front->Activate();
+        ran = nullptr;
+        p.Text6->setText(QStringLiteral("现金"));
+        QWidget* w = p.control(QString::fromLatin1(c.control));
+        ASSERT_NE(w, nullptr);
+        if (w == p.List1) {
+            // the other set's list was laid out for the tab's book: the line clicked belongs
+            // to it, so the click only lays the list out again for the book in front
+            p.List1->setCurrentRow(0);
+            p.List1_Click();
+            EXPECT_EQ(ran, nullptr);
+            EXPECT_EQ(app::state().link.g_workbook, front);
+            p.List1_Click();
+        } else if (auto* l = qobject_cast<ui::LinkLabel*>(w)) {
+            l->click();
+        } else {
+            ASSERT_TRUE(w->isEnabled());
+            qobject_cast<QPushButton*>(w)->click();
+        }
+        EXPECT_EQ(ran, front);
+        EXPECT_EQ(app::state().link.g_workbook, front);
+    }
+}
+
+// The sample and a non-profit set: the fixed-asset rows are inserted into and deleted from the
+// register of the set in front, its own selection asked about; the report page shows the
+// buttons of the set in front without the panel being touched.
+TEST_F(Panel, RowCommandsAndReportButtonsFollowTheAccountSetInFront) {
+    sheet::Workbook* sample = openSample();
+    ASSERT_NE(sample, nullptr);
+    const QString otherPath = home.file(QStringLiteral("民非账套.xlsx"));
+    ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), otherPath));
+    app::openWorkbookAccountSet(otherPath, app::OpeningKind::StartWindow);
+    sheet::Workbook* nonProfit = app::state().link.g_workbook;
+    ASSERT_NE(nonProfit, sample);
+    app::settings::setSetting(*nonProfit, app::settings::AccountingSystem, QStringLiteral("10"));
+    answers.clear();
+    Form9000& p = ui::form<Form9000>();
+    p.Show();
+
+    sheet::Worksheet* front = sample->Sheets(layout::kFixedAssetSheet);
+    sheet::Worksheet* behind = nonProfit->Sheets(layout::kFixedAssetSheet);
+    const int frontTotal = app::panel::assetTotalRow(*sample);
+    const int behindTotal = app::panel::assetTotalRow(*nonProfit);
+    nonProfit->Activate();
+    p.Label54_Click();
+    behind->setSelection({8, 1, 9, 16384}, {8, 1});
+    sample->Activate();
+    front->Activate();
+    front->setSelection({7, 1, 7, 16384}, {7, 1});
+    p.Label55->click();
+    EXPECT_EQ(app::panel::assetTotalRow(*sample), frontTotal + 1);
+    EXPECT_EQ(app::panel::assetTotalRow(*nonProfit), behindTotal);
+
+    nonProfit->Activate();
+    p.Label54_Click();
+    sample->Activate();
+    front->setSelection({7, 1, 7, 16384}, {7, 1});
+    answers.clear();
+    answers.pushMessage(ui::vbYes);
+    p.Label56->click();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.shown()[0].text.contains(QStringLiteral("第 7-7 行"))) << answers.shown()[0].text.toStdString();
+    EXPECT_EQ(app::panel::assetTotalRow(*sample), frontTotal);
+    EXPECT_EQ(app::panel::assetTotalRow(*nonProfit), behindTotal);
+
+    // the report page laid out for the non-profit set; the sample comes to the front in its
+    // sheet window and the page's buttons follow within the moment the panel looks again
+    nonProfit->Activate();
+    p.Label6_Click();
+    EXPECT_EQ(p.Command4->text(), QStringLiteral("民非格式"));
+    sample->Activate();
+    QTest::qWait(700);
+    EXPECT_EQ(p.Command4->text(), QStringLiteral("新准则格式"));
+    EXPECT_TRUE(shown(p.Command9));
+    // a button of the page laid out for the other set runs nothing for the set in front
+    int runs = 0;
+    app::panelHooks().nonProfitCashFlowStatement = [&runs] { ++runs; };
+    nonProfit->Activate();
+    p.Label6_Click();
+    ASSERT_TRUE(shown(p.Command12));
+    sample->Activate();
+    p.Command12->click();
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(shown(p.Command12));
+    EXPECT_EQ(app::state().link.g_workbook, sample);
+}
+
 TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
     sheet::Workbook* wb = openSample();
     ASSERT_NE(wb, nullptr);

@@ -12,6 +12,8 @@
 #include "app/ui/form9004.h"
 #include "app/ui/form9006.h"
 #include "app/ui/opening.h"
+#include "app/ui/ownband.h"
+#include "fakesheetwindow.h"
 #include "app_fixture.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
@@ -19,6 +21,7 @@
 #include "workbook/layout/layout.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -80,7 +83,50 @@ TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
     EXPECT_EQ(app::state().params.g_dicLevelDigits.value(7), 3);
     EXPECT_EQ(sheetOf(wb, layout::kSettingsSheet)->Visible(), sheet::xlSheetHidden);
     EXPECT_EQ(sheetOf(wb, layout::kChartTemplate01)->Visible(), sheet::xlSheetHidden);
-    EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    // above the program's own windows, a tool window; never on top of the whole desktop,
+    // where it covered a second program's windows
+    EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
+    EXPECT_FALSE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(ui::keptAboveOwnWindows(&ui::form<Form9001>()));
+    EXPECT_FALSE(ui::form<Form9001>().windowFlags() & Qt::WindowStaysOnTopHint);
+    // a ledger dialog beside it takes it out for a while, and gives it back
+    panel.setPanelTopmost(false);
+    EXPECT_FALSE(ui::keptAboveOwnWindows(&panel));
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.windowType(), Qt::Window);
+    panel.setPanelTopmost(true);
+    EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
+    EXPECT_TRUE(panel.isVisible());
+}
+
+// A sheet window brought forward (activated, or clicked while it has the keyboard) brings the
+// panel and the button up above it; neither is owned by it, since the window manager takes an
+// owner along when its owned window is minimised.
+TEST_F(Windows, PanelAndButtonComeUpWithTheSheetWindowsButAreNotOwned) {
+    sheet::Workbook* wb = newAccountSet();
+    app::attachWorkbook(wb);
+    Form9000& panel = ui::form<Form9000>();
+    panel.Show();
+    Form9001& button = ui::form<Form9001>();
+    button.Show();
+    QApplication::processEvents();
+    sheetwindow::SheetWindow first, second;
+    QWidget other;   // a window of the program that is no sheet window
+    for (QWidget* w : {static_cast<QWidget*>(&first), static_cast<QWidget*>(&second), &other}) {
+        w->show();
+        // what the platform reports when the user brings the window forward
+        Q_EMIT qApp->focusWindowChanged(w->windowHandle());
+        QTest::mouseClick(w, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.windowHandle()->transientParent(), nullptr);
+        EXPECT_EQ(button.windowHandle()->transientParent(), nullptr);
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_TRUE(button.isVisible());
+        EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
+    }
+    panel.setWindowState(panel.windowState() | Qt::WindowMinimized);
+    Q_EMIT qApp->focusWindowChanged(first.windowHandle());
+    EXPECT_TRUE(panel.windowState() & Qt::WindowMinimized) << "a minimised panel stays down";
 }
 
 TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {

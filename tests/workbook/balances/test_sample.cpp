@@ -65,3 +65,37 @@ TEST(SampleAccountSet, BalanceTablesBalanceAndCloseAtOpeningPlusMovements) {
     EXPECT_EQ(cents(summary, r + 1, 3), cents(summary, r + 1, 4));
     resetAll();
 }
+
+// E9 carries the template's waiting text in red, to the left: once the table's numbers stand
+// there it looks as the cells around it (E8 and E10), in every table that writes over it.
+TEST(SampleAccountSet, TheWaitingCellLooksAsItsNeighboursOnceWrittenOver) {
+    resetAll();
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::state().period.g_reportYear = app::state().link.g_lastVoucherYear;
+    app::state().period.g_reportEndMonth = app::state().link.g_lastVoucherMonth;
+    app::state().flags.g_showAuxDetail = 1;
+    struct Table {
+        void (*run)(app::AppState&);
+        const QString& sheet;
+    } const tables[] = {{balances::runAccountBalanceTable, balances::kBalanceSheet},
+                        {balances::runMonthlyBalanceTable, balances::kMonthlySheet},
+                        {balances::runQuantityBalanceTable, balances::kQuantitySheet},
+                        {balances::runAccountSummaryTable, balances::kSummarySheet}};
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.sheet.toStdString());
+        t.run(app::state());
+        sheet::Worksheet& ws = *wb->findSheet(t.sheet);
+        ASSERT_FALSE(ws.Cells(9, 1).Value().isEmpty()) << "a line in row 9";
+        for (int r : {8, 10}) {
+            EXPECT_EQ(ws.Cells(9, 5).Font().Color(), ws.Cells(r, 5).Font().Color()) << r;
+            EXPECT_EQ(ws.Cells(9, 5).HorizontalAlignment(), ws.Cells(r, 5).HorizontalAlignment()) << r;
+            EXPECT_EQ(ws.Cells(9, 5).NumberFormat(), ws.Cells(r, 5).NumberFormat()) << r;
+        }
+    }
+    resetAll();
+}

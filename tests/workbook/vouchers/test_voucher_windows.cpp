@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 using vouchers::ui::Form9090;
@@ -193,6 +194,47 @@ TEST_F(VoucherWindows, TreeClickFindFiltersAndShowAll) {
     f.Command7_Click();
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_EQ(g->Row(), 1) << "wraps to the top";
+}
+
+// A line without a date in the middle of 凭证表: the list goes on past it, shows it where it
+// stands and says which row lacks its date.
+TEST_F(VoucherWindows, ALineWithoutADateIsListedAndNamed) {
+    book->line(10, QString(), QStringLiteral("记-3"), 1001, 5, QVariant(), QStringLiteral("无日期"));
+    book->line(11, QStringLiteral("2023-07-04"), QStringLiteral("记-1"), 1001, 6);
+    Form9090& f = list();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("第 10 行"))) << answers.lastMessage().toStdString();
+    EXPECT_FALSE(f.TreeView1->node(QStringLiteral("A202307记-1")).isNull()) << "the month below it is in the tree";
+    ::ui::FlexGrid* g = f.MSFlexGrid1;
+    EXPECT_EQ(g->TextMatrix(8, 2), QStringLiteral("记-3"));
+    EXPECT_EQ(g->TextMatrix(8, 3), QStringLiteral("无日期"));
+    EXPECT_EQ(g->TextMatrix(9, 1), QStringLiteral("2023-07-04"));
+    const int sheets = book->wb->SheetCount();
+    f.Command11_Click();
+    ASSERT_EQ(book->wb->SheetCount(), sheets + 1);
+    sheet::Worksheet* ws = book->wb->Sheets(book->wb->SheetCount());
+    EXPECT_EQ(ws->UsedRange().RowsCount(), 10) << "the header and all nine lines";
+    EXPECT_EQ(ws->Cells(10, 2).Text(), QStringLiteral("2023-07-04"));
+}
+
+// 序号 of a list of more than 100,000 lines shows its six digits whole.
+TEST_F(VoucherWindows, SerialColumnFitsSixDigits) {
+    constexpr int kLines = 100010;
+    sheet::Block block(kLines, 4);
+    const double day = vb::DateSerial(2023, 8, 1);
+    for (int i = 1; i <= kLines; ++i) {
+        block(i, 1) = CellValue::number(day);
+        block(i, 2) = CellValue::text(QStringLiteral("记-%1").arg(1 + i / 2));
+        block(i, 4) = CellValue::number(1001.0);
+    }
+    book->vouchers->Cells(10, 1).Resize(kLines, 4).setValues(block);
+    book->vouchers->Cells(10, 1).Resize(kLines, 1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    Form9090& f = list();
+    ::ui::FlexGrid* g = f.MSFlexGrid1;
+    const QString last = g->TextMatrix(kLines + 7, 0);
+    ASSERT_EQ(last, QString::number(kLines + 7));
+    EXPECT_GT(::ui::twips(g->ColWidth(0)), QFontMetrics(g->font()).horizontalAdvance(last) + 6);
+    EXPECT_EQ(g->ColWidth(1), vouchers::kListWidths[1]) << "the other columns keep their widths";
 }
 
 TEST_F(VoucherWindows, FilterTwoBandsEverySecondVoucher) {

@@ -68,7 +68,7 @@ TEST(VoucherListTree, KeysTextsAndLoadFailures) {
          {"A2023/2023年度/", "A202305/05月份/A2023", "A202305记-1/记-1/A202305", "A202306/06月份/A2023",
           "A202306记-1/记-1/A202306"},
          5, "A5"},
-        {"an empty date ends the list",
+        {"a line without a date is in no year or month, and ends nothing",
          {{"2023-05-01", j1, 1001, 5}, {"", j2, 1001, 5}, {"2023-05-01", j1, 1001, 5}},
          {"A2023/2023年度/", "A202305/05月份/A2023", "A202305记-1/记-1/A202305"},
          0, ""},
@@ -92,6 +92,38 @@ TEST(VoucherListTree, KeysTextsAndLoadFailures) {
             EXPECT_TRUE(t.message.isEmpty());
         }
     }
+}
+
+// Rows without a date in the middle of 凭证表 end neither the tree nor the list: an empty row
+// is passed over, a line without a date is listed and named, and the months below still come.
+TEST(VoucherListTree, EveryLinePastARowWithoutADate) {
+    TreeBook b;
+    const QString j1 = QStringLiteral("记-1"), j2 = QStringLiteral("记-2");
+    fill(b, {{"2023-05-01", j1, 1001, 5}, {"", QVariant(), QVariant(), QVariant(), QVariant(), ""}, {"", j2, 1002, 7},
+             {"2023-06-01", j1, 1001, 5}, {"", QVariant(), QVariant(), QVariant(), QVariant(), ""}, {"", j2, 1122, 9}});
+    const readers::SheetColumns t = table(b);
+    EXPECT_EQ(vouchers::lastLine(t), 6) << "the last dated row; the line without a date below it is no line";
+    const vouchers::TreeResult tree = vouchers::buildTree(t);
+    EXPECT_EQ(tree.failedRow, 0);
+    EXPECT_EQ(keys(tree), (QStringList{"A2023/2023年度/", "A202305/05月份/A2023", "A202305记-1/记-1/A202305",
+                                       "A202306/06月份/A2023", "A202306记-1/记-1/A202306"}));
+    EXPECT_EQ(tree.undatedRows, std::vector<int>{5});
+    const QString note = vouchers::undatedMessage(tree.undatedRows);
+    EXPECT_TRUE(note.contains(QStringLiteral("第 5 行"))) << note.toStdString();
+    const std::vector<QStringList> list = vouchers::fullList(t);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[2].value(2), j2);
+    EXPECT_EQ(list[2].value(1), QString());
+    EXPECT_EQ(list[3].value(1), QStringLiteral("2023-06-01"));
+    EXPECT_EQ(vouchers::listLines(t).size(), 4);
+    const vouchers::LoadedList loaded = vouchers::loadList(*b.wb);
+    EXPECT_EQ(loaded.rows.size(), 4u);
+    EXPECT_EQ(loaded.tree.undatedRows, std::vector<int>{5});
+
+    std::vector<int> many;
+    for (int r = 3; r < 20; ++r) many.push_back(r);
+    EXPECT_TRUE(vouchers::undatedMessage(many).contains(QStringLiteral("共 17 行")));
+    EXPECT_TRUE(vouchers::undatedMessage({}).isEmpty());
 }
 
 TEST(VoucherListTree, KeysReadBack) {
@@ -363,13 +395,16 @@ TEST(VoucherListExport, WritesTheShownRowsAndUndoesAFailedWrite) {
         {"2", "2023-05-02", "记-2", "付款", "1001", "", "", "500.00"},
         {"3", "", "", "", "", "", "", ""},
         {"4", "2023-05-03", "记-3", "after the gap", "", "", "", ""},
+        {"5", "", "", "", "", "", "", ""},
     };
     const int before = b.wb->SheetCount();
     QString error;
     ASSERT_TRUE(vouchers::exportRows(*b.wb, grid, &error)) << error.toStdString();
     ASSERT_EQ(b.wb->SheetCount(), before + 1);
     sheet::Worksheet* ws = b.wb->Sheets(b.wb->SheetCount());
-    EXPECT_EQ(ws->UsedRange().RowsCount(), 3);
+    EXPECT_EQ(ws->UsedRange().RowsCount(), 5) << "the rows past an empty one go too, the empty grid rows below not";
+    EXPECT_EQ(ws->Cells(5, 4).Text(), QStringLiteral("after the gap"));
+    EXPECT_TRUE(ws->Cells(4, 4).Value().isEmpty());
     EXPECT_EQ(ws->Cells(1, 2).Text(), QStringLiteral("日期"));
     EXPECT_EQ(ws->Cells(1, 8).Text(), QStringLiteral("贷   方"));
     EXPECT_EQ(ws->Cells(3, 8).Text(), QStringLiteral("500.00"));
@@ -390,8 +425,8 @@ TEST(VoucherListExport, WritesTheShownRowsAndUndoesAFailedWrite) {
     EXPECT_TRUE(b.app->EnableEvents);
 }
 
-// The export read in place from a grid writes what the copy of its texts writes, and stops at
-// the same gap.
+// The export read in place from a grid writes what the copy of its texts writes, a line
+// without a date included.
 TEST(VoucherListExport, ReadInPlaceEqualsTheCopy) {
     TreeBook b;
     const std::vector<QStringList> grid = {
@@ -409,13 +444,14 @@ TEST(VoucherListExport, ReadInPlaceEqualsTheCopy) {
         << error.toStdString();
     sheet::Worksheet* inPlace = b.wb->Sheets(b.wb->SheetCount());
     ASSERT_NE(copied, inPlace);
-    EXPECT_EQ(inPlace->UsedRange().RowsCount(), 3);
+    EXPECT_EQ(inPlace->UsedRange().RowsCount(), 4);
+    EXPECT_EQ(inPlace->Cells(4, 3).Text(), QStringLiteral("记-9"));
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 8; ++c) EXPECT_EQ(inPlace->Cells(r, c).Text(), copied->Cells(r, c).Text()) << r << "," << c;
-    EXPECT_LE(reads, 4 + 3 * 7) << "the rows past the gap are not read";
+    EXPECT_LE(reads, 4 * 7 + 7) << "each cell read once for the write, the last row once more for its end";
 }
 
-// A list longer than one block of rows is written whole, block after block, up to its gap.
+// A list longer than one block of rows is written whole, block after block, past a gap.
 TEST(VoucherListExport, ALongListIsWrittenWholeAcrossBlocks) {
     TreeBook b;
     constexpr int kLines = 40000;
@@ -428,7 +464,8 @@ TEST(VoucherListExport, ALongListIsWrittenWholeAcrossBlocks) {
     QString error;
     ASSERT_TRUE(vouchers::exportRows(*b.wb, grid, &error)) << error.toStdString();
     sheet::Worksheet* ws = b.wb->Sheets(b.wb->SheetCount());
-    EXPECT_EQ(ws->UsedRange().RowsCount(), kLines + 1);
+    EXPECT_EQ(ws->UsedRange().RowsCount(), kLines + 3);
+    EXPECT_EQ(ws->Cells(kLines + 3, 4).Text(), QStringLiteral("after the gap"));
     for (int line : {1, 16383, 16384, 16385, 32768, 32769, kLines}) {
         EXPECT_EQ(ws->Cells(line + 1, 3).Text(), QStringLiteral("记-%1").arg(line)) << line;
         EXPECT_EQ(ws->Cells(line + 1, 4).Text(), QStringLiteral("摘要%1").arg(line)) << line;

@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QLabel>
+#include <cmath>
 #include <functional>
 
 namespace vouchers::ui {
@@ -172,10 +174,12 @@ void Form9090::Form_Load() {
     progress.setBar(5800.0 / std::max(1, rowCount - 3) * (rowCount - 3) + 20, 460);
     paintRows(list.bands, kBandColor);
     if (rowCount > 30) g->setTopRow(rowCount - 30);
+    fitSerialColumn();
     fullList_ = true;
     place(Text9, 3130, 5160, 860, 360);
     place(Text6, 3155, 5245, 800, 260);
     progress.Unload();
+    if (!tree.undatedRows.empty()) say(undatedMessage(tree.undatedRows));
 }
 
 void Form9090::paintRows(const std::vector<int>& rows, int colour) {
@@ -218,6 +222,24 @@ void Form9090::fillRows(const std::vector<QStringList>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (int c = 0; c < 8; ++c) g->setTextMatrix(int(i) + 1, c, rows[i].value(c));
     g->setRedraw(true);
+    fitSerialColumn();
+}
+
+void Form9090::fitSerialColumn() {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    if (g->Cols() < 1) return;
+    const QFontMetrics fm(g->font());
+    int widest = fm.horizontalAdvance(QStringLiteral("序号"));
+    // the numbers grow down the list: the last one is the longest
+    for (int r = g->Rows() - 1; r >= g->FixedRows(); --r) {
+        const QString n = g->TextMatrix(r, 0);
+        if (n.isEmpty()) continue;
+        widest = std::max(widest, fm.horizontalAdvance(n));
+        break;
+    }
+    // the cell's margins on both sides
+    const int twips = int(std::ceil(::ui::toTwips(widest + 12)));
+    g->setColWidth(0, std::max(kListWidths[0], twips));
 }
 
 void Form9090::highlight(const readers::SheetColumns& t, int s) {

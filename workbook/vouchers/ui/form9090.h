@@ -47,6 +47,8 @@ protected:
 
 private:
     void fillRows(const std::vector<QStringList>& rows);
+    // 序号 as wide as the longest number it shows (a list of 100,000 lines and more).
+    void fitSerialColumn();
     void paintRows(const std::vector<int>& rows, int colour);
     void rebuildHeader();
     // The commands read A to G; only the load reads U (格式标识) for its bands.
