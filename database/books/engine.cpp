@@ -360,6 +360,14 @@ private:
         return QStringLiteral("日期 %1 凭证号 %2 第 %3 行").arg(q.field(0).text().left(10), q.field(1).text(), q.field(2).text());
     }
 
+    // The place of a refused line, looked up only then so that the scan reads no more columns.
+    dbvouchers::RowPlace placeOf(qint64 rowid) {
+        Query q(conn_, QStringLiteral("SELECT 年,月,凭证号,凭证行号 FROM 凭证表 WHERE _rowid_=?1"));
+        q.bind(1, rowid);
+        if (!q.next()) return {};
+        return dbvouchers::RowPlace::of(q.value(0), q.value(1), q.value(2), q.value(3));
+    }
+
     // Sums of lines in whole cents, each line rounded on its own first: the years before the
     // report year, the report year up to the month, and the month.
     struct Sums {
@@ -414,7 +422,7 @@ private:
         // a line whose year or month cannot be read falls out of every period: it stops the run
         if (const QString stop = dbvouchers::voucherKeyStop(conn_); !stop.isEmpty()) return stopped(stop);
         const bool items = brq_.items && !accs_.auxAccounts.isEmpty();
-        Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方,凭证号,凭证行号,日期") +
+        Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方,_rowid_,日期") +
                            (items ? QStringLiteral(",核算项目") : QString()) +
                            QStringLiteral(" FROM 凭证表 NOT INDEXED WHERE 年<?1 OR (年=?1 AND 月<=?2)"));
         q.bind(1, brq_.year);
@@ -439,9 +447,8 @@ private:
             check.nextRow();
             const int year = check.year(q.value(1)), month = check.month(q.value(2));
             const qint64 dr = check.cents(store::vfDebit, q.value(3)), cr = check.cents(store::vfCredit, q.value(4));
-            check.date(q.value(7));
-            if (check.refused())
-                return stopped(check.stopMessage(dbvouchers::RowPlace::of(q.value(1), q.value(2), q.value(5), q.value(6))));
+            check.checkDate(q.value(6));
+            if (check.refused()) return stopped(check.stopMessage(placeOf(q.int64(5))));
             const int cls = year < brq_.year ? 0 : month == brq_.month ? 2 : 1;
             CodeSums& c = codes[std::size_t(ci)];
             if (!c.digits) {
@@ -451,10 +458,10 @@ private:
             }
             c.sums.add(cls, dr, cr);
             if (c.unclassified < 0) continue;
-            const QByteArray rawItem = q.raw(8);
+            const QByteArray rawItem = q.raw(7);
             auto ii = c.items.constFind(rawItem);
             if (ii == c.items.cend()) {
-                itemSums.push_back({q.field(8), ci, {}});
+                itemSums.push_back({q.field(7), ci, {}});
                 ii = c.items.insert(QByteArray(rawItem.constData(), rawItem.size()), int(itemSums.size()) - 1);
             }
             itemSums[std::size_t(*ii)].sums.add(cls, dr, cr);

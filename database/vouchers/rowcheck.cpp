@@ -242,8 +242,11 @@ QString voucherKeyStop(db::Connection& c) {
                        {});
     // a few seeks on the key index: the years out of range (texts sort after numbers), then
     // the months out of range of each year
-    QString stop = keyStop(c, QStringLiteral("年 IS NULL OR 年<1 OR 年>9999"), {});
-    if (!stop.isEmpty()) return stop;
+    QString stop;
+    for (const char* years : {"年 IS NULL", "年<1", "年>9999"}) {   // one seek each; joined by OR they would scan
+        stop = keyStop(c, QString::fromUtf8(years), {});
+        if (!stop.isEmpty()) return stop;
+    }
     qint64 year = 0;
     for (;;) {
         const vb::Variant next = c.scalar(QStringLiteral("SELECT min(年) FROM 凭证表 WHERE 年>?"), {db::Variant(year)});

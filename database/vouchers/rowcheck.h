@@ -45,6 +45,27 @@ struct RowPlace {
                        const StoredValue& line);
 };
 
+// Whether a text is a valid date in the stored form "yyyy-mm-dd" (a time may follow), checked
+// on its bytes; false for any other form, which storedDate then reads.
+inline bool plainDate(const QByteArray& t) {
+    if (t.size() != 10 && (t.size() != 19 || t[10] != ' ' || t[13] != ':' || t[16] != ':')) return false;
+    const char* p = t.constData();
+    auto d = [p](int i) { return unsigned(p[i] - '0'); };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (d(i) > 9) return false;
+    if (p[4] != '-' || p[7] != '-') return false;
+    if (t.size() == 19) {
+        for (int i : {11, 12, 14, 15, 17, 18})
+            if (d(i) > 9) return false;
+        if (d(11) * 10 + d(12) > 23 || d(14) > 5 || d(17) > 5) return false;
+    }
+    const unsigned y = d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3), m = d(5) * 10 + d(6), day = d(8) * 10 + d(9);
+    if (y < 100 || m < 1 || m > 12 || day < 1) return false;
+    static constexpr unsigned char kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return day <= kDays[m - 1] + (m == 2 && leap ? 1u : 0u);
+}
+
 // The typed values of one row's columns, remembering the first value it refused.
 class RowCheck {
 public:
@@ -82,6 +103,12 @@ public:
     // 日期: a date of the years 100 to 9999, stored as its text or as a date number; 0 when
     // refused.
     vb::DateValue date(const StoredValue& v);
+    // The same check where the date itself is not needed: the stored text form is looked at
+    // without a date being made.
+    void checkDate(const StoredValue& v) {
+        if (v.kind == StoredValue::Kind::Text && plainDate(v.utf8)) return;
+        date(v);
+    }
 
     // Whether a value of the row was refused; cleared by nextRow().
     bool refused() const { return refused_; }
