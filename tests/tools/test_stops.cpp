@@ -74,6 +74,7 @@ TEST(StoppedCommands, ExitNonZeroAndWriteNothing) {
         {"booktool", {QStringLiteral("export"), F, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("bs,is"), O},
          QStringLiteral("export.xlsx")},
         {"booktool", {QStringLiteral("indicators"), F, QStringLiteral("2025"), O}, QStringLiteral("indicators.xlsx")},
+        {"booktool", {QStringLiteral("export-ledgers"), F, QStringLiteral("明细账"), QStringLiteral("2025"), O}, QStringLiteral("ledgers")},
         {"dbtool", {QStringLiteral("balance"), F, QStringLiteral("2025"), QStringLiteral("3"), O}, QStringLiteral("balance.xlsx")},
         {"dbtool", {QStringLiteral("statement"), F, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs-se"), O},
          QStringLiteral("bs.xlsx")},
