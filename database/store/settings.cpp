@@ -108,7 +108,7 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
             };
             const QString what = column == QStringLiteral("年") ? QStringLiteral("不是有效的年度（1 到 9999 的整数）")
                                                                   : QStringLiteral("不是有效的月份（1 到 12 的整数）");
-            throw db::Error(QStringLiteral("提示：账套文件“%1”的凭证表中 %2年%3月 凭证 %4 第 %5 行的【%6】“%7”%8，"
+            throw db::Error(QStringLiteral("提示：账套文件“%1”的凭证表中 %2年%3月 凭证 %4 第 %5 行的%6“%7”%8，"
                                            "计算已停止，没有写出任何内容。请修改后重新运行。")
                                 .arg(QFileInfo(mdbPath).fileName(), at(0), at(1), at(2), at(3), column, shown, what));
         }
