@@ -6,11 +6,10 @@
 
 namespace common {
 
-AmountOverflow::AmountOverflow() : std::overflow_error("amount out of range") {}
+// The text every catcher shows, a tool's "失败：" and a window's "错误信息：" among them.
+AmountOverflow::AmountOverflow() : std::overflow_error("金额超出可计算的范围（绝对值须小于 9 千万亿）。") {}
 
-QString AmountOverflow::message() const {
-    return QStringLiteral("金额超出可计算的范围（绝对值须小于 9 千万亿）。");
-}
+QString AmountOverflow::message() const { return QString::fromUtf8(what()); }
 
 std::optional<Amount> Amount::fromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;

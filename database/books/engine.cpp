@@ -10,6 +10,7 @@
 #include "workbook/balances/engine.h"
 #include "workbook/readers/cells.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -288,31 +289,46 @@ private:
         return QStringLiteral("日期 %1 凭证号 %2 第 %3 行").arg(q.field(0).text().left(10), q.field(1).text(), q.field(2).text());
     }
 
+    // The place of a refused line, looked up only then so that the scan reads no more columns.
+    dbvouchers::RowPlace placeOf(qint64 rowid) {
+        Query q(conn_, QStringLiteral("SELECT 年,月,凭证号,凭证行号 FROM 凭证表 WHERE _rowid_=?1"));
+        q.bind(1, rowid);
+        if (!q.next()) return {};
+        return dbvouchers::RowPlace::of(q.value(0), q.value(1), q.value(2), q.value(3));
+    }
+
     // Sums of lines in whole cents, each line rounded on its own first: the years before the
     // report year, the report year up to the month, and the month.
     struct Sums {
         qint64 earlyDr = 0, earlyCr = 0, yearDr = 0, yearCr = 0, periodDr = 0, periodCr = 0;
+        bool overflow = false;               // a sum went past what a whole number of cents holds
         void add(int cls, qint64 dr, qint64 cr) {
+            const auto plus = [this](qint64& sum, qint64 v) { overflow |= __builtin_add_overflow(sum, v, &sum); };
             if (cls == 0) {
-                earlyDr += dr;
-                earlyCr += cr;
+                plus(earlyDr, dr);
+                plus(earlyCr, cr);
                 return;
             }
-            yearDr += dr;
-            yearCr += cr;
+            plus(yearDr, dr);
+            plus(yearCr, cr);
             if (cls == 2) {
-                periodDr += dr;
-                periodCr += cr;
+                plus(periodDr, dr);
+                plus(periodCr, cr);
             }
         }
+        // Throws common::AmountOverflow for a sum beyond the amounts the system computes with.
         accounting::LineSums amounts() const {
+            const auto amount = [this](qint64 cents) {
+                if (overflow || cents > Amount::kMaxCents || cents < -Amount::kMaxCents) throw common::AmountOverflow();
+                return Amount::fromCents(cents);
+            };
             accounting::LineSums a;
-            a.earlyDebit = Amount::fromCents(earlyDr);
-            a.earlyCredit = Amount::fromCents(earlyCr);
-            a.yearDebit = Amount::fromCents(yearDr);
-            a.yearCredit = Amount::fromCents(yearCr);
-            a.periodDebit = Amount::fromCents(periodDr);
-            a.periodCredit = Amount::fromCents(periodCr);
+            a.earlyDebit = amount(earlyDr);
+            a.earlyCredit = amount(earlyCr);
+            a.yearDebit = amount(yearDr);
+            a.yearCredit = amount(yearCr);
+            a.periodDebit = amount(periodDr);
+            a.periodCredit = amount(periodCr);
             return a;
         }
     };
@@ -331,25 +347,21 @@ private:
         Sums sums;
     };
 
-    static qint64 cents(const Query& q, int column) {
-        switch (q.type(column)) {
-        case Field::Type::Real: return Amount::of(q.real(column)).cents();
-        case Field::Type::Integer: return q.int64(column) * 100;
-        default: return 0;
-        }
-    }
-
     // Voucher pass: one plain scan of the lines up to the report month (their order does not
     // change sums in whole cents), summed by code and item, then added to the keys.
     std::optional<DbBalanceResult> voucherPass() {
+        // a line whose year or month cannot be read falls out of every period: it stops the run
+        if (const QString stop = dbvouchers::voucherKeyStop(conn_); !stop.isEmpty()) return stopped(stop);
         const bool items = brq_.items && !accs_.auxAccounts.isEmpty();
-        Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方") + (items ? QStringLiteral(",核算项目") : QString()) +
+        Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方,_rowid_,日期") +
+                           (items ? QStringLiteral(",核算项目") : QString()) +
                            QStringLiteral(" FROM 凭证表 NOT INDEXED WHERE 年<?1 OR (年=?1 AND 月<=?2)"));
         q.bind(1, brq_.year);
         q.bind(2, brq_.month);
         std::vector<CodeSums> codes;
         std::vector<ItemSums> itemSums;
         QHash<QByteArray, int> codeIndex;
+        dbvouchers::RowCheck check(conn_.path());
         while (q.next()) {
             const QByteArray raw = q.raw(0);
             auto it = codeIndex.constFind(raw);
@@ -363,8 +375,11 @@ private:
                 it = codeIndex.insert(QByteArray(raw.constData(), raw.size()), int(codes.size()) - 1);
             }
             const int ci = *it;
-            const qint64 dr = cents(q, 3), cr = cents(q, 4);
-            const qint64 year = q.int64(1), month = q.int64(2);
+            check.nextRow();
+            const int year = check.year(q.value(1)), month = check.month(q.value(2));
+            const qint64 dr = check.cents(store::vfDebit, q.value(3)), cr = check.cents(store::vfCredit, q.value(4));
+            check.checkDate(q.value(6));
+            if (check.refused()) return stopped(check.stopMessage(placeOf(q.int64(5))));
             const int cls = year < brq_.year ? 0 : month == brq_.month ? 2 : 1;
             CodeSums& c = codes[std::size_t(ci)];
             if (!c.digits) {
@@ -374,10 +389,10 @@ private:
             }
             c.sums.add(cls, dr, cr);
             if (!c.auxiliary) continue;
-            const QByteArray rawItem = q.raw(5);
+            const QByteArray rawItem = q.raw(7);
             auto ii = c.items.constFind(rawItem);
             if (ii == c.items.cend()) {
-                itemSums.push_back({q.field(5), ci, {}});
+                itemSums.push_back({q.field(7), ci, {}});
                 ii = c.items.insert(QByteArray(rawItem.constData(), rawItem.size()), int(itemSums.size()) - 1);
             }
             itemSums[std::size_t(*ii)].sums.add(cls, dr, cr);
@@ -436,7 +451,14 @@ private:
 
 DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq) {
     Engine engine(connection, rq);
-    DbBalanceResult r = engine.run();
+    DbBalanceResult r;
+    try {
+        r = engine.run();
+    } catch (const common::AmountOverflow&) {
+        r = stopped(QStringLiteral("提示：账套文件“%1”中科目的金额合计超出了可计算的范围（绝对值须小于 9 千万亿），计算已停止，"
+                                   "没有写出任何内容。请检查凭证表中金额特别大的凭证行。")
+                        .arg(QFileInfo(connection.path()).fileName()));
+    }
     // A stop after the chart pass keeps its result-account warning, shown before the failure.
     if (r.stop == DbBalanceStop::DataError) r.report.notices = engine.notices();
     return r;

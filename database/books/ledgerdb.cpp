@@ -4,6 +4,7 @@
 
 #include "database/store/schema.h"
 #include "database/vouchers/accountlist.h"
+#include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
@@ -121,9 +122,10 @@ qint64 lineEstimate(db::Connection& c, const QString& code) {
 
 std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, int endYear, const QString& itemPrefix,
                                         bool quantities) {
-    // the day straight from the stored date text: no date value is made per line; a
-    // forward-only statement, the fields read by position
-    QString sql = QStringLiteral("SELECT CAST(strftime('%d',日期) AS INTEGER), 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, "
+    // every line through the checked reading of voucher rows; a forward-only statement, the
+    // fields read by position
+    dbvouchers::checkVoucherKeys(c);
+    QString sql = QStringLiteral("SELECT 日期, 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, "
                                  "年, 月, 凭证行号%1 FROM 凭证表 WHERE 年<=?1 AND substr(科目代码,1,?2)=?3")
                       .arg(quantities ? QStringLiteral(", 数量借方, 数量贷方, 单价") : QString());
     if (!itemPrefix.isEmpty()) sql += QStringLiteral(" AND substr(核算项目,1,?4)=?5");
@@ -140,24 +142,6 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
     auto textAt = [&](int col) {
         return q.type(col) == Field::Type::Text ? QString::fromUtf8(q.raw(col)) : q.field(col).text();
     };
-    auto number = [&](int col) -> std::optional<double> {
-        switch (q.type(col)) {
-        case Field::Type::Integer:
-        case Field::Type::Real: return q.real(col);
-        case Field::Type::Null: return std::nullopt;
-        case Field::Type::Text: break;
-        }
-        double d = 0;
-        if (vb::parseNumber(QString::fromUtf8(q.raw(col)), &d)) return d;
-        return std::nullopt;
-    };
-    auto whole = [&](int col) {
-        switch (q.type(col)) {
-        case Field::Type::Integer: return int(q.int64(col));
-        case Field::Type::Real: return int(q.real(col));
-        default: return int(vb::Val(textAt(col)));
-        }
-    };
     // a few codes and items repeat over thousands of lines: they share one text each
     QHash<QByteArray, QString> shared;
     auto sharedText = [&](int col) {
@@ -167,28 +151,28 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
         if (it == shared.constEnd()) it = shared.insert(QByteArray(raw.constData(), raw.size()), QString::fromUtf8(raw));
         return *it;
     };
+    dbvouchers::RowCheck check(c.path());
     std::vector<LedgerLine> out;
     out.reserve(std::size_t(lineEstimate(c, code)));
     while (q.next()) {
         LedgerLine l;
-        l.day = whole(0);
+        check.nextRow();
+        l.day = vb::Day(check.date(q.value(0)));
+        l.year = check.year(q.value(7));
+        l.month = check.month(q.value(8));
+        l.debit = check.amount(store::vfDebit, q.value(4));
+        l.credit = check.amount(store::vfCredit, q.value(5));
+        if (quantities) {
+            if (const auto v = check.number(store::vfQuantityDebit, q.value(10))) l.quantityDebit = quantityOf(*v);
+            if (const auto v = check.number(store::vfQuantityCredit, q.value(11))) l.quantityCredit = quantityOf(*v);
+            l.unitPrice = check.number(store::vfUnitPrice, q.value(12));
+        }
+        if (check.refused())
+            throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(7), q.value(8), q.value(1), q.value(9))));
         l.voucherNo = textAt(1);
         l.summary = textAt(2);
         l.code = sharedText(3);
         l.item = sharedText(6);
-        l.year = whole(7);
-        l.month = whole(8);
-        // the place is named only when an amount cannot be held
-        auto where = [&] {
-            return QStringLiteral("凭证表中 %1年%2月 %3 第%4行").arg(l.year).arg(l.month).arg(l.voucherNo).arg(textAt(9));
-        };
-        if (const auto d = number(4)) l.debit = amountOf(*d, where);
-        if (const auto d = number(5)) l.credit = amountOf(*d, where);
-        if (quantities) {
-            if (const auto v = number(10)) l.quantityDebit = quantityOf(*v);
-            if (const auto v = number(11)) l.quantityCredit = quantityOf(*v);
-            l.unitPrice = number(12);
-        }
         out.push_back(std::move(l));
     }
     return out;

@@ -3,6 +3,8 @@
 // statements over many rows: every value bound, fields read by position without a recordset's
 // copies.
 
+#include "database/vouchers/rowcheck.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -61,6 +63,8 @@ public:
     double real(int column) const;
     qint64 int64(int column) const;
     QByteArray raw(int column) const;
+    // The same as the checked reading of voucher rows takes it.
+    dbvouchers::StoredValue value(int column) const;
 
 private:
     db::Connection& connection_;

@@ -62,6 +62,15 @@ QString accountFullName(const AccountFields& f) {
     return f.parentName + QLatin1Char('-') + f.name;
 }
 
+QString nameWidthRefusal(const QString& field, const QString& name) {
+    // the width the schema gives the column, so that the check and the table never differ
+    const db::TableDef& table = store::accountSetTable(field == QStringLiteral("项目名称") ? store::kItemTable : store::kAccountTable);
+    for (const db::ColumnDef& c : table.columns)
+        if (c.name == field && c.size > 0 && name.size() > c.size)
+            return QStringLiteral("异常提示： %1最多 %2 个字符（现有 %3 个），请缩短后再保存。").arg(field).arg(c.size).arg(name.size());
+    return QString();
+}
+
 namespace {
 
 const char* const kOpeningColumns =
@@ -118,6 +127,7 @@ AccountAddPlan planAccountAdd(db::Connection& conn, AccountFields f, const store
     };
     if (f.code.isEmpty()) return refuse(QStringLiteral("异常提示： 科目代码未录入。"));
     if (f.name.isEmpty()) return refuse(QStringLiteral("异常提示： 科目名称未录入。"));
+    if (const QString refusal = nameWidthRefusal(QStringLiteral("科目名称"), f.name); !refusal.isEmpty()) return refuse(refusal);
     if (f.category.isEmpty()) return refuse(QStringLiteral("异常提示： 科目类别未选择。"));
     if (f.side.isEmpty()) return refuse(QStringLiteral("异常提示： 余额方向未选择。"));
     const AccountCodeCheck check = checkAccountCode(conn, f.code, tables);
@@ -197,6 +207,7 @@ Outcome addAccount(db::Connection& conn, AccountFields f, const store::CodeStruc
 
 Outcome modifyAccount(db::Connection& conn, const AccountFields& f) {
     if (f.name.isEmpty()) return {QStringLiteral("异常提示： 科目名称未录入。")};
+    if (const QString refusal = nameWidthRefusal(QStringLiteral("科目名称"), f.name); !refusal.isEmpty()) return {refusal};
     if (const QString refusal = optionalRowsRefusal(f); !refusal.isEmpty()) return {refusal};
     db::Transaction tx(conn);
     const db::Params key{db::Variant(f.code)};

@@ -40,6 +40,10 @@ struct Outcome {
     bool ok() const { return refusal.isEmpty(); }
 };
 
+// A name longer than its column holds (科目名称, 项目名称: 200 characters): the refusal naming
+// the field and its limit; empty for a name that fits.
+QString nameWidthRefusal(const QString& field, const QString& name);
+
 // Form8007's save, in two parts split at the one question it may ask. The first part runs the
 // checks in order (code, name, category, side, the code checks, the auxiliary, currency and
 // quantity rows; the code cleaned first) and looks at the parent: a parent without

@@ -22,6 +22,7 @@ QString itemFullName(const ItemFields& f) {
 Outcome addItem(db::Connection& conn, ItemFields f) {
     if (f.code.isEmpty()) return {QStringLiteral("异常提示： 科目代码未录入。")};
     if (f.name.isEmpty()) return {QStringLiteral("异常提示： 科目名称未录入。")};
+    if (const QString refusal = nameWidthRefusal(QStringLiteral("项目名称"), f.name); !refusal.isEmpty()) return {refusal};
     const ItemCodeCheck check = checkItemCode(conn, f.code);
     if (!check.ok()) return {check.refusal};
     f.code = check.code;
@@ -54,6 +55,7 @@ bool loadItem(db::Connection& conn, const QString& code, ItemFields* f) {
 
 Outcome renameItem(db::Connection& conn, const ItemFields& f) {
     if (f.name.isEmpty()) return {QStringLiteral("异常提示： 科目名称未录入。")};
+    if (const QString refusal = nameWidthRefusal(QStringLiteral("项目名称"), f.name); !refusal.isEmpty()) return {refusal};
     db::Transaction tx(conn);
     if (conn.scalar(QStringLiteral("SELECT count(*) FROM 项目核算表 WHERE 项目代码=?"), {db::Variant(f.code)}).number() != 1)
         return {kModifyFailed};

@@ -326,21 +326,13 @@ private:
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth) {
     db::Connection c(mdbPath, store::accountSetRequirements());
     // the number columns are stored as numbers, so the voucher key's index gives the order
+    dbvouchers::checkVoucherKeys(c);
     dbbooks::Query q(c, QStringLiteral("SELECT substr(日期,1,10), 月, 凭证号, 凭证行号, 摘要, 科目代码, 科目名称, 本币借方, 本币贷方, "
-                                       "现金流量 FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
+                                       "现金流量, 日期, 年 FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
     q.bind(1, year);
     q.bind(2, endMonth);
-    auto amount = [&q](int column) -> std::optional<Amount> {
-        switch (q.type(column)) {
-        case dbbooks::Field::Type::Null: return std::nullopt;
-        case dbbooks::Field::Type::Integer:
-        case dbbooks::Field::Type::Real: return Amount::of(q.real(column));
-        case dbbooks::Field::Type::Text: break;
-        }
-        const QString s = q.field(column).text();
-        if (s.isEmpty()) return std::nullopt;
-        return Amount::of(vb::Val(s));
-    };
+    // every line through the checked reading of voucher rows
+    dbvouchers::RowCheck check(mdbPath);
     TextCache dates, vouchers, lineNos, summaries, codes, names, items;
     std::vector<CashVoucherLine> out;
     {
@@ -352,15 +344,21 @@ std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int ye
     }
     while (q.next()) {
         CashVoucherLine& l = out.emplace_back();
+        check.nextRow();
+        check.date(q.value(10));
+        check.year(q.value(11));
+        l.month = check.month(q.value(1));
+        check.whole(store::vfLine, q.value(3));
+        l.debit = check.amount(store::vfDebit, q.value(7));
+        l.credit = check.amount(store::vfCredit, q.value(8));
+        if (check.refused())
+            throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(11), q.value(1), q.value(2), q.value(3))));
         l.date = dates.get(q, 0);
-        l.month = q.type(1) == dbbooks::Field::Type::Text ? int(vb::Val(q.field(1).text())) : int(q.real(1));
         l.voucher = vouchers.get(q, 2);
         l.lineNo = lineNos.get(q, 3);
         l.summary = summaries.get(q, 4);
         l.code = codes.get(q, 5);
         l.name = names.get(q, 6);
-        l.debit = amount(7);
-        l.credit = amount(8);
         l.item = items.get(q, 9);
     }
     return out;

@@ -4,6 +4,7 @@
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
+#include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
@@ -219,34 +220,35 @@ namespace {
 
 QString textOf(const dbbooks::Field& f) { return f.isNull() ? QString() : f.text(); }
 
-std::optional<Amount> amountOf(const dbbooks::Field& f) {
-    if (f.isNull()) return std::nullopt;
-    if (f.isNumber()) return Amount::of(f.number());
-    const QString s = f.text();
-    if (s.isEmpty()) return std::nullopt;
-    return Amount::of(vb::Val(s));
-}
-
 int intOf(const dbbooks::Field& f) { return f.isNumber() ? int(f.integer()) : int(vb::Val(f.text())); }
 
+// The lines through the checked reading of voucher rows.
 std::vector<ResultVoucherLine> readVoucherLines(const QString& mdbPath, const QString& where, int year, int endMonth) {
     db::Connection c(mdbPath, store::accountSetRequirements());
-    dbbooks::Query q(c, QStringLiteral("SELECT 年, 月, 凭证行号, 科目代码, 科目名称, 本币借方, 本币贷方, 核算项目, 损益结转 FROM 凭证表 WHERE ") +
+    dbvouchers::checkVoucherKeys(c);
+    dbbooks::Query q(c, QStringLiteral("SELECT 年, 月, 凭证行号, 科目代码, 科目名称, 本币借方, 本币贷方, 核算项目, 损益结转, 凭证号, "
+                                       "日期 FROM 凭证表 WHERE ") +
                             where + store::kVoucherOrder);
     q.bind(1, year);
     q.bind(2, endMonth);
+    dbvouchers::RowCheck check(mdbPath);
     std::vector<ResultVoucherLine> out;
     while (q.next()) {
         ResultVoucherLine& l = out.emplace_back();
-        l.year = intOf(q.field(0));
-        l.month = intOf(q.field(1));
-        l.lineNo = intOf(q.field(2));
+        check.nextRow();
+        l.year = check.year(q.value(0));
+        l.month = check.month(q.value(1));
+        l.lineNo = int(check.whole(store::vfLine, q.value(2)).value_or(0));
+        l.debit = check.amount(store::vfDebit, q.value(5));
+        l.credit = check.amount(store::vfCredit, q.value(6));
+        const std::optional<qint64> closing = check.whole(store::vfProfitClosing, q.value(8));
+        check.date(q.value(10));
+        if (check.refused())
+            throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(0), q.value(1), q.value(9), q.value(2))));
         l.code = textOf(q.field(3));
         l.name = textOf(q.field(4));
-        l.debit = amountOf(q.field(5));
-        l.credit = amountOf(q.field(6));
         l.item = textOf(q.field(7));
-        l.closing = !q.field(8).isNull() && intOf(q.field(8)) == 1;
+        l.closing = closing == 1;
     }
     return out;
 }

@@ -94,14 +94,23 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
     }
     // A year or month that is no whole number (text, or a number beyond any year, in a damaged
     // or foreign file) stops the load with a message, as the checks do.
+    // The row is named as every reader of voucher rows names it: voucher, line and column.
     auto whole = [&](const db::Variant& v, const QString& column) {
         if (v.isNull()) return 0;
         try {
             return static_cast<qint32>(vb::CLng(v));
         } catch (const vb::VbError&) {
             const QString shown = v.isString() ? v.string().left(20) : v.isNumber() ? vb::numberToString(v.number()) : QString();
-            throw db::Error(QStringLiteral("文件“%1”的凭证表中%2“%3”不是整数，它不是本程序的账套文件或已损坏。")
-                                .arg(QFileInfo(mdbPath).fileName(), column, shown));
+            db::Recordset row(conn, QStringLiteral("SELECT 年,月,凭证号,凭证行号 FROM 凭证表 WHERE %1=? LIMIT 1").arg(column), {v});
+            auto at = [&](int i) {
+                const db::Variant f = row.Eof() ? db::Variant::null() : row.Field(i);
+                return f.isString() ? f.string().left(20) : f.isNumber() ? vb::numberToString(f.number()) : QStringLiteral("（空）");
+            };
+            const QString what = column == QStringLiteral("年") ? QStringLiteral("不是有效的年度（1 到 9999 的整数）")
+                                                                  : QStringLiteral("不是有效的月份（1 到 12 的整数）");
+            throw db::Error(QStringLiteral("提示：账套文件“%1”的凭证表中 %2年%3月 凭证 %4 第 %5 行的%6“%7”%8，"
+                                           "计算已停止，没有写出任何内容。请修改后重新运行。")
+                                .arg(QFileInfo(mdbPath).fileName(), at(0), at(1), at(2), at(3), column, shown, what));
         }
     };
     const QString year = QStringLiteral("年"), month = QStringLiteral("月");

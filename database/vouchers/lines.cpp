@@ -1,6 +1,7 @@
 #include "database/vouchers/lines.h"
 
 #include "database/store/schema.h"
+#include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
 
 #include <QStringList>
@@ -13,28 +14,6 @@ namespace {
 using store::VoucherField;
 
 QString text(const db::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v); }
-
-std::optional<double> number(const db::Variant& v) {
-    if (v.isNumber()) return v.number();
-    if (v.isString()) {
-        double d = 0;
-        if (vb::parseNumber(v.string(), &d)) return d;
-    }
-    return std::nullopt;
-}
-
-std::optional<common::Amount> amount(const db::Variant& v, const StoredLine& l) {
-    const std::optional<double> d = number(v);
-    if (!d) return std::nullopt;
-    const std::optional<common::Amount> a = common::Amount::fromDouble(*d);
-    if (!a)
-        throw db::Error(QStringLiteral("凭证表中 %1年%2月 %3 第%4行的金额超出了可计算的范围。")
-                            .arg(l.year)
-                            .arg(l.month)
-                            .arg(l.voucherNo)
-                            .arg(l.line));
-    return a;
-}
 
 // The fields read, by name: every field in the order of their positions, or the list's.
 const std::vector<VoucherField>& fieldsOf(LineFields which) {
@@ -70,30 +49,35 @@ std::vector<StoredLine> read(db::Connection& connection, const QString& where, c
     auto field = [&](VoucherField f) { return at[std::size_t(f)] < 0 ? db::Variant::null() : rs.Field(at[std::size_t(f)]); };
     std::vector<StoredLine> out;
     out.reserve(std::size_t(rs.RecordCount()));
+    RowCheck check(connection.path());
     for (; !rs.Eof(); rs.MoveNext()) {
         StoredLine l;
-        const db::Variant date = field(store::vfDate);
-        if (!date.isNull()) l.date = vb::CDate(date);
+        auto value = [&](VoucherField f) { return StoredValue::of(field(f)); };
+        const StoredValue year = value(store::vfYear), month = value(store::vfMonth), line = value(store::vfLine);
+        check.nextRow();
+        l.year = check.year(year);
+        l.month = check.month(month);
+        l.line = int(check.whole(store::vfLine, line).value_or(0));
+        l.date = check.date(value(store::vfDate));
         l.voucherNo = text(field(store::vfVoucherNo));
-        l.year = int(number(field(store::vfYear)).value_or(0));
-        l.month = int(number(field(store::vfMonth)).value_or(0));
-        l.line = int(number(field(store::vfLine)).value_or(0));
         l.summary = text(field(store::vfSummary));
         l.code = text(field(store::vfCode));
         l.name = text(field(store::vfName));
-        l.debit = amount(field(store::vfDebit), l);
-        l.credit = amount(field(store::vfCredit), l);
+        l.debit = check.amount(store::vfDebit, value(store::vfDebit));
+        l.credit = check.amount(store::vfCredit, value(store::vfCredit));
         if (which == LineFields::All) {
             l.word = text(field(store::vfWord));
-            if (const auto n = number(field(store::vfNumber))) l.number = qint64(*n);
+            l.number = check.whole(store::vfNumber, value(store::vfNumber));
             l.item = text(field(store::vfItem));
-            l.foreignDebit = number(field(store::vfForeignDebit));
-            l.foreignCredit = number(field(store::vfForeignCredit));
-            l.quantityDebit = number(field(store::vfQuantityDebit));
-            l.quantityCredit = number(field(store::vfQuantityCredit));
-            l.unitPrice = number(field(store::vfUnitPrice));
-            if (const auto c = number(field(store::vfProfitClosing))) l.profitClosing = qint32(*c);
+            l.foreignDebit = check.number(store::vfForeignDebit, value(store::vfForeignDebit));
+            l.foreignCredit = check.number(store::vfForeignCredit, value(store::vfForeignCredit));
+            l.quantityDebit = check.number(store::vfQuantityDebit, value(store::vfQuantityDebit));
+            l.quantityCredit = check.number(store::vfQuantityCredit, value(store::vfQuantityCredit));
+            l.unitPrice = check.number(store::vfUnitPrice, value(store::vfUnitPrice));
+            if (const auto c = check.whole(store::vfProfitClosing, value(store::vfProfitClosing))) l.profitClosing = qint32(*c);
         }
+        if (check.refused())
+            throw db::Error(check.stopMessage(RowPlace::of(year, month, value(store::vfVoucherNo), line)));
         out.push_back(std::move(l));
     }
     return out;
@@ -106,11 +90,13 @@ QString amountText(const std::optional<common::Amount>& a) {
 } // namespace
 
 std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month, LineFields which) {
+    checkVoucherKeys(connection);
     if (month) return read(connection, QStringLiteral("年=? AND 月=?"), {db::Variant(year), db::Variant(*month)}, which);
     return read(connection, QStringLiteral("年=?"), {db::Variant(year)}, which);
 }
 
 std::vector<StoredLine> readAllVoucherLines(db::Connection& connection, LineFields which) {
+    checkVoucherKeys(connection);
     return read(connection, QStringLiteral("1=1"), {}, which);
 }
 

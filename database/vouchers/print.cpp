@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
+#include "database/vouchers/rowcheck.h"
 #include "database/window/printbook.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
@@ -93,8 +94,21 @@ int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& ke
                 const Variant v = rs.Field(k);
                 if (!v.isNull() && !v.isEmpty()) row[std::size_t(k)] = v;
             }
-            double n = 0;
-            lineNumbers.push_back(vb::parseNumber(textOf(row[store::vfLine]), &n) ? int(n) : 0);
+            // the values the print shows, read as every reader reads them
+            RowCheck check(mdbPath);
+            auto value = [&](store::VoucherField f) { return StoredValue::of(row[std::size_t(f)]); };
+            check.date(value(store::vfDate));
+            check.year(value(store::vfYear));
+            check.month(value(store::vfMonth));
+            const std::optional<qint64> line = check.whole(store::vfLine, value(store::vfLine));
+            for (store::VoucherField f : {store::vfDebit, store::vfCredit}) check.amount(f, value(f));
+            for (store::VoucherField f : {store::vfForeignDebit, store::vfForeignCredit, store::vfQuantityDebit,
+                                          store::vfQuantityCredit, store::vfUnitPrice})
+                check.number(f, value(f));
+            if (check.refused())
+                return refuse(check.stopMessage(
+                    RowPlace::of(value(store::vfYear), value(store::vfMonth), value(store::vfVoucherNo), value(store::vfLine))));
+            lineNumbers.push_back(int(line.value_or(0)));
             rows.push_back(std::move(row));
             // a voucher may have grown since the list was built
             if (int(rows.size()) > kMaxPrintLines) return refuse(kPrintTooManyLines);
@@ -137,6 +151,7 @@ int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& ke
 
 std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month, const QStringList& voucherNos) {
     db::Connection conn(mdbPath, store::accountSetRequirements());
+    checkVoucherKeys(conn);
     db::Recordset rs(conn, QStringLiteral("SELECT 凭证号 FROM 凭证表 WHERE 年=? AND 月=?") + store::kVoucherOrder,
                      {Variant(year), Variant(month)});
     std::vector<VoucherKey> keys;

@@ -1,6 +1,7 @@
 #include "platform/sheet/model.h"
 
 #include "platform/sheet/calc.h"
+#include "platform/sheet/celltext.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/numfmt.h"
@@ -292,9 +293,14 @@ void Range::setValues(const Block& b) const {
     constexpr std::size_t kSeen = 4096;
     std::vector<Seen> seen(kSeen);
     Workbook* wb = ws_->Parent();
-    const auto entryOf = [&](const QString& t) {
+    // A text too long for a cell is refused as it is first seen (the block's rows above it
+    // are written: the callers write into a staged copy or a new book they then drop).
+    const auto entryOf = [&](const QString& t, int r, int c) {
         Seen& s = seen[(quintptr(t.constData()) >> 3) * 0x9E3779B97F4A7C15ull >> 52 & (kSeen - 1)];
-        if (s.data != t.constData() || s.size != t.size()) s = {t.constData(), t.size(), wb->intern(t)};
+        if (s.data != t.constData() || s.size != t.size()) {
+            checkCellText(ws_->Name(), a_.r1 + r - 1, a_.c1 + c - 1, t);
+            s = {t.constData(), t.size(), wb->intern(t)};
+        }
         return s.entry;
     };
     // A row without cells yet (an export's new sheet) gets its cells in one pass, each with the
@@ -322,7 +328,7 @@ void Range::setValues(const Block& b) const {
                 cell.style = existing && existing->customFormat ? existing->style : colLook[std::size_t(c - 1)];
                 switch (v.type()) {
                 case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
-                case CellValue::Type::Text: cell.type = CellType::String; cell.str = entryOf(v.asText()); break;
+                case CellValue::Type::Text: cell.type = CellType::String; cell.str = entryOf(v.asText(), r, c); break;
                 case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
                 case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;
                 case CellValue::Type::Empty: break;
@@ -342,7 +348,7 @@ void Range::setValues(const Block& b) const {
             const int col = a_.c1 + c - 1;
             if (v.isEmpty()) ws_->clearCell(row, col);
             else if (b.isDate(r, c)) Range(ws_, {row, col, row, col}).setDate(v.asNumber());
-            else if (v.isText()) ws_->setPooledText(row, col, entryOf(v.asText()));
+            else if (v.isText()) ws_->setPooledText(row, col, entryOf(v.asText(), r, c));
             else ws_->setCell(row, col, v);
         }
     }

@@ -2,6 +2,7 @@
 #include "platform/sheet/filestate.h"
 
 #include "platform/sheet/calc.h"
+#include "platform/sheet/celltext.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/numfmt.h"
@@ -328,10 +329,12 @@ void Worksheet::setPooledText(int r, int c, std::uint32_t entry) {
 }
 
 void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
+    // a text too long for a cell is refused before the cell changes
+    const std::uint32_t entry = v.isText() ? (checkCellText(name_, r, c, v.asText()), wb_->intern(v.asText())) : 0;
     Cell& cell = cellToSet(r, c, keepFormula);
     switch (v.type()) {
     case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
-    case CellValue::Type::Text: cell.type = CellType::String; cell.str = wb_->intern(v.asText()); break;
+    case CellValue::Type::Text: cell.type = CellType::String; cell.str = entry; break;
     case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
     case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;
     case CellValue::Type::Empty: cell.type = CellType::Empty; cell.num = 0; break;

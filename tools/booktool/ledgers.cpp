@@ -14,6 +14,7 @@
 #include "workbook/ledgers/export.h"
 #include "workbook/readers/cells.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -100,8 +101,13 @@ int exportLedgersCommand(const QStringList& args) {
     if (type == QStringLiteral("总账") && o.g_shownLedgerType == 1) ledgers::switchLedgerType(app::state(), page);
     o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
     o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
+    const bool folderThere = QFileInfo::exists(args[4]);
     const QString path = ledgers::exportLedgers(app::state(), page, args[4]);
-    if (path.isEmpty()) return 1;
+    if (path.isEmpty()) {
+        // a stopped export leaves no folder of its own behind (rmdir takes only an empty one)
+        if (!folderThere) QDir().rmdir(args[4]);
+        return 1;
+    }
     const ledgers::ExportTimes& t = ledgers::lastExportTimes();
     std::fprintf(stderr, "明细账 %d 个：生成 %lld ms，移动 %lld ms，总目录 %lld ms，保存 %lld ms\n", t.ledgers, t.building, t.moving,
                  t.contents, t.saving);

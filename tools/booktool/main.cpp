@@ -253,11 +253,16 @@ int main(int argc, char** argv) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;
             sheet::Workbook* wb = openBook(args[2], year, month);
-            balances::runAccountBalanceTable(app::state());
+            // a table that stopped (its message printed) leaves nothing to save
+            bool done = balances::runAccountBalanceTable(app::state());
+            if (done && cmd == QLatin1String("tables"))
+                done = balances::runMonthlyBalanceTable(app::state()) && balances::runQuantityBalanceTable(app::state()) &&
+                       balances::runAccountSummaryTable(app::state());
+            if (!done) {
+                std::fprintf(stderr, "余额表没有生成，未写出 %s。\n", qPrintable(args[5]));
+                return 1;
+            }
             if (cmd == QLatin1String("tables")) {
-                balances::runMonthlyBalanceTable(app::state());
-                balances::runQuantityBalanceTable(app::state());
-                balances::runAccountSummaryTable(app::state());
                 const QString front = args.size() == 7 ? args[6] : balances::kBalanceSheet;
                 if (sheet::Worksheet* ws = wb->findSheet(front)) ws->Activate();
             }
@@ -385,7 +390,10 @@ int main(int argc, char** argv) {
             t.start();
             openBook(args[2], year, month);
             const qint64 open = t.restart();
-            balances::runAccountBalanceTable(app::state());
+            if (!balances::runAccountBalanceTable(app::state())) {
+                std::fprintf(stderr, "科目余额表没有生成，没有计时。\n");
+                return 1;
+            }
             const qint64 command = t.elapsed();
             const balances::CommandTimes& parts = balances::lastCommandTimes();
             std::printf("打开 %lld ms\n模板复制 %lld ms\n引擎 %lld ms\n写表 %lld ms\n科目余额表命令合计 %lld ms\n打开加命令 %lld ms\n",

@@ -124,8 +124,8 @@ void showUpgradeWindow() {
 
 const CommandTimes& lastCommandTimes() { return g_times; }
 
-void runAccountBalanceTable(app::AppState& as) {
-    ui::runCommand([&as] {
+bool runAccountBalanceTable(app::AppState& as) {
+    return ui::runCommand([&as] {
         QElapsedTimer timer;
         timer.start();
         g_times = CommandTimes();
@@ -139,7 +139,7 @@ void runAccountBalanceTable(app::AppState& as) {
         if (!showRunMessages(wb, report)) {
             as.flags.g_crossYearTotals = 0;
             as.flags.g_keepEmptyRows = 0;
-            return;
+            throw ui::CommandStop();   // shown already; the command did not complete
         }
         g_times.engine = timer.restart();
         const sheet::Block rows = balanceTableBlock(report);
@@ -169,8 +169,8 @@ void runAccountBalanceTable(app::AppState& as) {
     });
 }
 
-void runMonthlyBalanceTable(app::AppState& as) {
-    ui::runCommand([&as] {
+bool runMonthlyBalanceTable(app::AppState& as) {
+    return ui::runCommand([&as] {
         sheet::Workbook* before = attachedWorkbook(as);
         bool hasTemplate = false;
         if (before)
@@ -183,7 +183,7 @@ void runMonthlyBalanceTable(app::AppState& as) {
                 if (upgradeWindowAvailable() && hooks().hidePanel) ui::tryStep(hooks().hidePanel);
                 showUpgradeWindow();
             }
-            return;
+            throw ui::CommandStop();
         }
         minimisePanel();
         Switches sw;
@@ -191,7 +191,7 @@ void runMonthlyBalanceTable(app::AppState& as) {
         sheet::Workbook& wb = attachWithCodeStructure(as);
         const MonthlyReport report = computeMonthlyBalances(wb, balanceRequest(as));
         // stopped on a data error: the old table stays as it was
-        if (!showRunMessages(wb, report)) return;
+        if (!showRunMessages(wb, report)) throw ui::CommandStop();
         const sheet::Block rows = monthlyTableBlock(report);
         const int k = int(report.rows.size());
         const TableHeading heading{as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth};
@@ -207,8 +207,8 @@ void runMonthlyBalanceTable(app::AppState& as) {
     });
 }
 
-void runQuantityBalanceTable(app::AppState& as) {
-    ui::runCommand([&as] {
+bool runQuantityBalanceTable(app::AppState& as) {
+    return ui::runCommand([&as] {
         sheet::Workbook* before = attachedWorkbook(as);
         if (!before || !before->findSheet(kQuantityTemplate)) {
             if (askUpgrade(QStringLiteral("      当前excel数据文件版本过低，需要升级后才能使用此功能(注意是升级当前excel模板文件，不是升级office或wps程序，原有的账套数据也不会丢失，如有担心也可以提前备份后操作）。"),
@@ -216,14 +216,14 @@ void runQuantityBalanceTable(app::AppState& as) {
                 if (upgradeWindowAvailable()) minimisePanel();
                 showUpgradeWindow();
             }
-            return;
+            throw ui::CommandStop();
         }
         minimisePanel();
         Switches sw;
         sw.off();
         sheet::Workbook& wb = attachWithCodeStructure(as);
         const QuantityReport report = computeQuantityBalances(wb, balanceRequest(as));
-        if (!showRunMessages(wb, report)) return;
+        if (!showRunMessages(wb, report)) throw ui::CommandStop();
         const sheet::Block rows = quantityTableBlock(report);
         const int k = int(report.rows.size());
         const TableHeading heading{as.params.g_unitName, as.period.g_reportYear, as.period.g_reportEndMonth};
@@ -241,8 +241,8 @@ void runQuantityBalanceTable(app::AppState& as) {
     });
 }
 
-void runAccountSummaryTable(app::AppState& as) {
-    ui::runCommand([&as] {
+bool runAccountSummaryTable(app::AppState& as) {
+    return ui::runCommand([&as] {
         minimisePanel();
         sheet::Workbook& wb = attachWithCodeStructure(as);
         const BalanceRequest rq = balanceRequest(as);

@@ -3,7 +3,9 @@
 // button on the main panel, given the program state by the panel hook or tool that runs it: it runs under the error trap, minimises the panel through
 // hooks().minimisePanel (when the panel set it), makes its output sheet from the hidden
 // template, runs its engine, writes the rows as one block, formats and outlines them, and
-// switches the spreadsheet's screen updating and alerts back on however it ends.
+// switches the spreadsheet's screen updating and alerts back on however it ends. Each returns
+// whether its table was written: false after a stop (its message shown, the old table kept)
+// or a failure, so that a tool writes nothing then.
 
 #include <QString>
 
@@ -18,13 +20,13 @@ namespace balances {
 
 // 科目余额表 (Command2_Click): sheet 科目余额表 from 科目余额表模板. When the totals disagree
 // it asks whether to run the data checks (hooks().runDataChecks).
-void runAccountBalanceTable(app::AppState& as);
+bool runAccountBalanceTable(app::AppState& as);
 // 逐月余额表 (Command19_Click): sheet 科目余额表02 from 科目余额表模板02.
-void runMonthlyBalanceTable(app::AppState& as);
+bool runMonthlyBalanceTable(app::AppState& as);
 // 数量余额表 (Command25_Click): sheet 科目余额表03 from 科目余额表模板03.
-void runQuantityBalanceTable(app::AppState& as);
+bool runQuantityBalanceTable(app::AppState& as);
 // 科目汇总表 (Command8_Click): sheet 科目汇总表 from 科目汇总表模板, the report month only.
-void runAccountSummaryTable(app::AppState& as);
+bool runAccountSummaryTable(app::AppState& as);
 
 // Milliseconds of the last run of the account balance table: template copy, engine and
 // writing (everything after the engine), for the timing tool.

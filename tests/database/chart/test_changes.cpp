@@ -451,10 +451,19 @@ TEST(ChartTool, ListsAddsRenamesAndDeletes) {
         {{QStringLiteral("rename-item"), mdb, QStringLiteral("4999"), QStringLiteral("x")}, kModifyFailed},
         // a first sub-account of an account used in vouchers needs the answer as an option
         {{QStringLiteral("add-account"), mdb, QStringLiteral("10020101"), QStringLiteral("基本户")}, kAccountNotAdded},
+        // names held to their column's width
+        {{QStringLiteral("add-account"), mdb, QStringLiteral("1002-07"), QString(40000, QChar(u'名'))},
+         QStringLiteral("异常提示： 科目名称最多 200 个字符（现有 40000 个），请缩短后再保存。")},
+        {{QStringLiteral("rename-account"), mdb, QStringLiteral("100201"), QString(201, QLatin1Char('x'))},
+         QStringLiteral("异常提示： 科目名称最多 200 个字符（现有 201 个），请缩短后再保存。")},
+        {{QStringLiteral("add-item"), mdb, QStringLiteral("3006"), QString(201, QChar(u'部'))},
+         QStringLiteral("异常提示： 项目名称最多 200 个字符（现有 201 个），请缩短后再保存。")},
+        {{QStringLiteral("rename-item"), mdb, QStringLiteral("4001"), QString(5000, QChar(u'部'))},
+         QStringLiteral("异常提示： 项目名称最多 200 个字符（现有 5000 个），请缩短后再保存。")},
     };
     const QStringList withNew = chartLines();
     for (const auto& r : refusals) {
-        SCOPED_TRACE(r.args.join(' ').toStdString());
+        SCOPED_TRACE(r.args.join(' ').left(120).toStdString());
         EXPECT_EQ(run(r.args, &out), 1);
         EXPECT_TRUE(out.contains(r.message)) << out.toStdString();
     }

@@ -4,6 +4,7 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace sheet;
 
@@ -103,6 +104,40 @@ TEST_F(ModelTest, ABlockOverNewEmptyAndFilledRowsGivesEachCellItsValue) {
     EXPECT_TRUE(ws->RangeA1("A6").IsDate());
     EXPECT_TRUE(ws->RangeA1("B7").Value2().isEmpty());
     EXPECT_EQ(ws->UsedRange().Address(false, false), QStringLiteral("A1:E300"));
+}
+
+// No spreadsheet program opens a cell of more than 32,767 characters: such a text is refused
+// naming its cell, by a single write, a typed write and a block (on new rows and on filled
+// ones), and the cell keeps what it held; the longest text a cell holds goes in.
+TEST_F(ModelTest, ATextLongerThanACellHoldsIsRefusedNamingTheCell) {
+    const QString longest(32767, QLatin1Char('x')), tooLong(32768, QChar(u'摘'));
+    ws->RangeA1("B2").setValue(CellValue::text(QStringLiteral("旧")));
+    const auto refused = [&](const std::function<void()>& write, const char* cell) {
+        try {
+            write();
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(cell))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("32768"))) << e.message().toStdString();
+            return;
+        }
+        ADD_FAILURE() << "written: " << cell;
+    };
+    refused([&] { ws->RangeA1("B2").setValue(CellValue::text(tooLong)); }, "B2");
+    refused([&] { ws->RangeA1("B2").setValue(tooLong); }, "B2");
+    EXPECT_EQ(ws->RangeA1("B2").Value2(), CellValue::text(QStringLiteral("旧")));
+    for (int top : {2, 400}) {   // filled rows, then rows without cells (the one-pass path)
+        SCOPED_TRACE(top);
+        Block b(300, 2);
+        for (int r = 1; r <= 300; ++r) b(r, 1) = CellValue::text(QStringLiteral("行%1").arg(r));
+        b(3, 2) = CellValue::text(tooLong);
+        if (top == 2) ws->Cells(top + 2, 5).setValue(CellValue::number(1));
+        refused([&] { ws->Cells(top, 4).Resize(300, 2).setValues(b); },
+                QStringLiteral("E%1").arg(top + 2).toUtf8().constData());
+        EXPECT_EQ(ws->Cells(top + 2, 5).Value2(), top == 2 ? CellValue::number(1) : CellValue());
+    }
+    EXPECT_EQ(ws->RangeA1("B2").Value2(), CellValue::text(QStringLiteral("旧")));
+    ws->RangeA1("C1").setValue(CellValue::text(longest));
+    EXPECT_EQ(ws->RangeA1("C1").Value2().asText().size(), 32767);
 }
 
 TEST_F(ModelTest, BlockAsDisplayed) {

@@ -80,7 +80,7 @@ TEST(SampleAccountSet, TheWaitingCellLooksAsItsNeighboursOnceWrittenOver) {
     app::state().period.g_reportEndMonth = app::state().link.g_lastVoucherMonth;
     app::state().flags.g_showAuxDetail = 1;
     struct Table {
-        void (*run)(app::AppState&);
+        bool (*run)(app::AppState&);
         const QString& sheet;
     } const tables[] = {{balances::runAccountBalanceTable, balances::kBalanceSheet},
                         {balances::runMonthlyBalanceTable, balances::kMonthlySheet},

@@ -231,7 +231,7 @@ TEST_F(TableTest, OptionsWindowShowsAndSetsTheFlags) {
 // A failed run leaves the existing table as it was and names the first bad cell, whatever is
 // wrong with it; a line whose account is not in 科目设置表 is named with its code.
 TEST_F(TableTest, FailedRunsKeepTheOldTableAndNameTheFirstBadCell) {
-    using Cmd = void (*)();
+    using Cmd = std::function<void()>;
     struct Case {
         const char* what;
         std::function<void(Book&)> spoil;

@@ -1,0 +1,27 @@
+#pragma once
+// The longest text a cell holds, and the refusal of a longer one: every text written into a
+// cell passes here before the cell changes, so no writer leaves a cell that no spreadsheet
+// program could open.
+
+#include "platform/sheet/address.h"
+#include "platform/sheet/sheeterror.h"
+
+#include <QString>
+
+namespace sheet {
+
+// The longest text a cell holds in every spreadsheet program.
+constexpr int kMaxCellText = 32767;
+
+// Throws SheetError naming the sheet and the cell when `text` is longer than kMaxCellText.
+inline void checkCellText(const QString& sheetName, int row, int col, const QString& text) {
+    if (text.size() <= kMaxCellText) [[likely]]
+        return;
+    throw SheetError(QStringLiteral("工作表“%1”的单元格 %2%3 要写入的文字有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有写入。")
+                         .arg(sheetName, columnName(col))
+                         .arg(row)
+                         .arg(text.size())
+                         .arg(kMaxCellText));
+}
+
+} // namespace sheet
