@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 namespace charttest {
 
 using db::Variant;
@@ -82,6 +84,14 @@ inline qint64 rows(db::Connection& c, const QString& table, const QString& where
                                (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
                            p)
                       .number());
+}
+
+// A failure injected into this connection alone: a temporary trigger, which the file never
+// holds (the program refuses files that carry triggers and switches them off on its
+// connections), raising an error for the statement it names.
+inline void injectFailure(db::Connection& c, const QString& trigger) {
+    sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    c.execute(QStringLiteral("CREATE TEMP TRIGGER injected ") + trigger + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'injected'); END"));
 }
 
 } // namespace charttest

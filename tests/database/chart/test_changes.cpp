@@ -228,8 +228,7 @@ TEST(ModifyAccount, RenameRebuildsEveryFullNameInOneTransaction) {
     EXPECT_EQ(modifyAccount(c, f).refusal, QStringLiteral("异常提示： 科目名称未录入。"));
 
     // a failure inside the rebuild leaves the old names everywhere
-    c.execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE OF 科目全名称 ON 科目设置表 WHEN NEW.科目编码='100203' "
-                             "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    charttest::injectFailure(c, QStringLiteral("BEFORE UPDATE OF 科目全名称 ON 科目设置表 WHEN NEW.科目编码='100203'"));
     ASSERT_TRUE(loadAccount(c, QStringLiteral("1002"), set.tables(), &f));
     f.name = QStringLiteral("存款");
     EXPECT_THROW(modifyAccount(c, f), db::Error);

@@ -167,8 +167,7 @@ TEST(OpeningSave, ByCodeOnlyWhatChangedAllOrNothing) {
     EXPECT_EQ(charttest::rows(c, QStringLiteral("科目设置表"), QStringLiteral("科目编码='1012'")), 0);
 
     // a failure in the middle leaves every row as it was, and the next save tries again
-    c.execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON 科目设置表 WHEN NEW.科目编码='100202' "
-                             "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    charttest::injectFailure(c, QStringLiteral("BEFORE UPDATE ON 科目设置表 WHEN NEW.科目编码='100202'"));
     at(QStringLiteral("100201")).amount(ocDebit) = QStringLiteral("600.00");
     at(QStringLiteral("100202")).amount(ocDebit) = QStringLiteral("1.00");
     rollUp(rows);
@@ -178,7 +177,7 @@ TEST(OpeningSave, ByCodeOnlyWhatChangedAllOrNothing) {
     EXPECT_EQ(account(c, QStringLiteral("100201")
                       , QStringLiteral("年初余额本币借方")), QStringLiteral("500"));
     EXPECT_EQ(account(c, QStringLiteral("1002"), QStringLiteral("年初余额本币借方")), QStringLiteral("500"));
-    c.execute(QStringLiteral("DROP TRIGGER injected"));
+    c.execute(QStringLiteral("DROP TRIGGER temp.injected"));
     EXPECT_EQ(saveOpenings(c, rows, saved).size(), 3u);
     EXPECT_EQ(account(c, QStringLiteral("1002"), QStringLiteral("年初余额本币借方")), QStringLiteral("601"));
 }
