@@ -8,6 +8,7 @@
 #include "fuzz/parts.h"
 #include "fuzz/roundtrip.h"
 #include "fuzz/store.h"
+#include "fuzz/walheader.h"
 
 #include "database/store/creation.h"
 #include "platform/db/db.h"
@@ -165,30 +166,7 @@ void writeStoreSeed(const QString& dir, const fuzz::StoreInput& parts) {
 
 void writeStoreSeed(const QString& dir, const QByteArray& file) { writeStoreSeed(dir, fuzz::StoreInput{file, {}, false, {}}); }
 
-// A -wal of its header only, as a write killed right after starting its log leaves it.
-QByteArray walHeaderOnly() {
-    QByteArray h(32, '\0');
-    auto put = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) h[at + i] = char(v >> (24 - 8 * i));
-    };
-    put(0, 0x377f0682u);
-    put(4, 3007000u);
-    put(8, 4096u);
-    put(16, 1u);
-    put(20, 2u);
-    auto word = [&](int at) {
-        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 | quint32(quint8(h[at + 2])) << 16 |
-               quint32(quint8(h[at + 3])) << 24;
-    };
-    quint32 s1 = 0, s2 = 0;
-    for (int at = 0; at < 24; at += 8) {
-        s1 += word(at) + s2;
-        s2 += word(at + 4) + s1;
-    }
-    put(24, s1);
-    put(28, s2);
-    return h;
-}
+using fuzz::walHeaderOnly;
 
 // New account sets of each accounting system; the first also with a voucher line, a changed
 // setting and a settings row numbered far beyond any whole number left in its -wal file, as

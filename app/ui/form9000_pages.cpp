@@ -223,16 +223,9 @@ void Form9000::buildLedgerPage() {
     Text7->setObjectName(QStringLiteral("Text7"));
     Text7->hide();
     ui::placeTwips(Text7, 4960, 3820, 1300, 300);
-    Text8 = new QLineEdit(QStringLiteral("在此搜索科目"), this);
+    Text8 = new QLineEdit(this);
     Text8->setObjectName(QStringLiteral("Text8"));
-    {
-        QFont f = Text8->font();
-        f.setPointSize(8);
-        Text8->setFont(f);
-        QPalette p = Text8->palette();
-        p.setColor(QPalette::Text, ui::vbColor(0x808080));
-        Text8->setPalette(p);
-    }
+    resetAccountSearch();
     Text8->hide();
     ui::placeTwips(Text8, 6300, 3820, 1300, 300);
     pages_[LedgerPage] << List1 << Text7 << Text8;

@@ -3,6 +3,7 @@
 // by someone else, lying in a folder that may not be written, with damaged pages. Each is run
 // through dbtool, as a user's command runs.
 
+#include "fuzz/walheader.h"
 #include "database/store/settings.h"
 #include "dbstore_test_util.h"
 
@@ -134,30 +135,7 @@ std::map<int, int> marchLinesAbove(const QString& path, int from) {
     return lines;
 }
 
-// A -wal with its header only (page size 4096, salts 1 and 2, the header's checksum).
-QByteArray walHeaderOnly() {
-    QByteArray h(32, '\0');
-    auto put = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) h[at + i] = char(v >> (24 - 8 * i));
-    };
-    put(0, 0x377f0682u);
-    put(4, 3007000u);
-    put(8, 4096u);
-    put(16, 1u);
-    put(20, 2u);
-    auto word = [&](int at) {
-        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 | quint32(quint8(h[at + 2])) << 16 |
-               quint32(quint8(h[at + 3])) << 24;
-    };
-    quint32 s1 = 0, s2 = 0;
-    for (int at = 0; at < 24; at += 8) {
-        s1 += word(at) + s2;
-        s2 += word(at + 4) + s1;
-    }
-    put(24, s1);
-    put(28, s2);
-    return h;
-}
+using fuzz::walHeaderOnly;
 
 // What reading commands print or say, English words of the engine included.
 bool hasEnglish(const QString& text) {

@@ -1,3 +1,4 @@
+#include "fuzz/walheader.h"
 #include "platform/db/db.h"
 #include "support/test_env.h"
 
@@ -861,37 +862,7 @@ TEST(DbFiles, FoldersPipesAndDevicesAreNoDatabaseFiles) {
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("管道.mdb")});
 }
 
-namespace {
-
-// A -wal header as the engine writes it when a write starts its log (page size 4096, salts 1
-// and 2, its checksum), with nothing after it.
-QByteArray walHeaderOnly() {
-    QByteArray h(32, '\0');
-    auto put = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) h[at + i] = char(v >> (24 - 8 * i));
-    };
-    put(0, 0x377f0682u);
-    put(4, 3007000u);
-    put(8, 4096u);
-    put(12, 0u);
-    put(16, 1u);
-    put(20, 2u);
-    // the magic's last bit clear: the words are summed as little-endian numbers
-    auto word = [&](int at) {
-        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 | quint32(quint8(h[at + 2])) << 16 |
-               quint32(quint8(h[at + 3])) << 24;
-    };
-    quint32 s1 = 0, s2 = 0;
-    for (int at = 0; at < 24; at += 8) {
-        s1 += word(at) + s2;
-        s2 += word(at + 4) + s1;
-    }
-    put(24, s1);
-    put(28, s2);
-    return h;
-}
-
-} // namespace
+using fuzz::walHeaderOnly;
 
 // A write killed right after it started the log leaves a -wal with its header only (or one
 // whose header is unreadable) beside an empty -shm index: the check reads the file as it is
