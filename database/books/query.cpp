@@ -90,26 +90,7 @@ QByteArray Query::raw(int column) const {
     return p ? QByteArray::fromRawData(p, sqlite3_column_bytes(stmt_, column)) : QByteArray();
 }
 
-dbvouchers::StoredValue Query::value(int column) const {
-    using Kind = dbvouchers::StoredValue::Kind;
-    dbvouchers::StoredValue v;
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER:
-        v.kind = Kind::Integer;
-        v.integer = sqlite3_column_int64(stmt_, column);
-        break;
-    case SQLITE_FLOAT:
-        v.kind = Kind::Real;
-        v.real = sqlite3_column_double(stmt_, column);
-        break;
-    case SQLITE_NULL: break;
-    default:
-        v.kind = Kind::Text;
-        v.utf8 = raw(column);
-        break;
-    }
-    return v;
-}
+dbvouchers::StoredValue Query::value(int column) const { return dbvouchers::StoredValue::of(sqlite3_column_value(stmt_, column)); }
 
 Field Query::field(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {

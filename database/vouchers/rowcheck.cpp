@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTime>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace dbvouchers {
 
@@ -32,6 +33,28 @@ StoredValue StoredValue::of(const vb::Variant& v) {
         s.kind = Kind::Real;
         s.real = v.number();
         break;
+    }
+    return s;
+}
+
+StoredValue StoredValue::of(sqlite3_value* v) {
+    StoredValue s;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        s.kind = Kind::Integer;
+        s.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        s.kind = Kind::Real;
+        s.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_NULL: break;
+    default: {
+        s.kind = Kind::Text;
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (p) s.utf8 = QByteArray::fromRawData(p, sqlite3_value_bytes(v));
+        break;
+    }
     }
     return s;
 }
@@ -260,6 +283,42 @@ QString voucherKeyStop(db::Connection& c) {
             if (!stop.isEmpty()) return stop;
         }
     }
+}
+
+QString voucherRowsStop(db::Connection& c, const QString& where, const db::Params& params) {
+    if (QString stop = voucherKeyStop(c); !stop.isEmpty()) return stop;
+    using store::VoucherField;
+    static const std::vector<VoucherField> fields{store::vfYear,          store::vfMonth,          store::vfVoucherNo,     store::vfLine,
+                                                  store::vfDate,          store::vfDebit,          store::vfCredit,        store::vfForeignDebit,
+                                                  store::vfForeignCredit, store::vfQuantityDebit,  store::vfQuantityCredit, store::vfUnitPrice,
+                                                  store::vfNumber,        store::vfCashFlow,       store::vfProfitClosing};
+    QStringList names;
+    for (VoucherField f : fields) names << db::quoteIdentifier(store::voucherFieldName(f));
+    QString stop;
+    struct Stopped {};   // ends the scan at the first refused row
+    RowCheck check(c.path());
+    try {
+    db::forEachRow(c,
+                   QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM 凭证表") +
+                       (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                   params, [&](const db::Variant* v, int) {
+                       check.nextRow();
+                       check.year(StoredValue::of(v[0]));
+                       check.month(StoredValue::of(v[1]));
+                       check.whole(store::vfLine, StoredValue::of(v[3]));
+                       check.date(StoredValue::of(v[4]));
+                       for (std::size_t i = 5; i <= 6; ++i) check.amount(fields[i], StoredValue::of(v[i]));
+                       for (std::size_t i = 7; i <= 11; ++i) check.number(fields[i], StoredValue::of(v[i]));
+                       for (std::size_t i = 12; i < fields.size(); ++i) check.whole(fields[i], StoredValue::of(v[i]));
+                       if (check.refused()) {
+                           stop = check.stopMessage(RowPlace::of(StoredValue::of(v[0]), StoredValue::of(v[1]), StoredValue::of(v[2]),
+                                                                 StoredValue::of(v[3])));
+                           throw Stopped{};
+                       }
+                   });
+    } catch (const Stopped&) {
+    }
+    return stop;
 }
 
 void checkVoucherKeys(db::Connection& c) {

@@ -12,15 +12,14 @@
 
 #include "common/amount.h"
 #include "database/store/schema.h"
+#include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
-namespace db {
-class Connection;
-}
+struct sqlite3_value;
 
 namespace dbvouchers {
 
@@ -34,6 +33,9 @@ struct StoredValue {
     QByteArray utf8;
 
     static StoredValue of(const vb::Variant& v);
+    // A column of a stepped statement, read through one engine call: a scan of many rows
+    // takes its cells this way (the text's bytes stay the statement's).
+    static StoredValue of(sqlite3_value* v);
     // The value as its message shows it (a text cut at 20 characters).
     QString shown() const;
 };
@@ -138,5 +140,10 @@ bool storedDate(const QByteArray& utf8, vb::DateValue* out);
 QString voucherKeyStop(db::Connection& connection);
 // The same, thrown as db::Error.
 void checkVoucherKeys(db::Connection& connection);
+
+// Every typed value of the rows matched by `where` (all rows when empty), for a command that
+// takes the rows as stored (a copy, a sum in SQL) and still may not take a bad one: empty
+// when all can be taken, else the stop naming the first row refused, after the keys' stop.
+QString voucherRowsStop(db::Connection& connection, const QString& where = QString(), const db::Params& params = {});
 
 } // namespace dbvouchers

@@ -618,7 +618,8 @@ Connection::Connection(const QString& path, const Requirements& required)
         registerOpenFile(db_, {fileLabel(path), readOnly});
         return;
     }
-    open(SQLITE_OPEN_READWRITE, QStringLiteral("无法打开账套文件“%1”：%2"));
+    // a connection is used by one thread at a time: no lock around every call of a scan
+    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
     if (required.prepare && sqlite3_db_readonly(db_, "main") == 0) {
         try {
             required.prepare(*this);
@@ -712,7 +713,7 @@ void Connection::openForReading(int timeLimitMs) {
             }
         }
         const QByteArray uri = uriOf(file, query);
-        rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         // A program that opens the file as its only reader sets up the log's index; meanwhile
         // the index reads as not set up, which this connection may not do itself (the engine
         // says read-only): the first read shows it, and the file is looked at again. An index
