@@ -33,7 +33,7 @@ std::vector<ColumnCopy> columnRun(int firstColumn, int lastColumn, int firstFiel
 CopyPlan buildPlan() {
     CopyPlan p;
     // 凭证表: A-U into fields 0-20; the rest derived.
-    p.tables.push_back({layout::kVoucherSheet, store::kVoucherTable, Stop::EmptyA, columnRun(1, 21, 0), Derive::Voucher, 0, {}});
+    p.tables.push_back({layout::kVoucherSheet, store::kVoucherTable, Stop::Dated, columnRun(1, 21, 0), Derive::Voucher, 0, {}});
     // 科目设置表: A-Z into 0-25, AB and AC into 27 and 28; AA (whether used) stays behind.
     std::vector<ColumnCopy> chart = columnRun(1, 26, 0);
     chart.push_back({28, 27});
@@ -81,6 +81,25 @@ int lastRowOf(const sheet::Block& b, Stop stop) {
         if (stop == Stop::EmptyAOrBOrC && (blankAt(b, r, 2) || blankAt(b, r, 3))) break;
     }
     return r - 1;
+}
+
+// The refusal of a sheet whose rows go on past an empty A: the first such row, as the
+// workbook's own computations name it; empty when the rows end at the first empty A.
+QString gapRefusal(const QString& sheetName, const sheet::Block& b, int last) {
+    int lastDated = b.rows();
+    while (lastDated > last && blankAt(b, lastDated, 1)) --lastDated;
+    if (lastDated <= last) return QString();
+    const int r = last + 1;
+    bool content = false;
+    for (int c = layout::vcNumber; c <= layout::vcCredit && !content; ++c) content = !blankAt(b, r, c);
+    const bool amount = !blankAt(b, r, layout::vcDebit) || !blankAt(b, r, layout::vcCredit);
+    const QString what = amount ? QStringLiteral("有金额") : content ? QStringLiteral("填有凭证内容") : QStringLiteral("是空行");
+    return QStringLiteral("提示：%1第 %2 行%3，但日期（A%2）为空，计算已停止，没有新建账套文件。"
+                          "其后第 %4 行还有凭证，请补填日期，或删除这一行后重新转换。")
+        .arg(sheetName)
+        .arg(r)
+        .arg(what)
+        .arg(lastDated);
 }
 
 // ---- records ----------------------------------------------------------------------------------
@@ -469,6 +488,11 @@ Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem sys
     for (const TableCopy& copy : plan.tables)
         if (copy.derive == Derive::Account) checkAccountCodes(cx, cx.block(copy.sheet), lastRowOf(cx.block(copy.sheet), copy.stop));
     if (!out.refusal.isEmpty()) return out;
+    for (const TableCopy& copy : plan.tables)
+        if (copy.stop == Stop::Dated) {
+            out.refusal = gapRefusal(copy.sheet, cx.block(copy.sheet), lastRowOf(cx.block(copy.sheet), copy.stop));
+            if (!out.refusal.isEmpty()) return out;
+        }
     for (const TableCopy& copy : plan.tables) copyTable(cx, copy);
     if (plan.settings) copySettings(cx);
     if (plan.summaries) addSummaries(cx);

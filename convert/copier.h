@@ -19,8 +19,9 @@
 namespace convert {
 
 // Where a table's rows end: the first row whose A cell is empty, or whose A, B or C is, or
-// only the sheet's used rows.
-enum class Stop { EmptyA, EmptyAOrBOrC, None };
+// only the sheet's used rows. Dated: the first empty A too, but a dated row after it refuses
+// the copy (the lines below a gap would be lost), naming the row.
+enum class Stop { EmptyA, EmptyAOrBOrC, None, Dated };
 
 // The fields a table derives beyond its copied columns.
 enum class Derive {

@@ -6,6 +6,7 @@
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
+#include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -266,6 +267,11 @@ bool ToWorkbookRun::readSource() {
     try {
         store::LoadAccountSetSettings(o_.mdbPath, src_.settings);
         db::Connection c(o_.mdbPath, store::accountSetRequirements());
+        // a value no reader of the lines can take is not copied into the workbook either
+        if (const QString stop = dbvouchers::voucherRowsStop(c); !stop.isEmpty()) {
+            refuse(stop);
+            return false;
+        }
         src_.vouchers = readTable(c, kVoucherSheet, store::kVoucherOrder, kVoucherShape);
         // the order of the sort code, ties broken so that a parent always precedes its children
         src_.chart = readTable(c, kChartSheet, store::kAccountOrder, kChartShape);

@@ -443,6 +443,34 @@ TEST_F(Refusal, RowFaults) {
     }
 }
 
+// Lines below a row without a date are not dropped: the copy stops naming that row, as the
+// workbook's own computations do. Rows without a date after the last dated one end the table.
+TEST_F(Refusal, ARowWithoutADateBeforeLaterLines) {
+    struct Case {
+        const char* name;
+        std::vector<int> cleared;   // columns of row 4 emptied
+        QString words;
+    };
+    const Case cases[] = {
+        {"amount", {1}, QStringLiteral("提示：凭证表第 4 行有金额，但日期（A4）为空，计算已停止，没有新建账套文件。其后第 5 行还有凭证")},
+        {"content", {1, 6, 7}, QStringLiteral("凭证表第 4 行填有凭证内容，但日期（A4）为空，计算已停止")},
+        {"empty", {1, 2, 3, 4, 5, 6, 7}, QStringLiteral("凭证表第 4 行是空行，但日期（A4）为空，计算已停止")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        fillRefusalBook(book);
+        book.line(2025, 1, QStringLiteral("记-2"), QStringLiteral("1001"), QStringLiteral("库存现金"), 1, 0);
+        for (int column : c.cleared) Book::put(book.vouchers, 4, column, Variant());
+        expectRefused(book, 0, {c.words});
+    }
+    // after the last dated line an undated row is not a line
+    Book::put(b.vouchers, 6, 3, QStringLiteral("备注"));
+    const convert::Outcome o = convert::convertWorkbook(*b.wb, 0, path);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.counts.front(), std::make_pair(QString(store::kVoucherTable), 2));
+}
+
 TEST_F(Refusal, ManyFaultsListedTwentyWithTheirCount) {
     for (int i = 0; i < 30; ++i) b.line(2025, 2, QStringLiteral("记-9"), QStringLiteral("1001"), QString(), 1, 0);
     expectRefused(0, {QStringLiteral("账套中有 30 处数据不能转换"), QStringLiteral("只列出前 20 处"), QStringLiteral("凭证表第 24 行"),

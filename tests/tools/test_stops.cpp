@@ -1,7 +1,7 @@
 // A command that stopped is not done: on an account set it cannot read (the sample workbook
 // with 日期 A5 of 凭证表 emptied, the sample database with a text in an expense line's 本币借方),
 // every command of booktool and dbtool that reads the vouchers prints why, exits non-zero and
-// writes no output.
+// writes no output (the copy to a database too, which once copied the lines above A5).
 
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
@@ -88,6 +88,10 @@ TEST(StoppedCommands, ExitNonZeroAndWriteNothing) {
          QStringLiteral("ledger.xlsx")},
         {"dbtool", {QStringLiteral("print-vouchers"), F, QStringLiteral("2025"), QStringLiteral("1"), O}, QStringLiteral("print.pdf")},
         {"dbtool", {QStringLiteral("close"), F, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("--save")}, QString()},
+        // the copies between the formats and the price summed in SQL take the rows as stored
+        {"booktool", {QStringLiteral("to-database"), F, O}, QStringLiteral("todb.mdb")},
+        {"dbtool", {QStringLiteral("to-workbook"), F, O}, QStringLiteral("tobook.xlsm")},
+        {"dbtool", {QStringLiteral("unit-price"), F, code}, QString()},
     };
     for (const Command& k : commands) {
         const bool workbook = QByteArray(k.tool) == "booktool";

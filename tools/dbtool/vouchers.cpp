@@ -6,6 +6,7 @@
 #include "database/vouchers/lines.h"
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/query.h"
+#include "database/vouchers/rowcheck.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
 #include "platform/db/db.h"
@@ -154,7 +155,11 @@ int defaultDateCommand(const QStringList& args) {
 
 int unitPriceCommand(const QStringList& args) {
     if (args.size() != 3) return usage();
-    print(vb::Format(outgoingUnitPrice(args[1], args[2]), QStringLiteral("0.00")));
+    // the price sums the account's lines as stored: a line no reader can take stops it
+    db::Connection connection(args[1], store::accountSetRequirements());
+    if (const QString stop = voucherRowsStop(connection, QStringLiteral("科目代码=?"), {db::Variant(args[2])}); !stop.isEmpty())
+        return fail(stop);
+    print(vb::Format(outgoingUnitPrice(connection, args[2]), QStringLiteral("0.00")));
     return 0;
 }
 
