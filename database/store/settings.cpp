@@ -130,4 +130,9 @@ QString OpenAccountSetDatabase(const QString& programFolder, const QString& file
     return why.isEmpty() ? path : QString();
 }
 
+QString checkAccountSetFile(const QString& path) {
+    const QString problem = db::Connection::check(path, accountSetRequirements());
+    return problem.isEmpty() ? db::Connection::checkPages(path) : problem;
+}
+
 } // namespace store

@@ -69,4 +69,9 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& settings
 // path, or an empty text and the message in *problem.
 QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem);
 
+// The data check of an account-set file: it opens as the program opens it, and the engine's
+// own check of every page and index (quick_check) finds nothing wrong. Empty when sound, else
+// the message naming the file (a damaged page: "账套文件“…”已损坏：…").
+QString checkAccountSetFile(const QString& path);
+
 } // namespace store

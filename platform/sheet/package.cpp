@@ -820,23 +820,30 @@ qint64 processStart(qint64 pid) {
     return boot + fields[19].toLongLong() / ticks;
 }
 
-// What a save killed half way left behind: our own temporaries for this file whose process
-// is gone, or whose number now belongs to a process that started after the temporary was last
-// written (the number was given again). Anything else in the folder is not ours to touch.
-void removeStaleTemporaries(const QString& dir, const QString& fileName) {
+// One temporary of a save that is ours and stale: a regular file of this user whose process is
+// gone, or whose number now belongs to a process that started after the temporary was last
+// written (the number was given again). `notAfter` (seconds since the epoch; 0: any) keeps a
+// file written since then.
+bool staleTemporary(const QString& path, qint64 pid, qint64 notAfter) {
+    if (pid == ::getpid()) return false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if (notAfter > 0 && qint64(st.st_mtime) >= notAfter) return false;
+    // a few seconds' grace for clocks that disagree about the start
+    return !(processAlive(pid) && processStart(pid) <= qint64(st.st_mtime) + 5);
+}
+
+// What a save killed half way left behind: our own temporaries (for this file, or any file
+// when `fileName` is empty) that are stale. Anything else in the folder is not ours to touch.
+void removeStaleTemporaries(const QString& dir, const QString& fileName, qint64 notAfter = 0) {
     const QStringList names = QDir(dir).entryList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& n : names) {
         const QRegularExpressionMatch m = tempNamePattern().match(n);
-        if (!m.hasMatch() || m.captured(1) != fileName) continue;
+        if (!m.hasMatch() || (!fileName.isEmpty() && m.captured(1) != fileName)) continue;
         bool ok = false;
         const qint64 pid = m.captured(2).toLongLong(&ok);
-        if (!ok || pid == ::getpid()) continue;
-        struct stat st;
-        const QByteArray p = QFile::encodeName(dir + '/' + n);
-        if (::lstat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        // a few seconds' grace for clocks that disagree about the start
-        if (processAlive(pid) && processStart(pid) <= qint64(st.st_mtime) + 5) continue;
-        ::unlink(p.constData());
+        const QString path = dir + '/' + n;
+        if (ok && staleTemporary(path, pid, notAfter)) ::unlink(QFile::encodeName(path).constData());
     }
 }
 
@@ -1009,6 +1016,26 @@ void Package::write(const QString& path) {
         r.stored = d.storedSize;
         raw_.insert(order_[i], r);
     }
+}
+
+void removeLeftoverSaves(const QString& folder) {
+    // older than this process: a save that began since is another instance's, at work
+    const qint64 started = processStart(::getpid());
+    if (started <= 0 || folder.isEmpty()) return;
+    const QString dir = QFileInfo(folder).absoluteFilePath();
+    if (QFileInfo(dir).isDir()) removeStaleTemporaries(dir, QString(), started);
+}
+
+void removeLeftoverSavesBeside(const QStringList& files) {
+    QStringList folders;
+    for (const QString& f : files) {
+        const QFileInfo fi(f);
+        // a file's name has a suffix; a year or an account code is no file
+        if (fi.suffix().isEmpty() || !fi.absoluteDir().exists()) continue;
+        const QString folder = fi.absoluteDir().canonicalPath();
+        if (!folders.contains(folder)) folders << folder;
+    }
+    for (const QString& folder : folders) removeLeftoverSaves(folder);
 }
 
 } // namespace sheet

@@ -147,4 +147,13 @@ void adviseHugePages(void* p, std::size_t n);
 // "xl/worksheets/../theme/theme1.xml" -> "xl/theme/theme1.xml"; empty when it leaves the package.
 QString resolvePartName(const QString& baseDir, const QString& target);
 
+// Removes what saves killed half way left in `folder` (hidden ".~NAME.PID.RANDOM.tmp" files
+// beside the files they were to replace): only this user's, of a process that is gone (or whose
+// number was given again), last written before this process started. Run at the start of the
+// program and of the tools for the folders they work in.
+void removeLeftoverSaves(const QString& folder);
+// The same for the folders of the files named (a tool's arguments; those without a suffix are
+// taken for no file).
+void removeLeftoverSavesBeside(const QStringList& files);
+
 } // namespace sheet

@@ -62,6 +62,7 @@
 #include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
 #include "tools/bookgen/bigbook.h"
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
     const QStringList args = qapp.arguments();
     if (args.size() < 2) return usage();
     const QString cmd = args[1];
+    sheet::removeLeftoverSavesBeside(args.mid(2));
     booktool::ConsoleAnswerer answerer(ui::vbNo);   // the data-check question among them
     vouchers::registerBandMacro(app::spreadsheetApplication());
     try {

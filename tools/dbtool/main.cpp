@@ -35,6 +35,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
+#include "platform/sheet/package.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/balance.h"
@@ -125,9 +126,7 @@ int runNew(const QString& path, const QString& systemText) {
 
 // The account set as the program opens it, then every page by the engine's own check.
 int runCheck(const QString& path) {
-    QString problem = db::Connection::check(path, store::accountSetRequirements());
-    if (problem.isEmpty()) problem = db::Connection::checkPages(path);
-    if (!problem.isEmpty()) {
+    if (const QString problem = store::checkAccountSetFile(path); !problem.isEmpty()) {
         err() << problem << '\n';
         return 1;
     }
@@ -237,6 +236,8 @@ int main(int argc, char** argv) {
         err() << "路径“" << QFile::decodeName(argv[2]) << "”不是有效的 UTF-8 文字，不能按原样使用这个文件名。\n";
         return 1;
     }
+    // what saves of an earlier run, killed half way, left beside the files named
+    sheet::removeLeftoverSavesBeside(args.mid(1));
     try {
         if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);

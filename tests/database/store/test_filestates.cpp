@@ -370,6 +370,10 @@ TEST(DamagedPages, MetWhereverTheyLieInChineseNamingTheFile) {
     EXPECT_EQ(checked.code, 1);
     EXPECT_TRUE(checked.err.contains(QStringLiteral("账套文件“s.mdb”已损坏"))) << checked.err.toStdString();
     EXPECT_FALSE(hasEnglish(checked.err)) << checked.err.toStdString();
+    // the one data check of the file, which the tool prints
+    const QString found = store::checkAccountSetFile(mdb);
+    EXPECT_TRUE(found.startsWith(QStringLiteral("账套文件“s.mdb”已损坏"))) << found.toStdString();
+    EXPECT_TRUE(checked.err.contains(found)) << checked.err.toStdString();
 }
 
 // A missing name and a folder under the name: every command says so in the same words, the

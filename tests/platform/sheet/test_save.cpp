@@ -6,6 +6,7 @@
 #include "fixture.h"
 
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
 #include "platform/sheet/sheeterror.h"
 #include "support/package_check.h"
 #include "tests/support/test_env.h"
@@ -774,6 +775,44 @@ TEST_F(Save, StaleTemporariesOfAReusedProcessNumberGo) {
     Workbook* wb = app.Add();
     wb->SaveAs(target);
     EXPECT_FALSE(QFile::exists(old));
+}
+
+// At the start of a program, the temporaries saves killed half way left (any file's, beside
+// it) go, when they were last written before the program started and their process is gone;
+// a temporary written since, one of a living saver, a link and names that are not ours stay.
+TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
+    const pid_t dead = deadPid();
+    ASSERT_GT(dead, 0);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    auto touch = [&](const QString& name, qint64 mtime) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        EXPECT_TRUE(f.flush());
+        EXPECT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(mtime), QFileDevice::FileModificationTime));
+        return name;
+    };
+    const QStringList gone{touch(QStringLiteral(".~账套.xlsx.%1.abcdefghijkl.tmp").arg(dead), now - 60),
+                           touch(QStringLiteral(".~other.xlsm.%1.0123456789ab.tmp").arg(dead), now - 3600)};
+    const QStringList kept{touch(QStringLiteral(".~账套.xlsx.%1.bcdefghijklm.tmp").arg(dead), now + 3600),   // since the start
+                           touch(QStringLiteral(".~账套.xlsx.%1.cdefghijklmn.tmp").arg(::getpid()), now - 1),   // a living saver's
+                           touch(QStringLiteral(".~账套.xlsx.%1.tmp").arg(dead), now - 60),
+                           touch(QStringLiteral(".~lock.账套.xlsx#"), now - 60),
+                           touch(QStringLiteral("账套.xlsx.%1.abcdefghijkl.tmp").arg(dead), now - 60)};
+    const QString link = QStringLiteral(".~账套.xlsx.%1.defghijklmno.tmp").arg(dead);
+    ASSERT_TRUE(QFile::link(file(kept[0]), file(link)));
+    // the program starts after the files were written
+    ::sleep(2);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        sheet::removeLeftoverSavesBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
+        ::_exit(0);
+    }
+    ASSERT_GT(program, 0);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    for (const QString& n : gone) EXPECT_FALSE(QFile::exists(file(n))) << n.toStdString();
+    for (const QString& n : kept + QStringList{link}) EXPECT_TRUE(QFileInfo(file(n)).isFile() || QFileInfo(file(n)).isSymLink()) << n.toStdString();
 }
 
 TEST_F(Save, KillingASaveHalfWayLeavesTheTargetWhole) {
