@@ -371,6 +371,9 @@ private:
                 c.code = c.stored.text().trimmed();
                 c.digits = allDigits(c.code);
                 c.auxiliary = c.digits && items && accs_.auxAccounts.contains(numberKey(c.code));
+                // a code longer than the structure allows names no account: its row stops the run
+                if (const qsizetype longest = brq_.levelDigits.isEmpty() ? 0 : brq_.levelDigits.lastKey(); c.digits && longest > 0 && c.code.size() > longest)
+                    return stopped(check.codeStop(placeOf(q.int64(5)), c.code, longest));
                 codes.push_back(std::move(c));
                 it = codeIndex.insert(QByteArray(raw.constData(), raw.size()), int(codes.size()) - 1);
             }

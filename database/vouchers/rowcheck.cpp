@@ -239,6 +239,18 @@ QString RowCheck::stopMessage(const RowPlace& p) const {
         .arg(fileName_, place, store::voucherFieldName(field_), value, what);
 }
 
+QString RowCheck::codeStop(const RowPlace& p, const QString& code, qsizetype longest) const {
+    if (longest <= 0 || code.size() <= longest) return QString();
+    auto or_ = [](const QString& s) { return s.isEmpty() ? QStringLiteral("（空）") : s; };
+    const QString place = QStringLiteral("%1年%2月 凭证 %3 第 %4 行").arg(or_(p.year), or_(p.month), or_(p.voucherNo), or_(p.line));
+    const QString shown = code.size() > 20 ? code.left(20) + QStringLiteral("…") : code;
+    return QStringLiteral("提示：账套文件“%1”的凭证表中 %2的【科目代码】“%3”有 %4 位，超过了科目代码结构允许的 %5 位，"
+                          "计算已停止，没有写出任何内容。请修改后重新运行。")
+        .arg(fileName_, place, shown)
+        .arg(code.size())
+        .arg(longest);
+}
+
 // ---- the keys -----------------------------------------------------------------------------
 
 namespace {

@@ -117,6 +117,9 @@ public:
     void nextRow() { refused_ = false; }
     // The stop for the refused value, naming the row.
     QString stopMessage(const RowPlace& place) const;
+    // 科目代码 of digits no longer than the code structure allows (`longest`, the end of its
+    // last level; 0: no bound): empty, else the stop naming the row and the code.
+    QString codeStop(const RowPlace& place, const QString& code, qsizetype longest) const;
 
 private:
     enum class Reason { Year, Month, Amount, Range, Number, Whole, Date, NoDate };

@@ -176,3 +176,20 @@ TEST(VoucherRows, TheFormsAValueMayTake) {
     EXPECT_EQ(check.whole(store::vfLine, StoredValue::of(vb::Variant(2.5))), std::nullopt);
     EXPECT_TRUE(check.refused());
 }
+
+// A 科目代码 longer than the code structure allows (here 4-2-2-2) names no account: the balance
+// engine stops on its row, naming the file, the voucher and the code, whatever its length.
+TEST(VoucherRows, ACodeLongerThanTheStructureStopsTheBalance) {
+    for (const QString& code : {QStringLiteral("66020101010"), QString(100000, QLatin1Char('6'))}) {
+        SCOPED_TRACE(code.size());
+        RowBook b;
+        b.spoil(QStringLiteral("科目代码"), QStringLiteral("'%1'").arg(code));
+        const QString m = allReaders().front().run(b.path);
+        for (const QString& part : {QStringLiteral("“账套.mdb”"), QStringLiteral("记-1"), QStringLiteral("【科目代码】“%1").arg(code.left(11)),
+                                    QStringLiteral("有 %1 位，超过了科目代码结构允许的 10 位").arg(code.size())})
+            EXPECT_TRUE(m.contains(part)) << part.toStdString() << " in " << m.toStdString();
+    }
+    RowBook b;
+    b.spoil(QStringLiteral("科目代码"), QStringLiteral("'6602010101'"));
+    EXPECT_FALSE(allReaders().front().run(b.path).contains(QStringLiteral("科目代码结构"))) << "ten digits are allowed";
+}
