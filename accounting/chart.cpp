@@ -34,4 +34,13 @@ QString codeWithFullName(const QString& code, const QString& fullName) {
     return code + QLatin1Char('\t') + fullName;
 }
 
+bool allDigits(const QString& code) {
+    if (code.isEmpty()) return false;
+    for (const QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+QString fullWidthSpaces(int n) { return n > 0 ? QString(n, QChar(0x3000)) : QString(); }
+
 } // namespace accounting

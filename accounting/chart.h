@@ -21,4 +21,11 @@ std::vector<std::optional<QString>> fullNames(const std::vector<std::pair<int, Q
 // Code, a Tab and the full name.
 QString codeWithFullName(const QString& code, const QString& fullName);
 
+// Whether a code is one or more of the digits 0-9 and nothing else.
+bool allDigits(const QString& code);
+
+// The indentation of a name in the balance tables: `n` full-width spaces (U+3000), none for 0
+// or less.
+QString fullWidthSpaces(int n);
+
 } // namespace accounting

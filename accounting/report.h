@@ -24,6 +24,13 @@
 
 namespace balances {
 
+// Bounds of the balance tables: account rows, then one empty row, then the total row. A run
+// with more rows stops with its format's message.
+constexpr int kMaxRows = 8000;
+constexpr int kMaxAccountRows = kMaxRows - 2;
+// The summary table holds fewer.
+constexpr int kSummaryRows = 5000;
+
 // What a balance computation is asked for. A command reads it of the program state once, at
 // its start, and hands it on.
 struct BalanceRequest {
@@ -90,6 +97,15 @@ struct BalanceFigures {
     common::Amount periodDebit, periodCredit;     // the report month
     common::Amount yearDebit, yearCredit;         // the year to date, or since the first line (cross-year)
     common::Amount closingDebit, closingCredit;   // at the end of the report month
+    // The eight amounts in the order of the tables' columns.
+    std::array<common::Amount, 8> columns() const {
+        return {openingDebit, openingCredit, periodDebit, periodCredit, yearDebit, yearCredit, closingDebit, closingCredit};
+    }
+    // The debit and credit sides of the total disagree in one of the four pairs.
+    bool unbalanced() const {
+        return openingDebit != openingCredit || periodDebit != periodCredit || yearDebit != yearCredit ||
+               closingDebit != closingCredit;
+    }
     bool operator==(const BalanceFigures&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/check/frame.h"
@@ -83,7 +84,7 @@
 #include "workbook/setup/ui/form9040.h"
 #endif
 #ifdef ZT_HAVE_DBVOUCHERS_UI
-#include "database/books/engine.h"
+#include "database/books/edge.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
 #endif

@@ -11,6 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/engine.h"
 
 #include <QGuiApplication>

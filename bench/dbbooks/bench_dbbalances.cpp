@@ -9,8 +9,8 @@
 #include "bench/dbbooks.h"
 #include "app/core/attach.h"
 #include "database/books/balancetable.h"
-#include "database/books/engine.h"
-#include "database/books/export.h"
+#include "database/books/edge.h"
+#include "database/books/ui/balanceexport.h"
 #include "database/books/ui/balancepage.h"
 #include "database/books/scan.h"
 #include "database/store/schema.h"
@@ -97,7 +97,7 @@ void runExport(benchmark::State& st, int accounts, int lines) {
     app::AppState& as = stateFor(accounts, lines, true, true);
     sheet::Application& xl = app::spreadsheetApplication();
     for (auto _ : st) {
-        sheet::Workbook* wb = dbbooks::exportBalanceTable(dbbooks::prepareExport(as), [&] { return dbbooks::exportRun(as); });
+        sheet::Workbook* wb = dbbooks::exportBalanceTableOfState(as);
         if (!wb) {
             st.SkipWithError(quiet.lastMessage().toStdString().c_str());
             break;

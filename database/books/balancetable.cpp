@@ -3,8 +3,8 @@
 #include "database/books/engine.h"
 #include "database/store/utilities.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/keys.h"
-#include "workbook/balances/tables.h"
+#include "accounting/chart.h"
+#include "workbook/layout/balancetable.h"
 
 namespace dbbooks {
 
@@ -26,7 +26,7 @@ BalanceGridRows balanceGridRows(const balances::BalanceReport& report) {
         std::array<QString, 11>& cells = g.cells[i];
         cells[0] = QString::number(i + 1);
         cells[1] = row.key;
-        cells[2] = balances::fullWidthSpaces(row.level) + row.name;
+        cells[2] = accounting::fullWidthSpaces(row.level) + row.name;
         amounts(cells, row.figures);
         const qsizetype len = row.key.size();
         if (len == 5) g.shades[i] = RowShade::Level1;
@@ -41,7 +41,11 @@ BalanceGridRows balanceGridRows(const balances::BalanceReport& report) {
 }
 
 sheet::Block balanceSheetBlock(const balances::BalanceReport& report) {
-    return balances::balanceTableBlock(report, kTotalLabel);
+    std::vector<layout::BalanceTableLine> lines;
+    lines.reserve(report.rows.size());
+    for (const BalanceRow& row : report.rows)
+        lines.push_back({row.key, accounting::fullWidthSpaces(row.level) + row.name, row.figures.columns()});
+    return layout::balanceTableBlock(lines, report.total.columns(), kTotalLabel);
 }
 
 ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMonth) {

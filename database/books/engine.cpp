@@ -1,14 +1,14 @@
 #include "database/books/engine.h"
 
 #include "accounting/balance.h"
+#include "accounting/chart.h"
 #include "accounting/reportline.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/vouchers/entry.h"
 #include "platform/db/db.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/engine.h"
-#include "workbook/readers/cells.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -33,7 +33,7 @@ using common::Amount;
 const QString kUnclassifiedName = QStringLiteral("辅助核算未分类");
 const QString kUnclassifiedTail = QStringLiteral(" xxxx");
 
-using readers::allDigits;
+using accounting::allDigits;
 
 // The number form of a digit text, the key of its row: exact at any length, which for codes
 // of up to 15 digits is the workbook's form.
@@ -473,5 +473,39 @@ DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalance
 }
 
 bool isResultAccountWarning(const QString& notice) { return notice.startsWith(kResultWarningHead); }
+
+DbRun runDbBalances(const DbRunRequest& rq) {
+    DbRun run;
+    try {
+        store::AccountSetSettings settings;
+        store::LoadAccountSetSettings(rq.mdbPath, settings);
+        run.settings = settings;
+        DbBalanceRequest engine;
+        engine.balance.year = rq.year;
+        engine.balance.month = rq.month;
+        engine.balance.items = rq.items;
+        engine.balance.crossYear = rq.crossYear;
+        engine.balance.keepEmpty = rq.keepEmpty;
+        engine.balance.levelDigits = settings.codeTables.levelDigits;
+        engine.balance.levelNumber = settings.codeTables.levelNumber;
+        // Any code but 10, 20 and 30 is kept as small enterprise, as the result account always was.
+        engine.system = common::systemOfStoreCode(settings.accountingSystem).value_or(AccountingSystem::SmallEnterprise);
+        engine.checks = rq.checks;
+        run.result = computeDbAccountBalances(rq.mdbPath, engine);
+    } catch (const db::Error& e) {
+        run.result = {};
+        balances::BalanceFailure f;
+        f.message = e.message();
+        run.result.report.failure = f;
+        run.result.stop = DbBalanceStop::DataError;
+    }
+    return run;
+}
+
+void showDbRunMessages(const balances::RunMessages& run) {
+    for (const QString& notice : run.notices)
+        ui::MsgBox(notice, ui::vbOKOnly | (isResultAccountWarning(notice) ? 0 : ui::vbSystemModal));
+    if (const auto& f = run.failure) ui::MsgBox(f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title);
+}
 
 } // namespace dbbooks

@@ -6,10 +6,9 @@
 // returns the value the workbook engine returns (accounting/report.h), so the balance
 // table, the statements and the closing read both formats alike.
 //
-// The engine only reads (every value bound) and shows nothing; what a command does at its
-// edge (the request read of the program state, the flags, the messages shown) is
-// runDbAccountBalances below, the one thing the page, the export, the statements and the
-// closing call.
+// The engine only reads (every value bound) and shows nothing. runDbBalances below is a run on
+// an account-set file as every command makes it (its settings loaded, a database error a
+// stop); the program state is read and written back in database/books/edge.h.
 //
 // Keys are the workbook engine's: the code's digits as a number with one leading blank
 // (" 1001", leading zeros dropped, exact beyond 15 digits), an item row's the account's key,
@@ -22,9 +21,10 @@
 
 #include <QString>
 
-namespace app {
-struct AppState;
-}
+#include "database/store/settings.h"
+
+#include <optional>
+
 namespace db {
 class Connection;
 }
@@ -70,22 +70,35 @@ DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalance
 // system-modal; the balance checks' messages are).
 bool isResultAccountWarning(const QString& notice);
 
-// ---- The edge of a command ------------------------------------------------------------------
+// ---- A run on an account-set file ------------------------------------------------------------
 
-// The request of the program state: g_reportYear, g_reportEndMonth, g_showAuxDetail (non-zero:
-// item rows), g_crossYearTotals (−1), g_keepEmptyRows (non-zero), g_statementRun (0: checks),
-// the accounting system and the code structure of AccountSetParams.
-DbBalanceRequest dbBalanceRequest(const app::AppState& as);
+// What a command asks of the file at `mdbPath`: the period (its end month), the item rows,
+// cross-year totals, empty rows and the balance checks. The accounting system and the code
+// structure are the file's own.
+struct DbRunRequest {
+    QString mdbPath;
+    int year = 0;
+    int month = 12;
+    bool items = false;
+    bool crossYear = false;
+    bool keepEmpty = false;
+    bool checks = true;
+};
 
-// What every command runs for the balances of the open account set (g_mdbPath): clears
-// g_stepFailed and g_balanceEngineFailed, reloads the settings of the file into the program
-// state (the accounting system, the code structure, the voucher span), runs the engine on the
-// request of the program state, and shows the notices and the failure through the dialogs
-// facade. After a stop g_stepFailed is 1 (no vouchers) or g_balanceEngineFailed −1 (any other
-// stop, a db::Error included, whose message is shown); the returned report then has no rows.
-// Callers stop on either flag, or on !result.report.ok().
-DbBalanceResult runDbAccountBalances(app::AppState& as);
-// The same on the program's one state.
-DbBalanceResult runDbAccountBalances();
+struct DbRun {
+    DbBalanceResult result;
+    // The settings of the file as loaded for the run (none when they could not be read): the
+    // program state takes their accounting system and code structure.
+    std::optional<store::AccountSetSettings> settings;
+};
+
+// Loads the file's settings, runs the engine on the request with them, and turns a db::Error
+// (an unreadable file, a table that cannot be read) into a DataError stop with its message.
+// Shows nothing.
+DbRun runDbBalances(const DbRunRequest& rq);
+
+// Shows what a run left to say through the dialogs facade: the notices in order (the
+// result-account warning not system-modal), then the failure under its title.
+void showDbRunMessages(const balances::RunMessages& run);
 
 } // namespace dbbooks

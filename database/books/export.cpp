@@ -1,16 +1,13 @@
 #include "database/books/export.h"
 
-#include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/hooks.h"
 #include "database/books/balancetable.h"
-#include "database/books/engine.h"
 #include "database/window/printbook.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/balances/sheetwriter.h"
+#include "workbook/layout/balancetable.h"
 
 #include <QFileInfo>
 
@@ -77,23 +74,6 @@ sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
 
 } // namespace
 
-BalanceExportRequest prepareExport(app::AppState& as) {
-    app::ReportPeriod& p = as.period;
-    // no period chosen yet in this run of the program: the last voucher's month
-    if (p.g_reportYear == 0) {
-        p.g_reportYear = as.link.g_lastVoucherYear;
-        p.g_reportEndMonth = as.link.g_lastVoucherMonth;
-    }
-    if (p.g_reportEndMonth == 0) p.g_reportEndMonth = as.link.g_lastVoucherMonth;
-    return {as.params.g_unitName, p.g_reportYear, p.g_reportEndMonth, as.flags.g_crossYearTotals == -1};
-}
-
-std::optional<balances::BalanceReport> exportRun(app::AppState& as) {
-    DbBalanceResult run = runDbAccountBalances(as);
-    if (run.stop != DbBalanceStop::None) return std::nullopt;
-    return std::move(run.report);
-}
-
 sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute) {
     sheet::Application& xl = app::spreadsheetApplication();
@@ -114,7 +94,7 @@ sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
     // a refused write closes the new workbook unseen rather than showing half a table
     try {
         Quiet quiet(xl);
-        balances::writeBalanceTableSheet(ws, balanceSheetBlock(*report), {rq.unitName, rq.year, rq.month}, rq.crossYear);
+        layout::writeBalanceTableSheet(ws, balanceSheetBlock(*report), {rq.unitName, rq.year, rq.month}, rq.crossYear);
     } catch (const std::exception& e) {
         book->Close(false);
         ui::MsgBox(ui::failureMessage(e), kOk);
@@ -122,9 +102,6 @@ sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
     }
     ui::tryStep([&] { book->Calculate(); });
     ui::tryStep([&] { ws.Cells(4, 1).Select(); });
-    ui::tryStep([&] {
-        if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(book);
-    });
     return book;
 }
 

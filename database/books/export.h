@@ -10,9 +10,6 @@
 #include <functional>
 #include <optional>
 
-namespace app {
-struct AppState;
-}
 namespace sheet {
 class Workbook;
 }
@@ -29,17 +26,10 @@ struct BalanceExportRequest {
 // its message shown) closes the new workbook unseen. Returns the new workbook, or nullptr
 // after "excel模板下载失败，导出终止。" (no print workbook after the fetch), a message naming a
 // print workbook that will not open or lacks the template, a stop, or a write the sheet
-// refused (the new workbook closed, the failure shown). The workbook is shown
-// through app::hooks().showWorkbookWindow when that is set.
+// refused (the new workbook closed, the failure shown). Showing the workbook's window is
+// the caller's (database/books/ui/balanceexport.h).
 sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute);
-
-// The export of the program state, settings loaded: with no report year set yet the last
-// voucher's year and month (written back, as the page's refresh does), the unit and
-// g_crossYearTotals.
-BalanceExportRequest prepareExport(app::AppState& as);
-// The engine run of the export: the report, or none after a stop (its message shown).
-std::optional<balances::BalanceReport> exportRun(app::AppState& as);
 
 // The new workbook's sheet name and the template's.
 inline const QString kBalanceExportSheet = QStringLiteral("科目余额表");

@@ -1,7 +1,7 @@
 #include "database/statements/cashflow.h"
 
 #include "app/core/appstate.h"
-#include "database/books/engine.h"
+#include "database/books/edge.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -391,11 +391,7 @@ std::optional<CellTable> computeCashFlow(CashFlowForm form, app::AppState& as) {
             as.period.g_reportEndMonth = month;
             const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
             as.period.g_reportEndMonth = keep;
-            if (as.flags.g_stepFailed == 1) {
-                as.flags.g_stepFailed = 0;
-                return std::nullopt;
-            }
-            if (as.flags.g_balanceEngineFailed == -1 || !r.report.ok()) return std::nullopt;
+            if (r.stop != dbbooks::DbBalanceStop::None || !r.report.ok()) return std::nullopt;
             return r.report;
         };
         const std::optional<balances::BalanceReport> report = balancesTo(endMonth);

@@ -1,7 +1,7 @@
 #include "database/statements/sheetrun.h"
 
 #include "app/core/appstate.h"
-#include "database/books/engine.h"
+#include "database/books/edge.h"
 #include "database/statements/pagecommands.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
@@ -43,11 +43,7 @@ std::optional<statements::LineMap> computeSheetLines(SheetForm form, app::AppSta
     AuxDetailBack back{as};
     as.flags.g_showAuxDetail = 0;
     const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
-    if (as.flags.g_stepFailed == 1) {
-        as.flags.g_stepFailed = 0;
-        return std::nullopt;
-    }
-    if (as.flags.g_balanceEngineFailed == -1 || !r.report.ok()) return std::nullopt;
+    if (r.stop != dbbooks::DbBalanceStop::None || !r.report.ok()) return std::nullopt;
     const SheetLines lines = computeLines(form, r.report, common::systemOfStoreCode(as.params.g_accountingSystem));
     if (lines.stopped) {
         ui::MsgBox(lines.message, ui::vbOKOnly, statements::runTitle());

@@ -3,6 +3,7 @@
 // and lines built here, with no workbook and no database.
 
 #include "accounting/balance.h"
+#include "accounting/chart.h"
 #include "accounting/reportline.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,50 @@ TEST(BalanceReport, ResultAccountOfEachSystem) {
         EXPECT_EQ(accounting::hasResultAccount(c.system, c.expected), c.found);
         EXPECT_EQ(accounting::balanceReport(request(), chart, {}).result, c.expected);
     }
+}
+
+// The unbalanced question of a total: any of the four debit-credit pairs that differ, by a
+// cent too.
+TEST(BalanceReport, TotalUnbalancedByAnyPair) {
+    using common::Amount;
+    struct Case {
+        const char* what;
+        Amount balances::BalanceFigures::*debit;
+        Amount balances::BalanceFigures::*credit;
+    };
+    const Case cases[] = {
+        {"opening", &balances::BalanceFigures::openingDebit, &balances::BalanceFigures::openingCredit},
+        {"period", &balances::BalanceFigures::periodDebit, &balances::BalanceFigures::periodCredit},
+        {"year", &balances::BalanceFigures::yearDebit, &balances::BalanceFigures::yearCredit},
+        {"closing", &balances::BalanceFigures::closingDebit, &balances::BalanceFigures::closingCredit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        balances::BalanceFigures f;
+        f.*c.debit = Amount::fromCents(100);
+        f.*c.credit = Amount::fromCents(100);
+        EXPECT_FALSE(f.unbalanced());
+        f.*c.credit = Amount::fromCents(99);
+        EXPECT_TRUE(f.unbalanced());
+        // the columns of the tables: debit before credit, in the order of the pairs
+        const auto columns = f.columns();
+        const std::size_t at = std::size_t(&c - cases) * 2;
+        EXPECT_EQ(columns[at], Amount::fromCents(100));
+        EXPECT_EQ(columns[at + 1], Amount::fromCents(99));
+    }
+}
+
+// Codes both formats accept as digits: ASCII digits only, at least one.
+TEST(BalanceReport, DigitCodes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1001", true}, {"0", true}, {"", false}, {" 1001", false}, {"10a1", false},
+        {"\xef\xbc\x91\xef\xbc\x90", false},   // full-width digits
+        {"-1", false}, {"1.0", false},
+    };
+    for (const auto& [code, digits] : cases) EXPECT_EQ(accounting::allDigits(QString::fromUtf8(code)), digits) << code;
+    EXPECT_EQ(accounting::fullWidthSpaces(2), QStringLiteral("\u3000\u3000"));
+    EXPECT_TRUE(accounting::fullWidthSpaces(0).isEmpty());
+    EXPECT_TRUE(accounting::fullWidthSpaces(-1).isEmpty());
 }
 
 } // namespace

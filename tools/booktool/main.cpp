@@ -81,6 +81,7 @@
 #include "tools/booktool/voucherlist.h"
 #include "tools/booktool/vouchertree.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/statements/balancesheet.h"

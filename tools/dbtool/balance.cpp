@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 #include "app/core/appstate.h"
-#include "database/books/export.h"
+#include "database/books/ui/balanceexport.h"
 #include "database/store/settings.h"
 #include "platform/sheet/model.h"
 #include "tools/booktool/answerer.h"
@@ -55,8 +55,7 @@ int balanceCommand(const QStringList& args) {
     as.flags.g_crossYearTotals = crossYear ? -1 : 0;
     as.flags.g_keepEmptyRows = keepEmpty ? -1 : 0;
     as.flags.g_statementRun = -1;
-    sheet::Workbook* book =
-        dbbooks::exportBalanceTable(dbbooks::prepareExport(as), [&] { return dbbooks::exportRun(as); });
+    sheet::Workbook* book = dbbooks::exportBalanceTableOfState(as);
     if (!book) return 1;
     book->SaveAs(out);
     return 0;

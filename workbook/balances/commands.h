@@ -1,39 +1,24 @@
 #pragma once
-// The four balance-table commands of the report tab. Each is the whole handler of its
-// button on the main panel, given the program state by the panel hook or tool that runs it: it runs under the error trap, minimises the panel through
-// hooks().minimisePanel (when the panel set it), makes its output sheet from the hidden
-// template, runs its engine, writes the rows as one block, formats and outlines them, and
-// switches the spreadsheet's screen updating and alerts back on however it ends. Each returns
-// whether its table was written: false after a stop (its message shown, the old table kept)
-// or a failure, so that a tool writes nothing then.
+// The sheets of the four balance tables of the report tab, written from a report the caller
+// computed: each table goes into a staged copy of its hidden template that replaces the old
+// table only once every write went through (a refused write throws ui::CommandStop with its
+// message, and the old table and the active sheet stay as they were). The command handlers
+// of the panel, which read the program state, ask the questions and run the hooks, are in
+// workbook/balances/ui/tablecommands.h.
+
+#include "accounting/report.h"
+#include "workbook/layout/balancetable.h"
 
 #include <QString>
+#include <functional>
 
 namespace sheet {
+class Application;
+class Workbook;
 class Worksheet;
-}
-namespace app {
-struct AppState;
 }
 
 namespace balances {
-
-// 科目余额表 (Command2_Click): sheet 科目余额表 from 科目余额表模板. When the totals disagree
-// it asks whether to run the data checks (hooks().runDataChecks).
-bool runAccountBalanceTable(app::AppState& as);
-// 逐月余额表 (Command19_Click): sheet 科目余额表02 from 科目余额表模板02.
-bool runMonthlyBalanceTable(app::AppState& as);
-// 数量余额表 (Command25_Click): sheet 科目余额表03 from 科目余额表模板03.
-bool runQuantityBalanceTable(app::AppState& as);
-// 科目汇总表 (Command8_Click): sheet 科目汇总表 from 科目汇总表模板, the report month only.
-bool runAccountSummaryTable(app::AppState& as);
-
-// Milliseconds of the last run of the account balance table: template copy, engine and
-// writing (everything after the engine), for the timing tool.
-struct CommandTimes {
-    qint64 copy = 0, engine = 0, write = 0;
-};
-const CommandTimes& lastCommandTimes();
 
 // Sheet and template names.
 inline const QString kBalanceSheet = QStringLiteral("科目余额表");
@@ -44,13 +29,42 @@ inline const QString kQuantitySheet = QStringLiteral("科目余额表03");
 inline const QString kQuantityTemplate = QStringLiteral("科目余额表模板03");
 inline const QString kSummarySheet = QStringLiteral("科目汇总表");
 inline const QString kSummaryTemplate = QStringLiteral("科目汇总表模板");
-// The template's text in E9 while a table is being computed.
-QString waitingText();
-// "期间： 2024年1月 — 2024年5月"
-QString periodText(int year, int month);
-// "累计发生（跨年度）"
-QString crossYearHeading();
+using layout::waitingText;
+using layout::periodText;
+using layout::crossYearHeading;
 // The question shown when the account balance table's totals disagree.
 QString unbalancedQuestion();
+
+// Screen updating, alerts and events of the spreadsheet application back on however a table
+// command ends.
+class ScreenSwitches {
+public:
+    ScreenSwitches();
+    ~ScreenSwitches();
+    ScreenSwitches(const ScreenSwitches&) = delete;
+    ScreenSwitches& operator=(const ScreenSwitches&) = delete;
+    void off();
+    // Back on once the sheet is written, before the last steps; events stay as they are.
+    void backOn();
+    sheet::Application& app() { return app_; }
+
+private:
+    sheet::Application& app_;
+};
+
+// 科目余额表 (from 科目余额表模板) of the report: G4 for cross-year totals. `copied` is called
+// once the template's copy is made (the timing tool's mark).
+sheet::Worksheet& writeAccountBalanceTable(sheet::Workbook& wb, const BalanceReport& report,
+                                           const layout::TableHeading& heading, bool crossYear,
+                                           const std::function<void()>& copied = {});
+// 科目余额表02 (from 科目余额表模板02).
+sheet::Worksheet& writeMonthlyTable(sheet::Workbook& wb, const MonthlyReport& report, const layout::TableHeading& heading);
+// 科目余额表03 (from 科目余额表模板03): P4 for cross-year totals.
+sheet::Worksheet& writeQuantityTable(sheet::Workbook& wb, const QuantityReport& report,
+                                     const layout::TableHeading& heading, bool crossYear);
+// 科目汇总表 (from 科目汇总表模板), the report month only. The old sheet is parked while the new
+// one is written and goes only when it is finished; `switches` are off while it is written.
+sheet::Worksheet& writeSummaryTable(sheet::Workbook& wb, const SummaryReport& report,
+                                    const layout::TableHeading& heading, ScreenSwitches& switches);
 
 } // namespace balances

@@ -22,12 +22,6 @@ class Workbook;
 
 namespace balances {
 
-// Bounds of the balance tables: account rows, then one empty row, then the total row.
-constexpr int kMaxRows = 8000;
-constexpr int kMaxAccountRows = kMaxRows - 2;
-// The summary table holds fewer.
-constexpr int kSummaryRows = 5000;
-
 // The account balance engine: the balance rows of the report year and end month, with the
 // item rows when asked for, the total row and the result account. Throws sheet::SheetError
 // when 科目设置表 or 凭证表 is missing.

@@ -14,8 +14,6 @@ QString keyAccountCode(const QString& key) {
     return blank < 0 ? t : t.left(blank);
 }
 
-QString fullWidthSpaces(int n) { return n > 0 ? QString(n, QChar(0x3000)) : QString(); }
-
 int levelIndent(const QString& key, const QMap<int, int>& levelNumber) {
     if (key.size() <= 4) return 0;
     const int level = levelNumber.value(int(keyAccountCode(key).size()), 0);

@@ -2,6 +2,7 @@
 // Keys of the balance tables: auxiliary keys, the name indentations, quantities in
 // ten-thousandths. Cell readings are in workbook/readers.
 
+#include "accounting/chart.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "workbook/readers/cells.h"
@@ -25,7 +26,7 @@ bool isAuxKey(const QString& key);
 QString keyAccountCode(const QString& key);
 
 // Full-width spaces (U+3000).
-QString fullWidthSpaces(int n);
+using accounting::fullWidthSpaces;
 // Indentation of the account balance table: the level of the key's account code
 // (levelNumber keyed by code length), 1 to 6; none for keys of up to 4 characters.
 int levelIndent(const QString& key, const QMap<int, int>& levelNumber);

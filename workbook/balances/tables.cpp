@@ -2,6 +2,7 @@
 
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
+#include "workbook/layout/balancetable.h"
 #include "workbook/layout/layout.h"
 
 namespace balances {
@@ -28,25 +29,10 @@ CellValue number(Amount a) { return CellValue::number(a.toDouble()); }
 sheet::Block balanceTableBlock(const BalanceReport& report) { return balanceTableBlock(report, totalLabel()); }
 
 sheet::Block balanceTableBlock(const BalanceReport& report, const QString& totalText) {
-    const int k = int(report.rows.size());
-    sheet::Block b(k + 2, L::btColumnCount);
-    auto figures = [&](int r, const BalanceFigures& f, bool total) {
-        const Amount all[] = {f.openingDebit, f.openingCredit, f.periodDebit, f.periodCredit,
-                              f.yearDebit,    f.yearCredit,    f.closingDebit, f.closingCredit};
-        for (int c = 0; c < 8; ++c) {
-            if (total) b(r, L::btOpeningDebit + c) = number(all[c]);
-            else putAmount(b, r, L::btOpeningDebit + c, all[c]);
-        }
-    };
-    for (int i = 0; i < k; ++i) {
-        const BalanceRow& row = report.rows[std::size_t(i)];
-        b(i + 1, L::btKey) = CellValue::text(row.key);
-        b(i + 1, L::btName) = CellValue::text(fullWidthSpaces(row.level) + row.name);
-        figures(i + 1, row.figures, false);
-    }
-    b(k + 2, L::btName) = CellValue::text(totalText);
-    figures(k + 2, report.total, true);
-    return b;
+    std::vector<L::BalanceTableLine> lines;
+    lines.reserve(report.rows.size());
+    for (const BalanceRow& row : report.rows) lines.push_back({row.key, fullWidthSpaces(row.level) + row.name, row.figures.columns()});
+    return L::balanceTableBlock(lines, report.total.columns(), totalText);
 }
 
 sheet::Block monthlyTableBlock(const MonthlyReport& report) {

@@ -3,8 +3,8 @@
 
 #include "app/core/appstate.h"
 #include "database/books/balancetable.h"
-#include "database/books/engine.h"
-#include "database/books/export.h"
+#include "database/books/edge.h"
+#include "database/books/ui/balanceexport.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/periods.h"
@@ -205,18 +205,16 @@ void BalanceTablePage::MSFlexGrid6_Click() {
 
 void BalanceTablePage::Command35_Click() {
     app::AppState& as = app::state();
-    // the engine's checks stay silent while the export runs; the two options last one run
+    // the two options last one run
     struct Options {
         app::AppState& as;
         ~Options() {
-            as.flags.g_statementRun = 0;
             as.flags.g_crossYearTotals = 0;
             as.flags.g_keepEmptyRows = 0;
         }
     } options{as};
-    as.flags.g_statementRun = -1;
     dbstoreui::loadSettings();
-    dbbooks::exportBalanceTable(dbbooks::prepareExport(as), [&] { return dbbooks::exportRun(as); });
+    dbbooks::exportBalanceTableOfState(as);
 }
 
 ui::FlexGrid* makeBalanceGrid(QWidget* parent) {

@@ -201,17 +201,13 @@ void Form8015::Command4_Click() {
     const QHash<QString, QString> names = stopOnDatabaseError([] { return accountFullNames(app::state().params.g_mdbPath); });
     app::AppState& as = app::state();
     as.flags.g_showAuxDetail = 1;
-    // the engine clears the flags at its start and shows its own messages
+    // the engine shows its own messages
     if (!hooks().runBalances) {
         app::runHook(std::function<void()>(), QStringLiteral("余额计算"));
         return;
     }
     const balances::BalanceReport report = hooks().runBalances();
-    if (as.flags.g_stepFailed == 1 || as.flags.g_balanceEngineFailed == -1) {
-        // the window stays open in its run shape
-        as.flags.g_stepFailed = 0;
-        return;
-    }
+    if (!report.ok()) return;   // the window stays open in its run shape
     setLine3End(2650);
     const ClosingBuild build = closeMonth(report, as.params.g_accountingSystem, *year, *month);
     setLine3End(4950);

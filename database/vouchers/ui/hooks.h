@@ -22,8 +22,7 @@ struct Hooks {
     std::function<void()> toggleTemplates;                        // 模板: Form8048 shown or unloaded
     std::function<void(const TemplateRequest&)> saveAsTemplate;   // 存模板: Form8052
     // The balance engine's edge on the program state (period, item rows), as the closing
-    // runs it: it clears and sets g_stepFailed / g_balanceEngineFailed and shows its own
-    // messages.
+    // runs it: it shows its own messages; a report with a failure is a stop.
     dbvouchers::BalanceRun runBalances;
 };
 Hooks& hooks();

@@ -3,7 +3,7 @@
 // and the edge that sets the program's flags.
 
 #include "app/core/appstate.h"
-#include "database/books/engine.h"
+#include "database/books/edge.h"
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
@@ -338,7 +338,7 @@ TEST(DbBalanceEngine, ResultAccountWarningsAndChecks) {
     EXPECT_TRUE(book.run(rq).report.notices.isEmpty());
 }
 
-TEST(DbBalanceEngine, EdgeSetsFlagsAndShowsMessages) {
+TEST(DbBalanceEngine, EdgeReturnsTheStopAndShowsMessages) {
     ui::ScriptedAnswerer answers;
     app::AppState& as = app::state();
     BaseBook book;
@@ -347,16 +347,12 @@ TEST(DbBalanceEngine, EdgeSetsFlagsAndShowsMessages) {
     as.period.g_reportEndMonth = 2;
     as.flags.g_showAuxDetail = 1;
     as.flags.g_statementRun = 0;
-    // A stop left by an earlier command no longer lingers.
-    as.flags.g_stepFailed = 1;
-    as.flags.g_balanceEngineFailed = -1;
     dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances();
-    EXPECT_EQ(as.flags.g_stepFailed, 0);
-    EXPECT_EQ(as.flags.g_balanceEngineFailed, 0);
+    EXPECT_EQ(r.stop, dbbooks::DbBalanceStop::None);
     EXPECT_TRUE(rowOf(r.report, QStringLiteral(" 1122 1001")));
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_EQ(as.params.g_dicLevelDigits.firstKey(), 4);
-    // The flags a statement or export sets read as their request.
+    // The options a statement or export sets read as named fields of the request.
     as.flags.g_statementRun = -1;
     as.flags.g_crossYearTotals = -1;
     as.flags.g_keepEmptyRows = 1;
@@ -364,29 +360,64 @@ TEST(DbBalanceEngine, EdgeSetsFlagsAndShowsMessages) {
     EXPECT_FALSE(rq.checks);
     EXPECT_TRUE(rq.balance.crossYear && rq.balance.keepEmpty && rq.balance.items);
     EXPECT_EQ(rq.balance.month, 2);
+    const dbbooks::DbRunRequest run = dbbooks::dbRunRequest(as);
+    EXPECT_FALSE(run.checks);
+    EXPECT_TRUE(run.crossYear && run.keepEmpty && run.items);
+    EXPECT_EQ(run.mdbPath, book.path);
+    EXPECT_EQ(run.year * 100 + run.month, 202502);
     as.flags = app::RunFlags();
     as.flags.g_showAuxDetail = 1;
 
+    // A stop is the result's, with its message shown; the program's flags stay as they were.
     book.account(QStringLiteral("1A"), QStringLiteral("错"));
     r = dbbooks::runDbAccountBalances();
-    EXPECT_EQ(as.flags.g_balanceEngineFailed, -1);
+    EXPECT_EQ(r.stop, dbbooks::DbBalanceStop::DataError);
+    EXPECT_TRUE(r.report.rows.empty());
     EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("提示：科目设置表中的科目代码 1A 含有非数字字符，请修改后重新运行本计算过程。")});
 
     answers.clear();
     book.c->execute(QStringLiteral("DELETE FROM 凭证表"));
     r = dbbooks::runDbAccountBalances();
-    EXPECT_EQ(as.flags.g_stepFailed, 1);
-    EXPECT_EQ(as.flags.g_balanceEngineFailed, 0);
+    EXPECT_EQ(r.stop, dbbooks::DbBalanceStop::NoVouchers);
     EXPECT_EQ(answers.messages(), QStringList{dbbooks::kNoVouchersMessage});
 
     answers.clear();
     as.params.g_mdbPath = book.dir.file(QStringLiteral("没有.mdb"));
     r = dbbooks::runDbAccountBalances();
-    EXPECT_EQ(as.flags.g_balanceEngineFailed, -1);
+    EXPECT_EQ(r.stop, dbbooks::DbBalanceStop::DataError);
     EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(as.flags.g_stepFailed, 0);
+    EXPECT_EQ(as.flags.g_balanceEngineFailed, 0);
     as.params.g_mdbPath.clear();
     as.flags = app::RunFlags();
     as.period = app::ReportPeriod();
+}
+
+// A run on a file is a request and a result: the settings of the file come back with it, an
+// unreadable file is a stop with its message, and nothing is shown.
+TEST(DbBalanceEngine, RunOnAFileShowsNothing) {
+    ui::ScriptedAnswerer answers;
+    BaseBook book;
+    dbbooks::DbRunRequest rq;
+    rq.mdbPath = book.path;
+    rq.year = 2025;
+    rq.month = 2;
+    rq.items = true;
+    dbbooks::DbRun run = dbbooks::runDbBalances(rq);
+    EXPECT_EQ(run.result.stop, dbbooks::DbBalanceStop::None);
+    EXPECT_TRUE(rowOf(run.result.report, QStringLiteral(" 1122 1001")));
+    ASSERT_TRUE(run.settings);
+    EXPECT_EQ(run.settings->codeTables.levelDigits.firstKey(), 4);
+    rq.items = false;
+    EXPECT_FALSE(rowOf(dbbooks::runDbBalances(rq).result.report, QStringLiteral(" 1122 1001")));
+
+    rq.mdbPath = book.dir.file(QStringLiteral("没有.mdb"));
+    run = dbbooks::runDbBalances(rq);
+    EXPECT_EQ(run.result.stop, dbbooks::DbBalanceStop::DataError);
+    ASSERT_TRUE(run.result.report.failure);
+    EXPECT_FALSE(run.result.report.failure->message.isEmpty());
+    EXPECT_FALSE(run.settings);
+    EXPECT_TRUE(answers.messages().isEmpty());
 }
 
 } // namespace

@@ -217,8 +217,11 @@ TEST_F(ExportTest, RowCountsAroundThePatternRows) {
         EXPECT_EQ(cellText(ws, 3, 1), QStringLiteral("核算单位： 测试单位"));
         EXPECT_EQ(cellText(ws, 3, 5), QStringLiteral("期间： 2024年1月 — 2024年8月"));
         EXPECT_EQ(cellText(ws, 4, 7), QStringLiteral("本年累计"));
+        // 科目余额表 in front with A4 selected, for the caller to show
+        EXPECT_EQ(ws.Parent()->ActiveSheet()->Name(), dbbooks::kBalanceExportSheet);
+        EXPECT_EQ(ws.Selection().Address(false, false), QStringLiteral("A4"));
     }
-    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
 }
 

@@ -94,7 +94,7 @@ TEST_F(PageTest, FirstVisitLaysOutTheGridAndTheDefaultPeriod) {
 TEST_F(PageTest, RefreshFillsAndShadesTheTable) {
     BalanceTablePage& p = page();
     p.Label5->setText(QStringLiteral("期间： 2025 年 01 月 - 2025 年 02 月"));
-    app::state().flags.g_stepFailed = 1;   // left by an earlier stop: cleared by the run
+    app::state().flags.g_stepFailed = 1;   // left by an earlier command: the run neither reads nor clears it
     p.Command24_Click();
     QApplication::processEvents();
     ui::FlexGrid& g = *p.MSFlexGrid6;
@@ -102,7 +102,7 @@ TEST_F(PageTest, RefreshFillsAndShadesTheTable) {
     EXPECT_EQ(as.period.g_reportYear, 2025);
     EXPECT_EQ(as.period.g_reportEndMonth, 2);
     EXPECT_EQ(as.flags.g_showAuxDetail, 1);
-    EXPECT_EQ(as.flags.g_stepFailed, 0);
+    EXPECT_EQ(as.flags.g_stepFailed, 1);
     EXPECT_FALSE(p.Label44->isVisibleTo(p.tab));
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
     // row 2 current, in column 3 unless its cell is empty
@@ -224,7 +224,7 @@ TEST_F(PageTest, AStopKeepsTheRows) {
     p.Command24_Click();
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("10O1"))) << answers.lastMessage().toStdString();
-    EXPECT_EQ(app::state().flags.g_balanceEngineFailed, -1);
+    EXPECT_EQ(app::state().flags.g_balanceEngineFailed, 0);   // the stop is the run's result, no flag
     EXPECT_EQ(p.MSFlexGrid6->Rows(), rows);
     EXPECT_EQ(p.MSFlexGrid6->TextMatrix(rows - 1, 3), total);
     EXPECT_EQ(p.MSFlexGrid6->TextMatrix(2, 1), QStringLiteral(" 1001"));

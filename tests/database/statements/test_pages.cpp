@@ -162,7 +162,7 @@ TEST_F(SheetPageTest, TheEnginesStopOnBadDataStopsThePageAndTheExport) {
     execute(QStringLiteral("INSERT INTO 科目设置表 (科目编码, 科目级次, 科目名称, 科目类别, 余额方向, 排序代码) VALUES ('10x1', 1, '坏', '资产类', '借', '10x1000000000000000')"));
     answers.clear();
     p.refreshButton->click();
-    EXPECT_EQ(app::state().flags.g_balanceEngineFailed, -1);
+    EXPECT_FALSE(answers.messages().isEmpty());
     EXPECT_EQ(p.grid->TextMatrix(32, 3), before);
     p.exportButton->click();
     EXPECT_TRUE(shownBooks.empty());

@@ -10,6 +10,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 

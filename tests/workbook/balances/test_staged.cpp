@@ -10,6 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/layout/layout.h"
 
 #include <functional>

@@ -8,6 +8,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/engine.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 
@@ -138,6 +140,28 @@ TEST_F(TableTest, CrossYearHeadingAndOneRunOptions) {
     EXPECT_EQ(app::state().flags.g_keepEmptyRows, 0);
     balances::runAccountBalanceTable(app::state());
     EXPECT_EQ(cellText(*b.wb->findSheet(balances::kBalanceSheet), 4, 7), QStringLiteral("本年累计"));
+}
+
+// The table is a request, a report and a heading: computed and written without the program
+// state, whose options and period it leaves as they were; the totals' question is the caller's.
+TEST_F(TableTest, WrittenFromARequestWithoutTheProgramState) {
+    Book b = bookWithAccounts(2);
+    b.voucher(2024, 3, 1, QStringLiteral("1001"), 1, 0);   // unbalanced
+    app::state().flags = app::RunFlags();
+    app::state().period = app::ReportPeriod();
+    balances::BalanceRequest rq = b.request;
+    rq.crossYear = true;
+    const balances::BalanceReport report = balances::computeAccountBalances(*b.wb, rq);
+    ASSERT_TRUE(report.ok());
+    EXPECT_TRUE(report.total.unbalanced());
+    sheet::Worksheet& ws = balances::writeAccountBalanceTable(*b.wb, report, {QStringLiteral("别的单位"), 2024, 3}, rq.crossYear);
+    EXPECT_EQ(&ws, b.wb->findSheet(balances::kBalanceSheet));
+    EXPECT_EQ(cellText(ws, 3, 1), QStringLiteral("核算单位： 别的单位"));
+    EXPECT_EQ(cellText(ws, 3, 5), QStringLiteral("期间： 2024年1月 — 2024年3月"));
+    EXPECT_EQ(cellText(ws, 4, 7), balances::crossYearHeading());
+    EXPECT_EQ(cellText(ws, 6, 1), QStringLiteral(" 1001"));
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_EQ(app::state().period.g_reportYear, 0);
 }
 
 TEST_F(TableTest, SummaryOfTheReportMonth) {

@@ -14,6 +14,7 @@
 #include "platform/ui/twips.h"
 #include "templates/balance_templates.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/ui/form9200.h"

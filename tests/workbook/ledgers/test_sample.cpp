@@ -9,6 +9,7 @@
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/builder.h"

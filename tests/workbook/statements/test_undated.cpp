@@ -11,6 +11,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/commands.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/layout/layout.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"

@@ -1,23 +1,47 @@
-#include "workbook/balances/sheetwriter.h"
+#include "workbook/layout/balancetable.h"
 
-#include "workbook/balances/commands.h"
 #include "workbook/layout/layout.h"
 
-namespace balances {
+namespace layout {
 
 using sheet::CellValue;
 using sheet::Worksheet;
-namespace L = ::layout;
 
 namespace {
 constexpr double kTint = 0.799981688894314;
 } // namespace
 
+QString waitingText() { return QStringLiteral("   计算中，请等待，大约用时 1~20秒..."); }
+
+QString periodText(int year, int month) {
+    return QStringLiteral("期间： %1年1月 — %1年%2月").arg(year).arg(month);
+}
+
+QString crossYearHeading() { return QStringLiteral("累计发生（跨年度）"); }
+
+sheet::Block balanceTableBlock(const std::vector<BalanceTableLine>& rows, const std::array<common::Amount, 8>& total,
+                               const QString& totalText) {
+    const int k = int(rows.size());
+    sheet::Block b(k + 2, btColumnCount);
+    for (int i = 0; i < k; ++i) {
+        const BalanceTableLine& row = rows[std::size_t(i)];
+        b(i + 1, btKey) = CellValue::text(row.key);
+        b(i + 1, btName) = CellValue::text(row.name);
+        // an account row's amount of 0 stays empty
+        for (int c = 0; c < 8; ++c)
+            if (!row.amounts[std::size_t(c)].isZero())
+                b(i + 1, btOpeningDebit + c) = CellValue::number(row.amounts[std::size_t(c)].toDouble());
+    }
+    b(k + 2, btName) = CellValue::text(totalText);
+    for (int c = 0; c < 8; ++c) b(k + 2, btOpeningDebit + c) = CellValue::number(total[std::size_t(c)].toDouble());
+    return b;
+}
+
 QString codeAt(const sheet::Block& rows, int sheetRow, int count) {
-    const int i = sheetRow - L::kBalanceTableFirstRow + 1;
+    const int i = sheetRow - kBalanceTableFirstRow + 1;
     // every balance table keeps its key in column A
-    if (i < 1 || i > count || !rows(i, L::btKey).isText()) return QString();
-    return rows(i, L::btKey).asText();
+    if (i < 1 || i > count || !rows(i, btKey).isText()) return QString();
+    return rows(i, btKey).asText();
 }
 
 void pasteRowFormats(Worksheet& ws, int lastColumn, int firstRow, int lastRow, int patternRow) {
@@ -78,7 +102,7 @@ void rowHeights(Worksheet& ws, int lastRow) {
 void writeTableRows(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, const QString& periodCell,
                     int outlineBound) {
     const int k = rows.rows() - 2, lastColumn = rows.cols();
-    ws.Cells(L::kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows);
+    ws.Cells(kBalanceTableFirstRow, 1).Resize(k + 2, lastColumn).setValues(rows);
     writeHeader(ws, heading.unitName, periodCell, periodText(heading.year, heading.month));
     clearWaitingText(ws, k);
     if (k > 18) pasteRowFormats(ws, lastColumn, 25, k + 7, 8);
@@ -94,4 +118,4 @@ void writeBalanceTableSheet(Worksheet& ws, const sheet::Block& rows, const Table
     rowHeights(ws, k + 7);
 }
 
-} // namespace balances
+} // namespace layout
