@@ -3,10 +3,8 @@
 #include "workbook/ledgers/builder.h"
 
 #include "accounting/ledger.h"
-#include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/ledgerpage.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -32,11 +30,6 @@ QString itemHeading(const QString& itemText) {
 
 std::vector<int> itemVoucherColumns() {
     return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit, L::vcCredit, L::vcItem};
-}
-
-std::function<void()>& itemPicker() {
-    static std::function<void()> f;
-    return f;
 }
 
 namespace {
@@ -231,22 +224,19 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 } // namespace
 
-bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page) {
-    bool written = false;
-    ui::runCommand([&] {
+ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerSpec& spec) {
+    ItemLedgerBuild result;
+    struct Restore {
+        ~Restore() {
+            sheet::Application& a = app::spreadsheetApplication();
+            a.DisplayAlerts = true;
+            a.ScreenUpdating = true;
+            a.CutCopyMode = 0;
+        }
+    } restore;
+    result.stop = stopOf([&] {
         sheet::Application& xl = app::spreadsheetApplication();
-        struct Restore {
-            ~Restore() {
-                sheet::Application& a = app::spreadsheetApplication();
-                a.DisplayAlerts = true;
-                a.ScreenUpdating = true;
-                a.CutCopyMode = 0;
-            }
-        } restore;
-        if (page) ui::tryStep([&] { page->minimisePanel(); });
-        app::AttachSpreadsheet();
-        sheet::Workbook& wb = *as.link.g_workbook;
-        app::LedgerRequest& o = as.ledger;
+        const QString& itemText = spec.itemLine;
         const QString code = accountCodeOf(itemText);
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在列表中选择一个辅助核算项目。"));
         // read and checked before the old ledger goes
@@ -261,16 +251,15 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
         if (!openingSheet)
             stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成综合辅助核算明细账，请检查账套文件。").arg(L::kItemOpeningSheet));
         const readers::SheetColumns itemOpenings(*openingSheet, readers::itemOpeningColumns());
-        o.g_auxCategory = 0;
-        o.g_auxItemName.clear();
+        result.checked = true;
 
         OutputRequest req;
-        req.firstVoucherYear = as.link.g_firstVoucherYear;
-        req.lastVoucherYear = as.link.g_lastVoucherYear;
-        req.lastVoucherMonth = as.link.g_lastVoucherMonth;
-        req.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : req.firstVoucherYear;
-        req.endYear = o.g_ledgerEndYear ? o.g_ledgerEndYear : req.lastVoucherYear;
-        req.unitName = as.params.g_unitName;
+        req.firstVoucherYear = spec.firstVoucherYear;
+        req.lastVoucherYear = spec.lastVoucherYear;
+        req.lastVoucherMonth = spec.lastVoucherMonth;
+        req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
+        req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
+        req.unitName = spec.unitName;
         // the item ledger is a detail ledger whatever the type label shows
         const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, itemOpenings, code, req.startYear), itemText, req);
         if (out.lastRow() + 2 > sheet::kMaxRows)
@@ -292,10 +281,9 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
             ws->Activate();
             ws->Cells(out.lastRow() + 1, 1).Select();
         });
-        written = true;
-        if (page) ui::tryStep([&] { page->raiseSheetWindow(); });
+        result.written = true;
     });
-    return written;
+    return result;
 }
 
 } // namespace ledgers
