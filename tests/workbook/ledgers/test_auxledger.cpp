@@ -528,5 +528,64 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
     app::spreadsheetApplication().closeWorkbook(wb);
 }
 
+// The build as two calls on values: part one stops at the item question without writing,
+// part two builds with the item the spec then carries; a stop is a field of the result.
+TEST_F(ItemLedger, TheBuildAsksItsQuestionAsAResult) {
+    book = std::make_unique<LedgerBook>();
+    book->accounts({Account(QStringLiteral("1221"), QStringLiteral("其他应收款"), QStringLiteral("借"), 0, 0, QStringLiteral("3"))});
+    book->item(QStringLiteral("3001"), 1, QStringLiteral("张三"));
+    book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+        .line({2024, 1, 6, QStringLiteral("1221"), 30.0, {}, QStringLiteral("记-2"), QStringLiteral("别人"), {}, {}, {}, {}, {}, QStringLiteral("3002")});
+    ledgers::LedgerSpec spec;
+    spec.account = QStringLiteral("1221          其他应收款");
+    spec.auxMode = 2;
+    spec.firstVoucherYear = spec.lastVoucherYear = 2024;
+    spec.lastVoucherMonth = 1;
+
+    struct Case {
+        const char* name;
+        int auxMode;
+        bool requested;
+        bool asks;
+        int category;
+    };
+    const Case cases[] = {
+        {"one account's items: asks, naming the category", 2, false, true, 3},
+        {"no auxiliary accounting", 1, false, false, 0},
+        {"asked for by another window", 2, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ledgers::LedgerSpec s = spec;
+        s.auxMode = c.auxMode;
+        s.requested = c.requested;
+        const ledgers::LedgerStart start = ledgers::startLedger(*book->wb, s);
+        EXPECT_FALSE(start.stop);
+        EXPECT_EQ(start.askItem, c.asks);
+        EXPECT_EQ(start.auxCategory, c.category);
+        EXPECT_FALSE(book->wb->findSheet(ledgers::kDetailSheet));
+    }
+
+    const ledgers::LedgerStart start = ledgers::startLedger(*book->wb, spec);
+    spec.item = ledgers::ItemCode::ofNumber(3001);
+    spec.itemName = QStringLiteral("3001 张三");
+    const ledgers::LedgerBuild built = ledgers::finishLedger(*book->wb, spec, start);
+    EXPECT_FALSE(built.stop);
+    EXPECT_TRUE(built.written);
+    sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
+    ASSERT_TRUE(ws);
+    EXPECT_EQ(cellText(*ws, 3, 1), QStringLiteral("科目名称： 1221  其他应收款【3001 张三】"));
+
+    ledgers::LedgerSpec unknown = spec;
+    unknown.account = QStringLiteral("9999");
+    const ledgers::LedgerBuild stopped = ledgers::buildLedger(*book->wb, unknown);
+    ASSERT_TRUE(stopped.stop);
+    EXPECT_TRUE(stopped.stop->message.contains(QStringLiteral("找不到科目代码“9999”")));
+    EXPECT_FALSE(stopped.written);
+
+    EXPECT_EQ(ledgers::ItemCode::ofNumber(3001), ledgers::ItemCode(QStringLiteral("3001")));
+    EXPECT_TRUE(ledgers::ItemCode::ofNumber(0).isNone());
+}
+
 } // namespace
 } // namespace ledgertest
