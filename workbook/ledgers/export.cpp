@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace ledgers {
@@ -132,6 +133,21 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
     }
 }
 
+QStringList exportedItemLines(const QStringList& lines) {
+    QSet<QString> categoriesWithItems;
+    for (const QString& line : lines) {
+        const QString code = accountCodeOf(line);
+        if (code.size() > 1) categoriesWithItems.insert(code.left(1));
+    }
+    QStringList out;
+    for (const QString& line : lines) {
+        const QString code = accountCodeOf(line);
+        if (code.size() == 1 && categoriesWithItems.contains(code)) continue;
+        out << line;
+    }
+    return out;
+}
+
 std::optional<Stop> checkExport(sheet::Workbook& wb) {
     return stopOf([&] {
         if (!wb.findSheet(QStringLiteral("账套基础信息表")))
@@ -176,11 +192,14 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const ExportSpec& spec, const
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
         const QStringList& lines = spec.lines;
         const int n = int(lines.size());
+        const QStringList kept = spec.items ? exportedItemLines(lines) : QStringList();
+        const QSet<QString> exported(kept.cbegin(), kept.cend());
         {
             // let go of the tables' copy before the move and the save
             const LedgerBlocks blocks = readLedgerBlocks(wb, lines);
             for (int i = 0; i < n; ++i) {
                 const QString& line = lines[i];
+                if (spec.items && !exported.contains(line)) continue;
                 if (progress) progress(i, line);
                 const int format = spec.items ? ThreeColumn : plan.formats.value(vb::Val(accountCodeOf(line)), 0);
                 std::optional<Stop> failed;

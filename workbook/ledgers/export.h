@@ -30,6 +30,10 @@ struct ExportSpec {
     double now = 0;                 // the clock (a VB date) that names the file
 };
 
+// The item lines the export builds: a category (a one-digit code) is left out when an item of
+// it is listed too, since its ledger would repeat every line of its items' ledgers.
+QStringList exportedItemLines(const QStringList& lines);
+
 // Step one: the account set can be exported (账套基础信息表, its year cells C33 and C34,
 // 科目设置表 and 凭证表).
 std::optional<Stop> checkExport(sheet::Workbook& wb);

@@ -276,6 +276,53 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
 // those that have openings or lines, each as its single build, and leaves the list and the
 // used-accounts setting alone. A mode picked but not applied leaves accounts in the list, and
 // their ledgers go out. Items with nothing to show stop the export with a message.
+// A category listed with its items is not exported: its ledger would repeat every line of
+// theirs. Listed alone it is, and so is every item.
+TEST(ExportedItemLines, ACategoryGoesWhenItsItemsAreListed) {
+    struct Case {
+        const char* name;
+        QStringList lines, kept;
+    };
+    const QString c3 = QStringLiteral("3          部门核算"), i3001 = QStringLiteral("3001          办公室"),
+                  i3002 = QStringLiteral("3002          财务部"), c1 = QStringLiteral("1          客户核算"),
+                  g1013 = QStringLiteral("1013          华东集团");
+    const Case cases[] = {
+        {"a category with its items", {c3, i3001, i3002}, {i3001, i3002}},
+        {"a category alone (a search)", {c3}, {c3}},
+        {"two categories, one with items", {c1, c3, i3001}, {c1, i3001}},
+        {"a group is an item of its category", {c1, g1013}, {g1013}},
+        {"items only", {i3001, i3002}, {i3001, i3002}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ledgers::exportedItemLines(c.lines), c.kept) << c.name;
+}
+
+TEST_F(LedgerExport, TheItemExportDoesNotRepeatACategorysLines) {
+    book->item(QStringLiteral("3"), 1, QStringLiteral("部门核算"))
+        .item(QStringLiteral("3001"), 2, QStringLiteral("办公室"))
+        .item(QStringLiteral("3002"), 2, QStringLiteral("财务部"));
+    book->line({2024, 3, 9, QStringLiteral("6602"), 20.0, {}, QStringLiteral("记-4"), QStringLiteral("办公"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+        .line({2024, 3, 9, QStringLiteral("6602"), 30.0, {}, QStringLiteral("记-5"), QStringLiteral("财务"), {}, {}, {}, {}, {}, QStringLiteral("3002")});
+    app::AttachSpreadsheet();
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxMode = o.g_shownAuxMode = 3;
+    page.list = {QStringLiteral("3          部门核算"), QStringLiteral("3001          办公室"), QStringLiteral("3002          财务部")};
+    ui::ScriptedAnswerer answers;
+    const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
+    ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+    sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
+    ASSERT_TRUE(out);
+    // 总目录 and one ledger per item: each voucher line once
+    ASSERT_EQ(out->SheetCount(), 3);
+    int lines = 0;
+    for (int i = 2; i <= out->SheetCount(); ++i)
+        for (int r = 6; !cellText(*out->Sheets(i), r, 4).isEmpty(); ++r)
+            if (!cellText(*out->Sheets(i), r, 3).isEmpty()) ++lines;
+    EXPECT_EQ(lines, 2);
+    out->Close(false);
+    app::spreadsheetApplication().setActiveWorkbook(book->wb);
+    QFile::remove(path);
+}
+
 TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
     book->item(QStringLiteral("3001"), 1, QStringLiteral("张三")).item(QStringLiteral("3002"), 1, QStringLiteral("李四"));
     book->item(QStringLiteral("3003"), 1, QStringLiteral("王五")).itemOpening(QStringLiteral("1002"), QStringLiteral("3003"), 500, 0);
