@@ -22,6 +22,7 @@
 #include "workbook/check/runners.h"
 #include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
@@ -215,8 +216,8 @@ void wireProgram() {
         main.raise();
     };
 #endif
-    panel.ledgerPage = [](app::LedgerPage& page) { ledgers::openLedgerPage(app::state(), page); };
-    panel.buildLedger = [](app::LedgerPage& page) { ledgers::listClick(app::state(), page); };
+    panel.ledgerPage = [](app::LedgerPage& page) { ledgersui::openLedgerPage(app::state(), page); };
+    panel.buildLedger = [](app::LedgerPage& page) { ledgersui::listClick(app::state(), page); };
     // The report export and the indicator table: modeless windows over the hidden panel, which
     // comes back minimised with the floating button when they close.
     panel.reportExport = [] {
@@ -235,13 +236,13 @@ void wireProgram() {
         main.Show();
         ui::form<Form9001>().Show();
     };
-    panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgers::switchUsedAccounts(app::state(), page); };
-    panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgers::searchAccounts(app::state(), page, text); };
-    panel.switchLedgerType = [](app::LedgerPage& page) { ledgers::switchLedgerType(app::state(), page); };
+    panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgersui::switchUsedAccounts(app::state(), page); };
+    panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgersui::searchAccounts(app::state(), page, text); };
+    panel.switchLedgerType = [](app::LedgerPage& page) { ledgersui::switchLedgerType(app::state(), page); };
     panel.yearDialog = [](app::LedgerPage& page) { ledgersui::toggleYearDialog(page); };
     panel.formatDialog = [](app::LedgerPage& page) { ledgersui::toggleFormatDialog(page); };
     panel.auxModeDialog = [](app::LedgerPage& page) { ledgersui::toggleAuxModeDialog(page); };
-    ledgers::itemPicker() = [] { ledgersui::pickItem(); };
+    ledgersui::itemPicker() = [] { ledgersui::pickItem(); };
     // The year dialog opened from an account tree window writes that window's year label.
     hooks().showLedgerYears = [](const app::YearLabelLink& link) {
         struct Label : app::PickerYearLabel {
@@ -253,7 +254,7 @@ void wireProgram() {
         label.link = link;
         ledgersui::openYearDialogForPicker(ui::form<Form9000>(), label);
     };
-    panel.exportLedgers = [](app::LedgerPage& page) { ledgers::exportLedgers(app::state(), page); };
+    panel.exportLedgers = [](app::LedgerPage& page) { ledgersui::exportLedgers(app::state(), page); };
     ledgersui::installExportNotice();
     ledgers::registerExportMacros(spreadsheetApplication());
     panel.balanceTableOptions = [] {

@@ -14,6 +14,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ void runItem(benchmark::State& st, const QString& item, int accounts, int lines,
     o.g_auxMode = o.g_shownAuxMode = 3;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
     for (auto _ : st)
-        if (!ledgers::buildItemLedger(app::state(), item, nullptr)) {
+        if (!ledgersui::buildItemLedger(app::state(), item, nullptr)) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }

@@ -17,6 +17,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
@@ -95,7 +96,7 @@ void runLedger(benchmark::State& st, int format, int type, int accounts, int lin
     o.g_multiColumnMode = mode;
     o.g_shownLedgerType = type;
     for (auto _ : st)
-        if (!ledgers::buildLedger(app::state(), largest, nullptr)) {
+        if (!ledgersui::buildLedger(app::state(), largest, nullptr)) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }
@@ -116,7 +117,7 @@ void runList(benchmark::State& st, int accounts, int lines) {
     ui::ScriptedAnswerer answers;
     NoPage page;
     for (auto _ : st) {
-        ledgers::openLedgerPage(app::state(), page);
+        ledgersui::openLedgerPage(app::state(), page);
         sheet::Workbook& wb = *app::state().link.g_workbook;
         const QStringList used = ledgers::accountLines(
             readers::SheetColumns(*wb.Sheets(layout::kChartSheet), ledgers::listChartColumns()),
@@ -134,7 +135,7 @@ void runExport(benchmark::State& st, int accounts, int lines, bool reopen = fals
     ledgers::registerExportMacros(xl);
     ui::ScriptedAnswerer answers;
     ListPage page;
-    ledgers::openLedgerPage(app::state(), page);
+    ledgersui::openLedgerPage(app::state(), page);
     auto& o = app::state().ledger;
     o.g_auxMode = 1;
     o.g_ledgerFormat = o.g_shownLedgerFormat = 1;
@@ -142,7 +143,7 @@ void runExport(benchmark::State& st, int accounts, int lines, bool reopen = fals
     sheet::Workbook* book = app::state().link.g_workbook;
     for (auto _ : st) {
         QTemporaryDir dir;
-        if (ledgers::exportLedgers(app::state(), page, dir.path()).isEmpty()) {
+        if (ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty()) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }

@@ -1,5 +1,7 @@
 #include "database/books/ledger.h"
 
+#include "accounting/ledger.h"
+
 #include "platform/vb/vb.h"
 
 namespace dbbooks {
@@ -10,7 +12,6 @@ namespace {
 
 const QString kDebit = QStringLiteral("借");
 const QString kCredit = QStringLiteral("贷");
-const QString kEven = QStringLiteral("平");
 
 QString yearMonthOf(int year, int month) {
     return QString::number(year) + QLatin1Char('-') + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
@@ -32,8 +33,6 @@ private:
     QString text_;
 };
 
-int yearOf(const QString& yearMonth) { return int(vb::Val(yearMonth.left(4))); }
-
 bool startsWith(const QString& text, const QString& prefix) { return text.startsWith(prefix); }
 
 // The price of an amount over a quantity, rounded half to even to two decimals; none for a
@@ -49,64 +48,52 @@ bool selected(const LedgerLine& l, const QString& code, const LedgerItem& item, 
     return l.year <= endYear && startsWith(l.code, code) && (!item.any() || startsWith(l.item, item.code));
 }
 
-// The month and year sums of one side pair (amounts or quantities) and the running balance on
-// the account's normal side, moved by each line.
-template <class T>
-struct Sums {
-    T monthDebit{}, monthCredit{}, yearDebit{}, yearCredit{}, running{};
-    // Adds the line's values, writing them into the row's cells.
-    void take(const std::optional<T>& debit, const std::optional<T>& credit, bool debitNormal, std::optional<T>& rowDebit,
-              std::optional<T>& rowCredit) {
-        if (debit) {
-            rowDebit = *debit;
-            monthDebit += *debit;
-            yearDebit += *debit;
-            running += debitNormal ? *debit : -*debit;
-        }
-        if (credit) {
-            rowCredit = *credit;
-            monthCredit += *credit;
-            yearCredit += *credit;
-            running += debitNormal ? -*credit : *credit;
-        }
-    }
+// The lines of the range and what the shared walk takes of them; a selected line before the
+// start year goes into the opening instead (`carry`).
+struct RangeLines {
+    std::vector<const LedgerLine*> lines;
+    std::vector<accounting::LedgerLineValue> values;
 };
-
-// The row of a voucher line: its month, day, voucher number and summary.
-template <class Row>
-Row lineRowOf(const LedgerLine& l, const QString& ym) {
-    Row r;
-    r.yearMonth = ym;
-    r.day = l.day;
-    r.voucherNo = l.voucherNo;
-    r.summary = l.summary;
-    return r;
-}
-
-// The walk both ledgers share, over the lines in ledger order: a selected line before the
-// start year goes into the opening (`carry`); before the first line of the range the opening
-// row is written when it is due (`openIfDue`); a line of another month than the last row's
-// closes that month with its two total rows (`closeMonth`, given the line's year) first; the
-// last month is closed after the last line unless the opening row stands alone.
-template <class Row, class Carry, class OpenIfDue, class CloseMonth, class LineRow>
-void walkLines(const std::vector<LedgerLine>& lines, const QString& code, const LedgerItem& item, YearSpan years,
-               std::vector<Row>& rows, Carry carry, OpenIfDue openIfDue, CloseMonth closeMonth, LineRow lineRow) {
+template <class Carry>
+RangeLines rangeLines(const std::vector<LedgerLine>& lines, const QString& code, const LedgerItem& item, YearSpan years,
+                      Carry carry) {
+    RangeLines r;
+    r.lines.reserve(lines.size());
+    r.values.reserve(lines.size());
     YearMonths months;
-    auto onlyOpening = [&] { return rows.empty() || (rows.size() == 1 && rows[0].voucherNo.isEmpty()); };
     for (const LedgerLine& l : lines) {
         if (!selected(l, code, item, years.end)) continue;
         if (l.year < years.start) {
             carry(l);
             continue;
         }
-        openIfDue();
-        const QString& ym = months.of(l.year, l.month);
-        if (!onlyOpening() && rows.back().yearMonth != ym) closeMonth(l.year, true);
-        rows.push_back(lineRow(l, ym));
+        r.lines.push_back(&l);
+        r.values.push_back({months.of(l.year, l.month), l.year, l.debit.value_or(Amount()), l.credit.value_or(Amount()),
+                            !l.voucherNo.isEmpty()});
     }
-    if (!onlyOpening()) closeMonth(0, false);
-    openIfDue();
+    return r;
 }
+
+// The walk's request: the opening (debits less credits) turned to the account's side stands
+// in January of the start year when it is not 0, on the account's side; a balance not 0 reads
+// the stored direction.
+accounting::LedgerRequest walkRequest(const LedgerAccount& account, Amount opening, YearSpan years) {
+    accounting::LedgerRequest r;
+    r.debitNormal = account.debitNormal();
+    r.side = account.found ? account.direction : QString();
+    r.opening.row = !opening.isZero();
+    r.opening.balance = r.opening.row ? (r.debitNormal ? opening : -opening) : Amount();
+    r.opening.side = r.debitNormal ? kDebit : kCredit;
+    r.opening.period = yearMonthOf(years.start, 1);
+    r.unnumberedFirstLineOpens = true;
+    return r;
+}
+
+bool isTotal(accounting::LedgerRowKind k) {
+    return k == accounting::LedgerRowKind::MonthTotal || k == accounting::LedgerRowKind::YearTotal;
+}
+
+const QString& labelOf(accounting::LedgerRowKind k);
 
 } // namespace
 
@@ -118,17 +105,25 @@ int LedgerAccount::auxCategoryDigit() const {
 }
 
 const QString& openingLabel() {
-    static const QString s = QString(20, QLatin1Char(' ')) + QStringLiteral("期初余额");
+    static const QString s = accounting::ledgerLabel(accounting::LedgerRowKind::Opening);
     return s;
 }
 const QString& monthTotalLabel() {
-    static const QString s = QString(20, QLatin1Char(' ')) + QStringLiteral("本月合计");
+    static const QString s = accounting::ledgerLabel(accounting::LedgerRowKind::MonthTotal);
     return s;
 }
 const QString& yearTotalLabel() {
-    static const QString s = QString(20, QLatin1Char(' ')) + QStringLiteral("本年累计");
+    static const QString s = accounting::ledgerLabel(accounting::LedgerRowKind::YearTotal);
     return s;
 }
+
+namespace {
+const QString& labelOf(accounting::LedgerRowKind k) {
+    return k == accounting::LedgerRowKind::Opening ? openingLabel()
+           : k == accounting::LedgerRowKind::MonthTotal ? monthTotalLabel()
+                                                        : yearTotalLabel();
+}
+} // namespace
 
 bool buildableCode(const QString& code) {
     if (code.isEmpty()) return false;
@@ -158,71 +153,39 @@ Amount itemOpening(const std::vector<ItemOpening>& openings, const LedgerItem& i
 
 std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::vector<ItemOpening>& openings,
                                        const std::vector<LedgerLine>& lines, YearSpan years, const LedgerItem& item) {
-    const bool debitNormal = account.debitNormal();
-    const QString direction = account.found ? account.direction : QString();
     Amount opening = item.any() ? itemOpening(openings, item) : account.openingDebit - account.openingCredit;
-    Sums<Amount> sums;
-    Amount &running = sums.running, &monthDebit = sums.monthDebit, &monthCredit = sums.monthCredit,
-           &yearDebit = sums.yearDebit, &yearCredit = sums.yearCredit;
-    bool openingWritten = false;
+    const RangeLines range = rangeLines(lines, account.code, item, years, [&](const LedgerLine& l) {
+        if (l.debit) opening += *l.debit;
+        if (l.credit) opening -= *l.credit;
+    });
+    const std::vector<accounting::LedgerRow> walk = accounting::ledgerRows(walkRequest(account, opening, years), range.values);
     std::vector<LedgerRow> rows;
-    rows.reserve(lines.size() + lines.size() / 8 + 4);
-
-    auto balanceOf = [&](LedgerRow& r) {
-        if (!running.isZero()) {
-            r.side = direction;
-            r.balance = running;
-        } else {
-            r.side = kEven;
-        }
-    };
-    auto writeOpening = [&] {
+    rows.reserve(walk.size());
+    for (const accounting::LedgerRow& w : walk) {
         LedgerRow r;
-        r.yearMonth = yearMonthOf(years.start, 1);
-        r.day = 1;
-        r.summary = openingLabel();
-        running = debitNormal ? opening : -opening;
-        r.side = debitNormal ? kDebit : kCredit;
-        r.balance = running;
-        rows.push_back(r);
-        openingWritten = true;
-    };
-    auto closeMonth = [&](int nextYear, bool resetYear) {
-        const QString ym = rows.back().yearMonth;
-        LedgerRow m;
-        m.yearMonth = ym;
-        m.summary = monthTotalLabel();
-        m.debit = monthDebit;
-        m.credit = monthCredit;
-        balanceOf(m);
-        rows.push_back(m);
-        monthDebit = monthCredit = Amount();
-        LedgerRow y;
-        y.yearMonth = ym;
-        y.summary = yearTotalLabel();
-        y.debit = yearDebit;
-        y.credit = yearCredit;
-        balanceOf(y);
-        rows.push_back(y);
-        if (resetYear && yearOf(ym) != nextYear) yearDebit = yearCredit = Amount();
-    };
-
-    walkLines(
-        lines, account.code, item, years, rows,
-        [&](const LedgerLine& l) {
-            if (l.debit) opening += *l.debit;
-            if (l.credit) opening -= *l.credit;
-        },
-        [&] {
-            if (!opening.isZero() && !openingWritten) writeOpening();
-        },
-        closeMonth,
-        [&](const LedgerLine& l, const QString& ym) {
-            LedgerRow r = lineRowOf<LedgerRow>(l, ym);
-            sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
-            balanceOf(r);
-            return r;
-        });
+        r.yearMonth = w.period;
+        r.side = w.side;
+        // a balance of 0 reads 平 with no figure; the opening row is never 0
+        if (!w.balance.isZero()) r.balance = w.balance;
+        if (w.kind == accounting::LedgerRowKind::Line) {
+            const LedgerLine& l = *range.lines[std::size_t(w.line)];
+            r.day = l.day;
+            r.voucherNo = l.voucherNo;
+            r.summary = l.summary;
+            r.debit = l.debit;
+            r.credit = l.credit;
+        } else {
+            r.summary = labelOf(w.kind);
+            if (w.kind == accounting::LedgerRowKind::Opening) {
+                r.day = 1;
+                r.balance = w.balance;
+            } else {
+                r.debit = w.debit;
+                r.credit = w.credit;
+            }
+        }
+        rows.push_back(std::move(r));
+    }
     return rows;
 }
 
@@ -230,88 +193,60 @@ std::vector<LedgerRow> threeColumnRows(const LedgerAccount& account, const std::
 
 std::vector<QuantityRow> quantityRows(const LedgerAccount& account, const std::vector<LedgerLine>& lines, YearSpan years) {
     const bool debitNormal = account.debitNormal();
-    const QString direction = account.found ? account.direction : QString();
     Amount opening = account.openingDebit - account.openingCredit;
     qint64 openingQuantity = account.openingQuantityDebit - account.openingQuantityCredit;
-    Sums<Amount> sums;
-    Sums<qint64> quantities;
-    Amount &running = sums.running, &monthDebit = sums.monthDebit, &monthCredit = sums.monthCredit,
-           &yearDebit = sums.yearDebit, &yearCredit = sums.yearCredit;
-    qint64 &runningQ = quantities.running, &monthQD = quantities.monthDebit, &monthQC = quantities.monthCredit,
-           &yearQD = quantities.yearDebit, &yearQC = quantities.yearCredit;
-    bool openingWritten = false;
+    const RangeLines range = rangeLines(lines, account.code, LedgerItem(), years, [&](const LedgerLine& l) {
+        if (l.debit) opening += *l.debit;
+        if (l.credit) opening -= *l.credit;
+        if (l.quantityDebit) openingQuantity += *l.quantityDebit;
+        if (l.quantityCredit) openingQuantity -= *l.quantityCredit;
+    });
+    const accounting::LedgerRequest request = walkRequest(account, opening, years);
+    const std::vector<accounting::LedgerRow> walk = accounting::ledgerRows(request, range.values);
+    // the quantities run beside the amounts, from the opening's when it has a row
+    qint64 runningQ = request.opening.row ? (debitNormal ? openingQuantity : -openingQuantity) : 0;
+    accounting::PeriodSums<qint64> quantities;
     std::vector<QuantityRow> rows;
-    rows.reserve(lines.size() + lines.size() / 8 + 4);
-
-    auto balanceOf = [&](QuantityRow& r) {
-        r.side = running.isZero() ? kEven : direction;
-        r.balance = running;
-        r.quantityBalance = runningQ;
-        r.priceBalance = priceOf(running, runningQ);
-    };
-    auto writeOpening = [&] {
+    rows.reserve(walk.size());
+    for (const accounting::LedgerRow& w : walk) {
         QuantityRow r;
-        r.yearMonth = yearMonthOf(years.start, 1);
-        r.day = 1;
-        r.summary = openingLabel();
-        r.side = debitNormal ? kDebit : kCredit;
-        running = debitNormal ? opening : -opening;
-        runningQ = debitNormal ? openingQuantity : -openingQuantity;
-        r.balance = running;
-        r.quantityBalance = runningQ;
-        r.priceBalance = priceOf(running, runningQ);
-        rows.push_back(r);
-        openingWritten = true;
-    };
-    auto total = [&](const QString& ym, const QString& label, Amount d, Amount c, qint64 qd, qint64 qc) {
-        QuantityRow t;
-        t.yearMonth = ym;
-        t.summary = label;
-        t.debit = d;
-        t.credit = c;
-        t.quantityDebit = qd;
-        t.quantityCredit = qc;
-        t.priceDebit = priceOf(d, qd);
-        t.priceCredit = priceOf(c, qc);
-        balanceOf(t);
-        rows.push_back(t);
-    };
-    auto closeMonth = [&](int nextYear, bool resetYear) {
-        const QString ym = rows.back().yearMonth;
-        total(ym, monthTotalLabel(), monthDebit, monthCredit, monthQD, monthQC);
-        total(ym, yearTotalLabel(), yearDebit, yearCredit, yearQD, yearQC);
-        monthDebit = monthCredit = Amount();
-        monthQD = monthQC = 0;
-        if (resetYear && yearOf(ym) != nextYear) {
-            yearDebit = yearCredit = Amount();
-            yearQD = yearQC = 0;
-        }
-    };
-
-    walkLines(
-        lines, account.code, LedgerItem(), years, rows,
-        [&](const LedgerLine& l) {
-            if (l.debit) opening += *l.debit;
-            if (l.credit) opening -= *l.credit;
-            if (l.quantityDebit) openingQuantity += *l.quantityDebit;
-            if (l.quantityCredit) openingQuantity -= *l.quantityCredit;
-        },
-        [&] {
-            if (!opening.isZero() && !openingWritten) writeOpening();
-        },
-        closeMonth,
-        [&](const LedgerLine& l, const QString& ym) {
-            QuantityRow r = lineRowOf<QuantityRow>(l, ym);
-            sums.take(l.debit, l.credit, debitNormal, r.debit, r.credit);
-            quantities.take(l.quantityDebit, l.quantityCredit, debitNormal, r.quantityDebit, r.quantityCredit);
+        r.yearMonth = w.period;
+        if (w.kind == accounting::LedgerRowKind::Line) {
+            const LedgerLine& l = *range.lines[std::size_t(w.line)];
+            r.day = l.day;
+            r.voucherNo = l.voucherNo;
+            r.summary = l.summary;
+            r.debit = l.debit;
+            r.credit = l.credit;
+            r.quantityDebit = l.quantityDebit;
+            r.quantityCredit = l.quantityCredit;
+            const qint64 qd = l.quantityDebit.value_or(0), qc = l.quantityCredit.value_or(0);
+            quantities.add(qd, qc);
+            runningQ += debitNormal ? qd - qc : qc - qd;
             // a stored 单价 wins over the price the amount and quantity give
             if (l.quantityDebit)
                 r.priceDebit = l.unitPrice ? l.unitPrice : priceOf(r.debit.value_or(Amount()), *l.quantityDebit);
             if (l.quantityCredit)
                 r.priceCredit = l.unitPrice ? l.unitPrice : priceOf(r.credit.value_or(Amount()), *l.quantityCredit);
-            balanceOf(r);
-            return r;
-        });
+        } else if (isTotal(w.kind)) {
+            r.summary = labelOf(w.kind);
+            const auto [qd, qc] = quantities.close(w);
+            r.debit = w.debit;
+            r.credit = w.credit;
+            r.quantityDebit = qd;
+            r.quantityCredit = qc;
+            r.priceDebit = priceOf(w.debit, qd);
+            r.priceCredit = priceOf(w.credit, qc);
+        } else {
+            r.day = 1;
+            r.summary = labelOf(w.kind);
+        }
+        r.side = w.side;
+        r.balance = w.balance;
+        r.quantityBalance = runningQ;
+        r.priceBalance = priceOf(w.balance, runningQ);
+        rows.push_back(std::move(r));
+    }
     return rows;
 }
 

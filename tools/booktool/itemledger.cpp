@@ -8,6 +8,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/readers/cells.h"
 
@@ -62,7 +63,7 @@ int itemLedgerCommand(const QStringList& args) {
     o.g_shownLedgerType = type == QStringLiteral("总账") ? 2 : 1;
     o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
     o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
-    if (!ledgers::buildItemLedger(app::state(), itemLine(*wb, args[2]), nullptr)) {
+    if (!ledgersui::buildItemLedger(app::state(), itemLine(*wb, args[2]), nullptr)) {
         std::fprintf(stderr, "综合辅助核算明细账没有生成，未写出 %s。\n", qPrintable(args[5]));
         return 1;
     }

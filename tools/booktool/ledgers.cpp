@@ -9,6 +9,7 @@
 #include "platform/sheetwindow/textwidth.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
@@ -58,7 +59,7 @@ sheet::Workbook* open(const QString& file) {
 // The list line of the account as the tab lists it; the code alone when it is not listed.
 QString lineOf(const QString& code) {
     ConsolePage page;
-    ledgers::openLedgerPage(app::state(), page);
+    ledgersui::openLedgerPage(app::state(), page);
     for (const QString& l : page.lines)
         if (ledgers::accountCodeOf(l) == code) return l;
     return code;
@@ -94,15 +95,15 @@ int exportLedgersCommand(const QStringList& args) {
     ledgers::registerExportMacros(app::spreadsheetApplication());
     open(args[1]);
     ConsolePage page;
-    ledgers::openLedgerPage(app::state(), page);
+    ledgersui::openLedgerPage(app::state(), page);
     app::AppState& as = app::state();
     app::LedgerRequest& o = as.ledger;
     // As the labels would: the type label (总账 forces 三栏式) and the year dialog's picks.
-    if (type == QStringLiteral("总账") && o.g_shownLedgerType == 1) ledgers::switchLedgerType(app::state(), page);
+    if (type == QStringLiteral("总账") && o.g_shownLedgerType == 1) ledgersui::switchLedgerType(app::state(), page);
     o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
     o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
     const bool folderThere = QFileInfo::exists(args[4]);
-    const QString path = ledgers::exportLedgers(app::state(), page, args[4]);
+    const QString path = ledgersui::exportLedgers(app::state(), page, args[4]);
     if (path.isEmpty()) {
         // a stopped export leaves no folder of its own behind (rmdir takes only an empty one)
         if (!folderThere) QDir().rmdir(args[4]);
@@ -146,7 +147,7 @@ int ledgerCommand(const QStringList& args) {
     } else {
         o.g_auxMode = 1;
     }
-    if (!ledgers::buildLedger(app::state(), line, nullptr)) {
+    if (!ledgersui::buildLedger(app::state(), line, nullptr)) {
         std::fprintf(stderr, "明细账没有生成，未写出 %s。\n", qPrintable(args[6]));
         return 1;
     }
@@ -159,15 +160,15 @@ int accountsCommand(const QStringList& args) {
     if (args.size() == 4 && args[2] == QLatin1String("search")) {
         open(args[1]);
         ConsolePage page;
-        ledgers::openLedgerPage(app::state(), page);
-        ledgers::searchAccounts(app::state(), page, args[3]);
+        ledgersui::openLedgerPage(app::state(), page);
+        ledgersui::searchAccounts(app::state(), page, args[3]);
         for (const QString& l : page.lines) std::printf("%s\n", qPrintable(l));
         return 0;
     }
     if (args.size() != 3 || (args[2] != QLatin1String("all") && args[2] != QLatin1String("used"))) return ledgerUsage();
     open(args[1]);
     ConsolePage page;
-    ledgers::openLedgerPage(app::state(), page);
+    ledgersui::openLedgerPage(app::state(), page);
     // The switch between all and used accounts: the list of the other kind on request.
     const bool used = args[2] == QLatin1String("used");
     if (bool(app::state().ledger.g_usedAccountsOnly) != used) {
@@ -188,7 +189,7 @@ int ledgerTimeCommand(const QStringList& args) {
     open(args[1]);
     const qint64 opening = t.restart();
     app::state().ledger.g_auxMode = 1;
-    if (!ledgers::buildLedger(app::state(), args[2], nullptr)) return 1;
+    if (!ledgersui::buildLedger(app::state(), args[2], nullptr)) return 1;
     const qint64 total = t.elapsed();
     const ledgers::PhaseTimes& p = ledgers::lastPhaseTimes();
     std::printf("打开 %lld ms\n读取 %lld ms\n引擎 %lld ms\n写表 %lld ms\n明细账合计 %lld ms\n", opening, p.reading, p.engine,

@@ -1,17 +1,11 @@
 #pragma once
-// The account list of the ledger page and the page itself: the list lines (all accounts or
-// the used ones), the options the account set keeps for the ledgers, and the captions of
-// the option labels written from AppState.
+// The account list of the ledger page: the list lines (all accounts or the used ones) and the
+// options the account set keeps for the ledgers, read from cells; the page's handlers are in
+// ui/handlers.
 
 #include "workbook/readers/sheets.h"
 
 #include <QStringList>
-
-namespace app {
-class LedgerPage;
-struct AppState;
-struct LedgerRequest;
-}
 
 namespace ledgers {
 
@@ -52,24 +46,5 @@ QString formatName(int format);
 bool usedAccountsOnly(const sheet::CellValue& c38);
 // The marks of Label64: used only "              //", all "             ////".
 QString usedMarks(bool usedOnly);
-
-// The option captions (Label50, Label52, Label59) from the fields of the ledger request that
-// keep them.
-void showOptionCaptions(app::LedgerPage& page, const app::LedgerRequest& request);
-
-// The all/used switch (Label64): flips the mode, keeps it in C38 and lists that mode's
-// accounts. C38 is written first, so a set without 账套基础信息表 keeps its mode and marks.
-void switchUsedAccounts(app::AppState& as, app::LedgerPage& page);
-// The search box: lists the matching accounts (in the comprehensive auxiliary mode, items).
-void searchAccounts(app::AppState& as, app::LedgerPage& page, const QString& text);
-// The type label (Label52): 明细账 -> 总账 forces 三栏式 and no auxiliary accounting;
-// 总账 -> 明细账 changes nothing else.
-void switchLedgerType(app::AppState& as, app::LedgerPage& page);
-// Leaving the auxiliary modes: g_auxMode 1, and a list of items becomes the full account list
-// (of the workbook AppState is attached to).
-void auxModeOff(app::LedgerPage& page, app::AppState& as);
-
-// The 账簿 tab: fills the list, loads the ledger options of the account set, shows the page.
-void openLedgerPage(app::AppState& as, app::LedgerPage& page);
 
 } // namespace ledgers

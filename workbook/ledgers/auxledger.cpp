@@ -2,10 +2,9 @@
 
 #include "workbook/ledgers/builder.h"
 
-#include "app/core/appstate.h"
+#include "accounting/ledger.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/ledgerpage.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -33,11 +32,6 @@ std::vector<int> itemVoucherColumns() {
     return {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcName, L::vcDebit, L::vcCredit, L::vcItem};
 }
 
-std::function<void()>& itemPicker() {
-    static std::function<void()> f;
-    return f;
-}
-
 namespace {
 
 constexpr int kPrintRows = 21, kColumns = 10;
@@ -46,97 +40,87 @@ constexpr int kAccountCodeColumn = 9, kAccountNameColumn = 10;   // I, J of the 
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
 
-// The balance of an item that spans accounts stands on the side it falls on.
-void putBalance(LedgerLine& l, Amount balance) {
-    l.field(7) = CellValue::text(balance.isZero() ? QStringLiteral("平") : balance < Amount() ? QStringLiteral("贷") : QStringLiteral("借"));
-    l.field(8) = CellValue::number((balance < Amount() ? -balance : balance).toDouble());
+// The balance of an item that spans accounts stands on the side it falls on, as a figure
+// without its sign.
+void putBalance(LedgerLine& l, const accounting::LedgerRow& w) {
+    l.field(7) = CellValue::text(w.side);
+    l.field(8) = CellValue::number((w.balance < Amount() ? -w.balance : w.balance).toDouble());
 }
 
-class ItemScan {
-public:
-    std::vector<LedgerLine> lines;
-
-    // The item's openings of 项目核算科目期初余额表 open the ledger when they do not net to 0.
-    void opening(Amount balance, const QString& period) {
-        balance_ = balance;
-        if (balance.isZero()) return;
-        LedgerLine o;
-        o.kind = RowKind::Opening;
-        o.field(1) = CellValue::text(period);
-        o.field(2) = CellValue::number(1);
-        o.field(4) = CellValue::text(openingLabel());
-        putBalance(o, balance_);
-        lines.push_back(std::move(o));
-    }
-
-    void line(const readers::SheetColumns& v, int r) {
-        vb::DateValue date;
-        try {
-            date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
-        } catch (const std::exception&) {
-            stop(readers::badCellMessage(v, {r, L::vcDate}));
-        }
-        auto read = [&](int col) -> std::optional<double> {
-            const CellValue& c = v.at(r, col);
-            if (app::isBlank(c)) return std::nullopt;
-            double d = 0;
-            // a text amount stops the build like in every ledger, rather than being left out of the sums
-            if (!readers::cellNumber(c, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
-                stop(readers::badCellMessage(v, {r, col}));
-            return d;
-        };
-        const std::optional<double> dr = read(L::vcDebit), cr = read(L::vcCredit);
-        const QString key = periodKey(vb::Year(date), vb::Month(date));
-        // any earlier line closes its month, also one with an empty voucher number; the
-        // opening row does not
-        if (anyDetail_ && key != lines.back().period()) totals(key);
-
-        LedgerLine d;
-        d.kind = RowKind::Detail;
-        d.field(1) = CellValue::text(key);
-        d.field(2) = CellValue::number(vb::Day(date));
-        d.field(3) = v.at(r, L::vcNumber);
-        d.field(4) = v.at(r, L::vcSummary);
-        d.field(5) = dr ? CellValue::number(*dr) : CellValue();
-        d.field(6) = cr ? CellValue::number(*cr) : CellValue();
-        d.field(9) = v.at(r, L::vcCode);
-        d.field(10) = v.at(r, L::vcName);
-        const Amount a = Amount::of(dr.value_or(0)), b = Amount::of(cr.value_or(0));
-        balance_ += a - b;
-        putBalance(d, balance_);
-        monthDr_ += a;
-        monthCr_ += b;
-        yearDr_ += a;
-        yearCr_ += b;
-        lines.push_back(std::move(d));
-        anyDetail_ = true;
-    }
-
-    void end() {
-        if (anyDetail_) totals(QString());
-    }
-
-private:
-    void total(const QString& label, Amount dr, Amount cr, RowKind kind) {
-        LedgerLine t;
-        t.kind = kind;
-        t.field(1) = lines.back().field(1);
-        t.field(4) = CellValue::text(label);
-        t.field(5) = CellValue::number(dr.toDouble());
-        t.field(6) = CellValue::number(cr.toDouble());
-        putBalance(t, balance_);
-        lines.push_back(std::move(t));
-    }
-    void totals(const QString& next) {
-        total(monthLabel(), monthDr_, monthCr_, RowKind::MonthTotal);
-        monthDr_ = monthCr_ = Amount();
-        total(yearLabel(), yearDr_, yearCr_, RowKind::YearTotal);
-        if (!next.isEmpty() && lines.back().period().left(4) != next.left(4)) yearDr_ = yearCr_ = Amount();
-    }
-
-    Amount balance_, monthDr_, monthCr_, yearDr_, yearCr_;
-    bool anyDetail_ = false;
+// A line of the item as read.
+struct ItemLine {
+    int row = 0, day = 0;
+    std::optional<double> dr, cr;
 };
+
+ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting::LedgerLineValue>& values) {
+    vb::DateValue date;
+    try {
+        date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+    } catch (const std::exception&) {
+        stop(readers::badCellMessage(v, {r, L::vcDate}));
+    }
+    auto read = [&](int col) -> std::optional<double> {
+        const CellValue& c = v.at(r, col);
+        if (app::isBlank(c)) return std::nullopt;
+        double d = 0;
+        // a text amount stops the build like in every ledger, rather than being left out of the sums
+        if (!readers::cellNumber(c, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
+            stop(readers::badCellMessage(v, {r, col}));
+        return d;
+    };
+    ItemLine l;
+    l.row = r;
+    l.day = vb::Day(date);
+    l.dr = read(L::vcDebit);
+    l.cr = read(L::vcCredit);
+    const int year = vb::Year(date);
+    values.push_back({periodKey(year, vb::Month(date)), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
+    return l;
+}
+
+// The rows of the walk as the item ledger's lines: any earlier line closes its month, also
+// one with an empty voucher number; the opening row does not.
+std::vector<LedgerLine> itemRows(const readers::SheetColumns& v, const std::vector<ItemLine>& read,
+                                 const std::vector<accounting::LedgerRow>& rows) {
+    std::vector<LedgerLine> lines;
+    lines.reserve(rows.size());
+    for (const accounting::LedgerRow& w : rows) {
+        LedgerLine l;
+        l.field(1) = CellValue::text(w.period);
+        switch (w.kind) {
+        case accounting::LedgerRowKind::Opening:
+            l.kind = RowKind::Opening;
+            l.field(2) = CellValue::number(1);
+            l.field(4) = CellValue::text(openingLabel());
+            break;
+        case accounting::LedgerRowKind::Line: {
+            const ItemLine& i = read[std::size_t(w.line)];
+            l.kind = RowKind::Detail;
+            l.field(2) = CellValue::number(i.day);
+            l.field(3) = v.at(i.row, L::vcNumber);
+            l.field(4) = v.at(i.row, L::vcSummary);
+            l.field(5) = i.dr ? CellValue::number(*i.dr) : CellValue();
+            l.field(6) = i.cr ? CellValue::number(*i.cr) : CellValue();
+            l.field(9) = v.at(i.row, L::vcCode);
+            l.field(10) = v.at(i.row, L::vcName);
+            break;
+        }
+        case accounting::LedgerRowKind::MonthTotal:
+        case accounting::LedgerRowKind::YearTotal: {
+            const bool month = w.kind == accounting::LedgerRowKind::MonthTotal;
+            l.kind = month ? RowKind::MonthTotal : RowKind::YearTotal;
+            l.field(4) = CellValue::text(month ? monthLabel() : yearLabel());
+            l.field(5) = CellValue::number(w.debit.toDouble());
+            l.field(6) = CellValue::number(w.credit.toDouble());
+            break;
+        }
+        }
+        putBalance(l, w);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -154,14 +138,18 @@ std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const r
         if (app::isBlank(itemOpenings.at(r, readers::ioAccount))) break;
         if (takes(itemOpenings.at(r, readers::ioItem))) opening += itemOpeningNet(itemOpenings, r);
     }
-    ItemScan scan;
-    scan.opening(opening, openingPeriod(vouchers, startYear));
-    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
-        if (!takes(vouchers.at(r, L::vcItem))) continue;
-        scan.line(vouchers, r);
-    }
-    scan.end();
-    return std::move(scan.lines);
+    // the item's openings of 项目核算科目期初余额表 open the ledger when they do not net to 0
+    accounting::LedgerRequest request;
+    request.sides = accounting::BalanceSides::Sign;
+    request.opening.balance = opening;
+    request.opening.row = !opening.isZero();
+    request.opening.side = opening.isZero() ? QStringLiteral("平") : opening < Amount() ? QStringLiteral("贷") : QStringLiteral("借");
+    request.opening.period = openingPeriod(vouchers, startYear);
+    std::vector<ItemLine> read;
+    std::vector<accounting::LedgerLineValue> values;
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r)
+        if (takes(vouchers.at(r, L::vcItem))) read.push_back(readLine(vouchers, r, values));
+    return itemRows(vouchers, read, accounting::ledgerRows(request, values));
 }
 
 ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& all, const QString& itemText, const OutputRequest& r) {
@@ -236,22 +224,19 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 } // namespace
 
-bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page) {
-    bool written = false;
-    ui::runCommand([&] {
+ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerSpec& spec) {
+    ItemLedgerBuild result;
+    struct Restore {
+        ~Restore() {
+            sheet::Application& a = app::spreadsheetApplication();
+            a.DisplayAlerts = true;
+            a.ScreenUpdating = true;
+            a.CutCopyMode = 0;
+        }
+    } restore;
+    result.stop = stopOf([&] {
         sheet::Application& xl = app::spreadsheetApplication();
-        struct Restore {
-            ~Restore() {
-                sheet::Application& a = app::spreadsheetApplication();
-                a.DisplayAlerts = true;
-                a.ScreenUpdating = true;
-                a.CutCopyMode = 0;
-            }
-        } restore;
-        if (page) ui::tryStep([&] { page->minimisePanel(); });
-        app::AttachSpreadsheet();
-        sheet::Workbook& wb = *as.link.g_workbook;
-        app::LedgerRequest& o = as.ledger;
+        const QString& itemText = spec.itemLine;
         const QString code = accountCodeOf(itemText);
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在列表中选择一个辅助核算项目。"));
         // read and checked before the old ledger goes
@@ -266,16 +251,15 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
         if (!openingSheet)
             stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成综合辅助核算明细账，请检查账套文件。").arg(L::kItemOpeningSheet));
         const readers::SheetColumns itemOpenings(*openingSheet, readers::itemOpeningColumns());
-        o.g_auxCategory = 0;
-        o.g_auxItemName.clear();
+        result.checked = true;
 
         OutputRequest req;
-        req.firstVoucherYear = as.link.g_firstVoucherYear;
-        req.lastVoucherYear = as.link.g_lastVoucherYear;
-        req.lastVoucherMonth = as.link.g_lastVoucherMonth;
-        req.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : req.firstVoucherYear;
-        req.endYear = o.g_ledgerEndYear ? o.g_ledgerEndYear : req.lastVoucherYear;
-        req.unitName = as.params.g_unitName;
+        req.firstVoucherYear = spec.firstVoucherYear;
+        req.lastVoucherYear = spec.lastVoucherYear;
+        req.lastVoucherMonth = spec.lastVoucherMonth;
+        req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
+        req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
+        req.unitName = spec.unitName;
         // the item ledger is a detail ledger whatever the type label shows
         const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, itemOpenings, code, req.startYear), itemText, req);
         if (out.lastRow() + 2 > sheet::kMaxRows)
@@ -297,10 +281,9 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
             ws->Activate();
             ws->Cells(out.lastRow() + 1, 1).Select();
         });
-        written = true;
-        if (page) ui::tryStep([&] { page->raiseSheetWindow(); });
+        result.written = true;
     });
-    return written;
+    return result;
 }
 
 } // namespace ledgers

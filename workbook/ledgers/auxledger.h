@@ -5,14 +5,7 @@
 // balance on the side it falls on (借, 贷 or 平) and month and year totals. Computed in full
 // before 明细账 is replaced, so a stopped build leaves the old ledger as it was.
 
-#include "workbook/ledgers/output.h"
-
-#include <functional>
-
-namespace app {
-class LedgerPage;
-struct AppState;
-}
+#include "workbook/ledgers/builder.h"
 
 namespace ledgers {
 
@@ -41,13 +34,22 @@ struct ItemLedgerSheet {
 };
 ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& lines, const QString& itemText, const OutputRequest& r);
 
-// The builder's hand-off in auxiliary mode 3: builds the ledger of the list line `itemText`
-// into 明细账 and clears the single-item choice. `page` may be null (the command line).
-bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page);
-
-// The item picker the builder opens in mode 2 for an account with an auxiliary category: a
-// modal window that sets g_auxItemCode and g_auxItemName (code 0: none chosen). Empty when no
-// window is there (the command line): the ledger then covers the whole account.
-std::function<void()>& itemPicker();
+// What an item ledger is asked for: the list line of the item and the years, with the
+// account set's parameters (as the ledger's spec has them).
+struct ItemLedgerSpec {
+    QString itemLine;
+    int startYear = 0, endYear = 0;     // 0: the first (last) voucher year
+    QString unitName;
+    int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
+};
+// What came of it; `checked` once the sheets it reads were found (the single-item choice is
+// then cleared by the handler).
+struct ItemLedgerBuild {
+    std::optional<Stop> stop;
+    bool checked = false;
+    bool written = false;
+};
+// Builds the item ledger into 明细账 (the ledger in auxiliary mode 3).
+ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerSpec& spec);
 
 } // namespace ledgers

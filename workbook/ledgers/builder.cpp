@@ -1,10 +1,6 @@
 #include "workbook/ledgers/builder.h"
 
-#include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
-#include "app/core/hooks.h"
-#include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -37,25 +33,19 @@ PhaseTimes& lastPhaseTimes() {
 
 namespace {
 
-// Alerts, screen updating and events come back, and the request is consumed, however the
-// build ends.
+// Alerts, screen updating and events come back however the build ends.
 class Guard {
 public:
-    explicit Guard(app::LedgerRequest& request) : o(request) {}
+    Guard() = default;
     ~Guard() {
         sheet::Application& a = app::spreadsheetApplication();
         a.DisplayAlerts = true;
         a.ScreenUpdating = true;
         a.EnableEvents = true;
         a.CutCopyMode = 0;
-        o.g_ledgerRequested = 0;
-        // a leaf asked for as multi-column was built three-column; the next build is multi-column again
-        if (o.g_shownLedgerFormat == MultiColumn) o.g_ledgerFormat = MultiColumn;
     }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
-private:
-    app::LedgerRequest& o;
 };
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
@@ -67,10 +57,6 @@ sheet::Worksheet& requireSheet(sheet::Workbook& wb, const QString& name, bool is
         stop(QStringLiteral("    提示：当前账套文件中没有明细账的模板工作表【%1】，无法生成明细账。").arg(name) + vb::vbCrLf() +
              QStringLiteral("    这是较早版本的excel数据文件，请在设置标签中升级数据文件后再生成明细账。"));
     stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成明细账，请检查账套文件。").arg(name));
-}
-
-int firstLevelLength(const app::AppState& as) {
-    return as.params.g_dicLevelDigits.isEmpty() ? 4 : as.params.g_dicLevelDigits.firstKey();
 }
 
 // The template's three child columns become as many as the ledger has: inserted at J with
@@ -183,8 +169,6 @@ void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish
     a.ScreenUpdating = true;
 }
 
-bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks);
-
 } // namespace
 
 LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLines) {
@@ -199,66 +183,91 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
     return b;
 }
 
-bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page) { return build(as, accountLine, page, nullptr); }
-
-bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks) {
-    return build(as, accountLine, page, &blocks);
+std::optional<Stop> stopOf(const std::function<void()>& body) {
+    try {
+        body();
+        return std::nullopt;
+    } catch (const ui::CommandStop& s) {
+        return Stop{s.message(), s.flags()};
+    } catch (const std::exception& e) {
+        return Stop{ui::failureMessage(e), ui::vbSystemModal};
+    } catch (...) {
+        return Stop{QStringLiteral("提示：程序运行出错，当前操作已停止。"), ui::vbSystemModal};
+    }
 }
 
 namespace {
 
-bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks* blocks) {
-    if (as.ledger.g_auxMode == 3) return buildItemLedger(as, accountLine, page);
-    bool written = false;
-    ui::runCommand([&] {
-        Guard guard(as.ledger);
-        if (page) ui::tryStep([&] { page->minimisePanel(); });
+bool quantityFormat(int format) { return format == QuantityAmount || format == ForeignCurrency; }
+
+} // namespace
+
+LedgerStart startLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks) {
+    Guard guard;
+    LedgerStart start;
+    start.stop = stopOf([&] {
+        app::spreadsheetApplication().EnableEvents = false;
+        QElapsedTimer clock;
+        clock.start();
+        const QString code = accountCodeOf(spec.account);
+        if (code.isEmpty()) stop(QStringLiteral("    提示：请先在科目列表中选择一个科目。"));
+        const bool quantity = quantityFormat(spec.format);
+        const int format = quantity ? spec.format : ThreeColumn;
+        // Everything is read and checked before the old ledger goes.
+        if (!blocks) {
+            start.own = std::make_shared<const LedgerBlocks>(readLedgerBlocks(wb, {code}));
+            blocks = start.own.get();
+        }
+        start.blocks = blocks;
+        requireSheet(wb, quantity ? kQuantityTemplate : kDetailTemplate, true);
+        start.account = findAccount(blocks->chart, code, spec.firstLevelLength, format);
+        // an account without sub-accounts is built three-column
+        start.leafAsThreeColumn = spec.format == MultiColumn && start.account.leaf;
+        if (spec.auxMode < 2)
+            start.auxCategory = 0;
+        else if (start.account.auxCategory != 0)
+            start.auxCategory = start.account.auxCategory;
+        else
+            start.auxCategory = spec.requested ? spec.auxCategory : 0;
+        // the user picks the item before anything is written; no choice: the whole account
+        start.askItem = !spec.requested && spec.auxMode > 1 && start.auxCategory > 0;
+        lastPhaseTimes().reading = clock.elapsed();
+    });
+    return start;
+}
+
+LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerStart& start) {
+    Guard guard;
+    LedgerBuild result;
+    result.auxCategory = start.auxCategory;
+    result.leafAsThreeColumn = start.leafAsThreeColumn;
+    if (start.stop) {
+        result.stop = start.stop;
+        return result;
+    }
+    result.stop = stopOf([&] {
         sheet::Application& xl = app::spreadsheetApplication();
         xl.EnableEvents = false;
         QElapsedTimer clock;
         clock.start();
         PhaseTimes times;
-
-        if (!blocks) app::AttachSpreadsheet();
-        sheet::Workbook& wb = *as.link.g_workbook;
-        if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
-        app::LedgerRequest& o = as.ledger;
-        const bool requested = o.g_ledgerRequested == -1;
-        const QString code = accountCodeOf(requested ? o.g_ledgerRequestAccount : accountLine);
-        if (code.isEmpty()) stop(QStringLiteral("    提示：请先在科目列表中选择一个科目。"));
-        const bool quantity = o.g_ledgerFormat == QuantityAmount || o.g_ledgerFormat == ForeignCurrency;
-        const int format = quantity ? o.g_ledgerFormat : ThreeColumn;
+        const LedgerAccount& account = start.account;
+        const QString& code = account.code;
+        const bool quantity = quantityFormat(spec.format);
+        const int format = quantity ? spec.format : ThreeColumn;
         const QString templateName = quantity ? kQuantityTemplate : kDetailTemplate;
-
-        // Everything is read and checked before the old ledger goes.
-        std::optional<LedgerBlocks> own;
-        if (!blocks) blocks = &own.emplace(readLedgerBlocks(wb, {code}));
-        requireSheet(wb, templateName, true);
-        const readers::SheetColumns& chart = blocks->chart;
-        const readers::SheetColumns& vouchers = blocks->vouchers;
-        if (!requested) {
-            o.g_auxCategory = 0;
-            o.g_auxItemCode = 0;
-            o.g_auxItemName.clear();
-        }
-        const LedgerAccount account = findAccount(chart, code, firstLevelLength(as), format);
-        // an account without sub-accounts is built three-column; the guard brings the format back
-        if (o.g_ledgerFormat == MultiColumn && account.leaf) o.g_ledgerFormat = ThreeColumn;
-        const bool multi = o.g_ledgerFormat == MultiColumn;
-        if (o.g_auxMode < 2)
-            o.g_auxCategory = 0;
-        else if (account.auxCategory != 0)
-            o.g_auxCategory = account.auxCategory;
-        // the user picks the item before anything is written; no choice: the whole account
-        if (!requested && o.g_auxMode > 1 && o.g_auxCategory > 0 && itemPicker()) itemPicker()();
+        const LedgerBlocks& blocks = *start.blocks;
+        const readers::SheetColumns& chart = blocks.chart;
+        const readers::SheetColumns& vouchers = blocks.vouchers;
+        const bool multi = spec.format == MultiColumn && !start.leafAsThreeColumn;
 
         LineInput in;
         in.account = account;
-        in.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : as.link.g_firstVoucherYear;
+        in.startYear = spec.startYear ? spec.startYear : spec.firstVoucherYear;
         readers::SheetColumns itemOpenings;
-        if (o.g_auxMode == 2 && o.g_auxItemCode > 0) {
-            in.item.code = itemCodeText(o.g_auxItemCode);
-            in.item.name = o.g_auxItemName;
+        if (spec.auxMode == 2 && !spec.item.isNone()) {
+            in.item.code = spec.item.text();
+            in.item.name = spec.itemName;
             const readers::SheetColumns items(requireSheet(wb, L::kItemSheet, false), {readers::icCode});
             in.item.leaf = itemIsLeaf(items, in.item.code);
             in.itemOpening = !multi;   // the multi-column ledger opens with its columns' openings
@@ -266,28 +275,28 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
         }
         MultiColumns columns;
         if (multi) {
-            columns = childColumns(chart, account, as.params.g_dicNextLevelDigits.value(int(code.size()), 0),
-                                   o.g_multiColumnMode, itemOpenings, in.item);
+            columns = childColumns(chart, account, spec.nextLevelDigits.value(int(code.size()), 0), spec.multiColumnMode,
+                                   itemOpenings, in.item);
             const int needed = 8 + int(columns.columns.size());
             if (needed > sheet::kMaxCols)
                 stop(QStringLiteral("    提示：科目 %1 有 %2 个下级科目，多栏式明细账需要 %3 列，超出了工作表的最大列数 %4，无法生成。请改用三栏式明细账。")
                          .arg(code).arg(columns.columns.size()).arg(needed).arg(sheet::kMaxCols));
             in.multi = &columns;
         }
-        times.reading = clock.restart();
+        times.reading = lastPhaseTimes().reading + clock.restart();
 
-        const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks->index);
+        const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks.index);
         OutputRequest req;
         req.format = format;
-        req.generalLedger = o.g_shownLedgerType == 2;
-        req.firstVoucherYear = as.link.g_firstVoucherYear;
-        req.lastVoucherYear = as.link.g_lastVoucherYear;
-        req.lastVoucherMonth = as.link.g_lastVoucherMonth;
-        req.startYear = o.g_ledgerStartYear ? o.g_ledgerStartYear : req.firstVoucherYear;
-        req.endYear = o.g_ledgerEndYear ? o.g_ledgerEndYear : req.lastVoucherYear;
-        req.unitName = as.params.g_unitName;
-        req.auxCategory = o.g_auxCategory;
-        req.itemName = o.g_auxItemName;
+        req.generalLedger = spec.generalLedger;
+        req.firstVoucherYear = spec.firstVoucherYear;
+        req.lastVoucherYear = spec.lastVoucherYear;
+        req.lastVoucherMonth = spec.lastVoucherMonth;
+        req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
+        req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
+        req.unitName = spec.unitName;
+        req.auxCategory = start.auxCategory;
+        req.itemName = spec.itemName;
         if (multi) req.multi = &columns;
         const LedgerSheet out = layoutLedger(lines, account, req);
         if (out.lastRow() + 20 > sheet::kMaxRows)
@@ -310,8 +319,8 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
         finish.quantitySheet = quantity;
         finish.generalLedger = out.generalLedger;
         finish.chosenYears = out.chosenYears;
-        finish.threeColumnDetail = !quantity && !multi && o.g_shownLedgerType != 2;
-        finish.exporting = as.flags.g_exportingLedgers != 0;
+        finish.threeColumnDetail = !quantity && !multi && !spec.generalLedger;
+        finish.exporting = spec.exporting;
         finish.columns = out.columns;
         finish.entries = out.entries;
         finish.chartRows = chart.rows();
@@ -323,7 +332,7 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
             ws->Activate();
             ws->RangeA1(kFirstEntryCell).Select();
         });
-        if (requested)
+        if (spec.requested)
             if (sheet::Worksheet* balance = wb.findSheet(QStringLiteral("科目余额表")))
                 ui::tryStep([&] {
                     balance->RangeOf(balance->Cells(L::kLedgerPickRow, L::lpAccount), balance->Cells(L::kLedgerPickRow, L::lpItemName))
@@ -331,14 +340,13 @@ bool build(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
                 });
         times.writing = clock.elapsed();
         lastPhaseTimes() = times;
-        written = true;
-        if (page) ui::tryStep([&] { page->raiseSheetWindow(); });
+        result.written = true;
     });
-    return written;
+    return result;
 }
 
-} // namespace
-
-void listClick(app::AppState& as, app::LedgerPage& page) { buildLedger(as, page.selectedLine(), &page); }
+LedgerBuild buildLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks) {
+    return finishLedger(wb, spec, startLedger(wb, spec, blocks));
+}
 
 } // namespace ledgers

@@ -2,14 +2,14 @@
 // The ledger builder behind a click on the ledger list (List1_Click) and the ledger request
 // of other windows: reads 科目设置表 and 凭证表 once, builds and checks the whole ledger in
 // memory, and only then replaces the output sheet of the pair, so a stopped build leaves the
-// old ledger as it was.
+// old ledger as it was. It takes what the ledger is asked for as a value and returns what
+// came of it; the handler (ui/) reads and writes the program state and the windows.
 
 #include "workbook/ledgers/output.h"
 
-namespace app {
-class LedgerPage;
-struct AppState;
-}
+#include <QMap>
+#include <memory>
+#include <optional>
 
 namespace ledgers {
 
@@ -27,22 +27,80 @@ struct LedgerBlocks {
 // with a message when 科目设置表 or 凭证表 is missing.
 LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLines);
 
-// Builds the ledger of `accountLine` (ignored while a request is pending: the request's
-// account is used) with the ledger options of `as`, the page's program state. `page` may be
-// null (the command line): no
-// window effects then. True when the sheet was written.
-bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page);
-// The same from blocks read before (the bulk export): the caller has attached the account
-// set, and 科目设置表 and 凭证表 have not changed since the blocks were read.
-bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerBlocks& blocks);
+// An auxiliary item's code: its digits as 项目核算表 keeps them ("10101"); empty for none.
+class ItemCode {
+public:
+    ItemCode() = default;
+    explicit ItemCode(QString digits) : digits_(std::move(digits)) {}
+    // A code kept as a number (0: none).
+    static ItemCode ofNumber(double code) { return ItemCode(itemCodeText(code)); }
+    const QString& text() const { return digits_; }
+    bool isNone() const { return digits_.isEmpty(); }
+    bool operator==(const ItemCode&) const = default;
+private:
+    QString digits_;
+};
 
-// The list click of the ledger page: the selected line's ledger.
-void listClick(app::AppState& as, app::LedgerPage& page);
+// What one ledger is asked for, and the account set's parameters it needs.
+struct LedgerSpec {
+    QString account;                // the list line (or the requested account): its code counts
+    bool requested = false;         // another window asked for it: its pick cells are cleared after
+    int format = ThreeColumn;       // 1 三栏式, 2 数量金额式, 3 外币金额式, 4 多栏式
+    bool generalLedger = false;     // 总账 (formats 2 and 3 are always detail ledgers)
+    int startYear = 0, endYear = 0; // 0: the first (last) voucher year
+    int auxMode = 1;                // 1 no auxiliary accounting, 2 one account's items, 3 every account's
+    int auxCategory = 0;            // the requesting window's category (requested ledgers)
+    ItemCode item;                  // mode 2: the chosen item; none: the whole account
+    QString itemName;
+    int multiColumnMode = 1;        // the multi-column ledger's columns: 1 debit, 2 credit, 3 both
+    bool exporting = false;         // the bulk export drives the build
+    // the account set
+    int firstLevelLength = 4;
+    QMap<int, int> nextLevelDigits; // the digits of the level below a code length
+    QString unitName;
+    int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
+};
+
+// The stop of a command: its message (empty: silent) and the message box's flags.
+struct Stop {
+    QString message;
+    int flags = 0;
+};
+
+// Part one of a build: everything read and checked up to the item question. The handler asks
+// for the item when `askItem`, puts it in the spec and goes on with part two.
+struct LedgerStart {
+    std::optional<Stop> stop;
+    int auxCategory = 0;            // the account's auxiliary category in modes 2 and 3
+    bool askItem = false;           // mode 2, an account with items, not requested
+    bool leafAsThreeColumn = false; // a multi-column request of an account without sub-accounts
+    // what part two goes on with
+    std::shared_ptr<const LedgerBlocks> own;
+    const LedgerBlocks* blocks = nullptr;
+    LedgerAccount account;
+};
+LedgerStart startLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks = nullptr);
+
+// What came of a build.
+struct LedgerBuild {
+    std::optional<Stop> stop;
+    bool written = false;           // the ledger sheet was replaced and is active
+    int auxCategory = 0;            // as part one found it
+    bool leafAsThreeColumn = false;
+};
+// Part two: builds and writes the ledger (the spec's item as chosen).
+LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerStart& start);
+// Both parts without asking (no item chosen in mode 2 gives the whole account).
+LedgerBuild buildLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks = nullptr);
 
 // The milliseconds of the phases of one build, for the timing command.
 struct PhaseTimes {
     qint64 reading = 0, engine = 0, writing = 0;
 };
 PhaseTimes& lastPhaseTimes();
+
+// Runs `body`, turning a stop or a failure into the Stop the command ends with (as the
+// command trap would show it).
+std::optional<Stop> stopOf(const std::function<void()>& body);
 
 } // namespace ledgers

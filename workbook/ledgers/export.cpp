@@ -1,10 +1,7 @@
 #include "workbook/ledgers/export.h"
 
-#include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/hooks.h"
-#include "app/core/ledgerpage.h"
 #include "app/core/macros.h"
 #include "app/core/settingsrows.h"
 #include "platform/net/net.h"
@@ -15,7 +12,6 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
-#include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
@@ -27,6 +23,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace ledgers {
@@ -34,11 +31,6 @@ namespace ledgers {
 using sheet::CellValue;
 namespace L = ::layout;
 namespace S = app::settings;
-
-ExportNotice& exportNotice() {
-    static ExportNotice n;
-    return n;
-}
 
 ExportTimes& lastExportTimes() {
     static ExportTimes t;
@@ -53,25 +45,6 @@ std::function<void(const QString&, int)>& exportFault() {
 namespace {
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
-
-QString noticeText() {
-    const QStringList lines = {
-        QStringLiteral("1、本功能会自动生成一个带目录的独立excel明细账（或总账）打印文件。"),
-        QStringLiteral("2、生成的打印文件保存在数据文件所在的文件夹中,完成后会自动打开。"),
-        QStringLiteral("3、具体打印操作请在生成的新文件中执行。"),
-        QStringLiteral("4、需要选择导出电子账本的年度，请点击【取消】按钮关闭本提示框后，在墨枢小灵雀软件账簿标签下右侧第一行【年度】位置选择设置。"),
-        QStringLiteral("5、需要选择导出电子账本的明细账或总账格式，请点击【取消】按钮关闭本提示框后，在墨枢小灵雀软件账簿标签下右侧第三行【类型】位置点击设置。"),
-        QStringLiteral("6、导出明细账时，三栏账格式时，有数量金额核算的科目默认导出格式为数量金额式，不需要单独设置。"),
-        QStringLiteral("7、使用本功能需要注意："),
-        QStringLiteral("   （1）本功能需要联网；导出前需要先在账簿标签下选择对应的年度和账簿格式（三栏式，明细账（或总账）等选项。"),
-        QStringLiteral("   （2）执行下一步操作前请确保只打开了当前一个excel数据文件；"),
-        QStringLiteral("   （3）如果已经打开了多个excel文件，请点击取消，关闭其他文件后重新执行；"),
-        QStringLiteral("   （4）生成打印文件过程会有短时屏幕静止，操作完成后会自动恢复；"),
-    };
-    QString text;
-    for (const QString& l : lines) text += l + vb::vbCrLf();
-    return text + vb::vbCrLf();
-}
 
 // A year cell of the settings: empty is fine (the tab's range stands), anything but a whole
 // number stops, naming the cell.
@@ -111,46 +84,9 @@ bool isExportSheetName(const QString& name) {
     return re.match(name).hasMatch();
 }
 
-// Everything the export switches, put back on every way out.
-class Restore {
-public:
-    Restore(app::LedgerPage& page, app::AppState& as) : page_(page), as_(as) {
-        const app::LedgerRequest& o = as.ledger;
-        format_ = o.g_ledgerFormat;
-        shownFormat_ = o.g_shownLedgerFormat;
-        multiColumn_ = o.g_multiColumnMode;
-        auxMode_ = o.g_auxMode;
-        as.flags.g_exportingLedgers = -1;
-    }
-    ~Restore() {
-        app::LedgerRequest& o = as_.ledger;
-        o.g_ledgerFormat = format_;
-        o.g_shownLedgerFormat = shownFormat_;
-        o.g_multiColumnMode = multiColumn_;
-        o.g_auxMode = auxMode_;
-        as_.flags.g_exportingLedgers = 0;
-        sheet::Application& a = app::spreadsheetApplication();
-        a.EnableEvents = true;
-        a.DisplayAlerts = true;
-        a.ScreenUpdating = true;
-        if (sheetsHidden) {
-            ui::tryStep([] { if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true); });
-            ui::tryStep([] { if (exportNotice().hide) exportNotice().hide(); });
-        }
-        if (panelHidden && !succeeded) ui::tryStep([this] { page_.showPanel(); });
-    }
-    bool sheetsHidden = false;   // the sheet windows hidden and the notice up
-    bool panelHidden = false;
-    bool succeeded = false;
+} // namespace
 
-private:
-    app::LedgerPage& page_;
-    app::AppState& as_;
-    int format_ = 1, shownFormat_ = 1, multiColumn_ = 0, auxMode_ = 1;
-};
-
-// The ledger sheets built so far come out of the account set; the export file goes.
-void undo(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path) {
+void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path) {
     sheet::Application& a = app::spreadsheetApplication();
     const bool alerts = a.DisplayAlerts;
     a.DisplayAlerts = false;
@@ -160,8 +96,6 @@ void undo(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* export
     QFile::remove(path);
     ui::tryStep([&] { a.setActiveWorkbook(&wb); });
 }
-
-} // namespace
 
 void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target) {
     // Each sheet leaves `from` once its copy is in, so the two books never hold the ledgers
@@ -199,114 +133,137 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
     }
 }
 
-QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& folderIn) {
-    sheet::Workbook* wbp = as.link.g_workbook;
-    if (!wbp) ui::tryStep([] { app::AttachSpreadsheet(); });
-    wbp = as.link.g_workbook;
-    if (!wbp) {
-        ui::MsgBox(QStringLiteral("    提示：没有打开账套文件，无法导出明细账。"), ui::vbOKOnly | ui::vbSystemModal);
-        return QString();
+QStringList exportedItemLines(const QStringList& lines) {
+    QSet<QString> categoriesWithItems;
+    for (const QString& line : lines) {
+        const QString code = accountCodeOf(line);
+        if (code.size() > 1) categoriesWithItems.insert(code.left(1));
     }
-    sheet::Workbook& wb = *wbp;
-    Restore restore(page, as);
-    if (ui::MsgBox(noticeText(), ui::vbOKCancel, QStringLiteral("一键生成全部打印用明细账操作说明：")) != ui::vbOK) return QString();
+    QStringList out;
+    for (const QString& line : lines) {
+        const QString code = accountCodeOf(line);
+        if (code.size() == 1 && categoriesWithItems.contains(code)) continue;
+        out << line;
+    }
+    return out;
+}
 
-    QString path;
-    QStringList built;
-    sheet::Workbook* exportBook = nullptr;
-    bool undoNeeded = false;
-    const bool ok = ui::runCommand([&] {
+std::optional<Stop> checkExport(sheet::Workbook& wb) {
+    return stopOf([&] {
         if (!wb.findSheet(QStringLiteral("账套基础信息表")))
             stop(QStringLiteral("    提示：当前账套文件中找不到工作表【账套基础信息表】，无法读取明细账的起止年度（C33、C34），导出没有进行。"));
         checkYearCell(wb, S::LedgerStartYear, QStringLiteral("C33"));
         checkYearCell(wb, S::LedgerEndYear, QStringLiteral("C34"));
         for (const QString& name : {L::kChartSheet, L::kVoucherSheet})
             if (!wb.findSheet(name)) stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法导出明细账。").arg(name));
-        // In the comprehensive auxiliary mode the list holds items: their ledgers are exported.
-        // A mode picked but not applied leaves accounts in the list: theirs are.
-        app::LedgerRequest& o = as.ledger;
-        const bool items = o.g_auxMode == 3 && o.g_shownAuxMode == 3;
-        if (o.g_auxMode == 3 && !items) o.g_auxMode = o.g_shownAuxMode;
-        if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(as, page);
-        const QStringList lines = page.listLines();
-        if (lines.isEmpty())
-            stop(items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
-                       : QStringLiteral("    提示：科目列表中没有科目，没有可导出的明细账。"));
+    });
+}
+
+ExportPlan planExport(sheet::Workbook& wb, const ExportSpec& spec) {
+    ExportPlan plan;
+    plan.stop = stopOf([&] {
+        if (spec.lines.isEmpty())
+            stop(spec.items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
+                            : QStringLiteral("    提示：科目列表中没有科目，没有可导出的明细账。"));
         for (int i = 1; i <= wb.SheetCount(); ++i)
             if (isExportSheetName(wb.Sheets(i)->Name()))
                 stop(QStringLiteral("    提示：账套中已有工作表【%1】，导出会用到这个名称。请先删除或改名该工作表后再导出。").arg(wb.Sheets(i)->Name()));
-        const QString folder = folderIn.isEmpty() ? sys::programFolder() : folderIn;
-        path = QDir(folder).filePath(QStringLiteral("03打印用明细账") + vb::Format(vb::Now(), QStringLiteral("yyyymmddhhmmss")) +
-                                     QStringLiteral(".xlsm"));
+        const QString folder = spec.folder.isEmpty() ? sys::programFolder() : spec.folder;
+        const QString path = QDir(folder).filePath(QStringLiteral("03打印用明细账") + vb::Format(spec.now, QStringLiteral("yyyymmddhhmmss")) +
+                                                   QStringLiteral(".xlsm"));
         if (QFileInfo::exists(path))
             stop(QStringLiteral("    提示：导出文件“%1”已经存在，请稍候再导出。").arg(QDir::toNativeSeparators(path)));
         const net::FetchResult fetched = net::fetch(kExportTemplatePath.mid(1), folder, QFileInfo(path).fileName());
         if (!fetched.ok) stop(QStringLiteral("网络存在问题，下载最新版数据文件未成功。") + vb::vbCrLf() + fetched.message);
+        plan.path = path;
+        plan.formats = formatMap(wb, spec.detail);
+    });
+    return plan;
+}
 
-        const QHash<double, int> formats = formatMap(wb, as.ledger.g_shownLedgerType == 1);
-        undoNeeded = true;
+ExportBuild buildExportSheets(sheet::Workbook& wb, const ExportSpec& spec, const ExportPlan& plan,
+                              const std::function<void(int i, const QString& line)>& progress,
+                              const std::function<void(int category, LedgerSpec& ledger)>& pickItem) {
+    ExportBuild result;
+    QElapsedTimer clock;
+    clock.start();
+    result.stop = stopOf([&] {
         sheet::Application& xl = app::spreadsheetApplication();
-        restore.panelHidden = restore.sheetsHidden = true;
-        ui::tryStep([&] { page.hidePanel(); });
-        xl.EnableEvents = false;
-        xl.DisplayAlerts = false;
-        xl.ScreenUpdating = false;
-        if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(false);
-        if (exportNotice().show) exportNotice().show();
-
-        ExportTimes times;
-        QElapsedTimer clock;
-        clock.start();
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
-        app::AttachSpreadsheet();
+        const QStringList& lines = spec.lines;
         const int n = int(lines.size());
+        const QStringList kept = spec.items ? exportedItemLines(lines) : QStringList();
+        const QSet<QString> exported(kept.cbegin(), kept.cend());
         {
             // let go of the tables' copy before the move and the save
-            const LedgerBlocks blocks = readLedgerBlocks(*as.link.g_workbook, lines);
+            const LedgerBlocks blocks = readLedgerBlocks(wb, lines);
             for (int i = 0; i < n; ++i) {
                 const QString& line = lines[i];
-                if (exportNotice().update)
-                    exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line,
-                                          QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
-                // the builder brings the shown format back when it ends: the sheet follows this one
-                const int format = items ? ThreeColumn : formats.value(vb::Val(accountCodeOf(line)), 0);
-                as.ledger.g_ledgerFormat = format;
-                ui::tryStep([&] { page.selectLine(i); });
-                if (!buildLedger(as, line, nullptr, blocks)) continue;
+                if (spec.items && !exported.contains(line)) continue;
+                if (progress) progress(i, line);
+                const int format = spec.items ? ThreeColumn : plan.formats.value(vb::Val(accountCodeOf(line)), 0);
+                std::optional<Stop> failed;
+                if (spec.items) {
+                    ItemLedgerSpec item = spec.itemLedger;
+                    item.itemLine = line;
+                    failed = buildItemLedger(wb, item).stop;
+                } else {
+                    LedgerSpec ledger = spec.ledger;
+                    ledger.account = line;
+                    ledger.format = format;
+                    const LedgerStart start = startLedger(wb, ledger, &blocks);
+                    if (start.askItem && pickItem) pickItem(start.auxCategory, ledger);
+                    failed = finishLedger(wb, ledger, start).stop;
+                }
+                // the ledger's own stop is told and the export goes on with the next
+                if (failed) {
+                    result.skipped.push_back(*failed);
+                    continue;
+                }
                 const bool threeColumn = format != QuantityAmount && format != ForeignCurrency;
                 sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
                 if (!ws) continue;
                 // an item without openings or lines has no ledger to print
-                if (items && app::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
+                if (spec.items && app::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
                     wb.deleteSheet(ws);
                     continue;
                 }
                 ui::tryStep([&] { ws->deleteShapes(); });
                 if (!threeColumn) ws->deleteColumns(16, 6);   // P:U, right of the ledger's columns
-                const QString name = QStringLiteral("明细账%1").arg(built.size() + 1);
+                const QString name = QStringLiteral("明细账%1").arg(result.built.size() + 1);
                 ws->setName(name);
                 if (ws->Name() != name) stop(QStringLiteral("    提示：工作表未能改名为【%1】，导出没有完成。").arg(name));
-                built << name;
+                result.built << name;
                 ui::tryStep([&] { wb.deleteName(QStringLiteral("hh")); });
                 ui::tryStep([&] { wb.deleteName(QStringLiteral("aa")); });
             }
         }
-        times.ledgers = int(built.size());
-        times.building = clock.restart();
+        ExportTimes& times = lastExportTimes();
+        times = ExportTimes();
+        times.ledgers = int(result.built.size());
+        times.building = clock.elapsed();
         xl.DisplayAlerts = true;
-        if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true);
-        if (exportNotice().hide) exportNotice().hide();
-        restore.sheetsHidden = false;
-        if (built.isEmpty())
-            stop(items ? QStringLiteral("    提示：列表中的辅助核算项目都没有期初余额和凭证，没有可导出的明细账，导出没有进行。")
-                       : QStringLiteral("    提示：没有一个科目的明细账生成成功，导出没有进行。"));
+        if (result.built.isEmpty())
+            stop(spec.items ? QStringLiteral("    提示：列表中的辅助核算项目都没有期初余额和凭证，没有可导出的明细账，导出没有进行。")
+                            : QStringLiteral("    提示：没有一个科目的明细账生成成功，导出没有进行。"));
+    });
+    return result;
+}
 
-        exportBook = xl.Open(path);
+ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QStringList& built) {
+    ExportFinish result;
+    result.stop = stopOf([&] {
+        sheet::Application& xl = app::spreadsheetApplication();
+        const QString& path = plan.path;
+        sheet::Workbook* exportBook = xl.Open(path);
+        result.exportBook = exportBook;
         if (!exportBook) stop(QStringLiteral("    提示：导出文件“%1”未能打开。").arg(QDir::toNativeSeparators(path)));
         xl.setActiveWorkbook(exportBook);
         if (!exportBook->findSheet(kContentsSheet))
             stop(QStringLiteral("    提示：导出模板中没有工作表【总目录】，无法生成目录。"));
-        clock.restart();
+        ExportTimes& times = lastExportTimes();
+        QElapsedTimer clock;
+        clock.start();
         moveSheetsAfterLast(wb, built, *exportBook);
         times.moving = clock.restart();
         xl.EnableEvents = true;
@@ -319,18 +276,8 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
         if (exportFault()) exportFault()(QStringLiteral("save"), 0);
         exportBook->Save();
         times.saving = clock.elapsed();
-        lastExportTimes() = times;
     });
-    if (!ok) {
-        if (undoNeeded) undo(wb, built, exportBook, path);
-        return QString();
-    }
-    restore.succeeded = true;
-    ui::tryStep([&] { if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(exportBook); });
-    ui::MsgBox(QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"), ui::vbOKOnly | ui::vbSystemModal);
-    // The export file ends in front, on 总目录.
-    ui::tryStep([&] { if (app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(exportBook); });
-    return path;
+    return result;
 }
 
 namespace {

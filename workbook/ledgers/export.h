@@ -3,37 +3,73 @@
 // built one after another with the ledger builder, moved into one print workbook made from
 // the export template, with a table of contents on 总目录.
 
+#include "workbook/ledgers/auxledger.h"
+
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 
 namespace sheet { class Application; class Workbook; }
-namespace app {
-class LedgerPage;
-struct AppState;
-}
 
 namespace ledgers {
 
 inline const QString kExportTemplatePath = QStringLiteral("/03dayinyongmingxizhang.xlsm");
 inline const QString kContentsSheet = QStringLiteral("总目录");
 
-// The notice window the export shows while it builds (the program hangs its window in).
-struct ExportNotice {
-    std::function<void()> show;
-    std::function<void(const QString& current, const QString& progress)> update;
-    std::function<void()> hide;
+// What the export is asked for. The handler asks the notice first, decides items or accounts
+// and lists the accounts; the export goes in steps so the handler can hide and show the
+// windows between them.
+struct ExportSpec {
+    QStringList lines;              // the listed ledgers, in list order
+    bool items = false;             // the lines are items (the comprehensive auxiliary mode)
+    bool detail = true;             // 明细账: quantity and currency accounts in their formats; 总账: three-column
+    LedgerSpec ledger;              // what every account's ledger shares (its account and format set per line)
+    ItemLedgerSpec itemLedger;      // what every item's ledger shares
+    QString folder;                 // where the export file goes (the program folder when empty)
+    double now = 0;                 // the clock (a VB date) that names the file
 };
-ExportNotice& exportNotice();
 
-// Exports the listed ledgers into a new file in `folder` (the program folder when empty): the
-// accounts' (the used ones), or in the comprehensive auxiliary mode the listed items' that
-// have openings or lines, named 明细账1, 明细账2 ... in list order.
-// Returns the export file's path, or an empty text when nothing was exported (cancelled,
-// or stopped with a message). Every way out shows the sheet windows again, restores the
-// switches and the user's ledger format; a failure after the first ledger was built also
-// removes the export's ledger sheets from the account set and the half-made export file.
-QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& folder = QString());
+// The item lines the export builds: a category (a one-digit code) is left out when an item of
+// it is listed too, since its ledger would repeat every line of its items' ledgers.
+QStringList exportedItemLines(const QStringList& lines);
+
+// Step one: the account set can be exported (账套基础信息表, its year cells C33 and C34,
+// 科目设置表 and 凭证表).
+std::optional<Stop> checkExport(sheet::Workbook& wb);
+
+// Step two: the list is not empty, no sheet is in the way, the export file is named and its
+// template fetched.
+struct ExportPlan {
+    std::optional<Stop> stop;
+    QString path;                   // the export file
+    QHash<double, int> formats;     // the format of every account by code value
+};
+ExportPlan planExport(sheet::Workbook& wb, const ExportSpec& spec);
+
+// Step three: the ledgers, one after another, renamed 明细账1, 明细账2 ... in the account set.
+// `progress` is told each line before its ledger is built; `pickItem` may set the item of an
+// account with items in the single-item mode (category given), as the list click asks.
+struct ExportBuild {
+    std::optional<Stop> stop;
+    QStringList built;
+    std::vector<Stop> skipped;      // the stops of ledgers left out, in order, to be told
+};
+ExportBuild buildExportSheets(sheet::Workbook& wb, const ExportSpec& spec, const ExportPlan& plan,
+                              const std::function<void(int i, const QString& line)>& progress,
+                              const std::function<void(int category, LedgerSpec& ledger)>& pickItem = {});
+
+// Step four: the built sheets move into the opened export file, 总目录 is filled and the file
+// saved. `exportBook` is the open export file (also after a stop, for the undo).
+struct ExportFinish {
+    std::optional<Stop> stop;
+    sheet::Workbook* exportBook = nullptr;
+};
+ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QStringList& built);
+
+// After a stop past step two: the ledger sheets built come out of the account set, the export
+// file is closed and removed.
+void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path);
 
 // Moves the named sheets of `from` after the last sheet of `target`, in order, all or
 // nothing: on a failure both workbooks stay as they were. The copies keep values, formats,

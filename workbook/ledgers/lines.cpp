@@ -1,5 +1,6 @@
 #include "workbook/ledgers/lines.h"
 
+#include "accounting/ledger.h"
 #include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/address.h"
@@ -20,9 +21,9 @@ using common::Amount;
 using sheet::CellValue;
 namespace L = ::layout;
 
-QString openingLabel(int blanks) { return vb::Space(blanks) + QStringLiteral("期初余额"); }
-QString monthLabel(int blanks) { return vb::Space(blanks) + QStringLiteral("本月合计"); }
-QString yearLabel(int blanks) { return vb::Space(blanks) + QStringLiteral("本年累计"); }
+QString openingLabel(int blanks) { return accounting::ledgerLabel(accounting::LedgerRowKind::Opening, blanks); }
+QString monthLabel(int blanks) { return accounting::ledgerLabel(accounting::LedgerRowKind::MonthTotal, blanks); }
+QString yearLabel(int blanks) { return accounting::ledgerLabel(accounting::LedgerRowKind::YearTotal, blanks); }
 
 double codeValue(const QString& text) { return vb::Val(text); }
 
@@ -196,22 +197,24 @@ std::optional<double> number(const readers::SheetColumns& s, int row, int col, c
 
 CellValue cell(const std::optional<double>& d) { return d ? CellValue::number(*d) : CellValue(); }
 
-struct Sums {
-    Amount dr, cr, fxDr, fxCr;
-    double qDr = 0, qCr = 0;
-    void add(const Sums& o) {
-        dr += o.dr; cr += o.cr; fxDr += o.fxDr; fxCr += o.fxCr;
-        qDr += o.qDr; qCr += o.qCr;
-    }
+// A voucher line of the account as read: what the shared walk takes and the fields only this
+// format has.
+struct ReadLine {
+    int day = 0;
+    int row = 0;
+    QString code;
+    std::optional<double> dr, cr, fxDr, fxCr, qDr, qCr, price;
 };
+
+using accounting::LedgerRowKind;
+using accounting::PeriodSums;
 
 class Builder {
 public:
     Builder(const LineInput& in) : in_(in), side_(in.account.side), debit_(in.account.debitSide()) {
         if (in.multi) {
             const std::size_t n = in.multi->columns.size();
-            monthMc_.assign(n, Amount());
-            yearMc_.assign(n, Amount());
+            columnSums_.assign(n, PeriodSums<Amount>());
             // A second child of the same code value gets a column but never its lines.
             for (std::size_t k = 0; k < n; ++k)
                 if (!columnOf_.contains(in.multi->columns[k].key)) columnOf_.insert(in.multi->columns[k].key, int(k));
@@ -220,6 +223,8 @@ public:
 
     std::vector<LedgerLine> lines;
 
+    // The opening of the account (or of the chosen item), read before any line. Its balance
+    // starts the walk; quantity and foreign amount start with it when the chart holds one.
     void opening(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
                  const readers::SheetColumns& itemOpenings) {
         const int r = in_.account.row;
@@ -233,20 +238,20 @@ public:
         const double p = read(L::ccOpenDebit), q = read(L::ccOpenCredit);
         const double fxDr = read(L::ccOpenForeignDebit), fxCr = read(L::ccOpenForeignCredit);
         const double qtyDr = read(L::ccOpenQuantityDebit), qtyCr = read(L::ccOpenQuantityCredit);
+        Amount balance;
         bool hasRow = p != 0 || q != 0;
         if (hasRow) {
-            balance_ = debit_ ? Amount::of(p) - Amount::of(q) : Amount::of(q) - Amount::of(p);
+            balance = debit_ ? Amount::of(p) - Amount::of(q) : Amount::of(q) - Amount::of(p);
             quantity_ = debit_ ? qtyDr : qtyCr;
             foreign_ = Amount::of(debit_ ? fxDr : fxCr);
         }
         QString direction = side_;
-        std::vector<CellValue> openings;
         if (in_.multi) {
             // The column openings stand on the opening row only, and make it.
             Amount total;
             bool any = false;
             for (const ChildColumn& c : in_.multi->columns) {
-                openings.push_back(c.opening);
+                openings_.push_back(c.opening);
                 if (c.opening.isNumber()) {
                     total += Amount::of(c.opening.asNumber());
                     any = any || c.opening.asNumber() != 0;
@@ -256,59 +261,80 @@ public:
                 // The item's opening is the openings' total, turned to the account's side.
                 const int mode = in_.multi->mode;
                 const bool own = debit_ == (mode == 1 || mode == 3);
-                balance_ = own ? total : -total;
+                balance = own ? total : -total;
                 hasRow = hasRow || !total.isZero();
             } else if (!hasRow) {
                 direction = QStringLiteral("平");
             }
             hasRow = hasRow || any;
-            if (!hasRow) openings.clear();
+            if (!hasRow) openings_.clear();
         } else if (in_.itemOpening && in_.item) {
             // The item's opening replaces the account's; without an account opening it still
             // opens the ledger when it is not 0.
             const std::optional<Amount> item = itemOpening(itemOpenings);
             if (!item) {
-                balance_ = Amount();
+                balance = Amount();
                 direction = QStringLiteral("平");
             } else {
-                balance_ = *item;
+                balance = *item;
                 hasRow = hasRow || !item->isZero();
             }
         }
-        if (!hasRow) return;
-        LedgerLine o;
-        o.kind = RowKind::Opening;
-        o.field(1) = CellValue::text(openingPeriod(vouchers, in_.startYear));
-        o.field(2) = CellValue::number(1);
-        o.field(4) = CellValue::text(openingLabel());
-        o.field(7) = CellValue::text(direction);
-        if (direction != QStringLiteral("平") || in_.multi) o.field(8) = CellValue::number(balance_.toDouble());
-        o.field(13) = CellValue::number(quantity_);
-        if (quantity_ != 0) o.field(14) = CellValue::number(balance_.toDouble() / quantity_);
-        o.field(18) = CellValue::number(foreign_.toDouble());
-        if (in_.multi) o.mc = std::move(openings);
-        lines.push_back(std::move(o));
+        request_.debitNormal = debit_;
+        request_.side = side_;
+        request_.opening.balance = balance;
+        request_.opening.row = hasRow;
+        request_.opening.side = direction;
+        if (hasRow) request_.opening.period = openingPeriod(vouchers, in_.startYear);
     }
 
+    // Reads the account's lines (a cell that does not read stops here, in sheet order), then
+    // walks them.
     void scan(const readers::SheetColumns& v, const std::vector<int>& rows) {
         const QString& item = in_.item.code;
+        std::vector<ReadLine> read;
+        std::vector<accounting::LedgerLineValue> values;
+        read.reserve(rows.size());
+        values.reserve(rows.size());
         for (int r : rows) {
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
-            line(v, r, readers::codeText(v.at(r, L::vcCode)));
+            vb::DateValue date;
+            try {
+                date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+            } catch (const std::exception&) {
+                stop(readers::badCellMessage(v, {r, L::vcDate}));
+            }
+            auto number = [&](int col) { return ledgers::number(v, r, col, [&] { return readers::badCellMessage(v, {r, col}); }); };
+            ReadLine l;
+            l.row = r;
+            l.day = vb::Day(date);
+            l.code = readers::codeText(v.at(r, L::vcCode));
+            l.dr = number(L::vcDebit);
+            l.cr = number(L::vcCredit);
+            l.fxDr = number(L::vcForeignDebit);
+            l.fxCr = number(L::vcForeignCredit);
+            l.qDr = number(L::vcQuantityDebit);
+            l.qCr = number(L::vcQuantityCredit);
+            l.price = number(L::vcUnitPrice);
+            const int year = vb::Year(date);
+            values.push_back({periodKey(year, vb::Month(date)), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
+            read.push_back(std::move(l));
         }
-        if (anyDetail_) totals(QString());
+        walk(v, read, values);
     }
 
 private:
     const LineInput& in_;
     QString side_;
     bool debit_;
-    Amount balance_, foreign_;
+    accounting::LedgerRequest request_;
+    std::vector<CellValue> openings_;         // the multi-column ledger's opening row
+    Amount foreign_;
     double quantity_ = 0;
-    Sums month_, year_;
-    bool anyDetail_ = false;
+    PeriodSums<Amount> foreignSums_;
+    PeriodSums<double> quantitySums_;
     QHash<double, int> columnOf_;             // child code value -> column (0-based)
-    std::vector<Amount> monthMc_, yearMc_;    // the column sums
+    std::vector<PeriodSums<Amount>> columnSums_;   // the column sums (debits only)
 
     // The item's opening in 项目核算科目期初余额表 by the four cases of account and item with or
     // without children; none when the item has no row there.
@@ -341,48 +367,64 @@ private:
         return signedToSide(sum);
     }
 
-    QString direction() const { return balance_.isZero() ? QStringLiteral("平") : side_; }
-
-    void balanceFields(LedgerLine& l) const {
-        l.field(7) = CellValue::text(direction());
-        l.field(8) = CellValue::number(balance_.toDouble());
+    void balanceFields(LedgerLine& l, const accounting::LedgerRow& w) const {
+        l.field(7) = CellValue::text(w.side);
+        l.field(8) = CellValue::number(w.balance.toDouble());
         l.field(13) = CellValue::number(quantity_);
-        if (quantity_ != 0) l.field(14) = CellValue::number(balance_.toDouble() / quantity_);
+        if (quantity_ != 0) l.field(14) = CellValue::number(w.balance.toDouble() / quantity_);
         l.field(18) = CellValue::number(foreign_.toDouble());
     }
 
-    void total(const Sums& s, const QString& label, RowKind kind) {
-        LedgerLine t;
-        t.kind = kind;
-        t.field(1) = lines.back().field(1);
-        t.field(4) = CellValue::text(label);
-        t.field(5) = CellValue::number(s.dr.toDouble());
-        t.field(6) = CellValue::number(s.cr.toDouble());
-        t.field(9) = CellValue::number(s.qDr);
-        if (s.qDr != 0) t.field(10) = CellValue::number(s.dr.toDouble() / s.qDr);
-        t.field(11) = CellValue::number(s.qCr);
-        if (s.qCr != 0) t.field(12) = CellValue::number(s.cr.toDouble() / s.qCr);
-        t.field(16) = CellValue::number(s.fxDr.toDouble());
-        t.field(17) = CellValue::number(s.fxCr.toDouble());
-        balanceFields(t);
-        if (in_.multi) {
-            const std::vector<Amount>& sums = kind == RowKind::MonthTotal ? monthMc_ : yearMc_;
-            for (const Amount& a : sums) t.mc.push_back(CellValue::number(a.toDouble()));
+    void walk(const readers::SheetColumns& v, const std::vector<ReadLine>& read,
+              const std::vector<accounting::LedgerLineValue>& values) {
+        const std::vector<accounting::LedgerRow> rows = accounting::ledgerRows(request_, values);
+        lines.reserve(rows.size());
+        for (const accounting::LedgerRow& w : rows) {
+            switch (w.kind) {
+            case LedgerRowKind::Opening: openingRow(w); break;
+            case LedgerRowKind::Line: line(v, read[std::size_t(w.line)], w); break;
+            case LedgerRowKind::MonthTotal:
+            case LedgerRowKind::YearTotal: total(w); break;
+            }
         }
-        lines.push_back(std::move(t));
     }
 
-    // The month and year totals of the period just closed; the year sums restart when the
-    // next line (of period `next`, empty at the end) lies in another year.
-    void totals(const QString& next) {
-        total(month_, monthLabel(), RowKind::MonthTotal);
-        month_ = Sums();
-        std::fill(monthMc_.begin(), monthMc_.end(), Amount());
-        total(year_, yearLabel(), RowKind::YearTotal);
-        if (!next.isEmpty() && lines.back().period().left(4) != next.left(4)) {
-            year_ = Sums();
-            std::fill(yearMc_.begin(), yearMc_.end(), Amount());
-        }
+    void openingRow(const accounting::LedgerRow& w) {
+        LedgerLine o;
+        o.kind = RowKind::Opening;
+        o.field(1) = CellValue::text(w.period);
+        o.field(2) = CellValue::number(1);
+        o.field(4) = CellValue::text(openingLabel());
+        o.field(7) = CellValue::text(w.side);
+        if (w.side != QStringLiteral("平") || in_.multi) o.field(8) = CellValue::number(w.balance.toDouble());
+        o.field(13) = CellValue::number(quantity_);
+        if (quantity_ != 0) o.field(14) = CellValue::number(w.balance.toDouble() / quantity_);
+        o.field(18) = CellValue::number(foreign_.toDouble());
+        if (in_.multi) o.mc = std::move(openings_);
+        lines.push_back(std::move(o));
+    }
+
+    void total(const accounting::LedgerRow& w) {
+        const bool month = w.kind == LedgerRowKind::MonthTotal;
+        LedgerLine t;
+        t.kind = month ? RowKind::MonthTotal : RowKind::YearTotal;
+        t.field(1) = CellValue::text(w.period);
+        t.field(4) = CellValue::text(month ? monthLabel() : yearLabel());
+        const double dr = w.debit.toDouble(), cr = w.credit.toDouble();
+        const auto [qDr, qCr] = quantitySums_.close(w);
+        const auto [fxDr, fxCr] = foreignSums_.close(w);
+        t.field(5) = CellValue::number(dr);
+        t.field(6) = CellValue::number(cr);
+        t.field(9) = CellValue::number(qDr);
+        if (qDr != 0) t.field(10) = CellValue::number(dr / qDr);
+        t.field(11) = CellValue::number(qCr);
+        if (qCr != 0) t.field(12) = CellValue::number(cr / qCr);
+        t.field(16) = CellValue::number(fxDr.toDouble());
+        t.field(17) = CellValue::number(fxCr.toDouble());
+        balanceFields(t, w);
+        if (in_.multi)
+            for (PeriodSums<Amount>& c : columnSums_) t.mc.push_back(CellValue::number(c.close(w).first.toDouble()));
+        lines.push_back(std::move(t));
     }
 
     // The line's amount in the column of the child that heads its branch; a line of the
@@ -409,70 +451,47 @@ private:
         }
         default: return;
         }
-        const Amount a = Amount::of(v.isNumber() ? v.asNumber() : 0);
-        monthMc_[std::size_t(k)] += a;
-        yearMc_[std::size_t(k)] += a;
+        columnSums_[std::size_t(k)].add(Amount::of(v.isNumber() ? v.asNumber() : 0), Amount());
         d.mc[std::size_t(k)] = v;
     }
 
-    void line(const readers::SheetColumns& v, int r, const QString& code) {
-        vb::DateValue date;
-        try {
-            date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
-        } catch (const std::exception&) {
-            stop(readers::badCellMessage(v, {r, L::vcDate}));
-        }
-        auto read = [&](int col) { return number(v, r, col, [&] { return readers::badCellMessage(v, {r, col}); }); };
-        const std::optional<double> dr = read(L::vcDebit), cr = read(L::vcCredit);
-        const std::optional<double> fxDr = read(L::vcForeignDebit), fxCr = read(L::vcForeignCredit);
-        const std::optional<double> qDr = read(L::vcQuantityDebit), qCr = read(L::vcQuantityCredit);
-        const std::optional<double> price = read(L::vcUnitPrice);
-        const QString key = periodKey(vb::Year(date), vb::Month(date));
-        if (anyDetail_ && key != lines.back().period()) totals(key);
-
+    void line(const readers::SheetColumns& v, const ReadLine& l, const accounting::LedgerRow& w) {
+        const int r = l.row;
         LedgerLine d;
         d.kind = RowKind::Detail;
-        d.field(1) = CellValue::text(key);
-        d.field(2) = CellValue::number(vb::Day(date));
+        d.field(1) = CellValue::text(w.period);
+        d.field(2) = CellValue::number(l.day);
         d.field(3) = v.at(r, L::vcNumber);
         d.field(4) = v.at(r, L::vcSummary);
-        d.field(5) = cell(dr);
-        d.field(6) = cell(cr);
-        d.field(9) = cell(qDr);
-        d.field(11) = cell(qCr);
-        d.field(16) = cell(fxDr);
-        d.field(17) = cell(fxCr);
+        d.field(5) = cell(l.dr);
+        d.field(6) = cell(l.cr);
+        d.field(9) = cell(l.qDr);
+        d.field(11) = cell(l.qCr);
+        d.field(16) = cell(l.fxDr);
+        d.field(17) = cell(l.fxCr);
         auto unitPrice = [&](const std::optional<double>& qty, const std::optional<double>& amount) -> CellValue {
             if (!qty) return {};
-            if (price) return CellValue::number(*price);
+            if (l.price) return CellValue::number(*l.price);
             if (*qty == 0) return {};
             return CellValue::number(amount.value_or(0) / *qty);
         };
-        d.field(10) = unitPrice(qDr, dr);
-        d.field(12) = unitPrice(qCr, cr);
+        d.field(10) = unitPrice(l.qDr, l.dr);
+        d.field(12) = unitPrice(l.qCr, l.cr);
 
-        Sums s;
-        s.dr = Amount::of(dr.value_or(0));
-        s.cr = Amount::of(cr.value_or(0));
-        s.fxDr = Amount::of(fxDr.value_or(0));
-        s.fxCr = Amount::of(fxCr.value_or(0));
-        s.qDr = qDr.value_or(0);
-        s.qCr = qCr.value_or(0);
+        const Amount fxDr = Amount::of(l.fxDr.value_or(0)), fxCr = Amount::of(l.fxCr.value_or(0));
+        const double qDr = l.qDr.value_or(0), qCr = l.qCr.value_or(0);
         if (debit_) {
-            balance_ += s.dr - s.cr;
-            foreign_ += s.fxDr - s.fxCr;
-            quantity_ = vb::RoundQuantity(quantity_ + s.qDr - s.qCr);
+            foreign_ += fxDr - fxCr;
+            quantity_ = vb::RoundQuantity(quantity_ + qDr - qCr);
         } else {
-            balance_ += s.cr - s.dr;
-            foreign_ += s.fxCr - s.fxDr;
-            quantity_ = vb::RoundQuantity(quantity_ + s.qCr - s.qDr);
+            foreign_ += fxCr - fxDr;
+            quantity_ = vb::RoundQuantity(quantity_ + qCr - qDr);
         }
-        balanceFields(d);
-        if (in_.multi) distribute(d, code, dr, cr);
-        month_.add(s);
-        year_.add(s);
+        foreignSums_.add(fxDr, fxCr);
+        quantitySums_.add(qDr, qCr);
+        balanceFields(d, w);
+        if (in_.multi) distribute(d, l.code, l.dr, l.cr);
         lines.push_back(std::move(d));
-        anyDetail_ = true;
     }
 };
 

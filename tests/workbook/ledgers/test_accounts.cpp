@@ -10,6 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 
 namespace ledgertest {
@@ -155,7 +156,7 @@ TEST_F(LedgerList, OpeningThePage) {
         S::setSetting(*b.wb, S::LedgerFormat, 4.0);
         app::state().ledger.g_auxMode = 2;
         Page page;
-        ledgers::openLedgerPage(app::state(), page);
+        ledgersui::openLedgerPage(app::state(), page);
         EXPECT_EQ(page.list, QStringList{QStringLiteral("6602          管理费用")});
         EXPECT_EQ(page.shown, 1);
         EXPECT_EQ(page.hints, c.hint ? 1 : 0);

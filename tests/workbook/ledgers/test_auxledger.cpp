@@ -13,6 +13,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/lines.h"
@@ -228,7 +229,7 @@ TEST_F(ItemLedger, WritesTheSheetWithAccountColumnsAndShadedTotals) {
         EXPECT_FALSE(book->wb->findSheet(ledgers::kDetailTemplate)->RangeA1(QString::fromLatin1(a)).MergeCells()) << a;
     Page page;
     page.selected = QStringLiteral("3001          张三");
-    ledgers::listClick(app::state(), page);
+    ledgersui::listClick(app::state(), page);
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(o.g_auxCategory, 0);
@@ -271,7 +272,7 @@ TEST_F(ItemLedger, AnEmptyItemLedgerPrintsToRow21) {
     auto& o = app::state().ledger;
     o.g_auxMode = 3;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
-    ASSERT_TRUE(ledgers::buildItemLedger(app::state(), QStringLiteral("9          无"), nullptr));
+    ASSERT_TRUE(ledgersui::buildItemLedger(app::state(), QStringLiteral("9          无"), nullptr));
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_TRUE(cellText(*ws, 6, 1).isEmpty());
@@ -298,7 +299,7 @@ TEST_F(ItemLedger, StopsKeepThePreviousLedger) {
         c.spoil(*book);
         app::spreadsheetApplication().DisplayAlerts = true;
         ui::ScriptedAnswerer answers;
-        EXPECT_FALSE(ledgers::buildItemLedger(app::state(), QStringLiteral("3001          张三"), nullptr));
+        EXPECT_FALSE(ledgersui::buildItemLedger(app::state(), QStringLiteral("3001          张三"), nullptr));
         sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
         ASSERT_TRUE(ws);
         EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("旧账"));
@@ -332,8 +333,8 @@ TEST_F(ItemLedger, AFailedWriteKeepsThePreviousLedgerAndTheActiveSheet) {
         o.g_ledgerFormat = c.format;
         o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
         auto run = [&] {
-            return c.itemLedger ? ledgers::buildItemLedger(app::state(), QStringLiteral("3001          张三"), nullptr)
-                                : ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr);
+            return c.itemLedger ? ledgersui::buildItemLedger(app::state(), QStringLiteral("3001          张三"), nullptr)
+                                : ledgersui::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr);
         };
         ASSERT_TRUE(run());
         sheet::Worksheet* out = book->wb->ActiveSheet();
@@ -391,7 +392,7 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
         o.g_ledgerFormat = 1;
         o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
         int asked = 0, category = 0;
-        ledgers::itemPicker() = [&] {
+        ledgersui::itemPicker() = [&] {
             ++asked;
             category = o.g_auxCategory;
             // answered before anything is written
@@ -399,8 +400,8 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
             o.g_auxItemCode = c.code;
             o.g_auxItemName = QString::fromUtf8(c.itemName);
         };
-        EXPECT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr));
-        ledgers::itemPicker() = nullptr;
+        EXPECT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr));
+        ledgersui::itemPicker() = nullptr;
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(category, 3);
         sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
@@ -412,13 +413,13 @@ TEST_F(ItemLedger, TheBuilderAsksThePickerForAnItem) {
     }
     // a driven request never asks
     int asked = 0;
-    ledgers::itemPicker() = [&] { ++asked; };
+    ledgersui::itemPicker() = [&] { ++asked; };
     auto& o = app::state().ledger;
     o.g_ledgerRequested = -1;
     o.g_ledgerRequestAccount = QStringLiteral("1221          其他应收款");
     o.g_auxItemCode = 0;
-    ledgers::buildLedger(app::state(), QString(), nullptr);
-    ledgers::itemPicker() = nullptr;
+    ledgersui::buildLedger(app::state(), QString(), nullptr);
+    ledgersui::itemPicker() = nullptr;
     EXPECT_EQ(asked, 0);
 }
 
@@ -430,7 +431,7 @@ TEST_F(ItemLedger, TheGeneralLedgerTypeStillBuildsTheChosenYears) {
     o.g_auxMode = 3;
     o.g_shownLedgerType = 2;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 2025;
-    ASSERT_TRUE(ledgers::buildItemLedger(app::state(), it + QStringLiteral("          张三"), nullptr));
+    ASSERT_TRUE(ledgersui::buildItemLedger(app::state(), it + QStringLiteral("          张三"), nullptr));
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(cellText(*ws, 1, 1), ledgers::kItemLedgerTitle);
@@ -451,7 +452,7 @@ TEST_F(ItemLedger, ModeThreeOverTheAccountListTakesTheAccountCodeAsItem) {
     o.g_shownAuxMode = 1;
     o.g_ledgerRequested = 0;
     o.g_ledgerStartYear = o.g_ledgerEndYear = 0;
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr));
     sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(cellText(*ws, 1, 1), ledgers::kItemLedgerTitle);
@@ -483,7 +484,7 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
         cr += cents(v.Cells(r, 7).Value());
     }
     o.g_auxMode = 3;
-    ASSERT_TRUE(ledgers::buildItemLedger(app::state(), QStringLiteral("3          部门核算"), nullptr));
+    ASSERT_TRUE(ledgersui::buildItemLedger(app::state(), QStringLiteral("3          部门核算"), nullptr));
     sheet::Worksheet& ws = *wb->findSheet(ledgers::kDetailSheet);
     int lines = 0;
     qint64 ldr = 0, lcr = 0, balance = 0;
@@ -509,12 +510,12 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
     o.g_auxMode = 2;
     o.g_ledgerRequested = 0;
     o.g_ledgerFormat = 1;
-    ledgers::itemPicker() = [&] {
+    ledgersui::itemPicker() = [&] {
         o.g_auxItemCode = 4001;
         o.g_auxItemName = QStringLiteral("4001 张伟");
     };
-    const bool built = ledgers::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr);
-    ledgers::itemPicker() = nullptr;
+    const bool built = ledgersui::buildLedger(app::state(), QStringLiteral("1221          其他应收款"), nullptr);
+    ledgersui::itemPicker() = nullptr;
     ASSERT_TRUE(built);
     sheet::Worksheet& one = *wb->findSheet(ledgers::kDetailSheet);
     EXPECT_TRUE(cellText(one, 3, 1).contains(QStringLiteral("【4001 张伟】"))) << cellText(one, 3, 1).toStdString();
@@ -525,6 +526,65 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
     EXPECT_EQ(cellText(one, last, 8), QStringLiteral("0"));
     EXPECT_EQ(cellText(one, last, 7), QStringLiteral("平"));
     app::spreadsheetApplication().closeWorkbook(wb);
+}
+
+// The build as two calls on values: part one stops at the item question without writing,
+// part two builds with the item the spec then carries; a stop is a field of the result.
+TEST_F(ItemLedger, TheBuildAsksItsQuestionAsAResult) {
+    book = std::make_unique<LedgerBook>();
+    book->accounts({Account(QStringLiteral("1221"), QStringLiteral("其他应收款"), QStringLiteral("借"), 0, 0, QStringLiteral("3"))});
+    book->item(QStringLiteral("3001"), 1, QStringLiteral("张三"));
+    book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+        .line({2024, 1, 6, QStringLiteral("1221"), 30.0, {}, QStringLiteral("记-2"), QStringLiteral("别人"), {}, {}, {}, {}, {}, QStringLiteral("3002")});
+    ledgers::LedgerSpec spec;
+    spec.account = QStringLiteral("1221          其他应收款");
+    spec.auxMode = 2;
+    spec.firstVoucherYear = spec.lastVoucherYear = 2024;
+    spec.lastVoucherMonth = 1;
+
+    struct Case {
+        const char* name;
+        int auxMode;
+        bool requested;
+        bool asks;
+        int category;
+    };
+    const Case cases[] = {
+        {"one account's items: asks, naming the category", 2, false, true, 3},
+        {"no auxiliary accounting", 1, false, false, 0},
+        {"asked for by another window", 2, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ledgers::LedgerSpec s = spec;
+        s.auxMode = c.auxMode;
+        s.requested = c.requested;
+        const ledgers::LedgerStart start = ledgers::startLedger(*book->wb, s);
+        EXPECT_FALSE(start.stop);
+        EXPECT_EQ(start.askItem, c.asks);
+        EXPECT_EQ(start.auxCategory, c.category);
+        EXPECT_FALSE(book->wb->findSheet(ledgers::kDetailSheet));
+    }
+
+    const ledgers::LedgerStart start = ledgers::startLedger(*book->wb, spec);
+    spec.item = ledgers::ItemCode::ofNumber(3001);
+    spec.itemName = QStringLiteral("3001 张三");
+    const ledgers::LedgerBuild built = ledgers::finishLedger(*book->wb, spec, start);
+    EXPECT_FALSE(built.stop);
+    EXPECT_TRUE(built.written);
+    sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
+    ASSERT_TRUE(ws);
+    EXPECT_EQ(cellText(*ws, 3, 1), QStringLiteral("科目名称： 1221  其他应收款【3001 张三】"));
+
+    ledgers::LedgerSpec unknown = spec;
+    unknown.account = QStringLiteral("9999");
+    const ledgers::LedgerBuild stopped = ledgers::buildLedger(*book->wb, unknown);
+    ASSERT_TRUE(stopped.stop);
+    EXPECT_TRUE(stopped.stop->message.contains(QStringLiteral("找不到科目代码“9999”")));
+    EXPECT_FALSE(stopped.written);
+
+    EXPECT_EQ(ledgers::ItemCode::ofNumber(3001), ledgers::ItemCode(QStringLiteral("3001")));
+    EXPECT_TRUE(ledgers::ItemCode::ofNumber(0).isNone());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/ui/form9060.h"
@@ -334,7 +335,7 @@ TEST_F(FormatDialog, RefillGoesToTheFirstEmptyCode) {
     app::AttachSpreadsheet();
     app::state().ledger.g_shownAuxMode = 3;
     Page page;
-    ledgers::auxModeOff(page, app::state());
+    ledgersui::auxModeOff(page, app::state());
     EXPECT_EQ(page.list.size(), 5002);
 }
 
@@ -361,7 +362,7 @@ TEST_F(FormatDialog, ADialogOutlivingItsPanelLeavesIt) {
 
 TEST(ExportNotice, ShowsTheAccountAndTheProgressInBlue) {
     ledgersui::installExportNotice();
-    ledgers::ExportNotice& n = ledgers::exportNotice();
+    ledgersui::ExportNotice& n = ledgersui::exportNotice();
     n.show();
     ASSERT_TRUE(ui::isLoaded<ledgersui::Form9061>());
     ledgersui::Form9061& f = ui::form<ledgersui::Form9061>();
@@ -375,7 +376,7 @@ TEST(ExportNotice, ShowsTheAccountAndTheProgressInBlue) {
     n.hide();
     QCoreApplication::processEvents();
     EXPECT_FALSE(ui::isLoaded<ledgersui::Form9061>());
-    ledgers::exportNotice() = ledgers::ExportNotice();
+    ledgersui::exportNotice() = ledgersui::ExportNotice();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
@@ -55,7 +56,7 @@ protected:
         book->line({2024, 3, 7, QStringLiteral("1405"), 30.0, {}, QStringLiteral("记-3"), QStringLiteral("摘要"), {}, {}, 3.0, {}, 10.0});
         book->line({2024, 3, 8, QStringLiteral("1002"), {}, 30.0});
         app::AttachSpreadsheet();
-        ledgers::openLedgerPage(app::state(), page);
+        ledgersui::openLedgerPage(app::state(), page);
         ASSERT_EQ(page.list.size(), 4);
         ASSERT_TRUE(dir.isValid());
     }
@@ -68,7 +69,7 @@ protected:
     QString singleBuild(const QString& line, int format) {
         app::state().flags.g_exportingLedgers = -1;
         app::state().ledger.g_ledgerFormat = format;
-        EXPECT_TRUE(ledgers::buildLedger(app::state(), line, nullptr));
+        EXPECT_TRUE(ledgersui::buildLedger(app::state(), line, nullptr));
         app::state().flags.g_exportingLedgers = 0;
         sheet::Worksheet* ws = book->wb->findSheet(format == 1 ? ledgers::kDetailSheet : ledgers::kQuantitySheet);
         if (format != 1) ws->deleteColumns(16, 6);
@@ -96,9 +97,9 @@ TEST_F(LedgerExport, EachSheetEqualsASingleBuild) {
     const Case cases[] = {{"明细账", {1, 3, 2}}, {"总账", {1, 1, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        if (QString::fromUtf8(c.type) == QStringLiteral("总账")) ledgers::switchLedgerType(app::state(), page);
+        if (QString::fromUtf8(c.type) == QStringLiteral("总账")) ledgersui::switchLedgerType(app::state(), page);
         app::state().ledger.g_usedAccountsOnly = 0;
-        ledgers::openLedgerPage(app::state(), page);
+        ledgersui::openLedgerPage(app::state(), page);
         // The list as the user left it: all accounts, so the export switches it to used.
         QStringList used = {page.list[0], page.list[1], page.list[2]};
         page.hidden = 0;
@@ -111,7 +112,7 @@ TEST_F(LedgerExport, EachSheetEqualsASingleBuild) {
         for (const QString& n : {ledgers::kDetailSheet, ledgers::kQuantitySheet})
             if (sheet::Worksheet* ws = book->wb->findSheet(n)) book->wb->deleteSheet(ws);
         ui::ScriptedAnswerer answers;
-        const QString path = ledgers::exportLedgers(app::state(), page, dir.path());
+        const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
         ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(QFileInfo::exists(path));
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("03打印用明细账")));
@@ -181,7 +182,7 @@ TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
         const QString c38Before = hasSettings ? S::settingText(*book->wb, S::UsedAccountsOnly) : QString();
         ui::ScriptedAnswerer answers;
         answers.pushMessage(QString::fromUtf8(c.name) == QStringLiteral("cancel at the notice") ? ui::vbCancel : ui::vbOK);
-        EXPECT_TRUE(ledgers::exportLedgers(app::state(), page, dir.path()).isEmpty());
+        EXPECT_TRUE(ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty());
         EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.message))) << answers.lastMessage().toStdString();
         EXPECT_EQ(app::state().flags.g_exportingLedgers, 0);
         EXPECT_EQ(book->wb->SheetCount(), sheetsBefore);
@@ -200,12 +201,12 @@ TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
 TEST_F(LedgerExport, AStaleDetailLedgerIsNeverExported) {
     // A 明细账 left by an earlier build, and a list (a search result in used mode) whose only
     // account is built as 数量金额明细账.
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), page.list[0], nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), page.list[0], nullptr));
     book->wb->findSheet(ledgers::kDetailSheet)->Cells(1, 1).setValue(txt(QStringLiteral("旧的明细账")));
     app::state().ledger.g_usedAccountsOnly = 1;
     page.list = {page.list[2]};   // 1405, quantities
     ui::ScriptedAnswerer answers;
-    const QString path = ledgers::exportLedgers(app::state(), page, dir.path());
+    const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
     ASSERT_FALSE(path.isEmpty()) << answers.lastMessage().toStdString();
     sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
     ASSERT_TRUE(out);
@@ -226,7 +227,7 @@ TEST_F(LedgerExport, AnExistingExportFileIsNotOverwritten) {
         f.write("x");
     }
     ui::ScriptedAnswerer answers;
-    EXPECT_TRUE(ledgers::exportLedgers(app::state(), page, dir.path()).isEmpty());
+    EXPECT_TRUE(ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty());
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("已经存在"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 60);
 }
@@ -251,7 +252,7 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
         app::hooks().setSpreadsheetVisible = [&](bool on) { on ? ++shown : ++hiddenWindows; };
         const int sheetsBefore = book->wb->SheetCount();
         ui::ScriptedAnswerer answers;
-        EXPECT_TRUE(ledgers::exportLedgers(app::state(), page, dir.path()).isEmpty());
+        EXPECT_TRUE(ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty());
         app::hooks().setSpreadsheetVisible = nullptr;
         ledgers::exportFault() = nullptr;
         // The real cause is told, not a guess about the office version.
@@ -275,6 +276,53 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
 // those that have openings or lines, each as its single build, and leaves the list and the
 // used-accounts setting alone. A mode picked but not applied leaves accounts in the list, and
 // their ledgers go out. Items with nothing to show stop the export with a message.
+// A category listed with its items is not exported: its ledger would repeat every line of
+// theirs. Listed alone it is, and so is every item.
+TEST(ExportedItemLines, ACategoryGoesWhenItsItemsAreListed) {
+    struct Case {
+        const char* name;
+        QStringList lines, kept;
+    };
+    const QString c3 = QStringLiteral("3          部门核算"), i3001 = QStringLiteral("3001          办公室"),
+                  i3002 = QStringLiteral("3002          财务部"), c1 = QStringLiteral("1          客户核算"),
+                  g1013 = QStringLiteral("1013          华东集团");
+    const Case cases[] = {
+        {"a category with its items", {c3, i3001, i3002}, {i3001, i3002}},
+        {"a category alone (a search)", {c3}, {c3}},
+        {"two categories, one with items", {c1, c3, i3001}, {c1, i3001}},
+        {"a group is an item of its category", {c1, g1013}, {g1013}},
+        {"items only", {i3001, i3002}, {i3001, i3002}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ledgers::exportedItemLines(c.lines), c.kept) << c.name;
+}
+
+TEST_F(LedgerExport, TheItemExportDoesNotRepeatACategorysLines) {
+    book->item(QStringLiteral("3"), 1, QStringLiteral("部门核算"))
+        .item(QStringLiteral("3001"), 2, QStringLiteral("办公室"))
+        .item(QStringLiteral("3002"), 2, QStringLiteral("财务部"));
+    book->line({2024, 3, 9, QStringLiteral("6602"), 20.0, {}, QStringLiteral("记-4"), QStringLiteral("办公"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+        .line({2024, 3, 9, QStringLiteral("6602"), 30.0, {}, QStringLiteral("记-5"), QStringLiteral("财务"), {}, {}, {}, {}, {}, QStringLiteral("3002")});
+    app::AttachSpreadsheet();
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxMode = o.g_shownAuxMode = 3;
+    page.list = {QStringLiteral("3          部门核算"), QStringLiteral("3001          办公室"), QStringLiteral("3002          财务部")};
+    ui::ScriptedAnswerer answers;
+    const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
+    ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+    sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
+    ASSERT_TRUE(out);
+    // 总目录 and one ledger per item: each voucher line once
+    ASSERT_EQ(out->SheetCount(), 3);
+    int lines = 0;
+    for (int i = 2; i <= out->SheetCount(); ++i)
+        for (int r = 6; !cellText(*out->Sheets(i), r, 4).isEmpty(); ++r)
+            if (!cellText(*out->Sheets(i), r, 3).isEmpty()) ++lines;
+    EXPECT_EQ(lines, 2);
+    out->Close(false);
+    app::spreadsheetApplication().setActiveWorkbook(book->wb);
+    QFile::remove(path);
+}
+
 TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
     book->item(QStringLiteral("3001"), 1, QStringLiteral("张三")).item(QStringLiteral("3002"), 1, QStringLiteral("李四"));
     book->item(QStringLiteral("3003"), 1, QStringLiteral("王五")).itemOpening(QStringLiteral("1002"), QStringLiteral("3003"), 500, 0);
@@ -289,7 +337,7 @@ TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
     QStringList want;
     for (const QString& item : {items[0], items[2]}) {
         app::state().flags.g_exportingLedgers = -1;
-        EXPECT_TRUE(ledgers::buildItemLedger(app::state(), item, nullptr));
+        EXPECT_TRUE(ledgersui::buildItemLedger(app::state(), item, nullptr));
         app::state().flags.g_exportingLedgers = 0;
         want << dump(*book->wb->findSheet(ledgers::kDetailSheet));
         book->wb->deleteSheet(book->wb->findSheet(ledgers::kDetailSheet));
@@ -297,7 +345,7 @@ TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
     page.list = items;
     {
         ui::ScriptedAnswerer answers;
-        const QString path = ledgers::exportLedgers(app::state(), page, dir.path());
+        const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
         ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(answers.lastMessage(), QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"));
         EXPECT_EQ(page.list, items);
@@ -322,7 +370,7 @@ TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
         o.g_usedAccountsOnly = 1;
         page.list = {QStringLiteral("1002  银行存款")};
         ui::ScriptedAnswerer answers;
-        const QString path = ledgers::exportLedgers(app::state(), page, dir.path());
+        const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
         ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
         sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(path).fileName());
         ASSERT_TRUE(out);
@@ -337,7 +385,7 @@ TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
         page.list = {items[1]};
         const int sheetsBefore = book->wb->SheetCount();
         ui::ScriptedAnswerer answers;
-        EXPECT_TRUE(ledgers::exportLedgers(app::state(), page, dir.path()).isEmpty());
+        EXPECT_TRUE(ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty());
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有可导出的明细账"))) << answers.lastMessage().toStdString();
         EXPECT_EQ(book->wb->SheetCount(), sheetsBefore);
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());

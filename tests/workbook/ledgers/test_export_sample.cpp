@@ -11,6 +11,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
@@ -40,13 +41,13 @@ TEST(LedgerExportSample, OneLedgerPerUsedAccountWithWorkingLinks) {
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
     Page page;
-    ledgers::openLedgerPage(app::state(), page);
+    ledgersui::openLedgerPage(app::state(), page);
     // What `booktool accounts FILE used` lists.
     const QStringList used = ledgers::accountLines(readers::SheetColumns(*wb->Sheets(layout::kChartSheet), ledgers::listChartColumns()),
                                                    readers::SheetColumns(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode}),
                                                    app::state().link.g_lastVoucherRow, true);
     ASSERT_GT(used.size(), 20);
-    const QString file = ledgers::exportLedgers(app::state(), page, dir.path());
+    const QString file = ledgersui::exportLedgers(app::state(), page, dir.path());
     ASSERT_FALSE(file.isEmpty()) << answers.lastMessage().toStdString();
     sheet::Workbook* out = app::spreadsheetApplication().Workbooks(QFileInfo(file).fileName());
     ASSERT_TRUE(out);

@@ -9,6 +9,7 @@
 #include "platform/sheetwindow/celllook.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 
@@ -46,7 +47,7 @@ protected:
             book->line({firstYear + i / 12, 1 + i % 12, 3, QStringLiteral("100201"), 10.0 + i, {}});
     }
     sheet::Worksheet& build(const QString& code = QStringLiteral("1002")) {
-        EXPECT_TRUE(ledgers::buildLedger(app::state(), code + QStringLiteral("          科目"), nullptr));
+        EXPECT_TRUE(ledgersui::buildLedger(app::state(), code + QStringLiteral("          科目"), nullptr));
         const int f = app::state().ledger.g_ledgerFormat;
         sheet::Worksheet* ws = book->wb->findSheet(f == 2 || f == 3 ? ledgers::kQuantitySheet : ledgers::kDetailSheet);
         EXPECT_TRUE(ws);

@@ -7,6 +7,7 @@
 #include "app/core/attach.h"
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(LedgerFrame, WritesTheThreeColumnLedger) {
     page.selected = QStringLiteral("1002          银行存款");
-    ledgers::listClick(app::state(), page);
+    ledgersui::listClick(app::state(), page);
     sheet::Worksheet* ws = sheetNamed(ledgers::kDetailSheet);
     ASSERT_TRUE(ws);
     EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("银行存款  明细账"));
@@ -80,11 +81,11 @@ TEST_F(LedgerFrame, WritesTheThreeColumnLedger) {
 }
 
 TEST_F(LedgerFrame, OnlyThePairsSheetIsReplaced) {
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
     sheet::Worksheet* detail = sheetNamed(ledgers::kDetailSheet);
     detail->Cells(50, 1).setValue(zt::test::txt(QStringLiteral("留着")));
     app::state().ledger.g_ledgerFormat = 3;
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
     EXPECT_EQ(cellText(*sheetNamed(ledgers::kDetailSheet), 50, 1), QStringLiteral("留着"));
     sheet::Worksheet* q = sheetNamed(ledgers::kQuantitySheet);
     ASSERT_TRUE(q);
@@ -109,13 +110,13 @@ TEST_F(LedgerFrame, StopsKeepTheOldLedger) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
+        ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
         sheetNamed(ledgers::kDetailSheet)->Cells(50, 1).setValue(zt::test::txt(QStringLiteral("旧账")));
         c.spoil(*book);
         app::state().ledger.g_ledgerRequested = -1;
         app::state().ledger.g_ledgerRequestAccount = c.line;
         answers.clear();
-        EXPECT_FALSE(ledgers::buildLedger(app::state(), QString(), nullptr));
+        EXPECT_FALSE(ledgersui::buildLedger(app::state(), QString(), nullptr));
         ASSERT_FALSE(answers.messages().isEmpty());
         EXPECT_TRUE(answers.messages().last().contains(c.message)) << answers.messages().last().toStdString();
         EXPECT_EQ(cellText(*sheetNamed(ledgers::kDetailSheet), 50, 1), QStringLiteral("旧账"));
@@ -130,7 +131,7 @@ TEST_F(LedgerFrame, RequestKeepsItsItemAndClearsTheBalanceTableCells) {
     balance->Cells(1, 11).setValue(zt::test::txt(QStringLiteral("1122          应收账款")));
     // A list click leaves K1:M1 alone and clears the item.
     app::state().ledger.g_auxItemCode = 7;
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1122 应收账款"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1122 应收账款"), nullptr));
     EXPECT_EQ(app::state().ledger.g_auxItemCode, 0);
     EXPECT_FALSE(cellText(*balance, 1, 11).isEmpty());
     auto& o = app::state().ledger;
@@ -139,7 +140,7 @@ TEST_F(LedgerFrame, RequestKeepsItsItemAndClearsTheBalanceTableCells) {
     o.g_auxMode = 2;
     o.g_auxItemCode = 101;
     o.g_auxItemName = QStringLiteral("甲");
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QString(), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QString(), nullptr));
     EXPECT_TRUE(cellText(*balance, 1, 11).isEmpty());
     EXPECT_EQ(o.g_ledgerRequested, 0);
     EXPECT_EQ(o.g_auxCategory, 2);
@@ -149,7 +150,7 @@ TEST_F(LedgerFrame, RequestKeepsItsItemAndClearsTheBalanceTableCells) {
 TEST_F(LedgerFrame, GeneralLedgerAndChosenYears) {
     auto& o = app::state().ledger;
     o.g_shownLedgerType = 2;
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
     sheet::Worksheet* ws = sheetNamed(ledgers::kDetailSheet);
     EXPECT_EQ(cellText(*ws, 1, 1), QStringLiteral("银行存款  总分类账"));
     EXPECT_EQ(cellText(*ws, 7, 4), ledgers::monthLabel());
@@ -166,7 +167,7 @@ TEST_F(LedgerFrame, GeneralLedgerAndChosenYears) {
     o.g_shownLedgerType = 1;
     book->line({2025, 3, 1, QStringLiteral("1002"), 1.0, {}});
     o.g_ledgerStartYear = o.g_ledgerEndYear = 2025;
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002 银行存款"), nullptr));
     ws = sheetNamed(ledgers::kDetailSheet);
     EXPECT_EQ(cellText(*ws, 6, 1), QStringLiteral("2025-03"));
     EXPECT_EQ(cellText(*ws, 6, 8), QStringLiteral("1120"));

@@ -11,6 +11,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 
 namespace ledgertest {
@@ -67,12 +68,12 @@ TEST_F(ListSwitch, TwoSwitchesRestoreModeSettingAndMarks) {
         app::state().ledger.g_usedAccountsOnly = c.usedFirst ? 1 : 0;
         Page page;
         page.list = {QStringLiteral("a search result")};
-        ledgers::switchUsedAccounts(app::state(), page);
+        ledgersui::switchUsedAccounts(app::state(), page);
         EXPECT_EQ(codes(page.list), c.afterOne);
         EXPECT_EQ(app::state().ledger.g_usedAccountsOnly, c.usedFirst ? 0 : 1);
         EXPECT_EQ(page.captions[L::UsedMarks], ledgers::usedMarks(!c.usedFirst));
         EXPECT_EQ(S::settingText(*b.wb, S::UsedAccountsOnly), c.usedFirst ? QString() : QStringLiteral("1"));
-        ledgers::switchUsedAccounts(app::state(), page);
+        ledgersui::switchUsedAccounts(app::state(), page);
         EXPECT_EQ(codes(page.list), (c.usedFirst ? QStringList{"1405", "140501"} : kAll));
         EXPECT_EQ(app::state().ledger.g_usedAccountsOnly, c.usedFirst ? 1 : 0);
         EXPECT_EQ(page.captions[L::UsedMarks], ledgers::usedMarks(c.usedFirst));
@@ -89,7 +90,7 @@ TEST_F(ListSwitch, VoucherScanEndsSilentlyAtACodeThatIsNoNumber) {
     app::AttachSpreadsheet();
     ui::ScriptedAnswerer answers;
     Page page;
-    ledgers::switchUsedAccounts(app::state(), page);
+    ledgersui::switchUsedAccounts(app::state(), page);
     EXPECT_EQ(codes(page.list), (QStringList{"6602", "660201"}));
     EXPECT_TRUE(answers.messages().isEmpty());
 }
@@ -104,7 +105,7 @@ TEST_F(ListSwitch, WithoutTheSettingsSheetNothingSwitches) {
     Page page;
     page.list = {QStringLiteral("kept")};
     page.captions[L::UsedMarks] = ledgers::usedMarks(false);
-    ledgers::switchUsedAccounts(app::state(), page);
+    ledgersui::switchUsedAccounts(app::state(), page);
     EXPECT_EQ(app::state().ledger.g_usedAccountsOnly, 0);
     EXPECT_EQ(page.captions[L::UsedMarks], ledgers::usedMarks(false));
     EXPECT_EQ(page.list, QStringList{QStringLiteral("kept")});
@@ -135,18 +136,18 @@ TEST_F(ListSwitch, SearchByCodeOrNameCaseSensitive) {
         SCOPED_TRACE(c.text);
         Page page;
         page.list = {QStringLiteral("old")};
-        ledgers::searchAccounts(app::state(), page, QString::fromUtf8(c.text));
+        ledgersui::searchAccounts(app::state(), page, QString::fromUtf8(c.text));
         EXPECT_EQ(codes(page.list), c.want);
     }
     Page page;
-    ledgers::searchAccounts(app::state(), page, QStringLiteral("纸"));
+    ledgersui::searchAccounts(app::state(), page, QStringLiteral("纸"));
     EXPECT_EQ(page.list, QStringList{QStringLiteral("140501    ≡    纸AB")});
     EXPECT_EQ(S::settingText(*b.wb, S::UsedAccountsOnly), QStringLiteral("1"));
     // The comprehensive auxiliary mode finds items, without the quantity mark.
     b.item(QStringLiteral("101"), 1, QStringLiteral("客户甲"));
     b.item(QStringLiteral("201"), 1, QStringLiteral("供应商"));
     app::state().ledger.g_auxMode = 3;
-    ledgers::searchAccounts(app::state(), page, QStringLiteral("甲"));
+    ledgersui::searchAccounts(app::state(), page, QStringLiteral("甲"));
     EXPECT_EQ(page.list, QStringList{QStringLiteral("101          客户甲")});
 }
 
@@ -177,7 +178,7 @@ TEST_F(ListSwitch, TypeLabel) {
         o.g_auxMode = o.g_shownAuxMode = c.shownAux;
         Page page;
         page.list = {QStringLiteral("101          客户甲")};
-        ledgers::switchLedgerType(app::state(), page);
+        ledgersui::switchLedgerType(app::state(), page);
         EXPECT_EQ(o.g_shownLedgerType, c.wantType);
         EXPECT_EQ(o.g_ledgerFormat, c.wantFormat);
         EXPECT_EQ(o.g_auxMode, c.wantAux == 1 && c.type == 2 ? c.shownAux : c.wantAux);

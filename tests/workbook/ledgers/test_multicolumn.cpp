@@ -11,6 +11,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 
@@ -44,7 +45,7 @@ protected:
         }
     }
     sheet::Worksheet& build(LedgerBook& b, const QString& code = QStringLiteral("5602")) {
-        EXPECT_TRUE(ledgers::buildLedger(app::state(), code + QStringLiteral("          科目"), nullptr));
+        EXPECT_TRUE(ledgersui::buildLedger(app::state(), code + QStringLiteral("          科目"), nullptr));
         sheet::Worksheet* ws = b.wb->findSheet(ledgers::kDetailSheet);
         EXPECT_TRUE(ws);
         return *ws;
@@ -376,7 +377,7 @@ TEST_F(MultiColumn, StopsKeepTheOldLedger) {
         app::state().ledger.g_ledgerFormat = app::state().ledger.g_shownLedgerFormat = ledgers::MultiColumn;
         c.spoil(b);
         answers.clear();
-        EXPECT_FALSE(ledgers::buildLedger(app::state(), QStringLiteral("5602          管理费用"), nullptr));
+        EXPECT_FALSE(ledgersui::buildLedger(app::state(), QStringLiteral("5602          管理费用"), nullptr));
         ASSERT_FALSE(answers.messages().isEmpty());
         EXPECT_TRUE(answers.messages().last().contains(c.message)) << answers.messages().last().toStdString();
         EXPECT_EQ(cellText(*b.wb->findSheet(ledgers::kDetailSheet), 50, 1), QStringLiteral("旧账"));
@@ -424,7 +425,7 @@ TEST(MultiColumnSample, ColumnsAgreeWithTheLedger) {
             o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::MultiColumn;
             o.g_multiColumnMode = mode;
             o.g_shownLedgerType = 1;
-            ASSERT_TRUE(ledgers::buildLedger(app::state(), c.code + QStringLiteral("          科目"), nullptr));
+            ASSERT_TRUE(ledgersui::buildLedger(app::state(), c.code + QStringLiteral("          科目"), nullptr));
             sheet::Worksheet& ws = *wb->findSheet(ledgers::kDetailSheet);
             sheet::Worksheet& chart = *wb->findSheet(layout::kChartSheet);
             // the children and their openings from 科目设置表

@@ -12,6 +12,7 @@
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ protected:
 
 // The general ledger holds exactly the detail ledger's rows without a voucher number.
 TEST_F(LedgerSampleFrame, GeneralLedgerIsTheDetailWithoutVoucherNumbers) {
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002"), nullptr));
     QList<QStringList> detail;
     sheet::Worksheet* ws = wb->findSheet(ledgers::kDetailSheet);
     for (int r = 6; !cellText(*ws, r, 1).isEmpty(); ++r)
@@ -112,7 +113,7 @@ TEST_F(LedgerSampleFrame, GeneralLedgerIsTheDetailWithoutVoucherNumbers) {
             detail << row;
         }
     app::state().ledger.g_shownLedgerType = 2;
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QStringLiteral("1002"), nullptr));
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QStringLiteral("1002"), nullptr));
     ws = wb->findSheet(ledgers::kDetailSheet);
     QList<QStringList> general;
     for (int r = 6; !cellText(*ws, r, 1).isEmpty(); ++r) {
@@ -132,7 +133,7 @@ TEST_F(LedgerSampleFrame, ItemLedgerOpensAtTheItemsOpening) {
     o.g_auxMode = 2;
     o.g_auxItemCode = 4001;
     o.g_auxItemName = QStringLiteral("4001");
-    ASSERT_TRUE(ledgers::buildLedger(app::state(), QString(), nullptr)) << answers.lastMessage().toStdString();
+    ASSERT_TRUE(ledgersui::buildLedger(app::state(), QString(), nullptr)) << answers.lastMessage().toStdString();
     sheet::Worksheet* ws = wb->findSheet(ledgers::kDetailSheet);
     EXPECT_EQ(cellText(*ws, 6, 4), ledgers::openingLabel());
     EXPECT_EQ(cellText(*ws, 6, 8), QStringLiteral("3000"));

@@ -1,3 +1,4 @@
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/ui/form9061.h"
 
 #include "platform/ui/twips.h"
@@ -45,7 +46,7 @@ Form9061::Form9061() : ui::Form(QStringLiteral("Form9061")) {
 }
 
 void installExportNotice() {
-    ledgers::ExportNotice& n = ledgers::exportNotice();
+    ledgersui::ExportNotice& n = ledgersui::exportNotice();
     n.show = [] {
         Form9061& f = ui::form<Form9061>();
         f.Show(ui::vbModeless);

@@ -1,3 +1,4 @@
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/ui/form9070.h"
 
 #include "app/core/appstate.h"
@@ -113,8 +114,8 @@ void Form9070::formatPick(int format) {
             Option5->setChecked(true);
     }
     app::LedgerPage* p = page();
-    if (format != ledgers::ThreeColumn && p) ledgers::auxModeOff(*p, app::state());
-    if (p) ledgers::showOptionCaptions(*p, o);
+    if (format != ledgers::ThreeColumn && p) ledgersui::auxModeOff(*p, app::state());
+    if (p) ledgersui::showOptionCaptions(*p, o);
 }
 
 void Form9070::multiColumnPick(int mode) { app::state().ledger.g_multiColumnMode = mode; }

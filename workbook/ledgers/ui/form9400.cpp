@@ -1,3 +1,4 @@
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/ui/form9400.h"
 
 #include "app/core/appstate.h"
@@ -106,7 +107,7 @@ void Form9400::Command1_Click() {
             p->clearList();
             // the switch inverts the setting back, so it ends as it was and the accounts return
             o.g_usedAccountsOnly = o.g_usedAccountsOnly == 0 ? 1 : 0;
-            ui::tryStep([&] { ledgers::switchUsedAccounts(app::state(), *p); });
+            ui::tryStep([&] { ledgersui::switchUsedAccounts(app::state(), *p); });
         }
         o.g_shownAuxMode = mode;
         p->setOptionCaption(C::AuxMode, mode == 1 ? QStringLiteral("辅助核算： 无") : QStringLiteral("辅助核算： 单科目"));
