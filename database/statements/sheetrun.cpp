@@ -1,5 +1,6 @@
 #include "database/statements/sheetrun.h"
 
+#include "accounting/statement.h"
 #include "app/core/appstate.h"
 #include "database/books/engine.h"
 #include "database/statements/pagecommands.h"
@@ -10,7 +11,6 @@
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/statements/formats.h"
 
 namespace dbstatements {
 
@@ -39,7 +39,7 @@ std::optional<SheetForm> sheetFormOfTab(int tab) {
     return std::nullopt;
 }
 
-std::optional<statements::LineMap> computeSheetLines(SheetForm form, app::AppState& as) {
+std::optional<accounting::LineMap> computeSheetLines(SheetForm form, app::AppState& as) {
     AuxDetailBack back{as};
     as.flags.g_showAuxDetail = 0;
     const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
@@ -50,13 +50,13 @@ std::optional<statements::LineMap> computeSheetLines(SheetForm form, app::AppSta
     if (as.flags.g_balanceEngineFailed == -1 || !r.report.ok()) return std::nullopt;
     const SheetLines lines = computeLines(form, r.report, common::systemOfStoreCode(as.params.g_accountingSystem));
     if (lines.stopped) {
-        ui::MsgBox(lines.message, ui::vbOKOnly, statements::runTitle());
+        ui::MsgBox(lines.message, ui::vbOKOnly, accounting::runTitle());
         return std::nullopt;
     }
     return lines.lines;
 }
 
-CellTable sheetCells(SheetForm form, const statements::LineMap& lines) {
+CellTable sheetCells(SheetForm form, const accounting::LineMap& lines) {
     CellTable t = layoutCells(form);
     writeAmounts(form, lines, t);
     return t;
@@ -81,7 +81,7 @@ sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl
     StatementRunFlag running(as);
     AuxDetailBack back{as};
     if (!printWorkbookThere()) return nullptr;
-    const std::optional<statements::LineMap> lines = computeSheetLines(SheetForm::SmallEnterprise, as);
+    const std::optional<accounting::LineMap> lines = computeSheetLines(SheetForm::SmallEnterprise, as);
     if (!lines) return nullptr;
     const SheetHeader header = exportHeader(as);
     sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName);

@@ -93,7 +93,7 @@ void BalanceSheetPage::build() {
 }
 
 void BalanceSheetPage::writeReport() {
-    const std::optional<statements::LineMap> lines = dbstatements::computeSheetLines(form_, app::state());
+    const std::optional<accounting::LineMap> lines = dbstatements::computeSheetLines(form_, app::state());
     if (!lines) return;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form_, *lines);
     grid->setRedraw(false);
