@@ -1,5 +1,6 @@
 #include "database/statements/sheetrun.h"
 
+#include "accounting/period.h"
 #include "accounting/statement.h"
 #include "app/core/appstate.h"
 #include "database/books/engine.h"
@@ -96,7 +97,7 @@ sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, cons
     AuxDetailBack back{as};
     if (!printWorkbookThere()) return nullptr;
     // the date the page shows; an unreadable one keeps the period
-    const ReportMonth shown = refreshPeriod(dateCaption, 0, 0);
+    const accounting::YearMonth shown = accounting::readPeriodLabel(accounting::PeriodLabel::Date, dateCaption, {});
     if (shown.year > 0 && shown.month >= 1 && shown.month <= 12) {
         as.period.g_reportYear = shown.year;
         as.period.g_reportEndMonth = shown.month;

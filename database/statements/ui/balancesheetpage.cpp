@@ -1,3 +1,4 @@
+#include "accounting/period.h"
 #include "database/statements/ui/balancesheetpage.h"
 
 #include "app/core/appstate.h"
@@ -109,8 +110,8 @@ void BalanceSheetPage::refresh() {
     dbstoreui::loadSettings();
     auto& as = app::state();
     if (member->clearsAuxDetail) as.flags.g_showAuxDetail = 0;
-    const dbstatements::ReportMonth m =
-        dbstatements::refreshPeriod(dateLabel->text(), as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
+    const accounting::YearMonth m = accounting::readPeriodLabel(accounting::PeriodLabel::Date, dateLabel->text(),
+                                                                {as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth});
     as.period.g_reportYear = m.year;
     as.period.g_reportEndMonth = m.month;
     if (member->setsStartMonth) as.period.g_reportStartMonth = m.month;
