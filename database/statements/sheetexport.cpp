@@ -56,16 +56,17 @@ void fillSmallEnterpriseSheet(sheet::Worksheet& ws, const accounting::LineMap& l
             ws.Cells(r, 8).setValue(CellValue::text(QString()));
         }
         // total rows keep the template's formulas
-        if (const auto n = lineOf(b); n && !isTotal(*n))
-            if (const auto a = accounting::balanceSheetLine(accounting::Side::Assets, left, *n, lines)) {
-                ws.Cells(r, 3).setValue(a->closing.toDouble());
-                ws.Cells(r, 4).setValue(a->opening.toDouble());
-            }
-        if (const auto n = lineOf(f); n && !isTotal(*n))
-            if (const auto a = accounting::balanceSheetLine(accounting::Side::Claims, right, *n, lines)) {
-                ws.Cells(r, 7).setValue(a->closing.toDouble());
-                ws.Cells(r, 8).setValue(a->opening.toDouble());
-            }
+        // The sign goes onto the written number, so a zero of a negated line is written as -0
+        // as this export always wrote it.
+        auto write = [&](int column, accounting::Side side, const QString& caption, int n) {
+            const auto it = lines.find(n);
+            if (it == lines.end()) return;
+            const double sign = accounting::shownSign(side, caption);
+            ws.Cells(r, column).setValue(sign * it->second.closing.toDouble());
+            ws.Cells(r, column + 1).setValue(sign * it->second.opening.toDouble());
+        };
+        if (const auto n = lineOf(b); n && !isTotal(*n)) write(3, accounting::Side::Assets, left, *n);
+        if (const auto n = lineOf(f); n && !isTotal(*n)) write(7, accounting::Side::Claims, right, *n);
     }
     ws.Cells(3, 1).setValue(CellValue::text(accounting::unitCaption(accounting::Format::SmallEnterprise, h.unitName)));
     ws.Cells(3, 4).setValue(CellValue::text(accounting::reportDateText(h.year, h.month)));
