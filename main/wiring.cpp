@@ -32,7 +32,7 @@
 #include "workbook/ledgers/ui/form9400.h"
 #include "workbook/ledgers/ui/form9410.h"
 #include "workbook/ledgers/auxledger.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
@@ -275,6 +275,7 @@ void wireProgram() {
     // the small-enterprise balance sheet run when their totals disagree.
     panel.dataCheck = [] { checkui::showDataCheckWindow(); };
     bal.runDataChecks = [] { checkui::runDataCheckBlock(); };
+    statements::balanceSheetHooks() = {bal.minimisePanel, bal.runDataChecks};
     check::hooks().environmentCheck = [] { ui::form<Form9002>().Label7_Click(); };
     // The closing window's first button runs the data checks of a closing.
     vouchers::periodEndHooks().runClosingChecks = [](const std::function<void(const QString&)>& progress) {

@@ -48,14 +48,6 @@ sheet::Block balanceSheetBlock(const balances::BalanceReport& report) {
     return layout::balanceTableBlock(lines, report.total.columns(), kTotalLabel);
 }
 
-ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMonth) {
-    int year = int(vb::Val(caption.mid(4, 4)));
-    int month = int(vb::Val(caption.mid(25, 2)));
-    if (year <= 0) year = lastYear;
-    if (month < 1 || month > 12) month = lastMonth;
-    return {year, month};
-}
-
 std::optional<dbwindow::LedgerRequest> ledgerRequestOfRow(const QString& key, const QString& name,
                                                           const QString& nextKey) {
     const auto dropBlank = [](const QString& k) { return k.startsWith(QLatin1Char(' ')) ? k.mid(1) : k; };

@@ -33,15 +33,6 @@ BalanceGridRows balanceGridRows(const balances::BalanceReport& report);
 // row (this format's label, its zeros written).
 sheet::Block balanceSheetBlock(const balances::BalanceReport& report);
 
-// The period in the page's caption: the year from characters 5-8 and the month from 26-27
-// as VB's Val reads them; a year or month that reads as 0 (or a month outside 1-12) falls
-// back on the last voucher's.
-struct ReportMonth {
-    int year = 0, month = 0;
-    bool operator==(const ReportMonth&) const = default;
-};
-ReportMonth readBalancePeriod(const QString& caption, int lastYear, int lastMonth);
-
 // The ledger 明细账 opens for a row of the page's grid, from its key (column 1), its name
 // (column 2) and the next row's key: an account row asks for the account; an item row for the
 // item, its category the item code's first digit (0 for the unclassified "xxxx", the whole

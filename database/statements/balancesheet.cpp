@@ -1,15 +1,17 @@
 #include "database/statements/balancesheet.h"
 
 #include "platform/vb/vb.h"
-#include "workbook/statements/formats.h"
 
 #include <algorithm>
 
 namespace dbstatements {
 
 using common::Amount;
-using statements::LineAmounts;
-using statements::LineMap;
+using accounting::LineAmounts;
+using accounting::LineMap;
+using accounting::Side;
+using accounting::StatementLine;
+using accounting::balanceSheetLine;
 
 namespace {
 
@@ -155,15 +157,15 @@ QString missingLineMessage(SheetForm form, const QString& key) {
 }
 
 SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, std::optional<common::AccountingSystem> system) {
-    statements::LineOptions o;
+    accounting::LineOptions o;
     if (form == SheetForm::SmallEnterprise) {
-        o.format = statements::Format::SmallEnterprise;
+        o.format = accounting::Format::SmallEnterprise;
         o.inventorySubLines = system == common::AccountingSystem::SmallEnterprise;
     } else {
-        o.format = statements::Format::New;
+        o.format = accounting::Format::New;
         o.restrictedWithoutAccount = true;
     }
-    statements::LineSums sums = statements::sumLines(report, o);
+    accounting::LineSums sums = accounting::sumLines(report, o);
     SheetLines out;
     out.stopped = sums.stopped;
     out.message = sums.missingLine ? missingLineMessage(form, sums.stopKey) : sums.message;
@@ -251,15 +253,19 @@ void writeAmounts(SheetForm form, const LineMap& lines, CellTable& t) {
         const SheetRow& r = l.rows[i];
         QStringList& row = t[i + 1];
         for (int col : {c.leftOpening, c.leftClosing, c.rightOpening, c.rightClosing}) row[col].clear();
+        // a total as the form computes it, a detail line with the sign the sheet shows it with
+        auto shown = [&](Side side, const QString& caption, int line) {
+            if (isTotal(line)) return totalOf(form, line, lines);
+            const StatementLine s = balanceSheetLine(side, caption, line, at(lines, line));
+            return LineAmounts{s.opening, s.closing};
+        };
         if (r.leftLine) {
-            LineAmounts v = isTotal(r.leftLine) ? totalOf(form, r.leftLine, lines) : at(lines, r.leftLine);
-            // accumulated depreciation is a credit balance shown positive
-            if (!isTotal(r.leftLine) && r.leftCaption.contains(QStringLiteral("累计折旧"))) v = negated(v);
+            const LineAmounts v = shown(Side::Assets, r.leftCaption, r.leftLine);
             put(row[c.leftOpening], v.opening, everyLine || isTotal(r.leftLine));
             put(row[c.leftClosing], v.closing, everyLine || isTotal(r.leftLine));
         }
         if (r.rightLine) {
-            const LineAmounts v = isTotal(r.rightLine) ? totalOf(form, r.rightLine, lines) : negated(at(lines, r.rightLine));
+            const LineAmounts v = shown(Side::Claims, r.rightCaption, r.rightLine);
             put(row[c.rightOpening], v.opening, everyLine || isTotal(r.rightLine));
             put(row[c.rightClosing], v.closing, everyLine || isTotal(r.rightLine));
         }

@@ -7,7 +7,7 @@
 
 #include "common/accountingsystem.h"
 #include "accounting/report.h"
-#include "workbook/statements/lines.h"
+#include "accounting/statement.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,9 +55,9 @@ QString pageHint();
 // ---- computation ------------------------------------------------------------------------
 
 struct SheetLines {
-    statements::LineMap lines;   // opening (start of the year) and closing (end of the month)
+    accounting::LineMap lines;   // opening (start of the year) and closing (end of the month)
     bool stopped = false;
-    QString message;             // the missing-line message, shown under statements::runTitle()
+    QString message;             // the missing-line message, shown under the run title
 };
 
 // The level-1 rows of a balance report onto the form's lines: 损益类 onto the result account's
@@ -73,7 +73,7 @@ QString missingLineMessage(SheetForm form, const QString& key);
 const std::vector<int>& totalLines(SheetForm form);
 // A total line's value (net credit on the right-hand side, as the sheet shows it): opening
 // and closing.
-statements::LineAmounts totalOf(SheetForm form, int line, const statements::LineMap& lines);
+accounting::LineAmounts totalOf(SheetForm form, int line, const accounting::LineMap& lines);
 
 // ---- cell texts -------------------------------------------------------------------------
 
@@ -85,7 +85,7 @@ CellTable layoutCells(SheetForm form);
 // The amounts of the computed lines written into a laid-out table (earlier amounts emptied):
 // 会小企01表 shows every numbered line ("0.00" included), 会民非01表 a detail line only when
 // it is not zero; totals always.
-void writeAmounts(SheetForm form, const statements::LineMap& lines, CellTable& cells);
+void writeAmounts(SheetForm form, const accounting::LineMap& lines, CellTable& cells);
 // The amount columns of the two sides: opening and closing.
 struct AmountColumns {
     int leftOpening, leftClosing, rightOpening, rightClosing;

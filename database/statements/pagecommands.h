@@ -20,15 +20,6 @@ struct StatementPageCommands {
 // The member of a tab (29, 33, 46, 47); none for another tab.
 std::optional<StatementPageCommands> statementPageCommands(int tab);
 
-struct ReportMonth {
-    int year = 0, month = 0;
-    bool operator==(const ReportMonth&) const = default;
-};
-// The period a refresh computes: the year from characters 1-4 of the label, the month from
-// the two characters at 8, each the value of its leading digits after blanks; a part that
-// reads as 0 takes the last voucher year or month on its own.
-ReportMonth refreshPeriod(const QString& caption, int lastVoucherYear, int lastVoucherMonth);
-
 // The months a cash-flow page's refresh computes for the month read from its label: a chosen
 // quarter q is kept (months 3q-2 to 3q) when the label shows its last month, so the period
 // opening cash and the movements cover the same months; otherwise the month alone, quarter 0.

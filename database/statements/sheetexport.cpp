@@ -1,9 +1,10 @@
 #include "database/statements/sheetexport.h"
 
+#include "accounting/statement.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
-#include "workbook/statements/formats.h"
+#include "workbook/readers/cells.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -14,29 +15,33 @@ using sheet::CellValue;
 
 namespace {
 
+// A template's line-number cell as a whole line number: a number, or a text that reads as one.
 std::optional<int> lineOf(const CellValue& v) {
-    const std::optional<double> d = statements::templateLine(v);
-    if (!d || *d != double(int(*d))) return std::nullopt;
-    return int(*d);
+    double d = 0;
+    if (v.isNumber()) d = v.asNumber();
+    else if (!v.isText() || v.asText().trimmed().isEmpty() || !readers::cellNumber(v, &d)) return std::nullopt;
+    if (d != double(int(d))) return std::nullopt;
+    return int(d);
 }
 
 QString textOf(const CellValue& v) { return v.isText() ? v.asText() : QString(); }
 
 bool filled(const CellValue& v) { return !v.isEmpty() && !(v.isText() && v.asText().isEmpty()); }
 
-QString signer(const QString& s) { return s.trimmed().isEmpty() ? QString(11, QLatin1Char(' ')) : s; }
+// The store reads a signer it holds as Null as blanks: no name for the footer.
+QString signerName(const QString& s) { return s.trimmed().isEmpty() ? QString() : s; }
+
+accounting::Signers signersOf(const SheetHeader& h) {
+    return {h.signers[0], h.signers[1], h.signers[2], h.signers[3]};
+}
 
 } // namespace
 
-void fillSmallEnterpriseSheet(sheet::Worksheet& ws, const statements::LineMap& lines, const SheetHeader& h) {
+void fillSmallEnterpriseSheet(sheet::Worksheet& ws, const accounting::LineMap& lines, const SheetHeader& h) {
     ws.RangeA1(QStringLiteral("B5:B36")).setNumberFormatLocal(QStringLiteral("0_ "));
     ws.RangeA1(QStringLiteral("F5:F36")).setNumberFormatLocal(QStringLiteral("0_ "));
     const std::vector<int>& totals = totalLines(SheetForm::SmallEnterprise);
     auto isTotal = [&](int n) { return std::find(totals.begin(), totals.end(), n) != totals.end(); };
-    auto amounts = [&](int n) {
-        const auto it = lines.find(n);
-        return it == lines.end() ? statements::LineAmounts{} : it->second;
-    };
     for (int r = 5; r <= 36; ++r) {
         const QString left = textOf(ws.Cells(r, 1).Value());
         const QString right = textOf(ws.Cells(r, 5).Value());
@@ -51,24 +56,23 @@ void fillSmallEnterpriseSheet(sheet::Worksheet& ws, const statements::LineMap& l
             ws.Cells(r, 8).setValue(CellValue::text(QString()));
         }
         // total rows keep the template's formulas
-        if (const auto n = lineOf(b); n && !isTotal(*n) && lines.count(*n)) {
-            const statements::LineAmounts a = amounts(*n);
-            const double sign = left.contains(QStringLiteral("累计折旧")) ? -1 : 1;
-            ws.Cells(r, 3).setValue(sign * a.closing.toDouble());
-            ws.Cells(r, 4).setValue(sign * a.opening.toDouble());
-        }
-        if (const auto n = lineOf(f); n && !isTotal(*n) && lines.count(*n)) {
-            const statements::LineAmounts a = amounts(*n);
-            ws.Cells(r, 7).setValue(-a.closing.toDouble());
-            ws.Cells(r, 8).setValue(-a.opening.toDouble());
-        }
+        // The sign goes onto the written number, so a zero of a negated line is written as -0
+        // as this export always wrote it.
+        auto write = [&](int column, accounting::Side side, const QString& caption, int n) {
+            const auto it = lines.find(n);
+            if (it == lines.end()) return;
+            const double sign = accounting::shownSign(side, caption);
+            ws.Cells(r, column).setValue(sign * it->second.closing.toDouble());
+            ws.Cells(r, column + 1).setValue(sign * it->second.opening.toDouble());
+        };
+        if (const auto n = lineOf(b); n && !isTotal(*n)) write(3, accounting::Side::Assets, left, *n);
+        if (const auto n = lineOf(f); n && !isTotal(*n)) write(7, accounting::Side::Claims, right, *n);
     }
-    ws.Cells(3, 1).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + h.unitName));
-    ws.Cells(3, 4).setValue(CellValue::text(statements::reportDateText(h.year, h.month)));
-    ws.Cells(37, 1).setValue(CellValue::text(
-        QStringLiteral("      单位负责人：") + signer(h.signers[0]) + QStringLiteral("                             财会负责人：") +
-        signer(h.signers[1]) + QStringLiteral("                           复核： ") + signer(h.signers[2]) +
-        QStringLiteral("                                制表：") + signer(h.signers[3])));
+    ws.Cells(3, 1).setValue(CellValue::text(accounting::unitCaption(accounting::Format::SmallEnterprise, h.unitName)));
+    ws.Cells(3, 4).setValue(CellValue::text(accounting::reportDateText(h.year, h.month)));
+    const accounting::Signers s = signersOf(h);
+    ws.Cells(37, 1).setValue(CellValue::text(accounting::smallEnterpriseFooter(
+        {signerName(s.head), signerName(s.accountant), signerName(s.reviewer), signerName(s.preparer)})));
     ws.setSelection({3, 10, 3, 10}, {3, 10});
 }
 
@@ -93,13 +97,14 @@ void fillNonProfitSheet(sheet::Worksheet& ws, const CellTable& grid, const Sheet
         copy(r, 7, 7);
         copy(r, 8, 8);
     }
-    ws.Cells(3, 1).setValue(CellValue::text(QStringLiteral("编制单位： ") + h.unitName));
-    ws.Cells(3, 4).setValue(CellValue::text(statements::reportDateText(h.year, h.month)));
+    ws.Cells(3, 1).setValue(CellValue::text(accounting::unitCaption(accounting::Format::New, h.unitName)));
+    ws.Cells(3, 4).setValue(CellValue::text(accounting::reportDateText(h.year, h.month)));
     const bool village = h.systemCode == 30;
     if (!village) {
-        ws.Cells(39, 1).setValue(CellValue::text(QStringLiteral("    企业负责人：") + h.signers[0]));
-        ws.Cells(39, 4).setValue(CellValue::text(QStringLiteral("会计机构负责人：") + h.signers[1]));
-        ws.Cells(39, 7).setValue(CellValue::text(QStringLiteral("制表人：") + h.signers[3]));
+        const std::array<QString, 3> texts = accounting::formSignerTexts(signersOf(h));
+        ws.Cells(39, 1).setValue(CellValue::text(texts[0]));
+        ws.Cells(39, 4).setValue(CellValue::text(texts[1]));
+        ws.Cells(39, 7).setValue(CellValue::text(texts[2]));
     }
     if (village) ws.setSelection({5, 9, 5, 9}, {5, 9});
     else ws.setSelection({3, 10, 3, 10}, {3, 10});

@@ -32,7 +32,7 @@ struct SheetHeader {
 
 // 资产负债表模板03: the amounts of every detail line by its line number in B and F, the total
 // rows left to the template's formulas; A3, D3, A37; J3 selected.
-void fillSmallEnterpriseSheet(sheet::Worksheet& ws, const statements::LineMap& lines, const SheetHeader& header);
+void fillSmallEnterpriseSheet(sheet::Worksheet& ws, const accounting::LineMap& lines, const SheetHeader& header);
 // 资产负债表模板10: the detail rows' texts of the page grid (sheet row = grid row + 4), the
 // totals left to the template; A3, D3 and, outside system 30, the signatories of row 39;
 // I5 (system 30) or J3 selected.

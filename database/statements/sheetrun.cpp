@@ -1,5 +1,7 @@
 #include "database/statements/sheetrun.h"
 
+#include "accounting/period.h"
+#include "accounting/statement.h"
 #include "app/core/appstate.h"
 #include "database/books/edge.h"
 #include "database/statements/pagecommands.h"
@@ -10,7 +12,6 @@
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/statements/formats.h"
 
 namespace dbstatements {
 
@@ -39,20 +40,20 @@ std::optional<SheetForm> sheetFormOfTab(int tab) {
     return std::nullopt;
 }
 
-std::optional<statements::LineMap> computeSheetLines(SheetForm form, app::AppState& as) {
+std::optional<accounting::LineMap> computeSheetLines(SheetForm form, app::AppState& as) {
     AuxDetailBack back{as};
     as.flags.g_showAuxDetail = 0;
     const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
     if (r.stop != dbbooks::DbBalanceStop::None || !r.report.ok()) return std::nullopt;
     const SheetLines lines = computeLines(form, r.report, common::systemOfStoreCode(as.params.g_accountingSystem));
     if (lines.stopped) {
-        ui::MsgBox(lines.message, ui::vbOKOnly, statements::runTitle());
+        ui::MsgBox(lines.message, ui::vbOKOnly, accounting::runTitle());
         return std::nullopt;
     }
     return lines.lines;
 }
 
-CellTable sheetCells(SheetForm form, const statements::LineMap& lines) {
+CellTable sheetCells(SheetForm form, const accounting::LineMap& lines) {
     CellTable t = layoutCells(form);
     writeAmounts(form, lines, t);
     return t;
@@ -77,7 +78,7 @@ sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl
     StatementRunFlag running(as);
     AuxDetailBack back{as};
     if (!printWorkbookThere()) return nullptr;
-    const std::optional<statements::LineMap> lines = computeSheetLines(SheetForm::SmallEnterprise, as);
+    const std::optional<accounting::LineMap> lines = computeSheetLines(SheetForm::SmallEnterprise, as);
     if (!lines) return nullptr;
     const SheetHeader header = exportHeader(as);
     sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName);
@@ -92,7 +93,7 @@ sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, cons
     AuxDetailBack back{as};
     if (!printWorkbookThere()) return nullptr;
     // the date the page shows; an unreadable one keeps the period
-    const ReportMonth shown = refreshPeriod(dateCaption, 0, 0);
+    const accounting::YearMonth shown = accounting::readPeriodLabel(accounting::PeriodLabel::Date, dateCaption, {});
     if (shown.year > 0 && shown.month >= 1 && shown.month <= 12) {
         as.period.g_reportYear = shown.year;
         as.period.g_reportEndMonth = shown.month;

@@ -23,10 +23,10 @@ std::optional<SheetForm> sheetFormOfTab(int tab);
 // g_reportEndMonth, then the line tables. None when the run stopped: no vouchers (the
 // engine's message, g_stepFailed back to 0), the engine's stop on bad data, or a level-1
 // account without a line (its message shown here).
-std::optional<statements::LineMap> computeSheetLines(SheetForm form, app::AppState& as);
+std::optional<accounting::LineMap> computeSheetLines(SheetForm form, app::AppState& as);
 
 // The page's cell texts of a computation: the laid-out table with the amounts written.
-CellTable sheetCells(SheetForm form, const statements::LineMap& lines);
+CellTable sheetCells(SheetForm form, const accounting::LineMap& lines);
 
 // The header of an export: unit, signatories (settings rows 2, 3, 6, 4) and the accounting
 // system read from the account set, the period of the program state.

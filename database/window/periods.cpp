@@ -4,18 +4,6 @@
 
 namespace dbwindow {
 
-namespace {
-
-std::optional<int> digitsAt(const QString& text, int from, int count) {
-    if (text.size() < from + count) return std::nullopt;
-    const QString part = text.mid(from, count);
-    for (QChar c : part)
-        if (!c.isDigit() || c.unicode() > 0x7F) return std::nullopt;
-    return part.toInt();
-}
-
-} // namespace
-
 VoucherSpan voucherSpan(const app::SpreadsheetLink& link) {
     return {link.g_firstVoucherYear, link.g_firstVoucherMonth, link.g_lastVoucherYear, link.g_lastVoucherMonth,
             link.g_lastVoucherRow};
@@ -33,14 +21,6 @@ QString periodText(PeriodText kind, int year, int month) {
     case PeriodText::C: return y + QStringLiteral(" 年 ") + mm + QStringLiteral(" 月份");
     }
     return QString();
-}
-
-std::optional<YearMonth> readPeriodText(PeriodText kind, const QString& text) {
-    const bool a = kind == PeriodText::A;
-    const auto year = digitsAt(text, a ? 4 : 0, 4);
-    const auto month = digitsAt(text, a ? 25 : 7, 2);
-    if (!year || !month) return std::nullopt;
-    return YearMonth{*year, *month};
 }
 
 void applyReportDefaults(app::ReportPeriod& period, const VoucherSpan& span, bool statement) {

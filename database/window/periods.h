@@ -21,21 +21,14 @@ struct VoucherSpan {
 // The span the settings loader left in the program state.
 VoucherSpan voucherSpan(const app::SpreadsheetLink& link);
 
-struct YearMonth {
-    int year = 0, month = 0;
-    bool operator==(const YearMonth&) const = default;
-};
-
 // "2024 年 2 月 29 日": the last day of the month, numbers without leading zeros.
 QString reportDateText(int year, int month);
 
 // The period texts: A for the balance table, B for the balance sheets, C for the income and
 // cash-flow statements. Their blanks are part of the format: the pages read the year and
-// month back by position (A: characters 5-8 and 26-27; B and C: 1-4 and 8-9).
+// month back by position (accounting::readPeriodLabel; A a span, B and C a date).
 enum class PeriodText { A, B, C };
 QString periodText(PeriodText kind, int year, int month);
-// The year and month of a period text; none when those positions hold no number.
-std::optional<YearMonth> readPeriodText(PeriodText kind, const QString& text);
 
 // What the working window fills in before it lays out a report page: a report year of 0
 // becomes the last voucher year, an end month of 0 the last voucher month, and for the

@@ -165,7 +165,7 @@ int statementCommand(const QStringList& args) {
         std::printf("已保存：%s\n", qPrintable(out));
         return 0;
     }
-    const std::optional<statements::LineMap> lines = dbstatements::computeSheetLines(form, as);
+    const std::optional<accounting::LineMap> lines = dbstatements::computeSheetLines(form, as);
     if (!lines) return 1;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form, *lines);
     if (suffix == QLatin1String("pdf")) {

@@ -2,7 +2,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -10,9 +9,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
-#include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
-#include "workbook/statements/incomevariants.h"
 
 #include <cmath>
 
@@ -21,22 +18,6 @@ namespace statements {
 using sheet::CellValue;
 namespace L = ::layout;
 namespace S = app::settings;
-
-StatementProcedures reportTabProcedures(app::AppState& as) {
-    return {[&as] { return runBalanceSheetSmallEnterprise(as); }, [&as] { return runWholeSetIncomeStatementSmallEnterprise(as); },
-            [&as] { return runCashFlowStatement(as); }};
-}
-
-ReportContext reportContext(app::AppState& as) {
-    ReportContext c;
-    c.period = &as.period;
-    c.system = as.params.g_accountingSystem;
-    c.unitName = as.params.g_unitName;
-    c.firstVoucherYear = as.link.g_firstVoucherYear;
-    c.lastVoucherYear = as.link.g_lastVoucherYear;
-    c.lastVoucherMonth = as.link.g_lastVoucherMonth;
-    return c;
-}
 
 ReportPeriodKeeper::ReportPeriodKeeper(app::ReportPeriod& period) : period_(period) {
     year_ = period.g_reportYear;
@@ -51,10 +32,6 @@ ReportPeriodKeeper::~ReportPeriodKeeper() {
     p.g_reportStartMonth = start_;
     p.g_reportEndMonth = end_;
     p.g_reportQuarter = std::int16_t(quarter_);
-}
-
-void showNewWorkbook(sheet::Workbook* book) {
-    if (book && app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(book); });
 }
 
 namespace {

@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace app {
-struct AppState;
 struct ReportPeriod;
 }
 namespace sheet { class Workbook; }
@@ -24,13 +23,13 @@ inline const QString kIndicatorTemplate = QStringLiteral("财务指标分析模�
 inline const QString kIndicatorSheet = QStringLiteral("财务指标分析");
 
 // The statement procedures a run drives through the report period; tests give their own.
-// The report tab's are the whole account set's (no item of the panel's label), run on `as`.
+// The report tab's are the whole account set's (no item of the panel's label); the handlers
+// in ui/reporttab.h make them and the context of the program state.
 struct StatementProcedures {
     std::function<Result()> balanceSheet;     // 小企业准则 资产负债表
     std::function<Result()> incomeStatement;  // 小企业准则 利润表
     std::function<Result()> cashFlow;         // 现金流量表
 };
-StatementProcedures reportTabProcedures(app::AppState& as);
 
 // What the year's export and the indicator table read of the program state, read once by the
 // window or tool that runs them: the account set's parameters, the voucher span, and the
@@ -42,7 +41,6 @@ struct ReportContext {
     QString unitName;                      // g_unitName
     int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
 };
-ReportContext reportContext(app::AppState& as);
 
 // Keeps the report period of the panel across a run that sets its own.
 class ReportPeriodKeeper {
@@ -56,9 +54,6 @@ private:
     app::ReportPeriod& period_;
     int year_, start_, end_, quarter_;
 };
-
-// Shows a new workbook in its own sheet window when the program has one.
-void showNewWorkbook(sheet::Workbook* book);
 
 // The values the indicators read. Years back count only when their statements were made.
 struct IndicatorSources {

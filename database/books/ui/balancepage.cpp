@@ -1,6 +1,7 @@
 #include "database/books/ui/balancepage.h"
 #include "database/books/ui/ledgerpage.h"
 
+#include "accounting/period.h"
 #include "app/core/appstate.h"
 #include "database/books/balancetable.h"
 #include "database/books/edge.h"
@@ -150,8 +151,8 @@ void BalanceTablePage::Command24_Click() {
     dbstoreui::loadSettings();
     app::AppState& as = app::state();
     as.flags.g_showAuxDetail = 1;
-    const dbbooks::ReportMonth p =
-        dbbooks::readBalancePeriod(Label5->text(), as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
+    const accounting::YearMonth p = accounting::readPeriodLabel(accounting::PeriodLabel::Span, Label5->text(),
+                                                                {as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth});
     as.period.g_reportYear = p.year;
     as.period.g_reportEndMonth = p.month;
     yuebiaoxieru();

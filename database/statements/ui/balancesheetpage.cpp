@@ -1,3 +1,4 @@
+#include "accounting/period.h"
 #include "database/statements/ui/balancesheetpage.h"
 
 #include "app/core/appstate.h"
@@ -93,7 +94,7 @@ void BalanceSheetPage::build() {
 }
 
 void BalanceSheetPage::writeReport() {
-    const std::optional<statements::LineMap> lines = dbstatements::computeSheetLines(form_, app::state());
+    const std::optional<accounting::LineMap> lines = dbstatements::computeSheetLines(form_, app::state());
     if (!lines) return;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form_, *lines);
     grid->setRedraw(false);
@@ -109,8 +110,8 @@ void BalanceSheetPage::refresh() {
     dbstoreui::loadSettings();
     auto& as = app::state();
     if (member->clearsAuxDetail) as.flags.g_showAuxDetail = 0;
-    const dbstatements::ReportMonth m =
-        dbstatements::refreshPeriod(dateLabel->text(), as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
+    const accounting::YearMonth m = accounting::readPeriodLabel(accounting::PeriodLabel::Date, dateLabel->text(),
+                                                                {as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth});
     as.period.g_reportYear = m.year;
     as.period.g_reportEndMonth = m.month;
     if (member->setsStartMonth) as.period.g_reportStartMonth = m.month;

@@ -1,3 +1,4 @@
+#include "accounting/period.h"
 #include "database/statements/ui/statementpage.h"
 
 #include "app/core/appstate.h"
@@ -142,8 +143,8 @@ void setRefreshPeriod(const QString& periodLabel) {
     dropLedgerHints();
     dbstoreui::loadSettings();
     auto& as = app::state();
-    const dbstatements::ReportMonth m =
-        dbstatements::refreshPeriod(periodLabel, as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth);
+    const accounting::YearMonth m = accounting::readPeriodLabel(accounting::PeriodLabel::Date, periodLabel,
+                                                                {as.link.g_lastVoucherYear, as.link.g_lastVoucherMonth});
     const dbstatements::RefreshSpan span = dbstatements::refreshSpan(m.month, as.period.g_reportQuarter);
     as.period.g_reportYear = m.year;
     as.period.g_reportStartMonth = span.startMonth;

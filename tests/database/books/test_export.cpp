@@ -4,6 +4,7 @@
 // (block, captions, the waiting text, row formats, fills, nested outlines, print area,
 // heights, the cross-year heading), with the print workbook left as it was.
 
+#include "accounting/period.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
@@ -122,7 +123,8 @@ TEST(BalanceGrid, PeriodReadFromTheCaptionWithFallbacks) {
         {QString(), 2026, 8},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dbbooks::readBalancePeriod(c.caption, 2026, 8), (dbbooks::ReportMonth{c.year, c.month})) << c.caption.toStdString();
+        EXPECT_EQ(accounting::readPeriodLabel(accounting::PeriodLabel::Span, c.caption, {2026, 8}), (accounting::YearMonth{c.year, c.month}))
+            << c.caption.toStdString();
 }
 
 TEST(BalanceGrid, TheLedgerOfARow) {

@@ -1,5 +1,6 @@
 // The two database balance sheets over balance reports built here: where each account's
 // balance lands, the totals, the texts of the page grid and the stop on a missing line.
+#include "accounting/period.h"
 #include "database/statements/balancesheet.h"
 #include "database/statements/pagecommands.h"
 
@@ -259,7 +260,7 @@ TEST(DbBalanceSheetNonProfit, RestrictedLeavesMoveEvenWithoutARestrictedAccount)
 TEST(DbStatementPageCommands, PeriodOfTheLabelEachDefaultOnItsOwn) {
     struct Case {
         const char* caption;
-        ReportMonth expected;
+        accounting::YearMonth expected;
     };
     const Case cases[] = {
         {"2024 年 5 月 31 日", {2024, 5}},
@@ -272,7 +273,8 @@ TEST(DbStatementPageCommands, PeriodOfTheLabelEachDefaultOnItsOwn) {
         {"    年 07 月 31 日", {2025, 7}},
         {"", {2025, 3}},
     };
-    for (const Case& c : cases) EXPECT_EQ(refreshPeriod(QString::fromUtf8(c.caption), 2025, 3), c.expected) << c.caption;
+    for (const Case& c : cases)
+        EXPECT_EQ(accounting::readPeriodLabel(accounting::PeriodLabel::Date, QString::fromUtf8(c.caption), {2025, 3}), c.expected) << c.caption;
 }
 
 TEST(DbStatementPageCommands, CashFlowRefreshKeepsAQuarterOnlyAtItsLastMonth) {

@@ -15,8 +15,8 @@ using sheet::CellValue;
 
 namespace {
 
-statements::LineMap linesOf(std::initializer_list<std::pair<int, std::pair<double, double>>> l) {
-    statements::LineMap m;
+accounting::LineMap linesOf(std::initializer_list<std::pair<int, std::pair<double, double>>> l) {
+    accounting::LineMap m;
     for (int n = 1; n <= 99; ++n) m[n] = {};
     for (const auto& [n, oc] : l) m[n] = {common::Amount::of(oc.first), common::Amount::of(oc.second)};
     return m;
@@ -37,7 +37,7 @@ TEST(DbBalanceSheetExport, SmallEnterpriseDetailLinesFormulasKeptHeaderAndSigner
     const QString total15 = ws.Cells(20, 3).Formula();
     ASSERT_TRUE(total15.startsWith(QLatin1Char('=')));
     // opening, closing as net debit
-    statements::LineMap m = linesOf({{1, {100, 130.5}}, {15, {7, 7}}, {18, {1000, 1200}}, {19, {-100, -150}},
+    accounting::LineMap m = linesOf({{1, {100, 130.5}}, {15, {7, 7}}, {18, {1000, 1200}}, {19, {-100, -150}},
                                      {33, {50, -70}}, {48, {-1000, -1000}}, {51, {0, -300}}});
     SheetHeader h{QStringLiteral("甲单位"), 2025, 2, 1, {QStringLiteral("张"), QStringLiteral("李"), QString(), QStringLiteral("王")}};
     fillSmallEnterpriseSheet(ws, m, h);

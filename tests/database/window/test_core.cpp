@@ -1,6 +1,7 @@
 // The computing side of the database main window: captions, the page set per system, the
 // report period texts and lists, the ledger range and the requests read back from captions.
 
+#include "accounting/period.h"
 #include "database/store/creation.h"
 #include "database/window/ledgeryears.h"
 #include "database/window/navigation.h"
@@ -127,12 +128,13 @@ TEST(ReportPeriod, PeriodTextsAreReadBackByPosition) {
         SCOPED_TRACE(c.text);
         const QString text = periodText(c.kind, c.year, c.month);
         EXPECT_EQ(text, QString::fromUtf8(c.text));
-        EXPECT_EQ(readPeriodText(c.kind, text), (YearMonth{c.year, c.month}));
+        const auto label = c.kind == PeriodText::A ? accounting::PeriodLabel::Span : accounting::PeriodLabel::Date;
+        EXPECT_EQ(accounting::readPeriodLabel(label, text, {}), (accounting::YearMonth{c.year, c.month}));
     }
     // the positions hold no number: nothing is read
-    EXPECT_FALSE(readPeriodText(PeriodText::A, QStringLiteral("期间：")).has_value());
-    EXPECT_FALSE(readPeriodText(PeriodText::C, QStringLiteral("二〇二四年 六 月份")).has_value());
-    EXPECT_FALSE(readPeriodText(PeriodText::B, QString()).has_value());
+    EXPECT_EQ(accounting::readPeriodLabel(accounting::PeriodLabel::Span, QStringLiteral("期间："), {}), accounting::YearMonth{});
+    EXPECT_EQ(accounting::readPeriodLabel(accounting::PeriodLabel::Date, QStringLiteral("二〇二四年 六 月份"), {}), accounting::YearMonth{});
+    EXPECT_EQ(accounting::readPeriodLabel(accounting::PeriodLabel::Date, QString(), {}), accounting::YearMonth{});
 }
 
 TEST(PeriodDialogLists, MonthsOnOpeningAndAfterAYearClick) {

@@ -17,7 +17,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 

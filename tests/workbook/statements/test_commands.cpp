@@ -13,7 +13,7 @@
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -225,7 +225,7 @@ TEST_F(SampleBalanceSheets, AFailedWriteKeepsThePreviousSheetAndTheActiveSheet) 
 
 TEST_F(SampleBalanceSheets, AnUnbalancedSmallEnterpriseSheetOffersTheDataChecks) {
     int checks = 0, batch = 0;
-    balances::hooks().runDataChecks = [&] {
+    balanceSheetHooks().runDataChecks = [&] {
         ++checks;
         batch = app::state().flags.g_batchCheck;
     };

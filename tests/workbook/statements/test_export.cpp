@@ -5,7 +5,8 @@
 
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
+#include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/export.h"
 #include "workbook/statements/incomevariants.h"
 

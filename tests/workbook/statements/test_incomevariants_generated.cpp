@@ -13,7 +13,7 @@
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
 

@@ -7,6 +7,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/indicators.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "tools/bookgen/bigbook.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 
 #include <gtest/gtest.h>
 

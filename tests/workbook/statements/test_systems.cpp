@@ -15,7 +15,7 @@
 #include "templates/generator.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/readers/cells.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 
 #include <gtest/gtest.h>
 

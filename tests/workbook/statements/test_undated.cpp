@@ -13,7 +13,7 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/layout/layout.h"
-#include "workbook/statements/balancesheet.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"

@@ -1,3 +1,4 @@
+#include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/ui/form9080.h"
 
 #include "app/core/appstate.h"

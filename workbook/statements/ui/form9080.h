@@ -7,6 +7,7 @@
 
 #include "app/core/appstate.h"
 #include "platform/ui/form.h"
+#include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/indicators.h"
 
 #include <array>
