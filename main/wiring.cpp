@@ -93,6 +93,7 @@
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
 #include "database/statements/ui/balancesheetpage.h"
 #include "database/statements/ui/cashflowpage.h"
+#include "database/statements/ui/form8046.h"
 #include "database/statements/ui/incomepage.h"
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
@@ -175,6 +176,7 @@ void wireProgram() {
     auto& income = statements::incomePanelHooks();
     income.itemCaption = [] { return ui::form<Form9000>().Label84->text(); };
     income.setItemCaption = [](const QString& caption) { ui::form<Form9000>().Label84->setText(caption); };
+    dbstatementsui::workbookItemCaptionHook() = income.setItemCaption;
     income.restorePanel = [] {
         Form9000& main = ui::form<Form9000>();
         if (!main.isVisible()) main.Show();

@@ -1,10 +1,8 @@
 #include "database/statements/activity.h"
 
-#include "app/core/appstate.h"
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
-#include "platform/ui/core/dialogs.h"
 
 #include <QHash>
 
@@ -279,26 +277,27 @@ CellTable activityCells(ActivityLayout layout, const ActivityLines& result, int 
     return t;
 }
 
-std::optional<CellTable> computeActivity(ActivityLayout layout, app::AppState& as) {
-    const QString path = as.params.g_mdbPath;
+ResultRun computeActivity(ActivityLayout layout, const ResultRequest& request) {
+    ResultRun run;
+    const QString& path = request.mdbPath;
+    const ResultPeriod& period = request.period;
     try {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(path, settings);
         const std::vector<ResultAccount> chart = readResultChart(path, 2);
-        const std::vector<ResultVoucherLine> lines = readActivityVoucherLines(path, as.period.g_reportYear, as.period.g_reportEndMonth);
-        const ResultPeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth, as.period.g_reportQuarter};
+        const std::vector<ResultVoucherLine> lines = readActivityVoucherLines(path, period.year, period.endMonth);
         const bool nonProfit = common::systemOfStoreCode(settings.accountingSystem) == common::AccountingSystem::NonProfit;
         const ActivityLines result = computeActivityLines(layout, chart, lines, period, settings.codeTables.levelDigits, nonProfit);
         if (result.stopped) {
-            ui::MsgBox(result.message, ui::vbOKOnly | ui::vbSystemModal);
-            if (result.noData) as.flags.g_stepFailed = 1;
-            return std::nullopt;
+            run.stop = result.message;
+            run.noData = result.noData;
+            return run;
         }
-        return activityCells(layout, result, as.period.g_reportQuarter);
+        run.cells = activityCells(layout, result, period.quarter);
     } catch (const db::Error& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly | ui::vbSystemModal);
-        return std::nullopt;
+        run.stop = QString::fromUtf8(e.what());
     }
+    return run;
 }
 
 } // namespace dbstatements

@@ -23,7 +23,7 @@ struct ActivityAmounts {
 
 struct ActivityLines {
     bool stopped = false;
-    bool noData = false;       // the empty-period message (g_stepFailed = 1)
+    bool noData = false;       // the empty-period message
     QString message;
     std::map<int, ActivityAmounts> lines;
     common::Amount transferPeriod, transferYear;
@@ -53,9 +53,8 @@ QString duplicateCodeMessage(const QString& code);
 // A level-1 account missing column 4 (科目类别), 5 (余额方向) or 24 (归属报表项目2).
 QString missingColumnMessage(const QString& code, int column);
 
-// lrbiao11xieru / lrbiao12xieru without the grid, on the open account set for the period of
-// the program state. None when it stopped; its message has been shown (g_stepFailed = 1 for
-// an empty period).
-std::optional<CellTable> computeActivity(ActivityLayout layout, app::AppState& as);
+// lrbiao11xieru / lrbiao12xieru without the grid for the request's period (its item code is
+// not read). A stop carries its message; `noData` marks the empty period.
+ResultRun computeActivity(ActivityLayout layout, const ResultRequest& request);
 
 } // namespace dbstatements

@@ -1,14 +1,11 @@
 #include "database/statements/income.h"
 
-#include "app/core/appstate.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "workbook/statements/incomevariants.h"
 
 #include <QHash>
 #include <unordered_map>
@@ -285,25 +282,24 @@ std::vector<ResultVoucherLine> readActivityVoucherLines(const QString& mdbPath, 
     return readVoucherLines(mdbPath, QStringLiteral("年=?1 AND 月<=?2") + kNotClosing, year, endMonth);
 }
 
-IncomeRun computeIncome(app::AppState& as, const QString& itemCode) {
-    IncomeRun run;
-    const QString path = as.params.g_mdbPath;
+ResultRun computeIncome(const ResultRequest& request) {
+    ResultRun run;
+    const QString& path = request.mdbPath;
+    const ResultPeriod& period = request.period;
     try {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(path, settings);
         const std::vector<ResultAccount> chart = readResultChart(path, 3);
-        const std::vector<ResultVoucherLine> lines = readIncomeVoucherLines(path, as.period.g_reportYear, as.period.g_reportEndMonth);
-        const ResultPeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth, as.period.g_reportQuarter};
-        const IncomeLines result = computeIncomeLines(chart, lines, period, settings.codeTables.levelDigits, itemCode);
+        const std::vector<ResultVoucherLine> lines = readIncomeVoucherLines(path, period.year, period.endMonth);
+        const IncomeLines result = computeIncomeLines(chart, lines, period, settings.codeTables.levelDigits, request.itemCode);
         if (result.empty) {
-            ui::MsgBox(noIncomeDataMessage(), ui::vbOKOnly | ui::vbSystemModal);
-            as.flags.g_stepFailed = 1;
+            run.stop = noIncomeDataMessage();
             run.noData = true;
             return run;
         }
-        run.cells = incomeCells(result, as.period.g_reportQuarter);
+        run.cells = incomeCells(result, period.quarter);
     } catch (const db::Error& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly | ui::vbSystemModal);
+        run.stop = QString::fromUtf8(e.what());
     }
     return run;
 }
@@ -332,10 +328,6 @@ QStringList incomeAuxItemEntries(const QString& mdbPath, const QString& initials
         out << (tab < 0 ? all : all.left(tab)) + kItemEntryGap + (tab < 0 ? QString() : all.mid(tab + 1));
     }
     return out;
-}
-
-void setWorkbookIncomeItemCaption(const QString& caption) {
-    if (statements::incomePanelHooks().setItemCaption) statements::incomePanelHooks().setItemCaption(caption);
 }
 
 } // namespace dbstatements

@@ -17,10 +17,6 @@
 #include <optional>
 #include <vector>
 
-namespace app {
-struct AppState;
-}
-
 namespace dbstatements {
 
 // One row of 科目设置表 as the statements of results read it, in the chart's order.
@@ -101,15 +97,25 @@ std::vector<ResultVoucherLine> readIncomeVoucherLines(const QString& mdbPath, in
 // The activity statement's: the report year up to the end month, without closing lines.
 std::vector<ResultVoucherLine> readActivityVoucherLines(const QString& mdbPath, int year, int endMonth);
 
-// lrbiao01xieru without the grid for the period of the program state (g_reportYear,
-// g_reportStartMonth, g_reportEndMonth, g_reportQuarter); `itemCode` non-empty gives the
-// project statement. The cell table, or none after the no-data message (g_stepFailed = 1;
-// the page then empties its amounts) or a failure shown.
-struct IncomeRun {
+// What a statement of results is asked for: the account set, the report period and, for the
+// project income statement, the item's code.
+struct ResultRequest {
+    QString mdbPath;
+    ResultPeriod period;
+    QString itemCode;   // empty: the whole account set
+};
+
+// What it gives: the cell table, or a stop whose message the caller shows (OK, system-modal).
+// `noData` marks the empty-period stop, after which the page empties its amounts.
+struct ResultRun {
     std::optional<CellTable> cells;
     bool noData = false;
+    std::optional<QString> stop;
 };
-IncomeRun computeIncome(app::AppState& as, const QString& itemCode = QString());
+
+// lrbiao01xieru without the grid: the income statement of the request's period, or of one
+// item. A table that cannot be read stops with its message.
+ResultRun computeIncome(const ResultRequest& request);
 
 // The initials of the auxiliary categories the 损益类 accounts use, in the chart's order,
 // each once (what the item picker lists by).
@@ -118,8 +124,5 @@ QString incomeAuxInitials(const QString& mdbPath);
 // code begins with one of them, in code order, as the code, four blanks and the full name.
 inline const QString kItemEntryGap = QStringLiteral("    ");
 QStringList incomeAuxItemEntries(const QString& mdbPath, const QString& initials);
-// The workbook panel's item caption (Label84), through its hook; the caller makes sure the
-// panel is there, since the hook creates it.
-void setWorkbookIncomeItemCaption(const QString& caption);
 
 } // namespace dbstatements

@@ -29,7 +29,7 @@ namespace S = app::settings;
 namespace {
 
 constexpr double kCashCodeBound = 1012;
-constexpr int kNoEffectItem = 30;
+using accounting::kNoEffectItem;
 
 QString rowText(int row) { return QString::number(row); }
 
@@ -117,32 +117,13 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         if (emptyCell(q)) return stop(cashFlowEmptyItemMessage(r, kind), !nonProfit);
         double itemValue = 0;
         if (q.isBoolean() || !readers::cellNumber(q, &itemValue)) return stop(cashFlowNotNumericMessage(r), !nonProfit);
-        const bool whole = itemValue == std::floor(itemValue);
-        const bool valid = whole && (nonProfit ? itemValue >= 1 && itemValue <= 55
-                                               : (itemValue >= 1 && itemValue <= 18) || itemValue == kNoEffectItem);
-        if (!valid) return stop(cashFlowRangeMessage(r, kind), !nonProfit);
+        if (!accounting::isCashFlowItem(kind, itemValue)) return stop(cashFlowRangeMessage(r, kind), !nonProfit);
         const int item = int(itemValue);
 
         // each amount to the cent, then summed exactly
         const Amount net = Amount::of(amounts[0]) - Amount::of(amounts[1]);
         if (out.year.count(item)) out.year[item] += net;
         if (month >= p.startMonth && month <= p.endMonth) out.period[item] += net;
-    }
-    return out;
-}
-
-CashBalances cashBalances(const balances::BalanceReport& report) {
-    CashBalances out;
-    auto isOne = [](const balances::ReportLine& line) { return line.given && line.number && *line.number == 1; };
-    for (const balances::BalanceRow& row : report.rows) {
-        const QString& k = row.key;
-        // level-1 rows only: a sub-account or an item row already counts in its parent
-        if (k.size() != 5 || k.at(1) != QLatin1Char('1')) continue;
-        if (!isOne(row.lines[1]) && !isOne(row.lines[2])) continue;
-        const balances::BalanceFigures& f = row.figures;
-        out.yearOpening += f.openingDebit;
-        out.periodOpening += f.closingDebit - f.periodDebit + f.periodCredit;
-        out.closing += f.closingDebit;
     }
     return out;
 }

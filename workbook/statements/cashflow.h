@@ -49,12 +49,9 @@ struct CashFlowSums {
 // line.
 CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& period);
 
-// The opening and closing cash of the small-enterprise form from a balance report: the level-1
-// rows (five-character keys) of codes beginning with 1 whose 归属报表项目2 or 3 is 1.
-struct CashBalances {
-    common::Amount yearOpening, periodOpening, closing;
-};
-CashBalances cashBalances(const balances::BalanceReport& report);
+// The opening and closing cash of the small-enterprise form: accounting/cashflow.h.
+using accounting::CashBalances;
+using accounting::cashBalances;
 
 // Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An
 // account set whose 账套基础信息表 C53 is 10 gets the non-profit statement instead. Public:

@@ -119,7 +119,7 @@ TEST(DbCashFlowItems, BothFormsByTheCounterLine) {
 namespace {
 
 CashFlowCells statementOf(CashFlowForm form, const std::vector<L>& in, CashFlowPeriod period,
-                          statements::CashBalances cash = {}) {
+                          accounting::CashBalances cash = {}) {
     const std::vector<CashVoucherLine> ls = lines(in);
     return computeCashFlowCells(form, ls, cashFlowItems(form, ls), period, cash);
 }
@@ -136,7 +136,7 @@ TEST(DbCashFlowStatement, SmallEnterpriseMonthAndQuarter) {
         {3, "记-1", "2001", "短期借款", 200, -1}, {3, "记-1", "1002", "银行存款", -1, 200},
         {3, "记-2", "1002", "银行存款", 50, -1, "", "30"}, {3, "记-2", "1001", "库存现金", -1, 50, "", "30"},
     };
-    statements::CashBalances cash{Amount::of(5000), Amount::of(5300), Amount::of(5500)};
+    accounting::CashBalances cash{Amount::of(5000), Amount::of(5300), Amount::of(5500)};
     const CashFlowCells march = statementOf(CashFlowForm::SmallEnterprise, in, {3, 3, 0}, cash);
     ASSERT_FALSE(march.stopped) << march.message.toStdString();
     EXPECT_EQ(cell(march, 0, 3), QStringLiteral("本月金额"));
