@@ -39,6 +39,7 @@
 #include "workbook/statements/ui/form9080.h"
 #include "workbook/statements/ui/form9082.h"
 #include "workbook/statements/ui/form9420.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/sheetwindow.h"
@@ -268,6 +269,7 @@ void wireProgram() {
         ui::form<Form9001>().Show();
     };
     bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+    statements::incomePanelHooks().minimisePanel = bal.minimisePanel;
 #ifdef ZT_HAVE_SHEETWINDOW
     vouchers::printHooks().minimisePanel = bal.minimisePanel;
 #endif

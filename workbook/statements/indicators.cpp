@@ -22,11 +22,6 @@ using sheet::CellValue;
 namespace L = ::layout;
 namespace S = app::settings;
 
-StatementProcedures reportTabProcedures(app::AppState& as) {
-    return {[&as] { return runBalanceSheetSmallEnterprise(as); }, [&as] { return runWholeSetIncomeStatementSmallEnterprise(as); },
-            [&as] { return runCashFlowStatement(as); }};
-}
-
 ReportContext reportContext(app::AppState& as) {
     ReportContext c;
     c.period = &as.period;

@@ -8,6 +8,7 @@
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/export.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 using namespace statements;
 using sheet::CellValue;

@@ -15,6 +15,7 @@
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <QDir>
 #include <QFileInfo>

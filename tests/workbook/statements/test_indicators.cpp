@@ -8,6 +8,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/indicators.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <cmath>
 #include <map>
