@@ -41,6 +41,7 @@
 #include "workbook/statements/ui/form9080.h"
 #include "workbook/statements/ui/form9082.h"
 #include "workbook/statements/ui/form9420.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #ifdef ZT_HAVE_SHEETWINDOW
 #include "platform/sheetwindow/sheetwindow.h"
@@ -95,6 +96,7 @@
 #ifdef ZT_HAVE_DBSTATEMENTS_UI
 #include "database/statements/ui/balancesheetpage.h"
 #include "database/statements/ui/cashflowpage.h"
+#include "database/statements/ui/form8046.h"
 #include "database/statements/ui/incomepage.h"
 #endif
 #ifdef ZT_HAVE_DBBOOKS_UI
@@ -177,6 +179,7 @@ void wireProgram() {
     auto& income = statements::incomePanelHooks();
     income.itemCaption = [] { return ui::form<Form9000>().Label84->text(); };
     income.setItemCaption = [](const QString& caption) { ui::form<Form9000>().Label84->setText(caption); };
+    dbstatementsui::workbookItemCaptionHook() = income.setItemCaption;
     income.restorePanel = [] {
         Form9000& main = ui::form<Form9000>();
         if (!main.isVisible()) main.Show();
@@ -268,6 +271,7 @@ void wireProgram() {
         ui::form<Form9001>().Show();
     };
     bal.hidePanel = [] { ui::form<Form9000>().Hide(); };
+    statements::incomePanelHooks().minimisePanel = bal.minimisePanel;
 #ifdef ZT_HAVE_SHEETWINDOW
     vouchers::printHooks().minimisePanel = bal.minimisePanel;
 #endif

@@ -10,6 +10,7 @@
 #include "database/statements/cashflow.h"
 #include "database/statements/sheetrun.h"
 #include "database/statements/statementprint.h"
+#include "database/statements/ui/resultcommands.h"
 #include "database/store/ui/hooks.h"
 #include "platform/print/painterprinter.h"
 #include "platform/print/recording.h"
@@ -46,7 +47,7 @@ std::optional<CellTable> compute(StatementPrint k) {
     }
     case StatementPrint::SmallEnterpriseCashFlow:
     case StatementPrint::NonProfitCashFlow:
-        return dbstatements::computeCashFlow(k == StatementPrint::NonProfitCashFlow ? dbstatements::CashFlowForm::NonProfit
+        return dbstatementsui::runCashFlow(k == StatementPrint::NonProfitCashFlow ? dbstatements::CashFlowForm::NonProfit
                                                                                    : dbstatements::CashFlowForm::SmallEnterprise,
                                              as);
     default: {

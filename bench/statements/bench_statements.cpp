@@ -35,6 +35,7 @@
 #include "workbook/statements/indicators.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <QGuiApplication>
 #include <functional>

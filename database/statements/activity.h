@@ -11,31 +11,12 @@
 
 namespace dbstatements {
 
-enum class ActivityLayout {
-    Split,    // tab 41: 非限定性, 限定性, 合计
-    Totals,   // tab 42: one amount per column
-};
-
-// Period and year to date of one line: total and restricted part.
-struct ActivityAmounts {
-    common::Amount period, year, restrictedPeriod, restrictedYear;
-};
-
-struct ActivityLines {
-    bool stopped = false;
-    bool noData = false;       // the empty-period message (g_stepFailed = 1)
-    QString message;
-    std::map<int, ActivityAmounts> lines;
-    common::Amount transferPeriod, transferYear;
-};
-
-// The whole computation up to the line amounts. `nonProfit` is whether the account set keeps
-// the non-profit system: elsewhere every line stays 0 and only transfers show. A level-1
-// account missing its category, side or line, no voucher line, or a repeated statement code
-// stops with its message. A posting counts once per line, as in the income statement.
-ActivityLines computeActivityLines(ActivityLayout layout, const std::vector<ResultAccount>& chart,
-                                   const std::vector<ResultVoucherLine>& lines, const ResultPeriod& period,
-                                   const QMap<int, int>& levelDigits, bool nonProfit);
+// The layouts, the line amounts and their computation are the shared rules of
+// accounting/income.h.
+using accounting::ActivityAmounts;
+using accounting::ActivityLayout;
+using accounting::ActivityLines;
+using accounting::computeActivityLines;
 
 // The laid-out grids: tab 41 has 23 rows (two header rows) and 9 columns, tab 42 22 rows and
 // 6 columns.
@@ -47,15 +28,13 @@ CellTable activityCells(ActivityLayout layout, const ActivityLines& lines, int q
 std::vector<int> activityBandRows(ActivityLayout layout);
 int activityTransferRow(ActivityLayout layout);
 
-// The messages.
-QString activityNoDataMessage(ActivityLayout layout);
-QString duplicateCodeMessage(const QString& code);
-// A level-1 account missing column 4 (科目类别), 5 (余额方向) or 24 (归属报表项目2).
-QString missingColumnMessage(const QString& code, int column);
+// The messages: accounting/income.h.
+using accounting::activityNoDataMessage;
+using accounting::duplicateCodeMessage;
+using accounting::missingColumnMessage;
 
-// lrbiao11xieru / lrbiao12xieru without the grid, on the open account set for the period of
-// the program state. None when it stopped; its message has been shown (g_stepFailed = 1 for
-// an empty period).
-std::optional<CellTable> computeActivity(ActivityLayout layout, app::AppState& as);
+// lrbiao11xieru / lrbiao12xieru without the grid for the request's period (its item code is
+// not read). A stop carries its message; `noData` marks the empty period.
+ResultRun computeActivity(ActivityLayout layout, const ResultRequest& request);
 
 } // namespace dbstatements

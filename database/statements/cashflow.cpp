@@ -1,13 +1,11 @@
 #include "database/statements/cashflow.h"
 
-#include "app/core/appstate.h"
-#include "database/books/edge.h"
+#include "database/books/engine.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "workbook/statements/cashflowitems.h"
 
 #include <QHash>
 #include <cmath>
@@ -131,7 +129,7 @@ QString noEffectMessage() {
                           "（对现金流量无影响的现金流量借贷抵消后应为0.）");
 }
 
-constexpr int kNoEffectItem = 30;   // a transfer between cash accounts on the small-enterprise form
+using accounting::kNoEffectItem;   // a transfer between cash accounts on the small-enterprise form
 
 } // namespace
 
@@ -155,24 +153,24 @@ std::vector<char> cashFlags(const std::vector<CashVoucherLine>& lines) {
 
 std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines) {
     const std::vector<char> cash = cashFlags(lines);
-    std::vector<statements::CashFlowLine> in;
+    std::vector<accounting::CashFlowLine> in;
     in.reserve(lines.size() + 1);   // and the end line the identification adds
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CashVoucherLine& l = lines[i];
-        statements::CashFlowLine& c = in.emplace_back();
+        accounting::CashFlowLine& c = in.emplace_back();
         c.month = l.month;
         c.voucher = l.voucher;
         c.summary = l.summary;
         c.hasCode = !l.code.isEmpty();
         c.cash = cash[i];
         c.name = l.name;
-        if (l.debit) c.debit = l.debit->toDouble();
-        if (l.credit) c.credit = l.credit->toDouble();
+        c.debit = l.debit;
+        c.credit = l.credit;
         c.hasItem = !l.item.isEmpty();
     }
-    const statements::CashFlowItems assigned = form == CashFlowForm::NonProfit
-                                                   ? statements::classifyCashFlowNonProfit(std::move(in))
-                                                   : statements::classifyCashFlowEnterprise(std::move(in));
+    const accounting::CashFlowItems assigned = form == CashFlowForm::NonProfit
+                                                   ? accounting::classifyCashFlowNonProfit(std::move(in))
+                                                   : accounting::classifyCashFlowEnterprise(std::move(in));
     std::vector<CashItem> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!cash[i]) continue;
@@ -196,7 +194,7 @@ CellTable cashFlowLayoutCells(CashFlowForm form) {
 
 CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
                                    const std::vector<CashItem>& items, const CashFlowPeriod& period,
-                                   const statements::CashBalances& cash) {
+                                   const accounting::CashBalances& cash) {
     CashFlowCells out;
     const bool np = form == CashFlowForm::NonProfit;
     std::map<int, Amount> inPeriod, inYear;
@@ -219,9 +217,7 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
         } else {
             return stop(emptyItemMessage(l));
         }
-        const bool whole = value == std::floor(value);
-        const bool inRange = whole && value >= 1 && (np ? value <= 55 : (value <= 18 || value == kNoEffectItem));
-        if (!inRange) return stop(rangeMessage(l, form));
+        if (!accounting::isCashFlowItem(np ? accounting::CashFlowKind::NonProfit : accounting::CashFlowKind::SmallEnterprise, value)) return stop(rangeMessage(l, form));
         const int item = int(value);
         if (!(!np && item == kNoEffectItem) && !isDetail(form, item)) return stop(notDetailMessage(l, item));
         const Amount a = l.debit.value_or(Amount()) - l.credit.value_or(Amount());
@@ -364,47 +360,75 @@ std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int ye
     return out;
 }
 
-std::optional<CellTable> computeCashFlow(CashFlowForm form, app::AppState& as) {
-    const int year = as.period.g_reportYear, endMonth = as.period.g_reportEndMonth;
+CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request) {
+    CashFlowResult out;
+    const int modal = ui::vbOKOnly | ui::vbSystemModal;
     std::vector<CashVoucherLine> lines;
     try {
-        lines = readCashVoucherLines(as.params.g_mdbPath, year, endMonth);
+        lines = readCashVoucherLines(request.mdbPath, request.year, request.period.endMonth);
     } catch (const db::Error& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly | ui::vbSystemModal);
-        return std::nullopt;
+        out.messages.push_back({QString::fromUtf8(e.what()), modal, QString()});
+        return out;
     }
     if (lines.empty())
-        ui::MsgBox(QStringLiteral("提示，当前账套尚未录入凭证，请在录入凭证后使用本功能。第一张凭证的日期，即为账套启用日期。"),
-                   ui::vbOKOnly | ui::vbSystemModal);
+        out.messages.push_back(
+            {QStringLiteral("提示，当前账套尚未录入凭证，请在录入凭证后使用本功能。第一张凭证的日期，即为账套启用日期。"), modal, QString()});
     const std::vector<CashItem> items = cashFlowItems(form, lines);
-    CashFlowPeriod period{as.period.g_reportStartMonth, endMonth, as.period.g_reportQuarter};
-    statements::CashBalances cash;
     // the items are checked before the balances run, as the statement's own checks come first
-    CashFlowCells cells = computeCashFlowCells(form, lines, items, period, cash);
+    CashFlowCells cells = computeCashFlowCells(form, lines, items, request.period, accounting::CashBalances());
     if (cells.stopped) {
-        ui::MsgBox(cells.message, ui::vbOKOnly | ui::vbSystemModal);
-        return std::nullopt;
+        out.messages.push_back({cells.message, modal, QString()});
+        return out;
     }
-    if (form == CashFlowForm::SmallEnterprise) {
-        auto balancesTo = [&](int month) -> std::optional<balances::BalanceReport> {
-            const int keep = as.period.g_reportEndMonth;
-            as.period.g_reportEndMonth = month;
-            const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
-            as.period.g_reportEndMonth = keep;
-            if (r.stop != dbbooks::DbBalanceStop::None || !r.report.ok()) return std::nullopt;
-            return r.report;
-        };
-        const std::optional<balances::BalanceReport> report = balancesTo(endMonth);
-        if (!report) return std::nullopt;
-        cash = statements::cashBalances(*report);
-        if (period.quarter > 0) {
-            const std::optional<balances::BalanceReport> start = balancesTo(3 * period.quarter - 2);
-            if (!start) return std::nullopt;
-            cash.periodOpening = statements::cashBalances(*start).periodOpening;
+    if (form == CashFlowForm::NonProfit) {
+        out.cells = std::move(cells.cells);
+        return out;
+    }
+    // One balance run up to `month` on the file's settings, its messages kept in order.
+    auto balancesTo = [&](int month) -> std::optional<balances::BalanceReport> {
+        out.balancesRun = true;
+        out.balanceDataFailed = false;
+        dbbooks::DbBalanceResult result;
+        try {
+            store::AccountSetSettings settings;
+            store::LoadAccountSetSettings(request.mdbPath, settings);
+            out.settings = settings;
+            dbbooks::DbBalanceRequest rq;
+            rq.balance.year = request.year;
+            rq.balance.month = month;
+            rq.balance.items = request.items;
+            rq.balance.crossYear = request.crossYear;
+            rq.balance.keepEmpty = request.keepEmpty;
+            rq.balance.levelDigits = settings.codeTables.levelDigits;
+            rq.balance.levelNumber = settings.codeTables.levelNumber;
+            rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
+            rq.checks = request.checks;
+            result = dbbooks::computeDbAccountBalances(request.mdbPath, rq);
+        } catch (const db::Error& e) {
+            result = {};
+            balances::BalanceFailure f;
+            f.message = e.message();
+            result.report.failure = f;
+            result.stop = dbbooks::DbBalanceStop::DataError;
         }
-        cells = computeCashFlowCells(form, lines, items, period, cash);
+        for (const QString& notice : result.report.notices)
+            out.messages.push_back({notice, ui::vbOKOnly | (dbbooks::isResultAccountWarning(notice) ? 0 : ui::vbSystemModal), QString()});
+        if (const auto& f = result.report.failure)
+            out.messages.push_back({f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title});
+        if (result.stop == dbbooks::DbBalanceStop::DataError) out.balanceDataFailed = true;
+        if (result.stop != dbbooks::DbBalanceStop::None || !result.report.ok()) return std::nullopt;
+        return std::move(result.report);
+    };
+    const std::optional<balances::BalanceReport> report = balancesTo(request.period.endMonth);
+    if (!report) return out;
+    accounting::CashBalances cash = accounting::cashBalances(*report);
+    if (request.period.quarter > 0) {
+        const std::optional<balances::BalanceReport> start = balancesTo(3 * request.period.quarter - 2);
+        if (!start) return out;
+        cash.periodOpening = accounting::cashBalances(*start).periodOpening;
     }
-    return cells.cells;
+    out.cells = computeCashFlowCells(form, lines, items, request.period, cash).cells;
+    return out;
 }
 
 } // namespace dbstatements

@@ -8,15 +8,12 @@
 
 #include "common/amount.h"
 #include "database/statements/balancesheet.h"
-#include "workbook/statements/cashflow.h"
+#include "accounting/cashflow.h"
+#include "database/store/settings.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
-
-namespace app {
-struct AppState;
-}
 
 namespace dbstatements {
 
@@ -66,7 +63,7 @@ CellTable cashFlowLayoutCells(CashFlowForm form);
 // no table.
 CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
                                    const std::vector<CashItem>& items, const CashFlowPeriod& period,
-                                   const statements::CashBalances& cash);
+                                   const accounting::CashBalances& cash);
 
 // The grid rows the export copies into the template: the header and every row the template
 // holds no formula for (the nets, subtotals, totals and closing cash are the template's).
@@ -75,9 +72,39 @@ std::vector<int> cashFlowExportRows(CashFlowForm form);
 // The voucher lines of `year` with 月 up to `endMonth`, in voucher order (one bound query).
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth);
 
-// xjllbiao01xieru / xjllbiao10xieru without the grid, on the open account set for the period
-// of the program state (g_reportYear, g_reportStartMonth, g_reportEndMonth, g_reportQuarter).
-// None when it stopped; its message has been shown.
-std::optional<CellTable> computeCashFlow(CashFlowForm form, app::AppState& as);
+// What a cash-flow statement is asked for: the account set, the report year and its period,
+// and for the small-enterprise form's balance runs the options of the balance table (item
+// rows, cross-year totals, empty rows) and whether its debit-credit checks run.
+struct CashFlowRequest {
+    QString mdbPath;
+    int year = 0;
+    CashFlowPeriod period;
+    bool items = false, crossYear = false, keepEmpty = false;
+    bool checks = true;
+};
+
+// A message for the caller to show, in order: its text, dialog flags and title (empty: the
+// program's).
+struct ShownMessage {
+    QString text;
+    int flags = 0;
+    QString title;
+};
+
+// xjllbiao01xieru / xjllbiao10xieru without the grid. The report year's lines are read and
+// classified and their items checked before the small-enterprise form runs the balances up to
+// the end month (and, in quarter mode, up to the quarter's first month) for its cash, each run
+// on the account set's own settings. `messages` are shown in order (the notice of an account
+// set without vouchers, the balance runs' notices and failures, a stop); `cells` is none when
+// it stopped. A balance run leaves the settings it read and its data failure for the program
+// state.
+struct CashFlowResult {
+    std::vector<ShownMessage> messages;
+    std::optional<CellTable> cells;
+    bool balancesRun = false;           // at least one balance run started
+    std::optional<store::AccountSetSettings> settings;   // as the last balance run read them
+    bool balanceDataFailed = false;     // the last balance run stopped on its data
+};
+CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request);
 
 } // namespace dbstatements

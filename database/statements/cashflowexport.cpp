@@ -1,6 +1,5 @@
 #include "database/statements/cashflowexport.h"
 
-#include "app/core/appstate.h"
 #include "database/statements/sheetrun.h"
 #include "platform/sheet/model.h"
 
@@ -27,9 +26,8 @@ void fillCashFlowSheet(sheet::Worksheet& ws, CashFlowForm form, const CellTable&
     ws.setSelection({3, 6, 3, 6}, {3, 6});
 }
 
-sheet::Workbook* exportCashFlow(app::AppState& as, sheet::Application& xl, CashFlowForm form, const CellTable& grid,
+sheet::Workbook* exportCashFlow(sheet::Application& xl, CashFlowForm form, const CellTable& grid,
                                 const QString& periodCaption, const QString& unitCaption) {
-    StatementRunFlag running(as);
     if (!printWorkbookThere()) return nullptr;
     sheet::Workbook* wb = openExportWorkbook(xl, cashFlowTemplateName(form), kCashFlowSheetName);
     if (!wb) return nullptr;

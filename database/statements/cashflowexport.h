@@ -8,10 +8,6 @@
 
 #include <QString>
 
-namespace app {
-struct AppState;
-}
-
 namespace sheet {
 class Application;
 class Workbook;
@@ -31,8 +27,8 @@ void fillCashFlowSheet(sheet::Worksheet& ws, CashFlowForm form, const CellTable&
                        const QString& unitCaption);
 
 // Command47: the new workbook, filled and recalculated, its sheet active; nullptr when it
-// stopped (its message shown, no workbook left open). g_statementRun is raised meanwhile.
-sheet::Workbook* exportCashFlow(app::AppState& as, sheet::Application& xl, CashFlowForm form, const CellTable& grid,
+// stopped (its message shown, no workbook left open).
+sheet::Workbook* exportCashFlow(sheet::Application& xl, CashFlowForm form, const CellTable& grid,
                                 const QString& periodCaption, const QString& unitCaption);
 
 } // namespace dbstatements

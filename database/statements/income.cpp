@@ -1,14 +1,11 @@
 #include "database/statements/income.h"
 
-#include "app/core/appstate.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "workbook/statements/incomevariants.h"
 
 #include <QHash>
 #include <unordered_map>
@@ -16,107 +13,6 @@
 namespace dbstatements {
 
 using common::Amount;
-
-Amount ResultVoucherLine::movement() const { return debit.value_or(Amount()) - credit.value_or(Amount()); }
-
-std::vector<int> prefixLengths(int codeLength, const QMap<int, int>& levelDigits) {
-    std::vector<int> out;
-    for (int j = codeLength; j >= 4; j -= 2) {
-        if (!levelDigits.contains(j)) --j;
-        out.push_back(j);
-    }
-    return out;
-}
-
-bool itemMatches(const QString& lineItem, const QString& itemCode) {
-    if (itemCode.isEmpty()) return true;
-    int i = 0;
-    while (i < lineItem.size() && lineItem[i] == QLatin1Char(' ')) ++i;
-    int end = i;
-    while (end < lineItem.size() && lineItem[end] >= QLatin1Char('0') && lineItem[end] <= QLatin1Char('9')) ++end;
-    return end > i && QStringView(lineItem).mid(i, end - i) == itemCode;
-}
-
-namespace {
-
-const QString kResultCategory = QStringLiteral("损益类");
-
-// Code -> position among the accounts taking part, and for every code met the positions of
-// the accounts on its path (its prefixes that take part), cached since codes repeat.
-class PathIndex {
-public:
-    PathIndex(const QHash<QString, int>& members, const QMap<int, int>& levels) : members_(members), levels_(levels) {}
-    const std::vector<int>& of(const QString& code) {
-        auto it = cache_.find(code);
-        if (it != cache_.end()) return it->second;
-        std::vector<int> path;
-        for (int j : prefixLengths(int(code.size()), levels_)) {
-            auto m = members_.constFind(code.left(j));
-            if (m != members_.constEnd()) path.push_back(*m);
-        }
-        return cache_.emplace(code, std::move(path)).first->second;
-    }
-
-private:
-    const QHash<QString, int>& members_;
-    const QMap<int, int>& levels_;
-    std::unordered_map<QString, std::vector<int>> cache_;
-};
-
-} // namespace
-
-IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const std::vector<ResultVoucherLine>& lines,
-                               const ResultPeriod& period, const QMap<int, int>& levelDigits, const QString& itemCode) {
-    IncomeLines out;
-    std::vector<const ResultAccount*> members;
-    QHash<QString, int> index;
-    QHash<QString, bool> resultCodes;   // the selection's accounts: category beginning with 损益类
-    for (const ResultAccount& a : chart)
-        if (a.category.startsWith(kResultCategory)) resultCodes.insert(a.code, true);
-    for (const ResultAccount& a : chart) {
-        if (a.code.isEmpty()) break;
-        if (!a.category.contains(kResultCategory) || !a.line) continue;
-        if (index.contains(a.code)) continue;   // a repeated code counts once
-        index.insert(a.code, int(members.size()));
-        members.push_back(&a);
-        out.totals.try_emplace(*a.line);
-    }
-    std::vector<IncomeColumns> net(members.size());
-    PathIndex paths(index, levelDigits);
-    bool any = false;
-    for (const ResultVoucherLine& l : lines) {
-        const bool thisYear = l.year == period.year && l.month <= period.endMonth;
-        if (l.closing || !(thisYear || l.year == period.year - 1) || !resultCodes.contains(l.code)) continue;
-        any = true;
-        if (!index.contains(l.code.left(4)) || !itemMatches(l.item, itemCode)) continue;
-        const Amount m = l.movement();
-        for (int k : paths.of(l.code)) {
-            if (thisYear) {
-                if (l.month >= period.startMonth) net[std::size_t(k)][0] += m;
-                net[std::size_t(k)][1] += m;
-            } else {
-                net[std::size_t(k)][2] += m;
-            }
-        }
-    }
-    if (!any) {
-        out.empty = true;
-        out.totals.clear();
-        return out;
-    }
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        const ResultAccount& a = *members[k];
-        // an ancestor on the same line already holds these postings
-        const std::vector<int>& path = paths.of(a.code);
-        bool counted = false;
-        for (int p : path)
-            if (std::size_t(p) != k && members[std::size_t(p)]->line == a.line) counted = true;
-        if (counted) continue;
-        IncomeColumns& t = out.totals[*a.line];
-        for (int c = 0; c < 3; ++c) t[std::size_t(c)] += a.side == QStringLiteral("借") ? net[k][std::size_t(c)] : -net[k][std::size_t(c)];
-    }
-    return out;
-}
 
 const std::vector<QString>& incomeCaptions() {
     static const std::vector<QString> captions = [] {
@@ -285,25 +181,24 @@ std::vector<ResultVoucherLine> readActivityVoucherLines(const QString& mdbPath, 
     return readVoucherLines(mdbPath, QStringLiteral("年=?1 AND 月<=?2") + kNotClosing, year, endMonth);
 }
 
-IncomeRun computeIncome(app::AppState& as, const QString& itemCode) {
-    IncomeRun run;
-    const QString path = as.params.g_mdbPath;
+ResultRun computeIncome(const ResultRequest& request) {
+    ResultRun run;
+    const QString& path = request.mdbPath;
+    const ResultPeriod& period = request.period;
     try {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(path, settings);
         const std::vector<ResultAccount> chart = readResultChart(path, 3);
-        const std::vector<ResultVoucherLine> lines = readIncomeVoucherLines(path, as.period.g_reportYear, as.period.g_reportEndMonth);
-        const ResultPeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth, as.period.g_reportQuarter};
-        const IncomeLines result = computeIncomeLines(chart, lines, period, settings.codeTables.levelDigits, itemCode);
+        const std::vector<ResultVoucherLine> lines = readIncomeVoucherLines(path, period.year, period.endMonth);
+        const IncomeLines result = computeIncomeLines(chart, lines, period, settings.codeTables.levelDigits, request.itemCode);
         if (result.empty) {
-            ui::MsgBox(noIncomeDataMessage(), ui::vbOKOnly | ui::vbSystemModal);
-            as.flags.g_stepFailed = 1;
+            run.stop = noIncomeDataMessage();
             run.noData = true;
             return run;
         }
-        run.cells = incomeCells(result, as.period.g_reportQuarter);
+        run.cells = incomeCells(result, period.quarter);
     } catch (const db::Error& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly | ui::vbSystemModal);
+        run.stop = QString::fromUtf8(e.what());
     }
     return run;
 }
@@ -332,10 +227,6 @@ QStringList incomeAuxItemEntries(const QString& mdbPath, const QString& initials
         out << (tab < 0 ? all : all.left(tab)) + kItemEntryGap + (tab < 0 ? QString() : all.mid(tab + 1));
     }
     return out;
-}
-
-void setWorkbookIncomeItemCaption(const QString& caption) {
-    if (statements::incomePanelHooks().setItemCaption) statements::incomePanelHooks().setItemCaption(caption);
 }
 
 } // namespace dbstatements

@@ -6,6 +6,7 @@
 // computed from the others. Amounts are whole cents; the result is the page's table of cell
 // texts, so the page, the export and the tool read the same figures.
 
+#include "accounting/income.h"
 #include "common/amount.h"
 #include "database/statements/balancesheet.h"
 
@@ -17,60 +18,18 @@
 #include <optional>
 #include <vector>
 
-namespace app {
-struct AppState;
-}
-
 namespace dbstatements {
 
-// One row of 科目设置表 as the statements of results read it, in the chart's order.
-struct ResultAccount {
-    QString code, category, side;   // side: 余额方向, "借" for debit-natured
-    std::optional<int> line;        // the form's 归属报表项目 column; none when empty
-    QString auxCategory;            // 辅助核算类别
-};
-
-// One voucher line of the selection, in voucher order.
-struct ResultVoucherLine {
-    int year = 0, month = 0;
-    int lineNo = 0;                 // 凭证行号
-    QString code, name;
-    std::optional<common::Amount> debit, credit;   // none when the side is empty
-    QString item;                   // 核算项目
-    bool closing = false;           // 损益结转 = 1
-    common::Amount movement() const;   // debit − credit, an empty side 0
-};
-
-// The lengths of the prefixes a code adds to, longest first: from the code's own length
-// down by two while at least 4, each lowered by one when it is no cumulative length of the
-// code structure (so a three-digit level is stepped over).
-std::vector<int> prefixLengths(int codeLength, const QMap<int, int>& levelDigits);
-
-struct ResultPeriod {
-    int year = 0, startMonth = 1, endMonth = 1;
-    int quarter = 0;   // 0 month mode, 1-4 quarter (the heading)
-};
-
-// Whether a voucher line's 核算项目 belongs to the chosen item: its leading digits (after
-// blanks) are the item code itself, so "1002 东区门店" is 1002 and "1002001" is not.
-bool itemMatches(const QString& lineItem, const QString& itemCode);
-
-// The line totals of the three columns (period, year to date, previous year) by line number,
-// each signed by its accounts' 余额方向 (income credit − debit, expense debit − credit).
-using IncomeColumns = std::array<common::Amount, 3>;
-struct IncomeLines {
-    bool empty = false;                  // no selected voucher line: the no-data message
-    std::map<int, IncomeColumns> totals;
-};
-
-// The accounts whose category holds 损益类 and which name a line take part; a voucher line
-// counts when the first four characters of its code are one of them, and adds to every
-// participating account on its code's path. An account adds nothing to its line when a
-// participating ancestor names the same line, so a posting counts once per line. With an
-// item code only that item's lines count.
-IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const std::vector<ResultVoucherLine>& lines,
-                               const ResultPeriod& period, const QMap<int, int>& levelDigits,
-                               const QString& itemCode = QString());
+// The chart and voucher-line values, the prefix walk, the item match and the line totals are
+// the shared rules of accounting/income.h.
+using accounting::IncomeColumns;
+using accounting::IncomeLines;
+using accounting::ResultAccount;
+using accounting::ResultPeriod;
+using accounting::ResultVoucherLine;
+using accounting::computeIncomeLines;
+using accounting::itemMatches;
+using accounting::prefixLengths;
 
 inline constexpr int kIncomeGridRows = 33, kIncomeGridColumns = 6;
 // The laid-out grid: header, line numbers and captions; no amounts.
@@ -101,15 +60,25 @@ std::vector<ResultVoucherLine> readIncomeVoucherLines(const QString& mdbPath, in
 // The activity statement's: the report year up to the end month, without closing lines.
 std::vector<ResultVoucherLine> readActivityVoucherLines(const QString& mdbPath, int year, int endMonth);
 
-// lrbiao01xieru without the grid for the period of the program state (g_reportYear,
-// g_reportStartMonth, g_reportEndMonth, g_reportQuarter); `itemCode` non-empty gives the
-// project statement. The cell table, or none after the no-data message (g_stepFailed = 1;
-// the page then empties its amounts) or a failure shown.
-struct IncomeRun {
+// What a statement of results is asked for: the account set, the report period and, for the
+// project income statement, the item's code.
+struct ResultRequest {
+    QString mdbPath;
+    ResultPeriod period;
+    QString itemCode;   // empty: the whole account set
+};
+
+// What it gives: the cell table, or a stop whose message the caller shows (OK, system-modal).
+// `noData` marks the empty-period stop, after which the page empties its amounts.
+struct ResultRun {
     std::optional<CellTable> cells;
     bool noData = false;
+    std::optional<QString> stop;
 };
-IncomeRun computeIncome(app::AppState& as, const QString& itemCode = QString());
+
+// lrbiao01xieru without the grid: the income statement of the request's period, or of one
+// item. A table that cannot be read stops with its message.
+ResultRun computeIncome(const ResultRequest& request);
 
 // The initials of the auxiliary categories the 损益类 accounts use, in the chart's order,
 // each once (what the item picker lists by).
@@ -118,8 +87,5 @@ QString incomeAuxInitials(const QString& mdbPath);
 // code begins with one of them, in code order, as the code, four blanks and the full name.
 inline const QString kItemEntryGap = QStringLiteral("    ");
 QStringList incomeAuxItemEntries(const QString& mdbPath, const QString& initials);
-// The workbook panel's item caption (Label84), through its hook; the caller makes sure the
-// panel is there, since the hook creates it.
-void setWorkbookIncomeItemCaption(const QString& caption);
 
 } // namespace dbstatements

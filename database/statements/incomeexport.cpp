@@ -1,6 +1,5 @@
 #include "database/statements/incomeexport.h"
 
-#include "app/core/appstate.h"
 #include "database/statements/sheetexport.h"
 #include "database/window/printbook.h"
 #include "platform/sheet/model.h"
@@ -10,13 +9,6 @@ namespace dbstatements {
 
 namespace {
 
-// g_statementRun raised while an export runs, so the balance checks stay silent for it only.
-struct StatementRun {
-    app::AppState& as;
-    explicit StatementRun(app::AppState& a) : as(a) { as.flags.g_statementRun = -1; }
-    ~StatementRun() { as.flags.g_statementRun = 0; }
-};
-
 // A grid text into a cell as typed input ("1,234.50" becomes a number); an empty text leaves
 // the template's cell.
 void put(sheet::Worksheet& ws, const CellTable& grid, int gridRow, int gridCol, int sheetRow, int sheetCol) {
@@ -24,9 +16,8 @@ void put(sheet::Worksheet& ws, const CellTable& grid, int gridRow, int gridCol, 
     if (!text.isEmpty()) ws.Cells(sheetRow, sheetCol).setValue(text);
 }
 
-sheet::Workbook* exportInto(app::AppState& as, sheet::Application& xl, const QString& templateName,
+sheet::Workbook* exportInto(sheet::Application& xl, const QString& templateName,
                             const std::function<void(sheet::Worksheet&)>& fill) {
-    StatementRun running(as);
     dbwindow::xiazaimuban01();
     if (!dbwindow::printWorkbookPresent()) {
         ui::MsgBox(QStringLiteral("excel模板下载失败，导出终止。"), ui::vbOKOnly | ui::vbSystemModal);
@@ -86,12 +77,12 @@ void fillActivitySheet(sheet::Worksheet& ws, const CellTable& grid, const Income
     ws.setSelection({3, 6, 3, 6}, {3, 6});
 }
 
-sheet::Workbook* exportIncome(app::AppState& as, sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
-    return exportInto(as, xl, kIncomeTemplate, [&](sheet::Worksheet& ws) { fillIncomeSheet(ws, grid, heading); });
+sheet::Workbook* exportIncome(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
+    return exportInto(xl, kIncomeTemplate, [&](sheet::Worksheet& ws) { fillIncomeSheet(ws, grid, heading); });
 }
 
-sheet::Workbook* exportActivity(app::AppState& as, sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
-    return exportInto(as, xl, kActivityTemplate, [&](sheet::Worksheet& ws) { fillActivitySheet(ws, grid, heading); });
+sheet::Workbook* exportActivity(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
+    return exportInto(xl, kActivityTemplate, [&](sheet::Worksheet& ws) { fillActivitySheet(ws, grid, heading); });
 }
 
 } // namespace dbstatements

@@ -8,10 +8,6 @@
 
 #include <QString>
 
-namespace app {
-struct AppState;
-}
-
 namespace sheet {
 class Application;
 class Workbook;
@@ -42,9 +38,8 @@ const std::vector<int>& incomeExportRows();
 const std::vector<int>& activityExportRows();
 
 // Command40 / Command82: the filled workbook, recalculated and active; nullptr when it
-// stopped (its message shown, nothing left open). g_statementRun is raised while it runs and
-// back to 0 however it ends.
-sheet::Workbook* exportIncome(app::AppState& as, sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading);
-sheet::Workbook* exportActivity(app::AppState& as, sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading);
+// stopped (its message shown, nothing left open).
+sheet::Workbook* exportIncome(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading);
+sheet::Workbook* exportActivity(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading);
 
 } // namespace dbstatements

@@ -92,6 +92,7 @@
 #include "workbook/statements/indicators.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"

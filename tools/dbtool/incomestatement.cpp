@@ -7,6 +7,7 @@
 #include "database/statements/activity.h"
 #include "database/statements/income.h"
 #include "database/statements/incomeexport.h"
+#include "database/statements/ui/resultcommands.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/window/periods.h"
@@ -105,11 +106,12 @@ int incomeStatementCommand(const QStringList& args) {
     }
     std::optional<dbstatements::CellTable> cells;
     if (kind == QLatin1String("is-se")) {
-        const dbstatements::IncomeRun run = dbstatements::computeIncome(as, item);
-        cells = run.cells;
+        cells = dbstatementsui::takeResult(as, dbstatements::computeIncome(dbstatementsui::resultRequest(as, item)));
     } else {
-        cells = dbstatements::computeActivity(
-            kind == QLatin1String("is-np1") ? dbstatements::ActivityLayout::Split : dbstatements::ActivityLayout::Totals, as);
+        cells = dbstatementsui::takeResult(
+            as, dbstatements::computeActivity(
+                    kind == QLatin1String("is-np1") ? dbstatements::ActivityLayout::Split : dbstatements::ActivityLayout::Totals,
+                    dbstatementsui::resultRequest(as)));
     }
     if (!cells) return 1;
     if (suffix == QLatin1String("pdf")) {
@@ -133,8 +135,8 @@ int incomeStatementCommand(const QStringList& args) {
     const dbstatements::IncomeHeading heading{dbwindow::periodText(dbwindow::PeriodText::C, year, month),
                                               dbstatements::incomeUnitLine(as.params.g_unitName, itemName)};
     sheet::Application& xl = app::spreadsheetApplication();
-    sheet::Workbook* wb = kind == QLatin1String("is-se") ? dbstatements::exportIncome(as, xl, *cells, heading)
-                                                         : dbstatements::exportActivity(as, xl, *cells, heading);
+    sheet::Workbook* wb = kind == QLatin1String("is-se") ? dbstatements::exportIncome(xl, *cells, heading)
+                                                         : dbstatements::exportActivity(xl, *cells, heading);
     if (!wb) return 1;
     wb->SaveAs(out);
     std::printf("已保存：%s\n", qPrintable(out));

@@ -8,6 +8,7 @@
 #include "database/statements/cashflowexport.h"
 #include "database/statements/sheetrun.h"
 #include "database/statements/statementprint.h"
+#include "database/statements/ui/resultcommands.h"
 #include "database/store/settings.h"
 #include "database/window/periods.h"
 #include "platform/print/painterprinter.h"
@@ -137,7 +138,7 @@ int statementCommand(const QStringList& args) {
         as.flags.g_statementRun = -1;
         const dbstatements::CashFlowForm cashForm =
             kind == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit;
-        const std::optional<dbstatements::CellTable> cells = dbstatements::computeCashFlow(cashForm, as);
+        const std::optional<dbstatements::CellTable> cells = dbstatementsui::runCashFlow(cashForm, as);
         if (!cells) return 1;
         if (suffix == QLatin1String("pdf")) {
             const dbstatements::StatementPrint kindPrint = kind == QLatin1String("cf-se")
@@ -151,7 +152,7 @@ int statementCommand(const QStringList& args) {
         if (suffix != QLatin1String("tsv")) {
             // the page's 导出 on the grid the page would show, its labels as the dialog wrote them
             sheet::Workbook* wb = dbstatements::exportCashFlow(
-                as, app::spreadsheetApplication(), cashForm, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month),
+                app::spreadsheetApplication(), cashForm, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month),
                 QStringLiteral("编制单位： ") + as.params.g_unitName);
             if (!wb) return 1;
             wb->SaveAs(out);

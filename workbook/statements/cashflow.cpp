@@ -3,13 +3,12 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "database/store/settings.h"
 #include "workbook/balances/engine.h"
-#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/vouchers.h"
@@ -29,7 +28,7 @@ namespace S = app::settings;
 namespace {
 
 constexpr double kCashCodeBound = 1012;
-constexpr int kNoEffectItem = 30;
+using accounting::kNoEffectItem;
 
 QString rowText(int row) { return QString::number(row); }
 
@@ -117,32 +116,13 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         if (emptyCell(q)) return stop(cashFlowEmptyItemMessage(r, kind), !nonProfit);
         double itemValue = 0;
         if (q.isBoolean() || !readers::cellNumber(q, &itemValue)) return stop(cashFlowNotNumericMessage(r), !nonProfit);
-        const bool whole = itemValue == std::floor(itemValue);
-        const bool valid = whole && (nonProfit ? itemValue >= 1 && itemValue <= 55
-                                               : (itemValue >= 1 && itemValue <= 18) || itemValue == kNoEffectItem);
-        if (!valid) return stop(cashFlowRangeMessage(r, kind), !nonProfit);
+        if (!accounting::isCashFlowItem(kind, itemValue)) return stop(cashFlowRangeMessage(r, kind), !nonProfit);
         const int item = int(itemValue);
 
         // each amount to the cent, then summed exactly
         const Amount net = Amount::of(amounts[0]) - Amount::of(amounts[1]);
         if (out.year.count(item)) out.year[item] += net;
         if (month >= p.startMonth && month <= p.endMonth) out.period[item] += net;
-    }
-    return out;
-}
-
-CashBalances cashBalances(const balances::BalanceReport& report) {
-    CashBalances out;
-    auto isOne = [](const balances::ReportLine& line) { return line.given && line.number && *line.number == 1; };
-    for (const balances::BalanceRow& row : report.rows) {
-        const QString& k = row.key;
-        // level-1 rows only: a sub-account or an item row already counts in its parent
-        if (k.size() != 5 || k.at(1) != QLatin1Char('1')) continue;
-        if (!isOne(row.lines[1]) && !isOne(row.lines[2])) continue;
-        const balances::BalanceFigures& f = row.figures;
-        out.yearOpening += f.openingDebit;
-        out.periodOpening += f.closingDebit - f.periodDebit + f.periodCredit;
-        out.closing += f.closingDebit;
     }
     return out;
 }
@@ -162,8 +142,6 @@ public:
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 };
-
-Result stop(const QString& text) { return stopWith(text, ui::vbSystemModal); }
 
 bool settingIs(sheet::Workbook& wb, int n, double value) {
     const CellValue v = S::setting(wb, n);
@@ -204,31 +182,31 @@ int signOf(CashFlowKind kind, int line) {
 const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
                           L::Placement::BeforeActive};
 
-Result runForm(app::AppState& as, Form f) {
-    Result result = Result::Stopped;
+StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
+    StatementOutcome out;
+    out.stopButtons = ui::vbSystemModal;
     WriteClock writing;
     ui::runCommand([&] {
         Guard guard;
-        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
+        sheet::Workbook& wb = *rq.workbook;
 
         // Sheets first: without them nothing is marked, computed or replaced.
         if (!wb.findSheet(L::kSettingsSheet)) {
-            result = stop(cashFlowMissingSheetMessage(L::kSettingsSheet, false));
+            out.stop = cashFlowMissingSheetMessage(L::kSettingsSheet, false);
             return;
         }
         if (f.followsSystem && settingIs(wb, S::AccountingSystem, 10)) f = kNonProfitForm;
         const bool nonProfit = f.kind == CashFlowKind::NonProfit;
         Worksheet* tmpl = wb.findSheet(f.templateName);
         if (!tmpl) {
-            result = stop(cashFlowMissingSheetMessage(f.templateName, true));
+            out.stop = cashFlowMissingSheetMessage(f.templateName, true);
             return;
         }
         QStringList sources = {L::kVoucherSheet};
         if (!nonProfit) sources << L::kChartSheet;
         for (const QString& name : sources)
             if (!wb.findSheet(name)) {
-                result = stop(cashFlowMissingSheetMessage(name, false));
+                out.stop = cashFlowMissingSheetMessage(name, false);
                 return;
             }
         Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
@@ -238,14 +216,14 @@ Result runForm(app::AppState& as, Form f) {
         const CashFlowRun marked = markCashFlowColumn(wb, f.kind);
         if (!marked.ok) {
             if (!marked.refused) {
-                result = stop(marked.message);
+                out.stop = marked.message;
                 return;
             }
             // nothing written: the scan below stops at the first line still without an item
             ui::MsgBox(marked.message, ui::vbOKOnly | ui::vbSystemModal, runTitle());
         }
 
-        const app::ReportPeriod period = as.period;
+        const app::ReportPeriod period = rq.period;
         CashFlowSums sums;
         {
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, {L::vcCashFlow});
@@ -253,7 +231,7 @@ Result runForm(app::AppState& as, Form f) {
         }
         if (sums.stop) {
             if (sums.showColumnQ) showColumnQ(*voucherSheet);
-            result = stop(*sums.stop);
+            out.stop = *sums.stop;
             return;
         }
 
@@ -261,14 +239,20 @@ Result runForm(app::AppState& as, Form f) {
         if (!nonProfit) {
             // movements between cash accounts must cancel out within the period, to the cent
             if (!sums.period[kNoEffectItem].isZero()) {
-                result = stop(cashFlowNoEffectMessage());
+                out.stop = cashFlowNoEffectMessage();
                 return;
             }
             // the engine shows its messages; a failure ends the command
             auto balancesUpTo = [&](int month) {
+                // the code structure read afresh, as the program's own copy of it is
                 app::LoadCodeStructure(wb);
-                balances::BalanceRequest request = balances::balanceRequest(as);
+                QString structure = S::settingText(wb, S::CodeStructure);
+                if (structure.isEmpty()) structure = QStringLiteral("422222");
+                const store::CodeStructureTables levels = store::buildCodeStructureTables(structure);
+                balances::BalanceRequest request = rq.balance;
                 request.month = month;
+                request.levelDigits = levels.levelDigits;
+                request.levelNumber = levels.levelNumber;
                 balances::BalanceReport report = balances::computeAccountBalances(wb, request);
                 return balances::showRunMessages(wb, report) ? std::optional(std::move(report)) : std::nullopt;
             };
@@ -300,7 +284,7 @@ Result runForm(app::AppState& as, Form f) {
         app::spreadsheetApplication().ScreenUpdating = true;
         const QString notCopied = QStringLiteral("    提示：现金流量表模板未能复制，现金流量表没有生成。");
         if (!ws) {
-            result = stop(notCopied);
+            out.stop = notCopied;
             return;
         }
         if (nonProfit) ws->RangeA1(QStringLiteral("B5:B40")).setNumberFormat(QStringLiteral("0_ "));
@@ -345,27 +329,27 @@ Result runForm(app::AppState& as, Form f) {
             }
         }
         if (period.g_reportQuarter > 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
-        ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + as.params.g_unitName));
+        ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + rq.unitName));
         if (!staged.commit()) {
-            result = stop(notCopied);
+            out.stop = notCopied;
             return;
         }
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(nonProfit ? QStringLiteral("E5") : QStringLiteral("F3")).Select();
         });
-        result = Result::Completed;
-        if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+        out.result = Result::Completed;
+        out.showWorkbook = true;
     });
-    return result;
+    return out;
 }
 
 } // namespace
 
-Result runCashFlowStatement(app::AppState& as) {
-    return runForm(as, {CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
+StatementOutcome cashFlowStatement(const CashFlowRequest& request) {
+    return runForm(request, {CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
 }
 
-Result runNonProfitCashFlowStatement(app::AppState& as) { return runForm(as, kNonProfitForm); }
+StatementOutcome nonProfitCashFlowStatement(const CashFlowRequest& request) { return runForm(request, kNonProfitForm); }
 
 } // namespace statements

@@ -11,6 +11,7 @@
 #include "workbook/readers/sheets.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/formats.h"
+#include "workbook/statements/income.h"
 
 #include <QString>
 #include <map>
@@ -49,18 +50,25 @@ struct CashFlowSums {
 // line.
 CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& period);
 
-// The opening and closing cash of the small-enterprise form from a balance report: the level-1
-// rows (five-character keys) of codes beginning with 1 whose 归属报表项目2 or 3 is 1.
-struct CashBalances {
-    common::Amount yearOpening, periodOpening, closing;
-};
-CashBalances cashBalances(const balances::BalanceReport& report);
+// The opening and closing cash of the small-enterprise form: accounting/cashflow.h.
+using accounting::CashBalances;
+using accounting::cashBalances;
 
-// Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An
-// account set whose 账套基础信息表 C53 is 10 gets the non-profit statement instead. Public:
-// the report export and the indicator window run it for a period they set.
-Result runCashFlowStatement(app::AppState& as);
+// What a cash-flow command is asked for: the attached account set, the report period, the
+// unit, and for the small-enterprise form's cash the balance table's request (its year and
+// options; the month and the code structure are the run's own).
+struct CashFlowRequest {
+    sheet::Workbook* workbook = nullptr;
+    app::ReportPeriod period;
+    QString unitName;
+    balances::BalanceRequest balance;
+};
+
+// Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An account set whose
+// 账套基础信息表 C53 is 10 gets the non-profit statement instead. The report export and the
+// indicator window run it for a period they set.
+StatementOutcome cashFlowStatement(const CashFlowRequest& request);
 // Command12 (民非格式, 会民非03表): 现金流量表 from 现金流量表模板10.
-Result runNonProfitCashFlowStatement(app::AppState& as);
+StatementOutcome nonProfitCashFlowStatement(const CashFlowRequest& request);
 
 } // namespace statements

@@ -6,7 +6,9 @@
 // Amounts are summed in doubles as they stand in the cells and written unrounded; only an
 // amount that would show as 0.00 leaves the template's cell alone (writesAmount).
 
+#include "app/core/appstate.h"   // the report period value
 #include "common/accountingsystem.h"
+#include "workbook/statements/formats.h"
 #include "workbook/readers/sheets.h"
 
 #include <QMap>
@@ -137,5 +139,28 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
 
 // Whether a line amount is written: one that rounds to 0.00 leaves the template's cell.
 bool writesAmount(double amount);
+
+// What a statement command of the report tab is asked for. Its handler attaches the account
+// set (the code structure loaded) and reads the program state once.
+struct IncomeRequest {
+    sheet::Workbook* workbook = nullptr;
+    int system = 0;                       // the account set's accounting system as stored
+    app::ReportPeriod period;
+    QString unitName;
+    QMap<int, int> levelDigits;
+    // The 小企业准则 statement of one auxiliary item: its code's value and its name.
+    std::optional<double> itemCode;
+    QString itemName;
+};
+
+// What a statement command gives back: completed or stopped, the stop's message for the
+// caller to show under the run's title (with `stopButtons` added to OK), and whether the
+// workbook window comes forward. A failure caught by the error trap has shown its message.
+struct StatementOutcome {
+    Result result = Result::Stopped;
+    std::optional<QString> stop;
+    int stopButtons = 0;
+    bool showWorkbook = false;
+};
 
 } // namespace statements

@@ -2,13 +2,10 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/hooks.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/engine.h"
-#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/lines.h"
@@ -35,8 +32,6 @@ QString incomeMissingSheetMessage(const QString& name, bool isTemplate, const QS
 namespace {
 
 using Guard = ScreenSwitchesBack;
-
-Result stop(const QString& text) { return stopWith(text); }
 
 // The template's numbered rows as the line step meets them, read before the old sheet goes.
 struct TemplateRow {
@@ -66,9 +61,9 @@ std::vector<TemplateRow> templateRows(const IncomeRun& run, Worksheet& tmpl) {
     return rows;
 }
 
-void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
-    const app::ReportPeriod& p = as.period;
-    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + as.params.g_unitName));
+void writeHeader(const IncomeRun& run, Worksheet& ws, const IncomeRequest& rq) {
+    const app::ReportPeriod& p = rq.period;
+    ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + rq.unitName));
     if (run.villageHeader) {
         // the village form names the year, or the end month; quarter mode changes neither
         const QString text = p.g_reportEndMonth == 12
@@ -89,26 +84,25 @@ void writeHeader(const IncomeRun& run, Worksheet& ws, const app::AppState& as) {
 
 // One income-statement run: every check and sum on the blocks in memory, then the output
 // sheet replaced and filled.
-Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
-    Result result = Result::Stopped;
+StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int system)) {
+    StatementOutcome out;
     WriteClock writing;
     ui::runCommand([&] {
         Guard guard;
-        if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
-        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
-        const IncomeRun run = runOf(as.params.g_accountingSystem);
+        sheet::Workbook& wb = *rq.workbook;
+        const IncomeRun run = runOf(rq.system);
 
         // Sheets first: without them nothing is summed and nothing replaced.
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {
-            result = stop(incomeMissingSheetMessage(run.templateSheet, true, run.outputSheet));
+            out.stop = incomeMissingSheetMessage(run.templateSheet, true, run.outputSheet);
             return;
         }
         Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
         Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
         for (auto [ws, name] : {std::pair{chartSheet, L::kChartSheet}, std::pair{voucherSheet, L::kVoucherSheet}})
             if (!ws) {
-                result = stop(incomeMissingSheetMessage(name, false, run.outputSheet));
+                out.stop = incomeMissingSheetMessage(name, false, run.outputSheet);
                 return;
             }
 
@@ -116,12 +110,12 @@ Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
         {
             const readers::SheetColumns chart(*chartSheet, incomeChartColumns(run));
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, incomeVoucherColumns());
-            const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
-            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+            const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
+            sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
         }
         for (const QString& notice : sums.notices) ui::MsgBox(notice, ui::vbOKOnly, runTitle());
         if (sums.stop) {
-            result = stop(*sums.stop);
+            out.stop = *sums.stop;
             return;
         }
         const std::vector<TemplateRow> rows = templateRows(run, *tmpl);
@@ -137,7 +131,7 @@ Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
         app::spreadsheetApplication().ScreenUpdating = true;
         const QString notCopied = QStringLiteral("    提示：%1模板未能复制，%1没有生成。").arg(run.outputSheet);
         if (!ws) {
-            result = stop(notCopied);
+            out.stop = notCopied;
             return;
         }
         ws->RangeA1(run.lineNumberRange).setNumberFormat(QStringLiteral("0_ "));
@@ -158,31 +152,31 @@ Result runIncome(app::AppState& as, IncomeRun (*runOf)(int system)) {
                 put(t.row, c.year, writesAmount(sums.transfer.year) ? sums.transfer.year : 0.0);
             }
         }
-        writeHeader(run, *ws, as);
+        writeHeader(run, *ws, rq);
         if (!staged.commit()) {
-            result = stop(notCopied);
+            out.stop = notCopied;
             return;
         }
         ui::tryStep([&] {
             ws->Activate();
             ws->RangeA1(run.endCell).Select();
         });
-        result = Result::Completed;
+        out.result = Result::Completed;
         if (!run.finishActivates) return;
         app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
-        if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+        out.showWorkbook = true;
     });
-    return result;
+    return out;
 }
 
 } // namespace
 
-Result runIncomeStatement(app::AppState& as) {
-    return runIncome(as, [](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
+StatementOutcome incomeStatement(const IncomeRequest& request) {
+    return runIncome(request, [](int system) { return newFormatRun(common::workbookSystemOrSmallEnterprise(system)); });
 }
 
-Result runIncomeDetail(app::AppState& as) {
-    return runIncome(as, [](int) { return detailRun(); });
+StatementOutcome incomeDetail(const IncomeRequest& request) {
+    return runIncome(request, [](int) { return detailRun(); });
 }
 
 } // namespace statements

@@ -12,16 +12,16 @@ namespace statements {
 inline const QString kIncomeSheet = QStringLiteral("利润表");
 
 // Command6: 利润表 from the system's template with the period and year-to-date amounts of
-// every report line, closing vouchers left out. Each statement command takes the program
-// state from the button or tool that runs it: the account set it attaches, the system and the
-// report period.
-Result runIncomeStatement(app::AppState& as);
+// every report line, closing vouchers left out. Each statement command takes the request its
+// handler (workbook/statements/ui/reportcommands.h) builds: the attached account set, the
+// system, the report period, the unit and the code structure.
+StatementOutcome incomeStatement(const IncomeRequest& request);
 
 inline const QString kIncomeDetailSheet = QStringLiteral("收支明细表");
 
 // Command16, the hidden 收支明细表 button: 收支明细表 from 收支明细表模板30 in every
 // accounting system, placed before the active sheet; 利润表 is not touched.
-Result runIncomeDetail(app::AppState& as);
+StatementOutcome incomeDetail(const IncomeRequest& request);
 
 // The message when the account set lacks a sheet the run reads (the template or a source)
 // for the output sheet `output`.

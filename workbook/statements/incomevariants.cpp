@@ -3,14 +3,11 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/balances/engine.h"
-#include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -202,8 +199,6 @@ constexpr int kLastTemplateRow = 200;
 
 using Guard = ScreenSwitchesBack;
 
-Result stop(const QString& text) { return stopWith(text); }
-
 // A2 of the tax-filing forms: the taxpayer number, or `blanks` blanks, before the period.
 void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const app::ReportPeriod& p) {
     if (!taxpayer.isEmpty()) {
@@ -255,11 +250,12 @@ void showNotices(const IncomeSums& sums) {
     for (const QString& notice : sums.notices) ui::MsgBox(notice, ui::vbOKOnly, runTitle());
 }
 
-// The statement written in full: the staged copy replaces the old sheet and is shown. False
-// (the message shown, the old sheet kept) when the copy could not take the output's place.
-bool finish(sheet::Workbook& wb, L::StagedOutput& staged, const QString& notCopied, const QString& endCell) {
+// The statement written in full: the staged copy replaces the old sheet. False (the old sheet
+// kept, the stop in `out`) when the copy could not take the output's place; otherwise the
+// outcome is completed and the workbook window comes forward.
+bool finish(L::StagedOutput& staged, const QString& notCopied, const QString& endCell, StatementOutcome& out) {
     if (!staged.commit()) {
-        stop(notCopied);
+        out.stop = notCopied;
         return false;
     }
     Worksheet* ws = staged.sheet();
@@ -268,12 +264,9 @@ bool finish(sheet::Workbook& wb, L::StagedOutput& staged, const QString& notCopi
         ws->RangeA1(endCell).Select();
     });
     app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
-    if (app::hooks().showWorkbookWindow) ui::tryStep([&] { app::hooks().showWorkbookWindow(&wb); });
+    out.result = Result::Completed;
+    out.showWorkbook = true;
     return true;
-}
-
-void minimisePanel() {
-    if (balances::hooks().minimisePanel) ui::tryStep(balances::hooks().minimisePanel);
 }
 
 const QString kNotCopied = QStringLiteral("    提示：利润表模板未能复制，利润表没有生成。");
@@ -285,24 +278,23 @@ const QString kUpgrade04 = QStringLiteral(
 
 } // namespace
 
-Result runIncomeStatementOldFormat(app::AppState& as) {
-    Result result = Result::Stopped;
+StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
+    StatementOutcome out;
     ui::runCommand([&] {
         Guard guard;
-        minimisePanel();
-        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
-        const int system = as.params.g_accountingSystem;
+        sheet::Workbook& wb = *rq.workbook;
+        const int system = rq.system;
         const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
         if (rules == common::AccountingSystem::Government || rules == common::AccountingSystem::VillageCollective) {
-            result = stop(QStringLiteral("    提示：原制度格式利润表只适用于小企业会计准则和民间非营利组织会计制度的账套，"
+            out.stop = QStringLiteral("    提示：原制度格式利润表只适用于小企业会计准则和民间非营利组织会计制度的账套，"
                                          "当前账套请使用报表标签中的“") +
                           (rules == common::AccountingSystem::Government ? QStringLiteral("行政事业单位制度") : QStringLiteral("村集体制度")) +
-                          QStringLiteral("”按钮生成利润表。"));
+                          QStringLiteral("”按钮生成利润表。");
             return;
         }
         const bool nonProfitRules = rules == common::AccountingSystem::NonProfit;
         if (!wb.findSheet(L::kSettingsSheet)) {
-            result = stop(incomeMissingSheetMessage(L::kSettingsSheet, false));
+            out.stop = incomeMissingSheetMessage(L::kSettingsSheet, false);
             return;
         }
         // The form follows C53 as it stands; the rules follow the attached system.
@@ -310,28 +302,28 @@ Result runIncomeStatementOldFormat(app::AppState& as) {
         const QString templateName = oldFormatRun(nonProfitForm).templateSheet;
         Worksheet* tmpl = wb.findSheet(templateName);
         if (!tmpl) {
-            result = stop(nonProfitForm ? kUpgrade11 : incomeMissingSheetMessage(templateName, true));
+            out.stop = nonProfitForm ? kUpgrade11 : incomeMissingSheetMessage(templateName, true);
             return;
         }
         if (auto missing = missingSource(wb, false)) {
-            result = stop(*missing);
+            out.stop = *missing;
             return;
         }
         const IncomeRun run = oldFormatRun(nonProfitRules);
-        const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
+        const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
         IncomeSums sums;
         bool longVouchers20 = false, longVouchers200 = false;
         {
             Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
             const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, voucherColumns(false));
-            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+            sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
             longVouchers20 = !isEmptyCell(vouchers.at(20, L::vcDate));
             longVouchers200 = !isEmptyCell(voucherSheet->Cells(200, L::vcDate).Value());
         }
         showNotices(sums);
         if (sums.stop) {
-            result = stop(*sums.stop);
+            out.stop = *sums.stop;
             return;
         }
         const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
@@ -347,7 +339,7 @@ Result runIncomeStatementOldFormat(app::AppState& as) {
         app::spreadsheetApplication().ScreenUpdating = true;
         const QString notCopied = nonProfitForm ? kUpgrade11 : kNotCopied;
         if (!ws) {
-            result = stop(notCopied);
+            out.stop = notCopied;
             return;
         }
         const QString numberRange = oldFormatRun(nonProfitForm).lineNumberRange;
@@ -355,7 +347,7 @@ Result runIncomeStatementOldFormat(app::AppState& as) {
         const QString note = QStringLiteral("J8:J20");
         if (nonProfitForm && longVouchers200) ws->RangeA1(note).ClearContents();
 
-        const app::ReportPeriod& p = as.period;
+        const app::ReportPeriod& p = rq.period;
         if (!nonProfitRules) {
             for (int r = 5; r <= kLastTemplateRow; ++r)
                 if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
@@ -395,10 +387,10 @@ Result runIncomeStatementOldFormat(app::AppState& as) {
             if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本  季  数"));
             if (longVouchers20) ws->RangeA1(note).ClearContents();
         }
-        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + as.params.g_unitName);
-        if (finish(wb, staged, notCopied, run.endCell)) result = Result::Completed;
+        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + rq.unitName);
+        finish(staged, notCopied, run.endCell, out);
     });
-    return result;
+    return out;
 }
 
 namespace {
@@ -409,65 +401,42 @@ bool swapsColumns(const CellValue& v) {
     return readers::cellNumber(v, &d) && d == 1;
 }
 
-// Empties the item name however the run ends; the code stays for the item window's check.
-class ItemNameReset {
-public:
-    explicit ItemNameReset(app::LedgerRequest& ledger) : ledger_(ledger) {}
-    ~ItemNameReset() { ledger_.g_auxItemName.clear(); }
-    ItemNameReset(const ItemNameReset&) = delete;
-    ItemNameReset& operator=(const ItemNameReset&) = delete;
-private:
-    app::LedgerRequest& ledger_;
-};
-
 } // namespace
 
-namespace {
-
-// `panelItem`: the item label decides the mode before anything else; otherwise the statement is
-// the whole account set's whatever the label holds.
-Result runSmallEnterprise(app::AppState& as, bool panelItem) {
-    Result result = Result::Stopped;
-    ItemNameReset itemReset(as.ledger);
-    const QString caption = panelItem && incomePanelHooks().itemCaption ? incomePanelHooks().itemCaption() : kNoItemCaption;
-    const bool itemMode = caption != kNoItemCaption;
-    if (itemMode) {
-        const AuxItem item = auxItemOf(caption);
-        as.ledger.g_auxItemCode = item.code;
-        as.ledger.g_auxItemName = item.name;
-    }
+StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
+    StatementOutcome out;
+    const bool itemMode = rq.itemCode.has_value();
     ui::runCommand([&] {
         Guard guard;
-        minimisePanel();
-        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
+        sheet::Workbook& wb = *rq.workbook;
         if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
-            result = stop(kUpgrade04);
+            out.stop = kUpgrade04;
             return;
         }
         IncomeRun run = smallEnterpriseRun();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {
-            result = stop(incomeMissingSheetMessage(run.templateSheet, true));
+            out.stop = incomeMissingSheetMessage(run.templateSheet, true);
             return;
         }
         if (auto missing = missingSource(wb, true)) {
-            result = stop(*missing);
+            out.stop = *missing;
             return;
         }
         if (itemMode) {
-            const double code = as.ledger.g_auxItemCode;
+            const double code = *rq.itemCode;
             run.takesItem = [code](const CellValue& v) { return decimalValue(v) == code; };
         }
-        const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
+        const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
         IncomeSums sums;
         {
             const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
             const readers::SheetColumns vouchers = readers::voucherColumns(*wb.findSheet(L::kVoucherSheet), voucherColumns(itemMode));
-            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+            sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
         }
         showNotices(sums);
         if (sums.stop) {
-            result = stop(*sums.stop);
+            out.stop = *sums.stop;
             return;
         }
         const bool swap = swapsColumns(app::settings::setting(wb, app::settings::SwapIncomeColumns));
@@ -479,7 +448,7 @@ Result runSmallEnterprise(app::AppState& as, bool panelItem) {
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
         if (!ws) {
-            result = stop(kNotCopied);
+            out.stop = kNotCopied;
             return;
         }
         const int periodColumn = swap ? 3 : 4, yearColumn = swap ? 4 : 3;
@@ -493,39 +462,33 @@ Result runSmallEnterprise(app::AppState& as, bool panelItem) {
                 writeAmount(ws, r, yearColumn, l->year);
                 writeAmount(ws, r, run.previousYearColumn, l->previous);
             }
-        const app::ReportPeriod& p = as.period;
+        const app::ReportPeriod& p = rq.period;
         writeTaxpayerHeader(ws, taxpayer, 45, p);
         if (p.g_reportQuarter != 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
-        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + (itemMode ? as.ledger.g_auxItemName : as.params.g_unitName));
-        if (finish(wb, staged, kNotCopied, run.endCell)) result = Result::Completed;
+        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + (itemMode ? rq.itemName : rq.unitName));
+        finish(staged, kNotCopied, run.endCell, out);
     });
-    return result;
+    return out;
 }
 
-} // namespace
-
-Result runIncomeStatementSmallEnterprise(app::AppState& as) { return runSmallEnterprise(as, true); }
-Result runWholeSetIncomeStatementSmallEnterprise(app::AppState& as) { return runSmallEnterprise(as, false); }
-
-Result runIncomeStatement04(app::AppState& as) {
-    Result result = Result::Stopped;
+StatementOutcome incomeStatement04(const IncomeRequest& rq) {
+    StatementOutcome out;
     ui::runCommand([&] {
         Guard guard;
-        minimisePanel();
-        sheet::Workbook& wb = balances::attachWithCodeStructure(as);
+        sheet::Workbook& wb = *rq.workbook;
         const IncomeRun run = form04Run();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {
-            result = stop(kUpgrade04);
+            out.stop = kUpgrade04;
             return;
         }
         if (auto missing = missingSource(wb, true)) {
-            result = stop(*missing);
+            out.stop = *missing;
             return;
         }
         Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
         const bool repairHeader = textOf(chartSheet->Cells(2, L::ccReportLine4).Value()) != kReportLine4Header;
-        const IncomePeriod period{as.period.g_reportYear, as.period.g_reportStartMonth, as.period.g_reportEndMonth};
+        const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
         IncomeSums sums;
         std::vector<int> filled;
         std::vector<double> filledLines;
@@ -534,11 +497,11 @@ Result runIncomeStatement04(app::AppState& as) {
             filled = fillReportLines04(chart, presetLines04(wb.findSheet(L::kChartTemplate01)));
             for (int r : filled) filledLines.push_back(chart.at(r, L::ccReportLine4).asNumber());
             const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(false), readers::SheetColumns::Reading::InPlace);
-            sums = sumIncome(run, chart, vouchers, as.params.g_dicLevelDigits, period);
+            sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
         }
         showNotices(sums);
         if (sums.stop) {
-            result = stop(*sums.stop);
+            out.stop = *sums.stop;
             return;
         }
         // Checks passed: 科目设置表 takes its header, formats and the lines the fill set.
@@ -559,7 +522,7 @@ Result runIncomeStatement04(app::AppState& as) {
         app::spreadsheetApplication().DisplayAlerts = true;
         app::spreadsheetApplication().ScreenUpdating = true;
         if (!ws) {
-            result = stop(kNotCopied);
+            out.stop = kNotCopied;
             return;
         }
         for (int r = 5; r <= run.lastLineRow; ++r)
@@ -568,13 +531,13 @@ Result runIncomeStatement04(app::AppState& as) {
                 writeAmount(ws, r, 4, l->year);
                 writeAmount(ws, r, 5, l->previous);
             }
-        const app::ReportPeriod& p = as.period;
+        const app::ReportPeriod& p = rq.period;
         writeTaxpayerHeader(ws, taxpayer, 45, p);
         if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
-        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + as.params.g_unitName);
-        if (finish(wb, staged, kNotCopied, run.endCell)) result = Result::Completed;
+        writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + rq.unitName);
+        finish(staged, kNotCopied, run.endCell, out);
     });
-    return result;
+    return out;
 }
 
 } // namespace statements

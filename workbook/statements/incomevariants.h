@@ -29,6 +29,7 @@ struct IncomePanelHooks {
     std::function<void(const QString&)> setItemCaption;
     std::function<void()> restorePanel;                      // shown, and not minimised
     std::function<void(int twips)> setPanelWidth;
+    std::function<void()> minimisePanel;                     // while a statement is built
 };
 IncomePanelHooks& incomePanelHooks();
 
@@ -62,12 +63,12 @@ QHash<QString, double> presetLines04(sheet::Worksheet* chartTemplate);
 
 inline const QString kReportLine4Header = QStringLiteral("归属报表项目4（对应利润表04）");
 
-// The three commands (原制度格式 / 民非格式2, 小企业准则, 利润表04). The 小企业准则 button gives
-// the statement of the item the panel's label names; the indicator table and the year export
-// take the whole account set's, whatever item the label still holds.
-Result runIncomeStatementOldFormat(app::AppState& as);
-Result runIncomeStatementSmallEnterprise(app::AppState& as);
-Result runWholeSetIncomeStatementSmallEnterprise(app::AppState& as);
-Result runIncomeStatement04(app::AppState& as);
+// The three commands (原制度格式 / 民非格式2, 小企业准则, 利润表04) on the request their handlers
+// build (workbook/statements/ui/reportcommands.h). The 小企业准则 statement is the item's when
+// the request names one (the panel's label, for its button); the indicator table and the year
+// export ask for the whole account set's.
+StatementOutcome incomeStatementOldFormat(const IncomeRequest& request);
+StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& request);
+StatementOutcome incomeStatement04(const IncomeRequest& request);
 
 } // namespace statements

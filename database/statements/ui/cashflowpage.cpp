@@ -5,7 +5,9 @@
 #include "app/core/hooks.h"
 #include "database/statements/cashflowexport.h"
 #include "database/statements/pagecommands.h"
+#include "database/statements/sheetrun.h"
 #include "database/statements/ui/printcommand.h"
+#include "database/statements/ui/resultcommands.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/periods.h"
@@ -101,7 +103,7 @@ void CashFlowPage::build() {
 }
 
 void CashFlowPage::writeReport() {
-    const std::optional<dbstatements::CellTable> cells = dbstatements::computeCashFlow(form_, app::state());
+    const std::optional<dbstatements::CellTable> cells = runCashFlow(form_, app::state());
     if (!cells) return;
     grid->setRedraw(false);
     for (int r = 0; r < grid->Rows() && r < int(cells->size()); ++r)
@@ -118,8 +120,13 @@ void CashFlowPage::refresh() {
 void CashFlowPage::periodClick() { askReportPeriod(); }
 
 void CashFlowPage::exportSheet() {
-    sheet::Workbook* wb = dbstatements::exportCashFlow(app::state(), app::spreadsheetApplication(), form_, cellTexts(),
-                                                       periodCaption->text(), unitLabel->text());
+    sheet::Workbook* wb = nullptr;
+    {
+        // raised while the export runs, as the page's other exports do
+        const dbstatements::StatementRunFlag running(app::state());
+        wb = dbstatements::exportCashFlow(app::spreadsheetApplication(), form_, cellTexts(), periodCaption->text(),
+                                          unitLabel->text());
+    }
     showExported(wb);
 }
 

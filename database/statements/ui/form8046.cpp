@@ -83,11 +83,18 @@ void Form8046::List1_Click() {
     page_->chooseItem(code, code + QLatin1Char(' ') + fullName);
 }
 
+std::function<void(const QString&)>& workbookItemCaptionHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 void Form8046::Command1_Click() {
     if (page_ && !page_->itemChosen()) {
         ui::MsgBox(QStringLiteral("辅助核算项目只能选择最末级明细科目，不可以选择上级明细，请重新选择。"), ui::vbOKOnly | ui::vbSystemModal);
         // the workbook panel's item caption, only while that panel is there
-        if (ui::IsFormLoaded(QStringLiteral("Form9000"))) dbstatements::setWorkbookIncomeItemCaption(QStringLiteral("辅助核算利润表"));
+        if (ui::IsFormLoaded(QStringLiteral("Form9000"))) {
+            if (workbookItemCaptionHook()) workbookItemCaptionHook()(QStringLiteral("辅助核算利润表"));
+        }
     }
     Unload();
 }

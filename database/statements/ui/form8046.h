@@ -7,6 +7,8 @@
 
 #include "platform/ui/form.h"
 
+#include <functional>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -14,6 +16,10 @@ class QPushButton;
 namespace dbstatementsui {
 
 class IncomeStatementPage;
+
+// The workbook panel's item caption (Label84), wired by the program: the picker resets it
+// after a refused choice while that panel is there.
+std::function<void(const QString&)>& workbookItemCaptionHook();
 
 class Form8046 : public ui::Form {
     Q_OBJECT

@@ -5,8 +5,10 @@
 #include "app/core/hooks.h"
 #include "database/statements/incomeexport.h"
 #include "database/statements/pagecommands.h"
+#include "database/statements/sheetrun.h"
 #include "database/statements/ui/form8046.h"
 #include "database/statements/ui/printcommand.h"
+#include "database/statements/ui/resultcommands.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/periods.h"
@@ -164,7 +166,8 @@ void IncomeStatementPage::writeCells(const CellTable& cells) {
 void IncomeStatementPage::writeReport() {
     auto& as = app::state();
     if (kind_ == ResultPage::Income) {
-        const dbstatements::IncomeRun run = dbstatements::computeIncome(as, projectMode() ? itemCode_ : QString());
+        const dbstatements::ResultRun run = dbstatements::computeIncome(resultRequest(as, projectMode() ? itemCode_ : QString()));
+        const std::optional<CellTable> cells = takeResult(as, run);
         if (run.noData) {
             // the amounts go, the heading of the period column stays
             grid->setRedraw(false);
@@ -173,10 +176,11 @@ void IncomeStatementPage::writeReport() {
             grid->setRedraw(true);
             return;
         }
-        if (run.cells) writeCells(*run.cells);
+        if (cells) writeCells(*cells);
         return;
     }
-    if (const std::optional<CellTable> cells = dbstatements::computeActivity(layoutOf(kind_), as)) writeCells(*cells);
+    if (const std::optional<CellTable> cells = takeResult(as, dbstatements::computeActivity(layoutOf(kind_), resultRequest(as))))
+        writeCells(*cells);
 }
 
 void IncomeStatementPage::refresh() {
@@ -208,8 +212,13 @@ void IncomeStatementPage::exportSheet() {
     auto& as = app::state();
     sheet::Application& xl = app::spreadsheetApplication();
     const dbstatements::IncomeHeading heading{dateLabel->text(), unitLabel->text()};
-    sheet::Workbook* wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(as, xl, cellTexts(), heading)
-                                                      : dbstatements::exportActivity(as, xl, cellTexts(), heading);
+    sheet::Workbook* wb = nullptr;
+    {
+        // raised while the export runs, as the page's other exports do
+        const dbstatements::StatementRunFlag running(as);
+        wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(xl, cellTexts(), heading)
+                                         : dbstatements::exportActivity(xl, cellTexts(), heading);
+    }
     showExported(wb);
 }
 

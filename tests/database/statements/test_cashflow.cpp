@@ -2,6 +2,7 @@
 // hand-made voucher lines (both forms), the statement tables from classified lines, and the
 // sample account set through dbtool against booktool's statement of the same books.
 #include "database/statements/cashflow.h"
+#include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 
@@ -119,7 +120,7 @@ TEST(DbCashFlowItems, BothFormsByTheCounterLine) {
 namespace {
 
 CashFlowCells statementOf(CashFlowForm form, const std::vector<L>& in, CashFlowPeriod period,
-                          statements::CashBalances cash = {}) {
+                          accounting::CashBalances cash = {}) {
     const std::vector<CashVoucherLine> ls = lines(in);
     return computeCashFlowCells(form, ls, cashFlowItems(form, ls), period, cash);
 }
@@ -136,7 +137,7 @@ TEST(DbCashFlowStatement, SmallEnterpriseMonthAndQuarter) {
         {3, "记-1", "2001", "短期借款", 200, -1}, {3, "记-1", "1002", "银行存款", -1, 200},
         {3, "记-2", "1002", "银行存款", 50, -1, "", "30"}, {3, "记-2", "1001", "库存现金", -1, 50, "", "30"},
     };
-    statements::CashBalances cash{Amount::of(5000), Amount::of(5300), Amount::of(5500)};
+    accounting::CashBalances cash{Amount::of(5000), Amount::of(5300), Amount::of(5500)};
     const CashFlowCells march = statementOf(CashFlowForm::SmallEnterprise, in, {3, 3, 0}, cash);
     ASSERT_FALSE(march.stopped) << march.message.toStdString();
     EXPECT_EQ(cell(march, 0, 3), QStringLiteral("本月金额"));
@@ -399,4 +400,44 @@ TEST(DbCashFlowIdentity, GeneratedNonProfitBooksTotal) {
         EXPECT_NE(money(t[36][4]), 0) << p.toStdString();
         EXPECT_TRUE(t[35][3].isEmpty() && t[35][4].isEmpty());
     }
+}
+
+// The statement on a request: the balance runs take the request's year and options and the
+// file's own settings, and what they and the statement say comes back in order with nothing
+// shown and nothing written to the program state; an unreadable file is one stop.
+TEST(DbCashFlowRequest, RunsOnTheRequestAndReturnsItsMessages) {
+    zt::test::ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("示例账套.mdb"));
+    ASSERT_TRUE(QFile::copy(bin(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    app::state().params.g_mdbPath = QStringLiteral("elsewhere.mdb");
+    app::state().params.g_codeStructure = QStringLiteral("untouched");
+    CashFlowRequest rq;
+    rq.mdbPath = mdb;
+    rq.year = 2025;
+    rq.period = {1, 3, 1};
+    rq.checks = false;
+    const CashFlowResult q1 = computeCashFlow(CashFlowForm::SmallEnterprise, rq);
+    ASSERT_TRUE(q1.cells) << (q1.messages.empty() ? std::string() : q1.messages.back().text.toStdString());
+    EXPECT_EQ((*q1.cells)[0][3], QStringLiteral("本季金额"));
+    EXPECT_TRUE(q1.balancesRun);
+    ASSERT_TRUE(q1.settings);
+    EXPECT_FALSE(q1.settings->codeStructure.isEmpty());
+    EXPECT_FALSE(q1.balanceDataFailed);
+    EXPECT_EQ(app::state().params.g_codeStructure, QStringLiteral("untouched"));
+
+    // a year without vouchers: the notice first, the run goes on
+    rq.year = 2030;
+    rq.period = {1, 1, 0};
+    const CashFlowResult empty = computeCashFlow(CashFlowForm::NonProfit, rq);
+    ASSERT_FALSE(empty.messages.empty());
+    EXPECT_TRUE(empty.messages.front().text.startsWith(QStringLiteral("提示，当前账套尚未录入凭证")));
+    EXPECT_TRUE(empty.cells);
+    EXPECT_FALSE(empty.balancesRun);   // the non-profit form shows no cash balances
+
+    rq.mdbPath = dir.file(QStringLiteral("none.mdb"));
+    const CashFlowResult none = computeCashFlow(CashFlowForm::SmallEnterprise, rq);
+    EXPECT_FALSE(none.cells);
+    EXPECT_EQ(none.messages.size(), 1u);
+    EXPECT_FALSE(none.balancesRun);
+    app::resetState();
 }

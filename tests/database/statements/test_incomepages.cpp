@@ -18,7 +18,6 @@
 #include "templates/income_templates_more.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
-#include "workbook/statements/incomevariants.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -41,11 +40,11 @@ struct IncomePageTest : dbstatementstest::StatementPageTest {
     void SetUp() override {
         StatementPageTest::SetUp();
         dbstatementsui::registerIncomeStatementPages();
-        statements::incomePanelHooks().setItemCaption = [this](const QString& c) { panelCaptions << c; };
+        dbstatementsui::workbookItemCaptionHook() = [this](const QString& c) { panelCaptions << c; };
     }
     void TearDown() override {
         ui::setModalHook(nullptr);
-        statements::incomePanelHooks() = statements::IncomePanelHooks();
+        dbstatementsui::workbookItemCaptionHook() = nullptr;
         StatementPageTest::TearDown();
     }
     IncomeStatementPage& visit(ResultPage kind) {

@@ -25,8 +25,8 @@ CashFlowLine ln(int month, const char* voucher, const char* name, double dr, dou
     l.summary = QString::fromUtf8(summary);
     l.hasCode = true;
     l.cash = l.name == QStringLiteral("库存现金") || l.name == QStringLiteral("银行存款") || l.name == QStringLiteral("其他货币资金");
-    if (dr != E) l.debit = dr;
-    if (cr != E) l.credit = cr;
+    if (dr != E) l.debit = common::Amount::of(dr);
+    if (cr != E) l.credit = common::Amount::of(cr);
     return l;
 }
 CashFlowLine blank() { return CashFlowLine(); }
@@ -55,7 +55,7 @@ TEST(CashFlowPatterns, OutflowGroupsInOrder) {
         {"存货跌价费用", 100, 3},      // 存货 before 费用
         {"库存现金", 100, 6}, {"无关科目", 100, 6},
     };
-    for (const Case& c : cases) EXPECT_EQ(outflowItem(QString::fromUtf8(c.name), c.debit), c.item) << c.name << " " << c.debit;
+    for (const Case& c : cases) EXPECT_EQ(accounting::outflowItem(QString::fromUtf8(c.name), common::Amount::of(c.debit)), c.item) << c.name << " " << c.debit;
 }
 
 TEST(CashFlowPatterns, InflowGroupsInOrder) {
@@ -68,7 +68,7 @@ TEST(CashFlowPatterns, InflowGroupsInOrder) {
         {"长期借款-实收资本", 14},    // 长期借款 before 实收资本
         {"应付职工薪酬", 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(inflowItem(QString::fromUtf8(c.name)), c.item) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(accounting::inflowItem(QString::fromUtf8(c.name)), c.item) << c.name;
 }
 
 TEST(CashFlowPatterns, NonProfitOutflowGroupsInOrder) {
@@ -84,7 +84,7 @@ TEST(CashFlowPatterns, NonProfitOutflowGroupsInOrder) {
         {"捐赠支出-工资", 100, 14},       // group 1 before payroll
     };
     for (const Case& c : cases)
-        EXPECT_EQ(outflowItemNonProfit(QString::fromUtf8(c.name), c.debit), c.item) << c.name << " " << c.debit;
+        EXPECT_EQ(accounting::outflowItemNonProfit(QString::fromUtf8(c.name), common::Amount::of(c.debit)), c.item) << c.name << " " << c.debit;
 }
 
 struct Scenario {

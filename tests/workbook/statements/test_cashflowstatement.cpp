@@ -20,6 +20,7 @@
 #include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <gtest/gtest.h>
 #include <functional>

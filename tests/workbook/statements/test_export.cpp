@@ -9,6 +9,7 @@
 #include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/export.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 using namespace statements;
 using sheet::CellValue;

@@ -15,6 +15,7 @@
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -213,6 +214,40 @@ TEST_F(SampleIncomeStatement, EveryStopKeepsThePreviousSheet) {
         ASSERT_NE(output(), nullptr) << s.name;
         EXPECT_EQ(snapshot(output()), before) << s.name;
     }
+}
+
+// The command on a request: the period, the unit and the code structure come of the request,
+// not of the program state, and a stop comes back as the outcome's message with nothing
+// shown and nothing written; the handler shows it.
+TEST_F(SampleIncomeStatement, TheCommandRunsOnItsRequestAndReturnsItsStop) {
+    IncomeRequest rq;
+    rq.workbook = wb;
+    rq.system = app::state().params.g_accountingSystem;
+    rq.period = app::state().period;
+    rq.unitName = QStringLiteral("请求单位");
+    rq.levelDigits = app::state().params.g_dicLevelDigits;
+    // the program state names another period and unit: the request wins
+    period(1, 1, 0);
+    app::state().params.g_unitName = QStringLiteral("状态单位");
+    answers.clear();
+    const StatementOutcome done = incomeStatement(rq);
+    EXPECT_EQ(done.result, Result::Completed);
+    EXPECT_FALSE(done.stop);
+    EXPECT_TRUE(done.showWorkbook);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join(QStringLiteral("|")).toStdString();
+    ASSERT_NE(output(), nullptr);
+    EXPECT_EQ(output()->RangeA1(QStringLiteral("A3")).Value().asText(), QStringLiteral("编制单位： 请求单位"));
+    EXPECT_TRUE(output()->RangeA1(QStringLiteral("B2")).Value().asText().contains(QStringLiteral("3 月"))) << output()->RangeA1(QStringLiteral("B2")).Value().asText().toStdString();
+
+    const QStringList before = snapshot(output());
+    wb->findSheet(L::kVoucherSheet)->setName(QStringLiteral("凭证"));
+    const StatementOutcome stopped = incomeStatement(rq);
+    EXPECT_EQ(stopped.result, Result::Stopped);
+    ASSERT_TRUE(stopped.stop);
+    EXPECT_EQ(*stopped.stop, incomeMissingSheetMessage(L::kVoucherSheet, false));
+    EXPECT_FALSE(stopped.showWorkbook);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(snapshot(output()), before);
 }
 
 } // namespace

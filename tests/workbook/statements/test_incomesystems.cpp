@@ -19,6 +19,7 @@
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <QHash>
 #include <functional>

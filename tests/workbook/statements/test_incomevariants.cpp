@@ -17,6 +17,7 @@
 #include "workbook/readers/cells.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <gtest/gtest.h>
 

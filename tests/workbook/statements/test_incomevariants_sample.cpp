@@ -18,6 +18,7 @@
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <QHash>
 #include <functional>

@@ -9,6 +9,7 @@
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/indicators.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <cmath>
 #include <map>

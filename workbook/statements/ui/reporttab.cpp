@@ -3,8 +3,7 @@
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/statements/cashflow.h"
-#include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 namespace statements {
 

@@ -1,0 +1,415 @@
+#include "accounting/cashflow.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace accounting {
+
+namespace {
+
+constexpr int kWindow = kCashFlowWindow;
+constexpr double kSmallLine = 0.2;        // lines below this share of the cash amount are passed over
+
+// A group of account-name patterns, each matching a name that contains it; the first group
+// of a table that matches gives the item.
+struct Group {
+    QStringList names;
+    int item;
+    double debitAbove = -1;   // interest groups: only when the counter-entry's debit is above this
+};
+
+QStringList words(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* s : list) out << QString::fromUtf8(s);
+    return out;
+}
+
+int classify(const std::vector<Group>& table, const QString& name, double debit, int fallback) {
+    for (const Group& g : table) {
+        if (g.debitAbove >= 0 && !(debit > g.debitAbove)) continue;
+        for (const QString& p : g.names)
+            if (name.contains(p)) return g.item;
+    }
+    return fallback;
+}
+
+const QStringList& payroll(bool nonProfit) {
+    static const QStringList small = words({"社会保障费", "住房补贴", "津贴", "社保", "奖金", "生育保险", "劳动保护费", "医保",
+                                            "医疗保险金", "公积金", "待业保险", "职工保险", "养老保险", "社会保险", "福利费",
+                                            "薪酬", "工资"});
+    // The non-profit list names 住房公积金 where the small-enterprise one takes any 公积金.
+    static const QStringList np = [] {
+        QStringList l = small;
+        l[l.indexOf(QStringLiteral("公积金"))] = QStringLiteral("住房公积金");
+        return l;
+    }();
+    return nonProfit ? np : small;
+}
+
+QStringList purchases() {
+    return words({"存货", "劳务费", "产成品", "开发成本", "工程施工", "进项税", "主营业务成本", "制造费用", "生产成本", "应付票据",
+                  "应付帐款", "应付账款", "库存商品", "在产品", "低值易", "周转材", "原材料", "预付"});
+}
+
+const std::vector<Group>& outflowTable() {
+    static const std::vector<Group> t = {
+        {payroll(false), 4},
+        {words({"防洪费", "残保金", "残疾人保障金", "矿产资源补偿费", "契税", "消费税", "河道基金", "教育费附加", "城建税", "资源税",
+                "土地使用税", "车船使用税", "房产税", "土地增值税", "印花税", "所得税", "其他应交款", "应缴税费", "税费", "税金"}),
+         5},
+        {words({"利息"}), 17, 200},
+        {words({"借款费用"}), 17, 200},
+        {words({"实收资本"}), 15},
+        {purchases(), 3},
+        {words({"费用", "支出", "内部往来", "其他应付", "其他应收"}), 6},
+        {words({"投资"}), 11},
+        {words({"固定资产清理"}), 10},
+        {words({"无形资产", "在建工程", "工程物资", "固定资产"}), 12},
+        {words({"长期应付款", "长期借款", "短期借款"}), 16},
+        {words({"应付股利", "应付利润", "利润分配"}), 18},
+    };
+    return t;
+}
+
+const std::vector<Group>& inflowTable() {
+    static const std::vector<Group> t = {
+        {words({"销项税", "其他业务收入", "主营业务收入", "预收帐款", "预收账款", "坏帐准备", "坏账准备", "应收帐款", "应收账款",
+                "应收票据", "产成品", "开发成本", "工程施工", "制造费用", "生产成本", "库存商品"}),
+         1},
+        {words({"长期股权投资", "长期债权投资", "长期债券投资", "短期投资"}), 8},
+        {words({"应收股利", "应收利息", "投资收益"}), 9},
+        {words({"累计折旧", "无形资产", "在建工程", "工程物资", "固定资产", "固定资产清理"}), 10},
+        {words({"长期应付款", "长期借款", "短期借款", "应付票据"}), 14},
+        {words({"资本公积", "股本", "实收资本"}), 15},
+        {words({"营业外收入", "周转材料", "费用", "内部往来", "其他应付", "其他应收", "低值易", "原材料", "预付"}), 2},
+        {words({"其他货币资金", "银行存款", "现金"}), 6},
+    };
+    return t;
+}
+
+const std::vector<Group>& outflowTableNonProfit() {
+    static const std::vector<Group> t = {
+        {words({"捐赠支出"}), 14},
+        {payroll(true), 15},
+        {words({"利息"}), 52, 500},
+        {words({"借款费用"}), 52, 500},
+        {QStringList(purchases()) << QStringLiteral("业务活动成本"), 16},
+        {words({"费用", "支出", "内部往来", "其他应付", "其他应收"}), 19},
+        {words({"投资"}), 36},
+        {words({"固定资产清理"}), 27},
+        {words({"无形资产", "在建工程", "工程物资", "固定资产"}), 35},
+        {words({"受托代理资产", "文物文化资产"}), 39},
+        {words({"长期应付款", "长期借款", "短期借款"}), 51},
+        {words({"募款活动费"}), 55},
+    };
+    return t;
+}
+
+// The non-profit inflow table also reads the counter-entry's 摘要; two groups decide by it
+// or by the income behind a receivable.
+constexpr int kBySummary = -1;   // 2 for a fee, 3 for a service, 4 otherwise
+constexpr int kLookBack = -2;    // 2 for a fee, else the income that raised the receivable
+
+struct SummaryGroup {
+    QStringList names, summaries;
+    int item;
+};
+
+const std::vector<SummaryGroup>& inflowTableNonProfit() {
+    static const std::vector<SummaryGroup> t = {
+        {words({"捐赠"}), words({"捐助", "捐款", "捐赠"}), 1},
+        {words({"会费"}), words({"会员费", "会费"}), 2},
+        {words({"服务"}), {}, 3},
+        {words({"政府补助收入"}), {}, 5},
+        {words({"其他收入"}), {}, 8},
+        {words({"应收股利", "应收利息", "投资收益"}), {}, 26},
+        {words({"投资"}), {}, 25},
+        {words({"累计折旧", "无形资产", "在建工程", "工程物资", "固定资产", "固定资产清理"}), {}, 27},
+        {words({"长期应付款", "长期借款", "短期借款", "应付票据"}), {}, 45},
+        {words({"资本公积", "股本", "实收资本"}), {}, 30},
+        {words({"营业外收入", "周转材料", "费用", "内部往来", "其他应付", "其他应收", "低值易", "原材料", "预付"}), {}, 8},
+        {words({"其他货币资金", "银行存款", "现金"}), {}, 19},
+        {words({"销售"}), {}, 4},
+        {words({"预收款项", "预收帐款", "预收账款", "存货", "产成品", "库存商品"}), {}, kBySummary},
+        {words({"坏帐准备", "坏账准备", "应收款项", "应收帐款", "应收账款", "应收票据"}), {}, kLookBack},
+    };
+    return t;
+}
+
+bool containsAny(const QString& text, const QStringList& patterns) {
+    for (const QString& p : patterns)
+        if (text.contains(p)) return true;
+    return false;
+}
+
+// The item an income credit names, 0 when none.
+int incomeItem(const QString& name) {
+    if (name.contains(QStringLiteral("政府补助收入"))) return 5;
+    if (name.contains(QStringLiteral("捐赠"))) return 1;
+    if (name.contains(QStringLiteral("会费"))) return 2;
+    if (name.contains(QStringLiteral("服务"))) return 3;
+    if (name.contains(QStringLiteral("主营业务收入")) || name.contains(QStringLiteral("销售"))) return 4;
+    return 0;
+}
+
+// The income behind a receivable: for the latest earlier debit of the same account that has
+// an income credit after it and before the collection, the first such credit's item. Indexed
+// once, so a collection costs two searches instead of a walk back to the first line.
+class ReceivableIndex {
+public:
+    explicit ReceivableIndex(const std::vector<CashFlowLine>& lines) {
+        for (int r = 0; r < int(lines.size()); ++r) {
+            const CashFlowLine& l = lines[std::size_t(r)];
+            if (l.debit && !l.credit) debits_[l.name].push_back(r);
+            if (!l.debit && l.credit && l.name.contains(QStringLiteral("收入")))
+                if (const int item = incomeItem(l.name)) income_.push_back({r, item});
+        }
+    }
+    int itemFor(int collection, const QString& name) const {
+        // The last income credit before the collection bounds the debits that can reach one.
+        auto last = std::lower_bound(income_.begin(), income_.end(), collection,
+                                     [](const Income& x, int row) { return x.row < row; });
+        if (last == income_.begin()) return 0;
+        const int lastIncome = std::prev(last)->row;
+        const auto d = debits_.constFind(name);
+        if (d == debits_.cend()) return 0;
+        auto k = std::lower_bound(d->begin(), d->end(), lastIncome);
+        if (k == d->begin()) return 0;
+        const int debit = *std::prev(k);
+        auto first = std::upper_bound(income_.begin(), income_.end(), debit,
+                                      [](int row, const Income& x) { return row < x.row; });
+        return first->item;
+    }
+private:
+    struct Income {
+        int row, item;
+    };
+    QHash<QString, std::vector<int>> debits_;
+    std::vector<Income> income_;
+};
+
+int inflowItemNonProfitAt(const std::vector<CashFlowLine>& lines, int j, const ReceivableIndex*& index,
+                          std::optional<ReceivableIndex>& store) {
+    const CashFlowLine& l = lines[std::size_t(j)];
+    for (const SummaryGroup& g : inflowTableNonProfit()) {
+        if (!containsAny(l.name, g.names) && !containsAny(l.summary, g.summaries)) continue;
+        if (g.item == kBySummary) {
+            if (l.summary.contains(QStringLiteral("会费"))) return 2;
+            if (l.summary.contains(QStringLiteral("服务"))) return 3;
+            return 4;
+        }
+        if (g.item == kLookBack) {
+            if (l.summary.contains(QStringLiteral("会费"))) return 2;   // 会员费 as well
+            if (!index) index = &store.emplace(lines);
+            return index->itemFor(j, l.name);
+        }
+        return g.item;
+    }
+    return 8;
+}
+
+// The comparisons run on the amounts as the cells hold them: a cent amount's double is the
+// double of its two-decimal cell.
+double num(const std::optional<common::Amount>& v) { return v ? v->toDouble() : 0.0; }
+
+// The two passes, shared by both statements; the counter-entry test, the classification and
+// the item at the end of the data differ.
+struct Rules {
+    std::function<bool(const CashFlowLine&, double a)> outflowCounter, inflowCounter;
+    std::function<int(int row)> outflowItem, inflowItem;
+    int endOfDataItem;
+    bool zeroAmounts = false;   // cash lines of amount 0 are classified too
+};
+
+CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
+    const int n = int(lines.size());
+    CashFlowItems out(static_cast<std::size_t>(n));
+    auto at = [&](int r) -> const CashFlowLine& { return lines[std::size_t(r)]; };
+    auto filled = [&](int r) { return at(r).hasItem || out[std::size_t(r)].has_value(); };
+    // Rows of one voucher share the month and the number; the year is not compared, and a
+    // row without a date belongs to no voucher.
+    auto same = [&](int a, int b) {
+        if (a < 0 || b < 0 || a >= n || b >= n) return false;
+        return at(a).month != 0 && at(a).month == at(b).month && at(a).voucher == at(b).voucher;
+    };
+    auto balanceStep = [&](int i, common::Amount& balance) {
+        const common::Amount d = at(i).debit.value_or(common::Amount()) - at(i).credit.value_or(common::Amount());
+        balance = i == 0 || !same(i - 1, i) ? d : balance + d;
+    };
+    // Runs the window of row i; `skipOf` gives the amount the small-line skip compares.
+    enum class Scan { None, Found, EndOfData };
+    auto scan = [&](int i, bool forward, double a, bool inflow, int* item) {
+        const int last = forward ? std::min(i + kWindow, n - 1) : std::max(i - kWindow, 0);
+        const int step = forward ? 1 : -1;
+        for (int j = i + step; forward ? j <= last : j >= last; j += step) {
+            const CashFlowLine& l = at(j);
+            if (inflow && l.month == 0 && l.voucher.isEmpty() && !l.hasCode) {
+                *item = rules.endOfDataItem;
+                return Scan::EndOfData;
+            }
+            const double small = inflow ? num(l.credit) : num(l.debit);
+            if (a > 0 && small > 0 && small / a < kSmallLine && same(j, j + step)) continue;
+            if (inflow ? rules.inflowCounter(l, a) : rules.outflowCounter(l, a)) {
+                *item = inflow ? rules.inflowItem(j) : rules.outflowItem(j);
+                return Scan::Found;
+            }
+        }
+        return Scan::None;
+    };
+
+    common::Amount balance;
+    for (int i = 0; i < n && at(i).month != 0; ++i) {
+        balanceStep(i, balance);
+        const CashFlowLine& l = at(i);
+        if (!l.cash || l.debit || !l.credit || (!rules.zeroAmounts && l.credit->isZero()) || filled(i)) continue;
+        bool forward;
+        if (i == n - 1 || !same(i, i + 1)) forward = false;
+        else if (i == 0 || !same(i - 1, i)) forward = true;
+        else forward = balance.cents() < 0;
+        int item = 0;
+        if (scan(i, forward, l.credit->toDouble(), false, &item) == Scan::Found) out[std::size_t(i)] = item;
+    }
+    for (int i = 0; i < n && at(i).month != 0; ++i) {
+        balanceStep(i, balance);
+        const CashFlowLine& l = at(i);
+        if (!l.cash || !l.debit || (!rules.zeroAmounts && l.debit->isZero()) || l.credit || filled(i)) continue;
+        bool forward;
+        if (i == 0 || !same(i - 1, i)) forward = true;
+        else if (i == n - 1 || !same(i, i + 1)) forward = false;
+        else forward = balance.cents() >= 0;
+        int item = 0;
+        const Scan s = scan(i, forward, l.debit->toDouble(), true, &item);
+        if (s != Scan::None) out[std::size_t(i)] = item;
+        if (s == Scan::EndOfData) break;
+    }
+    return out;
+}
+
+} // namespace
+
+int outflowItem(const QString& name, common::Amount debit) { return classify(outflowTable(), name, debit.toDouble(), 6); }
+int inflowItem(const QString& name) { return classify(inflowTable(), name, 0, 2); }
+int outflowItemNonProfit(const QString& name, common::Amount debit) {
+    return classify(outflowTableNonProfit(), name, debit.toDouble(), 19);
+}
+
+namespace {
+
+Rules enterpriseRules(const std::vector<CashFlowLine>& lines) {
+    Rules r;
+    r.outflowCounter = [](const CashFlowLine& l, double a) {
+        const double g = num(l.credit);
+        return (l.debit && !l.credit) || (g < 0 && a > 0) || (g > 0 && a < 0);
+    };
+    r.inflowCounter = [](const CashFlowLine& l, double a) {
+        const double d = num(l.debit);
+        return (!l.debit && l.credit) || (d < 0 && a > 0) || (d > 0 && a < 0);
+    };
+    r.outflowItem = [&](int j) { return outflowItem(lines[std::size_t(j)].name, lines[std::size_t(j)].debit.value_or(common::Amount())); };
+    r.inflowItem = [&](int j) { return inflowItem(lines[std::size_t(j)].name); };
+    r.endOfDataItem = 2;
+    return r;
+}
+
+// The counter-entry on the cash line's own side: only a red-ink line of exactly its size.
+Rules nonProfitCounters(Rules r) {
+    r.outflowCounter = [](const CashFlowLine& l, double a) { return (l.debit && !l.credit) || -num(l.credit) == a; };
+    r.inflowCounter = [](const CashFlowLine& l, double a) { return (!l.debit && l.credit) || -num(l.debit) == a; };
+    r.endOfDataItem = 8;
+    return r;
+}
+
+// The database account sets' non-profit inflow table: account names only, the revenue group
+// refined by the counter-entry's 摘要.
+int inflowItemNonProfitDb(const CashFlowLine& l) {
+    static const std::vector<Group> before = {
+        {words({"捐赠"}), 1}, {words({"会费"}), 2}, {words({"服务"}), 3}, {words({"销售"}), 4}};
+    static const QStringList revenue =
+        words({"销项税", "其他业务收入", "主营业务收入", "预收帐款", "预收账款", "坏帐准备", "坏账准备", "应收帐款", "应收账款",
+               "应收票据", "存货", "产成品", "开发成本", "工程施工", "制造费用", "生产成本", "库存商品"});
+    static const std::vector<Group> after = {
+        {words({"政府补助收入"}), 5},
+        {words({"其他收入"}), 8},
+        {words({"应收股利", "应收利息", "投资收益"}), 26},
+        {words({"投资"}), 25},
+        {words({"累计折旧", "无形资产", "在建工程", "工程物资", "固定资产", "固定资产清理"}), 27},
+        {words({"长期应付款", "长期借款", "短期借款", "应付票据"}), 45},
+        {words({"资本公积", "股本", "实收资本"}), 30},
+        {words({"营业外收入", "周转材料", "费用", "内部往来", "其他应付", "其他应收", "低值易", "原材料", "预付"}), 8},
+        {words({"其他货币资金", "银行存款", "现金"}), 19},
+    };
+    if (const int item = classify(before, l.name, 0, 0)) return item;
+    if (containsAny(l.name, revenue)) {
+        if (l.summary.contains(QStringLiteral("会费"))) return 2;
+        if (l.summary.contains(QStringLiteral("服务"))) return 3;
+        return 4;
+    }
+    return classify(after, l.name, 0, 8);
+}
+
+// The lines with one empty line after them: an inflow scan that runs off the data meets it.
+std::vector<CashFlowLine> withEnd(std::vector<CashFlowLine> lines) {
+    lines.emplace_back();
+    return lines;
+}
+
+} // namespace
+
+CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return run(lines, enterpriseRules(lines)); }
+
+CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines) {
+    const std::vector<CashFlowLine> all = withEnd(std::move(lines));
+    Rules r = enterpriseRules(all);
+    r.zeroAmounts = true;
+    CashFlowItems out = run(all, r);
+    out.pop_back();
+    return out;
+}
+
+CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines) {
+    const std::vector<CashFlowLine> all = withEnd(std::move(lines));
+    Rules r = nonProfitCounters(Rules{});
+    r.zeroAmounts = true;
+    r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, all[std::size_t(j)].debit.value_or(common::Amount())); };
+    r.inflowItem = [&](int j) { return inflowItemNonProfitDb(all[std::size_t(j)]); };
+    CashFlowItems out = run(all, r);
+    out.pop_back();
+    return out;
+}
+
+CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines) {
+    const ReceivableIndex* index = nullptr;
+    std::optional<ReceivableIndex> store;
+    Rules r = nonProfitCounters(Rules{});
+    r.outflowItem = [&](int j) {
+        return outflowItemNonProfit(lines[std::size_t(j)].name, lines[std::size_t(j)].debit.value_or(common::Amount()));
+    };
+    r.inflowItem = [&](int j) { return inflowItemNonProfitAt(lines, j, index, store); };
+    return run(lines, r);
+}
+
+bool isCashFlowItem(CashFlowKind kind, double item) {
+    if (item != std::floor(item)) return false;
+    return kind == CashFlowKind::NonProfit ? item >= 1 && item <= 55 : (item >= 1 && item <= 18) || item == kNoEffectItem;
+}
+
+CashBalances cashBalances(const balances::BalanceReport& report) {
+    CashBalances out;
+    auto isOne = [](const balances::ReportLine& line) { return line.given && line.number && *line.number == 1; };
+    for (const balances::BalanceRow& row : report.rows) {
+        const QString& k = row.key;
+        // level-1 rows only: a sub-account or an item row already counts in its parent
+        if (k.size() != 5 || k.at(1) != QLatin1Char('1')) continue;
+        if (!isOne(row.lines[1]) && !isOne(row.lines[2])) continue;
+        const balances::BalanceFigures& f = row.figures;
+        out.yearOpening += f.openingDebit;
+        out.periodOpening += f.closingDebit - f.periodDebit + f.periodCredit;
+        out.closing += f.closingDebit;
+    }
+    return out;
+}
+
+} // namespace accounting

@@ -1,0 +1,72 @@
+#pragma once
+// The cash-flow rules both account-set formats share: the item of every cash line without one,
+// found in the neighbouring lines and named by the counter-entry's account (and, for the
+// non-profit statement, its 摘要); the items a statement accepts and the side each shows on;
+// the opening and closing cash of the small-enterprise form from a balance report. Amounts
+// are whole cents; a format reads its lines into CashFlowLine values and writes what comes back.
+
+#include "accounting/report.h"
+#include "common/amount.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace accounting {
+
+enum class CashFlowKind { SmallEnterprise, NonProfit };
+
+// One voucher line as the identification sees it, in the order of the lines; a format leaves
+// out its empty rows among the dated lines.
+struct CashFlowLine {
+    int month = 0;                   // 1-12; 0 when the line has no date
+    QString voucher;                 // the voucher number as a comparison key; empty for none
+    QString summary;                 // 摘要
+    bool hasCode = false;            // the line names an account code
+    bool cash = false;               // the code's first four characters read at most 1012
+    QString name;                    // 科目名称
+    std::optional<common::Amount> debit;    // none when the side is empty
+    std::optional<common::Amount> credit;
+    bool hasItem = false;            // the line already holds an item
+};
+
+// An item per line: none where the line keeps what it holds.
+using CashFlowItems = std::vector<std::optional<int>>;
+
+// Rows scanned either side of a cash line for its counter-entry.
+inline constexpr int kCashFlowWindow = 200;
+// The small-enterprise form's item of a transfer between cash accounts.
+inline constexpr int kNoEffectItem = 30;
+
+// The workbook format's passes: items 1-18 of the small-enterprise statement, items 1-55 of
+// the non-profit one (0 for a receivable whose income was not found).
+CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines);
+CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines);
+
+// The database format's passes, over the report year's lines up to the month in voucher
+// order: cash lines of amount 0 are classified too, and the data ends after the last line. The
+// enterprise variant takes markCashFlowItems's tables; the non-profit one the counter test of
+// markCashFlowItemsNonProfit, its outflow table, and an inflow table by account name with the
+// revenue group refined by 摘要 (no receivable look-back). The lines are taken by value: a
+// caller that moves them in spares a copy of the year.
+CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines);
+CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines);
+
+// The item of a counter-entry by its account name (and debit, for interest). Exposed for the
+// pattern tables' tests.
+int outflowItem(const QString& name, common::Amount debit);
+int inflowItem(const QString& name);
+int outflowItemNonProfit(const QString& name, common::Amount debit);
+
+// Whether an item number (as read, possibly fractional) is one the statement sums: 1-18 or
+// the no-effect item 30 on the small-enterprise form, 1-55 on the non-profit one.
+bool isCashFlowItem(CashFlowKind kind, double item);
+
+// The opening and closing cash of the small-enterprise form from a balance report: the level-1
+// rows (five-character keys) of codes beginning with 1 whose 归属报表项目2 or 3 is 1.
+struct CashBalances {
+    common::Amount yearOpening, periodOpening, closing;
+};
+CashBalances cashBalances(const balances::BalanceReport& report);
+
+} // namespace accounting

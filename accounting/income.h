@@ -1,0 +1,101 @@
+#pragma once
+// The statements of results both formats compute from the chart and the voucher lines: the
+// small-enterprise income statement (also of one auxiliary item) and the non-profit activity
+// statement, in whole cents. Every 损益类 account names in its 归属报表项目 column the line it
+// feeds; a posting adds to every participating account on its code's path, counted once per
+// line; closing lines stay out. A format reads its chart and lines into these values and lays
+// the line totals out as its form shows them.
+
+#include "common/amount.h"
+
+#include <QMap>
+#include <QString>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace accounting {
+
+// One row of 科目设置表 as the statements of results read it, in the chart's order.
+struct ResultAccount {
+    QString code, category, side;   // side: 余额方向, "借" for debit-natured
+    std::optional<int> line;        // the form's 归属报表项目 column; none when empty
+    QString auxCategory;            // 辅助核算类别
+};
+
+// One voucher line of the selection, in voucher order.
+struct ResultVoucherLine {
+    int year = 0, month = 0;
+    int lineNo = 0;                 // 凭证行号
+    QString code, name;
+    std::optional<common::Amount> debit, credit;   // none when the side is empty
+    QString item;                   // 核算项目
+    bool closing = false;           // 损益结转 = 1
+    common::Amount movement() const;   // debit − credit, an empty side 0
+};
+
+// The lengths of the prefixes a code adds to, longest first: from the code's own length
+// down by two while at least 4, each lowered by one when it is no cumulative length of the
+// code structure (so a three-digit level is stepped over).
+std::vector<int> prefixLengths(int codeLength, const QMap<int, int>& levelDigits);
+
+struct ResultPeriod {
+    int year = 0, startMonth = 1, endMonth = 1;
+    int quarter = 0;   // 0 month mode, 1-4 quarter (the heading)
+};
+
+// Whether a voucher line's 核算项目 belongs to the chosen item: its leading digits (after
+// blanks) are the item code itself, so "1002 东区门店" is 1002 and "1002001" is not.
+bool itemMatches(const QString& lineItem, const QString& itemCode);
+
+// The line totals of the three columns (period, year to date, previous year) by line number,
+// each signed by its accounts' 余额方向 (income credit − debit, expense debit − credit).
+using IncomeColumns = std::array<common::Amount, 3>;
+struct IncomeLines {
+    bool empty = false;                  // no selected voucher line: the no-data message
+    std::map<int, IncomeColumns> totals;
+};
+
+// The accounts whose category holds 损益类 and which name a line take part; a voucher line
+// counts when the first four characters of its code are one of them, and adds to every
+// participating account on its code's path. An account adds nothing to its line when a
+// participating ancestor names the same line, so a posting counts once per line. With an
+// item code only that item's lines count.
+IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const std::vector<ResultVoucherLine>& lines,
+                               const ResultPeriod& period, const QMap<int, int>& levelDigits,
+                               const QString& itemCode = QString());
+
+enum class ActivityLayout {
+    Split,    // tab 41: 非限定性, 限定性, 合计
+    Totals,   // tab 42: one amount per column
+};
+
+// Period and year to date of one line: total and restricted part.
+struct ActivityAmounts {
+    common::Amount period, year, restrictedPeriod, restrictedYear;
+};
+
+struct ActivityLines {
+    bool stopped = false;
+    bool noData = false;       // the empty-period message
+    QString message;
+    std::map<int, ActivityAmounts> lines;
+    common::Amount transferPeriod, transferYear;
+};
+
+// The whole computation up to the line amounts. `nonProfit` is whether the account set keeps
+// the non-profit system: elsewhere every line stays 0 and only transfers show. A level-1
+// account missing its category, side or line, no voucher line, or a repeated statement code
+// stops with its message. A posting counts once per line, as in the income statement.
+ActivityLines computeActivityLines(ActivityLayout layout, const std::vector<ResultAccount>& chart,
+                                   const std::vector<ResultVoucherLine>& lines, const ResultPeriod& period,
+                                   const QMap<int, int>& levelDigits, bool nonProfit);
+
+// The activity statement's messages.
+QString activityNoDataMessage(ActivityLayout layout);
+QString duplicateCodeMessage(const QString& code);
+// A level-1 account missing column 4 (科目类别), 5 (余额方向) or 24 (归属报表项目2).
+QString missingColumnMessage(const QString& code, int column);
+
+} // namespace accounting
