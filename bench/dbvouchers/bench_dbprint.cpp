@@ -46,9 +46,8 @@ void runPrepare(benchmark::State& st, int accounts, int lines) {
     const QString path = benchdb::book(accounts, lines, 2);
     int n = 0;
     const std::vector<VoucherKey> keys = twoHundredLines(path, &n);
-    QString problem;
     for (auto _ : st)
-        if (preparePrintByKeys(path, keys, &problem) != n) st.SkipWithError("lines read differ from the list's");
+        if (preparePrintByKeys(path, keys).lines != n) st.SkipWithError("lines read differ from the list's");
     st.counters["lines"] = n;
 }
 
@@ -72,7 +71,11 @@ void runPrint(benchmark::State& st, int accounts, int lines, bool reuse) {
             while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
         manager.sync();
         st.ResumeTiming();
-        sheet::Workbook* book = printVouchers(path, keys);
+        const PrintOutcome printed = printVouchers(path, keys);
+        // as the query page shows it
+        if (printed.opened) app::hooks().showWorkbookWindow(printed.opened);
+        if (printed.made) app::hooks().raiseWorkbookWindow(printed.opened);
+        sheet::Workbook* book = printed.book();
         QApplication::processEvents();
         if (!book || !manager.windowFor(book)) st.SkipWithError(qPrintable(answers.lastMessage()));
     }

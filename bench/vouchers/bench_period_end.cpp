@@ -20,7 +20,7 @@
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/vouchers/closing.h"
-#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/numbering.h"
 
@@ -81,6 +81,7 @@ void runClosing(benchmark::State& st, int accounts, int lines, int month) {
     rq.yearText = QStringLiteral("2025");
     rq.monthText = QString::number(month);
     rq.word = vouchers::numbering::configuredWord(*book);
+    rq.draw = vouchers::periodEndHooks().draw;
     int written = 0;
     FirstRun first(st);
     for (auto _ : st) {
@@ -128,7 +129,7 @@ void runDepreciation(benchmark::State& st, int accounts, int lines, int assets) 
     FirstRun first(st);
     for (auto _ : st) {
         try {
-            vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"), app::state().link);
+            vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"));
             ++booked;
         } catch (const std::exception& e) {
             st.SkipWithError(e.what());

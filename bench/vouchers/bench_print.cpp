@@ -14,6 +14,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
+#include "workbook/vouchers/ui/printrun.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "platform/sheet/model.h"
 #include "workbook/vouchers/accounts.h"
 #include "workbook/vouchers/bands.h"
+#include "platform/vb/vb.h"
 #include "workbook/vouchers/entry.h"
 
 #include <benchmark/benchmark.h>
@@ -92,7 +93,7 @@ void PasteEvent(benchmark::State& state) {
         sheet::Range(book.ws, {first, 5, first + pasted - 1, 5}).ClearContents();
         book.app.EnableEvents = true;
         state.ResumeTiming();
-        vouchers::voucherSheetChanged(*book.ws, {first, 1, first + pasted - 1, 21});
+        vouchers::voucherSheetChanged(*book.ws, {first, 1, first + pasted - 1, 21}, vb::Today());
     }
 }
 BENCHMARK(PasteEvent)->Args({200000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);

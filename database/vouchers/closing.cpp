@@ -1,9 +1,9 @@
 #include "database/vouchers/closing.h"
 
+#include "accounting/closing.h"
 #include "common/accountingsystem.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
-#include "workbook/vouchers/closinglines.h"
 
 namespace dbvouchers {
 
@@ -15,11 +15,6 @@ using vouchers::closing::PassRules;
 using vouchers::closing::ResultKind;
 
 namespace {
-
-std::optional<Amount> amountOf(const std::optional<double>& v) {
-    if (!v) return std::nullopt;
-    return Amount::of(*v);
-}
 
 Amount net(const ClosingLine& l) { return l.debit.value_or(Amount()) - l.credit.value_or(Amount()); }
 
@@ -78,8 +73,8 @@ ClosingBuild BuildClosingLines(const ClosingInput& in) {
         l.date = in.date;
         l.summary = d.line.summary;
         l.code = d.line.code.trimmed();
-        l.debit = amountOf(d.line.debit);
-        l.credit = amountOf(d.line.credit);
+        l.debit = d.line.debit;
+        l.credit = d.line.credit;
         l.item = d.line.item == QStringLiteral("xxxx") ? QString() : d.line.item;
         out.lines.push_back(std::move(l));
     }

@@ -6,7 +6,7 @@
 // save; nothing here reads a table or shows anything.
 //
 // The passes, groups, messages and write order are the workbook closing's
-// (workbook/vouchers/closinglines.h). What differs on this side:
+// (accounting/closing.h). What differs on this side:
 // - the system codes are the file's (1, 10, 20, 30); another code makes no pass-1 line and
 //   asks for 本年利润;
 // - pass 2 (non-profit) opens a group on every level-1 row whatever its category; only

@@ -1,6 +1,5 @@
 #include "database/vouchers/print.h"
 
-#include "app/core/appstate.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
@@ -8,8 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/vouchers/printblocks.h"
-#include "workbook/vouchers/printdb.h"
+#include "workbook/layout/printsheet.h"
 
 #include <map>
 
@@ -18,8 +16,6 @@ namespace dbvouchers {
 using vb::Variant;
 
 namespace {
-
-constexpr int kLineCountColumn = 22;
 
 QString textOf(const Variant& v) { return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v); }
 
@@ -62,10 +58,12 @@ PrintSelection printSelection(const VoucherList& list, int row, int rowSel) {
     return out;
 }
 
-int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys, QString* problem) {
-    auto refuse = [problem](const QString& message) {
-        if (problem) *problem = message;
-        return 0;
+PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys) {
+    PrintPreparation out;
+    auto refuse = [&out](const QString& message) {
+        out = PrintPreparation();
+        out.refusal = message;
+        return out;
     };
     // every voucher has a line at least
     if (int(keys.size()) > kMaxPrintLines) return refuse(kPrintTooManyLines);
@@ -75,7 +73,14 @@ int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& ke
         if (!nos.contains(k.voucherNo)) nos << k.voucherNo;
     }
     db::Connection conn(mdbPath, store::accountSetRequirements());
-    std::vector<std::array<Variant, 32>> rows;
+    // a line read, with the key of its voucher
+    struct Read {
+        QString year, month, voucherNo;
+        vb::DateValue date = 0;
+        QString attachments;
+        PrintVoucherLine line;
+    };
+    std::vector<Read> rows;
     std::vector<int> lineNumbers;
     for (const auto& [month, nos] : months) {
         db::Params params{Variant(month.first), Variant(month.second)};
@@ -89,64 +94,73 @@ int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& ke
                              store::kVoucherOrder,
                          params);
         for (; !rs.Eof(); rs.MoveNext()) {
-            std::array<Variant, 32> row;
-            for (int k = 0; k < 32 && k < rs.FieldCount(); ++k) {
-                const Variant v = rs.Field(k);
-                if (!v.isNull() && !v.isEmpty()) row[std::size_t(k)] = v;
-            }
+            std::array<Variant, store::vfFieldCount> row;
+            for (int k = 0; k < store::vfFieldCount && k < rs.FieldCount(); ++k) row[std::size_t(k)] = rs.Field(k);
             // the values the print shows, read as every reader reads them
             RowCheck check(mdbPath);
             auto value = [&](store::VoucherField f) { return StoredValue::of(row[std::size_t(f)]); };
-            check.date(value(store::vfDate));
+            Read r;
+            r.date = check.date(value(store::vfDate));
             check.year(value(store::vfYear));
             check.month(value(store::vfMonth));
             const std::optional<qint64> line = check.whole(store::vfLine, value(store::vfLine));
-            for (store::VoucherField f : {store::vfDebit, store::vfCredit}) check.amount(f, value(f));
-            for (store::VoucherField f : {store::vfForeignDebit, store::vfForeignCredit, store::vfQuantityDebit,
-                                          store::vfQuantityCredit, store::vfUnitPrice})
-                check.number(f, value(f));
+            r.line.debit = check.amount(store::vfDebit, value(store::vfDebit));
+            r.line.credit = check.amount(store::vfCredit, value(store::vfCredit));
+            r.line.foreignDebit = check.number(store::vfForeignDebit, value(store::vfForeignDebit));
+            r.line.foreignCredit = check.number(store::vfForeignCredit, value(store::vfForeignCredit));
+            r.line.quantityDebit = check.number(store::vfQuantityDebit, value(store::vfQuantityDebit));
+            r.line.quantityCredit = check.number(store::vfQuantityCredit, value(store::vfQuantityCredit));
+            r.line.unitPrice = check.number(store::vfUnitPrice, value(store::vfUnitPrice));
             if (check.refused())
                 return refuse(check.stopMessage(
                     RowPlace::of(value(store::vfYear), value(store::vfMonth), value(store::vfVoucherNo), value(store::vfLine))));
+            r.year = textOf(row[store::vfYear]);
+            r.month = textOf(row[store::vfMonth]);
+            r.voucherNo = textOf(row[store::vfVoucherNo]);
+            r.attachments = textOf(row[store::vfAttachments]);
+            r.line.summary = textOf(row[store::vfSummary]);
+            r.line.accountCode = textOf(row[store::vfCode]);
+            r.line.accountName = textOf(row[store::vfName]);
             lineNumbers.push_back(int(line.value_or(0)));
-            rows.push_back(std::move(row));
+            rows.push_back(std::move(r));
             // a voucher may have grown since the list was built
             if (int(rows.size()) > kMaxPrintLines) return refuse(kPrintTooManyLines);
         }
     }
     if (rows.empty()) return refuse(QStringLiteral("提示：选中的凭证已不存在（可能已被删除），请重新显示凭证列表后再选择。"));
-    const std::vector<int> counts = vouchers::lineCountsFromLineNumbers(lineNumbers);
+    const std::vector<int> counts = lineCountsFromLineNumbers(lineNumbers);
     // the counts hold for vouchers numbered 1 .. n; another numbering would print lines
     // under the wrong voucher
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t j = i;
-        while (j < rows.size() && textOf(rows[j][store::vfVoucherNo]) == textOf(rows[i][store::vfVoucherNo]) &&
-               textOf(rows[j][store::vfMonth]) == textOf(rows[i][store::vfMonth]) &&
-               textOf(rows[j][store::vfYear]) == textOf(rows[i][store::vfYear]))
+        while (j < rows.size() && rows[j].voucherNo == rows[i].voucherNo && rows[j].month == rows[i].month &&
+               rows[j].year == rows[i].year)
             ++j;
         for (std::size_t k = i; k < j; ++k)
             if (counts[k] != int(j - i))
                 return refuse(QStringLiteral("异常提示：%1年%2月 %3 号凭证的凭证行号不是 1 至 %4 连续编排的，无法打印。"
                                              "请在凭证录入页面修改并保存该凭证后再打印。")
-                                  .arg(textOf(rows[i][store::vfYear]), textOf(rows[i][store::vfMonth]),
-                                       textOf(rows[i][store::vfVoucherNo]))
+                                  .arg(rows[i].year, rows[i].month, rows[i].voucherNo)
                                   .arg(j - i));
+        // the voucher's date, number and attachments are its first line's
+        PrintVoucherLines v;
+        v.date = rows[i].date;
+        v.number = rows[i].voucherNo;
+        v.attachments = rows[i].attachments;
+        for (std::size_t k = i; k < j; ++k) v.lines.push_back(std::move(rows[k].line));
+        out.request.vouchers.push_back(std::move(v));
         i = j;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i][kLineCountColumn - 1] = Variant(counts[i]);
 
     // the settings rows alone: the voucher span is no concern of a print
     store::AccountSetSettings settings;
     store::LoadSettingsRows(conn, settings);
-    app::AppState& as = app::state();
-    as.params.g_mdbPath = mdbPath;
-    as.params.g_unitName = settings.unitName;
-    as.params.g_signatories = settings.signatories;
-    as.params.g_voucherPaperStyle = settings.voucherPaperStyle;
-    as.work.g_cashFlowVouchers = std::move(rows);
-    as.link.g_selFirstRow = 1;
-    as.link.g_selLastRow = int(as.work.g_cashFlowVouchers.size());
-    return as.link.g_selLastRow;
+    out.request.mdbPath = mdbPath;
+    out.request.unitName = settings.unitName;
+    out.request.signatories = settings.signatories;
+    out.request.paperStyle = settings.voucherPaperStyle;
+    out.lines = int(rows.size());
+    return out;
 }
 
 std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month, const QStringList& voucherNos) {
@@ -164,25 +178,24 @@ std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int m
     return keys;
 }
 
-sheet::Workbook* printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys) {
+PrintOutcome printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys) {
     constexpr int kOk = ui::vbOKOnly | ui::vbSystemModal;
-    QString problem;
-    if (preparePrintByKeys(mdbPath, keys, &problem) == 0) {
-        ui::MsgBox(problem, kOk);
-        return nullptr;
+    PrintOutcome out;
+    const PrintPreparation prepared = preparePrintByKeys(mdbPath, keys);
+    if (!prepared.refusal.isEmpty()) {
+        ui::MsgBox(prepared.refusal, kOk);
+        return out;
     }
-    sheet::Workbook* book = dbwindow::openPrintWorkbook();
-    if (!book) {
-        app::state().work.g_cashFlowVouchers.clear();
-        return nullptr;
-    }
+    out.opened = dbwindow::openPrintWorkbook();
+    if (!out.opened) return out;
+    sheet::Workbook& book = *out.opened;
     // a print workbook without its settings sheet keeps the mark
-    ui::tryStep([&] { vouchers::copyBrandMarkSetting(mdbPath, *book); });
-    const bool made = vouchers::generateDatabasePrint(*book, vouchers::takeDatabasePrintRequest(app::state()));
+    ui::tryStep([&] { copyBrandMarkSetting(mdbPath, book); });
+    out.made = generateDatabasePrint(book, prepared.request);
     // The workbook is the program's print template: what a print writes into it is for this
     // print only, so closing it asks nothing and never writes the voucher into the template.
-    book->setSaved(true);
-    return made ? book : nullptr;
+    book.setSaved(true);
+    return out;
 }
 
 } // namespace dbvouchers

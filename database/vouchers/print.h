@@ -1,10 +1,11 @@
 #pragma once
 // 打印 of the voucher query page without widgets: the selected list rows widened to whole
-// vouchers, the vouchers' lines read by their keys into the work array, the print workbook
+// vouchers, the vouchers' lines read by their keys into a print request, the print workbook
 // opened (or reused) and 凭证打印 built in it. dbtool print-vouchers runs the same reading and
 // printing.
 
 #include "database/vouchers/entry.h"
+#include "database/vouchers/printdb.h"
 #include "database/vouchers/query.h"
 
 #include <QString>
@@ -35,23 +36,32 @@ struct PrintSelection {
 };
 PrintSelection printSelection(const VoucherList& list, int row, int rowSel);
 
-// The lines of the vouchers `keys` of the account set read in canonical order into the work
-// array from row 1 (every field, column 22 the voucher's line count), the print range over
-// them and the settings the print reads (unit, signatures, paper style, g_mdbPath). A voucher
-// that no longer exists is left out. Returns the number of lines; 0 with *problem set when
-// none is left, more than 200 are, or a voucher's line numbers do not run 1 .. n; the work
-// array is then as it was. Throws db::Error.
-int preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys, QString* problem);
+// The lines of the vouchers `keys` of the account set read in canonical order into a print
+// request with the settings the print reads (unit, signatures, paper style, the path). A
+// voucher that no longer exists is left out. `lines` counts the lines read; `refusal` holds
+// the message (and the request is empty) when none is left, more than 200 are, a value cannot
+// be read or a voucher's line numbers do not run 1 .. n. Throws db::Error.
+struct PrintPreparation {
+    DatabasePrintRequest request;
+    int lines = 0;
+    QString refusal;
+};
+PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys);
 
 // The vouchers of a month in list order, or of those of them named in `voucherNos`.
 std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month, const QStringList& voucherNos = {});
 
 // The print of the vouchers: their lines read, the print workbook fetched and opened (or the
-// open one reused), the hide-brand-mark setting copied, 凭证打印 built and shown. Every stop
-// shows its message and keeps an earlier 凭证打印; a print workbook that cannot be had empties
-// the work array. The print workbook is left marked saved whatever the print did: closing it
-// asks nothing, and no print is ever written into the template. Returns the print workbook,
-// nullptr after a stop. Throws db::Error.
-sheet::Workbook* printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys);
+// open one reused), the hide-brand-mark setting copied, 凭证打印 built. Every stop shows its
+// message and keeps an earlier 凭证打印. The print workbook is left marked saved whatever the
+// print did: closing it asks nothing, and no print is ever written into the template. The
+// caller shows the workbook opened and brings it to the front when the print was made.
+// Throws db::Error.
+struct PrintOutcome {
+    sheet::Workbook* opened = nullptr;   // the print workbook; none when it could not be had
+    bool made = false;                   // 凭证打印 was built in it
+    sheet::Workbook* book() const { return made ? opened : nullptr; }
+};
+PrintOutcome printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys);
 
 } // namespace dbvouchers

@@ -4,9 +4,9 @@
 // the find, the tree click's voucher, the loading of a stored voucher into the entry grid,
 // the delete, and what the voucher viewer shows.
 
+#include "accounting/voucherview.h"
 #include "database/vouchers/entry.h"
 #include "database/vouchers/lines.h"
-#include "workbook/vouchers/voucherlist.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,6 @@
 #include "database/window/printbook.h"
 
 #include "app/core/attach.h"
-#include "app/core/hooks.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -52,9 +51,6 @@ sheet::Workbook* openPrintWorkbook() {
     }
     // set only when on: setting it marks the workbook changed
     if (book->PrecisionAsDisplayed()) book->setPrecisionAsDisplayed(false);
-    ui::tryStep([&] {
-        if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(book);
-    });
     return book;
 }
 

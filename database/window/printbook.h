@@ -25,8 +25,8 @@ bool printWorkbookPresent();
 // old it is. Callers test the presence again themselves.
 void xiazaimuban01();
 
-// The fetch, then the workbook opened (or the open one reused), shown in its sheet window and
-// raised, PrecisionAsDisplayed off. nullptr when it cannot be had: after the fetch's message,
+// The fetch, then the workbook opened (or the open one reused), PrecisionAsDisplayed off; the
+// caller shows it in its sheet window. nullptr when it cannot be had: after the fetch's message,
 // or after a message naming a file that will not open, with nothing opened.
 sheet::Workbook* openPrintWorkbook();
 

@@ -10,6 +10,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
+#include "workbook/vouchers/ui/printrun.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -3,7 +3,6 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/hooks.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
@@ -13,19 +12,9 @@
 #include "workbook/balances/engine.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
-#include "workbook/vouchers/closinghooks.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QRandomGenerator>
-
-namespace vouchers {
-
-PeriodEndHooks& periodEndHooks() {
-    static PeriodEndHooks h;
-    return h;
-}
-
-} // namespace vouchers
 
 namespace vouchers::closing {
 
@@ -108,7 +97,9 @@ LineList buildLineList(const LineListInput& in) {
     }
     std::vector<NewLine> lines;
     lines.reserve(drafts.size());
-    for (const GroupedLine& d : drafts) lines.push_back(d.line);
+    // the sheet takes the amounts as numbers
+    auto number = [](const std::optional<Amount>& a) { return a ? std::optional<double>(a->toDouble()) : std::nullopt; };
+    for (const GroupedLine& d : drafts) lines.push_back({d.line.summary, d.line.code, number(d.line.debit), number(d.line.credit), d.line.item, {}});
     out.lines = inWriteOrder(lines);
     return out;
 }
@@ -121,8 +112,6 @@ bool securitySuiteAllows(const std::function<int()>& draw) {
     return ui::MsgBox(text, ui::vbYesNo, QStringLiteral("    提示")) == ui::vbYes;
 }
 
-namespace {
-
 bool readPeriod(const QString& yearText, const QString& monthText, int* year, int* month) {
     bool okYear = false, okMonth = false;
     *year = yearText.trimmed().toInt(&okYear);
@@ -130,19 +119,9 @@ bool readPeriod(const QString& yearText, const QString& monthText, int* year, in
     return okYear && okMonth && *year >= 1900 && *year <= 9999 && *month >= 1 && *month <= 12;
 }
 
-void say(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+namespace {
 
-// The closing computes balances with or without item rows; the report tab's item detail is on
-// again afterwards, however the run ends.
-class AuxDetail {
-public:
-    AuxDetail(app::RunFlags& flags, bool items) : flags_(flags) { flags_.g_showAuxDetail = items ? 1 : 0; }
-    ~AuxDetail() { flags_.g_showAuxDetail = 1; }
-    AuxDetail(const AuxDetail&) = delete;
-    AuxDetail& operator=(const AuxDetail&) = delete;
-private:
-    app::RunFlags& flags_;
-};
+void say(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
 } // namespace
 
@@ -178,6 +157,63 @@ void jumpToMonth(const QString& yearText, const QString& monthText) {
     });
 }
 
+Outcome writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, const WriteRequest& rq,
+                     const Progress& progress) {
+    auto line = [&](double x2) { if (progress.line) progress.line(x2); };
+    LineListInput input;
+    input.report = &report;
+    // the passes follow C53 as attached, the result accounts the engine found by C54;
+    // the initialisation and the import write both, and the copies carry both over
+    input.systemCode = rq.systemCode;
+    input.month = rq.month;
+    input.items = rq.items;
+    LineList list = buildLineList(input);
+    line(5250);
+    for (const QString& w : list.warnings) say(w);
+    if (!list.refusal.isEmpty()) throw ui::CommandStop(list.refusal);
+
+    sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
+    if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能结转损益。"));
+    const VoucherRows rows = VoucherRows::read(*ws, rq.lastVoucherRow);
+    const int anchor = rows.anchor(rq.year, rq.month, false);
+    if (!anchor)
+        throw ui::CommandStop(QStringLiteral("提示：凭证表中没有 %1 年 %2 月及以前月份的凭证，结转凭证没有可写入的位置，没有生成凭证。")
+                                  .arg(rq.year)
+                                  .arg(rq.month));
+    const QString word = numbering::chosenWord(rq.transfer, rq.word);
+    NewVoucher v;
+    v.anchor = anchor;
+    v.date = vb::LastDayOfMonth(rq.year, rq.month);
+    v.number = numbering::compose(word, rows.nextNumber(word, anchor, rq.year, rq.month));
+    v.items = rq.items;
+    v.lines = std::move(list.lines);
+    for (NewLine& l : v.lines) l.name = rq.names.of(l.code);
+    line(5450);
+    insertVoucher(wb, v);
+    line(6480);
+    say(completionMessage(rq.yearText, rq.monthText, v.number));
+    if (list.restrictedLines && report.result.restrictedHasChildren)
+        say(QStringLiteral("  提示：   用户在 限定性净资产 一级科目下增设了下级明细科目，但本软件与限定性收支有关的损益结转到了 "
+                           "限定性净资产 一级科目，需要用户根据需要手动修改到 限定性净资产 的 明细科目。"));
+    return {true, v.number, anchor + 1};
+}
+
+namespace {
+
+// The closing computes balances with or without item rows; the report tab's item detail is on
+// again afterwards, however the run ends.
+class AuxDetail {
+public:
+    AuxDetail(app::RunFlags& flags, bool items) : flags_(flags) { flags_.g_showAuxDetail = items ? 1 : 0; }
+    ~AuxDetail() { flags_.g_showAuxDetail = 1; }
+    AuxDetail(const AuxDetail&) = delete;
+    AuxDetail& operator=(const AuxDetail&) = delete;
+private:
+    app::RunFlags& flags_;
+};
+
+} // namespace
+
 Outcome runClosing(app::AppState& as, const Request& rq, const Progress& progress) {
     Outcome out;
     auto line = [&](double x2) { if (progress.line) progress.line(x2); };
@@ -188,65 +224,38 @@ Outcome runClosing(app::AppState& as, const Request& rq, const Progress& progres
                 .arg(rq.yearText.trimmed(), rq.monthText.trimmed()));
         return out;
     }
-    if (!securitySuiteAllows(periodEndHooks().draw)) return out;
+    if (!securitySuiteAllows(rq.draw)) return out;
 
     const AuxDetail aux(as.flags, rq.items);
-    {
-        ui::runCommand([&] {
-            sheet::Workbook* wb = app::attachedWorkbook();
-            if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能结转损益。"));
-            const AccountNames names = AccountNames::read(*wb);
-            jumpToMonth(rq.yearText, rq.monthText);
-            status(QStringLiteral("  开始进行损益结转计算..."));
+    ui::runCommand([&] {
+        sheet::Workbook* wb = app::attachedWorkbook();
+        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能结转损益。"));
+        WriteRequest w;
+        w.names = AccountNames::read(*wb);
+        jumpToMonth(rq.yearText, rq.monthText);
+        status(QStringLiteral("  开始进行损益结转计算..."));
 
-            // the report period follows the closing's month, as the period-end window sets it
-            as.period.g_reportYear = year;
-            as.period.g_reportEndMonth = month;
-            line(1200);
-            sheet::Workbook& book = balances::attachWithCodeStructure(as, true);
-            // the engine's message shown, the cell pointed at: partial rows are not closed
-            const balances::BalanceReport report = balances::computeAccountBalances(book, balances::balanceRequest(as));
-            if (!balances::showRunMessages(book, report)) return;
-            line(2650);
+        // the report period follows the closing's month, as the period-end window sets it
+        as.period.g_reportYear = year;
+        as.period.g_reportEndMonth = month;
+        line(1200);
+        sheet::Workbook& book = balances::attachWithCodeStructure(as, true);
+        // the engine's message shown, the cell pointed at: partial rows are not closed
+        const balances::BalanceReport report = balances::computeAccountBalances(book, balances::balanceRequest(as));
+        if (!balances::showRunMessages(book, report)) return;
+        line(2650);
 
-            LineListInput input;
-            input.report = &report;
-            // the passes follow C53 as attached, the result accounts the engine found by C54;
-            // the initialisation and the import write both, and the copies carry both over
-            input.systemCode = as.params.g_accountingSystem;
-            input.month = month;
-            input.items = rq.items;
-            LineList list = buildLineList(input);
-            line(5250);
-            for (const QString& w : list.warnings) say(w);
-            if (!list.refusal.isEmpty()) throw ui::CommandStop(list.refusal);
-
-            sheet::Worksheet* ws = wb->findSheet(layout::kVoucherSheet);
-            if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能结转损益。"));
-            const VoucherRows rows = VoucherRows::read(*ws, as.link.g_lastVoucherRow);
-            const int anchor = rows.anchor(year, month, false);
-            if (!anchor)
-                throw ui::CommandStop(QStringLiteral("提示：凭证表中没有 %1 年 %2 月及以前月份的凭证，结转凭证没有可写入的位置，没有生成凭证。")
-                                          .arg(year)
-                                          .arg(month));
-            const QString word = numbering::chosenWord(rq.transfer, rq.word);
-            NewVoucher v;
-            v.anchor = anchor;
-            v.date = vb::LastDayOfMonth(year, month);
-            v.number = numbering::compose(word, rows.nextNumber(word, anchor, year, month));
-            v.items = rq.items;
-            v.lines = std::move(list.lines);
-            for (NewLine& l : v.lines) l.name = names.of(l.code);
-            line(5450);
-            insertVoucher(*wb, v);
-            out = {true, v.number, anchor + 1};
-            line(6480);
-            say(completionMessage(rq.yearText, rq.monthText, v.number));
-            if (list.restrictedLines && report.result.restrictedHasChildren)
-                say(QStringLiteral("  提示：   用户在 限定性净资产 一级科目下增设了下级明细科目，但本软件与限定性收支有关的损益结转到了 "
-                                   "限定性净资产 一级科目，需要用户根据需要手动修改到 限定性净资产 的 明细科目。"));
-        });
-    }
+        w.yearText = rq.yearText;
+        w.monthText = rq.monthText;
+        w.year = year;
+        w.month = month;
+        w.items = rq.items;
+        w.transfer = rq.transfer;
+        w.word = rq.word;
+        w.systemCode = as.params.g_accountingSystem;
+        w.lastVoucherRow = as.link.g_lastVoucherRow;
+        out = writeClosing(*wb, report, w, progress);
+    });
     line(6480);
     status(QStringLiteral("  完成损益结转。"));
     return out;

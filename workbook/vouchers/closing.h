@@ -2,12 +2,12 @@
 // The period-end profit-and-loss closing: the closing balances of the profit-and-loss
 // accounts at the end of a month, moved into the result account of the accounting system by
 // one voucher after the month's last voucher. The line list is a pure function of a balance
-// report; the command around it computes the balances, places and numbers the voucher and
-// inserts it whole.
+// report; runClosing reads the state, computes the balances, and writeClosing places and
+// numbers the voucher and inserts it whole.
 
 #include "common/accountingsystem.h"
 #include "accounting/report.h"
-#include "workbook/vouchers/closinglines.h"
+#include "accounting/closing.h"
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>
@@ -18,6 +18,9 @@
 
 namespace app {
 struct AppState;
+}
+namespace sheet {
+class Workbook;
 }
 
 namespace vouchers::closing {
@@ -44,7 +47,7 @@ struct LineList {
 // account, nothing to close.
 LineList buildLineList(const LineListInput& input);
 
-// Messages of the run (nothingToCloseMessage in closinglines.h).
+// Messages of the run (nothingToCloseMessage in accounting/closing.h).
 QString completionMessage(const QString& yearText, const QString& monthText, const QString& number);
 
 // What the closing window hands the command.
@@ -53,6 +56,8 @@ struct Request {
     bool items = false;            // Command4
     bool transfer = false;         // Option2: "转-"
     QString word;                  // pzzx
+    // The draw 0-99 of the security-suite question (tests fix it; random when empty).
+    std::function<int()> draw;
 };
 
 // What the window shows while the command runs: the progress line's right end (twips) and
@@ -73,11 +78,33 @@ struct Outcome {
 // empty).
 bool securitySuiteAllows(const std::function<int()>& draw = {});
 
-// The closing command (Command3_Click, Command4_Click with items): reads the period, jumps to
-// the month, computes the balances (auxiliary rows with items), builds the lines, places and
-// numbers the voucher and inserts it. Every refusal is shown as a message and changes nothing.
+// The closing's year and month from the window's texts; false unless a year 1900-9999 and a
+// month 1-12.
+bool readPeriod(const QString& yearText, const QString& monthText, int* year, int* month);
+
+// The second half of the closing, once the balances of the month are computed.
+struct WriteRequest {
+    QString yearText, monthText;   // as the window gave them, for the completion message
+    int year = 0, month = 0;
+    bool items = false;            // the balances carry item rows; column M is written
+    bool transfer = false;         // "转-"
+    QString word;                  // pzzx
+    int systemCode = 0;            // 账套基础信息表 C53 as attached
+    int lastVoucherRow = 0;        // 凭证表's last voucher row as attached
+    AccountNames names;            // the names of column E
+};
+// Builds the lines out of the report, places and numbers the voucher after the month's last
+// voucher and inserts it, showing the warnings, the completion and the restricted-account
+// note. A refusal throws ui::CommandStop with its message; 凭证表 is then as it was.
+Outcome writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, const WriteRequest& request,
+                     const Progress& progress = {});
+
+// Command3_Click, Command4_Click with items: reads the period, asks the security-suite
+// question, jumps to the month, computes the balances (auxiliary rows with items) and writes
+// the voucher (writeClosing). Every refusal is shown as a message and changes nothing.
 // g_showAuxDetail is 1 again afterwards, however the run ended. `as` is the period-end
-// window's or the tool's program state: the report period follows the closing's month there.
+// window's or the tool's program state, which the balance engine reads: the report period
+// follows the closing's month there.
 Outcome runClosing(app::AppState& as, const Request& request, const Progress& progress = {});
 
 // Command2_Click: 凭证表 brought to the chosen month's last line (C of that row in view).

@@ -146,15 +146,14 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     return out;
 }
 
-Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, app::SpreadsheetLink& link) {
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
     const Sums sums = sumDepreciation(wb);
     const int year = vb::Year(sums.date), month = vb::Month(sums.date);
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能计提折旧。"));
-    link.g_voucherUsedRows = ws->UsedRange().RowsCount();
+    const int usedRows = ws->UsedRange().RowsCount();
     const int last = VoucherRows::firstGapRow(*ws);
     if (last < L::kFirstDataRow) throw ui::CommandStop(QStringLiteral("提示：   凭证表无数据时，不执行计提折旧操作"));
-    link.g_lastVoucherRow = last;
     const VoucherRows rows = VoucherRows::read(*ws, last);
     const int anchor = rows.anchor(year, month, true);
     if (!anchor)
@@ -169,7 +168,8 @@ Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, app::Spreadsh
     v.lines = sums.lines;
     v.namesGiven = false;
     insertVoucher(wb, v);
-    return {v.number, QStringLiteral("计提折旧完成， 凭证号为 ;  %1 年%2 月份 %3 号。").arg(year).arg(month).arg(v.number)};
+    return {v.number, QStringLiteral("计提折旧完成， 凭证号为 ;  %1 年%2 月份 %3 号。").arg(year).arg(month).arg(v.number), usedRows,
+            last};
 }
 
 } // namespace vouchers::depreciation

@@ -9,9 +9,6 @@
 #include <QString>
 #include <vector>
 
-namespace app {
-struct SpreadsheetLink;
-}
 namespace sheet {
 class Workbook;
 }
@@ -38,13 +35,15 @@ Sums sumDepreciation(sheet::Workbook& wb);
 // The whole command (Command1_Click after the window shrank): the sums, the voucher after the
 // month's last line of 凭证表 under `word`, inserted whole; D is written with events
 // on so that 凭证表's change procedure names the accounts. Refusals are thrown
-// (ui::CommandStop); the result is the completion message. The spreadsheet link of AppState
-// is handed in: the run refreshes its used rows and last voucher row of 凭证表.
+// (ui::CommandStop); the result is the completion message and the used rows and last voucher
+// row of 凭证表 as the run found them, for the caller's spreadsheet link.
 struct Outcome {
     QString number;              // 记-29
     QString message;             // the completion message
+    int usedRows = 0;            // 凭证表's used rows before the insertion
+    int lastVoucherRow = 0;      // its last voucher row before the insertion
 };
-Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, app::SpreadsheetLink& link);
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word);
 
 // The configured word (账套基础信息表 C20) as the window loads it into g_voucherWord.
 QString loadWord(sheet::Workbook& wb);

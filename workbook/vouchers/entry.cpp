@@ -26,11 +26,6 @@ using sheet::CellValue;
 using sheet::Range;
 using sheet::Worksheet;
 
-EntryHooks& entryHooks() {
-    static EntryHooks h;
-    return h;
-}
-
 bool switchOn(sheet::Workbook& wb, int row) {
     try {
         const CellValue v = app::settings::setting(wb, row);
@@ -190,19 +185,20 @@ void defaultScanHint() {
 
 } // namespace
 
-void voucherSheetChanged(Worksheet& ws, const Area& area) {
+ChangeOutcome voucherSheetChanged(Worksheet& ws, const Area& area, double today) {
+    ChangeOutcome out;
     sheet::Workbook& wb = *ws.Parent();
     sheet::Application& application = *ws.application();
     const int first = std::max(area.r1, layout::kFirstDataRow);
     // the last row the sheet keeps, found from the bottom (a used range walks every row)
     const int last = std::min(area.r2, ws.cells.maxRow());
-    if (first > last) return;
+    if (first > last) return out;
     EventsOff off(application);
     // whole lines inserted or deleted: the lines that came or moved keep what they hold, and
     // only the bands around them change
     if (area.c1 <= 1 && area.c2 >= sheet::kMaxCols) {
         if (bandsKept(application)) ui::tryStep([&] { paintBandsAround(ws, first, last); });
-        return;
+        return out;
     }
 
     const bool dates = touches(area, layout::vcDate);
@@ -234,7 +230,7 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
                 if (!digits.isEmpty() && !date) {
                     std::optional<double> above;
                     for (int up = r - 1; up >= layout::kFirstDataRow && !above; --up) above = dateOf(ws, up);
-                    if (!above) above = entryHooks().today ? entryHooks().today() : vb::Today();
+                    if (!above) above = today;
                     bool impossible = false;
                     date = completeShortDate(digits, *above, &impossible);
                     if (date) {
@@ -292,15 +288,20 @@ void voucherSheetChanged(Worksheet& ws, const Area& area) {
             message += QStringLiteral("\r\n另有 %1 行的日期同样不存在（第 %2 行）。")
                            .arg(refused.size() - 1)
                            .arg(refused.mid(1, 10).join(QStringLiteral("、")) + (refused.size() > 11 ? QStringLiteral("……") : QString()));
-        (entryHooks().refuse ? entryHooks().refuse : defaultRefuse)(message);
+        out.refusal = message;
     }
-    if (amounts && area.r1 == area.r2 && area.r1 >= layout::kFirstDataRow && switchOn(wb, ScanHint) &&
-        voucherBalances(ws, area.r1))
-        (entryHooks().scanHint ? entryHooks().scanHint : defaultScanHint)();
+    out.scanHint = amounts && area.r1 == area.r2 && area.r1 >= layout::kFirstDataRow && switchOn(wb, ScanHint) &&
+                   voucherBalances(ws, area.r1);
+    return out;
 }
 
-void registerProcedures(sheet::Application& app, std::function<void()> options) {
-    app::registerChangeProcedure(app, app::WorkbookKind::AccountSet, layout::kVoucherSheet, voucherSheetChanged);
+void registerProcedures(sheet::Application& app, std::function<void()> options, EntryShow show) {
+    // the event's edge: the clock read, what the change leaves shown
+    app::registerChangeProcedure(app, app::WorkbookKind::AccountSet, layout::kVoucherSheet, [show](Worksheet& ws, const Area& area) {
+        const ChangeOutcome out = voucherSheetChanged(ws, area, show.today ? show.today() : vb::Today());
+        if (!out.refusal.isEmpty()) (show.refuse ? show.refuse : defaultRefuse)(out.refusal);
+        if (out.scanHint) (show.scanHint ? show.scanHint : defaultScanHint)();
+    });
     app::registerBeforeSaveProcedure(app, app::WorkbookKind::AccountSet, [](sheet::Workbook& wb, const QString& path) {
         if (switchOn(wb, BackupOff)) return;
         QString error;

@@ -46,22 +46,26 @@ QString voucherWord(sheet::Workbook& wb);
 // no day (2025-02-30).
 std::optional<double> completeShortDate(const QString& digits, double above, bool* impossible);
 
-// The handler of 凭证表's change event.
-void voucherSheetChanged(sheet::Worksheet& ws, const sheet::Area& area);
+// What a change of 凭证表 leaves to be shown.
+struct ChangeOutcome {
+    QString refusal;         // short dates that name no day; empty when none
+    bool scanHint = false;   // a voucher balanced while row 19 is on
+};
+// The handler of 凭证表's change event; `today` (VB date) dates a short date on a first line
+// without a dated row above.
+ChangeOutcome voucherSheetChanged(sheet::Worksheet& ws, const sheet::Area& area, double today);
 
-// What the procedure shows: tests and the program replace them. Both default to message
-// boxes through the dialogs facade.
-struct EntryHooks {
-    std::function<void(const QString&)> refuse;      // a short date that names no day
-    std::function<void()> scanHint;                  // a voucher balanced while row 19 is on
-    // today's date (VB date), for a first line without a dated row above
+// How the registered change procedure shows what a change leaves and reads the clock: tests
+// replace them; empty ones show message boxes through the dialogs facade and read today.
+struct EntryShow {
+    std::function<void(const QString&)> refuse;
+    std::function<void()> scanHint;
     std::function<double()> today;
 };
-EntryHooks& entryHooks();
 
 // The voucher procedures registered with the application: 凭证表's change event and the
 // backup before an account set is saved, and the macro "gengduoxuanxiang" when `options`
 // is given.
-void registerProcedures(sheet::Application& app, std::function<void()> options = {});
+void registerProcedures(sheet::Application& app, std::function<void()> options = {}, EntryShow show = {});
 
 } // namespace vouchers

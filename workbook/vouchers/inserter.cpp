@@ -24,11 +24,6 @@ using sheet::Block;
 using sheet::CellValue;
 namespace L = ::layout;
 
-InserterHooks& inserterHooks() {
-    static InserterHooks h;
-    return h;
-}
-
 // ---- the rows of 凭证表 ----
 
 VoucherRows VoucherRows::read(sheet::Worksheet& ws, int lastRow) {
@@ -201,7 +196,7 @@ QString protectedRowsMessage(int anchor, int endRow) {
         .arg(anchor);
 }
 
-void insertVoucher(sheet::Workbook& wb, const NewVoucher& v) {
+void insertVoucher(sheet::Workbook& wb, const NewVoucher& v, const std::function<void()>& afterWrite) {
     sheet::Worksheet* found = wb.findSheet(L::kVoucherSheet);
     if (!found) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，凭证没有写入。"));
     sheet::Worksheet& ws = *found;
@@ -262,7 +257,7 @@ void insertVoucher(sheet::Workbook& wb, const NewVoucher& v) {
                 ws.Cells(first, L::vcCode).Resize(n, 1).setValues(codes);
                 application.EnableEvents = false;
             }
-            if (inserterHooks().afterWrite) inserterHooks().afterWrite();
+            if (afterWrite) afterWrite();
         } catch (const std::exception& e) {
             application.EnableEvents = false;
             const QString cause = causeOf(e);

@@ -80,16 +80,11 @@ struct NewVoucher {
 // Any failure after the insertion takes the rows out again and restores the row below, so
 // 凭证表 is as before, and stops with a message naming the cause (ui::CommandStop). At the
 // end A of the first new row is selected and the sheet window raised.
-void insertVoucher(sheet::Workbook& wb, const NewVoucher& voucher);
+// `afterWrite` runs once the lines are written (tests make the insertion fail there).
+void insertVoucher(sheet::Workbook& wb, const NewVoucher& voucher, const std::function<void()>& afterWrite = {});
 
 // The message of an anchor within the protected rows.
 QString protectedRowsMessage(int anchor, int endRow);
-
-// Tests make the insertion fail after the rows went in.
-struct InserterHooks {
-    std::function<void()> afterWrite;
-};
-InserterHooks& inserterHooks();
 
 // Account names for E: the full names of the hidden list kemushaixuan (A code, C full name)
 // and, for codes it lacks, the full names built from 科目设置表's levels and names.

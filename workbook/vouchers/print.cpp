@@ -1,10 +1,6 @@
 #include "workbook/vouchers/print.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/hooks.h"
-#include "app/core/panelcommands.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -26,24 +22,6 @@ using sheet::Worksheet;
 namespace L = layout;
 namespace S = app::settings;
 using namespace print;
-
-PrintHooks& printHooks() {
-    static PrintHooks h;
-    return h;
-}
-
-PaperStyle paperStyle(int style, bool oneClick) {
-    PaperStyle p;
-    p.style = style >= 1 && style <= 7 ? style : 1;
-    // styles 2-6 have a template of their own; 7 prints style 1's blocks one a page
-    const int index = p.style >= 2 && p.style <= 6 ? p.style - 1 : 0;
-    const L::PrintTemplate& t = L::printTemplates()[std::size_t(index)];
-    p.templateName = t.name;
-    p.blockRows = t.blockRows;
-    p.lineRows = t.lineRows;
-    p.breakEveryBlock = p.style == 7 && !oneClick;
-    return p;
-}
 
 PaperStyle paperStyle(const CellValue& c22, bool oneClick) {
     double d = 0;
@@ -128,30 +106,51 @@ std::vector<PrintVoucher> vouchersOf(const VoucherRows& t, const VoucherRuns& ru
     return out;
 }
 
-// What both commands read and check before anything changes: the style, the widened rows
-// and their vouchers. Throws ui::CommandStop with the message of the first check that fails.
-struct Run {
-    PaperStyle style;
-    RowSpan span;
-    std::vector<PrintVoucher> vouchers;
-};
+} // namespace
 
-// `link`: AppState's, whose voucher rows bound the selection and which takes the widened one.
-Run prepare(Workbook& wb, int first, int last, bool oneClick, app::SpreadsheetLink& link) {
-    Run run;
-    run.style = paperStyle(S::setting(wb, S::PaperStyle), oneClick);
-    if (last > link.g_lastVoucherRow) last = link.g_lastVoucherRow;
+PrintTexts printTexts(Workbook& wb, bool withUnits) {
+    PrintTexts t;
+    if (withUnits) t.units = unitsOf(wb);
+    t.signatories = signatories(wb);
+    return t;
+}
+
+void checkPreviewStart(Workbook& wb, int selFirstRow) {
+    Worksheet& vs = voucherSheet(wb);
+    if (app::isBlank(vs.Cells(3, L::vcDate).Value()) && app::isBlank(vs.Cells(3, L::vcSummary).Value()))
+        throw ui::CommandStop(noVouchersMessage());
+    if (app::isBlank(vs.Cells(std::max(1, selFirstRow), L::vcDate).Value())) throw ui::CommandStop(noSelectionMessage());
+}
+
+PrintPlan planPrint(Workbook& wb, const SelectionRequest& rq, bool oneClick) {
+    Worksheet& vs = voucherSheet(wb);
+    int first = rq.firstRow, last = rq.lastRow;
+    if (oneClick) {
+        // a selection from the title rows is refused, not moved down
+        if (first < L::kFirstDataRow || app::isBlank(vs.Cells(first, L::vcDate).Value()))
+            throw ui::CommandStop(emptySelectionMessage());
+    } else {
+        if ((first >= L::kFirstDataRow && app::isBlank(vs.Cells(first, L::vcDate).Value())) ||
+            (first < L::kFirstDataRow && last < L::kFirstDataRow))
+            throw ui::CommandStop(emptySelectionMessage());
+        first = std::max(first, L::kFirstDataRow);
+    }
+    PrintPlan plan;
+    plan.style = paperStyle(S::setting(wb, S::PaperStyle), oneClick);
+    if (last > rq.lastVoucherRow) last = rq.lastVoucherRow;
     if (last < first) throw ui::CommandStop(emptySelectionMessage());
     VoucherRows rows;
     VoucherRuns runs;
-    run.span = widenSelection(voucherSheet(wb), first, last, link.g_voucherUsedRows, &rows, &runs);
-    const QString fault = checkPrintRows(rows, run.span.first, run.span.last);
+    plan.span = widenSelection(vs, first, last, rq.voucherUsedRows, &rows, &runs);
+    const QString fault = checkPrintRows(rows, plan.span.first, plan.span.last);
     if (!fault.isEmpty()) throw ui::CommandStop(fault);
-    link.g_selFirstRow = run.span.first;
-    link.g_selLastRow = run.span.last;
-    if (!wb.findSheet(run.style.templateName)) throw ui::CommandStop(missingTemplateMessage(run.style.templateName));
-    run.vouchers = vouchersOf(rows, runs, run.span);
-    return run;
+    if (!wb.findSheet(plan.style.templateName)) {
+        plan.stop = missingTemplateMessage(plan.style.templateName);
+        return plan;
+    }
+    plan.vouchers = vouchersOf(rows, runs, plan.span);
+    plan.tooMany = plan.span.size() > kMaxPrintRows;
+    return plan;
 }
 
 Worksheet& makePrintSheet(Workbook& wb, const PaperStyle& style) {
@@ -160,100 +159,44 @@ Worksheet& makePrintSheet(Workbook& wb, const PaperStyle& style) {
     return *ws;
 }
 
-void minimisePanel() {
-    if (printHooks().minimisePanel) ui::tryStep(printHooks().minimisePanel);
+void fillPreview(Workbook& wb, Worksheet& out, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName,
+                 int voucherUsedRows) {
+    sheet::Application& xl = *wb.Parent();
+    out.Activate();
+    xl.DisplayAlerts = false;
+    BlockSetup setup;
+    setup.blockRows = plan.style.blockRows;
+    setup.lineRows = plan.style.lineRows;
+    setup.unitName = unitName;
+    setup.signatories = texts.signatories;
+    setup.units = texts.units;
+    fillPrintSheet(out, plan.vouchers, setup, brandMarkHidden(wb), plan.style.breakEveryBlock);
+    // in the first block, which every style's blocks reach
+    if (voucherUsedRows < kMaxPrintRows) out.RangeA1(QStringLiteral("H15")).setValue(CellValue::text(hintText()));
+    xl.ScreenUpdating = true;
+    ui::tryStep([&] { out.RangeA1(QStringLiteral("G1")).Select(); });
+    xl.Calculation = sheet::xlCalculationAutomatic;
 }
 
-} // namespace
-
-bool runPrintPreview(app::AppState& as) {
-    return ui::runCommand([&] {
-        app::AttachSpreadsheet();
-        Workbook& wb = *as.link.g_workbook;
-        Worksheet& vs = voucherSheet(wb);
-        if (app::isBlank(vs.Cells(3, L::vcDate).Value()) && app::isBlank(vs.Cells(3, L::vcSummary).Value()))
-            throw ui::CommandStop(noVouchersMessage());
-        if (app::isBlank(vs.Cells(std::max(1, as.link.g_selFirstRow), L::vcDate).Value()))
-            throw ui::CommandStop(noSelectionMessage());
-        minimisePanel();
-        const QHash<QString, QString> units = unitsOf(wb);
-        const std::array<QString, 5> signers = signatories(wb);
-        app::panel::SwitchesOff off;
-        vs.Activate();
-        app::AttachSpreadsheet();
-        sheet::Application& xl = *wb.Parent();
-        xl.DisplayAlerts = xl.ScreenUpdating = xl.EnableEvents = false;
-
-        int first = as.link.g_selFirstRow, last = as.link.g_selLastRow;
-        if ((first >= L::kFirstDataRow && app::isBlank(vs.Cells(first, L::vcDate).Value())) ||
-            (first < L::kFirstDataRow && last < L::kFirstDataRow))
-            throw ui::CommandStop(emptySelectionMessage());
-        first = std::max(first, L::kFirstDataRow);
-        const Run run = prepare(wb, first, last, false, as.link);
-
-        Worksheet& out = makePrintSheet(wb, run.style);
-        if (run.span.size() > kMaxPrintRows && ui::MsgBox(adviceMessage(), ui::vbOKCancel, runTitle()) == ui::vbCancel) return;
-        out.Activate();
-        xl.DisplayAlerts = false;
-        BlockSetup setup;
-        setup.blockRows = run.style.blockRows;
-        setup.lineRows = run.style.lineRows;
-        setup.unitName = as.params.g_unitName;
-        setup.signatories = signers;
-        setup.units = units;
-        fillPrintSheet(out, run.vouchers, setup, brandMarkHidden(wb), run.style.breakEveryBlock);
-        // in the first block, which every style's blocks reach
-        if (as.link.g_voucherUsedRows < kMaxPrintRows) out.RangeA1(QStringLiteral("H15")).setValue(CellValue::text(hintText()));
-        xl.ScreenUpdating = true;
-        ui::tryStep([&] { out.RangeA1(QStringLiteral("G1")).Select(); });
-        xl.Calculation = sheet::xlCalculationAutomatic;
-        ui::tryStep([] { app::bringSpreadsheetToFront(); });
-    });
-}
-
-bool runPrintNow(app::AppState& as) {
-    return ui::runCommand([&] {
-        minimisePanel();
-        Workbook* before = app::attachedWorkbook();
-        if (!before) {
-            app::AttachSpreadsheet();
-            before = as.link.g_workbook;
-        }
-        const std::array<QString, 5> signers = signatories(*before);
-        voucherSheet(*before).Activate();
-        app::AttachSpreadsheet();
-        Workbook& wb = *as.link.g_workbook;
-        Worksheet& vs = voucherSheet(wb);
-        app::panel::SwitchesOff off(true, true, false);
-
-        const int first = as.link.g_selFirstRow, last = as.link.g_selLastRow;
-        // a selection from the title rows is refused, not moved down
-        if (first < L::kFirstDataRow || app::isBlank(vs.Cells(first, L::vcDate).Value()))
-            throw ui::CommandStop(emptySelectionMessage());
-        const Run run = prepare(wb, first, last, true, as.link);
-        if (run.span.size() > kMaxPrintRows) {
-            ui::MsgBox(refusalMessage(), ui::vbOKOnly | ui::vbSystemModal, runTitle());
-            throw ui::CommandStop();
-        }
-
-        Worksheet& out = makePrintSheet(wb, run.style);
-        vs.Activate();
-        BlockSetup setup;
-        setup.blockRows = run.style.blockRows;
-        setup.lineRows = run.style.lineRows;
-        setup.plain = true;
-        setup.dateForm = DateForm::Spaced;
-        setup.unitName = as.params.g_unitName;
-        setup.signatories = signers;
-        fillPrintSheet(out, run.vouchers, setup, brandMarkHidden(wb), false);
-        wb.Parent()->DisplayAlerts = true;
-        try {
-            out.PrintOut(1);
-        } catch (const sheet::SheetError& e) {
-            ui::MsgBox(printFailedMessage(e.message()), ui::vbOKOnly | ui::vbSystemModal);
-        }
-        vs.Activate();
-    });
+void printNow(Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName) {
+    Worksheet& vs = voucherSheet(wb);
+    Worksheet& out = makePrintSheet(wb, plan.style);
+    vs.Activate();
+    BlockSetup setup;
+    setup.blockRows = plan.style.blockRows;
+    setup.lineRows = plan.style.lineRows;
+    setup.plain = true;
+    setup.dateForm = DateForm::Spaced;
+    setup.unitName = unitName;
+    setup.signatories = texts.signatories;
+    fillPrintSheet(out, plan.vouchers, setup, brandMarkHidden(wb), false);
+    wb.Parent()->DisplayAlerts = true;
+    try {
+        out.PrintOut(1);
+    } catch (const sheet::SheetError& e) {
+        ui::MsgBox(printFailedMessage(e.message()), ui::vbOKOnly | ui::vbSystemModal);
+    }
+    vs.Activate();
 }
 
 } // namespace vouchers

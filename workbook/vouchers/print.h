@@ -2,38 +2,28 @@
 // The print-format vouchers of the account-set workbook: the rows selected in 凭证表 become
 // whole vouchers on the sheet 凭证打印, laid out by the paper style's template sheet, left
 // on screen for the preview or printed at once. No widgets: messages go through the dialogs
-// facade, the panel is minimised through a hook.
+// facade; the commands' handlers are ui/printrun.h.
 
+#include "workbook/layout/printsheet.h"
+
+#include <QHash>
 #include <QString>
-#include <functional>
-
-namespace app {
-struct AppState;
-}
+#include <array>
+#include <vector>
 
 namespace sheet {
 class CellValue;
+class Workbook;
+class Worksheet;
 }
 
 namespace vouchers {
 
-struct PrintHooks {
-    // Minimises the main panel and shows the floating button (Form9001).
-    std::function<void()> minimisePanel;
-};
-PrintHooks& printHooks();
-
-// A paper style (账套基础信息表 C22) as the print commands take it.
-struct PaperStyle {
-    int style = 1;                 // 1-7; anything else counts as 1
-    QString templateName;
-    int blockRows = 15, lineRows = 5;
-    bool breakEveryBlock = false;  // style 7 in the preview and the database print
-};
-// `oneClick`: the one-click print sets no page breaks. A value that is no number 1-7 (empty,
+using print::PaperStyle;
+using print::paperStyle;
+// 账套基础信息表 C22 as the print commands take it: a value that is no number 1-7 (empty,
 // text, 0, 8) is style 1.
 PaperStyle paperStyle(const sheet::CellValue& c22, bool oneClick = false);
-PaperStyle paperStyle(int style, bool oneClick = false);
 
 // Texts of the commands.
 QString noVouchersMessage();          // 凭证表 holds no voucher
@@ -46,12 +36,47 @@ QString hintText();                   // H15 of a small account set's preview
 QString missingTemplateMessage(const QString& templateName);
 QString printFailedMessage(const QString& cause);
 
-// "2、打印预览选中凭证" (Label41_Click). False when a check stopped it (its message shown);
-// true when it ran through, or the user cancelled at the 200-row advice. Both read the
-// selected rows, the unit and the attached account set from `as`, the panel's program state.
-bool runPrintPreview(app::AppState& as);
-// "6、一键打印选中凭证" (Label71_Click). False when a check stopped it; true when 凭证打印
-// was made, whether or not the printer took it (a failed print shows its cause).
-bool runPrintNow(app::AppState& as);
+// The commands' parts, between which their handler (ui/printrun.h) minimises the panel,
+// refreshes the spreadsheet link and asks.
+
+// The signers (账套基础信息表) and, for the preview, the units of measure (科目设置表).
+struct PrintTexts {
+    std::array<QString, 5> signatories;
+    QHash<QString, QString> units;
+};
+PrintTexts printTexts(sheet::Workbook& wb, bool withUnits);
+
+// The preview's checks before the panel goes: 凭证表 holds vouchers and the selection starts
+// on a dated row. Throws ui::CommandStop.
+void checkPreviewStart(sheet::Workbook& wb, int selFirstRow);
+
+// The rows of 凭证表 a print takes, as the spreadsheet link gives them.
+struct SelectionRequest {
+    int firstRow = 0, lastRow = 0;   // the selection
+    int lastVoucherRow = 0;          // the selection ends there
+    int voucherUsedRows = 0;         // the widening stops there
+};
+// What a print has read and checked before anything changes: the paper style, the selection
+// widened to whole vouchers (for the caller's link, also when `stop` is set) and their
+// vouchers. `stop`: the template sheet of the style is missing. A check that fails first
+// throws ui::CommandStop.
+struct PrintPlan {
+    PaperStyle style;
+    print::RowSpan span;
+    std::vector<print::PrintVoucher> vouchers;
+    QString stop;
+    bool tooMany = false;   // more than 200 rows: the preview advises, the one-click print refuses
+};
+PrintPlan planPrint(sheet::Workbook& wb, const SelectionRequest& request, bool oneClick);
+
+// A fresh 凭证打印 from the style's template sheet, before the active sheet.
+sheet::Worksheet& makePrintSheet(sheet::Workbook& wb, const PaperStyle& style);
+// The preview's blocks written into `sheet` (made by makePrintSheet), the hint of a small
+// account set (fewer than 200 used rows) in H15, the sheet left selected at G1.
+void fillPreview(sheet::Workbook& wb, sheet::Worksheet& sheet, const PrintPlan& plan, const PrintTexts& texts,
+                 const QString& unitName, int voucherUsedRows);
+// The one-click print: 凭证打印 made plain with spaced dates and printed; a printer that fails
+// shows its cause and leaves the sheet.
+void printNow(sheet::Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName);
 
 } // namespace vouchers

@@ -409,7 +409,12 @@ void VoucherQueryPage::Command51_Click() {
         ui::MsgBox(selection.refusal, kOk);
         return;
     }
-    stopOnDatabaseError([&] { return printVouchers(mdbPath(), selection.keys); });
+    const PrintOutcome printed = stopOnDatabaseError([&] { return printVouchers(mdbPath(), selection.keys); });
+    // the print workbook in its sheet window, in front once 凭证打印 is in it
+    ui::tryStep([&] {
+        if (printed.opened && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(printed.opened);
+        if (printed.made && app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(printed.opened);
+    });
 }
 
 void VoucherQueryPage::Command55_Click() {

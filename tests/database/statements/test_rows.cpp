@@ -86,7 +86,7 @@ const std::vector<Reader>& allReaders() {
              QString problem;
              const QString stop = caught([&] {
                  const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(path, 2025, 1);
-                 if (dbvouchers::preparePrintByKeys(path, keys, &problem) > 0) problem.clear();
+                 problem = dbvouchers::preparePrintByKeys(path, keys).refusal;
              });
              return stop.isEmpty() ? problem : stop;
          }},

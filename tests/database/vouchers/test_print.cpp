@@ -1,5 +1,5 @@
 // 打印 of the voucher query page without windows: the selection widened to whole vouchers,
-// the lines read by their keys into the work array, the print workbook fetched, opened or
+// the lines read by their keys into a print request, the print workbook fetched, opened or
 // reused, and both formats' tools printing the same vouchers alike.
 
 #include "app/core/appstate.h"
@@ -137,11 +137,12 @@ struct PrintTest : ::testing::Test {
         for (int n : numbers) out.push_back({2025, month, QStringLiteral("记-%1").arg(n)});
         return out;
     }
-    std::vector<std::array<Variant, 32>>& work() { return app::state().work.g_cashFlowVouchers; }
-    // Column of the work array, as text, row by row.
-    QStringList column(int j) {
+    // The request's lines as "month:凭证号 line/lines", in print order.
+    static QStringList linesOf(const PrintPreparation& p) {
         QStringList out;
-        for (const auto& r : work()) out << (r[std::size_t(j - 1)].isEmpty() ? QString() : vb::CStr(r[std::size_t(j - 1)]));
+        for (const PrintVoucherLines& v : p.request.vouchers)
+            for (std::size_t i = 0; i < v.lines.size(); ++i)
+                out << QStringLiteral("%1:%2 %3/%4").arg(vb::Month(v.date)).arg(v.number).arg(i + 1).arg(v.lines.size());
         return out;
     }
     QString folderFile(const QString& name) { return QDir(dbwindow::printWorkbookFolder()).filePath(name); }
@@ -154,14 +155,15 @@ TEST_F(PrintTest, LinesReadByKeysWithTheirCounts) {
     add("2025-01-03", 2, 2);
     add("2025-01-04", 3, 1);
     add("2025-02-04", 1, 2);
-    QString problem;
-    ASSERT_EQ(preparePrintByKeys(mdb, keys(1, {1, 2}), &problem), 5) << problem.toStdString();
-    EXPECT_EQ(column(22), (QStringList{"3", "3", "3", "2", "2"}));
-    EXPECT_EQ(column(2), (QStringList{"记-1", "记-1", "记-1", "记-2", "记-2"}));
-    EXPECT_EQ(column(32), (QStringList{"1", "2", "3", "1", "2"}));
-    EXPECT_EQ(app::state().link.g_selFirstRow, 1);
-    EXPECT_EQ(app::state().link.g_selLastRow, 5);
-    EXPECT_EQ(app::state().params.g_mdbPath, mdb);
+    PrintPreparation p = preparePrintByKeys(mdb, keys(1, {1, 2}));
+    ASSERT_EQ(p.lines, 5) << p.refusal.toStdString();
+    EXPECT_EQ(linesOf(p), (QStringList{"1:记-1 1/3", "1:记-1 2/3", "1:记-1 3/3", "1:记-2 1/2", "1:记-2 2/2"}));
+    EXPECT_EQ(p.request.mdbPath, mdb);
+    // the amounts as stored, an empty one as none
+    EXPECT_EQ(p.request.vouchers[0].lines[0].debit, common::Amount::of(30));
+    EXPECT_FALSE(p.request.vouchers[0].lines[0].credit.has_value());
+    EXPECT_EQ(p.request.vouchers[0].lines[1].credit, common::Amount::of(10));
+    EXPECT_EQ(p.request.vouchers[0].lines[1].accountCode, QStringLiteral("1001"));
 
     // a voucher deleted since the list was built: the others print, no voucher in its place
     {
@@ -170,22 +172,19 @@ TEST_F(PrintTest, LinesReadByKeysWithTheirCounts) {
     }
     std::vector<VoucherKey> across = keys(1, {1, 2, 3});
     across.push_back({2025, 2, QStringLiteral("记-1")});
-    ASSERT_EQ(preparePrintByKeys(mdb, across, &problem), 6) << problem.toStdString();
-    EXPECT_EQ(column(2), (QStringList{"记-1", "记-1", "记-1", "记-3", "记-1", "记-1"}));
-    EXPECT_EQ(column(29), (QStringList{"1", "1", "1", "1", "2", "2"}));
-    EXPECT_EQ(column(22), (QStringList{"3", "3", "3", "1", "2", "2"}));
+    p = preparePrintByKeys(mdb, across);
+    ASSERT_EQ(p.lines, 6) << p.refusal.toStdString();
+    EXPECT_EQ(linesOf(p), (QStringList{"1:记-1 1/3", "1:记-1 2/3", "1:记-1 3/3", "1:记-3 1/1", "2:记-1 1/2", "2:记-1 2/2"}));
 }
 
-// Refusals leave the work array as it was.
+// A refusal carries its message and no request.
 TEST_F(PrintTest, RefusedReadsKeepTheWorkArray) {
     for (int n = 1; n <= 100; ++n) add("2025-03-10", n, 2);
     add("2025-03-11", 101, 3, {1, 2, 2});
     std::vector<VoucherKey> hundred;
     for (int n = 1; n <= 100; ++n) hundred.push_back({2025, 3, QStringLiteral("记-%1").arg(n)});
-    QString problem;
-    EXPECT_EQ(preparePrintByKeys(mdb, hundred, &problem), 200) << problem.toStdString();
+    EXPECT_EQ(preparePrintByKeys(mdb, hundred).lines, 200);
 
-    const std::vector<std::array<Variant, 32>> before(3);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -204,11 +203,10 @@ TEST_F(PrintTest, RefusedReadsKeepTheWorkArray) {
     };
     for (const Case& c : cases) {
         c.change();
-        work() = before;
-        problem.clear();
-        EXPECT_EQ(preparePrintByKeys(mdb, c.keys, &problem), 0) << c.what;
-        EXPECT_TRUE(problem.contains(c.message)) << c.what << ": " << problem.toStdString();
-        EXPECT_EQ(work().size(), 3u) << c.what;
+        const PrintPreparation p = preparePrintByKeys(mdb, c.keys);
+        EXPECT_EQ(p.lines, 0) << c.what;
+        EXPECT_TRUE(p.refusal.contains(c.message)) << c.what << ": " << p.refusal.toStdString();
+        EXPECT_TRUE(p.request.vouchers.empty()) << c.what;
     }
 }
 
@@ -221,20 +219,18 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
     // present: nothing is fetched (there is nothing to fetch from)
     ASSERT_TRUE(QFile::copy(binFile(QStringLiteral("templates/pingzhengdayin.xlsm")), xlsm));
     withoutTemplates();
-    sheet::Workbook* book = printVouchers(mdb, keys(1, {1}));
+    sheet::Workbook* book = printVouchers(mdb, keys(1, {1})).book();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     EXPECT_EQ(QFileInfo(book->FullName()), QFileInfo(xlsm));
-    EXPECT_TRUE(work().empty());
     app::spreadsheetApplication().closeWorkbook(book);
 
     // not obtainable: the message, nothing opened, the work array emptied
     QFile::remove(xlsm);
     answers.clear();
-    EXPECT_EQ(printVouchers(mdb, keys(1, {1})), nullptr);
+    EXPECT_EQ(printVouchers(mdb, keys(1, {1})).book(), nullptr);
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。")))
         << answers.lastMessage().toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
-    EXPECT_TRUE(work().empty());
 
     // only an .xlsx of that name: the workbook is fetched
     qunsetenv("ZHANGTAO_TEMPLATES");
@@ -244,7 +240,7 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
         f.write("left by the user");
     }
     EXPECT_FALSE(dbwindow::printWorkbookPresent());
-    book = printVouchers(mdb, keys(1, {1}));
+    book = printVouchers(mdb, keys(1, {1})).book();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     EXPECT_TRUE(QFileInfo::exists(xlsm));
     EXPECT_NE(book->findSheet(L::kPrintSheet), nullptr);
@@ -256,10 +252,10 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
 TEST_F(PrintTest, SecondPrintReusesTheOpenWorkbook) {
     add("2025-01-03", 1, 2);
     add("2025-01-03", 2, 3);
-    sheet::Workbook* first = printVouchers(mdb, keys(1, {1}));
+    sheet::Workbook* first = printVouchers(mdb, keys(1, {1})).book();
     ASSERT_NE(first, nullptr) << answers.lastMessage().toStdString();
     const QDateTime written = QFileInfo(first->FullName()).lastModified();
-    sheet::Workbook* second = printVouchers(mdb, keys(1, {2}));
+    sheet::Workbook* second = printVouchers(mdb, keys(1, {2})).book();
     ASSERT_EQ(second, first) << answers.lastMessage().toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
     int printSheets = 0;
@@ -293,7 +289,7 @@ TEST_F(PrintTest, ThePrintWorkbookIsLeftSaved) {
             open->setSaved(true);
         }
         answers.clear();
-        sheet::Workbook* book = printVouchers(mdb, keys(1, {1}));
+        sheet::Workbook* book = printVouchers(mdb, keys(1, {1})).book();
         EXPECT_EQ(book != nullptr, made) << answers.lastMessage().toStdString();
         sheet::Workbook* held = app::spreadsheetApplication().Workbooks(L::kPrintWorkbook);
         ASSERT_NE(held, nullptr);
@@ -308,7 +304,7 @@ TEST_F(PrintTest, DamagedWorkbookAndBrandMark) {
         db::Connection c(mdb, store::accountSetRequirements());
         c.execute(QStringLiteral("UPDATE 账套基础信息表 SET 参数='1' WHERE 序号=15"));
     }
-    sheet::Workbook* book = printVouchers(mdb, keys(1, {1}));
+    sheet::Workbook* book = printVouchers(mdb, keys(1, {1})).book();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     sheet::Worksheet* ws = book->findSheet(L::kPrintSheet);
     EXPECT_FALSE(ws->RangeA1(QStringLiteral("A1:F15")).Find(L::kBrandMark).has_value());
@@ -322,11 +318,10 @@ TEST_F(PrintTest, DamagedWorkbookAndBrandMark) {
         f.write("PK\x03\x04 not a workbook");
     }
     answers.clear();
-    EXPECT_EQ(printVouchers(mdb, keys(1, {1})), nullptr);
+    EXPECT_EQ(printVouchers(mdb, keys(1, {1})).book(), nullptr);
     EXPECT_TRUE(answers.lastMessage().contains(QDir::toNativeSeparators(path))) << answers.lastMessage().toStdString();
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("无法打开"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
-    EXPECT_TRUE(work().empty());
     const sheet::Application& xl = app::spreadsheetApplication();
     EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
 }

@@ -45,15 +45,15 @@ VoucherBook::VoucherBook() : app(std::make_unique<sheet::Application>()) {
         ++r;
     }
     vouchers->Activate();
-    auto& h = vouchers::entryHooks();
-    h.refuse = [this](const QString& m) { refusals << m; };
-    h.scanHint = [this] { ++scanHints; };
-    h.today = [] { return vb::DateSerial(2025, 7, 15); };
-    vouchers::registerProcedures(*app);
+    vouchers::EntryShow show;
+    show.refuse = [this](const QString& m) { refusals << m; };
+    show.scanHint = [this] { ++scanHints; };
+    show.today = [] { return vb::DateSerial(2025, 7, 15); };
+    vouchers::registerProcedures(*app, {}, show);
     vouchers::registerBandMacro(*app);
 }
 
-VoucherBook::~VoucherBook() { vouchers::entryHooks() = vouchers::EntryHooks(); }
+VoucherBook::~VoucherBook() = default;
 
 void VoucherBook::type(int row, int col, const QString& text) { vouchers->Cells(row, col).setFormula(text); }
 

@@ -223,14 +223,12 @@ TEST(VoucherInserter, AFailureAfterTheInsertionLeavesTheSheetAsItWas) {
         }
         const QStringList before = snapshot(*b.vouchers, kLast + 5);
         const sheet::Area table = b.vouchers->ListObjects()[0].ref;
-        vouchers::inserterHooks().afterWrite = [] { throw sheet::SheetError(QStringLiteral("磁盘已满")); };
         try {
-            vouchers::insertVoucher(*b.wb, voucherAfter(6, 4));
+            vouchers::insertVoucher(*b.wb, voucherAfter(6, 4), [] { throw sheet::SheetError(QStringLiteral("磁盘已满")); });
             ADD_FAILURE() << "no failure";
         } catch (const ui::CommandStop& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘已满"))) << e.message().toStdString();
         }
-        vouchers::inserterHooks() = {};
         EXPECT_EQ(snapshot(*b.vouchers, kLast + 5), before);
         EXPECT_EQ(b.vouchers->ListObjects()[0].ref.r2, table.r2);
         EXPECT_EQ(b.vouchers->ProtectContents(), protectedSheet);

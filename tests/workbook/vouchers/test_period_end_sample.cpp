@@ -18,7 +18,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closing.h"
-#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"
@@ -102,6 +102,7 @@ protected:
         rq.monthText = QStringLiteral("3");
         rq.items = items;
         rq.word = vouchers::numbering::configuredWord(*wb);
+        rq.draw = vouchers::periodEndHooks().draw;
         return rq;
     }
 
@@ -305,7 +306,7 @@ TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
     reopenWithoutValues();
     assets = wb->Sheets(layout::kFixedAssetSheet);
     EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -330,7 +331,7 @@ TEST_F(TemplateBook, DepreciationOfARegisterFilledByOpenpyxl) {
     EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
     assets->Unprotect(layout::kFixedAssetPassword);
     assets->Cells(2, 12).setDate(vb::DateSerial(2024, 9, 30));   // September, after its one voucher
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -394,7 +395,7 @@ TEST_F(PeriodEndSample, BadPeriods) {
 
 TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
     removeMarch(QStringLiteral("记-23"));
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
     EXPECT_EQ(o.number, QStringLiteral("记-29")) << "after March's last line, 记-28";
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 记-29 号。"));
     const int first = ws->Selection().Row();
@@ -404,7 +405,7 @@ TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
     EXPECT_EQ(ws->Cells(first, 3).Text(), QStringLiteral("计提折旧  3月份"));
     EXPECT_EQ(ws->Cells(first, 5).Text(), QStringLiteral("销售费用-折旧费")) << "named by 凭证表's change procedure";
     EXPECT_EQ(ws->Cells(first + 2, 5).Text(), QStringLiteral("累计折旧"));
-    EXPECT_EQ(app::state().link.g_lastVoucherRow, first - 1);
+    EXPECT_EQ(o.lastVoucherRow, first - 1);
 
     // Each asset's O is its straight-line amount of the month.
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
@@ -428,7 +429,7 @@ TEST_F(PeriodEndSample, DepreciationReadsTextDatesAndAmounts) {
     assets->Cells(5, 15).setValue(CellValue::text(QStringLiteral("3,325.00")));
     assets->Cells(6, 15).ClearContents();   // an empty amount counts as 0: no K needed
     assets->Cells(6, 11).ClearContents();
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578 - 171528},
                                             {QStringLiteral("1602"), -655078 + 171528}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
@@ -450,7 +451,7 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
     assets->Unprotect(layout::kFixedAssetPassword);
     for (int r = 5; r <= 9; ++r) assets->Cells(r, 21).setValue(CellValue::number(r <= 6 ? 160201 : 160202));
-    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"), app::state().link);
+    const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
     EXPECT_EQ(o.number, QStringLiteral("转-1"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578},
                                             {QStringLiteral("160201"), -504028}, {QStringLiteral("160202"), -151050}};
@@ -458,7 +459,7 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     // an asset with depreciation but without its credit account is refused
     assets->Cells(8, 21).ClearContents();
     try {
-        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"), app::state().link);
+        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
         ADD_FAILURE() << "booked without U";
     } catch (const ui::CommandStop& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("第 8 行（U列）"))) << e.message().toStdString();
@@ -496,7 +497,7 @@ TEST_F(PeriodEndSample, DepreciationSumsInWholeCents) {
         const int used = ws->UsedRange().RowsCount();
         vouchers::depreciation::Outcome o;
         try {
-            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
         } catch (const ui::CommandStop& e) {
             EXPECT_EQ(c.credit, 0) << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("应计提数为0"))) << c.name;
@@ -549,7 +550,7 @@ TEST_F(PeriodEndSample, DepreciationRefusals) {
         assets->Unprotect(layout::kFixedAssetPassword);
         c.change();
         try {
-            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), app::state().link);
+            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
             ADD_FAILURE() << "booked: " << c.contains;
         } catch (const ui::CommandStop& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.contains))) << e.message().toStdString();

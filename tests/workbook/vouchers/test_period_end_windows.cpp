@@ -13,7 +13,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
-#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/form9028.h"
 #include "workbook/vouchers/ui/form9902.h"

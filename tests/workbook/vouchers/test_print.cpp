@@ -1,6 +1,6 @@
 // The print-format vouchers: the block plan, voucher runs and widening, the preview and the
 // one-click print on small account sets (selections, voucher kinds, paper styles), and the
-// database print from the work array.
+// database print from its typed request.
 
 #include "printbook.h"
 #include "support/test_env.h"
@@ -13,8 +13,9 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
+#include "workbook/vouchers/ui/printrun.h"
 #include "workbook/vouchers/printblocks.h"
-#include "workbook/vouchers/printdb.h"
+#include "database/vouchers/printdb.h"
 
 #include <gtest/gtest.h>
 
@@ -451,57 +452,51 @@ TEST(PrintNow, NoPrinterNamesTheCause) {
 
 namespace {
 
-std::array<vb::Variant, 32> workRow(const QString& number, int count, double debit, double credit, const QString& summary) {
-    std::array<vb::Variant, 32> r;
-    r[0] = vb::Variant::date(vb::DateSerial(2025, 4, 8));
-    r[1] = vb::Variant(number);
-    r[2] = vb::Variant(summary);
-    r[3] = vb::Variant(QStringLiteral("1001"));
-    r[4] = vb::Variant(QStringLiteral("库存现金"));
-    if (debit != 0) r[5] = vb::Variant(debit);
-    if (credit != 0) r[6] = vb::Variant(credit);
-    r[21] = vb::Variant(count);
-    return r;
+dbvouchers::PrintVoucherLines voucherOf(const QString& number, const std::vector<std::pair<double, double>>& amounts) {
+    dbvouchers::PrintVoucherLines v;
+    v.date = vb::DateSerial(2025, 4, 8);
+    v.number = number;
+    for (const auto& [debit, credit] : amounts) {
+        dbvouchers::PrintVoucherLine l;
+        l.summary = QStringLiteral("a");
+        l.accountCode = QStringLiteral("1001");
+        l.accountName = QStringLiteral("库存现金");
+        if (debit != 0) l.debit = common::Amount::of(debit);
+        if (credit != 0) l.credit = common::Amount::of(credit);
+        v.lines.push_back(l);
+    }
+    return v;
 }
 
 } // namespace
 
 TEST(DatabasePrint, LineCountsFromLineNumbers) {
-    EXPECT_EQ(vouchers::lineCountsFromLineNumbers({1, 2, 3, 1, 2}), (std::vector<int>{3, 3, 3, 2, 2}));
-    EXPECT_EQ(vouchers::lineCountsFromLineNumbers({2, 3, 1}), (std::vector<int>{3, 3, 1}));
-    EXPECT_EQ(vouchers::lineCountsFromLineNumbers({}), std::vector<int>{});
+    EXPECT_EQ(dbvouchers::lineCountsFromLineNumbers({1, 2, 3, 1, 2}), (std::vector<int>{3, 3, 3, 2, 2}));
+    EXPECT_EQ(dbvouchers::lineCountsFromLineNumbers({2, 3, 1}), (std::vector<int>{3, 3, 1}));
+    EXPECT_EQ(dbvouchers::lineCountsFromLineNumbers({}), std::vector<int>{});
 }
 
-// A range that cannot be printed stops with a message before anything changes, with the
+// A request that cannot be printed stops with a message before anything changes, with the
 // switches on again.
-TEST(DatabasePrint, RangeChecksAndFill) {
+TEST(DatabasePrint, RequestChecks) {
     PrintBook b;
-    vouchers::DatabasePrintRequest rq;
+    dbvouchers::DatabasePrintRequest rq;
     rq.unitName = QStringLiteral("数据库单位");
     rq.paperStyle = 7;
     rq.mdbPath = QStringLiteral("/nonexistent/none.mdb");
-    auto fill = [&](const std::vector<std::array<vb::Variant, 32>>& rows, int first, int last) {
-        rq.work = rows;
-        rq.firstRow = first;
-        rq.lastRow = last;
-    };
-    fill({workRow(QStringLiteral("记-1"), 0, 5, 0, QStringLiteral("a"))}, 1, 1);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
-    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("第 1 行的凭证行数"))) << b.answers.lastMessage().toStdString();
-    fill({}, 1, 0);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
-    fill({workRow(QStringLiteral("记-1"), 3, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 3, 0, 5, QStringLiteral("b"))}, 1, 2);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
-    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("超出了打印范围"))) << b.answers.lastMessage().toStdString();
-    EXPECT_EQ(b.printSheet(), nullptr);
-    // an amount no cent total can hold stops the print, as a cell of 凭证表 does
-    fill({workRow(QStringLiteral("记-1"), 2, 1e300, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
-    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("第 1 行的金额"))) << b.answers.lastMessage().toStdString();
+    EXPECT_FALSE(dbvouchers::generateDatabasePrint(*b.wb, rq));
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("没有要打印的凭证行"))) << b.answers.lastMessage().toStdString();
+    // a voucher without lines among others
+    rq.vouchers = {voucherOf(QStringLiteral("记-1"), {{5, 0}, {0, 5}}), voucherOf(QStringLiteral("记-2"), {})};
+    b.answers.clear();
+    EXPECT_FALSE(dbvouchers::generateDatabasePrint(*b.wb, rq));
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("没有要打印的凭证行"))) << b.answers.lastMessage().toStdString();
     EXPECT_EQ(b.printSheet(), nullptr);
     // the units come from the account set: a missing database is named
-    fill({workRow(QStringLiteral("记-1"), 2, 5, 0, QStringLiteral("a")), workRow(QStringLiteral("记-1"), 2, 0, 5, QStringLiteral("b"))}, 1, 2);
-    EXPECT_FALSE(vouchers::generateDatabasePrint(*b.wb, rq));
+    rq.vouchers.pop_back();
+    b.answers.clear();
+    EXPECT_FALSE(dbvouchers::generateDatabasePrint(*b.wb, rq));
+    EXPECT_TRUE(b.answers.lastMessage().contains(QStringLiteral("计量单位"))) << b.answers.lastMessage().toStdString();
     EXPECT_EQ(b.printSheet(), nullptr);
     const sheet::Application& xl = *b.wb->Parent();
     EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);

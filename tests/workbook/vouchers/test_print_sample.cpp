@@ -5,6 +5,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "database/vouchers/print.h"
+#include "database/vouchers/printdb.h"
 #include "database/window/printbook.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
@@ -12,7 +13,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
-#include "workbook/vouchers/printdb.h"
+#include "workbook/vouchers/ui/printrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,11 +103,10 @@ TEST(PrintSample, WorkbookAndDatabaseAgree) {
     sheet::Worksheet* fromBook = book.wb->Sheets(L::kPrintSheet);
 
     const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(sampleDatabase(), 2025, 1);
-    QString problem;
-    ASSERT_EQ(dbvouchers::preparePrintByKeys(sampleDatabase(), keys, &problem), last - first + 1) << problem.toStdString();
-    sheet::Workbook* printBook = dbvouchers::printVouchers(sampleDatabase(), keys);
+    const dbvouchers::PrintPreparation prepared = dbvouchers::preparePrintByKeys(sampleDatabase(), keys);
+    ASSERT_EQ(prepared.lines, last - first + 1) << prepared.refusal.toStdString();
+    sheet::Workbook* printBook = dbvouchers::printVouchers(sampleDatabase(), keys).book();
     ASSERT_NE(printBook, nullptr) << answers.lastMessage().toStdString();
-    EXPECT_TRUE(app::state().work.g_cashFlowVouchers.empty());
     EXPECT_EQ(app::state().link.g_workbook, book.wb) << "the print workbook is never the attached account set";
     sheet::Worksheet* fromDb = printBook->Sheets(L::kPrintSheet);
 
@@ -201,22 +201,20 @@ TEST(PrintSample, DatabasePrintKindStyleAndMark) {
         conn.execute(QStringLiteral("UPDATE 科目设置表 SET 计量单位=? WHERE 科目编码=?"), {vb::Variant(QStringLiteral("令")), vb::Variant(QStringLiteral("140501"))});
     }
     app::resetState();
-    QString problem;
-    ASSERT_EQ(dbvouchers::preparePrintByKeys(mdb, dbvouchers::monthVoucherKeys(mdb, 2025, 1, {QStringLiteral("记-5"), QStringLiteral("记-6")}), &problem),
-              6)
-        << problem.toStdString();
-    auto& work = app::state().work.g_cashFlowVouchers;
-    ASSERT_EQ(work[3][3].string(), QStringLiteral("140501"));   // 记-6's first line
-    work[3][9] = vb::Variant(100);
-    work[3][11] = vb::Variant(600);
-    app::state().params.g_voucherPaperStyle = 7;
+    dbvouchers::PrintPreparation prepared =
+        dbvouchers::preparePrintByKeys(mdb, dbvouchers::monthVoucherKeys(mdb, 2025, 1, {QStringLiteral("记-5"), QStringLiteral("记-6")}));
+    ASSERT_EQ(prepared.lines, 6) << prepared.refusal.toStdString();
+    dbvouchers::DatabasePrintRequest& rq = prepared.request;
+    ASSERT_EQ(rq.vouchers.size(), 2u);
+    dbvouchers::PrintVoucherLine& line = rq.vouchers[1].lines[0];
+    ASSERT_EQ(line.accountCode, QStringLiteral("140501"));   // 记-6's first line
+    line.quantityDebit = 100;
+    line.unitPrice = 600;
+    rq.paperStyle = 7;
     sheet::Workbook* book = dbwindow::openPrintWorkbook();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     book->Sheets(QStringLiteral("账套基础信息表"))->RangeA1(QStringLiteral("C17")).setValue(sheet::CellValue::number(1));
-    const vouchers::DatabasePrintRequest rq = vouchers::takeDatabasePrintRequest(app::state());
-    EXPECT_TRUE(work.empty()) << "the work array is taken out of the state";
-    EXPECT_EQ(rq.paperStyle, 7);
-    ASSERT_TRUE(vouchers::generateDatabasePrint(*book, rq)) << answers.lastMessage().toStdString();
+    ASSERT_TRUE(dbvouchers::generateDatabasePrint(*book, rq)) << answers.lastMessage().toStdString();
     sheet::Worksheet* ws = book->Sheets(L::kPrintSheet);
     EXPECT_EQ(ws->Cells(19, 6).Text(), QStringLiteral("凭证号： 记-6 - 1/1"));
     EXPECT_EQ(ws->Cells(20, 4).Text(), QStringLiteral("数量*单价"));

@@ -51,7 +51,6 @@ protected:
         if (::ui::isLoaded<Form9098>()) ::ui::form<Form9098>().Unload();
         if (::ui::isLoaded<Form9100>()) ::ui::form<Form9100>().Unload();
         app::hooks() = app::Hooks();
-        vouchers::entryHooks() = vouchers::EntryHooks();
         book.reset();
         app::resetState();
     }

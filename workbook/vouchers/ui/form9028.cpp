@@ -9,7 +9,7 @@
 #include "platform/ui/twips.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
-#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/numbering.h"
 
@@ -110,7 +110,9 @@ void Form9028::Command1_Click() {
     const bool booked = ::ui::runCommand([&] {
         sheet::Workbook* wb = as.link.g_workbook;
         if (!wb) throw ::ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能计提折旧。"));
-        outcome = depreciation::bookDepreciation(*wb, word, as.link);
+        outcome = depreciation::bookDepreciation(*wb, word);
+        as.link.g_voucherUsedRows = outcome.usedRows;
+        as.link.g_lastVoucherRow = outcome.lastVoucherRow;
     });
     restore.now();
     if (booked) {

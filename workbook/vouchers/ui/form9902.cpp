@@ -10,7 +10,7 @@
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/closing.h"
-#include "workbook/vouchers/closinghooks.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <cmath>
@@ -26,6 +26,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+
+namespace vouchers {
+
+PeriodEndHooks& periodEndHooks() {
+    static PeriodEndHooks h;
+    return h;
+}
+
+} // namespace vouchers
 
 namespace vouchers::ui {
 
@@ -206,6 +215,7 @@ void Form9902::generate(bool items) {
     rq.items = items;
     rq.transfer = Option2->isChecked();
     rq.word = pzzx;
+    rq.draw = periodEndHooks().draw;
     // out of the way of the sheet, in the upper right
     if (auto* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->availableGeometry();

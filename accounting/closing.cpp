@@ -1,4 +1,4 @@
-#include "workbook/vouchers/closinglines.h"
+#include "accounting/closing.h"
 
 namespace vouchers::closing {
 
@@ -34,9 +34,9 @@ public:
         if (!details_) {
             lines_.erase(lines_.begin() + group_);
         } else {
-            NewLine& g = lines_[std::size_t(group_)].line;
-            if (total_ >= Amount()) g.credit = total_.toDouble();
-            else g.debit = (-total_).toDouble();
+            DraftLine& g = lines_[std::size_t(group_)].line;
+            if (total_ >= Amount()) g.credit = total_;
+            else g.debit = -total_;
         }
         group_ = -1;
         details_ = false;
@@ -120,10 +120,10 @@ bool runPass(const std::vector<BalanceRow>& rows, const PassRules& rules, std::v
         d.line.code = row.code;
         if (itemRow) d.line.item = row.item;
         if (row.direction.trimmed() == QStringLiteral("借")) {
-            d.line.credit = debit.toDouble();
+            d.line.credit = debit;
             groups.add(std::move(d), -debit);
         } else {
-            d.line.debit = credit.toDouble();
+            d.line.debit = credit;
             groups.add(std::move(d), credit);
         }
         any = true;

@@ -7,13 +7,13 @@
 // lines balance it). Which rows a pass reads, which open groups, and the texts of the lines
 // are the callers' own.
 
+#include "accounting/report.h"
 #include "common/accountingsystem.h"
 #include "common/amount.h"
-#include "accounting/report.h"
-#include "workbook/vouchers/inserter.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vouchers::closing {
@@ -21,8 +21,16 @@ namespace vouchers::closing {
 // Which result account a group line goes to.
 enum class ResultKind { Profit, Surplus, Restricted };
 
+// A line of the closing voucher before either format writes it.
+struct DraftLine {
+    QString summary;
+    QString code;                              // as the balance row or the result account holds it
+    std::optional<common::Amount> debit, credit;   // none: the side is empty
+    QString item;                              // the item row's item, empty on an account row
+};
+
 struct GroupedLine {
-    NewLine line;
+    DraftLine line;
     bool group = false;
     ResultKind result = ResultKind::Profit;
 };

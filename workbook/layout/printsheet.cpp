@@ -1,0 +1,216 @@
+#include "workbook/layout/printsheet.h"
+
+#include "platform/sheet/sheeterror.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprint.h"
+
+#include <algorithm>
+
+namespace vouchers::print {
+
+using sheet::CellValue;
+namespace L = layout;
+
+PaperStyle paperStyle(int style, bool oneClick) {
+    PaperStyle p;
+    p.style = style >= 1 && style <= 7 ? style : 1;
+    // styles 2-6 have a template of their own; 7 prints style 1's blocks one a page
+    const int index = p.style >= 2 && p.style <= 6 ? p.style - 1 : 0;
+    const L::PrintTemplate& t = L::printTemplates()[std::size_t(index)];
+    p.templateName = t.name;
+    p.blockRows = t.blockRows;
+    p.lineRows = t.lineRows;
+    p.breakEveryBlock = p.style == 7 && !oneClick;
+    return p;
+}
+
+// ---- voucher runs -------------------------------------------------------------------------
+
+int VoucherRuns::idOf(int row) const {
+    const int i = row - firstRow;
+    return i >= 0 && i < int(id.size()) ? id[std::size_t(i)] : 0;
+}
+
+int VoucherRuns::countOf(int row) const {
+    const int i = row - firstRow;
+    return i >= 0 && i < int(count.size()) ? count[std::size_t(i)] : 0;
+}
+
+RowSpan widenToVouchers(const VoucherRuns& runs, int first, int last, int usedRows) {
+    RowSpan s{first, last};
+    if (s.empty()) return s;
+    if (const int top = runs.idOf(s.first))
+        while (s.first - 1 >= runs.firstRow && runs.idOf(s.first - 1) == top) --s.first;
+    if (s.last < usedRows)
+        if (const int bottom = runs.idOf(s.last))
+            while (runs.idOf(s.last + 1) == bottom) ++s.last;
+    return s;
+}
+
+// ---- blocks -------------------------------------------------------------------------------
+
+std::vector<BlockPlan> planVoucher(int lines, int lineRows) {
+    std::vector<BlockPlan> plan;
+    if (lines < 1 || lineRows < 1) return plan;
+    const int of = (lines - 1) / lineRows + 1;
+    for (int k = 1; k <= of; ++k) {
+        BlockPlan b;
+        b.number = k;
+        b.of = of;
+        b.firstLine = (k - 1) * lineRows + 1;
+        b.lastLine = std::min(lines, k * lineRows);
+        // Running totals only for a voucher of several blocks: every block's when it has
+        // two full blocks or more, else the last block's alone.
+        if (of > 1 && (lines / lineRows > 1 || k == of)) b.totalsThrough = b.lastLine;
+        plan.push_back(b);
+    }
+    return plan;
+}
+
+Kind voucherKind(const PrintVoucher& v) {
+    Kind kind = Kind::Plain;
+    for (const PrintLine& l : v.lines) {
+        if (!l.foreignDebit.isEmpty() || !l.foreignCredit.isEmpty()) kind = Kind::Foreign;
+        if (!l.quantityDebit.isEmpty() || !l.quantityCredit.isEmpty()) kind = Kind::Quantity;
+    }
+    return kind;
+}
+
+QString dateText(vb::DateValue d, DateForm form) {
+    const QString y = QString::number(vb::Year(d)), m = QString::number(vb::Month(d)), day = QString::number(vb::Day(d));
+    if (form == DateForm::Spaced)
+        return y + QStringLiteral("  年  ") + m + QStringLiteral("  月  ") + day + QStringLiteral("  日");
+    return y + QStringLiteral("年 ") + m + QStringLiteral("月 ") + day + QStringLiteral("日");
+}
+
+QString signatureLine(const std::array<QString, 5>& s) {
+    auto name = [](const QString& n) { return n.isEmpty() ? QStringLiteral("      ") : n; };
+    return QStringLiteral("  财务主管：") + name(s[0]) + QStringLiteral("     记账：") + name(s[1]) + QStringLiteral("     复核：") +
+           name(s[2]) + QStringLiteral("     出纳：") + name(s[3]) + QStringLiteral("     制单：") + name(s[4]);
+}
+
+int blocksNeeded(const std::vector<PrintVoucher>& vouchers, int lineRows) {
+    int b = 0;
+    for (const PrintVoucher& v : vouchers) b += int(planVoucher(int(v.lines.size()), lineRows).size());
+    return b;
+}
+
+void extendBlocks(sheet::Worksheet& ws, int blockRows, int templateRows, int blocks) {
+    const int have = std::max(1, templateRows / blockRows);
+    if (blocks <= have) return;
+    // the first block goes below the template's blocks, then what is copied doubles
+    const int start = have * blockRows + 1, end = blocks * blockRows;
+    ws.RowsRange(1, blockRows).Copy(ws.RowsRange(start, start + blockRows - 1));
+    int filled = blockRows;
+    while (start + filled - 1 < end) {
+        const int n = std::min(filled, end - (start + filled - 1));
+        ws.RowsRange(start, start + n - 1).Copy(ws.RowsRange(start + filled, start + filled + n - 1));
+        filled += n;
+    }
+}
+
+namespace {
+
+// Column D of a foreign-currency or quantity voucher's blocks: B and C merged for the
+// account, D ruled as a column of its own with its heading and its sum.
+void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
+    const int head = base + L::pbHeadingRow, sum = base + L::pbFirstLineRow + lineRows;
+    for (int r = head; r <= sum; ++r) {
+        ws.Cells(r, L::pcAccount).MergeArea().UnMerge();
+        ws.RangeOf(ws.Cells(r, L::pcAccount), ws.Cells(r, L::pcAccountEnd)).Merge();
+    }
+    const sheet::Range bd = ws.RangeOf(ws.Cells(head, L::pcAccount), ws.Cells(sum, L::pcQuantity));
+    for (int index : {sheet::xlInsideVertical, sheet::xlInsideHorizontal}) {
+        sheet::Border b = bd.Borders(index);
+        b.setLineStyle(sheet::xlContinuous);
+        b.setColorIndex(sheet::xlColorIndexAutomatic);
+        b.setTintAndShade(0);
+        b.setWeight(sheet::xlHairline);
+    }
+    ws.Cells(head, L::pcQuantity).setValue(CellValue::text(kind == Kind::Foreign ? QStringLiteral("外币") : QStringLiteral("数量*单价")));
+    const sheet::Range d = ws.RangeOf(ws.Cells(head + 1, L::pcQuantity), ws.Cells(sum, L::pcQuantity));
+    if (kind == Kind::Foreign) d.setStyle(QStringLiteral("Comma"));
+    else d.setHorizontalAlignment(sheet::xlHAlignCenter);
+    ws.Cells(sum, L::pcQuantity).setFormulaR1C1(QStringLiteral("=SUM(R[%1]C:R[-1]C)").arg(-lineRows));
+}
+
+} // namespace
+
+int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
+    const int R = s.blockRows, Ln = s.lineRows;
+    const QString signature = signatureLine(s.signatories);
+    int b = 0;
+    for (const PrintVoucher& v : vouchers) {
+        const int c = int(v.lines.size());
+        const std::vector<BlockPlan> plan = planVoucher(c, Ln);
+        if (plan.empty()) continue;
+        const Kind kind = s.plain ? Kind::Plain : voucherKind(v);
+        if (kind != Kind::Plain)
+            for (std::size_t p = 0; p < plan.size(); ++p) prepareBlock(ws, (b + int(p)) * R, Ln, kind);
+        const QString date = dateText(v.date, s.dateForm);
+        common::Amount debit, credit;
+        for (const BlockPlan& block : plan) {
+            ++b;
+            const int base = (b - 1) * R;
+            const int totals = base + L::pbFirstLineRow + Ln;
+            ws.Cells(base + L::pbDateRow, 3).setValue(CellValue::text(date));
+            ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
+            ws.Cells(base + L::pbUnitRow, 6).setValue(CellValue::text(QStringLiteral("凭证号： %1 - %2/%3").arg(v.number).arg(block.number).arg(block.of)));
+            ws.Cells(base + R - 3, 1).setValue(CellValue::text(signature));
+            ws.Cells(totals, L::pcSummary).setValue(CellValue::text(QStringLiteral("附单据数   ") + v.attachments + QStringLiteral("   张 ")));
+            for (int j = block.firstLine; j <= block.lastLine; ++j) {
+                const PrintLine& l = v.lines[std::size_t(j - 1)];
+                const int row = base + L::pbFirstLineRow + (j - 1) % Ln;
+                ws.Cells(row, L::pcSummary).setValue(l.summary);
+                ws.Cells(row, L::pcAccount).setValue(l.name);
+                ws.Cells(row, L::pcDebit).setValue(l.debit);
+                ws.Cells(row, L::pcCredit).setValue(l.credit);
+                if (kind == Kind::Foreign) {
+                    if (!l.foreign.isEmpty()) ws.Cells(row, L::pcQuantity).setValue(l.foreign);
+                } else if (kind == Kind::Quantity) {
+                    if (l.quantityText && l.unitPriceText)
+                        ui::tryStep([&] {
+                            ws.Cells(row, L::pcQuantity)
+                                .setValue(CellValue::text(*l.quantityText + s.units.value(l.codeKey) + QStringLiteral("*") + *l.unitPriceText));
+                        });
+                }
+                if (plan.size() > 1) {
+                    debit += l.debitAmount;
+                    credit += l.creditAmount;
+                }
+            }
+            if (block.totalsThrough > 0) {
+                ws.Cells(totals, L::pcDebit).setValue(debit.toDouble());
+                ws.Cells(totals, L::pcCredit).setValue(credit.toDouble());
+            }
+        }
+    }
+    return b;
+}
+
+void finishSheet(sheet::Worksheet& ws, int blocks, int blockRows, int templateRows, bool hideBrandMark,
+                 bool breakEveryBlock) {
+    if (blocks < 1) throw sheet::SheetError(QStringLiteral("没有要打印的凭证"));
+    if (hideBrandMark)
+        ui::tryStep([&] { ws.AllCells().Replace(L::kBrandMark, QString(), sheet::xlPart, sheet::xlByRows, false); });
+    const int last = blocks * blockRows;
+    ws.PageSetup().setPrintArea(ws.RangeOf(ws.Cells(1, 1), ws.Cells(last, L::pcCredit)).Address());
+    if (breakEveryBlock) {
+        ws.PageSetup().clearHPageBreaks();
+        for (int x = 1; x <= blocks; ++x) ws.PageSetup().addHPageBreak(blockRows * x + 1);
+    }
+    if (last < templateRows) ws.RowsRange(last + 1, templateRows).Delete();
+}
+
+int fillPrintSheet(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& setup,
+                   bool hideBrandMark, bool breakEveryBlock) {
+    // measured before the blocks grow: the rows below the blocks written go
+    const int rows = std::max(L::kPrintTemplateLastRow, ws.UsedRange().area().r2);
+    extendBlocks(ws, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
+    const int blocks = writeVouchers(ws, vouchers, setup);
+    finishSheet(ws, blocks, setup.blockRows, rows, hideBrandMark, breakEveryBlock);
+    return blocks;
+}
+
+} // namespace vouchers::print
