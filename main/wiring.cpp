@@ -19,7 +19,7 @@
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 #include "workbook/check/frame.h"
-#include "workbook/check/runners.h"
+#include "workbook/check/ui/run.h"
 #include "workbook/check/ui/form9200.h"
 #include "app/core/ledgerpage.h"
 #include "workbook/ledgers/ui/handlers.h"
@@ -68,6 +68,7 @@
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/reportlines.h"
 #include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/commands.h"
 #include "workbook/setup/ui/form9500.h"
 #include "workbook/setup/ui/form9904.h"
 #include "workbook/setup/ui/form9906.h"
@@ -325,12 +326,7 @@ void wireProgram() {
     tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
     tools.showNameRefresh = [] { setupui::showNameRefresh(); };
     tools.showNumberTidy = [] { setupui::showNumberTidy(); };
-    tools.resetReportLines = [] {
-        // the system code is the attached book's, so the attachment comes first
-        if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return;
-        const app::AppState& as = app::state();
-        setup::resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, as.flags.g_importRunning == -1);
-    };
+    tools.resetReportLines = [] { setup::resetReportLines(app::state()); };
     tools.markUsedAccounts = [] { setup::markUsedAccounts(app::state()); };
     // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
     tools.showDataCheck = [] { checkui::showDataCheckWindow(); };

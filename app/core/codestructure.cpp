@@ -23,15 +23,15 @@ void LoadCodeStructure() {
     LoadCodeStructure(*wb);
 }
 
-void LoadCodeStructure(sheet::Workbook& wb) {
-    auto& p = state().params;
-    p.g_dicLevelDigits.clear();
-    p.g_dicNextLevelDigits.clear();
-    p.g_dicLevelNumber.clear();
+void readCodeStructure(sheet::Workbook& wb, CodeStructure& out) {
+    out.levelDigits.clear();
+    out.nextLevelDigits.clear();
+    out.levelNumber.clear();
 
     QString structure = settings::settingText(wb, settings::CodeStructure);
     if (structure.isEmpty()) structure = QStringLiteral("422222");
-    p.g_codeStructure = structure;
+    out.read = true;
+    out.text = structure;
 
     // The database format builds its tables with the same builder; a level with no digits
     // (0 or a non-digit) ends the structure: the levels before it stay loaded.
@@ -39,9 +39,9 @@ void LoadCodeStructure(sheet::Workbook& wb) {
     while (valid < structure.size() && structure[valid] >= QLatin1Char('1') && structure[valid] <= QLatin1Char('9'))
         ++valid;
     const store::CodeStructureTables tables = store::buildCodeStructureTables(structure.left(valid));
-    p.g_dicLevelDigits = tables.levelDigits;
-    p.g_dicNextLevelDigits = tables.nextLevelDigits;
-    p.g_dicLevelNumber = tables.levelNumber;
+    out.levelDigits = tables.levelDigits;
+    out.nextLevelDigits = tables.nextLevelDigits;
+    out.levelNumber = tables.levelNumber;
     if (valid < structure.size())
         throw sheet::SheetError(
             QStringLiteral("账套基础信息表 C65 中的科目代码结构“%1”不正确：第 %2 位应是 1 到 9 的数字，请检查修改。")
@@ -55,6 +55,24 @@ void LoadCodeStructure(sheet::Workbook& wb) {
     const QString display = codeStructureDisplay(structure);
     if (display != QLatin1String("4-2-2-2"))
         chart->Cells(2, layout::ccCode).setValue(sheet::CellValue::text(QStringLiteral("科目编码\n") + display));
+}
+
+void keepCodeStructure(const CodeStructure& cs) {
+    auto& p = state().params;
+    if (cs.read) p.g_codeStructure = cs.text;
+    p.g_dicLevelDigits = cs.levelDigits;
+    p.g_dicNextLevelDigits = cs.nextLevelDigits;
+    p.g_dicLevelNumber = cs.levelNumber;
+}
+
+void LoadCodeStructure(sheet::Workbook& wb) {
+    CodeStructure cs;
+    // what was read stays loaded, also when the read stops half-way
+    struct Keep {
+        const CodeStructure& cs;
+        ~Keep() { keepCodeStructure(cs); }
+    } keep{cs};
+    readCodeStructure(wb, cs);
 }
 
 int codeLevel(const QString& code) { return state().params.g_dicLevelNumber.value(int(code.size()), 0); }

@@ -43,6 +43,26 @@ void openBook(int accounts, int lines) {
     app::LoadCodeStructure(*wb);
 }
 
+// The request of the book just opened, read from the state the open left.
+check::StepRequest request() {
+    const app::AppState& as = app::state();
+    check::StepRequest r;
+    r.workbook = app::attachedWorkbook();
+    r.accountingSystem = as.params.g_accountingSystem;
+    r.levelNumber = as.params.g_dicLevelNumber;
+    r.voucherUsedRows = as.link.g_voucherUsedRows;
+    r.reattach = [] {
+        app::AttachSpreadsheet();
+        return int(app::state().link.g_voucherUsedRows);
+    };
+    return r;
+}
+
+void oneClick() {
+    check::runChain(request(), check::oneClickSteps(), {});
+    ui::MsgBox(check::oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal);
+}
+
 void run(benchmark::State& st, check::StepId step, int accounts, int lines) {
     openBook(accounts, lines);
     ui::ScriptedAnswerer answers;
@@ -50,7 +70,8 @@ void run(benchmark::State& st, check::StepId step, int accounts, int lines) {
     check::setMessageObserver([&](const check::StepMessage& m) {
         if (m.kind != check::MessageKind::Completion) ++findings;
     });
-    for (auto _ : st) check::runStep(app::state(), step);
+    check::StepRequest r = request();
+    for (auto _ : st) check::carry(r, check::runStep(r, step));
     check::setMessageObserver({});
     if (findings) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
@@ -62,7 +83,7 @@ void runFirst(benchmark::State& st, check::StepId step) {
         st.PauseTiming();
         openBook(2000, 200000);
         st.ResumeTiming();
-        check::runStep(app::state(), step);
+        check::runStep(request(), step);
     }
 }
 
@@ -85,16 +106,16 @@ void BM_VoucherRepair(benchmark::State& st) { run(st, check::StepId::VoucherRepa
 void BM_VoucherCheck(benchmark::State& st) { run(st, check::StepId::VoucherCheck, 2000, 200000); }
 void BM_BalanceCheck(benchmark::State& st) { run(st, check::StepId::BalanceCheck, 2000, 200000); }
 void BM_OneClickFirstRun(benchmark::State& st) {
-    runnerFirst(st, 2000, 200000, [] { check::runOneClick(app::state(), {}); });
+    runnerFirst(st, 2000, 200000, [] { oneClick(); });
 }
 void BM_BalanceBlockFirstRun(benchmark::State& st) {
-    runnerFirst(st, 2000, 200000, [] { check::runBalanceBlock(app::state(), {}); });
+    runnerFirst(st, 2000, 200000, [] { check::runBalanceBlock(request(), {}); });
 }
 void BM_Smoke_VoucherRepair(benchmark::State& st) { run(st, check::StepId::VoucherRepair, 100, 2000); }
 void BM_Smoke_VoucherCheck(benchmark::State& st) { run(st, check::StepId::VoucherCheck, 100, 2000); }
 void BM_Smoke_BalanceCheck(benchmark::State& st) { run(st, check::StepId::BalanceCheck, 100, 2000); }
 void BM_Smoke_OneClick(benchmark::State& st) {
-    runnerFirst(st, 100, 2000, [] { check::runOneClick(app::state(), {}); });
+    runnerFirst(st, 100, 2000, [] { oneClick(); });
 }
 void BM_ChartCheckFirstRun(benchmark::State& st) { runFirst(st, check::StepId::ChartCheck); }
 void BM_ChartRepair(benchmark::State& st) { run(st, check::StepId::ChartRepair, 2000, 200000); }

@@ -20,6 +20,7 @@
 #include "workbook/setup/reportlines.h"
 #include "workbook/setup/usedmarks.h"
 #include "workbook/setup/voucherlock.h"
+#include "workbook/setup/ui/commands.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

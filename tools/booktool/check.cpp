@@ -1,6 +1,7 @@
 #include "tools/booktool/check.h"
 
 #include "app/core/appstate.h"
+#include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -49,6 +50,21 @@ private:
     bool answerNo_;
 };
 
+// The request of the book the tool opened and attached.
+check::StepRequest requestFor(sheet::Workbook* wb) {
+    const app::AppState& as = app::state();
+    check::StepRequest r;
+    r.workbook = wb;
+    r.accountingSystem = as.params.g_accountingSystem;
+    r.levelNumber = as.params.g_dicLevelNumber;
+    r.voucherUsedRows = as.link.g_voucherUsedRows;
+    r.reattach = [] {
+        ui::tryStep([] { app::AttachSpreadsheet(); });
+        return int(app::state().link.g_voucherUsedRows);
+    };
+    return r;
+}
+
 } // namespace
 
 int checkCommand(const QStringList& args) {
@@ -87,10 +103,12 @@ int checkCommand(const QStringList& args) {
     CheckAnswerer answerer(answerNo);
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(file);
+        check::StepRequest request = requestFor(wb);
         if (chosen) {
-            for (check::StepId id : steps) check::runStep(app::state(), id);
+            for (check::StepId id : steps) check::carry(request, check::runStep(request, id));
         } else {
-            check::runOneClick(app::state(), {});
+            check::runChain(request, check::oneClickSteps(), {});
+            ui::tryStep([] { ui::MsgBox(check::oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
         }
         wb->SaveAs(out);
     });

@@ -15,6 +15,7 @@
 #include "workbook/setup/reportlines.h"
 #include "workbook/setup/usedmarks.h"
 #include "workbook/setup/voucherlock.h"
+#include "workbook/setup/ui/commands.h"
 
 #include <QFileInfo>
 #include <cstdio>

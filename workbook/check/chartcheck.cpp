@@ -5,7 +5,6 @@
 #include "workbook/check/chart.h"
 #include "workbook/check/structure.h"
 
-#include "app/core/appstate.h"
 #include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"

@@ -4,7 +4,6 @@
 #include "workbook/check/chart.h"
 #include "workbook/check/structure.h"
 
-#include "app/core/appstate.h"
 #include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
@@ -83,7 +82,7 @@ public:
         ws_.RangeOf(ws_.Cells(3, P), ws_.Cells(last + 5, Q)).setNumberFormatLocal(QStringLiteral("#,##0.00_ "));
         ws_.Cells(last + 1, A).Select();
         if (items_) itemLevels();
-        app::LoadCodeStructure(ctx_.workbook());
+        app::readCodeStructure(ctx_.workbook(), ctx_.result().codeStructure.emplace());
         levelsAgain();
         ws_.Activate();
         if (!keptAsText_.isEmpty()) listTextCodes();
@@ -180,7 +179,7 @@ private:
             const CellValue a = ws_.Cells(r, A).Value();
             if (blank(a)) break;
             const CellValue level =
-                a.isError() ? CellValue() : levelOfLength(ctx_.state().params.g_dicLevelNumber, int(readers::codeText(a).size()));
+                a.isError() ? CellValue() : levelOfLength(ctx_.levelNumber(), int(readers::codeText(a).size()));
             writeIfChanged(ws_, r, B, level, ws_.Cells(r, B).Value());
         }
     }

@@ -3,12 +3,11 @@
 
 #include "workbook/check/voucher.h"
 
-#include "app/core/appstate.h"
-#include "app/core/hooks.h"
 #include "app/core/macros.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 
@@ -59,7 +58,10 @@ void environmentCheck(StepContext& ctx) {
     // the workbook's macros are the procedures registered for it
     if (app::workbookMacroLineCount(app) < 1) {
         ctx.inform(macroText());
-        ui::tryStep([] { app::runHook(app::hooks().showUpgradeWindow, QStringLiteral("Excel数据文件升级")); });
+        ui::tryStep([&] {
+            if (ctx.request().openUpgrade) ctx.request().openUpgrade();
+            else ui::MsgBox(notInThisVersionText(QStringLiteral("Excel数据文件升级")), ui::vbOKOnly | ui::vbSystemModal);
+        });
     }
     const QString old = versionWarning(app.Caption(), app.Version());
     if (!old.isEmpty()) ctx.inform(old);

@@ -1,8 +1,5 @@
 #include "workbook/check/frame.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/hooks.h"
 #include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -143,10 +140,10 @@ QString missingSheetText(const QString& sheet) {
         .arg(sheet);
 }
 
-bool completionDue(const StepInfo& info, const app::RunFlags& f) {
+bool completionDue(const StepInfo& info, const StepRequest& r) {
     switch (info.when) {
-    case Completion::UnlessBatch: return f.g_batchCheck != -1;
-    case Completion::UnlessBatchOrImport: return f.g_batchCheck != -1 && f.g_importRunning != -1;
+    case Completion::UnlessBatch: return !r.batch;
+    case Completion::UnlessBatchOrImport: return !r.batch && !r.importing;
     case Completion::Always: return true;
     }
     return true;
@@ -215,27 +212,34 @@ Hooks& hooks() {
     return h;
 }
 
-void runStep(app::AppState& as, StepId id) {
+QString notInThisVersionText(const QString& what) {
+    return QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what);
+}
+
+StepResult runStep(const StepRequest& request, StepId id) {
+    StepResult result;
     const StepInfo& info = stepInfo(id);
     if (!stepAvailable(id)) {
-        ui::tryStep([&] { app::runHook({}, info.caption); });
-        return;
+        ui::tryStep([&] { ui::MsgBox(notInThisVersionText(info.caption), ui::vbOKOnly | ui::vbSystemModal); });
+        return result;
     }
     const StepBody body = bodies()[id];
     Running current(id);
-    sheet::Workbook* wb = app::attachedWorkbook();
+    sheet::Workbook* wb = request.workbook;
     if (!wb) {
         const QString text = QStringLiteral("错误提示：  没有找到已打开的账套文件，无法运行%1。").arg(info.caption);
         notify(id, MessageKind::Failure, text);
         ui::tryStep([&] { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); });
-        return;
+        result.failure = text;
+        return result;
     }
+    result.ran = true;
     app::protection::VoucherSheetLift lift(wb);
     BusyCaption busy(info);
     if (info.movesWindow)
         if (CheckWindow* w = checkWindow()) ui::tryStep([&] { w->moveToLowerRight(); });
     Switches switches(*wb->Parent(), info);
-    StepContext ctx(info, *wb, as);
+    StepContext ctx(info, *wb, request, result);
 
     bool completion = true;
     QString failure;
@@ -256,23 +260,25 @@ void runStep(app::AppState& as, StepId id) {
     // the closing block: switches, caption, then the message
     switches.close();
     busy.close();
+    result.findings = ctx.findings();
     if (!failure.isEmpty()) {
+        result.failure = failure;
         notify(id, MessageKind::Failure, failure);
         ui::tryStep([&] { ui::MsgBox(failure, ui::vbOKOnly | ui::vbSystemModal); });
-    } else if (completion && completionDue(info, as.flags)) {
+    } else if (completion && completionDue(info, request)) {
+        result.completionShown = true;
         notify(id, MessageKind::Completion, info.completion);
         ui::tryStep([&] { ui::MsgBox(info.completion, ui::vbOKOnly | ui::vbSystemModal); });
     }
+    return result;
 }
 
 // ---- StepContext ---------------------------------------------------------------------------
 
-StepContext::StepContext(const StepInfo& info, sheet::Workbook& wb, app::AppState& state) : info_(info), wb_(wb), state_(state) {}
+StepContext::StepContext(const StepInfo& info, sheet::Workbook& wb, const StepRequest& request, StepResult& result)
+    : info_(info), wb_(wb), request_(request), result_(result) {}
 
 sheet::Application& StepContext::application() const { return *wb_.Parent(); }
-int StepContext::accountingSystem() const { return state_.params.g_accountingSystem; }
-bool StepContext::batch() const { return state_.flags.g_batchCheck == -1; }
-bool StepContext::importing() const { return state_.flags.g_importRunning == -1; }
 
 void StepContext::tell(MessageKind kind, const QString& text) { notify(info_.id, kind, text); }
 
@@ -294,6 +300,7 @@ void StepContext::inform(const QString& text) {
 }
 
 void StepContext::stop(const QString& text, bool withCompletion) {
+    result_.stop = text;
     ++findings_;
     tell(MessageKind::Stop, text);
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
@@ -301,6 +308,7 @@ void StepContext::stop(const QString& text, bool withCompletion) {
 }
 
 void StepContext::fail(const QString& text) {
+    result_.failure = text;
     tell(MessageKind::Failure, text);
     ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
     end(false);

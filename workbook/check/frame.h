@@ -23,14 +23,14 @@
 //   - a failure the body throws is shown as one message and ends this step only.
 // Without an attached account-set workbook the step says so and does nothing.
 
+#include "app/core/codestructure.h"
+
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
 
-namespace app {
-struct AppState;
-}
 namespace sheet {
 class Application;
 class Workbook;
@@ -110,9 +110,40 @@ StepBody registerStep(StepId id, StepBody body);
 // The step is part of this build.
 bool stepAvailable(StepId id);
 
+// What a step works on: the account set's values the caller read, and the run's mode.
+struct StepRequest {
+    sheet::Workbook* workbook = nullptr;   // the attached account-set workbook; null: the step says so
+    int accountingSystem = 0;              // workbook code 0/10/20/30
+    QMap<int, int> levelNumber;            // level number by cumulative code length
+    bool batch = false;                    // a runner chains the steps: completion messages stay back
+    bool importing = false;                // an importer runs the step
+    int voucherUsedRows = 0;               // used rows of 凭证表 as last counted
+    // Refreshes the attachment of the account-set workbook (the voucher repair does it after
+    // the band macro) and gives the used rows of 凭证表 it counted; empty: nothing is refreshed.
+    std::function<int()> reattach;
+    // Opens the upgrade window (the environment check offers it when the workbook has no macros);
+    // empty: the "not in this version" notice.
+    std::function<void()> openUpgrade;
+};
+
+// What a step leaves for its caller to keep.
+struct StepResult {
+    bool ran = false;                      // the body ran (the step is in this build and a workbook was there)
+    bool completionShown = false;
+    QString failure;                       // the failure message shown, if any
+    QString stop;                          // the stop message that ended the step, if any
+    int findings = 0;                      // prompts, information and stop messages
+    std::optional<int> voucherUsedRows;    // the used rows of 凭证表 when the step counted them
+    // The code structure as the chart repair reloaded it (also when it stopped on a bad one).
+    std::optional<app::CodeStructure> codeStructure;
+};
+
+// "提示：“…”在当前版本中暂未提供。"
+QString notInThisVersionText(const QString& what);
+
 // Runs one step in its frame, as its button does. A step that is not part of this build says
-// so. Never throws. `as` is the program state of the window or tool that runs it.
-void runStep(app::AppState& as, StepId id);
+// so. Never throws.
+StepResult runStep(const StepRequest& request, StepId id);
 
 // The step running now (the innermost one); nullopt between steps.
 std::optional<StepId> currentStep();
@@ -162,17 +193,22 @@ Hooks& hooks();
 // and run the closing block, so never call them inside ui::tryStep, which would swallow it.
 class StepContext {
 public:
-    // `state`: the program state the frame read at the step's start, which the body reads and
-    // updates through this context only.
-    StepContext(const StepInfo& info, sheet::Workbook& wb, app::AppState& state);
+    // `request`: what the caller read at the step's start; what the body changes of it goes
+    // into `result`.
+    StepContext(const StepInfo& info, sheet::Workbook& wb, const StepRequest& request, StepResult& result);
 
     const StepInfo& info() const { return info_; }
     sheet::Workbook& workbook() const { return wb_; }
     sheet::Application& application() const;
-    app::AppState& state() const { return state_; }
-    int accountingSystem() const;   // g_accountingSystem as attached
-    bool batch() const;             // g_batchCheck = -1
-    bool importing() const;         // g_importRunning = -1
+    const StepRequest& request() const { return request_; }
+    StepResult& result() const { return result_; }
+    int accountingSystem() const { return request_.accountingSystem; }
+    bool batch() const { return request_.batch; }
+    bool importing() const { return request_.importing; }
+    // The level numbers by code length: the request's, or the ones the body reloaded.
+    const QMap<int, int>& levelNumber() const {
+        return result_.codeStructure ? result_.codeStructure->levelNumber : request_.levelNumber;
+    }
 
     // The finding prompt: the finding followed by the tail, Yes and No, titled "错误提示",
     // not system-modal. True when the user chose Yes.
@@ -208,7 +244,8 @@ private:
     void tell(MessageKind kind, const QString& text);
     const StepInfo& info_;
     sheet::Workbook& wb_;
-    app::AppState& state_;
+    const StepRequest& request_;
+    StepResult& result_;
     int findings_ = 0;
 };
 

@@ -3,7 +3,6 @@
 
 #include "workbook/check/voucher.h"
 
-#include "app/core/appstate.h"
 #include "app/core/cells.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
@@ -70,7 +69,7 @@ public:
     VoucherCheck& operator=(const VoucherCheck&) = delete;
 
     void run() {
-        ctx_.state().link.g_voucherUsedRows = block_.rows();
+        ctx_.result().voucherUsedRows = block_.rows();
         last_ = block_.lastLineRow();
         if (last_ < L::kFirstDataRow) ctx_.end(false);   // no line: nothing to say
         lastLineDate();

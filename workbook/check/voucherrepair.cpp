@@ -3,8 +3,6 @@
 
 #include "workbook/check/voucher.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
@@ -176,14 +174,14 @@ private:
     // refreshed for the used rows, and the switches off again.
     void bands() {
         if (app_.hasProcedure(vouchers::kBandMacro)) ui::tryStep([&] { app_.Run(vouchers::kBandMacro); });
-        ui::tryStep([] { app::AttachSpreadsheet(); });
+        if (ctx_.request().reattach) ui::tryStep([&] { ctx_.result().voucherUsedRows = ctx_.request().reattach(); });
         ctx_.switchesOff();
     }
 
     // U3 = 1, the band formula from U4 filled down over the used rows, nothing below them down
     // to 15 rows under the last line. Only cells that differ are written, in runs.
     void bandColumn() {
-        const int end = std::max(4, ctx_.state().link.g_voucherUsedRows);
+        const int end = std::max(4, ctx_.result().voucherUsedRows.value_or(ctx_.request().voucherUsedRows));
         const sheet::Range u3 = ws_.Cells(3, U);
         if (u3.HasFormula() || !(u3.Value() == CellValue::number(1))) u3.setValue(1.0);
         // A shared group of U whose master is the band formula of its row holds it in every row

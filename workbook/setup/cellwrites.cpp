@@ -4,17 +4,8 @@
 
 #include "platform/vb/vb.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 
 namespace setup {
-
-sheet::Workbook& attachedAccountSet(app::AppState& as) {
-    app::AttachSpreadsheet();
-    sheet::Workbook* wb = as.link.g_workbook;
-    if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
-    return *wb;
-}
 
 sheet::Worksheet& requiredSheet(sheet::Workbook& wb, const QString& name) {
     sheet::Worksheet* ws = wb.findSheet(name);

@@ -1,5 +1,5 @@
 #pragma once
-// What the setup commands share: the attached account set and its sheets, found or refused
+// What the setup commands share: the account set's sheets, found or refused
 // with a message; writing back only what a command changed (a column of values compared with
 // what was read, the changed cells written in runs of neighbouring rows, so that formulas and
 // values the command did not change stay as they are); the refusal of protected rows.
@@ -8,15 +8,8 @@
 
 #include <vector>
 
-namespace app {
-struct AppState;
-}
-
 namespace setup {
 
-// AttachSpreadsheet, then the command's AppState's g_workbook; ui::CommandStop when no
-// account set is open.
-sheet::Workbook& attachedAccountSet(app::AppState& as);
 // The sheet of that name; ui::CommandStop naming it when the workbook lacks it.
 sheet::Worksheet& requiredSheet(sheet::Workbook& wb, const QString& name);
 

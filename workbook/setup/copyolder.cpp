@@ -115,7 +115,7 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
     }
     res.completed = true;
     msg(QStringLiteral("数据复制完成，现在可以关闭旧数据表，直接在新数据表中操作了。"));
-    if (hooks().showFloatingWindow) hooks().showFloatingWindow();
+    res.showFloatingWindow = true;
     return res;
 }
 

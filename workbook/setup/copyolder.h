@@ -24,6 +24,7 @@ struct CopyOlderResult {
     QStringList failures;
     int voucherLines = 0;
     int accounts = 0;
+    bool showFloatingWindow = false;        // the copy completed: the caller shows the floating button
 };
 
 // Copies from `older` into `current`. Messages through the dialogs facade: the stops, the

@@ -108,7 +108,7 @@ const QStringList& outputSheets() {
     return names;
 }
 
-void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetParams& params) {
+void initialiseAccountSet(sheet::Workbook& wb, int systemCode, InitialisationDone& done) {
     const QString chartTemplate = chartTemplateOf(systemCode);
     if (chartTemplate.isEmpty())
         throw ui::CommandStop(QStringLiteral("提示：会计制度代码 %1 无效（只能是 0、10、20 或 30），账套文件未作任何改变。").arg(systemCode));
@@ -135,7 +135,7 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetPa
             S::setSetting(wb, S::AccountingSystem, code);
             S::setSetting(wb, S::ChartSystem, code);
             S::setSetting(wb, S::CashFlowOn, CellValue());
-            params.g_accountingSystem = systemCode;
+            done.systemWritten = systemCode;
         });
         sheet::Worksheet* chart = nullptr;
         run(QStringLiteral("生成新的科目设置表"), [&] { chart = &replaceFromTemplate(wb, chartTemplate, layout::kChartSheet); });
@@ -186,29 +186,6 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetPa
                                              "当前账套文件已部分改变。请不要保存，关闭后重新打开原文件即可回到初始化之前的数据。")
                                   .arg(step, why));
     }
-}
-
-bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage) {
-    bool done = false;
-    ui::runCommand([&] {
-        app::AttachSpreadsheet();
-        sheet::Workbook* wb = as.link.g_workbook;
-        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，无法初始化。"));
-        struct Reattach {
-            sheet::Workbook* wb;
-            ~Reattach() {
-                // later commands must not use the old chart's code structure or sheets
-                ui::tryStep([] { app::AttachSpreadsheet(); });
-                ui::tryStep([this] { app::LoadCodeStructure(*wb); });
-            }
-        } reattach{wb};
-        initialiseAccountSet(*wb, systemCode, as.params);
-        done = true;
-    });
-    if (!done) return false;
-    if (beforeMessage) beforeMessage();
-    ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
-    return true;
 }
 
 QString blankFileName(const QDateTime& now, const QString& extension) {

@@ -8,14 +8,10 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace sheet {
 class Workbook;
-}
-
-namespace app {
-struct AccountSetParams;
-struct AppState;
 }
 
 namespace setup {
@@ -37,15 +33,12 @@ const QStringList& outputSheets();
 // ui::CommandStop naming what is missing or wrong, and nothing changed. A step that fails later stops
 // the run with ui::CommandStop naming the step (the workbook then holds the steps done so
 // far; the file on disk is untouched). Events, alerts and screen updating are on again
-// afterwards in every case. `params` (AppState's) takes the new system once the settings are
-// written.
-void initialiseAccountSet(sheet::Workbook& wb, int systemCode, app::AccountSetParams& params);
-
-// form9510's Command1 as a whole without its windows: attaches, initialises g_workbook,
-// attaches again and reloads the code structure (also after a failed step); after a complete
-// run `beforeMessage` (the window's own steps) and then the completion message. True when
-// the run completed. `as` is the window's or the tool's program state, attached here.
-bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage = {});
+// afterwards in every case. `done.systemWritten` takes the new system once the settings are
+// written, also when a later step stops the run.
+struct InitialisationDone {
+    std::optional<int> systemWritten;
+};
+void initialiseAccountSet(sheet::Workbook& wb, int systemCode, InitialisationDone& done);
 
 extern const QString kInitialisedMessage;
 

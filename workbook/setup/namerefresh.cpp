@@ -1,8 +1,6 @@
 #include "workbook/setup/namerefresh.h"
 
 #include "accounting/chart.h"
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -92,13 +90,17 @@ QString itemKey(const CellValue& item) {
     return m.hasMatch() ? readers::codeKey(m.captured(1)) : QString();
 }
 
-bool refreshAccountNames(app::AppState& as, double startIn, double endIn) {
-    const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet(as);
+NameRefreshResult refreshNames(const NameRefreshRequest& request) {
+    NameRefreshResult res;
+    res.lastVoucherRow = request.lastVoucherRow;
+    try {
+        if (!request.workbook) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
+        sheet::Workbook* wb = request.workbook;
+        const double startIn = request.start, endIn = request.end;
         sheet::Worksheet& vouchers = requiredSheet(*wb, layout::kVoucherSheet);
         sheet::Worksheet& chartSheet = requiredSheet(*wb, layout::kChartSheet);
-        if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;
-        const double last = as.link.g_lastVoucherRow;
+        if (res.lastVoucherRow < layout::kFirstDataRow) res.lastVoucherRow = layout::kFirstDataRow;
+        const double last = res.lastVoucherRow;
         const int start = int(std::clamp(vb::Round(startIn), double(layout::kFirstDataRow), 1e9));
         const int end = int(std::clamp(vb::Round(endIn), -1e9, last));
         if (start > end)
@@ -106,7 +108,7 @@ bool refreshAccountNames(app::AppState& as, double startIn, double endIn) {
                                                  "凭证表未作任何修改。")
                                       .arg(start)
                                       .arg(end)
-                                      .arg(as.link.g_lastVoucherRow));
+                                      .arg(res.lastVoucherRow));
         std::vector<int> rows;
         for (int r = start; r <= end; ++r) rows.push_back(r);
         refuseLockedVoucherRows(*wb, rows, layout::vcName, QStringLiteral("更新科目名称"));
@@ -164,9 +166,14 @@ bool refreshAccountNames(app::AppState& as, double startIn, double endIn) {
         }
         EventsOff quiet(wb->Parent());
         writeChanged(vouchers, start, names);
-    });
-    if (done && as.flags.g_importRunning == 0) ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
-    return done;
+    } catch (const ui::CommandStop& e) {
+        res.stop = e.message();
+        res.error = std::current_exception();
+    } catch (const std::exception& e) {
+        res.stop = ui::failureMessage(e);
+        res.error = std::current_exception();
+    }
+    return res;
 }
 
 } // namespace setup

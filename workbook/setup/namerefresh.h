@@ -6,6 +6,7 @@
 #include "workbook/setup/cellwrites.h"
 
 #include <QHash>
+#include <exception>
 #include <QString>
 
 namespace readers {
@@ -25,11 +26,21 @@ QHash<QString, QString> itemFullNames(const readers::SheetColumns& items);
 // when there are none.
 QString itemKey(const sheet::CellValue& item);
 
-// Command1_Click after its box checks, for the rows typed (start and end as numbers):
-// attaches, clamps the range to rows 3 to the last voucher row, refuses a start below the
-// end, protected rows and repeated codes, tells of unmatched codes (five at most, the sixth
-// ends the refresh there), writes the changed names and says "更新完成!" unless the import
-// runs. True when names were written (or nothing needed writing).
-bool refreshAccountNames(app::AppState& as, double start, double end);
+// The refresh of the attached account set for the rows typed (start and end as numbers).
+struct NameRefreshRequest {
+    sheet::Workbook* workbook = nullptr;
+    int lastVoucherRow = 0;                // the last voucher row as attached
+    double start = 0, end = 0;
+};
+struct NameRefreshResult {
+    int lastVoucherRow = 0;                // raised to the first data row when below it
+    QString stop;                          // what stopped the refresh, as shown; empty when written
+    std::exception_ptr error;              // the stop itself, for the handler's command frame
+};
+// Clamps the range to rows 3 to the last voucher row, refuses a start below the end, protected
+// rows and repeated codes, tells of unmatched codes (five at most, the sixth ends the refresh
+// there) and writes the changed names. Never throws: a stop comes back in the result, with
+// nothing written.
+NameRefreshResult refreshNames(const NameRefreshRequest& request);
 
 } // namespace setup

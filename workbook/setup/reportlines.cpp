@@ -205,7 +205,6 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
 }
 
 bool resetReportLines(sheet::Workbook* wb, int system, bool silent) {
-    if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
     if (!silent && ui::MsgBox(kReportLinesQuestion, ui::vbYesNo, QStringLiteral("操作提示!")) != ui::vbYes) return false;
     bool unmatched = false;
     const bool done = ui::runCommand([&] {

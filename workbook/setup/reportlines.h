@@ -30,7 +30,7 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
                               const QString& presetName);
 
 // Command15_Click of the options window on the attached account set (nullptr: none is open)
-// of accounting system `systemCode`: hides the window, asks (unless `silent`, as the import
+// of accounting system `systemCode` (the handler has hidden the window): asks (unless `silent`, as the import
 // runs it), decides and writes the changed line cells of 科目设置表, and tells how it went
 // (unless `silent`). A missing preset chart or a system other than 0, 10, 20 or 30 is refused
 // with a message naming it; nothing is written then. True when the lines were written.

@@ -1,7 +1,5 @@
 #include "workbook/setup/usedmarks.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/ui/core/dialogs.h"
@@ -9,7 +7,6 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
-#include "workbook/setup/hooks.h"
 
 namespace setup {
 
@@ -60,30 +57,32 @@ ColumnEdit decideUsedMarks(const readers::SheetColumns& chart, const QSet<QStrin
     return e;
 }
 
-bool markUsedAccounts(app::AppState& as) {
-    if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
-    if (sheet::Workbook* wb = app::attachedWorkbook())
-        if (sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet)) ui::tryStep([chart] { chart->Activate(); });
-    ui::MsgBox(kUsedMarksNotice, ui::vbOKOnly | ui::vbSystemModal);
-    const bool done = ui::runCommand([&] {
-        sheet::Workbook* wb = &attachedAccountSet(as);
+UsedMarksResult writeUsedMarks(const UsedMarksRequest& request) {
+    UsedMarksResult res;
+    res.lastVoucherRow = request.lastVoucherRow;
+    try {
+        if (!request.workbook) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
+        sheet::Workbook* wb = request.workbook;
         sheet::Worksheet* chart = &requiredSheet(*wb, layout::kChartSheet);
         chart->Activate();
         sheet::Worksheet* vouchers = &requiredSheet(*wb, layout::kVoucherSheet);
-        if (as.link.g_lastVoucherRow < layout::kFirstDataRow) as.link.g_lastVoucherRow = layout::kFirstDataRow;
-        app::LoadCodeStructure(*wb);
+        if (res.lastVoucherRow < layout::kFirstDataRow) res.lastVoucherRow = layout::kFirstDataRow;
+        app::readCodeStructure(*wb, res.codeStructure.emplace());
         const readers::SheetColumns lines(*vouchers, {layout::vcCode});
         const readers::SheetColumns accounts(*chart, {layout::ccCode, layout::ccOpenDebit, layout::ccOpenCredit, layout::ccUsedNote});
         const ColumnEdit marks =
-            decideUsedMarks(accounts, usedCodes(lines, layout::kFirstDataRow, as.link.g_lastVoucherRow), as.params.g_dicLevelNumber);
+            decideUsedMarks(accounts, usedCodes(lines, layout::kFirstDataRow, res.lastVoucherRow), res.codeStructure->levelNumber);
         writeChanged(*chart, layout::kFirstDataRow, marks);
         const sheet::Range head = chart->Cells(layout::kHeaderRow, layout::ccUsedNote);
         if (head.Value2() != CellValue::text(kUsedMarksHeader)) head.setValue(CellValue::text(kUsedMarksHeader));
-    });
-    if (!done) return false;
-    ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
-    if (hooks().showFloatingWindow) hooks().showFloatingWindow();
-    return true;
+    } catch (const ui::CommandStop& e) {
+        res.stop = e.message();
+        res.error = std::current_exception();
+    } catch (const std::exception& e) {
+        res.stop = ui::failureMessage(e);
+        res.error = std::current_exception();
+    }
+    return res;
 }
 
 } // namespace setup

@@ -6,7 +6,11 @@
 #include "platform/sheet/model.h"
 #include "workbook/setup/cellwrites.h"
 
+#include "app/core/codestructure.h"
+
 #include <QMap>
+#include <exception>
+#include <optional>
 #include <QSet>
 #include <QString>
 
@@ -26,11 +30,20 @@ QSet<QString> usedCodes(const readers::SheetColumns& vouchers, int first, int la
 // Rows with an empty code or a code worth 0 keep their AA.
 ColumnEdit decideUsedMarks(const readers::SheetColumns& chart, const QSet<QString>& used, const QMap<int, int>& levelNumbers);
 
-// Command16_Click of the options window: hides it, tells what it does, attaches, loads the
-// code structure, writes the changed AA cells and the header AA2, says "更新完成!" and shows
-// the floating button. True when the marks were written. `as` is the options window's
-// program state, whose voucher span it reads.
-bool markUsedAccounts(app::AppState& as);
+// The marks of the attached account set: what the handler read of the attachment.
+struct UsedMarksRequest {
+    sheet::Workbook* workbook = nullptr;
+    int lastVoucherRow = 0;                // the last voucher row as attached
+};
+struct UsedMarksResult {
+    int lastVoucherRow = 0;                // raised to the first data row when below it
+    std::optional<app::CodeStructure> codeStructure;   // the structure reloaded (also when it stopped)
+    QString stop;                          // what stopped the marks, as shown; empty when written
+    std::exception_ptr error;              // the stop itself, for the handler's command frame
+};
+// Loads the code structure of the workbook, writes the changed AA cells and the header AA2.
+// Never throws: a stop comes back in the result, nothing written after it.
+UsedMarksResult writeUsedMarks(const UsedMarksRequest& request);
 
 extern const QString kUsedMarksNotice;
 extern const QString kUsedMarksHeader;

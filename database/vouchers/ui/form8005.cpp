@@ -5,7 +5,7 @@
 #include "database/vouchers/entrycells.h"
 #include "database/vouchers/ui/dberror.h"
 #include "database/vouchers/ui/entrypage.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"

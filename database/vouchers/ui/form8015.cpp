@@ -8,7 +8,7 @@
 #include "database/vouchers/ui/dberror.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"

@@ -6,7 +6,7 @@
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/form8048.h"
 #include "database/window/pages.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"

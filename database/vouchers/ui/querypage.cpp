@@ -10,7 +10,7 @@
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
 #include "database/window/pages.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "database/window/ui/controls.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/window.h"

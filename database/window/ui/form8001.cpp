@@ -6,7 +6,7 @@
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
 #include "database/window/periods.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "database/window/ui/controls.h"
 #include "database/window/ui/mdiform7000.h"
 #include "platform/sys/paths.h"

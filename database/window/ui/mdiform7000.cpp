@@ -2,7 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "database/window/ui/controls.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/navpages.h"

@@ -7,7 +7,7 @@
 #include "app/core/hooks.h"
 #include "database/store/creation.h"
 #include "database/store/ui/hooks.h"
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/mdiform7000.h"
 #include "database/window/ui/navpages.h"

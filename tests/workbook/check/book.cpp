@@ -6,6 +6,7 @@
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "templates/sheets.h"
 #include "workbook/layout/layout.h"
@@ -58,6 +59,45 @@ sheet::Workbook* openSample() {
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
     return wb;
+}
+
+check::StepRequest request(bool batch, bool importing) {
+    const app::AppState& as = app::state();
+    check::StepRequest r;
+    r.workbook = app::attachedWorkbook();
+    r.accountingSystem = as.params.g_accountingSystem;
+    r.levelNumber = as.params.g_dicLevelNumber;
+    r.batch = batch;
+    r.importing = importing;
+    r.voucherUsedRows = as.link.g_voucherUsedRows;
+    r.reattach = [] {
+        ui::tryStep([] { app::AttachSpreadsheet(); });
+        return int(app::state().link.g_voucherUsedRows);
+    };
+    return r;
+}
+
+namespace {
+
+template <class Done> void keep(const Done& done) {
+    if (done.voucherUsedRows) app::state().link.g_voucherUsedRows = *done.voucherUsedRows;
+    if (done.codeStructure) app::keepCodeStructure(*done.codeStructure);
+}
+
+} // namespace
+
+check::StepResult step(const check::StepRequest& request, check::StepId id) {
+    check::StepResult done = check::runStep(request, id);
+    keep(done);
+    return done;
+}
+
+check::StepResult step(check::StepId id, bool batch, bool importing) { return step(request(batch, importing), id); }
+
+check::ChainResult chain(const std::vector<check::StepId>& steps, const check::Progress& progress) {
+    check::ChainResult done = check::runChain(request(), steps, progress);
+    keep(done);
+    return done;
 }
 
 Book::Book(int system, const QString& structure) {

@@ -5,6 +5,7 @@
 #include "platform/sheet/formula/cellvalue.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
 
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,14 @@ void resetAll();
 // The generated sample account set (build/bin/templates), opened, attached, with its code
 // structure loaded; null when the build has not generated it.
 sheet::Workbook* openSample();
+
+// The request a handler builds for the attached book (workbook, system and code levels as
+// attached), with the run mode given.
+check::StepRequest request(bool batch = false, bool importing = false);
+// A step, or a chain, run on request(); what it left is kept in the state as the handlers do.
+check::StepResult step(check::StepId id, bool batch = false, bool importing = false);
+check::StepResult step(const check::StepRequest& request, check::StepId id);
+check::ChainResult chain(const std::vector<check::StepId>& steps, const check::Progress& progress = {});
 
 // What the steps told the user, by kind.
 class Recorder {

@@ -46,7 +46,7 @@ struct BalanceCheck : CheckTest {
         CheckTest::TearDown();
     }
     sheet::Worksheet& v() const { return book->vouchers(); }
-    void run() { check::runStep(app::state(), StepId::BalanceCheck); }
+    void run() { step(StepId::BalanceCheck); }
 };
 
 } // namespace
@@ -103,7 +103,7 @@ TEST_F(BalanceCheck, TheTopmostIsReportedWithTheOthersAndNoCompletionFollows) {
 
     // in batch mode the same findings, and never a completion
     rec.all.clear();
-    check::runChain(app::state(), {StepId::BalanceCheck}, {});
+    chain({StepId::BalanceCheck}, {});
     EXPECT_EQ(rec.findings(), QStringList{report(11, 2)});
     EXPECT_EQ(rec.count(MessageKind::Completion), 0);
 }

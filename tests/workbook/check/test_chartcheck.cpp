@@ -39,8 +39,8 @@ struct Finding {
 };
 
 struct ChartCheck : ChartTest {
-    std::vector<Finding> run() {
-        check::runStep(app::state(), StepId::ChartCheck);
+    std::vector<Finding> run(bool batch = false) {
+        step(StepId::ChartCheck, batch);
         std::vector<Finding> out;
         for (const auto& m : rec.all)
             if (m.kind != MessageKind::Completion) out.push_back({m.kind, m.text});
@@ -143,9 +143,7 @@ TEST_F(ChartCheck, StopAndNoEndTheStepWhereTheyStand) {
     book->cell(6, 3, CellValue());
     book->cell(3, 3, CellValue());
     answers.pushMessage(ui::vbNo);
-    app::state().flags.g_batchCheck = -1;
-    got = run();
-    app::state().flags.g_batchCheck = 0;
+    got = run(true);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(completed());
 
@@ -415,7 +413,7 @@ TEST_F(ChartCheck, HeaderAndColumnTests) {
 
 TEST_F(ChartCheck, WithoutTheChartTheStepSaysSo) {
     book->wb->deleteSheet(&book->chart());
-    check::runStep(app::state(), StepId::ChartCheck);
+    step(StepId::ChartCheck);
     EXPECT_EQ(rec.texts(MessageKind::Failure), QStringList{check::missingChartText()});
     EXPECT_FALSE(completed());
 }
@@ -428,7 +426,7 @@ TEST_F(ChartCheck, TheStructureIsReadFromTheWorkbookNotFromWhatTheProgramLoadedB
     const QString header = text(chart(), 2, 1);
     // the check writes no header of its own
     rec.all.clear();
-    check::runStep(app::state(), StepId::ChartRepair);
+    step(StepId::ChartRepair);
     EXPECT_EQ(chart().Cells(5, 3).IndentLevel(), 1);
     EXPECT_EQ(text(chart(), 2, 1), header);
 }

@@ -22,11 +22,11 @@ namespace {
 const QString kDone = QStringLiteral("科目设置表 格式修复 完成。");
 
 struct ChartRepair : ChartTest {
-    void repair() { check::runStep(app::state(), StepId::ChartRepair); }
+    void repair(bool batch = false, bool importing = false) { step(StepId::ChartRepair, batch, importing); }
     // The check after the repair: nothing to report.
     void expectPasses() {
         rec.all.clear();
-        check::runStep(app::state(), StepId::ChartCheck);
+        step(StepId::ChartCheck);
         EXPECT_TRUE(rec.findings().isEmpty()) << rec.findings().join(QStringLiteral(" | ")).toStdString();
     }
     sheet::Block values() const { return chart().UsedRange().Values(); }
@@ -193,7 +193,9 @@ TEST_F(ChartRepair, LevelsFollowTheStoredCodeStructure) {
     app::settings::setSetting(*book->wb, app::settings::CodeStructure, QStringLiteral("4322"));
     book->cell(5, 1, num(1002001));
     book->cell(6, 1, num(1002002));
-    repair();
+    const check::StepResult done = step(StepId::ChartRepair);
+    ASSERT_TRUE(done.codeStructure);
+    EXPECT_EQ(done.codeStructure->levelNumber.value(7), 2);
     EXPECT_EQ(chart().Cells(5, 2).Value(), num(2));
     EXPECT_TRUE(text(chart(), 2, 1).startsWith(QStringLiteral("科目编码")));
     EXPECT_EQ(app::state().params.g_dicLevelNumber.value(7), 2);
@@ -209,7 +211,7 @@ TEST_F(ChartRepair, ALockedOrMissingSheetIsLeftAsItWas) {
         {"科目设置表 missing", [](Book& b) { b.wb->deleteSheet(&b.chart()); }, check::missingChartText()},
     };
     for (const Case& c : cases)
-        for (int batch : {0, -1}) {
+        for (bool batch : {false, true}) {
             SCOPED_TRACE(c.name);
             fresh();
             book->cell(5, 1, txt(QStringLiteral("100201")));
@@ -218,9 +220,7 @@ TEST_F(ChartRepair, ALockedOrMissingSheetIsLeftAsItWas) {
             sheet::Worksheet* chartSheet = book->wb->findSheet(layout::kChartSheet);
             const sheet::Block before = chartSheet ? chartSheet->UsedRange().Values() : sheet::Block();
             const std::uint64_t looks = chartSheet ? chartSheet->changeCount : 0;
-            app::state().flags.g_batchCheck = batch;
-            repair();
-            app::state().flags.g_batchCheck = 0;
+            repair(batch, false);
             // one message, shown in batch mode too, and no 完成
             EXPECT_EQ(answers.messages(), QStringList{c.message});
             EXPECT_EQ(rec.count(MessageKind::Failure), 1);
@@ -242,14 +242,10 @@ TEST_F(ChartRepair, ARepairStoppedHalfWaySaysSo) {
 }
 
 TEST_F(ChartRepair, CompletionOnlyOutsideBatchAndImport) {
-    for (int batch : {0, -1})
-        for (int import : {0, -1}) {
+    for (bool batch : {false, true})
+        for (bool import : {false, true}) {
             answers.clear();
-            app::state().flags.g_batchCheck = batch;
-            app::state().flags.g_importRunning = import;
-            repair();
+            repair(batch, import);
             EXPECT_EQ(answers.messages(), batch || import ? QStringList() : QStringList{kDone});
         }
-    app::state().flags.g_batchCheck = 0;
-    app::state().flags.g_importRunning = 0;
 }

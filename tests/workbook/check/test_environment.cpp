@@ -46,16 +46,19 @@ struct Environment : CheckTest {
     std::function<qint64(const QString&)> finder;
     void SetUp() override {
         CheckTest::SetUp();
-        app::hooks().showUpgradeWindow = [this] { ++upgrades; };
         finder = check::processFinder();
     }
     void TearDown() override {
         book.reset();
-        app::hooks().showUpgradeWindow = nullptr;
         check::processFinder() = finder;
         CheckTest::TearDown();
     }
-    void run() { check::runStep(app::state(), StepId::EnvironmentCheck); }
+    // the request offers the upgrade window as the program's handler does
+    void run() {
+        check::StepRequest r = request();
+        r.openUpgrade = [this] { ++upgrades; };
+        step(r, StepId::EnvironmentCheck);
+    }
 };
 
 } // namespace
@@ -67,6 +70,13 @@ TEST_F(Environment, NoRegisteredMacroSendsTheUserToTheUpgrade) {
     EXPECT_EQ(rec.findings(), QStringList{kMacros});
     EXPECT_EQ(upgrades, 1);
     EXPECT_EQ(rec.texts(MessageKind::Completion), QStringList{kDone});
+
+    // with no upgrade window to offer, the user is told it is not in this version
+    rec.all.clear();
+    answers.clear();
+    step(StepId::EnvironmentCheck);
+    EXPECT_TRUE(answers.messages().contains(QStringLiteral("提示：“Excel数据文件升级”在当前版本中暂未提供。")));
+    EXPECT_EQ(upgrades, 1);
 
     rec.all.clear();
     vouchers::registerBandMacro(app::spreadsheetApplication());
@@ -135,7 +145,7 @@ TEST_F(Environment, EverySheetASystemNeedsByItsExactName) {
     resetAll();
     rec.all.clear();
     complete(book, 0);
-    check::runChain(app::state(), {StepId::EnvironmentCheck}, {});
+    chain({StepId::EnvironmentCheck}, {});
     EXPECT_TRUE(rec.all.empty());
 }
 
@@ -162,7 +172,7 @@ TEST_F(Environment, SlimmingKeepsEachSystemsOwnTemplatesAndSaysSoEveryTime) {
         rec.all.clear();
         complete(book, s.system, everySystemsTemplates);
         app::state().params.g_accountingSystem = s.system;
-        check::runStep(app::state(), StepId::Slimming);
+        step(StepId::Slimming);
         for (const QString& n : s.kept) EXPECT_TRUE(book->wb->findSheet(n)) << n.toStdString();
         for (const QString& n : s.gone) EXPECT_FALSE(book->wb->findSheet(n)) << n.toStdString();
         // what the sheet check asks for is all there still
@@ -171,7 +181,7 @@ TEST_F(Environment, SlimmingKeepsEachSystemsOwnTemplatesAndSaysSoEveryTime) {
         // a second run finds nothing more, and says the same
         const int sheets = book->wb->SheetCount();
         rec.all.clear();
-        check::runStep(app::state(), StepId::Slimming);
+        step(StepId::Slimming);
         EXPECT_EQ(book->wb->SheetCount(), sheets);
         EXPECT_EQ(rec.texts(MessageKind::Completion), QStringList{QStringLiteral("删除用不到的模板工作表完成。")});
         EXPECT_TRUE(check::slimWorkbook(*book->wb, s.system).isEmpty());

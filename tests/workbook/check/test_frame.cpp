@@ -57,41 +57,31 @@ TEST_F(Frame, RunnersCallTheirStepsInOrderEachAfterItsProgressText) {
     const QStringList block = {"text " + rep1, "step 2 batch", "text " + chk1, "step 1 batch", "text " + rep2, "step 3 batch",
                                "text " + chk2, "step 4 batch", "text " + bal,  "step 5 batch"};
 
-    check::runBalanceBlock(app::state(), sink);
+    chain(check::balanceBlockSteps(), sink);
     EXPECT_EQ(log, block);
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
 
     log.clear();
-    check::runClosingChain(app::state(), sink);
+    chain(check::closingChainSteps(), sink);
     EXPECT_EQ(log, block + QStringList({"text " + env, "step 8 batch"}));
     EXPECT_EQ(app::state().flags.g_batchCheck, 0);
 
+    // the one-click check's chain after the start window's environment check
     log.clear();
-    check::hooks().environmentCheck = [&] {
-        log << QStringLiteral("environment%1").arg(app::state().flags.g_batchCheck == -1 ? " batch" : "");
-    };
-    check::OneClickView view{[&] { log << "shrink"; }, sink, [&] {
-                                 log << "restore";
-                                 EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
-                             }};
-    check::runOneClick(app::state(), view);
-    EXPECT_EQ(log, QStringList({"shrink", "text " + env, "environment batch", "text " + env, "step 8 batch"}) + block +
-                       QStringList{"restore"});
-    EXPECT_EQ(app::state().flags.g_batchCheck, 0);
-    // in batch mode only the one-click check's own closing message is shown
-    EXPECT_EQ(answers.messages(), QStringList{check::oneClickDoneText()});
-    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbSystemModal);
+    chain(check::oneClickSteps(), sink);
+    EXPECT_EQ(log, QStringList({"text " + env, "step 8 batch"}) + block);
+    EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(rec.all.empty());
 }
 
 TEST_F(Frame, StepsOutsideTheBuildAreSkippedAndTheirButtonsSaySo) {
     FakeSteps steps(&log, {StepId::ChartCheck, StepId::ChartRepair});
-    check::runBalanceBlock(app::state(), sink);
+    chain(check::balanceBlockSteps(), sink);
     EXPECT_EQ(log, QStringList({"text " + progressOf(StepId::ChartRepair), "step 2 batch", "text " + progressOf(StepId::ChartCheck),
                                 "step 1 batch"}));
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_FALSE(check::stepAvailable(StepId::VoucherCheck));
-    check::runStep(app::state(), StepId::VoucherCheck);
+    step(StepId::VoucherCheck);
     EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("提示：“数据检查2”在当前版本中暂未提供。")});
 }
 
@@ -102,7 +92,7 @@ TEST_F(Frame, ANoEndsOnlyItsStep) {
         log << "after the prompt";
     };
     answers.pushMessage(ui::vbNo);
-    check::runBalanceBlock(app::state(), sink);
+    chain(check::balanceBlockSteps(), sink);
     EXPECT_FALSE(log.contains("after the prompt"));
     EXPECT_TRUE(log.contains("step 3 batch"));
     EXPECT_TRUE(log.contains("step 5 batch"));
@@ -117,31 +107,13 @@ TEST_F(Frame, ANoEndsOnlyItsStep) {
     answers.clear();
     log.clear();
     answers.pushMessage(ui::vbNo);
-    check::runStep(app::state(), StepId::ChartCheck);
+    step(StepId::ChartCheck);
     EXPECT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.lastMessage(), check::stepInfo(StepId::ChartCheck).completion);
     answers.pushMessage(ui::vbYes);
-    check::runStep(app::state(), StepId::ChartCheck);
+    step(StepId::ChartCheck);
     EXPECT_TRUE(log.contains("after the prompt"));
     EXPECT_TRUE(check::longTail().endsWith(check::shortTail()));
-}
-
-TEST_F(Frame, AFailingStepEndsOnlyItselfAndEveryFlagComesBack) {
-    FakeSteps steps(&log);
-    steps.extra[StepId::ChartRepair] = [](StepContext&) { throw std::runtime_error("boom"); };
-    steps.extra[StepId::BalanceCheck] = [](StepContext&) { throw sheet::SheetError(QStringLiteral("坏了")); };
-    check::hooks().environmentCheck = [] { throw std::runtime_error("no programs"); };
-    bool restored = false;
-    check::OneClickView view{{}, [](const QString&) { throw std::runtime_error("label gone"); }, [&] { restored = true; }};
-    check::runOneClick(app::state(), view);
-    EXPECT_TRUE(restored);
-    EXPECT_EQ(app::state().flags.g_batchCheck, 0);
-    EXPECT_TRUE(log.contains("step 1 batch"));     // after the failing 格式修复1
-    EXPECT_TRUE(log.contains("step 5 batch"));
-    EXPECT_EQ(rec.count(check::MessageKind::Failure), 2);
-    EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
-    sheet::Application& xl = *book->wb->Parent();
-    EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
 }
 
 TEST_F(Frame, CompletionMessagesFollowTheStepTable) {
@@ -158,21 +130,17 @@ TEST_F(Frame, CompletionMessagesFollowTheStepTable) {
         {StepId::Slimming, QStringLiteral("删除用不到的模板工作表完成。"), false, false},
     };
     for (const Row& r : rows)
-        for (int batch : {0, -1})
-            for (int import : {0, -1}) {
-                SCOPED_TRACE(QStringLiteral("step %1 batch %2 import %3").arg(n(r.id)).arg(batch).arg(import).toStdString());
+        for (bool batch : {false, true})
+            for (bool import : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("step %1 batch %2 import %3").arg(n(r.id)).arg(int(batch)).arg(int(import)).toStdString());
                 answers.clear();
-                app::state().flags.g_batchCheck = batch;
-                app::state().flags.g_importRunning = import;
-                check::runStep(app::state(), r.id);
+                step(r.id, batch, import);
                 const bool quiet = (batch && r.batchQuiet) || (import && r.importQuiet);
                 EXPECT_EQ(answers.messages(), quiet ? QStringList() : QStringList{r.text});
                 if (!quiet) {
                     EXPECT_EQ(answers.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
                 }
             }
-    app::state().flags.g_batchCheck = 0;
-    app::state().flags.g_importRunning = 0;
 
     // a stop keeps the completion message, an end without it and a failure do not
     struct Ending { std::function<void(StepContext&)> body; QStringList messages; };
@@ -185,7 +153,7 @@ TEST_F(Frame, CompletionMessagesFollowTheStepTable) {
     for (const Ending& e : endings) {
         answers.clear();
         steps.extra[StepId::ChartCheck] = e.body;
-        check::runStep(app::state(), StepId::ChartCheck);
+        step(StepId::ChartCheck);
         EXPECT_EQ(answers.messages(), e.messages);
     }
 }
@@ -218,7 +186,7 @@ TEST_F(Frame, SwitchesCaptionAndPlaceFollowTheTableOnEveryPath) {
                 inside = bits();
                 if (throws) throw std::runtime_error("boom");
             };
-            check::runStep(app::state(), r.id);
+            step(r.id);
             EXPECT_EQ(inside, before & ~r.off);
             EXPECT_EQ(bits(), (before & ~r.off) | r.on);
             const QString caption = check::stepInfo(r.id).caption;
@@ -239,7 +207,7 @@ TEST_F(Frame, TheMarkFillsYellowAndBringsTheRowIntoView) {
         ctx.mark(book->itemOpenings(), sheet::Area{5, 1, 5, 6}, 5);
     };
     book->vouchers().Activate();
-    check::runStep(app::state(), StepId::ChartCheck);
+    step(StepId::ChartCheck);
     EXPECT_TRUE(yellow(chart, 30, 1));
     EXPECT_TRUE(yellow(chart, 30, 2));
     EXPECT_FALSE(yellow(chart, 30, 3));
@@ -252,7 +220,7 @@ TEST_F(Frame, TheMarkFillsYellowAndBringsTheRowIntoView) {
 TEST_F(Frame, WithoutAnAccountSetAStepSaysSoAndDoesNothing) {
     FakeSteps steps(&log);
     book->wb->Close(false);
-    check::runStep(app::state(), StepId::ChartCheck);
+    step(StepId::ChartCheck);
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(rec.count(check::MessageKind::Failure), 1);
     EXPECT_EQ(answers.messages().size(), 1);
@@ -275,7 +243,7 @@ TEST_F(Frame, ARunLiftsTheVoucherSheetOnceAndRestoresTheSameProtection) {
                     lockedInside << v.ProtectContents();
                     if (throws && id == StepId::ChartCheck) throw std::runtime_error("boom");
                 };
-            check::runBalanceBlock(app::state(), {});
+            chain(check::balanceBlockSteps(), {});
             EXPECT_EQ(lockedInside, QList<bool>(5, !c.lifts()));
             EXPECT_TRUE(v.ProtectContents());
             EXPECT_EQ(v.protection().legacyHash, before.legacyHash);
@@ -290,8 +258,8 @@ TEST_F(Frame, ARunInsideTheWindowsLiftRestoresNothingEarly) {
     book->protectVouchers(QStringLiteral("4321"));
     sheet::Worksheet& v = book->vouchers();
     auto window = std::make_unique<pr::VoucherSheetLift>(book->wb);
-    check::runBalanceBlock(app::state(), {});
-    check::runStep(app::state(), StepId::ChartCheck);
+    chain(check::balanceBlockSteps(), {});
+    step(StepId::ChartCheck);
     EXPECT_FALSE(v.ProtectContents());
     window.reset();
     EXPECT_TRUE(v.ProtectContents());

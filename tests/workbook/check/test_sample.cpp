@@ -40,8 +40,8 @@ TEST_F(CheckTest, TheSampleAccountSetPassesRepairAndCheckUnchanged) {
     sheet::Worksheet& items = *wb->Sheets(layout::kItemSheet);
     const sheet::Block chartBefore = chart.UsedRange().Values(), itemsBefore = items.UsedRange().Values();
 
-    check::runStep(app::state(), StepId::ChartRepair);
-    check::runStep(app::state(), StepId::ChartCheck);
+    step(StepId::ChartRepair);
+    step(StepId::ChartCheck);
     EXPECT_TRUE(rec.findings().isEmpty()) << rec.findings().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(rec.count(MessageKind::Failure), 0);
     EXPECT_EQ(rec.texts(MessageKind::Completion),
@@ -52,7 +52,7 @@ TEST_F(CheckTest, TheSampleAccountSetPassesRepairAndCheckUnchanged) {
     // the block of the balance tables says nothing at all
     answers.clear();
     rec.all.clear();
-    check::runBalanceBlock(app::state(), {});
+    chain(check::balanceBlockSteps(), {});
     EXPECT_TRUE(rec.all.empty()) << (rec.all.empty() ? std::string() : rec.all.front().text.toStdString());
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(sameValues(chart.UsedRange().Values(), chartBefore));

@@ -58,7 +58,7 @@ struct VoucherCheck : CheckTest {
         CheckTest::TearDown();
     }
     sheet::Worksheet& v() const { return book->vouchers(); }
-    void run() { check::runStep(app::state(), StepId::VoucherCheck); }
+    void run() { step(StepId::VoucherCheck); }
     void runCases(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -93,7 +93,7 @@ TEST_F(VoucherCheck, ASheetInShapeHasNoFindingAndKeepsItsValues) {
         for (int c = 1; c <= before.cols(); ++c) EXPECT_TRUE(after(r, c) == before(r, c)) << r << "," << c;
     // batch mode keeps the completion back
     rec.all.clear();
-    check::runChain(app::state(), {StepId::VoucherCheck}, {});
+    chain({StepId::VoucherCheck}, {});
     EXPECT_TRUE(rec.all.empty());
 }
 

@@ -35,7 +35,7 @@ struct VoucherRepair : CheckTest {
         CheckTest::TearDown();
     }
     sheet::Worksheet& v() const { return book->vouchers(); }
-    void run() { check::runStep(app::state(), StepId::VoucherRepair); }
+    void run() { step(StepId::VoucherRepair); }
     bool banded(int r, int c = 1) const {
         const sheet::Interior in = v().Cells(r, c).Interior();
         return in.ColorIndex() != sheet::xlColorIndexNone && in.Color() == vouchers::kBandFill;
@@ -166,7 +166,7 @@ TEST_F(VoucherRepair, ADatelessLastLineStays) {
     EXPECT_EQ(v().UsedRange().RowsCount(), last + 5);
     // and the check says what is missing
     rec.all.clear();
-    check::runStep(app::state(), StepId::VoucherCheck);
+    step(StepId::VoucherCheck);
     ASSERT_FALSE(rec.findings().isEmpty());
     EXPECT_TRUE(rec.findings().front().startsWith(QStringLiteral("    发现 凭证表 中第 %1行 A列【年-月-日】为空白").arg(last)));
 }

@@ -54,18 +54,18 @@ TEST_F(Sample, TheOneClickCheckFindsNothingAndChangesNoValue) {
     ASSERT_TRUE(wb);
     const QStringList before = values(*wb);
     EXPECT_TRUE(check::missingSheets(*wb, app::state().params.g_accountingSystem).isEmpty());
-    check::runOneClick(app::state(), {});
+    chain(check::oneClickSteps());
     EXPECT_TRUE(rec.findings().isEmpty()) << rec.findings().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rec.count(MessageKind::Failure), 0);
     EXPECT_EQ(values(*wb), before);
-    EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
+    EXPECT_TRUE(answers.messages().isEmpty());   // the closing message is the handler's
 }
 
 TEST_F(Sample, TheBalanceTablesBlockRunsAllFiveStepsWithoutAWord) {
     sheet::Workbook* wb = openSample();
     ASSERT_TRUE(wb);
     QStringList progress;
-    check::runBalanceBlock(app::state(), [&](const QString& text) { progress << text; });
+    chain(check::balanceBlockSteps(), [&](const QString& text) { progress << text; });
     EXPECT_EQ(progress, QStringList({QStringLiteral("  正在进行科目设置表格式修复..."), QStringLiteral("  正在进科目设置表数据检查..."),
                                      QStringLiteral("  正在进行凭证表格式修复..."), QStringLiteral("  正在进行凭证表数据检查..."),
                                      QStringLiteral("  正在进行凭证表平衡检查...")}));
@@ -79,7 +79,7 @@ TEST_F(Sample, ALineWithoutAmountsIsMarkedInViewAndAnUnbalancedVoucherIsReported
     const int row = 120;
     v.Cells(row, 6).ClearContents();
     v.Cells(row, 7).ClearContents();
-    check::runStep(app::state(), StepId::VoucherCheck);
+    step(StepId::VoucherCheck);
     ASSERT_FALSE(rec.findings().isEmpty());
     EXPECT_TRUE(rec.findings().front().startsWith(
         QStringLiteral("    发现 凭证表 中第 %1行 F、G列【本币借方】【本币贷方】均为空白").arg(row)));
@@ -88,7 +88,7 @@ TEST_F(Sample, ALineWithoutAmountsIsMarkedInViewAndAnUnbalancedVoucherIsReported
     EXPECT_EQ(app::spreadsheetApplication().Selection().Address(false, false), QStringLiteral("C%1").arg(row));
 
     rec.all.clear();
-    check::runStep(app::state(), StepId::BalanceCheck);
+    step(StepId::BalanceCheck);
     ASSERT_EQ(rec.findings().size(), 1);
     // the voucher of that line starts at or above it
     int first = row;

@@ -12,6 +12,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/voucherlock.h"
+#include "workbook/setup/ui/commands.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,7 +252,9 @@ TEST(Initialisation, OptionalSheetsWithoutTemplatesStay) {
     fill(b);
     for (const char* t : {"项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板"}) b.wb->Sheets(QString::fromUtf8(t))->Delete();
     ui::ScriptedAnswerer answers;
-    setup::initialiseAccountSet(*b.wb, 30, app::state().params);
+    setup::InitialisationDone done;
+    setup::initialiseAccountSet(*b.wb, 30, done);
+    EXPECT_EQ(done.systemWritten, 30);
     EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), "客户");
     EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), "备忘");
     EXPECT_EQ(b.wb->Sheets(layout::kItemSheet)->Visible(), sheet::xlSheetVisible);

@@ -5,6 +5,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/namerefresh.h"
+#include "workbook/setup/ui/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -116,7 +116,7 @@ TEST_F(ReportLines, NameTableKeywordRulesAndDetails) {
     int hidden = 0;
     setup::hooks().hideOptionsWindow = [&] { ++hidden; };
     ASSERT_TRUE(reset(b));
-    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(hidden, 0);   // the options window is the handler's to hide
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_EQ(answers.shown()[0].text, setup::kReportLinesQuestion);
     EXPECT_EQ(answers.shown()[0].title, QStringLiteral("操作提示!"));

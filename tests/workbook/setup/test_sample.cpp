@@ -8,6 +8,7 @@
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/commands.h"
 
 #include <QDir>
 #include <QSet>

@@ -6,6 +6,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/usedmarks.h"
+#include "workbook/setup/ui/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/check/runners.h"
+#include "workbook/check/ui/run.h"
 
 #include <QCoreApplication>
 #include <QLabel>

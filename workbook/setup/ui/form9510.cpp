@@ -5,6 +5,7 @@
 #include "platform/ui/twips.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/init.h"
+#include "workbook/setup/ui/commands.h"
 #include "workbook/setup/ui/formparts.h"
 
 #include <QGroupBox>

@@ -6,6 +6,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/setup/copyolder.h"
+#include "workbook/setup/hooks.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -77,7 +78,10 @@ void Form9910::Command1_Click() {
     if (!current) return;
     sheet::Workbook* older = setup::olderWorkbook(*current);
     if (!older) return;
-    ui::runCommand([&] { setup::copyFromOlderWorkbook(*current, *older); });
+    ui::runCommand([&] {
+        if (setup::copyFromOlderWorkbook(*current, *older).showFloatingWindow && setup::hooks().showFloatingWindow)
+            setup::hooks().showFloatingWindow();
+    });
 }
 
 void Form9910::Form_Unload(int& cancel) {

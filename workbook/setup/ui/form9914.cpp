@@ -9,6 +9,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/namerefresh.h"
+#include "workbook/setup/ui/commands.h"
 #include "workbook/setup/ui/formparts.h"
 
 #include <QLabel>

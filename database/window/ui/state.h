@@ -1,6 +1,6 @@
 #pragma once
-// The database windows' own program-wide fields, beside AppState as the balance tables keep
-// theirs: what one page of the working window leaves for another. AppState keeps what both
+// The database windows' own program-wide fields, beside the program state as the balance tables keep
+// theirs: what one page of the working window leaves for another. The program state keeps what both
 // formats share (report period, ledger range, g_stepFailed, g_showAuxDetail).
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "database/window/state.h"
+#include "database/window/ui/state.h"
 
 namespace dbwindow {
 

@@ -1,0 +1,88 @@
+#include "workbook/setup/ui/commands.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
+#include "workbook/setup/hooks.h"
+#include "workbook/setup/init.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+#include "workbook/setup/usedmarks.h"
+
+namespace setup {
+
+sheet::Workbook& attachedAccountSet(app::AppState& as) {
+    app::AttachSpreadsheet();
+    sheet::Workbook* wb = as.link.g_workbook;
+    if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
+    return *wb;
+}
+
+bool markUsedAccounts(app::AppState& as) {
+    if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
+    if (sheet::Workbook* wb = app::attachedWorkbook())
+        if (sheet::Worksheet* chart = wb->findSheet(layout::kChartSheet)) ui::tryStep([chart] { chart->Activate(); });
+    ui::MsgBox(kUsedMarksNotice, ui::vbOKOnly | ui::vbSystemModal);
+    const bool done = ui::runCommand([&] {
+        sheet::Workbook& wb = attachedAccountSet(as);
+        const UsedMarksResult res = writeUsedMarks({&wb, as.link.g_lastVoucherRow});
+        as.link.g_lastVoucherRow = res.lastVoucherRow;
+        if (res.codeStructure) app::keepCodeStructure(*res.codeStructure);
+        if (res.error) std::rethrow_exception(res.error);
+    });
+    if (!done) return false;
+    ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
+    if (hooks().showFloatingWindow) hooks().showFloatingWindow();
+    return true;
+}
+
+bool refreshAccountNames(app::AppState& as, double start, double end) {
+    const bool done = ui::runCommand([&] {
+        sheet::Workbook& wb = attachedAccountSet(as);
+        const NameRefreshResult res = refreshNames({&wb, as.link.g_lastVoucherRow, start, end});
+        as.link.g_lastVoucherRow = res.lastVoucherRow;
+        if (res.error) std::rethrow_exception(res.error);
+    });
+    if (done && as.flags.g_importRunning == 0) ui::MsgBox(QStringLiteral("更新完成!"), ui::vbOKOnly | ui::vbSystemModal);
+    return done;
+}
+
+bool resetReportLines(app::AppState& as) {
+    // the system code is the attached book's, so the attachment comes first
+    if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return false;
+    if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
+    return resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, as.flags.g_importRunning == -1);
+}
+
+bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage) {
+    bool done = false;
+    ui::runCommand([&] {
+        app::AttachSpreadsheet();
+        sheet::Workbook* wb = as.link.g_workbook;
+        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，无法初始化。"));
+        InitialisationDone progress;
+        struct Reattach {
+            app::AppState& as;
+            sheet::Workbook* wb;
+            const InitialisationDone& progress;
+            ~Reattach() {
+                if (progress.systemWritten) as.params.g_accountingSystem = *progress.systemWritten;
+                // later commands must not use the old chart's code structure or sheets
+                ui::tryStep([] { app::AttachSpreadsheet(); });
+                ui::tryStep([this] { app::LoadCodeStructure(*wb); });
+            }
+        } reattach{as, wb, progress};
+        initialiseAccountSet(*wb, systemCode, progress);
+        done = true;
+    });
+    if (!done) return false;
+    if (beforeMessage) beforeMessage();
+    ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
+    return true;
+}
+
+} // namespace setup
