@@ -259,7 +259,9 @@ TEST(DbBalanceEngine, RowLimit) {
 
 // A voucher code of a million digits rolls up to its accounts in time proportional to its
 // length: level keys longer than any account's are never built.
-TEST(DbBalanceEngine, AMillionDigitCodeRollsUpToItsAccounts) {
+// A code longer than the code structure allows names no account: even a million digits stop
+// the run at once, naming the voucher and the code (its first 20 digits and its length).
+TEST(DbBalanceEngine, AMillionDigitCodeStopsTheRunNamingIt) {
     Book book;
     book.account(QStringLiteral("1001"), QStringLiteral("库存现金"));
     book.account(QStringLiteral("100100"), QStringLiteral("备用金"));
@@ -267,11 +269,13 @@ TEST(DbBalanceEngine, AMillionDigitCodeRollsUpToItsAccounts) {
     book.line(2025, 1, Variant(QStringLiteral("1001") + QString(999'996, QLatin1Char('0'))), 9, 0);
     book.line(2025, 1, Variant(QStringLiteral("4001")), 0, 9);
     const dbbooks::DbBalanceResult r = book.run(2025, 1);
-    ASSERT_EQ(r.stop, DbBalanceStop::None);
-    EXPECT_EQ(bookstest::keysOf(r.report), (QStringList{" 1001", " 100100", " 4001"}));
-    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 1001"))->figures.periodDebit, yuan(9));
-    EXPECT_EQ(rowOf(r.report, QStringLiteral(" 100100"))->figures.periodDebit, yuan(9));
-    EXPECT_EQ(r.report.total.closingDebit, r.report.total.closingCredit);
+    ASSERT_EQ(r.stop, DbBalanceStop::DataError);
+    ASSERT_TRUE(r.report.failure);
+    const QString& m = r.report.failure->message;
+    for (const QString& part : {QStringLiteral("【科目代码】“1001") + QString(16, QLatin1Char('0')) + QStringLiteral("…”"),
+                                QStringLiteral("有 1000000 位，超过了科目代码结构允许的")})
+        EXPECT_TRUE(m.contains(part)) << part.toStdString() << " in " << m.toStdString();
+    EXPECT_TRUE(r.report.rows.empty());
 }
 
 TEST(DbBalanceEngine, ResultAccountWarningsAndChecks) {
