@@ -26,6 +26,12 @@ It enforces what docs/ARCHITECTURE.md states:
     tools, bench, main      anything
   Computing code (every folder but a ui/ folder, platform/ui and platform/sheetwindow, app/ui,
   tools, bench and main) includes no window folder.
+- The two formats do not include each other: a workbook area's computing code includes no
+  database area and the other way round; what both need lies below them (accounting,
+  workbook/layout, workbook/readers, database/store).
+- Computing code outside app/core includes neither the program state (app/core/appstate.h) nor
+  the hooks (app/core/hooks.h): the handlers in ui/ folders, main/ and the tools read the state
+  and build requests. STATE_DEBT lists the files that still do; it may only shrink.
 - No computing library links Qt Widgets, directly or through another library. Window
   libraries are those of a folder named ui (but not platform/ui/core), platform/sheetwindow
   and main/ (and the support libraries of tests/ and bench/).
@@ -71,6 +77,18 @@ MAY_INCLUDE = {
     PANEL: {PLATFORM, PLATFORM_WINDOWS, COMMON, LAYOUT, CORE},
 }
 WINDOW_LAYERS = {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA_WINDOWS, PANEL}
+STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
+# Computing files that still read the program state or the hooks, to be turned into request
+# values; a file leaves the list when it no longer includes them, and none joins it.
+STATE_DEBT = {
+    "database/books/edge.cpp", "database/statements/sheetrun.cpp", "database/window/periods.h",
+    "workbook/balances/request.cpp", "workbook/setup/init.cpp", "workbook/setup/reportlines.cpp",
+    "workbook/setup/upgrade.cpp", "workbook/setup/voucherlock.cpp", "workbook/statements/cashflow.cpp",
+    "workbook/statements/export.cpp", "workbook/statements/formats.cpp", "workbook/statements/income.h",
+    "workbook/statements/incomestatement.cpp", "workbook/statements/incomevariants.cpp",
+    "workbook/statements/indicators.cpp", "workbook/vouchers/closing.cpp", "workbook/vouchers/depreciation.cpp",
+    "workbook/vouchers/inserter.cpp",
+}
 
 
 def area_of(folder):
@@ -212,6 +230,8 @@ def layer_problem(a, b):
         return "an area's windows include app/ui; the panel hands them what they need"
     if la == AREA_WINDOWS and is_database_page(a, b):
         return None
+    if la == AREA and lb == AREA and {area_of(a).split("/")[0], area_of(b).split("/")[0]} == {"workbook", "database"}:
+        return "the two formats include each other; share it through accounting/ or a floor below both"
     if la == AREA_WINDOWS and lb in (AREA, AREA_WINDOWS) and area_of(a) != area_of(b):
         return "an area's windows include another area; reach it through a hook that main/ wires"
     if lb not in MAY_INCLUDE[la]:
@@ -236,6 +256,10 @@ def include_problems(root):
         why = layer_problem(a, b)
         if why:
             problems.append(f"{rel}: includes {target}: {why}")
+        elif target in STATE_HEADERS and a != "app/core" and layer_of(a) not in WINDOW_LAYERS | {FREE} \
+                and rel not in STATE_DEBT:
+            problems.append(f"{rel}: includes {target}: computing code reads the program state; "
+                            "a handler builds its request")
         if order and (a, b) not in reported:
             ea, eb = listed_as(a, order), listed_as(b, order)
             if ea and eb and ea != eb and order.index(eb) > order.index(ea):
@@ -339,6 +363,9 @@ def self_test():
         "workbook/layout/l.h": "",
         "templates/t.h": '#include "workbook/readers/r.h"\n',
         "database/store/ui/late.h": '#include "app/ui/p.h"\n',
+        "workbook/z/fmt.h": '#include "database/v/v.h"\n',
+        "database/v/v.h": '#include "app/core/appstate.h"\n',
+        "app/core/appstate.h": "",
     }
     links = ("zt_calc\tworkbook/x\tzt_helper\n"
              "zt_helper\tplatform/a\t$<LINK_ONLY:Qt6::PrintSupport>\n"
@@ -374,6 +401,9 @@ def self_test():
         "workbook/x/x.h: includes workbook/y/y.h, but workbook/y comes after workbook/x",
         "workbook/x/ui/w.h: includes app/ui/p.h, but app/ui comes after workbook/x/ui",
         "folder cycle: workbook/x -> workbook/y",
+        "workbook/z/fmt.h: includes database/v/v.h: the two formats include each other",
+        "workbook/z/fmt.h: includes database/v/v.h, but database/v comes after workbook/z",
+        "database/v/v.h: includes app/core/appstate.h: computing code reads the program state",
         "folder cycle: app/core -> database/store/ui",   # platform/a -> app/core -> ... -> platform/a
         "computing library zt_calc", "computing library zt_helper"]
     missing = [e for e in expected if not any(p.startswith(e) for p in found)]
@@ -412,6 +442,9 @@ def main():
         return 0
 
     problems = include_problems(root)
+    still = {rel for rel, target in includes(root) if target in STATE_HEADERS}
+    problems += [f"{rel}: no longer reads the program state: take it out of STATE_DEBT"
+                 for rel in sorted(STATE_DEBT - still)]
     if args.links:
         if not os.path.isfile(args.links):
             problems.append(f"no link graph at {args.links}: configure the build again")
