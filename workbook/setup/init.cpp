@@ -1,8 +1,5 @@
 #include "workbook/setup/init.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"

@@ -1,7 +1,5 @@
 #include "workbook/setup/reportlines.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"

@@ -1,7 +1,5 @@
 #include "workbook/setup/voucherlock.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"

@@ -2,6 +2,7 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
+#include "app/core/attach.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/namerefresh.h"
@@ -114,6 +115,15 @@ TEST_F(NameRefresh, RefusalsWriteNothing) {
         SetUp();
         lines({{1002}, {1002}, {1002}});
         c.spoil(b);
+        {
+            // the refresh itself hands the stop back with its message and shows nothing of it
+            ui::ScriptedAnswerer quiet;
+            app::AttachSpreadsheet();
+            const setup::NameRefreshResult res = setup::refreshNames({b.wb, app::state().link.g_lastVoucherRow, c.start, c.end});
+            EXPECT_TRUE(res.stop.contains(c.message)) << res.stop.toStdString();
+            EXPECT_TRUE(res.error);
+            EXPECT_TRUE(quiet.shown().empty());
+        }
         ui::ScriptedAnswerer answers;
         EXPECT_FALSE(setup::refreshAccountNames(app::state(), c.start, c.end));
         EXPECT_EQ(answers.shown().size(), 1u);
