@@ -82,8 +82,8 @@ STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 # values; a file leaves the list when it no longer includes them, and none joins it.
 STATE_DEBT = {
     "database/books/edge.cpp", "database/statements/sheetrun.cpp", "database/window/periods.h",
-    "workbook/balances/request.cpp", "workbook/setup/init.cpp", "workbook/setup/reportlines.cpp",
-    "workbook/setup/upgrade.cpp", "workbook/setup/voucherlock.cpp", "workbook/statements/cashflow.cpp",
+    "workbook/balances/request.cpp", "workbook/setup/init.cpp",
+    "workbook/setup/upgrade.cpp", "workbook/statements/cashflow.cpp",
     "workbook/statements/export.cpp", "workbook/statements/formats.cpp", "workbook/statements/income.h",
     "workbook/statements/incomestatement.cpp", "workbook/statements/incomevariants.cpp",
     "workbook/statements/indicators.cpp", "workbook/vouchers/closing.cpp", "workbook/vouchers/depreciation.cpp",
