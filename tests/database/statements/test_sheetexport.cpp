@@ -8,6 +8,7 @@
 #include "templates/voucher_print_templates.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace dbstatements;
@@ -56,9 +57,21 @@ TEST(DbBalanceSheetExport, SmallEnterpriseDetailLinesFormulasKeptHeaderAndSigner
     EXPECT_EQ(ws.Cells(6, 2).NumberFormatLocal(), QStringLiteral("0_ "));
     EXPECT_EQ(ws.Cells(3, 1).Value().asText(), QStringLiteral(" 编制单位： 甲单位"));
     EXPECT_EQ(ws.Cells(3, 4).Value().asText(), QStringLiteral("        2025 年 2 月 28 日"));
-    EXPECT_EQ(ws.Cells(37, 1).Value().asText(),
-              QStringLiteral("      单位负责人：张                             财会负责人：李                           复核： ") +
-                  QString(11 + 32, QLatin1Char(' ')) + QStringLiteral("制表：王"));
+    const QString footer = QStringLiteral("      单位负责人：张                             财会负责人：李                           复核： ") +
+                           QString(11 + 32, QLatin1Char(' ')) + QStringLiteral("制表：王");
+    EXPECT_EQ(ws.Cells(37, 1).Value().asText(), footer);
+    // a zero of the other side is written negated, as -0
+    bool seen = false;
+    for (int r = 5; r <= 36; ++r)
+        if (ws.Cells(r, 6).Value().isNumber() && ws.Cells(r, 6).Value().asNumber() == 51) {
+            seen = true;
+            EXPECT_TRUE(std::signbit(ws.Cells(r, 8).Value().asNumber()));
+        }
+    EXPECT_TRUE(seen);
+    // a signer the store read as Null (six blanks) leaves the footer's eleven
+    h.signers[2] = QString(6, QLatin1Char(' '));
+    fillSmallEnterpriseSheet(ws, m, h);
+    EXPECT_EQ(ws.Cells(37, 1).Value().asText(), footer);
 }
 
 TEST(DbBalanceSheetExport, NonProfitCopiesDetailTextsAndSignersBySystem) {
