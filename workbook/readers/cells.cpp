@@ -35,13 +35,6 @@ QString codeText(const sheet::CellValue& v) {
     return QString();
 }
 
-bool allDigits(const QString& s) {
-    if (s.isEmpty()) return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 bool numberCode(const QString& code) {
     constexpr qsizetype kMaxDigits = 15;
     return allDigits(code) && (code.size() == 1 || code.at(0) != QLatin1Char('0')) && code.size() <= kMaxDigits;

@@ -3,6 +3,7 @@
 // the cell holds it, numbers of amount and quantity cells, and the roll-up of a code to
 // every level of the account-code structure.
 
+#include "accounting/chart.h"
 #include "platform/sheet/model.h"
 
 #include <QMap>
@@ -18,8 +19,9 @@ bool keyText(const sheet::CellValue& v, QString* out);
 bool keyText(const QString& digits, QString* out);
 // The code as text: a number cell gives its digits, a text cell itself.
 QString codeText(const sheet::CellValue& v);
-// Whether the text is one or more of the digits 0-9 and nothing else (no sign, blank or point).
-bool allDigits(const QString& s);
+// Whether the text is one or more of the digits 0-9 and nothing else (no sign, blank or point):
+// the chart's digit rule.
+using accounting::allDigits;
 // Whether a code of digits survives as a number cell: all digits, no leading zero (0 itself
 // apart) and at most 15 of them; longer codes would lose digits.
 bool numberCode(const QString& code);
