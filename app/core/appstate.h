@@ -20,6 +20,10 @@ class Workbook;
 class Worksheet;
 }
 
+namespace store {
+struct AccountSetSettings;
+}
+
 namespace app {
 
 // The link to the spreadsheet application and the attached account-set workbook.
@@ -110,14 +114,6 @@ struct VoucherViewRequest {
     QString g_viewVoucherNo;               // 凭证号 as the line holds it
 };
 
-// Work arrays commands hand to one another.
-struct WorkArrays {
-    // The voucher work array: row r (index r - 1) holds 32 values, field j - 1 of the
-    // database 凭证表 in column j (index j - 1); the database print puts each line's voucher
-    // line count into column 22. Grows as it is filled.
-    std::vector<std::array<vb::Variant, 32>> g_cashFlowVouchers;
-};
-
 struct AppState {
     SpreadsheetLink link;
     AccountSetParams params;
@@ -125,11 +121,13 @@ struct AppState {
     LedgerRequest ledger;
     RunFlags flags;
     VoucherViewRequest viewer;
-    WorkArrays work;
 };
 
 // The program's one instance.
 AppState& state();
+// What a database run read of its file and the program keeps: the accounting system and the
+// code structure with its tables.
+void keepDatabaseSettings(AppState& as, const store::AccountSetSettings& settings);
 // Back to a fresh record (tests, and closing an account set).
 void resetState();
 

@@ -8,7 +8,7 @@
 #include "app/core/appstate.h"
 #include "bench/dbbooks.h"
 #include "database/statements/cashflow.h"
-#include "database/statements/sheetrun.h"
+#include "database/statements/ui/sheetruns.h"
 #include "database/statements/statementprint.h"
 #include "database/statements/ui/resultcommands.h"
 #include "database/store/ui/hooks.h"
@@ -41,7 +41,7 @@ std::optional<CellTable> compute(StatementPrint k) {
     case StatementPrint::NonProfitBalanceSheet: {
         const auto form = k == StatementPrint::NonProfitBalanceSheet ? dbstatements::SheetForm::NonProfit
                                                                      : dbstatements::SheetForm::SmallEnterprise;
-        const auto lines = dbstatements::computeSheetLines(form, as);
+        const auto lines = dbstatementsui::computeSheetLines(form, as);
         if (!lines) return std::nullopt;
         return dbstatements::sheetCells(form, *lines);
     }

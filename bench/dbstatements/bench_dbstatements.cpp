@@ -7,7 +7,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "bench/dbbooks.h"
-#include "database/statements/sheetrun.h"
+#include "database/statements/ui/sheetruns.h"
 #include "database/statements/ui/balancesheetpage.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/ui/controls.h"
@@ -58,8 +58,8 @@ void runExport(benchmark::State& st, int system, int accounts, int lines) {
     page.dateLabel->setText(QStringLiteral("2025 年 12 月 31 日"));
     const dbstatements::CellTable grid = page.cellTexts();
     for (auto _ : st) {
-        sheet::Workbook* wb = system == 10 ? dbstatements::exportNonProfit(app::state(), xl, grid, page.dateLabel->text())
-                                           : dbstatements::exportSmallEnterprise(app::state(), xl);
+        sheet::Workbook* wb = system == 10 ? dbstatementsui::exportNonProfit(app::state(), xl, grid, page.dateLabel->text())
+                                           : dbstatementsui::exportSmallEnterprise(app::state(), xl);
         if (!wb) {
             st.SkipWithError("export stopped");
             return;

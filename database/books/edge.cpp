@@ -49,13 +49,7 @@ DbBalanceResult runDbAccountBalances(app::AppState& as) { return runDbAccountBal
 
 DbBalanceResult runDbAccountBalances(app::AppState& as, const DbRunRequest& rq) {
     DbRun run = runDbBalances(rq);
-    if (const auto& settings = run.settings) {
-        as.params.g_accountingSystem = settings->accountingSystem;
-        as.params.g_codeStructure = settings->codeStructure;
-        as.params.g_dicLevelDigits = settings->codeTables.levelDigits;
-        as.params.g_dicNextLevelDigits = settings->codeTables.nextLevelDigits;
-        as.params.g_dicLevelNumber = settings->codeTables.levelNumber;
-    }
+    if (const auto& settings = run.settings) app::keepDatabaseSettings(as, *settings);
     showDbRunMessages(run.result.report);
     return std::move(run.result);
 }

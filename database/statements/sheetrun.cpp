@@ -2,8 +2,6 @@
 
 #include "accounting/period.h"
 #include "accounting/statement.h"
-#include "app/core/appstate.h"
-#include "database/books/edge.h"
 #include "database/statements/pagecommands.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
@@ -16,12 +14,6 @@
 namespace dbstatements {
 
 namespace {
-
-// g_showAuxDetail back to 1 however a computation or export ends.
-struct AuxDetailBack {
-    app::AppState& as;
-    ~AuxDetailBack() { as.flags.g_showAuxDetail = 1; }
-};
 
 void stopMessage(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
@@ -40,17 +32,30 @@ std::optional<SheetForm> sheetFormOfTab(int tab) {
     return std::nullopt;
 }
 
-std::optional<accounting::LineMap> computeSheetLines(SheetForm form, app::AppState& as) {
-    AuxDetailBack back{as};
-    as.flags.g_showAuxDetail = 0;
-    const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
-    if (r.stop != dbbooks::DbBalanceStop::None || !r.report.ok()) return std::nullopt;
-    const SheetLines lines = computeLines(form, r.report, common::systemOfStoreCode(as.params.g_accountingSystem));
-    if (lines.stopped) {
-        ui::MsgBox(lines.message, ui::vbOKOnly, accounting::runTitle());
-        return std::nullopt;
-    }
-    return lines.lines;
+SheetRun computeSheetLines(SheetForm form, const SheetRunRequest& rq) {
+    SheetRun out;
+    dbbooks::DbRunRequest run;
+    run.mdbPath = rq.mdbPath;
+    run.year = rq.year;
+    run.month = rq.month;
+    run.items = false;
+    run.crossYear = rq.crossYear;
+    run.keepEmpty = rq.keepEmpty;
+    run.checks = rq.checks;
+    out.balances = dbbooks::runDbBalances(run);
+    const dbbooks::DbBalanceResult& r = out.balances.result;
+    if (r.stop != dbbooks::DbBalanceStop::None || !r.report.ok() || !out.balances.settings) return out;
+    const SheetLines lines = computeLines(form, r.report, common::systemOfStoreCode(out.balances.settings->accountingSystem));
+    if (lines.stopped)
+        out.lineStop = lines.message;
+    else
+        out.lines = lines.lines;
+    return out;
+}
+
+void showSheetRunMessages(const SheetRun& run) {
+    dbbooks::showDbRunMessages(run.balances.result.report);
+    if (!run.lineStop.isEmpty()) ui::MsgBox(run.lineStop, ui::vbOKOnly, accounting::runTitle());
 }
 
 CellTable sheetCells(SheetForm form, const accounting::LineMap& lines) {
@@ -59,55 +64,43 @@ CellTable sheetCells(SheetForm form, const accounting::LineMap& lines) {
     return t;
 }
 
-SheetHeader exportHeader(const app::AppState& as) {
+SheetHeader exportHeader(const QString& mdbPath, accounting::YearMonth period) {
     store::AccountSetSettings s;
     {
-        db::Connection conn(as.params.g_mdbPath, store::accountSetRequirements());
+        db::Connection conn(mdbPath, store::accountSetRequirements());
         store::LoadSettingsRows(conn, s);
     }
     SheetHeader h;
     h.unitName = s.unitName;
-    h.year = as.period.g_reportYear;
-    h.month = as.period.g_reportEndMonth;
+    h.year = period.year;
+    h.month = period.month;
     h.systemCode = s.accountingSystem;
     h.signers = {s.reportSigners[0], s.reportSigners[1], s.reportReviewer, s.reportSigners[2]};
     return h;
 }
 
-sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl) {
-    StatementRunFlag running(as);
-    AuxDetailBack back{as};
-    if (!printWorkbookThere()) return nullptr;
-    const std::optional<accounting::LineMap> lines = computeSheetLines(SheetForm::SmallEnterprise, as);
-    if (!lines) return nullptr;
-    const SheetHeader header = exportHeader(as);
+sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accounting::LineMap& lines, const SheetHeader& header) {
     sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName);
     if (!wb) return nullptr;
-    fillSmallEnterpriseSheet(*wb->ActiveSheet(), *lines, header);
+    fillSmallEnterpriseSheet(*wb->ActiveSheet(), lines, header);
     finishExport(xl);
     return wb;
 }
 
-sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, const CellTable& grid, const QString& dateCaption) {
-    StatementRunFlag running(as);
-    AuxDetailBack back{as};
-    if (!printWorkbookThere()) return nullptr;
+accounting::YearMonth nonProfitExportPeriod(const QString& dateCaption, accounting::YearMonth current) {
     // the date the page shows; an unreadable one keeps the period
     const accounting::YearMonth shown = accounting::readPeriodLabel(accounting::PeriodLabel::Date, dateCaption, {});
-    if (shown.year > 0 && shown.month >= 1 && shown.month <= 12) {
-        as.period.g_reportYear = shown.year;
-        as.period.g_reportEndMonth = shown.month;
-    }
-    const SheetHeader header = exportHeader(as);
+    if (shown.year > 0 && shown.month >= 1 && shown.month <= 12) return shown;
+    return current;
+}
+
+sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& grid, const SheetHeader& header) {
     sheet::Workbook* wb = openExportWorkbook(xl, kNonProfitTemplate, kBalanceSheetName);
     if (!wb) return nullptr;
     fillNonProfitSheet(*wb->ActiveSheet(), grid, header);
     finishExport(xl);
     return wb;
 }
-
-StatementRunFlag::StatementRunFlag(app::AppState& a) : as(a) { as.flags.g_statementRun = -1; }
-StatementRunFlag::~StatementRunFlag() { as.flags.g_statementRun = 0; }
 
 sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName) {
     QString problem;

@@ -1,44 +1,62 @@
 #pragma once
-// The balance sheets run on the open account set (g_mdbPath) from the program state: the
-// fillers' computation behind the pages and the tool, and the two exports into a new
-// workbook made from the print workbook. Messages go through the dialogs facade; every flag
-// a run changes (g_showAuxDetail, g_statementRun, g_stepFailed) is left as a completed run
-// leaves it, however it ends.
+// The balance sheets of a database account set, computed on a request: the fillers'
+// computation behind the pages and the tool, and the two exports into a new workbook made
+// from the print workbook. What the program state gives and keeps is the handlers' part
+// (database/statements/ui/sheetruns.h).
 
+#include "accounting/period.h"
+#include "database/books/engine.h"
 #include "database/statements/balancesheet.h"
 #include "database/statements/sheetexport.h"
 
 #include <optional>
-
-namespace app {
-struct AppState;
-}
 
 namespace dbstatements {
 
 // The form of a page tab (29, 33); none for another tab.
 std::optional<SheetForm> sheetFormOfTab(int tab);
 
-// zcbiao01xieru / zcbiao11xieru without the grid: the balance engine for g_reportYear and
-// g_reportEndMonth, then the line tables. None when the run stopped: no vouchers (the
-// engine's message, g_stepFailed back to 0), the engine's stop on bad data, or a level-1
-// account without a line (its message shown here).
-std::optional<accounting::LineMap> computeSheetLines(SheetForm form, app::AppState& as);
+// What a balance-sheet run is asked: the account-set file, the year and end month, the
+// balance options, and whether the balance checks run (not while an export runs). Item rows
+// are never asked for: a balance sheet sums accounts.
+struct SheetRunRequest {
+    QString mdbPath;
+    int year = 0;
+    int month = 12;
+    bool crossYear = false;
+    bool keepEmpty = false;
+    bool checks = true;
+};
+
+// A run: the balance run (the file's settings for the program to keep, its messages, how it
+// stopped), then the line tables, or the stop of a level-1 account without a line.
+struct SheetRun {
+    dbbooks::DbRun balances;
+    std::optional<accounting::LineMap> lines;
+    QString lineStop;   // shown under accounting::runTitle(), OK only
+};
+
+// zcbiao01xieru / zcbiao11xieru without the grid: the balance engine for the request, then
+// the line tables. Shows nothing.
+SheetRun computeSheetLines(SheetForm form, const SheetRunRequest& rq);
+// What a run left to say, in order: the balance run's messages, then the line stop.
+void showSheetRunMessages(const SheetRun& run);
 
 // The page's cell texts of a computation: the laid-out table with the amounts written.
 CellTable sheetCells(SheetForm form, const accounting::LineMap& lines);
 
 // The header of an export: unit, signatories (settings rows 2, 3, 6, 4) and the accounting
-// system read from the account set, the period of the program state.
-SheetHeader exportHeader(const app::AppState& as);
+// system read from the account set, the period given.
+SheetHeader exportHeader(const QString& mdbPath, accounting::YearMonth period);
 
-// Command39: 资产负债表 in a new workbook from 资产负债表模板03, computed afresh. nullptr when
-// it stopped (its message shown; no workbook is left open).
-sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl);
-// Command88: 资产负债表 from 资产负债表模板10 with the texts of the page's grid. The report
-// period becomes the date the page's label shows, when it reads as one.
-sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, const CellTable& grid,
-                                 const QString& dateCaption);
+// Command39's sheet: 资产负债表 in a new workbook from 资产负债表模板03 with the lines of a
+// run. nullptr when the workbook could not be made (its message shown).
+sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accounting::LineMap& lines, const SheetHeader& header);
+// The period of Command88's export: the date the page's label shows when it reads as one,
+// else `current`.
+accounting::YearMonth nonProfitExportPeriod(const QString& dateCaption, accounting::YearMonth current);
+// Command88's sheet: 资产负债表 from 资产负债表模板10 with the texts of the page's grid.
+sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& grid, const SheetHeader& header);
 
 // The opening and closing every export shares. printWorkbookThere fetches the print workbook
 // when missing; false with its message shown when it still is. openExportWorkbook makes a new
@@ -47,12 +65,5 @@ sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, cons
 bool printWorkbookThere();
 sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName);
 void finishExport(sheet::Application& xl);
-
-// g_statementRun raised while an export runs, cleared however it ends.
-struct StatementRunFlag {
-    app::AppState& as;
-    explicit StatementRunFlag(app::AppState& a);
-    ~StatementRunFlag();
-};
 
 } // namespace dbstatements

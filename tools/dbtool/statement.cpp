@@ -6,7 +6,7 @@
 #include "app/core/attach.h"
 #include "database/statements/cashflow.h"
 #include "database/statements/cashflowexport.h"
-#include "database/statements/sheetrun.h"
+#include "database/statements/ui/sheetruns.h"
 #include "database/statements/statementprint.h"
 #include "database/statements/ui/resultcommands.h"
 #include "database/store/settings.h"
@@ -166,7 +166,7 @@ int statementCommand(const QStringList& args) {
         std::printf("已保存：%s\n", qPrintable(out));
         return 0;
     }
-    const std::optional<accounting::LineMap> lines = dbstatements::computeSheetLines(form, as);
+    const std::optional<accounting::LineMap> lines = dbstatementsui::computeSheetLines(form, as);
     if (!lines) return 1;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form, *lines);
     if (suffix == QLatin1String("pdf")) {
@@ -186,8 +186,8 @@ int statementCommand(const QStringList& args) {
         return 0;
     }
     sheet::Application& xl = app::spreadsheetApplication();
-    sheet::Workbook* wb = form == dbstatements::SheetForm::SmallEnterprise ? dbstatements::exportSmallEnterprise(as, xl)
-                                                                          : dbstatements::exportNonProfit(as, xl, cells, label);
+    sheet::Workbook* wb = form == dbstatements::SheetForm::SmallEnterprise ? dbstatementsui::exportSmallEnterprise(as, xl)
+                                                                          : dbstatementsui::exportNonProfit(as, xl, cells, label);
     if (!wb) return 1;
     wb->SaveAs(out);
     std::printf("已保存：%s\n", qPrintable(out));

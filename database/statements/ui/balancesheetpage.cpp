@@ -5,7 +5,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "database/statements/pagecommands.h"
-#include "database/statements/sheetrun.h"
+#include "database/statements/ui/sheetruns.h"
 #include "database/statements/ui/printcommand.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"
@@ -94,7 +94,7 @@ void BalanceSheetPage::build() {
 }
 
 void BalanceSheetPage::writeReport() {
-    const std::optional<accounting::LineMap> lines = dbstatements::computeSheetLines(form_, app::state());
+    const std::optional<accounting::LineMap> lines = dbstatementsui::computeSheetLines(form_, app::state());
     if (!lines) return;
     const dbstatements::CellTable cells = dbstatements::sheetCells(form_, *lines);
     grid->setRedraw(false);
@@ -128,8 +128,8 @@ void BalanceSheetPage::exportSheet() {
     auto& as = app::state();
     sheet::Application& xl = app::spreadsheetApplication();
     sheet::Workbook* wb = form_ == SheetForm::SmallEnterprise
-                              ? dbstatements::exportSmallEnterprise(as, xl)
-                              : dbstatements::exportNonProfit(as, xl, cellTexts(), dateLabel->text());
+                              ? dbstatementsui::exportSmallEnterprise(as, xl)
+                              : dbstatementsui::exportNonProfit(as, xl, cellTexts(), dateLabel->text());
     showExported(wb);
 }
 

@@ -5,7 +5,7 @@
 #include "app/core/hooks.h"
 #include "database/statements/cashflowexport.h"
 #include "database/statements/pagecommands.h"
-#include "database/statements/sheetrun.h"
+#include "database/statements/ui/sheetruns.h"
 #include "database/statements/ui/printcommand.h"
 #include "database/statements/ui/resultcommands.h"
 #include "database/store/ui/hooks.h"
@@ -123,7 +123,7 @@ void CashFlowPage::exportSheet() {
     sheet::Workbook* wb = nullptr;
     {
         // raised while the export runs, as the page's other exports do
-        const dbstatements::StatementRunFlag running(app::state());
+        const dbstatementsui::StatementRunFlag running(app::state());
         wb = dbstatements::exportCashFlow(app::spreadsheetApplication(), form_, cellTexts(), periodCaption->text(),
                                           unitLabel->text());
     }

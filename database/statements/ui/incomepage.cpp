@@ -5,7 +5,7 @@
 #include "app/core/hooks.h"
 #include "database/statements/incomeexport.h"
 #include "database/statements/pagecommands.h"
-#include "database/statements/sheetrun.h"
+#include "database/statements/ui/sheetruns.h"
 #include "database/statements/ui/form8046.h"
 #include "database/statements/ui/printcommand.h"
 #include "database/statements/ui/resultcommands.h"
@@ -215,7 +215,7 @@ void IncomeStatementPage::exportSheet() {
     sheet::Workbook* wb = nullptr;
     {
         // raised while the export runs, as the page's other exports do
-        const dbstatements::StatementRunFlag running(as);
+        const dbstatementsui::StatementRunFlag running(as);
         wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(xl, cellTexts(), heading)
                                          : dbstatements::exportActivity(xl, cellTexts(), heading);
     }

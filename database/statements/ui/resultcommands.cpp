@@ -34,13 +34,7 @@ std::optional<CellTable> runCashFlow(CashFlowForm form, app::AppState& as) {
         as.flags.g_stepFailed = 0;
         as.flags.g_balanceEngineFailed = result.balanceDataFailed ? -1 : 0;
     }
-    if (const auto& settings = result.settings) {
-        as.params.g_accountingSystem = settings->accountingSystem;
-        as.params.g_codeStructure = settings->codeStructure;
-        as.params.g_dicLevelDigits = settings->codeTables.levelDigits;
-        as.params.g_dicNextLevelDigits = settings->codeTables.nextLevelDigits;
-        as.params.g_dicLevelNumber = settings->codeTables.levelNumber;
-    }
+    if (const auto& settings = result.settings) app::keepDatabaseSettings(as, *settings);
     for (const ShownMessage& m : result.messages) ui::MsgBox(m.text, m.flags, m.title);
     return result.cells;
 }
