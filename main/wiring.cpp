@@ -87,7 +87,7 @@
 #include "workbook/setup/ui/form9040.h"
 #endif
 #ifdef ZT_HAVE_DBVOUCHERS_UI
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/hooks.h"
 #endif

@@ -9,7 +9,7 @@
 #include "bench/dbbooks.h"
 #include "app/core/attach.h"
 #include "database/books/balancetable.h"
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "database/books/ui/balanceexport.h"
 #include "database/books/ui/balancepage.h"
 #include "database/books/scan.h"

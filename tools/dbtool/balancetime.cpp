@@ -2,7 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "database/books/balancetable.h"
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "database/books/ui/balancepage.h"
 #include "database/books/scan.h"
 #include "database/store/schema.h"

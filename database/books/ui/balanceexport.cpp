@@ -2,7 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "database/books/export.h"
 #include "platform/ui/core/errortrap.h"
 

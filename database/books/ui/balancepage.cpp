@@ -4,7 +4,7 @@
 #include "accounting/period.h"
 #include "app/core/appstate.h"
 #include "database/books/balancetable.h"
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "database/books/ui/balanceexport.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/pages.h"

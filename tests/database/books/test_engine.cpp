@@ -3,7 +3,7 @@
 // and the edge that sets the program's flags.
 
 #include "app/core/appstate.h"
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"

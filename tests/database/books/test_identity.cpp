@@ -5,7 +5,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "support/test_env.h"

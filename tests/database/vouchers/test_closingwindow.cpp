@@ -3,7 +3,7 @@
 // page, the run into the entry grid against the deleted voucher, the save that marks every
 // line, a run with nothing to close, and the question before it opens over a modification.
 
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/query.h"
 #include "database/vouchers/ui/entrypage.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The edge every command of the database format runs the balance engine through: the request
 // read of the program state, the file's settings written back into it, and the engine's
-// messages shown. The statements, the export, the page and the closing call it.
+// messages shown. The balance page, its export, the closing window and the tool call it.
 
 #include "database/books/engine.h"
 

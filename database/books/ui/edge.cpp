@@ -1,4 +1,4 @@
-#include "database/books/edge.h"
+#include "database/books/ui/edge.h"
 
 #include "app/core/appstate.h"
 #include "database/store/settings.h"
