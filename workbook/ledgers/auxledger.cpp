@@ -224,7 +224,7 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 } // namespace
 
-ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerSpec& spec) {
+ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& spec) {
     ItemLedgerBuild result;
     struct Restore {
         ~Restore() {

@@ -35,8 +35,8 @@ struct ItemLedgerSheet {
 ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& lines, const QString& itemText, const OutputRequest& r);
 
 // What an item ledger is asked for: the list line of the item and the years, with the
-// account set's parameters (as the ledger's spec has them).
-struct ItemLedgerSpec {
+// account set's parameters (as the ledger's request has them).
+struct ItemLedgerRequest {
     QString itemLine;
     int startYear = 0, endYear = 0;     // 0: the first (last) voucher year
     QString unitName;
@@ -50,6 +50,6 @@ struct ItemLedgerBuild {
     bool written = false;
 };
 // Builds the item ledger into 明细账 (the ledger in auxiliary mode 3).
-ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerSpec& spec);
+ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& spec);
 
 } // namespace ledgers

@@ -202,7 +202,7 @@ bool quantityFormat(int format) { return format == QuantityAmount || format == F
 
 } // namespace
 
-LedgerStart startLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks) {
+LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerBlocks* blocks) {
     Guard guard;
     LedgerStart start;
     start.stop = stopOf([&] {
@@ -236,7 +236,7 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerSpec& spec, const Ledge
     return start;
 }
 
-LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerStart& start) {
+LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start) {
     Guard guard;
     LedgerBuild result;
     result.auxCategory = start.auxCategory;
@@ -345,7 +345,7 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerSpec& spec, const Ledg
     return result;
 }
 
-LedgerBuild buildLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks) {
+LedgerBuild buildLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerBlocks* blocks) {
     return finishLedger(wb, spec, startLedger(wb, spec, blocks));
 }
 

@@ -42,7 +42,7 @@ private:
 };
 
 // What one ledger is asked for, and the account set's parameters it needs.
-struct LedgerSpec {
+struct LedgerBuildRequest {
     QString account;                // the list line (or the requested account): its code counts
     bool requested = false;         // another window asked for it: its pick cells are cleared after
     int format = ThreeColumn;       // 1 三栏式, 2 数量金额式, 3 外币金额式, 4 多栏式
@@ -67,31 +67,31 @@ struct Stop {
     int flags = 0;
 };
 
-// Part one of a build: everything read and checked up to the item question. The handler asks
-// for the item when `askItem`, puts it in the spec and goes on with part two.
+// The start of a build: everything read and checked up to the item question. The handler asks
+// for the item when `askItem`, puts it in the request and goes on with finishLedger.
 struct LedgerStart {
     std::optional<Stop> stop;
     int auxCategory = 0;            // the account's auxiliary category in modes 2 and 3
     bool askItem = false;           // mode 2, an account with items, not requested
     bool leafAsThreeColumn = false; // a multi-column request of an account without sub-accounts
-    // what part two goes on with
+    // what finishLedger goes on with
     std::shared_ptr<const LedgerBlocks> own;
     const LedgerBlocks* blocks = nullptr;
     LedgerAccount account;
 };
-LedgerStart startLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks = nullptr);
+LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerBlocks* blocks = nullptr);
 
 // What came of a build.
 struct LedgerBuild {
     std::optional<Stop> stop;
     bool written = false;           // the ledger sheet was replaced and is active
-    int auxCategory = 0;            // as part one found it
+    int auxCategory = 0;            // as startLedger found it
     bool leafAsThreeColumn = false;
 };
-// Part two: builds and writes the ledger (the spec's item as chosen).
-LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerStart& start);
+// The end of a build: builds and writes the ledger (the request's item as chosen).
+LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start);
 // Both parts without asking (no item chosen in mode 2 gives the whole account).
-LedgerBuild buildLedger(sheet::Workbook& wb, const LedgerSpec& spec, const LedgerBlocks* blocks = nullptr);
+LedgerBuild buildLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerBlocks* blocks = nullptr);
 
 // The milliseconds of the phases of one build, for the timing command.
 struct PhaseTimes {

@@ -159,7 +159,7 @@ std::optional<Stop> checkExport(sheet::Workbook& wb) {
     });
 }
 
-ExportPlan planExport(sheet::Workbook& wb, const ExportSpec& spec) {
+ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
     ExportPlan plan;
     plan.stop = stopOf([&] {
         if (spec.lines.isEmpty())
@@ -181,9 +181,9 @@ ExportPlan planExport(sheet::Workbook& wb, const ExportSpec& spec) {
     return plan;
 }
 
-ExportBuild buildExportSheets(sheet::Workbook& wb, const ExportSpec& spec, const ExportPlan& plan,
+ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& spec, const ExportPlan& plan,
                               const std::function<void(int i, const QString& line)>& progress,
-                              const std::function<void(int category, LedgerSpec& ledger)>& pickItem) {
+                              const std::function<void(int category, LedgerBuildRequest& ledger)>& pickItem) {
     ExportBuild result;
     QElapsedTimer clock;
     clock.start();
@@ -204,11 +204,11 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const ExportSpec& spec, const
                 const int format = spec.items ? ThreeColumn : plan.formats.value(vb::Val(accountCodeOf(line)), 0);
                 std::optional<Stop> failed;
                 if (spec.items) {
-                    ItemLedgerSpec item = spec.itemLedger;
+                    ItemLedgerRequest item = spec.itemLedger;
                     item.itemLine = line;
                     failed = buildItemLedger(wb, item).stop;
                 } else {
-                    LedgerSpec ledger = spec.ledger;
+                    LedgerBuildRequest ledger = spec.ledger;
                     ledger.account = line;
                     ledger.format = format;
                     const LedgerStart start = startLedger(wb, ledger, &blocks);

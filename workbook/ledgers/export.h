@@ -20,12 +20,12 @@ inline const QString kContentsSheet = QStringLiteral("总目录");
 // What the export is asked for. The handler asks the notice first, decides items or accounts
 // and lists the accounts; the export goes in steps so the handler can hide and show the
 // windows between them.
-struct ExportSpec {
+struct LedgerExportRequest {
     QStringList lines;              // the listed ledgers, in list order
     bool items = false;             // the lines are items (the comprehensive auxiliary mode)
     bool detail = true;             // 明细账: quantity and currency accounts in their formats; 总账: three-column
-    LedgerSpec ledger;              // what every account's ledger shares (its account and format set per line)
-    ItemLedgerSpec itemLedger;      // what every item's ledger shares
+    LedgerBuildRequest ledger;              // what every account's ledger shares (its account and format set per line)
+    ItemLedgerRequest itemLedger;      // what every item's ledger shares
     QString folder;                 // where the export file goes (the program folder when empty)
     double now = 0;                 // the clock (a VB date) that names the file
 };
@@ -45,7 +45,7 @@ struct ExportPlan {
     QString path;                   // the export file
     QHash<double, int> formats;     // the format of every account by code value
 };
-ExportPlan planExport(sheet::Workbook& wb, const ExportSpec& spec);
+ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec);
 
 // Step three: the ledgers, one after another, renamed 明细账1, 明细账2 ... in the account set.
 // `progress` is told each line before its ledger is built; `pickItem` may set the item of an
@@ -55,9 +55,9 @@ struct ExportBuild {
     QStringList built;
     std::vector<Stop> skipped;      // the stops of ledgers left out, in order, to be told
 };
-ExportBuild buildExportSheets(sheet::Workbook& wb, const ExportSpec& spec, const ExportPlan& plan,
+ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& spec, const ExportPlan& plan,
                               const std::function<void(int i, const QString& line)>& progress,
-                              const std::function<void(int category, LedgerSpec& ledger)>& pickItem = {});
+                              const std::function<void(int category, LedgerBuildRequest& ledger)>& pickItem = {});
 
 // Step four: the built sheets move into the opened export file, 总目录 is filled and the file
 // saved. `exportBook` is the open export file (also after a stop, for the undo).

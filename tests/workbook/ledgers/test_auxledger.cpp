@@ -528,15 +528,15 @@ TEST(ItemLedgerSample, DepartmentsAndTheLoanOfZhangWei) {
     app::spreadsheetApplication().closeWorkbook(wb);
 }
 
-// The build as two calls on values: part one stops at the item question without writing,
-// part two builds with the item the spec then carries; a stop is a field of the result.
+// The build as two calls on values: startLedger stops at the item question without writing,
+// finishLedger builds with the item the request then carries; a stop is a field of the result.
 TEST_F(ItemLedger, TheBuildAsksItsQuestionAsAResult) {
     book = std::make_unique<LedgerBook>();
     book->accounts({Account(QStringLiteral("1221"), QStringLiteral("其他应收款"), QStringLiteral("借"), 0, 0, QStringLiteral("3"))});
     book->item(QStringLiteral("3001"), 1, QStringLiteral("张三"));
     book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("借款"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
         .line({2024, 1, 6, QStringLiteral("1221"), 30.0, {}, QStringLiteral("记-2"), QStringLiteral("别人"), {}, {}, {}, {}, {}, QStringLiteral("3002")});
-    ledgers::LedgerSpec spec;
+    ledgers::LedgerBuildRequest spec;
     spec.account = QStringLiteral("1221          其他应收款");
     spec.auxMode = 2;
     spec.firstVoucherYear = spec.lastVoucherYear = 2024;
@@ -556,7 +556,7 @@ TEST_F(ItemLedger, TheBuildAsksItsQuestionAsAResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ledgers::LedgerSpec s = spec;
+        ledgers::LedgerBuildRequest s = spec;
         s.auxMode = c.auxMode;
         s.requested = c.requested;
         const ledgers::LedgerStart start = ledgers::startLedger(*book->wb, s);
@@ -576,7 +576,7 @@ TEST_F(ItemLedger, TheBuildAsksItsQuestionAsAResult) {
     ASSERT_TRUE(ws);
     EXPECT_EQ(cellText(*ws, 3, 1), QStringLiteral("科目名称： 1221  其他应收款【3001 张三】"));
 
-    ledgers::LedgerSpec unknown = spec;
+    ledgers::LedgerBuildRequest unknown = spec;
     unknown.account = QStringLiteral("9999");
     const ledgers::LedgerBuild stopped = ledgers::buildLedger(*book->wb, unknown);
     ASSERT_TRUE(stopped.stop);

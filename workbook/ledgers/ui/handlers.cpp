@@ -44,9 +44,9 @@ void endOn(const std::optional<Stop>& s) {
 
 // The ledger of a list line as the state asks for it; the item comes from the state too
 // (the requesting window's, or the picker's).
-LedgerSpec ledgerSpec(const app::AppState& as, const QString& line) {
+LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString& line) {
     const app::LedgerRequest& o = as.ledger;
-    LedgerSpec spec;
+    LedgerBuildRequest spec;
     spec.requested = o.g_ledgerRequested == -1;
     spec.account = spec.requested ? o.g_ledgerRequestAccount : line;
     spec.format = o.g_ledgerFormat;
@@ -68,8 +68,8 @@ LedgerSpec ledgerSpec(const app::AppState& as, const QString& line) {
     return spec;
 }
 
-ItemLedgerSpec itemSpec(const app::AppState& as, const QString& itemLine) {
-    ItemLedgerSpec spec;
+ItemLedgerRequest itemLedgerRequest(const app::AppState& as, const QString& itemLine) {
+    ItemLedgerRequest spec;
     spec.itemLine = itemLine;
     spec.startYear = as.ledger.g_ledgerStartYear;
     spec.endYear = as.ledger.g_ledgerEndYear;
@@ -113,7 +113,7 @@ bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage*
         sheet::Workbook& wb = *as.link.g_workbook;
         if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
         app::LedgerRequest& o = as.ledger;
-        LedgerSpec spec = ledgerSpec(as, accountLine);
+        LedgerBuildRequest spec = ledgerRequest(as, accountLine);
         const LedgerStart start = startLedger(wb, spec);
         endOn(start.stop);
         // a ledger not asked for by another window starts without an item
@@ -142,7 +142,7 @@ bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage
     ui::runCommand([&] {
         if (page) ui::tryStep([&] { page->minimisePanel(); });
         app::AttachSpreadsheet();
-        const ItemLedgerBuild built = ledgers::buildItemLedger(*as.link.g_workbook, itemSpec(as, itemText));
+        const ItemLedgerBuild built = ledgers::buildItemLedger(*as.link.g_workbook, itemLedgerRequest(as, itemText));
         if (built.checked) {
             as.ledger.g_auxCategory = 0;
             as.ledger.g_auxItemName.clear();
@@ -242,7 +242,7 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
         const bool items = o.g_auxMode == 3 && o.g_shownAuxMode == 3;
         if (o.g_auxMode == 3 && !items) o.g_auxMode = o.g_shownAuxMode;
         if (!items && o.g_usedAccountsOnly == 0) switchUsedAccounts(as, page);
-        ExportSpec spec;
+        LedgerExportRequest spec;
         spec.lines = page.listLines();
         spec.items = items;
         spec.detail = o.g_shownLedgerType == 1;
@@ -263,13 +263,13 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
 
         app::AttachSpreadsheet();
         // every ledger is built as the list click builds it, but for its format and the request
-        spec.ledger = ledgerSpec(as, QString());
+        spec.ledger = ledgerRequest(as, QString());
         spec.ledger.requested = false;
         spec.ledger.auxCategory = 0;
         spec.ledger.item = ItemCode();
         spec.ledger.itemName.clear();
         spec.ledger.exporting = true;
-        spec.itemLedger = itemSpec(as, QString());
+        spec.itemLedger = itemLedgerRequest(as, QString());
         const int n = int(spec.lines.size());
         built = buildExportSheets(
             *as.link.g_workbook, spec, plan,
@@ -278,7 +278,7 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
                     exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line, QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
                 ui::tryStep([&] { page.selectLine(i); });
             },
-            [&](int category, LedgerSpec& ledger) {
+            [&](int category, LedgerBuildRequest& ledger) {
                 if (!itemPicker()) return;
                 o.g_auxCategory = category;
                 o.g_auxItemCode = 0;
