@@ -6,6 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -55,8 +56,8 @@ void runEngine(benchmark::State& st, int accounts, int lines) {
     // as the commands run it: attached afresh, the code structure read again, the report made
     for (auto _ : st) {
         app::AppState& as = app::state();
-        sheet::Workbook& wb = balances::attachWithCodeStructure(as, true);
-        benchmark::DoNotOptimize(balances::computeAccountBalances(wb, balances::balanceRequest(as)));
+        sheet::Workbook& wb = app::attachWithCodeStructure(as, true);
+        benchmark::DoNotOptimize(balances::computeAccountBalances(wb, app::balanceRequest(as)));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/vouchers/closing.h"
+#include "workbook/vouchers/ui/closingrun.h"
 #include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/numbering.h"

@@ -11,6 +11,7 @@
 #include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/closing.h"
+#include "workbook/vouchers/ui/closingrun.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"

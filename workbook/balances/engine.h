@@ -13,9 +13,6 @@
 
 #include <optional>
 
-namespace app {
-struct AppState;
-}
 namespace sheet {
 class Workbook;
 }
@@ -38,15 +35,9 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
 // The summary engine: the report month's debits and credits of every account that moved.
 SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequest& rq);
 
-// What a command does at its edge, with the program state it read once.
-// The attached account set, attached afresh, with the code structure of AppState loaded
-// when none is, or loaded again when `reload` (the account balances indent by it).
-sheet::Workbook& attachWithCodeStructure(app::AppState& as, bool reload = false);
-// The request of the report tab: the period's year and end month, its three options
-// (g_showAuxDetail, g_crossYearTotals, g_keepEmptyRows) and the code structure.
-BalanceRequest balanceRequest(const app::AppState& as);
-// Shows what a run left to say as its engine always has: the notices in order, then the
-// failure, and points at the row of 项目核算表 the failure names. A failure that ends the
+// What a command does at its edge (its handler reads the request of the program state,
+// app/core/balancerequest.h). Shows what a run left to say as its engine always has: the
+// notices in order, then the failure, and points at the row of 项目核算表 the failure names. A failure that ends the
 // command is thrown as ui::CommandStop. True when the run has its rows.
 bool showRunMessages(sheet::Workbook& wb, const RunMessages& run);
 

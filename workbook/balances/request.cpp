@@ -1,9 +1,6 @@
-// The edge of the balance commands: the attachment, the request read of the program state,
-// and the engine's messages shown.
+// The engine's messages shown as every balance command shows them. (The request read of the
+// program state is the handlers', app/core/balancerequest.h.)
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -27,25 +24,6 @@ void pointAtItemRow(sheet::Workbook& wb, int row) {
 }
 
 } // namespace
-
-sheet::Workbook& attachWithCodeStructure(app::AppState& as, bool reload) {
-    app::AttachSpreadsheet();
-    sheet::Workbook& wb = *as.link.g_workbook;
-    if (reload || as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
-    return wb;
-}
-
-BalanceRequest balanceRequest(const app::AppState& as) {
-    BalanceRequest rq;
-    rq.year = as.period.g_reportYear;
-    rq.month = as.period.g_reportEndMonth;
-    rq.items = as.flags.g_showAuxDetail != 0;
-    rq.crossYear = as.flags.g_crossYearTotals == -1;
-    rq.keepEmpty = as.flags.g_keepEmptyRows != 0;
-    rq.levelDigits = as.params.g_dicLevelDigits;
-    rq.levelNumber = as.params.g_dicLevelNumber;
-    return rq;
-}
 
 bool showRunMessages(sheet::Workbook& wb, const RunMessages& run) {
     for (const QString& notice : run.notices) ui::MsgBox(notice, ui::vbOKOnly | ui::vbSystemModal);

@@ -1,11 +1,8 @@
 #include "workbook/vouchers/closing.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "platform/sys/process.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -13,8 +10,6 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/numbering.h"
-
-#include <QRandomGenerator>
 
 namespace vouchers::closing {
 
@@ -104,14 +99,6 @@ LineList buildLineList(const LineListInput& in) {
     return out;
 }
 
-bool securitySuiteAllows(const std::function<int()>& draw) {
-    const int n = draw ? draw() : int(QRandomGenerator::global()->bounded(100));
-    if (n > 90 || sys::FindProcessId(QStringLiteral("360tray.exe")) == 0) return true;
-    const QString text = QStringLiteral("    当前功能已被360拦截或破坏，如继续运行可能会造成计算错误，\r\n"
-                                        "    建议卸载360安全卫士和电脑管家后再试。\r\n\r\n    是否要继续运行当前功能？");
-    return ui::MsgBox(text, ui::vbYesNo, QStringLiteral("    提示")) == ui::vbYes;
-}
-
 bool readPeriod(const QString& yearText, const QString& monthText, int* year, int* month) {
     bool okYear = false, okMonth = false;
     *year = yearText.trimmed().toInt(&okYear);
@@ -119,17 +106,17 @@ bool readPeriod(const QString& yearText, const QString& monthText, int* year, in
     return okYear && okMonth && *year >= 1900 && *year <= 9999 && *month >= 1 && *month <= 12;
 }
 
-namespace {
+QString invalidPeriodMessage(const QString& yearText, const QString& monthText) {
+    return QStringLiteral("提示：结转期间“%1 年 %2 月”无效，请在“年”中选择四位数字的年度，在“月”中选择 1 到 12 的月份。")
+        .arg(yearText.trimmed(), monthText.trimmed());
+}
 
-void say(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run) { return balances::showRunMessages(wb, run); }
 
-} // namespace
-
-void jumpToMonth(const QString& yearText, const QString& monthText) {
+void jumpToMonth(sheet::Workbook* wb, const QString& yearText, const QString& monthText) {
     int year = 0, month = 0;
     if (!readPeriod(yearText, monthText, &year, &month)) return;
     ui::tryStep([&] {
-        sheet::Workbook* wb = app::attachedWorkbook();
         sheet::Worksheet* ws = wb ? wb->findSheet(layout::kVoucherSheet) : nullptr;
         if (!ws) return;
         const int n = ws->UsedRange().RowsCount();
@@ -157,107 +144,80 @@ void jumpToMonth(const QString& yearText, const QString& monthText) {
     });
 }
 
-Outcome writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, const WriteRequest& rq,
-                     const Progress& progress) {
+namespace {
+
+// The second half, once the balances of the month are computed: the lines out of the report,
+// the voucher placed, numbered and inserted. A refusal is thrown (ui::CommandStop) before
+// 凭证表 changes; `out` keeps the warnings gathered before it.
+void writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, const MonthRequest& rq, int year, int month,
+                  const Progress& progress, Outcome& out) {
     auto line = [&](double x2) { if (progress.line) progress.line(x2); };
+    const AccountNames names = AccountNames::read(wb);
     LineListInput input;
     input.report = &report;
     // the passes follow C53 as attached, the result accounts the engine found by C54;
     // the initialisation and the import write both, and the copies carry both over
     input.systemCode = rq.systemCode;
-    input.month = rq.month;
+    input.month = month;
     input.items = rq.items;
     LineList list = buildLineList(input);
     line(5250);
-    for (const QString& w : list.warnings) say(w);
+    out.warnings = list.warnings;
     if (!list.refusal.isEmpty()) throw ui::CommandStop(list.refusal);
 
     sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
     if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能结转损益。"));
     const VoucherRows rows = VoucherRows::read(*ws, rq.lastVoucherRow);
-    const int anchor = rows.anchor(rq.year, rq.month, false);
+    const int anchor = rows.anchor(year, month, false);
     if (!anchor)
         throw ui::CommandStop(QStringLiteral("提示：凭证表中没有 %1 年 %2 月及以前月份的凭证，结转凭证没有可写入的位置，没有生成凭证。")
-                                  .arg(rq.year)
-                                  .arg(rq.month));
+                                  .arg(year)
+                                  .arg(month));
     const QString word = numbering::chosenWord(rq.transfer, rq.word);
     NewVoucher v;
     v.anchor = anchor;
-    v.date = vb::LastDayOfMonth(rq.year, rq.month);
-    v.number = numbering::compose(word, rows.nextNumber(word, anchor, rq.year, rq.month));
+    v.date = vb::LastDayOfMonth(year, month);
+    v.number = numbering::compose(word, rows.nextNumber(word, anchor, year, month));
     v.items = rq.items;
     v.lines = std::move(list.lines);
-    for (NewLine& l : v.lines) l.name = rq.names.of(l.code);
+    for (NewLine& l : v.lines) l.name = names.of(l.code);
     line(5450);
-    insertVoucher(wb, v);
+    const Inserted inserted = insertVoucher(wb, v);
     line(6480);
-    say(completionMessage(rq.yearText, rq.monthText, v.number));
+    out.written = true;
+    out.number = v.number;
+    out.firstRow = anchor + 1;
+    out.raiseSpreadsheet = inserted.raiseSpreadsheet;
+    out.messages << completionMessage(rq.yearText, rq.monthText, v.number);
     if (list.restrictedLines && report.result.restrictedHasChildren)
-        say(QStringLiteral("  提示：   用户在 限定性净资产 一级科目下增设了下级明细科目，但本软件与限定性收支有关的损益结转到了 "
-                           "限定性净资产 一级科目，需要用户根据需要手动修改到 限定性净资产 的 明细科目。"));
-    return {true, v.number, anchor + 1};
+        out.messages << QStringLiteral("  提示：   用户在 限定性净资产 一级科目下增设了下级明细科目，但本软件与限定性收支有关的损益结转到了 "
+                                       "限定性净资产 一级科目，需要用户根据需要手动修改到 限定性净资产 的 明细科目。");
 }
-
-namespace {
-
-// The closing computes balances with or without item rows; the report tab's item detail is on
-// again afterwards, however the run ends.
-class AuxDetail {
-public:
-    AuxDetail(app::RunFlags& flags, bool items) : flags_(flags) { flags_.g_showAuxDetail = items ? 1 : 0; }
-    ~AuxDetail() { flags_.g_showAuxDetail = 1; }
-    AuxDetail(const AuxDetail&) = delete;
-    AuxDetail& operator=(const AuxDetail&) = delete;
-private:
-    app::RunFlags& flags_;
-};
 
 } // namespace
 
-Outcome runClosing(app::AppState& as, const Request& rq, const Progress& progress) {
+Outcome closeMonth(sheet::Workbook& wb, const MonthRequest& rq, const Progress& progress) {
     Outcome out;
     auto line = [&](double x2) { if (progress.line) progress.line(x2); };
-    auto status = [&](const QString& t) { if (progress.status) progress.status(t); };
-    int year = 0, month = 0;
-    if (!readPeriod(rq.yearText, rq.monthText, &year, &month)) {
-        say(QStringLiteral("提示：结转期间“%1 年 %2 月”无效，请在“年”中选择四位数字的年度，在“月”中选择 1 到 12 的月份。")
-                .arg(rq.yearText.trimmed(), rq.monthText.trimmed()));
-        return out;
-    }
-    if (!securitySuiteAllows(rq.draw)) return out;
-
-    const AuxDetail aux(as.flags, rq.items);
-    ui::runCommand([&] {
-        sheet::Workbook* wb = app::attachedWorkbook();
-        if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能结转损益。"));
-        WriteRequest w;
-        w.names = AccountNames::read(*wb);
-        jumpToMonth(rq.yearText, rq.monthText);
-        status(QStringLiteral("  开始进行损益结转计算..."));
-
-        // the report period follows the closing's month, as the period-end window sets it
-        as.period.g_reportYear = year;
-        as.period.g_reportEndMonth = month;
-        line(1200);
-        sheet::Workbook& book = balances::attachWithCodeStructure(as, true);
-        // the engine's message shown, the cell pointed at: partial rows are not closed
-        const balances::BalanceReport report = balances::computeAccountBalances(book, balances::balanceRequest(as));
-        if (!balances::showRunMessages(book, report)) return;
+    try {
+        int year = 0, month = 0;
+        if (!readPeriod(rq.yearText, rq.monthText, &year, &month))
+            throw ui::CommandStop(invalidPeriodMessage(rq.yearText, rq.monthText));
+        balances::BalanceRequest request = rq.balances;
+        request.year = year;
+        request.month = month;
+        request.items = rq.items;
+        const balances::BalanceReport report = balances::computeAccountBalances(rq.balanceBook ? *rq.balanceBook : wb, request);
+        out.balances = report;
+        // partial rows are not closed: the handler shows the failure, the cell pointed at
+        if (!report.ok()) return out;
         line(2650);
-
-        w.yearText = rq.yearText;
-        w.monthText = rq.monthText;
-        w.year = year;
-        w.month = month;
-        w.items = rq.items;
-        w.transfer = rq.transfer;
-        w.word = rq.word;
-        w.systemCode = as.params.g_accountingSystem;
-        w.lastVoucherRow = as.link.g_lastVoucherRow;
-        out = writeClosing(*wb, report, w, progress);
-    });
-    line(6480);
-    status(QStringLiteral("  完成损益结转。"));
+        writeClosing(wb, report, rq, year, month, progress, out);
+    } catch (const ui::CommandStop& e) {
+        out.stop = Outcome::Stop{e.message(), e.flags()};
+    } catch (const std::exception& e) {
+        out.stop = Outcome::Stop{ui::failureMessage(e), ui::vbSystemModal};
+    }
     return out;
 }
 

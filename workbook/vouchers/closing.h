@@ -2,8 +2,8 @@
 // The period-end profit-and-loss closing: the closing balances of the profit-and-loss
 // accounts at the end of a month, moved into the result account of the accounting system by
 // one voucher after the month's last voucher. The line list is a pure function of a balance
-// report; runClosing reads the state, computes the balances, and writeClosing places and
-// numbers the voucher and inserts it whole.
+// report; closeMonth computes the balances of a request, places and numbers the voucher and
+// inserts it whole. Its handler (ui/closingrun.h) reads the program state and shows the outcome.
 
 #include "common/accountingsystem.h"
 #include "accounting/report.h"
@@ -16,9 +16,6 @@
 #include <optional>
 #include <vector>
 
-namespace app {
-struct AppState;
-}
 namespace sheet {
 class Workbook;
 }
@@ -50,15 +47,11 @@ LineList buildLineList(const LineListInput& input);
 // Messages of the run (nothingToCloseMessage in accounting/closing.h).
 QString completionMessage(const QString& yearText, const QString& monthText, const QString& number);
 
-// What the closing window hands the command.
-struct Request {
-    QString yearText, monthText;   // Combo1, Combo2
-    bool items = false;            // Command4
-    bool transfer = false;         // Option2: "转-"
-    QString word;                  // pzzx
-    // The draw 0-99 of the security-suite question (tests fix it; random when empty).
-    std::function<int()> draw;
-};
+// The closing's year and month from the window's texts; false unless a year 1900-9999 and a
+// month 1-12.
+bool readPeriod(const QString& yearText, const QString& monthText, int* year, int* month);
+// The refusal of texts readPeriod does not take.
+QString invalidPeriodMessage(const QString& yearText, const QString& monthText);
 
 // What the window shows while the command runs: the progress line's right end (twips) and
 // the status text; either may be left empty.
@@ -67,48 +60,54 @@ struct Progress {
     std::function<void(const QString&)> status;
 };
 
-struct Outcome {
-    bool written = false;
-    QString number;        // 凭证号 of the voucher written
-    int firstRow = 0;      // its first row in 凭证表
-};
-
-// The security-suite question before a period-end command: asked in about nine runs in ten
-// while 360tray.exe runs; false when the user does not answer Yes. `draw` 0-99 (random when
-// empty).
-bool securitySuiteAllows(const std::function<int()>& draw = {});
-
-// The closing's year and month from the window's texts; false unless a year 1900-9999 and a
-// month 1-12.
-bool readPeriod(const QString& yearText, const QString& monthText, int* year, int* month);
-
-// The second half of the closing, once the balances of the month are computed.
-struct WriteRequest {
-    QString yearText, monthText;   // as the window gave them, for the completion message
-    int year = 0, month = 0;
-    bool items = false;            // the balances carry item rows; column M is written
+// One closing, as the handler read it of the window and the attached account set.
+struct MonthRequest {
+    QString yearText, monthText;   // as the window gave them (the completion message repeats them)
+    bool items = false;            // by items: the balances carry item rows, column M is written
     bool transfer = false;         // "转-"
     QString word;                  // pzzx
+    // The balances of the month: the report tab's options and the code structure as read;
+    // its year, month and items are the closing's.
+    balances::BalanceRequest balances;
     int systemCode = 0;            // 账套基础信息表 C53 as attached
     int lastVoucherRow = 0;        // 凭证表's last voucher row as attached
-    AccountNames names;            // the names of column E
+    // The workbook the balances are computed from when the refreshed attachment is not the
+    // written one (null: the written one).
+    const sheet::Workbook* balanceBook = nullptr;
 };
-// Builds the lines out of the report, places and numbers the voucher after the month's last
-// voucher and inserts it, showing the warnings, the completion and the restricted-account
-// note. A refusal throws ui::CommandStop with its message; 凭证表 is then as it was.
-Outcome writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, const WriteRequest& request,
-                     const Progress& progress = {});
 
-// Command3_Click, Command4_Click with items: reads the period, asks the security-suite
-// question, jumps to the month, computes the balances (auxiliary rows with items) and writes
-// the voucher (writeClosing). Every refusal is shown as a message and changes nothing.
-// g_showAuxDetail is 1 again afterwards, however the run ended. `as` is the period-end
-// window's or the tool's program state, which the balance engine reads: the report period
-// follows the closing's month there.
-Outcome runClosing(app::AppState& as, const Request& request, const Progress& progress = {});
+// What a closing ended with, and what its handler shows and does, in this order: the balance
+// engine's notices and failure (`balances`, shown by showBalanceMessages; a failure ends the
+// run with nothing written), the warnings, then the stop, or the spreadsheet raised and the
+// messages after the write.
+struct Outcome {
+    bool written = false;
+    QString number;                // 凭证号 of the voucher written
+    int firstRow = 0;              // its first row in 凭证表
+    balances::RunMessages balances;
+    QStringList warnings;          // the run went on after each
+    struct Stop {
+        QString message;           // empty: stopped silently
+        int flags = 0;             // the message box's modality
+    };
+    std::optional<Stop> stop;      // nothing was written
+    bool raiseSpreadsheet = false; // on 凭证表, A of the new voucher selected
+    QStringList messages;          // the completion and the restricted-account note
+};
 
-// Command2_Click: 凭证表 brought to the chosen month's last line (C of that row in view).
-// A year or month that is no number does nothing.
-void jumpToMonth(const QString& yearText, const QString& monthText);
+// Command3_Click and Command4_Click once the handler has the request: computes the month's
+// balances (with item rows when by items), builds the lines, places and numbers the voucher
+// after the month's last voucher and inserts it whole. Shows nothing and reads no program
+// state: every refusal comes back as the stop, and 凭证表 is then as it was.
+Outcome closeMonth(sheet::Workbook& wb, const MonthRequest& request, const Progress& progress = {});
+
+// Shows the engine's notices and failure as the balance commands do, pointing at the row of
+// 项目核算表 a failure names; a failure that ends the command is thrown (ui::CommandStop).
+// True when the balances had their rows.
+bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run);
+
+// Command2_Click: 凭证表 of `wb` brought to the chosen month's last line (C of that row in
+// view). No workbook, or a year or month that is no number, does nothing.
+void jumpToMonth(sheet::Workbook* wb, const QString& yearText, const QString& monthText);
 
 } // namespace vouchers::closing

@@ -1,6 +1,5 @@
 #include "workbook/vouchers/depreciation.h"
 
-#include "app/core/appstate.h"
 #include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
@@ -167,9 +166,9 @@ Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
     v.number = numbering::compose(word, rows.nextNumber(word, anchor, year, month));
     v.lines = sums.lines;
     v.namesGiven = false;
-    insertVoucher(wb, v);
+    const Inserted inserted = insertVoucher(wb, v);
     return {v.number, QStringLiteral("计提折旧完成， 凭证号为 ;  %1 年%2 月份 %3 号。").arg(year).arg(month).arg(v.number), usedRows,
-            last};
+            last, inserted.raiseSpreadsheet};
 }
 
 } // namespace vouchers::depreciation

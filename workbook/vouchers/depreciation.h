@@ -36,12 +36,14 @@ Sums sumDepreciation(sheet::Workbook& wb);
 // month's last line of 凭证表 under `word`, inserted whole; D is written with events
 // on so that 凭证表's change procedure names the accounts. Refusals are thrown
 // (ui::CommandStop); the result is the completion message and the used rows and last voucher
-// row of 凭证表 as the run found them, for the caller's spreadsheet link.
+// row of 凭证表 as the run found them, for the caller's spreadsheet link, and whether the
+// caller raises the spreadsheet window.
 struct Outcome {
     QString number;              // 记-29
     QString message;             // the completion message
     int usedRows = 0;            // 凭证表's used rows before the insertion
     int lastVoucherRow = 0;      // its last voucher row before the insertion
+    bool raiseSpreadsheet = false;
 };
 Outcome bookDepreciation(sheet::Workbook& wb, const QString& word);
 

@@ -2,7 +2,6 @@
 
 #include "accounting/chart.h"
 #include "app/core/cells.h"
-#include "app/core/hooks.h"
 #include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -196,12 +195,12 @@ QString protectedRowsMessage(int anchor, int endRow) {
         .arg(anchor);
 }
 
-void insertVoucher(sheet::Workbook& wb, const NewVoucher& v, const std::function<void()>& afterWrite) {
+Inserted insertVoucher(sheet::Workbook& wb, const NewVoucher& v, const std::function<void()>& afterWrite) {
     sheet::Worksheet* found = wb.findSheet(L::kVoucherSheet);
     if (!found) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，凭证没有写入。"));
     sheet::Worksheet& ws = *found;
     const int n = int(v.lines.size());
-    if (n == 0 || v.anchor < L::kFirstDataRow) return;
+    if (n == 0 || v.anchor < L::kFirstDataRow) return {};
     const app::protection::State protection = app::protection::readState(wb);
     if (protection.set && v.anchor <= protection.endRow)
         throw ui::CommandStop(protectedRowsMessage(v.anchor, protection.endRow));
@@ -278,7 +277,7 @@ void insertVoucher(sheet::Workbook& wb, const NewVoucher& v, const std::function
         ws.Activate();
         ws.Cells(first, L::vcDate).Select();
     });
-    app::bringSpreadsheetToFront();
+    return {first, true};
 }
 
 } // namespace vouchers

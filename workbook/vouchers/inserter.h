@@ -79,9 +79,14 @@ struct NewVoucher {
 // refused with a message; below them the protection is lifted for the insertion and put back.
 // Any failure after the insertion takes the rows out again and restores the row below, so
 // 凭证表 is as before, and stops with a message naming the cause (ui::CommandStop). At the
-// end A of the first new row is selected and the sheet window raised.
-// `afterWrite` runs once the lines are written (tests make the insertion fail there).
-void insertVoucher(sheet::Workbook& wb, const NewVoucher& voucher, const std::function<void()>& afterWrite = {});
+// end A of the first new row is selected; the caller raises the spreadsheet window when the
+// result asks for it. `afterWrite` runs once the lines are written (tests make the insertion
+// fail there).
+struct Inserted {
+    int firstRow = 0;               // the first new row; 0 when nothing was inserted
+    bool raiseSpreadsheet = false;  // the spreadsheet window comes to the front, on 凭证表
+};
+Inserted insertVoucher(sheet::Workbook& wb, const NewVoucher& voucher, const std::function<void()>& afterWrite = {});
 
 // The message of an anchor within the protected rows.
 QString protectedRowsMessage(int anchor, int endRow);

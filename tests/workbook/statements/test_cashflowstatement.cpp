@@ -6,6 +6,7 @@
 #include "support/balancereport.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
@@ -266,8 +267,8 @@ protected:
     }
     // Cash of 1001, 1002 and 1012 from the balance engine up to `month`: year opening, closing.
     std::pair<qint64, qint64> cash(int month) {
-        balances::attachWithCodeStructure(app::state());
-        balances::BalanceRequest request = balances::balanceRequest(app::state());
+        app::attachWithCodeStructure(app::state());
+        balances::BalanceRequest request = app::balanceRequest(app::state());
         request.month = month;
         const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
         EXPECT_TRUE(report.ok());

@@ -4,6 +4,7 @@
 #include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
 #include "workbook/layout/layout.h"
 #include "app/core/settingsrows.h"
@@ -88,7 +89,7 @@ TEST_F(SampleBalanceSheets, EveryFormatBalancesEachMonthAndCashIsTheCashAccounts
             }
             EXPECT_EQ(app::state().flags.g_showAuxDetail, 1);
             // 货币资金 (line 1, row 6) against the engine's 1001 + 1002 + 1012
-            balances::BalanceRequest request = balances::balanceRequest(app::state());
+            balances::BalanceRequest request = app::balanceRequest(app::state());
             request.items = false;
             const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
             qint64 cash = 0;

@@ -6,6 +6,7 @@
 #include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
@@ -72,7 +73,7 @@ protected:
 
     // 本年利润's credit minus debit in the account balance rows: the report month, the year.
     std::pair<qint64, qint64> profitMovement() {
-        balances::BalanceRequest request = balances::balanceRequest(app::state());
+        balances::BalanceRequest request = app::balanceRequest(app::state());
         request.items = false;
         const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
         std::pair<qint64, qint64> m{0, 0};

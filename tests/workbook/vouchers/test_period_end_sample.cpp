@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
@@ -18,6 +19,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closing.h"
+#include "workbook/vouchers/ui/closingrun.h"
 #include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
@@ -142,7 +144,7 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
 
     // Every 损益类 account closes March at zero. (The rows left here must not reach the next
     // closing: it starts from an empty table.)
-    balances::BalanceRequest request = balances::balanceRequest(app::state());
+    balances::BalanceRequest request = app::balanceRequest(app::state());
     request.year = 2025;
     request.month = 3;
     request.items = false;
@@ -268,7 +270,7 @@ TEST_F(TemplateBook, EveryItemRowIsClosed) {
                                             {QStringLiteral("3103|"), -30000}};
     EXPECT_EQ(voucherAt(o.firstRow, o.number, true), expected);
 
-    balances::BalanceRequest request = balances::balanceRequest(app::state());
+    balances::BalanceRequest request = app::balanceRequest(app::state());
     request.year = 2024;
     request.month = 5;
     request.items = true;

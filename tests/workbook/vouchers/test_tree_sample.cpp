@@ -6,6 +6,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -45,7 +46,7 @@ TEST(TreeSample, PreviewAgreesWithTheChartAndTheBalanceEngine) {
     st.period.g_reportStartMonth = 1;
     st.period.g_reportEndMonth = st.link.g_lastVoucherMonth;
     ASSERT_EQ(st.link.g_lastVoucherMonth, 3);
-    balances::BalanceRequest request = balances::balanceRequest(st);
+    balances::BalanceRequest request = app::balanceRequest(st);
     request.items = false;
     const balances::BalanceReport report = balances::computeAccountBalances(*wb, request);
     ASSERT_TRUE(report.ok());

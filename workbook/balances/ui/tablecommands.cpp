@@ -2,6 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -69,8 +70,8 @@ bool runAccountBalanceTable(app::AppState& as) {
         sw.off();
         // Everything is read and checked before the old table goes: a data error leaves it
         // as it was.
-        sheet::Workbook& wb = attachWithCodeStructure(as, true);
-        const BalanceRequest rq = balanceRequest(as);
+        sheet::Workbook& wb = app::attachWithCodeStructure(as, true);
+        const BalanceRequest rq = app::balanceRequest(as);
         const BalanceReport report = computeAccountBalances(wb, rq);
         const bool ok = showRunMessages(wb, report);
         // the one-run options are used up however the writing ends
@@ -113,8 +114,8 @@ bool runMonthlyBalanceTable(app::AppState& as) {
         minimisePanel();
         ScreenSwitches sw;
         sw.off();
-        sheet::Workbook& wb = attachWithCodeStructure(as);
-        const MonthlyReport report = computeMonthlyBalances(wb, balanceRequest(as));
+        sheet::Workbook& wb = app::attachWithCodeStructure(as);
+        const MonthlyReport report = computeMonthlyBalances(wb, app::balanceRequest(as));
         // stopped on a data error: the old table stays as it was
         if (!showRunMessages(wb, report)) throw ui::CommandStop();
         sheet::Worksheet& ws = writeMonthlyTable(*before, report, headingOf(as));
@@ -140,8 +141,8 @@ bool runQuantityBalanceTable(app::AppState& as) {
         minimisePanel();
         ScreenSwitches sw;
         sw.off();
-        sheet::Workbook& wb = attachWithCodeStructure(as);
-        const BalanceRequest rq = balanceRequest(as);
+        sheet::Workbook& wb = app::attachWithCodeStructure(as);
+        const BalanceRequest rq = app::balanceRequest(as);
         const QuantityReport report = computeQuantityBalances(wb, rq);
         if (!showRunMessages(wb, report)) throw ui::CommandStop();
         sheet::Worksheet& ws = writeQuantityTable(*before, report, headingOf(as), rq.crossYear);
@@ -155,8 +156,8 @@ bool runQuantityBalanceTable(app::AppState& as) {
 bool runAccountSummaryTable(app::AppState& as) {
     return ui::runCommand([&as] {
         minimisePanel();
-        sheet::Workbook& wb = attachWithCodeStructure(as);
-        const BalanceRequest rq = balanceRequest(as);
+        sheet::Workbook& wb = app::attachWithCodeStructure(as);
+        const BalanceRequest rq = app::balanceRequest(as);
         const SummaryReport report = computeAccountSummary(wb, rq);
         showRunMessages(wb, report);
         ScreenSwitches sw;

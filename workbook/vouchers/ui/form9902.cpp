@@ -10,6 +10,7 @@
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/closing.h"
+#include "workbook/vouchers/ui/closingrun.h"
 #include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/numbering.h"
 
@@ -203,7 +204,7 @@ void Form9902::Command1_Click() {
 
 void Form9902::Command2_Click() {
     setTwipsSize(twipsWidth(), 3720);
-    closing::jumpToMonth(Combo1->currentText(), Combo2->currentText());
+    closing::jumpToMonth(app::attachedWorkbook(), Combo1->currentText(), Combo2->currentText());
     app::bringSpreadsheetToFront();
 }
 
