@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 
+#include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"
 #include "platform/sheet/dates.h"
@@ -169,6 +170,25 @@ TEST(VoucherInserter, RowsTableAndBandFormulas) {
             EXPECT_EQ(b.number(r, 21), starts ? -b.number(r - 1, 21) : b.number(r - 1, 21)) << anchor << " row " << r;
         }
     }
+}
+
+// The insertion drives no window: its result names the first new row and asks the caller to
+// raise the spreadsheet; a voucher without lines inserts nothing and asks for nothing.
+TEST(VoucherInserter, TheResultAsksTheCallerToRaiseTheSpreadsheet) {
+    int raised = 0;
+    app::hooks().bringSpreadsheetToFront = [&raised] { ++raised; };
+    VoucherBook b;
+    writeLines(b, kBook);
+    const vouchers::Inserted inserted = vouchers::insertVoucher(*b.wb, voucherAfter(6));
+    EXPECT_EQ(inserted.firstRow, 7);
+    EXPECT_TRUE(inserted.raiseSpreadsheet);
+    NewVoucher empty = voucherAfter(6);
+    empty.lines.clear();
+    const vouchers::Inserted none = vouchers::insertVoucher(*b.wb, empty);
+    EXPECT_EQ(none.firstRow, 0);
+    EXPECT_FALSE(none.raiseSpreadsheet);
+    EXPECT_EQ(raised, 0) << "the caller raises the window, not the insertion";
+    app::hooks().bringSpreadsheetToFront = nullptr;
 }
 
 TEST(VoucherInserter, AManualCalculationModeStaysManual) {

@@ -7,6 +7,9 @@
 #include "app/core/attach.h"
 #include "app/core/balancerequest.h"
 #include "app/core/cells.h"
+#include "app/core/codestructure.h"
+#include "app/core/hooks.h"
+#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -118,8 +121,12 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
     const QMap<QString, qint64> removed = removeMarch(QStringLiteral("记-28"), &first);
     const int marchLast = first - 1;
     app::state().flags.g_showAuxDetail = 0;
+    int raised = 0;
+    app::hooks().bringSpreadsheetToFront = [&raised] { ++raised; };
     const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), march(false));
+    app::hooks().bringSpreadsheetToFront = nullptr;
     ASSERT_TRUE(o.written) << answers.lastMessage().toStdString();
+    EXPECT_EQ(raised, 1) << "the handler raises the spreadsheet on the new voucher";
     EXPECT_EQ(o.number, QStringLiteral("记-28"));
     EXPECT_EQ(o.firstRow, marchLast + 1) << "right after March's last line";
     EXPECT_EQ(answers.lastMessage(), vouchers::closing::completionMessage(QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28")));
@@ -164,6 +171,66 @@ TEST_F(PeriodEndSample, ClosingWritesMarchsVoucherAgain) {
     EXPECT_FALSE(vouchers::closing::runClosing(app::state(), march(false)).written);
     EXPECT_EQ(answers.lastMessage(), vouchers::closing::nothingToCloseMessage());
     EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+}
+
+// The closing's computation takes its request whole (the code structure, C53 and the last
+// voucher row read of the book here, not of the program state) and shows nothing: what to
+// show and do comes back in its outcome, a refusal as its stop with 凭证表 as it was.
+TEST_F(PeriodEndSample, AClosingRequestComesBackWithWhatToShow) {
+    int first = 0;
+    removeMarch(QStringLiteral("记-28"), &first);
+    vouchers::closing::MonthRequest m;
+    m.yearText = QStringLiteral("2025");
+    m.monthText = QStringLiteral("3");
+    m.word = vouchers::numbering::configuredWord(*wb);
+    app::CodeStructure cs;
+    app::readCodeStructure(*wb, cs);
+    m.balances.levelDigits = cs.levelDigits;
+    m.balances.levelNumber = cs.levelNumber;
+    m.balances.year = 2024;   // the closing's own period and options win
+    m.balances.month = 12;
+    m.balances.items = true;
+    m.systemCode = int(vb::CDbl(app::settings::settingVariant(*wb, app::settings::AccountingSystem)));
+    m.lastVoucherRow = vouchers::VoucherRows::firstGapRow(*ws);
+    app::state().period.g_reportEndMonth = 7;
+    app::state().flags.g_showAuxDetail = 0;
+    int raised = 0;
+    app::hooks().bringSpreadsheetToFront = [&raised] { ++raised; };
+    answers.clear();
+
+    const vouchers::closing::Outcome o = vouchers::closing::closeMonth(*wb, m);
+    EXPECT_TRUE(o.written);
+    EXPECT_FALSE(o.stop.has_value()) << o.stop->message.toStdString();
+    EXPECT_EQ(o.number, QStringLiteral("记-28"));
+    EXPECT_EQ(o.firstRow, first);
+    EXPECT_EQ(ws->Cells(o.firstRow, 1).Text(), QStringLiteral("2025-03-31"));
+    EXPECT_TRUE(ws->Cells(o.firstRow, 13).Text().isEmpty()) << "by detail accounts, as asked";
+    EXPECT_TRUE(o.raiseSpreadsheet);
+    EXPECT_EQ(o.messages, QStringList{vouchers::closing::completionMessage(QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28"))});
+    EXPECT_TRUE(o.warnings.isEmpty());
+    EXPECT_TRUE(answers.shown().empty()) << answers.lastMessage().toStdString();
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(app::state().period.g_reportEndMonth, 7) << "the state is the handler's";
+    EXPECT_EQ(app::state().flags.g_showAuxDetail, 0);
+
+    struct Case {
+        const char* month;
+        QString stop;
+    } const refusals[] = {{"3", vouchers::closing::nothingToCloseMessage()},   // closed already
+                          {"13", vouchers::closing::invalidPeriodMessage(QStringLiteral("2025"), QStringLiteral("13"))}};
+    const int used = ws->UsedRange().RowsCount();
+    for (const Case& c : refusals) {
+        m.monthText = QString::fromUtf8(c.month);
+        const vouchers::closing::Outcome r = vouchers::closing::closeMonth(*wb, m);
+        EXPECT_FALSE(r.written) << c.month;
+        ASSERT_TRUE(r.stop.has_value()) << c.month;
+        EXPECT_EQ(r.stop->message, c.stop);
+        EXPECT_FALSE(r.raiseSpreadsheet);
+        EXPECT_TRUE(r.messages.isEmpty());
+        EXPECT_EQ(ws->UsedRange().RowsCount(), used) << c.month;
+    }
+    EXPECT_TRUE(answers.shown().empty());
+    app::hooks().bringSpreadsheetToFront = nullptr;
 }
 
 TEST_F(PeriodEndSample, ClosingByItemsCarriesTheItems) {
