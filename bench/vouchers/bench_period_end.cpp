@@ -129,13 +129,12 @@ void runDepreciation(benchmark::State& st, int accounts, int lines, int assets) 
     int booked = 0;
     FirstRun first(st);
     for (auto _ : st) {
-        try {
-            vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"));
-            ++booked;
-        } catch (const std::exception& e) {
-            st.SkipWithError(e.what());
+        const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*book, QStringLiteral("记-"));
+        if (o.stop) {
+            st.SkipWithError(o.stop->message.toUtf8().constData());
             break;
         }
+        ++booked;
         st.PauseTiming();
         first.done();
         deleteVoucherAt(vouchersSheet().Selection().Row());

@@ -100,7 +100,10 @@ int depreciateCommand(const QStringList& args) {
         if (protection.on) assets->restoreProtection(protection);
         const QString word = a.transfer ? vouchers::numbering::kTransferWord : vouchers::depreciation::loadWord(*wb);
         vouchers::depreciation::Outcome o;
-        if (!ui::runCommand([&] { o = vouchers::depreciation::bookDepreciation(*wb, word); })) {
+        if (!ui::runCommand([&] {
+                o = vouchers::depreciation::bookDepreciation(*wb, word);
+                if (o.stop) throw ui::CommandStop(o.stop->message, o.stop->flags);
+            })) {
             std::fprintf(stderr, "没有生成折旧凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;
         }

@@ -214,9 +214,9 @@ Outcome closeMonth(sheet::Workbook& wb, const MonthRequest& rq, const Progress& 
         line(2650);
         writeClosing(wb, report, rq, year, month, progress, out);
     } catch (const ui::CommandStop& e) {
-        out.stop = Outcome::Stop{e.message(), e.flags()};
+        out.stop = Stop{e.message(), e.flags()};
     } catch (const std::exception& e) {
-        out.stop = Outcome::Stop{ui::failureMessage(e), ui::vbSystemModal};
+        out.stop = Stop{ui::failureMessage(e), ui::vbSystemModal};
     }
     return out;
 }

@@ -86,10 +86,6 @@ struct Outcome {
     int firstRow = 0;              // its first row in 凭证表
     balances::RunMessages balances;
     QStringList warnings;          // the run went on after each
-    struct Stop {
-        QString message;           // empty: stopped silently
-        int flags = 0;             // the message box's modality
-    };
     std::optional<Stop> stop;      // nothing was written
     bool raiseSpreadsheet = false; // on 凭证表, A of the new voucher selected
     QStringList messages;          // the completion and the restricted-account note

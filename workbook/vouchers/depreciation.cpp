@@ -3,6 +3,7 @@
 #include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -145,7 +146,9 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     return out;
 }
 
-Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
+namespace {
+
+Outcome book(sheet::Workbook& wb, const QString& word) {
     const Sums sums = sumDepreciation(wb);
     const int year = vb::Year(sums.date), month = vb::Month(sums.date);
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
@@ -168,7 +171,23 @@ Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
     v.namesGiven = false;
     const Inserted inserted = insertVoucher(wb, v);
     return {v.number, QStringLiteral("计提折旧完成， 凭证号为 ;  %1 年%2 月份 %3 号。").arg(year).arg(month).arg(v.number), usedRows,
-            last, inserted.raiseSpreadsheet};
+            last, inserted.raiseSpreadsheet, std::nullopt};
+}
+
+} // namespace
+
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
+    try {
+        return book(wb, word);
+    } catch (const ui::CommandStop& e) {
+        Outcome out;
+        out.stop = Stop{e.message(), e.flags()};
+        return out;
+    } catch (const std::exception& e) {
+        Outcome out;
+        out.stop = Stop{ui::failureMessage(e), ui::vbSystemModal};
+        return out;
+    }
 }
 
 } // namespace vouchers::depreciation

@@ -7,6 +7,7 @@
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace sheet {
@@ -34,16 +35,17 @@ Sums sumDepreciation(sheet::Workbook& wb);
 
 // The whole command (Command1_Click after the window shrank): the sums, the voucher after the
 // month's last line of 凭证表 under `word`, inserted whole; D is written with events
-// on so that 凭证表's change procedure names the accounts. Refusals are thrown
-// (ui::CommandStop); the result is the completion message and the used rows and last voucher
-// row of 凭证表 as the run found them, for the caller's spreadsheet link, and whether the
-// caller raises the spreadsheet window.
+// on so that 凭证表's change procedure names the accounts. Shows nothing: the result is the
+// completion message and the used rows and last voucher row of 凭证表 as the run found them,
+// for the caller's spreadsheet link, and whether the caller raises the spreadsheet window; or
+// the stop with its refusal (or the failure's message), 凭证表 then as it was.
 struct Outcome {
     QString number;              // 记-29
     QString message;             // the completion message
     int usedRows = 0;            // 凭证表's used rows before the insertion
     int lastVoucherRow = 0;      // its last voucher row before the insertion
     bool raiseSpreadsheet = false;
+    std::optional<Stop> stop;
 };
 Outcome bookDepreciation(sheet::Workbook& wb, const QString& word);
 

@@ -466,6 +466,8 @@ TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
     removeMarch(QStringLiteral("记-23"));
     const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
     EXPECT_EQ(o.number, QStringLiteral("记-29")) << "after March's last line, 记-28";
+    EXPECT_FALSE(o.stop.has_value());
+    EXPECT_TRUE(o.raiseSpreadsheet);
     EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 记-29 号。"));
     const int first = ws->Selection().Row();
     EXPECT_EQ(ws->Cells(first - 1, 2).Text(), QStringLiteral("记-28"));
@@ -527,12 +529,10 @@ TEST_F(PeriodEndSample, DepreciationCreditsSubAccounts) {
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
     // an asset with depreciation but without its credit account is refused
     assets->Cells(8, 21).ClearContents();
-    try {
-        vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
-        ADD_FAILURE() << "booked without U";
-    } catch (const ui::CommandStop& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("第 8 行（U列）"))) << e.message().toStdString();
-    }
+    const vouchers::depreciation::Outcome refused = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("转-"));
+    ASSERT_TRUE(refused.stop.has_value()) << "booked without U";
+    EXPECT_TRUE(refused.stop->message.contains(QStringLiteral("第 8 行（U列）"))) << refused.stop->message.toStdString();
+    EXPECT_TRUE(refused.number.isEmpty());
 }
 
 // The register's amounts may carry binary noise (a difference of two cent amounts, as older
@@ -564,12 +564,10 @@ TEST_F(PeriodEndSample, DepreciationSumsInWholeCents) {
             assets->Cells(r++, 11).setValue(double(k));
         }
         const int used = ws->UsedRange().RowsCount();
-        vouchers::depreciation::Outcome o;
-        try {
-            o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
-        } catch (const ui::CommandStop& e) {
-            EXPECT_EQ(c.credit, 0) << c.name << ": " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("应计提数为0"))) << c.name;
+        const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+        if (o.stop) {
+            EXPECT_EQ(c.credit, 0) << c.name << ": " << o.stop->message.toStdString();
+            EXPECT_TRUE(o.stop->message.contains(QStringLiteral("应计提数为0"))) << c.name;
             EXPECT_EQ(ws->UsedRange().RowsCount(), used) << c.name;
             continue;
         }
@@ -618,12 +616,12 @@ TEST_F(PeriodEndSample, DepreciationRefusals) {
         assets = wb->Sheets(layout::kFixedAssetSheet);
         assets->Unprotect(layout::kFixedAssetPassword);
         c.change();
-        try {
-            vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
-            ADD_FAILURE() << "booked: " << c.contains;
-        } catch (const ui::CommandStop& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.contains))) << e.message().toStdString();
-        }
+        answers.clear();
+        const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+        ASSERT_TRUE(o.stop.has_value()) << "booked: " << c.contains;
+        EXPECT_TRUE(o.stop->message.contains(QString::fromUtf8(c.contains))) << o.stop->message.toStdString();
+        EXPECT_FALSE(o.raiseSpreadsheet);
+        EXPECT_TRUE(answers.shown().empty()) << "the refusal is the caller's to show";
         EXPECT_EQ(ws->UsedRange().RowsCount(), used) << c.contains;
     }
 }
