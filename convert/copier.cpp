@@ -57,7 +57,7 @@ const sheet::CellValue& emptyCell() {
 struct Rows {
     const sheet::Block* block;
     int first = 1;
-    Rows(const sheet::Block& b, int firstRow = 1) : block(&b), first(firstRow) {}   // NOLINT: a block read from A1 is rows from 1
+    explicit Rows(const sheet::Block& b, int firstRow = 1) : block(&b), first(firstRow) {}
     bool holds(int r, int c) const { return r >= first && r - first < block->rows() && c >= 1 && c <= block->cols(); }
 };
 
