@@ -45,6 +45,7 @@ CopyPlan buildPlan() {
     return p;
 }
 
+
 // ---- cells ------------------------------------------------------------------------------------
 
 const sheet::CellValue& emptyCell() {
@@ -52,20 +53,26 @@ const sheet::CellValue& emptyCell() {
     return empty;
 }
 
-const sheet::CellValue& cellAt(const sheet::Block& b, int r, int c) {
-    return r <= b.rows() && c <= b.cols() ? b(r, c) : emptyCell();
-}
-bool dateAt(const sheet::Block& b, int r, int c) { return r <= b.rows() && c <= b.cols() && b.isDate(r, c); }
-bool blankAt(const sheet::Block& b, int r, int c) { return app::isBlank(cellAt(b, r, c)); }
-QString textAt(const sheet::Block& b, int r, int c) { return app::cellText(cellAt(b, r, c), dateAt(b, r, c)); }
+// Rows of a sheet as read: block row 1 is sheet row `first`; a cell outside reads as empty.
+struct Rows {
+    const sheet::Block* block;
+    int first = 1;
+    explicit Rows(const sheet::Block& b, int firstRow = 1) : block(&b), first(firstRow) {}
+    bool holds(int r, int c) const { return r >= first && r - first < block->rows() && c >= 1 && c <= block->cols(); }
+};
+
+const sheet::CellValue& cellAt(const Rows& b, int r, int c) { return b.holds(r, c) ? (*b.block)(r - b.first + 1, c) : emptyCell(); }
+bool dateAt(const Rows& b, int r, int c) { return b.holds(r, c) && b.block->isDate(r - b.first + 1, c); }
+bool blankAt(const Rows& b, int r, int c) { return app::isBlank(cellAt(b, r, c)); }
+QString textAt(const Rows& b, int r, int c) { return app::cellText(cellAt(b, r, c), dateAt(b, r, c)); }
 // The cell as the record takes it: an empty cell is Null, a date stays a date.
-Variant valueAt(const sheet::Block& b, int r, int c) {
+Variant valueAt(const Rows& b, int r, int c) {
     const sheet::CellValue& v = cellAt(b, r, c);
     return app::isBlank(v) ? Variant::null() : app::toVariant(v, dateAt(b, r, c));
 }
 
 // The level in a level cell, 0 when it holds no whole number.
-int levelOf(const sheet::Block& b, int r, int c) {
+int levelOf(const Rows& b, int r, int c) {
     const sheet::CellValue& v = cellAt(b, r, c);
     double d = 0;
     if (v.isNumber()) d = v.asNumber();
@@ -73,36 +80,107 @@ int levelOf(const sheet::Block& b, int r, int c) {
     return d == std::floor(d) && std::abs(d) < 1e6 ? int(d) : 0;
 }
 
-int lastRowOf(const sheet::Block& b, Stop stop) {
-    if (stop == Stop::None) return std::max(kFirstRow - 1, b.rows());
-    int r = kFirstRow;
-    for (; r <= b.rows(); ++r) {
-        if (blankAt(b, r, 1)) break;
-        if (stop == Stop::EmptyAOrBOrC && (blankAt(b, r, 2) || blankAt(b, r, 3))) break;
-    }
-    return r - 1;
-}
+// ---- sources ----------------------------------------------------------------------------------
 
-// The refusal of a sheet whose rows go on past an empty A: the first such row, as the
-// workbook's own computations name it; empty when the rows end at the first empty A.
-QString gapRefusal(const QString& sheetName, const sheet::Block& b, int last) {
-    int lastDated = b.rows();
-    while (lastDated > last && blankAt(b, lastDated, 1)) --lastDated;
-    if (lastDated <= last) return QString();
-    const int r = last + 1;
-    bool content = false;
-    for (int c = layout::vcNumber; c <= layout::vcCredit && !content; ++c) content = !blankAt(b, r, c);
-    const bool amount = !blankAt(b, r, layout::vcDebit) || !blankAt(b, r, layout::vcCredit);
-    const QString what = amount ? QStringLiteral("有金额") : content ? QStringLiteral("填有凭证内容") : QStringLiteral("是空行");
-    return QStringLiteral("提示：%1第 %2 行%3，但日期（A%2）为空，计算已停止，没有新建账套文件。"
-                          "其后第 %4 行还有凭证，请补填日期，或删除这一行后重新转换。")
-        .arg(sheetName)
-        .arg(r)
-        .arg(what)
-        .arg(lastDated);
-}
+// Where the sheets' rows come from: blocks already read, or the workbook a block of rows at a
+// time, so that a large voucher table is never held twice.
+class SheetSource {
+public:
+    virtual ~SheetSource() = default;
+    // The sheet's used rows and columns, counted from A1.
+    virtual std::pair<int, int> used(const QString& sheet) = 0;
+    // Rows first..last, columns 1..cols (cells keep their kind).
+    virtual sheet::Block read(const QString& sheet, int first, int last, int cols) = 0;
+};
+
+class BlockSource : public SheetSource {
+public:
+    explicit BlockSource(const SourceSheets& s) : s_(s) {}
+    std::pair<int, int> used(const QString& sheet) override {
+        const sheet::Block& b = s_.blocks.at(sheet);
+        return {b.rows(), b.cols()};
+    }
+    sheet::Block read(const QString& sheet, int first, int last, int cols) override {
+        const sheet::Block& b = s_.blocks.at(sheet);
+        sheet::Block out(std::max(0, last - first + 1), cols);
+        for (int r = first; r <= std::min(last, b.rows()); ++r)
+            for (int c = 1; c <= std::min(cols, b.cols()); ++c) {
+                out(r - first + 1, c) = b(r, c);
+                if (b.isDate(r, c)) out.setDate(r - first + 1, c, true);
+            }
+        return out;
+    }
+
+private:
+    const SourceSheets& s_;
+};
+
+class WorkbookSource : public SheetSource {
+public:
+    explicit WorkbookSource(sheet::Workbook& wb) : wb_(wb) {}
+    std::pair<int, int> used(const QString& sheet) override {
+        const auto known = used_.find(sheet);
+        if (known != used_.end()) return known->second;
+        const sheet::Range u = wb_.findSheet(sheet)->UsedRange();
+        return used_[sheet] = {u.RowsCount(), u.ColumnsCount()};
+    }
+    sheet::Block read(const QString& sheet, int first, int last, int cols) override {
+        if (last < first) return sheet::Block(0, cols);
+        sheet::Worksheet* ws = wb_.findSheet(sheet);
+        return ws->RangeOf(ws->Cells(first, 1), ws->Cells(last, cols)).Values();
+    }
+
+private:
+    sheet::Workbook& wb_;
+    std::map<QString, std::pair<int, int>> used_;
+};
+
+// Adds the time until it goes out of scope to one of the conversion's figures.
+class Clock {
+public:
+    explicit Clock(qint64* sum) : sum_(sum) { t_.start(); }
+    ~Clock() { if (sum_) *sum_ += t_.elapsed(); }
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+private:
+    qint64* sum_;
+    QElapsedTimer t_;
+};
 
 // ---- records ----------------------------------------------------------------------------------
+
+// Where the records go, a part of a table at a time, in the table's order.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void begin(const TableRecords& shape) = 0;
+    // The first `count` records of `part`.
+    virtual void add(const TableRecords& part, int count) = 0;
+    virtual void end(const QString& table) = 0;
+};
+
+// Keeps every record: the prepared tables of prepareRecords().
+class KeepAll : public RecordSink {
+public:
+    explicit KeepAll(std::vector<TableRecords>& tables) : tables_(tables) {}
+    void begin(const TableRecords& shape) override {
+        TableRecords t;
+        t.table = shape.table;
+        t.sheet = shape.sheet;
+        t.width = shape.width;
+        tables_.push_back(std::move(t));
+    }
+    void add(const TableRecords& part, int count) override {
+        TableRecords& t = tables_.back();
+        t.rows.insert(t.rows.end(), part.rows.begin(), part.rows.begin() + count);
+        t.values.insert(t.values.end(), part.values.begin(), part.values.begin() + std::ptrdiff_t(count) * part.width);
+    }
+    void end(const QString&) override {}
+
+private:
+    std::vector<TableRecords>& tables_;
+};
 
 struct Builder {
     TableRecords& t;
@@ -113,17 +191,179 @@ struct Builder {
     }
 };
 
+// Where a table's rows end, and for a dated table the last dated row below.
+struct Extent {
+    int last = kFirstRow - 1;
+    int lastDated = 0;
+};
+
 struct Context {
-    const SourceSheets& sheets;
+    SheetSource& source;
     common::AccountingSystem system;
-    Prepared& out;
     const CopyPlan& plan;
+    RecordSink& sink;
+    int blockRows;
+    Times* times;
+    QString refusal;
+    std::vector<Fault> deriveFaults, checkFaults;   // reported in this order
+    std::vector<std::pair<QString, int>> counts;
     QHash<QString, QString> categories;   // readers::codeKey of an account code -> 科目类别
 
-    const sheet::Block& block(const QString& name) const { return sheets.blocks.at(name); }
     void fault(const QString& sheet, int row, int column, const QString& heading, const QString& what) {
-        out.faults.push_back({sheet, row, column, heading, what});
+        deriveFaults.push_back({sheet, row, column, heading, what});
     }
+    sheet::Block read(const QString& sheet, int first, int last, int cols) {
+        Clock clock(times ? &times->read : nullptr);
+        return source.read(sheet, first, last, cols);
+    }
+    // The whole used area of a sheet.
+    sheet::Block readAll(const QString& sheet) {
+        const auto [rows, cols] = source.used(sheet);
+        return read(sheet, 1, rows, cols);
+    }
+    void handOn(const TableRecords& t, int count) {
+        if (count <= 0) return;
+        Clock clock(times ? &times->write : nullptr);
+        sink.add(t, count);
+    }
+};
+
+// Scans the first columns a block at a time: the first row the stop rule ends the table at,
+// and the last row with a date.
+Extent extentOf(Context& cx, const TableCopy& copy) {
+    const int used = cx.source.used(copy.sheet).first;
+    Extent e;
+    if (copy.stop == Stop::None) {
+        e.last = std::max(kFirstRow - 1, used);
+        return e;
+    }
+    const int cols = copy.stop == Stop::EmptyAOrBOrC ? 3 : 1;
+    bool ended = false;
+    e.last = std::max(kFirstRow - 1, used);
+    for (int first = kFirstRow; first <= used; first += cx.blockRows) {
+        const int last = std::min(used, first + cx.blockRows - 1);
+        const sheet::Block block = cx.read(copy.sheet, first, last, cols);
+        const Rows b(block, first);
+        for (int r = first; r <= last; ++r) {
+            const bool blankA = blankAt(b, r, 1);
+            if (!blankA) e.lastDated = r;
+            if (!ended && (blankA || (copy.stop == Stop::EmptyAOrBOrC && (blankAt(b, r, 2) || blankAt(b, r, 3))))) {
+                ended = true;
+                e.last = r - 1;
+            }
+        }
+        if (ended && copy.stop != Stop::Dated) break;
+    }
+    return e;
+}
+
+// The refusal of a sheet whose rows go on past an empty A: the first such row, as the
+// workbook's own computations name it; empty when the rows end at the first empty A.
+QString gapRefusal(Context& cx, const QString& sheetName, const Extent& e) {
+    if (e.lastDated <= e.last) return QString();
+    const int r = e.last + 1;
+    const sheet::Block block = cx.read(sheetName, r, r, layout::vcCredit);
+    const Rows b(block, r);
+    bool content = false;
+    for (int c = layout::vcNumber; c <= layout::vcCredit && !content; ++c) content = !blankAt(b, r, c);
+    const bool amount = !blankAt(b, r, layout::vcDebit) || !blankAt(b, r, layout::vcCredit);
+    const QString what = amount ? QStringLiteral("有金额") : content ? QStringLiteral("填有凭证内容") : QStringLiteral("是空行");
+    return QStringLiteral("提示：%1第 %2 行%3，但日期（A%2）为空，计算已停止，没有新建账套文件。"
+                          "其后第 %4 行还有凭证，请补填日期，或删除这一行后重新转换。")
+        .arg(sheetName)
+        .arg(r)
+        .arg(what)
+        .arg(e.lastDated);
+}
+
+// The last row a table copies.
+int lastCopied(const TableCopy& copy, const Extent& e) { return copy.lastRow > 0 ? std::min(e.last, copy.lastRow) : e.last; }
+
+// Every value against its column: what the database would refuse, and the whole numbers that
+// it would round. Checks a table part by part, in order.
+class TableCheck {
+public:
+    TableCheck(Context& cx, const QString& table, const QString& sheetName, const Rows& header) : cx_(cx), columns_(planTable(cx.plan, table).columns) {
+        const int width = int(columns_.size());
+        columnOf_.assign(std::size_t(width), 0);
+        for (const TableCopy& copy : cx.plan.tables)
+            if (copy.table == table)
+                for (const ColumnCopy& c : copy.columns) columnOf_[std::size_t(c.field)] = c.column;
+        if (cx.plan.settings && table == store::kSettingsTable)
+            for (int f = 1; f <= 3; ++f) columnOf_[std::size_t(f)] = f + 1;
+        headings_.resize(std::size_t(width));
+        for (int f = 0; f < width; ++f) {
+            const int c = columnOf_[std::size_t(f)];
+            const QString h = c ? textAt(header, 2, c).trimmed() : QString();
+            headings_[std::size_t(f)] = h.isEmpty() ? columns_[std::size_t(f)].name : h;
+        }
+        numberTexts_.resize(std::size_t(width));
+        sheet_ = sheetName;
+    }
+
+    // Records from..to-1 of t, whose cells are in b.
+    void run(TableRecords& t, int from, int to, const Rows& b) {
+        Clock clock(cx_.times ? &cx_.times->check : nullptr);
+        for (int i = from; i < to; ++i) {
+            for (int f = 0; f < t.width; ++f) {
+                Variant& v = t.values[std::size_t(i) * t.width + f];
+                const db::ColumnDef& col = columns_[std::size_t(f)];
+                quint64 bits = 0;
+                const bool numberText = col.type == db::ColumnType::Text && v.type() == vb::VarType::Double;
+                if (numberText) {
+                    const double n = v.number();
+                    std::memcpy(&bits, &n, sizeof bits);
+                    const auto known = numberTexts_[std::size_t(f)].constFind(bits);
+                    if (known != numberTexts_[std::size_t(f)].constEnd()) {
+                        v = *known;
+                        continue;
+                    }
+                }
+                auto fault = [&](const QString& what) {
+                    cx_.checkFaults.push_back({sheet_, t.rows[std::size_t(i)], columnOf_[std::size_t(f)], headings_[std::size_t(f)], what});
+                };
+                if (v.isNull()) {
+                    // 年 and 月 of a date that did not read are named at 日期
+                    if (col.required && !(t.table == store::kVoucherTable && (f == store::vfYear || f == store::vfMonth))) fault(QStringLiteral("为空"));
+                    continue;
+                }
+                if (v.isError()) {
+                    fault(QStringLiteral("是错误值 %1").arg(app::cellText(cellAt(b, t.rows[std::size_t(i)], columnOf_[std::size_t(f)]))));
+                    continue;
+                }
+                try {
+                    Variant c = db::coerce(col, v);
+                    if (col.type == db::ColumnType::Long && v.type() != vb::VarType::Long) {
+                        const double d = v.isString() ? [&] { double x = 0; vb::parseNumber(v.string(), &x); return x; }() : v.number();
+                        if (!c.isNull() && d != std::floor(d)) {
+                            fault(QStringLiteral("不是整数"));
+                            continue;
+                        }
+                    }
+                    if (numberText) numberTexts_[std::size_t(f)].insert(bits, c);
+                    v = c;
+                } catch (const db::Error&) {
+                    switch (col.type) {
+                    case db::ColumnType::Date: fault(QStringLiteral("不是日期")); break;
+                    case db::ColumnType::Double:
+                    case db::ColumnType::Long: fault(QStringLiteral("不是数字")); break;
+                    case db::ColumnType::Text:
+                        fault(QStringLiteral("超过 %1 个字符").arg(col.size > 0 ? col.size : 255));
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    Context& cx_;
+    const std::vector<db::ColumnDef>& columns_;
+    std::vector<int> columnOf_;
+    std::vector<QString> headings_;
+    // numbers into text fields (account codes on every line) get their text once each
+    std::vector<QHash<quint64, Variant>> numberTexts_;
+    QString sheet_;
 };
 
 // The same voucher: year, month and 凭证号 alike.
@@ -133,91 +373,153 @@ struct VoucherKey {
     bool operator==(const VoucherKey& o) const { return year == o.year && month == o.month && number == o.number; }
 };
 
-void markClosings(Context& cx, const sheet::Block& b, int last, const std::vector<VoucherKey>& keys, TableRecords& t) {
-    if (cx.plan.closing == ClosingRule::None) return;
-    if (cx.system != common::AccountingSystem::SmallEnterprise && cx.system != common::AccountingSystem::NonProfit) return;
-    if (cx.plan.closing == ClosingRule::ProfitOnly && cx.system != common::AccountingSystem::SmallEnterprise) return;
-    const bool nonProfit = cx.system == common::AccountingSystem::NonProfit;
-    // the net-asset scan ends at the first empty 科目代码
-    int scanEnd = last;
-    if (nonProfit)
-        for (int r = kFirstRow; r <= last; ++r)
-            if (blankAt(b, r, layout::vcCode)) {
-                scanEnd = r - 1;
-                break;
-            }
-    const QString result = QStringLiteral("本年利润"), netAssets = QStringLiteral("限定性净资产");
-    int first = kFirstRow;
-    while (first <= last) {
-        int end = first;
-        while (end + 1 <= last && keys[std::size_t(end + 1 - kFirstRow)] == keys[std::size_t(first - kFirstRow)]) ++end;
-        bool mark = false;
-        if (!nonProfit) {
-            for (int r = first; r <= end && !mark; ++r) mark = textAt(b, r, layout::vcName) == result;
-        } else {
-            bool trigger = false;
-            for (int r = first; r <= end && r <= scanEnd && !trigger; ++r) trigger = textAt(b, r, layout::vcName).contains(netAssets);
-            if (trigger) {
-                // the transfer between the two net assets (权益类 lines alone) is no closing: the
-                // activity statement shows it on a line of its own
-                bool allowed = true, profitLine = false;
-                for (int r = first; r <= end && allowed; ++r) {
-                    const QString category = cx.categories.value(readers::codeKey(cellAt(b, r, layout::vcCode)));
-                    const bool profit = category.contains(QStringLiteral("损益类"));
-                    profitLine = profitLine || profit;
-                    allowed = profit || category == QStringLiteral("权益类");
-                }
-                mark = allowed && profitLine;
-            }
-        }
-        if (mark)
-            for (int r = first; r <= end; ++r) t.values[std::size_t(r - kFirstRow) * t.width + store::vfProfitClosing] = Variant(1);
-        first = end + 1;
+// The closing mark of a voucher, decided line by line: small enterprises mark the vouchers
+// with a 本年利润 line; non-profit sets (BySystem) the vouchers naming 限定性净资产 whose
+// lines are all 损益类 or 权益类, at least one 损益类 (the transfer between the two net
+// assets, 权益类 lines alone, is no closing: the activity statement shows it on a line of its
+// own). The net-asset scan ends at the first empty 科目代码.
+class ClosingMarks {
+public:
+    explicit ClosingMarks(const Context& cx) : cx_(cx) {
+        const bool se = cx.system == common::AccountingSystem::SmallEnterprise, np = cx.system == common::AccountingSystem::NonProfit;
+        on_ = cx.plan.closing != ClosingRule::None && (se || np) && !(cx.plan.closing == ClosingRule::ProfitOnly && !se);
+        nonProfit_ = np;
     }
-}
+    bool on() const { return on_; }
+    void startVoucher() { mark_ = trigger_ = profitLine_ = false, allowed_ = true; }
+    void line(const Rows& b, int r) {
+        if (!nonProfit_) {
+            mark_ = mark_ || textAt(b, r, layout::vcName) == QStringLiteral("本年利润");
+            return;
+        }
+        blankCode_ = blankCode_ || blankAt(b, r, layout::vcCode);
+        trigger_ = trigger_ || (!blankCode_ && textAt(b, r, layout::vcName).contains(QStringLiteral("限定性净资产")));
+        if (!allowed_) return;
+        const QString category = cx_.categories.value(readers::codeKey(cellAt(b, r, layout::vcCode)));
+        const bool profit = category.contains(QStringLiteral("损益类"));
+        profitLine_ = profitLine_ || profit;
+        allowed_ = profit || category == QStringLiteral("权益类");
+    }
+    bool marked() const { return nonProfit_ ? trigger_ && allowed_ && profitLine_ : mark_; }
 
-void deriveVoucher(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
-    const sheet::Block& b = cx.block(copy.sheet);
+private:
+    const Context& cx_;
+    bool on_ = false, nonProfit_ = false, blankCode_ = false;
+    bool mark_ = false, trigger_ = false, profitLine_ = false, allowed_ = true;
+};
+
+// 凭证表 a block of rows at a time: each block's records are built, derived and checked, and
+// handed on up to the voucher still open at its end, whose closing mark its next lines decide.
+void streamVouchers(Context& cx, const TableCopy& copy, const Extent& extent) {
+    const int last = lastCopied(copy, extent);
+    TableRecords t;
+    t.table = copy.table;
+    t.sheet = copy.sheet;
+    t.width = int(planTable(cx.plan, copy.table).columns.size());
+    int cols = std::max({layout::vcNumber, layout::vcName, layout::vcCode, layout::vcDebit, layout::vcCredit});
+    for (const ColumnCopy& c : copy.columns) cols = std::max(cols, c.column);
+    cols = std::min(cols, cx.source.used(copy.sheet).second);
+    const sheet::Block headerBlock = cx.read(copy.sheet, 1, 2, cols);
+    const Rows header(headerBlock);
+    const QString heading = textAt(header, 2, 2).isEmpty() ? QStringLiteral("凭证号") : textAt(header, 2, 2);
+    TableCheck check(cx, copy.table, copy.sheet, header);
     const db::ColumnDef& dateColumn = store::accountSetTable(store::kVoucherTable).columns[store::vfDate];
-    std::vector<VoucherKey> keys;
-    keys.reserve(std::size_t(std::max(0, last - kFirstRow + 1)));
-    const QString heading = textAt(b, 2, 2).isEmpty() ? QStringLiteral("凭证号") : textAt(b, 2, 2);
-    for (int r = kFirstRow; r <= last; ++r) {
-        Variant* rec = &t.values[std::size_t(r - kFirstRow) * t.width];
-        VoucherKey key;
-        key.number = textAt(b, r, 2);
-        try {
-            const Variant date = db::coerce(dateColumn, rec[store::vfDate]);
-            key.year = vb::Year(date.number());
-            key.month = vb::Month(date.number());
-            rec[store::vfDate] = date;
-            rec[store::vfYear] = Variant(key.year);
-            rec[store::vfMonth] = Variant(key.month);
-        } catch (const std::exception&) {
-            // the check names the cell
+    const Variant closing = db::coerce(planTable(cx.plan, copy.table).columns[store::vfProfitClosing], Variant(1));
+    std::vector<int> columnOf(std::size_t(t.width), 0);
+    for (const ColumnCopy& c : copy.columns) columnOf[std::size_t(c.field)] = c.column;
+    ClosingMarks marks(cx);
+    cx.sink.begin(t);
+
+    VoucherKey previous;
+    VoucherKey openKey;                          // the voucher still open, from record `open`
+    int previousLine = 0, open = 0, total = 0;
+    const std::size_t blockValues = std::size_t(std::min(cx.blockRows, std::max(0, last - kFirstRow + 1))) * std::size_t(t.width);
+    t.values.reserve(blockValues);
+    auto closeVoucher = [&](int end) {
+        if (marks.on() && marks.marked())
+            for (int i = open; i < end; ++i) t.values[std::size_t(i) * t.width + store::vfProfitClosing] = closing;
+    };
+    for (int first = kFirstRow; first <= last; first += cx.blockRows) {
+        const int blockLast = std::min(last, first + cx.blockRows - 1);
+        const sheet::Block block = cx.read(copy.sheet, first, blockLast, cols);
+        const Rows b(block, first);
+        const int from = t.count();
+        std::vector<VoucherKey> keys;
+        keys.reserve(std::size_t(blockLast - first + 1));
+        {
+            Clock clock(cx.times ? &cx.times->derive : nullptr);
+            for (int r = first; r <= blockLast; ++r) {
+                t.rows.push_back(r);
+                for (int column : columnOf) t.values.push_back(column ? valueAt(b, r, column) : Variant::null());
+                Variant* rec = &t.values[t.values.size() - std::size_t(t.width)];
+                for (int field : copy.rowNumbers) rec[field] = Variant(r - 2);
+                VoucherKey key;
+                key.number = textAt(b, r, 2);
+                try {
+                    const Variant date = db::coerce(dateColumn, rec[store::vfDate]);
+                    key.year = vb::Year(date.number());
+                    key.month = vb::Month(date.number());
+                    rec[store::vfDate] = date;
+                    rec[store::vfYear] = Variant(key.year);
+                    rec[store::vfMonth] = Variant(key.month);
+                } catch (const std::exception&) {
+                    // the check names the cell
+                }
+                const QString word = key.number.contains(QStringLiteral("记-"))   ? QStringLiteral("记-")
+                                     : key.number.contains(QStringLiteral("转-")) ? QStringLiteral("转-")
+                                                                                  : QString();
+                if (!word.isEmpty()) {
+                    rec[store::vfWord] = Variant(word);
+                    double n = 0;
+                    if (vb::parseNumber(key.number.mid(2), &n) && n == std::floor(n) && std::abs(n) <= 2147483647.0)
+                        rec[store::vfNumber] = Variant(int(n));
+                    else
+                        cx.fault(copy.sheet, r, 2, heading, QStringLiteral("凭证号“%1”的号码不是整数").arg(key.number));
+                }
+                const bool sameAsAbove = r > kFirstRow && previous == key;
+                previousLine = sameAsAbove ? previousLine + 1 : 1;
+                rec[store::vfLine] = Variant(previousLine);
+                previous = key;
+                keys.push_back(std::move(key));
+            }
         }
-        const QString word = key.number.contains(QStringLiteral("记-"))   ? QStringLiteral("记-")
-                             : key.number.contains(QStringLiteral("转-")) ? QStringLiteral("转-")
-                                                                          : QString();
-        if (!word.isEmpty()) {
-            rec[store::vfWord] = Variant(word);
-            double n = 0;
-            if (vb::parseNumber(key.number.mid(2), &n) && n == std::floor(n) && std::abs(n) <= 2147483647.0)
-                rec[store::vfNumber] = Variant(int(n));
-            else
-                cx.fault(copy.sheet, r, 2, heading, QStringLiteral("凭证号“%1”的号码不是整数").arg(key.number));
+        check.run(t, from, t.count(), b);
+        if (marks.on()) {
+            Clock clock(cx.times ? &cx.times->derive : nullptr);
+            for (int r = first; r <= blockLast; ++r) {
+                const int i = from + (r - first);
+                const VoucherKey& key = keys[std::size_t(r - first)];
+                if (r == kFirstRow || !(key == openKey)) {
+                    closeVoucher(i);
+                    open = i;
+                    openKey = key;
+                    marks.startVoucher();
+                }
+                marks.line(b, r);
+            }
+        } else {
+            open = t.count();
         }
-        const bool sameAsAbove = r > kFirstRow && keys.back() == key;
-        const int line = sameAsAbove ? rec[store::vfLine - t.width].number() + 1 : 1;
-        rec[store::vfLine] = Variant(line);
-        keys.push_back(key);
+        // hand on everything before the open voucher and keep that one
+        total += open;
+        cx.handOn(t, open);
+        t.rows.erase(t.rows.begin(), t.rows.begin() + open);
+        t.values.erase(t.values.begin(), t.values.begin() + std::ptrdiff_t(open) * t.width);
+        open = 0;
     }
-    markClosings(cx, b, last, keys, t);
+    closeVoucher(t.count());
+    total += t.count();
+    cx.handOn(t, t.count());
+    {
+        Clock clock(cx.times ? &cx.times->write : nullptr);
+        cx.sink.end(t.table);
+    }
+    cx.counts.push_back({t.table, total});
 }
 
 // 排序代码 and the full names of a tree sheet (codes in A, levels in B, names in C) at
 // `sortField` and the two fields after it; a row's tree level is its B plus `levelShift`.
-void deriveTree(const sheet::Block& b, TableRecords& t, int last, int levelShift, int sortField) {
+void deriveTree(const Rows& b, TableRecords& t, int last, int levelShift, int sortField) {
     std::vector<std::pair<int, QString>> levels;
     for (int r = kFirstRow; r <= last; ++r) levels.push_back({levelOf(b, r, 2) + levelShift, textAt(b, r, 3)});
     const std::vector<std::optional<QString>> names = accounting::fullNames(levels);
@@ -232,8 +534,7 @@ void deriveTree(const sheet::Block& b, TableRecords& t, int last, int levelShift
     }
 }
 
-void deriveAccount(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
-    const sheet::Block& b = cx.block(copy.sheet);
+void deriveAccount(const Rows& b, TableRecords& t, int last) {
     // 是否辅助核算科目 and 辅助核算类别 both or none
     for (int r = kFirstRow; r <= last; ++r)
         if (blankAt(b, r, 6) || blankAt(b, r, 7)) {
@@ -244,10 +545,9 @@ void deriveAccount(Context& cx, const TableCopy& copy, TableRecords& t, int last
 }
 
 // An item's level is one less than its sheet level, so the categories get no full name.
-void deriveItem(Context& cx, const TableCopy& copy, TableRecords& t, int last) { deriveTree(cx.block(copy.sheet), t, last, -1, 4); }
+void deriveItem(const Rows& b, TableRecords& t, int last) { deriveTree(b, t, last, -1, 4); }
 
-void deriveItemOpening(Context& cx, const TableCopy& copy, TableRecords& t, int last) {
-    const sheet::Block& b = cx.block(copy.sheet);
+void deriveItemOpening(const Rows& b, TableRecords& t, int last) {
     for (int r = kFirstRow; r <= last; ++r) {
         Variant* rec = &t.values[std::size_t(r - kFirstRow) * t.width];
         for (int side = 0; side < 2; ++side) {
@@ -263,7 +563,7 @@ void deriveItemOpening(Context& cx, const TableCopy& copy, TableRecords& t, int 
 
 // Codes of 科目设置表 that stand twice or are no number: the category map and every reader of
 // the database take each code once.
-void checkAccountCodes(Context& cx, const sheet::Block& b, int last) {
+void checkAccountCodes(Context& cx, const Rows& b, int last) {
     QStringList lines;
     int count = 0;
     QHash<QString, int> seen;
@@ -285,38 +585,54 @@ void checkAccountCodes(Context& cx, const sheet::Block& b, int last) {
     if (count == 0) return;
     QString text = QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理：\n") + lines.join(QLatin1Char('\n'));
     if (count > kMaxListedFaults) text += QStringLiteral("\n…… 共 %1 处。").arg(count);
-    cx.out.refusal = text + QStringLiteral("\n没有新建账套文件。\n") + checkAdvice();
+    cx.refusal = text + QStringLiteral("\n没有新建账套文件。\n") + checkAdvice();
 }
 
-void copyTable(Context& cx, const TableCopy& copy) {
-    const sheet::Block& b = cx.block(copy.sheet);
+
+// Checks a table built whole (its cells in `cells`; none for the tables no sheet fills) and
+// hands it on.
+void finishTable(Context& cx, TableRecords& t, const Rows* cells) {
+    if (cells) TableCheck(cx, t.table, t.sheet, *cells).run(t, 0, t.count(), *cells);
+    cx.sink.begin(t);
+    cx.handOn(t, t.count());
+    {
+        Clock clock(cx.times ? &cx.times->write : nullptr);
+        cx.sink.end(t.table);
+    }
+    cx.counts.push_back({t.table, t.count()});
+}
+
+// A table of one of the smaller sheets, read whole: the trees' full names need all its rows.
+void copyTable(Context& cx, const TableCopy& copy, const Extent& extent) {
+    const sheet::Block block = cx.readAll(copy.sheet);
+    const Rows b(block);
     TableRecords t;
     t.table = copy.table;
     t.sheet = copy.sheet;
     t.width = int(planTable(cx.plan, copy.table).columns.size());
-    int last = lastRowOf(b, copy.stop);
-    if (copy.lastRow > 0) last = std::min(last, copy.lastRow);
-    const int count = std::max(0, last - kFirstRow + 1);
-    // each value written once, in place: the voucher table's records are the bulk of the
-    // conversion's memory
-    std::vector<int> columnOf(std::size_t(t.width), 0);
-    for (const ColumnCopy& c : copy.columns) columnOf[std::size_t(c.field)] = c.column;
-    t.values.reserve(std::size_t(count) * t.width);
-    t.rows.reserve(std::size_t(count));
-    for (int r = kFirstRow; r <= last; ++r) {
-        t.rows.push_back(r);
-        for (int column : columnOf) t.values.push_back(column ? valueAt(b, r, column) : Variant::null());
-        for (int field : copy.rowNumbers) t.values[t.values.size() - std::size_t(t.width) + std::size_t(field)] = Variant(r - 2);
+    const int last = lastCopied(copy, extent);
+    {
+        Clock clock(cx.times ? &cx.times->derive : nullptr);
+        const int count = std::max(0, last - kFirstRow + 1);
+        std::vector<int> columnOf(std::size_t(t.width), 0);
+        for (const ColumnCopy& c : copy.columns) columnOf[std::size_t(c.field)] = c.column;
+        t.values.reserve(std::size_t(count) * t.width);
+        t.rows.reserve(std::size_t(count));
+        for (int r = kFirstRow; r <= last; ++r) {
+            t.rows.push_back(r);
+            for (int column : columnOf) t.values.push_back(column ? valueAt(b, r, column) : Variant::null());
+            for (int field : copy.rowNumbers) t.values[t.values.size() - std::size_t(t.width) + std::size_t(field)] = Variant(r - 2);
+        }
+        switch (copy.derive) {
+        case Derive::Account: deriveAccount(b, t, last); break;
+        case Derive::Item: deriveItem(b, t, last); break;
+        case Derive::ItemOpening: deriveItemOpening(b, t, last); break;
+        case Derive::AccountTree: deriveTree(b, t, last, 0, 29); break;
+        case Derive::Voucher:   // streamed
+        case Derive::None: break;
+        }
     }
-    switch (copy.derive) {
-    case Derive::Voucher: deriveVoucher(cx, copy, t, last); break;
-    case Derive::Account: deriveAccount(cx, copy, t, last); break;
-    case Derive::Item: deriveItem(cx, copy, t, last); break;
-    case Derive::ItemOpening: deriveItemOpening(cx, copy, t, last); break;
-    case Derive::AccountTree: deriveTree(b, t, last, 0, 29); break;
-    case Derive::None: break;
-    }
-    cx.out.tables.push_back(std::move(t));
+    finishTable(cx, t, &b);
 }
 
 // 序号 52 is the code the database reads its system by (empty for small enterprises); it
@@ -334,7 +650,8 @@ Variant databaseSystemSetting(common::AccountingSystem system, const Variant& c5
 }
 
 void copySettings(Context& cx) {
-    const sheet::Block& b = cx.block(layout::kSettingsSheet);
+    const sheet::Block block = cx.readAll(layout::kSettingsSheet);
+    const Rows b(block);
     TableRecords t;
     t.table = store::kSettingsTable;
     t.sheet = layout::kSettingsSheet;
@@ -344,10 +661,10 @@ void copySettings(Context& cx) {
         const int r = n + 2;
         Variant* rec = add.add(r);
         rec[0] = Variant(n);
-        for (int c = 2; c <= 4; ++c) rec[c - 1] = r <= b.rows() ? valueAt(b, r, c) : Variant(QString());
+        for (int c = 2; c <= 4; ++c) rec[c - 1] = r <= block.rows() ? valueAt(b, r, c) : Variant(QString());
         if (n == 52) rec[2] = databaseSystemSetting(cx.system, rec[2]);
     }
-    cx.out.tables.push_back(std::move(t));
+    finishTable(cx, t, &b);
 }
 
 void addSummaries(Context& cx) {
@@ -362,7 +679,7 @@ void addSummaries(Context& cx) {
         rec[0] = Variant(number);
         rec[1] = Variant(QString::fromUtf8(text));
     }
-    cx.out.tables.push_back(std::move(t));
+    finishTable(cx, t, nullptr);
 }
 
 // The workbook has no place for voucher templates: the new account set gets the ones a new
@@ -379,82 +696,100 @@ void addTemplates(Context& cx) {
         for (std::size_t f = 0; f < row.size(); ++f)
             if (!row[f].isEmpty()) rec[f] = row[f];
     }
-    cx.out.tables.push_back(std::move(t));
+    finishTable(cx, t, nullptr);
 }
 
 // Every value against its column: what the database would refuse, and the whole numbers that
-// it would round.
-void checkRecords(Context& cx, const CopyPlan& plan) {
-    for (TableRecords& t : cx.out.tables) {
-        if (t.sheet.isEmpty()) continue;
-        const std::vector<db::ColumnDef>& columns = planTable(plan, t.table).columns;
-        std::vector<int> columnOf(std::size_t(t.width), 0);
-        for (const TableCopy& copy : plan.tables)
-            if (copy.table == t.table)
-                for (const ColumnCopy& c : copy.columns) columnOf[std::size_t(c.field)] = c.column;
-        if (plan.settings && t.table == store::kSettingsTable)
-            for (int f = 1; f <= 3; ++f) columnOf[std::size_t(f)] = f + 1;
-        const sheet::Block& b = cx.block(t.sheet);
-        std::vector<QString> headings(std::size_t(t.width));
-        for (int f = 0; f < t.width; ++f) {
-            const int c = columnOf[std::size_t(f)];
-            const QString h = c ? textAt(b, 2, c).trimmed() : QString();
-            headings[std::size_t(f)] = h.isEmpty() ? columns[std::size_t(f)].name : h;
+
+// The whole copy: the whole-book refusals first, then every table in the plan's order.
+void copyAll(Context& cx) {
+    std::map<const TableCopy*, Extent> extents;
+    auto extent = [&](const TableCopy& copy) -> const Extent& {
+        const auto known = extents.find(&copy);
+        return known != extents.end() ? known->second : extents[&copy] = extentOf(cx, copy);
+    };
+    // the chart's codes come first: the closing marks of non-profit sets look them up
+    for (const TableCopy& copy : cx.plan.tables)
+        if (copy.derive == Derive::Account) {
+            const sheet::Block block = cx.readAll(copy.sheet);
+            checkAccountCodes(cx, Rows(block), extent(copy).last);
         }
-        // numbers into text fields (account codes on every line) get their text once each
-        std::vector<QHash<quint64, Variant>> numberTexts(std::size_t(t.width));
-        for (int i = 0; i < t.count(); ++i) {
-            for (int f = 0; f < t.width; ++f) {
-                Variant& v = t.values[std::size_t(i) * t.width + f];
-                const db::ColumnDef& col = columns[std::size_t(f)];
-                quint64 bits = 0;
-                const bool numberText = col.type == db::ColumnType::Text && v.type() == vb::VarType::Double;
-                if (numberText) {
-                    const double n = v.number();
-                    std::memcpy(&bits, &n, sizeof bits);
-                    const auto known = numberTexts[std::size_t(f)].constFind(bits);
-                    if (known != numberTexts[std::size_t(f)].constEnd()) {
-                        v = *known;
-                        continue;
-                    }
-                }
-                auto fault = [&](const QString& what) {
-                    cx.fault(t.sheet, t.rows[std::size_t(i)], columnOf[std::size_t(f)], headings[std::size_t(f)], what);
-                };
-                if (v.isNull()) {
-                    // 年 and 月 of a date that did not read are named at 日期
-                    if (col.required && !(t.table == store::kVoucherTable && (f == store::vfYear || f == store::vfMonth))) fault(QStringLiteral("为空"));
-                    continue;
-                }
-                if (v.isError()) {
-                    fault(QStringLiteral("是错误值 %1").arg(app::cellText(cellAt(b, t.rows[std::size_t(i)], columnOf[std::size_t(f)]))));
-                    continue;
-                }
-                try {
-                    Variant c = db::coerce(col, v);
-                    if (col.type == db::ColumnType::Long && v.type() != vb::VarType::Long) {
-                        const double d = v.isString() ? [&] { double x = 0; vb::parseNumber(v.string(), &x); return x; }() : v.number();
-                        if (!c.isNull() && d != std::floor(d)) {
-                            fault(QStringLiteral("不是整数"));
-                            continue;
-                        }
-                    }
-                    if (numberText) numberTexts[std::size_t(f)].insert(bits, c);
-                    v = c;
-                } catch (const db::Error&) {
-                    switch (col.type) {
-                    case db::ColumnType::Date: fault(QStringLiteral("不是日期")); break;
-                    case db::ColumnType::Double:
-                    case db::ColumnType::Long: fault(QStringLiteral("不是数字")); break;
-                    case db::ColumnType::Text:
-                        fault(QStringLiteral("超过 %1 个字符").arg(col.size > 0 ? col.size : 255));
-                        break;
-                    }
-                }
-            }
+    if (!cx.refusal.isEmpty()) return;
+    for (const TableCopy& copy : cx.plan.tables)
+        if (copy.stop == Stop::Dated) {
+            cx.refusal = gapRefusal(cx, copy.sheet, extent(copy));
+            if (!cx.refusal.isEmpty()) return;
+        }
+    for (const TableCopy& copy : cx.plan.tables) {
+        if (copy.derive == Derive::Voucher) streamVouchers(cx, copy, extent(copy));
+        else copyTable(cx, copy, extent(copy));
+    }
+    if (cx.plan.settings) copySettings(cx);
+    if (cx.plan.summaries) addSummaries(cx);
+    if (cx.plan.templates) addTemplates(cx);
+}
+
+// Writes what it is handed into the new file, until the copy meets a value it refuses: the
+// check goes on to name every fault, and the file is then abandoned. A write that fails is
+// kept to be reported once the checks have found nothing.
+class DatabaseSink : public RecordSink {
+public:
+    DatabaseSink(db::Connection& c, const TableWritten& written, const std::function<bool()>& refused)
+        : c_(c), written_(written), refused_(refused) {
+        guard([&] { c_.createTables(store::accountSetTables()); });
+    }
+    void begin(const TableRecords& shape) override {
+        if (writing()) guard([&] { add_ = std::make_unique<db::Appender>(c_, shape.table); });
+    }
+    void add(const TableRecords& part, int count) override {
+        if (!writing()) return;
+        guard([&] {
+            for (int i = 0; i < count; ++i) add_->add(&part.values[std::size_t(i) * part.width], std::size_t(part.width));
+        });
+    }
+    void end(const QString& table) override {
+        if (writing()) guard([&] {
+            if (written_) written_(table);
+        });
+        add_.reset();
+    }
+    // Throws the write's failure, if any.
+    void finish() const {
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    bool writing() const { return !error_ && !refused_(); }
+    void guard(const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            error_ = std::current_exception();
         }
     }
+    db::Connection& c_;
+    const TableWritten& written_;
+    std::function<bool()> refused_;
+    std::unique_ptr<db::Appender> add_;
+    std::exception_ptr error_;
+};
+
+// Hands on nothing: the checks alone.
+class Discard : public RecordSink {
+public:
+    void begin(const TableRecords&) override {}
+    void add(const TableRecords&, int) override {}
+    void end(const QString&) override {}
+};
+
+void collect(Context& cx, Prepared& out) {
+    out.refusal = cx.refusal;
+    out.faults = std::move(cx.deriveFaults);
+    out.faults.insert(out.faults.end(), cx.checkFaults.begin(), cx.checkFaults.end());
 }
+
+// Thrown out of the new file's build when the copy is refused: the file is abandoned.
+struct Abandoned {};
 
 } // namespace
 
@@ -470,36 +805,28 @@ QStringList sheetsOf(const CopyPlan& plan) {
     return names;
 }
 
-QString readSheets(sheet::Workbook& workbook, const CopyPlan& plan, SourceSheets* out) {
-    const QStringList names = sheetsOf(plan);
-    for (const QString& name : names)
+namespace {
+QString missingSheet(sheet::Workbook& workbook, const CopyPlan& plan) {
+    for (const QString& name : sheetsOf(plan))
         if (!workbook.findSheet(name))
             return QStringLiteral("账套文件中找不到工作表“%1”，没有新建账套文件。请检查账套文件是否完整。").arg(name);
-    for (const QString& name : names) out->blocks[name] = workbook.findSheet(name)->UsedRange().Values();
+    return QString();
+}
+} // namespace
+
+QString readSheets(sheet::Workbook& workbook, const CopyPlan& plan, SourceSheets* out) {
+    if (QString missing = missingSheet(workbook, plan); !missing.isEmpty()) return missing;
+    for (const QString& name : sheetsOf(plan)) out->blocks[name] = workbook.findSheet(name)->UsedRange().Values();
     return QString();
 }
 
-Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem system, const CopyPlan& plan, Times* times) {
-    QElapsedTimer clock;
-    clock.start();
+Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem system, const CopyPlan& plan, Times* times, int blockRows) {
     Prepared out;
-    Context cx{sheets, system, out, plan, {}};
-    // the chart's codes come first: the closing marks of non-profit sets look them up
-    for (const TableCopy& copy : plan.tables)
-        if (copy.derive == Derive::Account) checkAccountCodes(cx, cx.block(copy.sheet), lastRowOf(cx.block(copy.sheet), copy.stop));
-    if (!out.refusal.isEmpty()) return out;
-    for (const TableCopy& copy : plan.tables)
-        if (copy.stop == Stop::Dated) {
-            out.refusal = gapRefusal(copy.sheet, cx.block(copy.sheet), lastRowOf(cx.block(copy.sheet), copy.stop));
-            if (!out.refusal.isEmpty()) return out;
-        }
-    for (const TableCopy& copy : plan.tables) copyTable(cx, copy);
-    if (plan.settings) copySettings(cx);
-    if (plan.summaries) addSummaries(cx);
-    if (plan.templates) addTemplates(cx);
-    if (times) times->derive = clock.restart();
-    checkRecords(cx, plan);
-    if (times) times->check = clock.elapsed();
+    BlockSource source(sheets);
+    KeepAll keep(out.tables);
+    Context cx{source, system, plan, keep, std::max(1, blockRows), times, {}, {}, {}, {}, {}};
+    copyAll(cx);
+    collect(cx, out);
     return out;
 }
 
@@ -540,6 +867,7 @@ void writeAccountSet(const QString& path, const Prepared& prepared, const TableW
     });
 }
 
+
 QString systemRefusal() {
     return QStringLiteral("提示：当前软件只能对企业制度、民非制度的账套进行转换，政府会计制度、村集体制度的转换功能尚未完成，"
                           "请等待功能完成后使用最新版本软件处理。");
@@ -556,7 +884,8 @@ QString existingFileMessage(const QString& path) {
     return QStringLiteral("文件“%1”已经存在，没有新建账套文件，原文件没有改动。请换一个账套文件名称。").arg(path);
 }
 
-Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString& path, const TableWritten& written) {
+
+Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString& path, const TableWritten& written, int blockRows) {
     Outcome o;
     if (systemCode >= 20) {
         o.message = systemRefusal();
@@ -569,30 +898,59 @@ Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString
     }
     const common::AccountingSystem system = common::workbookSystemOrSmallEnterprise(systemCode);
     const CopyPlan& plan = workbookToDatabasePlan();
-    QElapsedTimer clock;
-    clock.start();
-    SourceSheets sheets;
-    o.message = readSheets(workbook, plan, &sheets);
+    o.message = missingSheet(workbook, plan);
     if (!o.message.isEmpty()) return o;
-    o.times.read = clock.restart();
-    Prepared prepared = prepareRecords(sheets, system, plan, &o.times);
-    clock.restart();
-    if (!prepared.ok()) {
+    WorkbookSource source(workbook);
+    blockRows = std::max(1, blockRows);
+    // The rows are read, checked and written a block at a time into the file being built; a
+    // refused row abandons it, so the refusals and their precedence stay those of a copy that
+    // checks everything before it writes.
+    Prepared prepared;
+    std::exception_ptr copyFailure;   // the copy's own failure, not the file's
+    bool filling = false;
+    auto failure = [&](const QString& why) { return QStringLiteral("新建账套文件“%1”没有完成，没有留下文件：%2").arg(path, why); };
+    try {
+        db::Connection::build(path, [&](db::Connection& c) {
+            filling = true;
+            db::Transaction tx(c);
+            Context* running = nullptr;
+            DatabaseSink sink(c, written, [&] { return running && (!running->refusal.isEmpty() || !running->deriveFaults.empty() || !running->checkFaults.empty()); });
+            Context cx{source, system, plan, sink, blockRows, &o.times, {}, {}, {}, {}, {}};
+            running = &cx;
+            try {
+                copyAll(cx);
+            } catch (...) {
+                copyFailure = std::current_exception();
+                throw Abandoned{};
+            }
+            collect(cx, prepared);
+            if (!prepared.ok()) throw Abandoned{};
+            o.counts = std::move(cx.counts);
+            sink.finish();
+            Clock clock(&o.times.write);
+            // the index is built once over the copied lines instead of row by row
+            store::addVoucherIndexes(c);
+            tx.commit();
+        });
+    } catch (const Abandoned&) {
+        if (copyFailure) std::rethrow_exception(copyFailure);
+        o.counts.clear();
         o.message = faultMessage(prepared);
         return o;
-    }
-    sheets.blocks.clear();
-    try {
-        writeAccountSet(path, prepared, written);
-    } catch (const db::Error& e) {
-        o.message = QStringLiteral("新建账套文件“%1”没有完成，没有留下文件：%2").arg(path, e.message());
-        return o;
     } catch (const std::exception& e) {
-        o.message = QStringLiteral("新建账套文件“%1”没有完成，没有留下文件：%2").arg(path, QString::fromUtf8(e.what()));
+        o.counts.clear();
+        const db::Error* dbError = dynamic_cast<const db::Error*>(&e);
+        o.message = failure(dbError ? dbError->message() : QString::fromUtf8(e.what()));
+        if (!filling) {
+            // the file could not even be started: a refused row still comes first
+            Discard none;
+            Context cx{source, system, plan, none, blockRows, nullptr, {}, {}, {}, {}, {}};
+            copyAll(cx);
+            collect(cx, prepared);
+            if (!prepared.ok()) o.message = faultMessage(prepared);
+        }
         return o;
     }
-    o.times.write = clock.elapsed();
-    for (const TableRecords& t : prepared.tables) o.counts.push_back({t.table, t.count()});
     o.ok = true;
     return o;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The copy of a workbook account set into a new database account set. One copier driven by a
 // parameter record (per table: sheet, row range, stop rule, field map by position, derived
-// fields; the settings and preset summaries; the closing-mark rule) builds every record in
-// memory, checks it against the schema, and only then has the new file written all or
-// nothing. The workbook is only read.
+// fields; the settings and preset summaries; the closing-mark rule) builds the records,
+// checks them against the schema and writes them into the new file a block of rows at a time,
+// so that a large voucher table is never held whole; the file gets its name only when every
+// row has passed, else nothing is left. The workbook is only read.
 
 #include "common/accountingsystem.h"
 #include "platform/db/db.h"
@@ -106,10 +107,15 @@ struct Prepared {
     bool ok() const { return refusal.isEmpty() && faults.empty(); }
 };
 
-// Builds and checks every record. `system` is the workbook's accounting system (20 and 30 are
-// refused by the callers before).
+// The rows of 凭证表 read, checked and written at a time.
+constexpr int kVoucherBlockRows = 4096;
+
+// Builds and checks every record (in blocks of `blockRows` voucher lines, as the conversion
+// does). `system` is the workbook's accounting system (20 and 30 are refused by the callers
+// before).
 struct Times;
-Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem system, const CopyPlan& plan, Times* times = nullptr);
+Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem system, const CopyPlan& plan, Times* times = nullptr,
+                        int blockRows = kVoucherBlockRows);
 
 // Where a fault is and what it is: "凭证表第 5 行 A 列（日期）：为空".
 QString faultLine(const Fault& fault);
@@ -121,8 +127,8 @@ QString faultMessage(const Prepared& prepared);
 // Called after each table is written (tests interrupt the write here).
 using TableWritten = std::function<void(const QString& table)>;
 
-// Writes the new file all or nothing: the seven tables, then the records, in one transaction;
-// the file gets its name only when complete.
+// Writes prepared records into a new file all or nothing: the seven tables, then the records,
+// in one transaction; the file gets its name only when complete.
 void writeAccountSet(const QString& path, const Prepared& prepared, const TableWritten& written = {});
 
 // The texts of the conversion.
@@ -132,6 +138,7 @@ QString completionMessage();
 QString checkAdvice();           // Label3's text, the end of every refusal
 QString existingFileMessage(const QString& path);
 
+// Milliseconds spent reading the sheets, deriving fields, checking values and writing.
 struct Times {
     qint64 read = 0, derive = 0, check = 0, write = 0;
 };
@@ -144,7 +151,9 @@ struct Outcome {
 };
 
 // The whole conversion: refuses systems 20 and up, an existing file (untouched), a missing
-// sheet, and any row the database would refuse; else writes `path`.
-Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString& path, const TableWritten& written = {});
+// sheet, and any row the database would refuse; else writes `path`. The voucher lines go
+// `blockRows` at a time from the sheet through the checks into the file.
+Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString& path, const TableWritten& written = {},
+                        int blockRows = kVoucherBlockRows);
 
 } // namespace convert

@@ -8,6 +8,7 @@
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace convert {
@@ -37,6 +40,8 @@ namespace {
 constexpr int kTemplateTableRows = 26;
 constexpr int kChartLastRow = 8000;
 constexpr int kItemClearRows = 500;
+// The voucher lines read from the database and written into the sheet at a time.
+constexpr int kVoucherBlockRows = 8192;
 
 int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
@@ -96,27 +101,45 @@ struct TableShape {
     std::vector<int> amountColumns;
 };
 
-// A table's first `shape.fields` fields in stored order, read straight into the block that
-// goes to the sheet: only the columns the sheet takes are selected, and no copy of the records
-// is kept on the way.
-Block readTable(db::Connection& c, const QString& table, const QString& order, const TableShape& shape) {
+// The rows of a table (its first `shape.fields` fields, in stored order) a block of at most
+// `blockRows` rows at a time, each block in the form the sheet takes: only the columns the
+// sheet takes are selected, and no copy of the records is kept on the way. `n` is the count
+// the rows were announced by; a table that changed under the read is refused.
+void readBlocks(db::Connection& c, const QString& table, const QString& order, const TableShape& shape, int n, int blockRows,
+                const std::function<void(const Block& block, int firstIndex)>& take) {
     const std::vector<db::ColumnDef>& columns = c.tableColumns(table);
     const int fields = std::min(shape.fields, int(columns.size()));
     QStringList names;
     for (int f = 0; f < fields; ++f) names << db::quoteIdentifier(columns[std::size_t(f)].name);
-    const QString from = QStringLiteral(" FROM ") + db::quoteIdentifier(table);
-    const int n = int(c.scalar(QStringLiteral("SELECT count(*)") + from).number());
     std::vector<Kind> kinds(std::size_t(fields), Kind::Plain);
     for (int col : shape.codeColumns) if (col <= fields) kinds[std::size_t(col - 1)] = Kind::Code;
     for (int col : shape.amountColumns) if (col <= fields) kinds[std::size_t(col - 1)] = Kind::Amount;
-    Block b(n, shape.fields);
-    int r = 0;
-    db::forEachRow(c, QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + from + order, {}, [&](const db::Variant* values, int) {
-        if (++r > n) throw db::Error(QStringLiteral("表“%1”在读取时发生了变化。").arg(table));
-        for (int f = 0; f < fields; ++f) putCell(b, r, f + 1, values[f], kinds[std::size_t(f)]);
-    });
-    if (r != n) throw db::Error(QStringLiteral("表“%1”在读取时发生了变化。").arg(table));
-    return b;
+    auto changed = [&] { return db::Error(QStringLiteral("表“%1”在读取时发生了变化。").arg(table)); };
+    Block b(std::min(n, blockRows), shape.fields);
+    int r = 0, inBlock = 0;
+    db::forEachRow(c, QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + db::quoteIdentifier(table) + order, {},
+                   [&](const db::Variant* values, int) {
+                       if (++r > n) throw changed();
+                       ++inBlock;
+                       for (int f = 0; f < fields; ++f) putCell(b, inBlock, f + 1, values[f], kinds[std::size_t(f)]);
+                       if (inBlock < b.rows()) return;
+                       take(b, r - inBlock + 1);
+                       inBlock = 0;
+                       b = Block(std::min(n - r, blockRows), shape.fields);
+                   });
+    if (r != n) throw changed();
+}
+
+int rowCount(db::Connection& c, const QString& table) {
+    return int(c.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdentifier(table)).number());
+}
+
+// A whole (small) table as one block.
+Block readTable(db::Connection& c, const QString& table, const QString& order, const TableShape& shape) {
+    const int n = rowCount(c, table);
+    Block whole(n, shape.fields);
+    readBlocks(c, table, order, shape, n, std::max(n, 1), [&](const Block& b, int) { whole = b; });
+    return whole;
 }
 
 Range area(Worksheet& ws, int first, int c1, int last, int c2) { return ws.RangeOf(ws.Cells(first, c1), ws.Cells(last, c2)); }
@@ -147,7 +170,8 @@ const TableShape kItemOpeningShape{ioColumnCount, {ioCode, ioItemCode}, {ioOpenD
 // What the database holds, read whole before anything is written.
 struct Source {
     store::AccountSetSettings settings;
-    Block vouchers, chart, items, itemOpenings, settingsRows;
+    int voucherLines = 0;   // 凭证表 is read while it is written, a block at a time
+    Block chart, items, itemOpenings, settingsRows;
     TemplatesLeft templatesLeft;
 };
 
@@ -239,6 +263,7 @@ private:
     setup::StepLog log_;
     setup::CopyTotals read_, arrived_;
     Block settingsRead_;
+    std::unique_ptr<db::Connection> db_;   // open from reading the source until the lines are copied
     int voucherLast_ = 2, chartLast_ = 2;
     common::Amount itemOpeningsRead_;
 };
@@ -266,13 +291,16 @@ bool ToWorkbookRun::readSource() {
     Clock clock(res_.times.query);
     try {
         store::LoadAccountSetSettings(o_.mdbPath, src_.settings);
-        db::Connection c(o_.mdbPath, store::accountSetRequirements());
+        db_ = std::make_unique<db::Connection>(o_.mdbPath, store::accountSetRequirements());
+        db::Connection& c = *db_;
+        // one snapshot from the first read to the last line copied
+        c.execute(QStringLiteral("BEGIN"));
         // a value no reader of the lines can take is not copied into the workbook either
         if (const QString stop = dbvouchers::voucherRowsStop(c); !stop.isEmpty()) {
             refuse(stop);
             return false;
         }
-        src_.vouchers = readTable(c, kVoucherSheet, store::kVoucherOrder, kVoucherShape);
+        src_.voucherLines = rowCount(c, kVoucherSheet);
         // the order of the sort code, ties broken so that a parent always precedes its children
         src_.chart = readTable(c, kChartSheet, store::kAccountOrder, kChartShape);
         src_.settingsRows = readTable(c, kSettingsSheet, QStringLiteral(" ORDER BY [序号] ASC"), kSettingsShape);
@@ -280,6 +308,7 @@ bool ToWorkbookRun::readSource() {
         src_.itemOpenings = readTable(c, kItemOpeningSheet, QStringLiteral(" ORDER BY [科目编码] ASC,[辅助核算项目明细代码] ASC"), kItemOpeningShape);
         src_.templatesLeft = userTemplates(c, src_.settings.accountingSystem);
     } catch (const std::exception& e) {
+        db_.reset();
         refuse(QStringLiteral("提示：读取当前账套文件失败，未做任何转换。\n原因：%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
@@ -324,21 +353,31 @@ bool ToWorkbookRun::checkTemplate() {
 }
 
 void ToWorkbookRun::copyVouchers() {
-    const int n = int(src_.vouchers.rows());
+    const int n = src_.voucherLines;
     res_.counts.emplace_back(kVoucherSheet, n);
-    if (n == 0) return;
+    if (n == 0) {
+        db_.reset();
+        return;
+    }
     Clock clock(res_.times.block);
     log_.run(QStringLiteral("复制凭证表"), [&] {
         Worksheet& to = sheetOf(*nb_, kVoucherSheet);
-        const Block& block = src_.vouchers;
         voucherLast_ = n + 2;
-        setup::addVoucherTotals(block, kFirstDataRow, voucherLast_, read_);
         bar(3200);
         if (voucherLast_ > kTemplateTableRows) to.RowsRange(5, n - 19).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
-        setup::writeBlock(to, kFirstDataRow, vcDate, block);
+        {
+            // one recalculation after the last block
+            CalcScope calc(nb_);
+            readBlocks(*db_, kVoucherSheet, store::kVoucherOrder, kVoucherShape, n, kVoucherBlockRows, [&](const Block& block, int firstIndex) {
+                const int row = kFirstDataRow + firstIndex - 1;
+                setup::addVoucherTotals(block, row, voucherLast_, read_);
+                setup::writeBlock(to, row, vcDate, block);
+            });
+        }
         setup::fitVoucherTable(to, voucherLast_);
         setup::fillVoucherBands(to, voucherLast_);
     });
+    db_.reset();
     bar(4000);
 }
 

@@ -1,22 +1,30 @@
 // The copy of a workbook account set into a new database account set on a generated book
-// (2,000 accounts, 200,000 voucher lines, small enterprise), opened as a user opens it: the
-// whole conversion, goal under 2 s, with its read, derive, check and write parts as
-// counters (milliseconds). "Smoke" runs use a small book.
+// (2,000 accounts, small enterprise), opened as a user opens it: the whole conversion at
+// 200,000 and 1,000,000 voucher lines (goal at 1M: under 4 s for the whole command, peak
+// under 400 MB), with its read, derive, check and write parts as counters (milliseconds).
+// Beside it the floor: the same records, prepared beforehand, only written (the file's own
+// cost through the same appender, one transaction, the index). "Smoke" runs use a small book.
+// Run the 1M cases alone: --benchmark_filter=1000000
 
 #include "convert/copier.h"
 #include "platform/sheet/model.h"
 #include "tools/bookgen/bigbook.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void runConversion(benchmark::State& st, int accounts, int lines) {
-    sheet::Application app;
+sheet::Workbook* openBook(sheet::Application& app, int accounts, int lines) {
     bookgen::BigBookOptions options;
     options.system = 0;
-    sheet::Workbook* book = bookgen::openBigBook(app, accounts, lines, 2025, options);
+    return bookgen::openBigBook(app, accounts, lines, 2025, options);
+}
+
+void runConversion(benchmark::State& st, int accounts, int lines) {
+    sheet::Application app;
+    sheet::Workbook* book = openBook(app, accounts, lines);
     QTemporaryDir folder;
     int n = 0;
     convert::Times sum;
@@ -38,11 +46,26 @@ void runConversion(benchmark::State& st, int accounts, int lines) {
     st.counters["write_ms"] = double(sum.write) / runs;
 }
 
+// The write alone: the records built and checked before the clock starts.
+void runWriteFloor(benchmark::State& st, int accounts, int lines) {
+    sheet::Application app;
+    sheet::Workbook* book = openBook(app, accounts, lines);
+    convert::SourceSheets sheets;
+    convert::readSheets(*book, convert::workbookToDatabasePlan(), &sheets);
+    const convert::Prepared prepared = convert::prepareRecords(sheets, common::AccountingSystem::SmallEnterprise, convert::workbookToDatabasePlan());
+    sheets.blocks.clear();
+    QTemporaryDir folder;
+    int n = 0;
+    for (auto _ : st) convert::writeAccountSet(folder.filePath(QStringLiteral("写入%1.mdb").arg(++n)), prepared);
+}
+
 void BM_ConvertSmoke(benchmark::State& st) { runConversion(st, 50, 400); }
-void BM_Convert(benchmark::State& st) { runConversion(st, 2000, 200000); }
+void BM_Convert(benchmark::State& st) { runConversion(st, 2000, int(st.range(0))); }
+void BM_ConvertWriteFloor(benchmark::State& st) { runWriteFloor(st, 2000, int(st.range(0))); }
 
 BENCHMARK(BM_ConvertSmoke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Convert)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertWriteFloor)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // The copy of a database account set into a new workbook account set on a generated book
-// (dbtool generate OUT 2000 200000 --system 1): from the click to the saved workbook, goal
-// under 3 s, with the query, block, formatting, verification and save parts as counters
-// (milliseconds). The template is the installed one. "Smoke" runs use a small book.
+// (dbtool generate OUT 2000 N --system 1, N = 200,000 and 1,000,000): from the click to the
+// saved workbook (goal at 1M: under 4 s for the whole command, peak under 400 MB), with the
+// query, block, formatting, verification and save parts as counters (milliseconds). The
+// template is the installed one. "Smoke" runs use a small book. Run the 1M case alone:
+// --benchmark_filter=1000000
 
 #include "convert/toworkbook.h"
 #include "platform/sheet/model.h"
@@ -48,10 +50,10 @@ void runConversion(benchmark::State& st, int accounts, int lines) {
 }
 
 void BM_ToWorkbookSmoke(benchmark::State& st) { runConversion(st, 50, 400); }
-void BM_ToWorkbook(benchmark::State& st) { runConversion(st, 2000, 200000); }
+void BM_ToWorkbook(benchmark::State& st) { runConversion(st, 2000, int(st.range(0))); }
 
 BENCHMARK(BM_ToWorkbookSmoke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ToWorkbook)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -74,10 +74,11 @@ struct Book {
         if (credit) put(vouchers, r, 7, credit);
         return r;
     }
-    convert::Prepared prepare(common::AccountingSystem system = common::AccountingSystem::SmallEnterprise) {
+    convert::Prepared prepare(common::AccountingSystem system = common::AccountingSystem::SmallEnterprise,
+                              int blockRows = convert::kVoucherBlockRows) {
         convert::SourceSheets sheets;
         EXPECT_TRUE(convert::readSheets(*wb, convert::workbookToDatabasePlan(), &sheets).isEmpty());
-        return convert::prepareRecords(sheets, system, convert::workbookToDatabasePlan());
+        return convert::prepareRecords(sheets, system, convert::workbookToDatabasePlan(), nullptr, blockRows);
     }
 };
 
@@ -208,6 +209,88 @@ TEST(ConvertVouchers, LongClosingVoucherMarkedWhole) {
     std::vector<int> expected(900, 1);
     expected.push_back(0);
     EXPECT_EQ(closingMarks(p), expected);
+}
+
+// The voucher lines go through a block of rows at a time: a voucher cut by a block's end is
+// marked whole, its lines numbered on, and the faults named in the same order, whatever the
+// block's size.
+TEST(ConvertVouchers, TheBlockSizeChangesNothing) {
+    Book b;
+    b.account(7, "4101", 1, "捐赠收入", "损益类");
+    b.account(8, "3101", 1, "非限定性净资产", "权益类");
+    for (int i = 0; i < 4; ++i)
+        b.line(2025, 1, QStringLiteral("记-1"), i == 2 ? QStringLiteral("3103") : QStringLiteral("5601"), i == 2 ? QStringLiteral("本年利润") : QStringLiteral("管理费用"), 1, 0);
+    b.line(2025, 1, QStringLiteral("记-2"), QStringLiteral("4101"), QStringLiteral("捐赠收入"), 5, 0);
+    b.line(2025, 1, QStringLiteral("记-2"), QStringLiteral("1001"), QStringLiteral("库存现金"), 0, 5);
+    b.line(2025, 1, QStringLiteral("记-2"), QStringLiteral("3101"), QStringLiteral("非限定性净资产"), 0, 5);
+    b.line(2025, 1, QStringLiteral("记-3"), QStringLiteral("4101"), QStringLiteral("捐赠收入"), 5, 0);
+    b.line(2025, 1, QStringLiteral("记-3"), QStringLiteral("3101"), QStringLiteral("非限定性净资产"), 0, 5);
+    b.line(2025, 2, QStringLiteral("记-1a"), QStringLiteral("1001"), QStringLiteral("库存现金"), 1, 0);
+    // an empty code ends the net-asset scan: the voucher after it is not marked
+    const int blank = b.line(2025, 2, QStringLiteral("记-4"), QStringLiteral("1001"), QStringLiteral("库存现金"), 1, 0);
+    Book::put(b.vouchers, blank, 4, Variant());
+    b.line(2025, 2, QStringLiteral("记-5"), QStringLiteral("4101"), QStringLiteral("捐赠收入"), 5, 0);
+    b.line(2025, 2, QStringLiteral("记-5"), QStringLiteral("3101"), QStringLiteral("非限定性净资产"), 0, 5);
+    const int wrong = b.line(2025, 2, QStringLiteral("记-6"), QStringLiteral("1001"), QStringLiteral("库存现金"), 1, 0);
+    Book::put(b.vouchers, wrong, 6, QStringLiteral("五"));
+    auto flat = [](const convert::Prepared& p) {
+        QStringList out;
+        for (const convert::TableRecords& t : p.tables)
+            for (int i = 0; i < t.count(); ++i) {
+                QStringList fields{t.table, QString::number(t.rows[std::size_t(i)])};
+                for (int f = 0; f < t.width; ++f) fields << QString::number(int(t.at(i, f).type())) + QLatin1Char(':') + text(t.at(i, f));
+                out << fields.join(u'|');
+            }
+        for (const convert::Fault& f : p.faults) out << convert::faultLine(f);
+        return out;
+    };
+    for (const common::AccountingSystem system : {common::AccountingSystem::SmallEnterprise, common::AccountingSystem::NonProfit}) {
+        const convert::Prepared whole = b.prepare(system, 1 << 30);
+        EXPECT_EQ(whole.faults.size(), 3u);
+        const std::vector<int> expected = system == common::AccountingSystem::SmallEnterprise
+                                              ? std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+                                              : std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0};
+        EXPECT_EQ(closingMarks(whole), expected);
+        for (int rows : {1, 2, 3, 5}) {
+            SCOPED_TRACE(rows);
+            EXPECT_EQ(flat(b.prepare(system, rows)), flat(whole));
+        }
+    }
+}
+
+// A refused row in a late block leaves no file, though earlier blocks were already written;
+// a clean book makes the same file whatever the block's size.
+TEST(ConvertVouchers, BlocksWrittenBeforeARefusedRowLeaveNoFile) {
+    zt::test::ScratchDir dir;
+    Book b;
+    for (int i = 0; i < 9; ++i) b.line(2025, 1, QStringLiteral("记-%1").arg(i / 2 + 1), QStringLiteral("1001"), QStringLiteral("库存现金"), 1, 0);
+    auto rows = [](const QString& file) {
+        db::Connection c(file, store::accountSetRequirements());
+        QStringList out;
+        for (const QString& t : c.tableNames())
+            db::forEachRow(c, QStringLiteral("SELECT * FROM ") + db::quoteIdentifier(t), {}, [&](const Variant* v, int n) {
+                QStringList fields{t};
+                for (int f = 0; f < n; ++f) fields << text(v[f]);
+                out << fields.join(u'|');
+            });
+        return out;
+    };
+    const QString whole = dir.file(QStringLiteral("整块.mdb")), blocks = dir.file(QStringLiteral("分块.mdb"));
+    ASSERT_TRUE(convert::convertWorkbook(*b.wb, 0, whole).ok);
+    const convert::Outcome o = convert::convertWorkbook(*b.wb, 0, blocks, {}, 2);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(rows(blocks), rows(whole));
+    EXPECT_EQ(o.counts.front(), std::make_pair(QString(store::kVoucherTable), 9));
+
+    Book::put(b.vouchers, 11, 6, QStringLiteral("五元"));
+    const QString refused = dir.file(QStringLiteral("拒绝.mdb"));
+    std::vector<QString> written;
+    const convert::Outcome r = convert::convertWorkbook(*b.wb, 0, refused, [&](const QString& t) { written.push_back(t); }, 2);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("凭证表第 11 行 F 列（本币借方）：不是数字"))) << r.message.toStdString();
+    EXPECT_TRUE(written.empty()) << "no table is finished once a row is refused";
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("分块.mdb"), QStringLiteral("整块.mdb")}));
 }
 
 TEST(ConvertTables, ChartItemsOpeningsSettingsSummaries) {
