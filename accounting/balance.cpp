@@ -135,32 +135,27 @@ QString resultAccountWarning(AccountingSystem system) {
     return QStringLiteral("异常提示，在科目设置表中未找到 【本年利润】 科目，建议先增加此科目再运行其他计算过程，否则可能造成报表计算结果不准确。");
 }
 
-std::optional<BalanceFigures> rowFigures(bool debitSide, double openDebit, double openCredit, const LineSums& s,
+std::optional<BalanceFigures> rowFigures(bool debitSide, Amount openDebit, Amount openCredit, const LineSums& s,
                                          bool crossYear, bool keepEmpty) {
     const Amount early = s.earlyDebit - s.earlyCredit;
-    double carriedDr = debitSide ? openDebit + early.toDouble() : openDebit;
-    double carriedCr = debitSide ? openCredit : openCredit - early.toDouble();
+    const Amount carriedDr = debitSide ? openDebit + early : openDebit;
+    const Amount carriedCr = debitSide ? openCredit : openCredit - early;
     const Amount yDr = s.yearDebit + (crossYear ? s.earlyDebit : Amount());
     const Amount yCr = s.yearCredit + (crossYear ? s.earlyCredit : Amount());
-    // An opening that rounds to 0.00 counts as none and is kept as 0.
-    if (Amount::isZero(carriedDr)) carriedDr = 0;
-    if (Amount::isZero(carriedCr)) carriedCr = 0;
-    if (!keepEmpty && carriedDr == 0 && carriedCr == 0 && s.periodDebit.isZero() && s.periodCredit.isZero() &&
+    if (!keepEmpty && carriedDr.isZero() && carriedCr.isZero() && s.periodDebit.isZero() && s.periodCredit.isZero() &&
         yDr.isZero() && yCr.isZero())
         return std::nullopt;
     BalanceFigures f;
-    const Amount oDr = Amount::of(carriedDr), oCr = Amount::of(carriedCr);
-    f.openingDebit = debitSide ? oDr - oCr : Amount();
-    f.openingCredit = debitSide ? Amount() : oCr - oDr;
+    f.openingDebit = debitSide ? carriedDr - carriedCr : Amount();
+    f.openingCredit = debitSide ? Amount() : carriedCr - carriedDr;
     f.periodDebit = s.periodDebit;
     f.periodCredit = s.periodCredit;
     f.yearDebit = yDr;
     f.yearCredit = yCr;
-    const double d = crossYear ? openDebit : carriedDr;
-    const double c = crossYear ? openCredit : carriedCr;
-    const double movement = (yDr - yCr).toDouble();
-    const Amount closing = Amount::of(debitSide ? d - c + movement : c - d - movement);
-    (debitSide ? f.closingDebit : f.closingCredit) = closing;
+    const Amount d = crossYear ? openDebit : carriedDr;
+    const Amount c = crossYear ? openCredit : carriedCr;
+    const Amount movement = yDr - yCr;
+    (debitSide ? f.closingDebit : f.closingCredit) = debitSide ? d - c + movement : c - d - movement;
     return f;
 }
 

@@ -38,7 +38,7 @@ struct LineSums {
 // format decides its key, code, level and texts).
 struct ChartRow {
     balances::BalanceRow row;
-    double openDebit = 0, openCredit = 0;   // the opening at 1 January as stored
+    common::Amount openDebit, openCredit;   // the opening at 1 January as stored, in cents
     QString shownCode;                      // the code as the chart shows it, trimmed
     bool nextLonger = false;                // the chart's next account has a longer code
 };
@@ -86,9 +86,9 @@ bool hasResultAccount(common::AccountingSystem system, const balances::ResultAcc
 QString resultAccountWarning(common::AccountingSystem system);
 
 // A row's figures: the earlier years carried into the opening, which is netted to the row's
-// side; the closing from the openings as stored (cross-year) or as carried, rounded once.
-// None when the row is left out: no figure at all and empty rows not kept.
-std::optional<balances::BalanceFigures> rowFigures(bool debitSide, double openDebit, double openCredit, const LineSums& s,
+// side; the closing from the openings as stored (cross-year) or as carried. None when the row
+// is left out: no figure at all and empty rows not kept.
+std::optional<balances::BalanceFigures> rowFigures(bool debitSide, common::Amount openDebit, common::Amount openCredit, const LineSums& s,
                                                    bool crossYear, bool keepEmpty);
 // Adds a level-1 row's figures to the total.
 void addToTotal(balances::BalanceFigures& total, const balances::BalanceFigures& row);

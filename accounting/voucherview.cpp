@@ -19,7 +19,8 @@ ViewerGridLayout viewerGridLayout(bool maximised, double screenWidth, double scr
 
 void finishViewer(ViewerContent& v, std::vector<QStringList> lines, int year, int month, bool numberTotalRow) {
     v.lines = int(lines.size());
-    const QString dr = vb::Format(v.debit, QStringLiteral("Standard")), cr = vb::Format(v.credit, QStringLiteral("Standard"));
+    const QString dr = vb::Format(v.debit.toDouble(), QStringLiteral("Standard"));
+    const QString cr = vb::Format(v.credit.toDouble(), QStringLiteral("Standard"));
     if (v.lines <= 8) {
         lines.resize(8, QStringList{QString(), QString(), QString(), QString(), QString(), QString()});
         lines.push_back({QString(), kTotalsText, QString(), QString(), dr, cr});
@@ -27,7 +28,7 @@ void finishViewer(ViewerContent& v, std::vector<QStringList> lines, int year, in
         lines.push_back({numberTotalRow ? QString::number(v.lines + 1) : QString(), kTotalsText, QString(), QString(), dr, cr});
     }
     v.rows = std::move(lines);
-    if (vb::Round(v.debit, 2) != vb::Round(v.credit, 2)) v.warning = kUnbalancedWarning;
+    if (v.debit != v.credit) v.warning = kUnbalancedWarning;
     v.dateLabel = QStringLiteral("%1  年  %2  月  %3 日").arg(year).arg(month).arg(v.day);
 }
 

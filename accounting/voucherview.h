@@ -3,6 +3,8 @@
 // format and colours, the viewer's record, its grid layout and the rest of a viewer whose
 // lines are known. Each format reads its own lines.
 
+#include "common/amount.h"
+
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -19,7 +21,7 @@ inline const int kListWidths[8] = {600, 1300, 1000, 5000, 1600, 4000, 2000, 2000
 // The voucher viewer's content.
 struct ViewerContent {
     std::vector<QStringList> rows;  // grid rows 1.., six cells each, totals included
-    double debit = 0, credit = 0;
+    common::Amount debit, credit;   // the lines' totals
     int day = 0;
     int lines = 0;
     QString warning;                // "借贷不平，请检查！" or empty

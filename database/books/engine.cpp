@@ -73,19 +73,21 @@ ReportLine reportLine(const Field& v) {
 
 const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
 
-// An amount field of a table: a number, nothing (0), or a text that must read as a number.
-bool amountOf(const Field& f, double* out) {
-    *out = 0;
+// An amount field of a table: a number, nothing (0), or a text that must read as a number;
+// rounded to cents here. One beyond the amounts the system computes with throws
+// common::AmountOverflow, as a sum does.
+bool amountOf(const Field& f, Amount* out) {
+    *out = Amount();
     if (f.isNull()) return true;
     if (f.isNumber()) {
-        *out = f.number();
+        *out = Amount::of(f.number());
         return true;
     }
     const QString t = f.text().trimmed();
     if (t.isEmpty()) return true;
     const std::optional<double> d = dbvouchers::cellNumber(t);
     if (!d) return false;
-    *out = *d;
+    *out = Amount::of(*d);
     return true;
 }
 

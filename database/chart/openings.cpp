@@ -29,6 +29,7 @@ bool isDebitSide(const QString& side) { return side == QStringLiteral("借"); }
 QString cleanOpeningText(const QString& text) { return dbvouchers::cleanCellText(text); }
 
 QString standardAmount(double value) { return vb::Format(value, QStringLiteral("Standard")); }
+QString standardAmount(common::Amount value) { return standardAmount(value.toDouble()); }
 
 std::optional<double> typedOpening(const QString& text, int col) {
     const std::optional<double> v = dbvouchers::cellNumber(text);
@@ -63,9 +64,9 @@ void rollUp(std::vector<OpeningRow>& rows) {
                     r.amount(ocDebit).clear();
                     r.amount(ocCredit).clear();
                 } else if (isDebitSide(r.side)) {
-                    r.amount(ocDebit) = standardAmount(sum.toDouble());
+                    r.amount(ocDebit) = standardAmount(sum);
                 } else {
-                    r.amount(ocCredit) = standardAmount((-sum).toDouble());
+                    r.amount(ocCredit) = standardAmount(-sum);
                 }
                 sum = common::Amount();
             }
@@ -77,19 +78,15 @@ StoredOpening storedForm(const OpeningRow& row) {
     StoredOpening s;
     const bool debit = isDebitSide(row.side);
     const common::Amount local = localValue(row.amount(ocDebit)) - localValue(row.amount(ocCredit));
-    if (!local.isZero()) s.fields[debit ? 0 : 1] = debit ? local.toDouble() : (-local).toDouble();
+    if (!local.isZero()) (debit ? s.debit : s.credit) = debit ? local : -local;
     auto other = [&](const QString& flag, int debitCol, size_t field) {
         if (flag.isEmpty()) return;
         const double net = openingValue(row.amount(debitCol)) - openingValue(row.amount(debitCol + 1));
-        s.fields[debit ? field : field + 1] = round2(debit ? net : -net);
+        s.others[debit ? field : field + 1] = round2(debit ? net : -net);
     };
-    other(row.currency, ocForeignDebit, 2);
-    other(row.unit, ocQuantityDebit, 4);
+    other(row.currency, ocForeignDebit, 0);
+    other(row.unit, ocQuantityDebit, 2);
     return s;
-}
-
-double TrialBalance::difference() const {
-    return (common::Amount::of(debit) - common::Amount::of(credit)).toDouble();
 }
 
 TrialBalance trialBalance(const std::vector<OpeningRow>& rows) {
@@ -99,7 +96,7 @@ TrialBalance trialBalance(const std::vector<OpeningRow>& rows) {
         d += localValue(rows[i].amount(ocDebit));
         c += localValue(rows[i].amount(ocCredit));
     }
-    return {d.toDouble(), c.toDouble()};
+    return {d, c};
 }
 
 QString trialBalanceText(const TrialBalance& t) {
@@ -165,7 +162,9 @@ std::vector<QString> saveOpenings(db::Connection& conn, const std::vector<Openin
         const auto found = rowids.find(rows[i].code);
         if (found == rowids.end()) continue;   // the account has left the table
         db::Params p;
-        for (const std::optional<double>& v : now[i].fields) p.push_back(v ? db::Variant(*v) : db::Variant());
+        for (const std::optional<common::Amount>& v : {now[i].debit, now[i].credit})
+            p.push_back(v ? db::Variant(v->toDouble()) : db::Variant());
+        for (const std::optional<double>& v : now[i].others) p.push_back(v ? db::Variant(*v) : db::Variant());
         p.push_back(db::Variant());
         for (qint64 id : found->second) {
             p.back() = db::Variant(id);
@@ -185,7 +184,7 @@ std::vector<OpeningMismatch> parentMismatches(const std::vector<OpeningRow>& row
     for (size_t i = 0; i < rows.size(); ++i) {
         if (isOpeningLeaf(rows, i)) continue;
         const StoredOpening a = storedForm(rows[i]), b = storedForm(rolled[i]);
-        if (a.fields[0] == b.fields[0] && a.fields[1] == b.fields[1]) continue;
+        if (a.debit == b.debit && a.credit == b.credit) continue;
         auto text = [](const OpeningRow& r) {
             const QString d = r.amount(ocDebit), c = r.amount(ocCredit);
             return (d.isEmpty() ? QStringLiteral("-") : d) + QStringLiteral("/") + (c.isEmpty() ? QStringLiteral("-") : c);

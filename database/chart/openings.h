@@ -5,6 +5,8 @@
 // matches rows by 科目编码 and writes, in one transaction, only the accounts whose stored form
 // changed since the rows were read or last saved. No widgets.
 
+#include "common/amount.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -32,9 +34,11 @@ struct OpeningRow {
     const QString& amount(int col) const { return amounts[size_t(col - ocDebit)]; }
 };
 
-// The six stored fields, Null as nullopt, in the order of the columns.
+// The six stored fields, Null as nullopt, in the order of the columns: the local-currency
+// amounts, then foreign currency and quantities (figures as typed, rounded to two decimals).
 struct StoredOpening {
-    std::array<std::optional<double>, 6> fields;
+    std::optional<common::Amount> debit, credit;
+    std::array<std::optional<double>, 4> others;
     bool operator==(const StoredOpening&) const = default;
 };
 
@@ -44,8 +48,10 @@ inline const std::array<QString, 6> kOpeningFields = {
 
 // An amount text without line breaks and commas (what the editor shows of a cell).
 QString cleanOpeningText(const QString& text);
-// A local-currency amount as the grid shows it ("1,234.50").
+// A local-currency amount as the grid shows it ("1,234.50"): a figure as stored or typed, and
+// an amount.
 QString standardAmount(double value);
+QString standardAmount(common::Amount value);
 // What the editor accepts: the strict number of voucher cells (optional sign, digits, an
 // optional fraction, commas and line breaks ignored), within the amount type's range for the
 // local-currency columns. None for anything else, the empty text included.
@@ -73,8 +79,8 @@ void rollUp(std::vector<OpeningRow>& rows);
 StoredOpening storedForm(const OpeningRow& row);
 
 struct TrialBalance {
-    double debit = 0, credit = 0;
-    double difference() const;
+    common::Amount debit, credit;
+    common::Amount difference() const { return debit - credit; }
 };
 // Totals of the local-currency cells of the leaves.
 TrialBalance trialBalance(const std::vector<OpeningRow>& rows);

@@ -20,6 +20,8 @@ QString proposedAmountText(double value) {
     return typedAmountText(vb::roundToDigits(value, 2, vb::Rounding::HalfEven));
 }
 
+QString proposedAmountText(common::Amount value) { return typedAmountText(value.toDouble()); }
+
 QString priceText(double value) { return vb::Str(value); }
 
 QString withoutLineBreaks(const QString& text) {
@@ -98,8 +100,8 @@ bool proposeForCell(EntryCells& cells, int r, int c, const AccountDictionary& ac
             s = debit && credit ? common::Amount::sum(*s, *debit) : std::nullopt;
             if (s) s = common::Amount::sum(*s, -*credit);
         }
-        if (s && *s < common::Amount() && c == ecDebit) cells.setText(r, ecDebit, proposedAmountText((-*s).toDouble()));
-        if (s && *s > common::Amount() && c == ecCredit) cells.setText(r, ecCredit, proposedAmountText(s->toDouble()));
+        if (s && *s < common::Amount() && c == ecDebit) cells.setText(r, ecDebit, proposedAmountText(-*s));
+        if (s && *s > common::Amount() && c == ecCredit) cells.setText(r, ecCredit, proposedAmountText(*s));
     }
     if (c == ecUnitPrice && !cell(ecQuantityCredit).isEmpty() && quantity)
         cells.setText(r, c, priceText(unitPrice(k2)));

@@ -6,6 +6,7 @@
 // focus advance move to, and how the columns shown for an account are fitted into the grid.
 // The entry page (database/vouchers/ui) runs them on its grid; no widgets here.
 
+#include "common/amount.h"
 #include "database/vouchers/entry.h"
 
 #include <QString>
@@ -32,8 +33,10 @@ public:
 // The number of a cell text: its cleaned text (no line breaks, no ",") read by its leading
 // number, 0 for none. So "1,234.50" is 1234.5 and " 12.35" (a price text) 12.35.
 double cellValue(const QString& text);
-// A proposed amount: rounded to cents half to even, then "1,234.50".
+// A proposed amount: a product of quantity or foreign currency and a price or rate, rounded to
+// cents half to even, then "1,234.50"; and a balancing amount.
 QString proposedAmountText(double value);
+QString proposedAmountText(common::Amount value);
 // A typed amount in the "Standard" form ("1,234.50").
 QString typedAmountText(double value);
 // The outgoing unit price as the cell shows it: its shortest decimal text, a blank before it

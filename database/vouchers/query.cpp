@@ -188,14 +188,11 @@ vouchers::ViewerContent viewerContent(const std::vector<StoredLine>& lines, int 
     vouchers::ViewerContent v;
     v.day = day;
     std::vector<QStringList> rows;
-    common::Amount debit, credit;
     for (const StoredLine& l : lines) {
-        if (l.debit) debit += *l.debit;
-        if (l.credit) credit += *l.credit;
+        if (l.debit) v.debit += *l.debit;
+        if (l.credit) v.credit += *l.credit;
         rows.push_back({QString::number(rows.size() + 1), l.summary, l.code, l.name, standard(l.debit), standard(l.credit)});
     }
-    v.debit = debit.toDouble();
-    v.credit = credit.toDouble();
     vouchers::finishViewer(v, std::move(rows), year, month, false);
     return v;
 }

@@ -22,14 +22,21 @@ const QString kQuarterNames[] = {QStringLiteral("一季度"), QStringLiteral("�
 
 QString threeDigits(qint64 n) { return vb::Format(double(n), QStringLiteral("000")); }
 
-db::Variant amountOrNull(const std::optional<double>& v) { return v ? db::Variant(*v) : db::Variant::null(); }
+db::Variant amountOrNull(const std::optional<common::Amount>& v) { return v ? db::Variant(v->toDouble()) : db::Variant::null(); }
 
-std::optional<double> amountOf(const db::Variant& v) {
+// A stored amount in cents; none for Null, a text that is no number and a figure beyond the
+// amounts the system computes with.
+std::optional<common::Amount> amountOf(const db::Variant& v) {
     if (v.isNull() || v.isEmpty()) return std::nullopt;
-    if (v.isNumber()) return v.number();
+    if (v.isNumber()) return common::Amount::fromDouble(v.number());
     double d = 0;
-    if (v.isString() && vb::parseNumber(v.string(), &d)) return d;
+    if (v.isString() && vb::parseNumber(v.string(), &d)) return common::Amount::fromDouble(d);
     return std::nullopt;
+}
+
+std::optional<common::Amount> cellAmount(const QString& text) {
+    const std::optional<double> v = cellNumber(text);
+    return v ? common::Amount::fromDouble(*v) : std::nullopt;
 }
 
 QString textOf(const db::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v); }
@@ -140,8 +147,8 @@ std::vector<int> freeTemplateNumbers(const QString& mdbPath) {
     return out;
 }
 
-QString templateAmountText(const std::optional<double>& amount) {
-    return amount ? vb::Format(*amount, QStringLiteral("Standard")) : QString();
+QString templateAmountText(const std::optional<common::Amount>& amount) {
+    return amount ? vb::Format(amount->toDouble(), QStringLiteral("Standard")) : QString();
 }
 
 std::vector<DraftRow> templateEntryRows(const std::vector<TemplateLine>& lines, const QString& voucherDateText) {
@@ -175,8 +182,8 @@ std::vector<TemplateLine> gridTemplateLines(const std::vector<DraftRow>& rows) {
     for (const DraftRow& r : rows) {
         if (out.size() >= 1000) break;
         if (r.cell(ecSummary).isEmpty() || r.cell(ecCode).isEmpty() || r.cell(ecName).isEmpty()) break;
-        out.push_back({r.cell(ecSummary), r.cell(ecCode), r.cell(ecName), cellNumber(r.cell(ecDebit)),
-                       cellNumber(r.cell(ecCredit))});
+        out.push_back({r.cell(ecSummary), r.cell(ecCode), r.cell(ecName), cellAmount(r.cell(ecDebit)),
+                       cellAmount(r.cell(ecCredit))});
     }
     return out;
 }
@@ -186,10 +193,7 @@ std::vector<TemplateLine> storedTemplateLines(const QString& mdbPath, const Vouc
     std::vector<TemplateLine> out;
     for (const StoredLine& l : readVoucher(conn, key)) {
         if (l.summary.isEmpty()) break;
-        auto amount = [](const std::optional<common::Amount>& a) {
-            return a ? std::optional<double>(a->toDouble()) : std::nullopt;
-        };
-        out.push_back({l.summary, l.code, l.name, amount(l.debit), amount(l.credit)});
+        out.push_back({l.summary, l.code, l.name, l.debit, l.credit});
     }
     return out;
 }

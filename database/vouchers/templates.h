@@ -4,6 +4,7 @@
 // windows in their order with their messages, and the writes (each all or nothing, bound
 // parameters only). The windows (Form8048, Form8052) hold no rule of their own.
 
+#include "common/amount.h"
 #include "database/vouchers/entry.h"
 
 #include <QString>
@@ -54,7 +55,7 @@ struct TemplateEntry {
 
 struct TemplateLine {
     QString summary, code, name;
-    std::optional<double> debit, credit;   // none: no amount stored
+    std::optional<common::Amount> debit, credit;   // none: no amount stored
     bool operator==(const TemplateLine&) const = default;
 };
 
@@ -70,7 +71,7 @@ int deleteTemplate(const QString& mdbPath, qint64 number);
 std::vector<int> freeTemplateNumbers(const QString& mdbPath);
 
 // An amount as the grids show it ("Standard": 1,500.00, 0.00); empty for none.
-QString templateAmountText(const std::optional<double>& amount);
+QString templateAmountText(const std::optional<common::Amount>& amount);
 // The template written into the entry grid on the voucher date: rows 1 … n with their
 // summaries' variables replaced, amounts in the "Standard" format, other cells empty.
 std::vector<DraftRow> templateEntryRows(const std::vector<TemplateLine>& lines, const QString& voucherDateText);
@@ -78,7 +79,8 @@ std::vector<DraftRow> templateEntryRows(const std::vector<TemplateLine>& lines, 
 // The checks of 当前凭证存为模板 on the entry grid's first two rows; empty when they pass.
 QString gridTemplateRefusal(const std::vector<DraftRow>& rows);
 // The entry grid's lines as a template takes them: rows up to the first with an empty 摘要,
-// 科目代码 or 科目名称 (at most 1,000), amounts as the cells read ("1,500.00" gives 1500).
+// 科目代码 or 科目名称 (at most 1,000), amounts as the cells read ("1,500.00" gives 1500; one
+// beyond the amounts the system computes with is left off).
 std::vector<TemplateLine> gridTemplateLines(const std::vector<DraftRow>& rows);
 // A stored voucher's lines as a template takes them, up to the first line without 摘要.
 std::vector<TemplateLine> storedTemplateLines(const QString& mdbPath, const VoucherKey& key);

@@ -47,8 +47,8 @@ ChartRow account(const char* code, const char* name, bool debit = true, double o
     c.row.name = QString::fromUtf8(name);
     c.row.debitSide = debit;
     c.shownCode = c.row.code;
-    c.openDebit = openDr;
-    c.openCredit = openCr;
+    c.openDebit = common::Amount::of(openDr);
+    c.openCredit = common::Amount::of(openCr);
     return c;
 }
 
@@ -57,8 +57,8 @@ ChartRow itemRow(const ChartRow& owner, const char* item, RowKind kind, double o
     c.row.kind = kind;
     c.row.key = owner.row.key + (kind == RowKind::Item ? accounting::numberKey(QString::fromUtf8(item)) : QStringLiteral(" xxxx"));
     c.row.item = kind == RowKind::Item ? QString::fromUtf8(item) : QString();
-    c.openDebit = openDr;
-    c.openCredit = 0;
+    c.openDebit = common::Amount::of(openDr);
+    c.openCredit = {};
     return c;
 }
 

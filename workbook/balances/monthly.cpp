@@ -25,7 +25,7 @@ struct MonthAcc {
     QString key;
     QString name;
     bool debitSide = false;
-    double openDr = 0, openCr = 0;
+    Amount openDr, openCr;
     Amount earlyDr, earlyCr;
     std::array<Amount, 12> dr, cr;
 };
@@ -109,15 +109,15 @@ MonthlyReport computeMonthlyBalances(const sheet::Workbook& wb, const BalanceReq
         row.key = a.key;
         row.name = a.name;
         row.debitSide = a.debitSide;
-        // the opening as read with the earlier years' lines, rounded once to cents
-        double openDr = a.openDr, openCr = a.openCr;
-        const double early = (a.earlyDr - a.earlyCr).toDouble();
+        // the opening as read with the earlier years' lines
+        Amount openDr = a.openDr, openCr = a.openCr;
+        const Amount early = a.earlyDr - a.earlyCr;
         if (a.debitSide)
             openDr += early;
         else
             openCr -= early;
-        row.openingDebit = Amount::of(openDr);
-        row.openingCredit = Amount::of(openCr);
+        row.openingDebit = openDr;
+        row.openingCredit = openCr;
         for (int month = 1; month <= out.months; ++month) {
             const std::size_t m = std::size_t(month - 1);
             MonthFigures& f = row.months[m];

@@ -32,7 +32,8 @@ struct QtyAcc {
     QString name;
     CellValue unit;
     bool debitSide = false;
-    double openQtyDr = 0, openQtyCr = 0, openAmtDr = 0, openAmtCr = 0;   // as read
+    double openQtyDr = 0, openQtyCr = 0;   // as read
+    Amount openAmtDr, openAmtCr;
     Side earlyDr, earlyCr, periodDr, periodCr, yearDr, yearCr;
 };
 
@@ -179,20 +180,21 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
     std::vector<std::pair<int, Fields>> out;
     for (int idx : order) {
         const QtyAcc& a = accs[std::size_t(idx)];
-        double openQtyDr = a.openQtyDr, openQtyCr = a.openQtyCr, openAmtDr = a.openAmtDr, openAmtCr = a.openAmtCr;
+        double openQtyDr = a.openQtyDr, openQtyCr = a.openQtyCr;
+        Amount openAmtDr = a.openAmtDr, openAmtCr = a.openAmtCr;
         if (a.debitSide) {
-            openAmtDr += (a.earlyDr.amount - a.earlyCr.amount).toDouble();
+            openAmtDr += a.earlyDr.amount - a.earlyCr.amount;
             openQtyDr += fromUnits(a.earlyDr.quantity - a.earlyCr.quantity);
         } else {
-            openAmtCr += (a.earlyCr.amount - a.earlyDr.amount).toDouble();
+            openAmtCr += a.earlyCr.amount - a.earlyDr.amount;
             openQtyCr += fromUnits(a.earlyCr.quantity - a.earlyDr.quantity);
         }
         const Side yDr = crossYear ? Side{a.yearDr.amount + a.earlyDr.amount, a.yearDr.quantity + a.earlyDr.quantity} : a.yearDr;
         const Side yCr = crossYear ? Side{a.yearCr.amount + a.earlyCr.amount, a.yearCr.quantity + a.earlyCr.quantity} : a.yearCr;
-        Fields fl{{toUnits(openQtyDr), Amount::of(openAmtDr).cents(), toUnits(openQtyCr), Amount::of(openAmtCr).cents(),
+        Fields fl{{toUnits(openQtyDr), openAmtDr.cents(), toUnits(openQtyCr), openAmtCr.cents(),
                    a.periodDr.quantity, a.periodDr.amount.cents(), a.periodCr.quantity, a.periodCr.amount.cents(),
                    yDr.quantity, yDr.amount.cents(), yCr.quantity, yCr.amount.cents()}};
-        bool any = openQtyDr != 0 || openQtyCr != 0 || openAmtDr != 0 || openAmtCr != 0;
+        bool any = openQtyDr != 0 || openQtyCr != 0 || !openAmtDr.isZero() || !openAmtCr.isZero();
         for (int c = 4; c < 12; ++c) any = any || fl.v[c] != 0;
         if (any) out.push_back({idx, fl});
     }

@@ -35,8 +35,9 @@ ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QStrin
     account->name = app::cellText(chart.at(row, L::ccName));
     const sheet::CellValue& direction = chart.at(row, L::ccDirection);
     account->debitSide = direction.isText() && direction.asText() == QStringLiteral("借");
-    const std::pair<int, double*> openings[] = {{L::ccOpenDebit, &account->openDebit},
-                                                {L::ccOpenCredit, &account->openCredit},
+    double amounts[2] = {};
+    const std::pair<int, double*> openings[] = {{L::ccOpenDebit, &amounts[0]},
+                                                {L::ccOpenCredit, &amounts[1]},
                                                 {L::ccOpenQuantityDebit, &account->openQuantityDebit},
                                                 {L::ccOpenQuantityCredit, &account->openQuantityCredit}};
     const int read = asked == ChartOpenings::None ? 0 : asked == ChartOpenings::Amounts ? 2 : 4;
@@ -46,6 +47,10 @@ ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QStrin
             *column = c;
             return ChartRowRead::BadOpening;
         }
+    }
+    if (read > 0) {
+        account->openDebit = common::Amount::of(amounts[0]);
+        account->openCredit = common::Amount::of(amounts[1]);
     }
     return ChartRowRead::Account;
 }
@@ -72,8 +77,8 @@ bool itemTaken(const SheetColumns& items, int row, QChar cls) {
     return level >= next;
 }
 
-bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item, double* dr,
-                 double* cr) {
+bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item,
+                 common::Amount* dr, common::Amount* cr) {
     int matches = 0;
     for (int r = L::kFirstDataRow; r <= openings.rows(); ++r) {
         if (app::isBlank(openings.at(r, ioAccount))) break;
@@ -81,8 +86,8 @@ bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, con
         double d = 0, c = 0;
         if (++matches > 1 || !cellNumber(openings.at(r, ioDebit), &d) || !cellNumber(openings.at(r, ioCredit), &c))
             return false;
-        *dr = d;
-        *cr = c;
+        *dr = common::Amount::of(d);
+        *cr = common::Amount::of(c);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // 科目设置表 as every report reads it, and the auxiliary items (项目核算表 with the openings of
 // 项目核算科目期初余额表) an account expands into.
 
+#include "common/amount.h"
 #include "workbook/readers/sheets.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ struct ChartAccount {
     QString key;                                         // readers::keyText of the code
     QString name;                                        // column C as text
     bool debitSide = false;                              // column E holds 借
-    double openDebit = 0, openCredit = 0;                // columns P and Q as read
+    common::Amount openDebit, openCredit;                // columns P and Q, in cents
     double openQuantityDebit = 0, openQuantityCredit = 0;   // T and U, read when asked for
 };
 
@@ -46,7 +47,8 @@ std::vector<int> chartColumns(ChartOpenings openings, std::initializer_list<int>
 // Reads the account row `row` into *account. Read for an account; End (as Read with no
 // account) at a blank code; RepeatedCode for a code that does not convert or that `known`
 // holds already; BadOpening with *column for an opening asked for that is no number (P, Q,
-// then T, U).
+// then T, U). An amount beyond the amounts the system computes with throws
+// common::AmountOverflow.
 enum class ChartRowRead { Account, End, RepeatedCode, BadOpening };
 ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QString, int>& known, ChartOpenings openings,
                           ChartAccount* account, int* column);
@@ -83,9 +85,9 @@ QString duplicateCodeMessage(const sheet::CellValue& code);
 bool itemTaken(const SheetColumns& items, int row, QChar cls);
 // The opening of an account's item in 项目核算科目期初余额表 (columns H and I), left as it is when
 // the pair is not there. False when the pair stands twice or an amount does not read; the
-// first row's amounts are kept then.
-bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item, double* dr,
-                 double* cr);
+// first row's amounts are kept then. Amounts are rounded to cents as for the chart's openings.
+bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, const sheet::CellValue& item,
+                 common::Amount* dr, common::Amount* cr);
 
 // What the expansion does at an item code that is no number: the engines were written
 // apart and took it differently, and their tables are kept as they are.
@@ -98,7 +100,7 @@ struct AccountItem {
     int row = 0;                    // of 项目核算表
     QString key;                    // the account key followed by the item's key
     QString name;
-    double openDebit = 0, openCredit = 0;
+    common::Amount openDebit, openCredit;
     bool openingRead = true;        // false: the opening pair stands twice or does not read
 };
 

@@ -20,12 +20,24 @@ namespace {
 
 QString cellAddress(int column, int row) { return sheet::columnName(column) + QString::number(row); }
 
-// An amount cell of a matching line: empty is 0, a number or numeric text its value.
-double amountOf(const readers::SheetColumns& vouchers, int row, int column) {
+// An amount cell of a matching line: empty is 0, a number or numeric text its value in cents.
+common::Amount amountOf(const readers::SheetColumns& vouchers, int row, int column) {
     double v = 0;
-    if (readers::cellNumber(vouchers.at(row, column), &v)) return v;
-    throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的金额“%2”不是数字，明细账预览已停止，请改正后重新点击科目。")
+    if (!readers::cellNumber(vouchers.at(row, column), &v))
+        throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的金额“%2”不是数字，明细账预览已停止，请改正后重新点击科目。")
+                               .arg(cellAddress(column, row), readers::codeText(vouchers.at(row, column))));
+    if (const std::optional<common::Amount> a = common::Amount::fromDouble(v)) return *a;
+    throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的金额“%2”超出可计算的范围，明细账预览已停止，请改正后重新点击科目。")
                            .arg(cellAddress(column, row), readers::codeText(vouchers.at(row, column))));
+}
+
+// An opening cell of 科目设置表 in cents.
+common::Amount openingOf(const readers::SheetColumns& chart, int row, int column) {
+    const CellValue& v = chart.at(row, column);
+    double x = 0;
+    if (!readers::cellNumber(v, &x)) throw PreviewError(readers::badOpeningMessage(row, column, v));
+    if (const std::optional<common::Amount> a = common::Amount::fromDouble(x)) return *a;
+    throw PreviewError(readers::badOpeningMessage(row, column, v));
 }
 
 double dateOf(const readers::SheetColumns& vouchers, int row) {
@@ -44,11 +56,11 @@ QString yearMonthOf(double date) { return vb::Format(date, QStringLiteral("yyyy-
 
 int yearOf(const QString& yearMonth) { return int(vb::Val(yearMonth.left(4))); }
 
-// The zero rule of a running balance: 平 and an empty cell when it rounds to 0.
-void setBalance(PreviewLine& line, double balance, const QString& direction) {
-    if (vb::Round(balance, 2) == 0) {
+// The zero rule of a running balance: 平 and an empty cell at 0.
+void setBalance(PreviewLine& line, common::Amount balance, const QString& direction) {
+    if (balance.isZero()) {
         line.direction = QStringLiteral("平");
-        line.balance = 0;
+        line.balance = common::Amount();
     } else {
         line.direction = direction;
         line.balance = balance;
@@ -97,7 +109,7 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
     const double own = vb::Val(account.code);
     const int n = int(account.code.size());
     const bool debitSide = account.direction == QStringLiteral("借");
-    double balance = 0;
+    common::Amount balance;
 
     // Opening lines, dated with the month of the voucher table's first line.
     QString openingMonth = QStringLiteral("%1-01").arg(firstVoucherYear);
@@ -114,9 +126,8 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         const CellValue& p = chart.at(r, L::ccOpenDebit);
         const CellValue& q = chart.at(r, L::ccOpenCredit);
         if (app::isBlank(p) && app::isBlank(q)) continue;
-        double dr = 0, cr = 0;
-        if (!readers::cellNumber(p, &dr)) throw PreviewError(readers::badOpeningMessage(r, L::ccOpenDebit, p));
-        if (!readers::cellNumber(q, &cr)) throw PreviewError(readers::badOpeningMessage(r, L::ccOpenCredit, q));
+        const common::Amount dr = openingOf(chart, r, L::ccOpenDebit);
+        const common::Amount cr = openingOf(chart, r, L::ccOpenCredit);
         PreviewLine line;
         line.kind = PreviewLine::Opening;
         line.yearMonth = openingMonth;
@@ -128,7 +139,7 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         lines.push_back(line);
     }
 
-    double monthDebit = 0, monthCredit = 0, yearDebit = 0, yearCredit = 0;
+    common::Amount monthDebit, monthCredit, yearDebit, yearCredit;
     // Totals follow a month unless the only line so far is an opening line.
     auto totalsDue = [&] { return !lines.empty() && !(lines.size() == 1 && lines[0].kind == PreviewLine::Opening); };
     auto appendTotals = [&](const QString& nextYearMonth) {
@@ -141,14 +152,14 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         month.credit = monthCredit;
         setBalance(month, balance, account.direction);
         lines.push_back(month);
-        monthDebit = monthCredit = 0;
+        monthDebit = monthCredit = common::Amount();
         PreviewLine year = month;
         year.kind = PreviewLine::YearTotal;
         year.summary = kYearTotalText;
         year.debit = yearDebit;
         year.credit = yearCredit;
         lines.push_back(year);
-        if (nextYearMonth.isEmpty() || yearOf(ym) != yearOf(nextYearMonth)) yearDebit = yearCredit = 0;
+        if (nextYearMonth.isEmpty() || yearOf(ym) != yearOf(nextYearMonth)) yearDebit = yearCredit = common::Amount();
     };
 
     QHash<QString, bool> matches;
@@ -160,8 +171,8 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         if (hit == matches.constEnd()) hit = matches.insert(code, code.size() >= n && vb::Val(code.left(n)) == own);
         if (!*hit) continue;
         const double date = dateOf(vouchers, r);
-        const double f = amountOf(vouchers, r, L::vcDebit);
-        const double g = amountOf(vouchers, r, L::vcCredit);
+        const common::Amount f = amountOf(vouchers, r, L::vcDebit);
+        const common::Amount g = amountOf(vouchers, r, L::vcCredit);
         const QString ym = yearMonthOf(date);
         if (totalsDue() && lines.back().yearMonth != ym) appendTotals(ym);
         PreviewLine line;
@@ -206,17 +217,17 @@ std::vector<PreviewLine> yearWindow(const std::vector<PreviewLine>& lines, int s
             continue;
         }
         if (y > endYear) continue;
-        if (!opened && before && vb::Round(before->balance, 2) != 0)
+        if (!opened && before && !before->balance.isZero())
             out.push_back(openingFrom(*before, line.yearMonth));
         opened = true;
         out.push_back(line);
     }
-    if (!opened && before && before == &lines.back() && vb::Round(before->balance, 2) != 0)
+    if (!opened && before && before == &lines.back() && !before->balance.isZero())
         out.push_back(openingFrom(*before, QStringLiteral("%1-01").arg(startYear, 4, 10, QLatin1Char('0'))));
     return out;
 }
 
-QString amountText(double v) { return v == 0 ? QString() : vb::Format(v, QStringLiteral("#,##0.00")); }
+QString amountText(common::Amount v) { return v.isZero() ? QString() : vb::Format(v.toDouble(), QStringLiteral("#,##0.00")); }
 
 QStringList gridRows(const std::vector<PreviewLine>& lines, bool general) {
     QStringList rows;

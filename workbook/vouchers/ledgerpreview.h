@@ -4,6 +4,7 @@
 // total after every month, cut to the ledger years, and the grid rows that show them.
 // Computing code only: the windows put the rows into their grid.
 
+#include "common/amount.h"
 #include "workbook/readers/sheets.h"
 
 #include <QString>
@@ -28,9 +29,9 @@ struct PreviewLine {
     int day = 0;              // 0: none (total lines)
     QString voucherNo;
     QString summary;
-    double debit = 0, credit = 0;
+    common::Amount debit, credit;
     QString direction;
-    double balance = 0;       // 0 shows an empty cell
+    common::Amount balance;   // 0 shows an empty cell
 };
 
 // A matching voucher line whose date or amount does not read, a missing sheet, an opening
@@ -73,7 +74,7 @@ QStringList gridRows(const std::vector<PreviewLine>& lines, bool general);
 QString ledgerTitle(const PreviewAccount& account, bool general);
 QString accountCaption(const PreviewAccount& account);
 // An amount as the grid shows it: 1,234.50; empty for 0.
-QString amountText(double v);
+QString amountText(common::Amount v);
 
 // The whole preview of one account: what a tree click shows.
 struct Preview {

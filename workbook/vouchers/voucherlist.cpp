@@ -669,17 +669,20 @@ ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, c
         if (b.isText() ? b.asText() != voucherNo : numberOf(t, r) != voucherNo) continue;
         int y = 0, m = 0;
         if (!yearMonth(t, r, &y, &m) || y != year || m != month) continue;
-        double dr = 0, cr = 0;
         for (int c : {int(L::vcDebit), int(L::vcCredit)}) {
             double x = 0;
             if (!readers::cellNumber(t.at(r, c), &x))
                 throw VoucherListError(QStringLiteral("提示：凭证表 %1 单元格的金额“%2”不是数字，无法显示此凭证，请改正后再查看。")
                                            .arg(cellAddress(c, r), app::cellText(t.at(r, c))),
                                        r);
-            (c == L::vcDebit ? dr : cr) = x;
+            // each line counts as it shows, in cents
+            const std::optional<common::Amount> a = common::Amount::fromDouble(x);
+            if (!a)
+                throw VoucherListError(QStringLiteral("提示：凭证表 %1 单元格的金额“%2”超出可计算的范围，无法显示此凭证，请改正后再查看。")
+                                           .arg(cellAddress(c, r), app::cellText(t.at(r, c))),
+                                       r);
+            (c == L::vcDebit ? v.debit : v.credit) += *a;
         }
-        v.debit += dr;
-        v.credit += cr;
         if (lines.empty()) {
             double d = 0;
             lineDate(t, r, &d);

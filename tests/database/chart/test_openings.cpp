@@ -84,19 +84,20 @@ TEST(OpeningStoredForm, BalanceSideSignedNullAndZero) {
         return r;
     };
     const std::nullopt_t no = std::nullopt;
+    const auto cents = [](qint64 c) { return std::optional<common::Amount>(common::Amount::fromCents(c)); };
     const Case cases[] = {
-        {"debit", row("1", 1, kDebit, "1,234.50"), {{num(1234.5), no, no, no, no, no}}},
-        {"debit typed negative", row("1", 1, kDebit, "-100.00"), {{num(-100), no, no, no, no, no}}},
-        {"credit side from a debit cell", row("1", 1, kCredit, "20.00"), {{no, num(-20), no, no, no, no}}},
-        {"nothing is Null, never 0", row("1", 1, kDebit), {{no, no, no, no, no, no}}},
+        {"debit", row("1", 1, kDebit, "1,234.50"), {cents(123450), no, {no, no, no, no}}},
+        {"debit typed negative", row("1", 1, kDebit, "-100.00"), {cents(-10000), no, {no, no, no, no}}},
+        {"credit side from a debit cell", row("1", 1, kCredit, "20.00"), {no, cents(-2000), {no, no, no, no}}},
+        {"nothing is Null, never 0", row("1", 1, kDebit), {no, no, {no, no, no, no}}},
         {"currency and unit with empty cells: 0 on the balance side",
          with(row("1", 1, kDebit), QStringLiteral("美元"), QStringLiteral("吨"), {"", "", "", ""}),
-         {{no, no, num(0), no, num(0), no}}},
+         {no, no, {num(0), no, num(0), no}}},
         {"no currency or unit: Null whatever the cells show",
-         with(row("1", 1, kCredit), {}, {}, {"5", "6", "7", "8"}), {{no, no, no, no, no, no}}},
+         with(row("1", 1, kCredit), {}, {}, {"5", "6", "7", "8"}), {no, no, {no, no, no, no}}},
         {"quantity 1.2345 at two decimals, foreign on the credit side",
          with(row("1", 1, kCredit), QStringLiteral("美元"), QStringLiteral("吨"), {"1", "3.125", "", "1.2345"}),
-         {{no, no, no, num(2.12), no, num(1.23)}}},
+         {no, no, {no, num(2.12), no, num(1.23)}}},
     };
     for (const Case& k : cases) EXPECT_EQ(storedForm(k.row), k.expected) << k.what;
 }
@@ -105,8 +106,8 @@ TEST(OpeningTrialBalance, LeavesOnlyWithTheLastRowALeaf) {
     const std::vector<OpeningRow> rows{row("1002", 1, kDebit, "999.00"), row("100201", 2, kDebit, "100.00"),
                                        row("2202", 1, kCredit, {}, "40.50"), row("220201", 2, kCredit, "1.00", "60.00")};
     const TrialBalance t = trialBalance(rows);
-    EXPECT_DOUBLE_EQ(t.debit, 101);
-    EXPECT_DOUBLE_EQ(t.credit, 60);
+    EXPECT_EQ(t.debit, common::Amount::fromCents(10100));
+    EXPECT_EQ(t.credit, common::Amount::fromCents(6000));
     EXPECT_EQ(trialBalanceText(t), QStringLiteral("借方合计：   101.00\r\n贷方合计：   60.00\r\n借贷方差额： 41.00"));
 }
 

@@ -98,12 +98,13 @@ TEST(SummaryTemplates, AddReplaceAndDeleteByNumberAndText) {
 }
 
 TEST(VoucherTemplates, AmountsAndTheWriteIntoTheGrid) {
-    EXPECT_EQ(dbvouchers::templateAmountText(1500.0), QStringLiteral("1,500.00"));
-    EXPECT_EQ(dbvouchers::templateAmountText(0.0), QStringLiteral("0.00"));
+    const common::Amount a1500 = common::Amount::fromCents(150000), zero;
+    EXPECT_EQ(dbvouchers::templateAmountText(a1500), QStringLiteral("1,500.00"));
+    EXPECT_EQ(dbvouchers::templateAmountText(zero), QStringLiteral("0.00"));
     EXPECT_EQ(dbvouchers::templateAmountText(std::nullopt), QString());
     const std::vector<TemplateLine> lines = {
-        {QStringLiteral("计提（x-1）月份工资"), "5602", "管理费用", 1500.0, std::nullopt},
-        {QStringLiteral("计提（x-1）月份工资"), "2211", "应付职工薪酬", std::nullopt, 0.0},
+        {QStringLiteral("计提（x-1）月份工资"), "5602", "管理费用", a1500, std::nullopt},
+        {QStringLiteral("计提（x-1）月份工资"), "2211", "应付职工薪酬", std::nullopt, zero},
     };
     const auto rows = dbvouchers::templateEntryRows(lines, QStringLiteral("2024-01-20"));
     ASSERT_EQ(rows.size(), 2u);
@@ -156,7 +157,13 @@ TEST(VoucherTemplates, SaveFromTheGridListPreviewAndDelete) {
     };
     const std::vector<TemplateLine> lines = dbvouchers::gridTemplateLines(grid);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].debit, 1500.0);
+    EXPECT_EQ(lines[0].debit, common::Amount::fromCents(150000));
+    EXPECT_EQ(lines[1].debit, common::Amount());
+    EXPECT_EQ(lines[1].credit, std::nullopt);
+    // an amount beyond the amounts the system computes with is left off, never wrapped
+    const std::vector<TemplateLine> huge = dbvouchers::gridTemplateLines({row("大额", "1001", "库存现金", "99999999999999999999")});
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].debit, std::nullopt);
     for (int n = 1; n <= 11; ++n) dbvouchers::saveTemplate(path, n, QStringLiteral("占用%1").arg(n), {lines[0]}, false);
     const std::vector<int> free = dbvouchers::freeTemplateNumbers(path);
     ASSERT_EQ(free.front(), 12);

@@ -132,8 +132,8 @@ TEST_F(TemplateWindowTest, DoubleClickWritesTheSummaryWithItsVariablesIntoLineOn
 TEST_F(TemplateWindowTest, PreviewAndWriteTemplates) {
     std::vector<dbvouchers::TemplateLine> eight;
     for (int i = 1; i <= 8; ++i)
-        eight.push_back({QStringLiteral("行%1（x）月份").arg(i), "1001", "库存现金", i == 1 ? std::optional<double>(1500) : std::nullopt,
-                         i == 2 ? std::optional<double>(0) : std::nullopt});
+        eight.push_back({QStringLiteral("行%1（x）月份").arg(i), "1001", "库存现金", i == 1 ? std::optional(common::Amount::fromCents(150000)) : std::nullopt,
+                         i == 2 ? std::optional(common::Amount()) : std::nullopt});
     std::vector<dbvouchers::TemplateLine> twelve = eight;
     twelve.insert(twelve.end(), eight.begin(), eight.begin() + 4);
     dbvouchers::saveTemplate(mdb, 801, QStringLiteral("八行"), eight, true);

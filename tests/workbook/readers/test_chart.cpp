@@ -20,7 +20,7 @@ class ChartReaderTest : public BalanceTest {};
 QStringList keysOf(const SheetColumns& chart, ChartOpenings openings, ChartResult* result) {
     QStringList keys;
     *result = forEachChartAccount(chart, openings, [&](const ChartAccount& a) {
-        keys << QStringLiteral("%1 %2/%3").arg(a.key).arg(a.openDebit).arg(a.openCredit);
+        keys << QStringLiteral("%1 %2/%3").arg(a.key).arg(a.openDebit.cents()).arg(a.openCredit.cents());
         return true;
     });
     return keys;
@@ -66,7 +66,7 @@ TEST_F(ChartReaderTest, ReadsAccountsUntilABlankRepeatedOrBadCell) {
         EXPECT_EQ(r.column, c.endColumn) << c.what;
         EXPECT_EQ(keys.size(), c.accounts) << c.what;
         if (c.openings != ChartOpenings::None && !keys.isEmpty()) {
-            EXPECT_EQ(keys.first(), QStringLiteral(" 1001 10/0")) << c.what;
+            EXPECT_EQ(keys.first(), QStringLiteral(" 1001 1000/0")) << c.what;
         }
     }
 }
@@ -109,7 +109,7 @@ TEST_F(ChartReaderTest, ItemExpansionEndsAtBadCodesAsEachEngineAsks) {
         EXPECT_EQ(e.unclassified, c.unclassified) << c.what;
         EXPECT_EQ(e.duplicateRow, c.duplicateRow) << c.what;
         if (e.items.size() >= 2) {
-            EXPECT_EQ(e.items[1].openDebit, 7) << c.what;
+            EXPECT_EQ(e.items[1].openDebit, common::Amount::fromCents(700)) << c.what;
         }
     }
 }
@@ -124,7 +124,7 @@ TEST_F(ChartReaderTest, ItemExpansionStopsAfterAnItemWhoseOpeningStandsTwice) {
                                         BadItemCode::KeepUnclassified);
     ASSERT_EQ(e.items.size(), 1u);
     EXPECT_FALSE(e.items[0].openingRead);
-    EXPECT_EQ(e.items[0].openDebit, 3);   // the first row's amounts are kept
+    EXPECT_EQ(e.items[0].openDebit, common::Amount::fromCents(300));   // the first row's amounts are kept
     EXPECT_FALSE(e.unclassified);
 }
 
@@ -150,4 +150,24 @@ TEST(CodeKey, DigitsKeyWithoutLeadingZerosAndTextKeysTrimmed) {
     // 16- and 20-digit codes stay distinct where doubles would merge them
     EXPECT_NE(codeKey(QStringLiteral("1001010101010101")), codeKey(QStringLiteral("1001010101010102")));
     EXPECT_NE(codeKey(QStringLiteral("10010101010101010101")), codeKey(QStringLiteral("10010101010101010102")));
+}
+
+// Openings are amounts from the reading on: a cell's fractions of a cent are rounded there, by
+// the one rounding rule (half to even), for the chart and for the items alike.
+TEST_F(ChartReaderTest, OpeningsAreReadAsCents) {
+    Book b;
+    b.accounts({{"1001", QStringLiteral("库存现金"), QStringLiteral("借"), 1.005, 0.125},
+                {"1122", QStringLiteral("应收账款"), QStringLiteral("借"), 2.0051, 0}});
+    b.item(QStringLiteral("101"), 1, QStringLiteral("甲"));
+    b.itemOpening(QStringLiteral("1122"), QStringLiteral("101"), 0.015, 33.333333);
+    const SheetColumns chart(b.sheet(L::kChartSheet), chartColumns(ChartOpenings::Amounts));
+    ChartResult r;
+    EXPECT_EQ(keysOf(chart, ChartOpenings::Amounts, &r), (QStringList{QStringLiteral(" 1001 100/12"), QStringLiteral(" 1122 201/0")}));
+    const SheetColumns items(b.sheet(L::kItemSheet), itemColumns());
+    const SheetColumns openings(b.sheet(L::kItemOpeningSheet), itemOpeningColumns());
+    const ItemExpansion e = expandItems(items, openings, QStringLiteral(" 1122"), sheet::CellValue::number(1122), QChar(u'1'),
+                                        BadItemCode::KeepUnclassified);
+    ASSERT_EQ(e.items.size(), 1u);
+    EXPECT_EQ(e.items[0].openDebit, common::Amount::fromCents(2));
+    EXPECT_EQ(e.items[0].openCredit, common::Amount::fromCents(3333));
 }

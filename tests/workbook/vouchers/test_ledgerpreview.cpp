@@ -194,6 +194,31 @@ TEST(LedgerPreview, UnreadableCellsOfMatchingLinesStop) {
     EXPECT_EQ(rowsOf(preview(b, QStringLiteral("1002")))[1], QStringLiteral("2023-11|3|记-2|摘要|1,000.50||借|1,000.50"));
 }
 
+// Lines, totals and the running balance are amounts: each line in cents as its cell shows it,
+// so float noise never leaves a "0.00" where the lines net to nothing.
+TEST(LedgerPreview, LinesAndBalancesInCents) {
+    TreeBook b;
+    chart(b);
+    b.line(3, QStringLiteral("2023-11-02"), QStringLiteral("记-1"), 1002, 0.1);
+    b.line(4, QStringLiteral("2023-11-03"), QStringLiteral("记-2"), 1002, 0.2);
+    b.line(5, QStringLiteral("2023-11-04"), QStringLiteral("记-3"), 1002, QVariant(), 0.3);
+    b.line(6, QStringLiteral("2023-11-05"), QStringLiteral("记-4"), 1002, 0.004);
+    b.line(7, QStringLiteral("2023-11-06"), QStringLiteral("记-5"), 1002, QVariant(), -0.1);
+    const QStringList rows = rowsOf(preview(b, QStringLiteral("1002")));
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[2], QStringLiteral("2023-11|4|记-3|摘要||0.30|平|"));
+    EXPECT_EQ(rows[3], QStringLiteral("2023-11|5|记-4|摘要|||平|"));   // 0.004 is no cent
+    EXPECT_EQ(rows[5], QStringLiteral("2023-11|||_本月合计|0.30|0.20|借|0.10"));
+    // an amount beyond the amounts the system computes with stops the preview, naming its cell
+    b.line(8, QStringLiteral("2023-11-07"), QStringLiteral("记-6"), 1002, 1e20);
+    try {
+        preview(b, QStringLiteral("1002"));
+        ADD_FAILURE() << "no stop";
+    } catch (const vouchers::PreviewError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("凭证表 F8"))) << qPrintable(e.message());
+    }
+}
+
 TEST(LedgerPreview, ViewerRequestOfAGridRow) {
     vouchers::ViewerRequest rq;
     ASSERT_TRUE(vouchers::viewerRequestOf(QStringLiteral("2023-05"), QStringLiteral("7"), QStringLiteral("记-12"), &rq));

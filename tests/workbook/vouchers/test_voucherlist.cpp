@@ -533,6 +533,30 @@ TEST(VoucherViewer, MatchingRulesAndWarnings) {
     }
 }
 
+// The totals are sums of the lines in cents, each line as its cell shows it: fractions of a
+// cent never add up to a cent the lines do not show.
+TEST(VoucherViewer, TotalsAddTheLinesInCents) {
+    struct Case { const char* name; QVariant dr1, dr2, cr; const char* debit; bool balanced; };
+    const Case cases[] = {
+        {"float noise", 0.1, 0.2, 0.3, "0.30", true},
+        {"fractions of a cent", 0.004, 0.004, 0.01, "0.00", false},
+        {"halves to even per line", 0.125, 0.135, 0.26, "0.26", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBook b;
+        fill(b, {{"2024-03-09", QStringLiteral("记-5"), 1001, c.dr1, QVariant()},
+                 {"2024-03-09", QStringLiteral("记-5"), 1001, c.dr2, QVariant()},
+                 {"2024-03-09", QStringLiteral("记-5"), 1002, QVariant(), c.cr}});
+        const auto v = vouchers::buildViewer(table(b), 2024, 3, QStringLiteral("记-5"));
+        EXPECT_EQ(v.rows[8].value(4), QString::fromUtf8(c.debit));
+        EXPECT_EQ(v.warning.isEmpty(), c.balanced);
+    }
+    TreeBook b;
+    fill(b, {{"2024-03-09", QStringLiteral("记-5"), 1001, 1e20, QVariant()}});
+    EXPECT_THROW(vouchers::buildViewer(table(b), 2024, 3, QStringLiteral("记-5")), vouchers::VoucherListError);
+}
+
 TEST(VoucherViewer, EditRowScansTheWholeTable) {
     struct Case { const char* name; bool unsorted; int lastRow; int target; int expect; };
     const Case cases[] = {
