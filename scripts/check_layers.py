@@ -83,10 +83,8 @@ STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 STATE_DEBT = {
     "database/window/periods.h",
     "workbook/balances/request.cpp", "workbook/setup/init.cpp",
-    "workbook/setup/upgrade.cpp", "workbook/statements/cashflow.cpp",
-    "workbook/statements/export.cpp", "workbook/statements/formats.cpp", "workbook/statements/income.h",
-    "workbook/statements/incomestatement.cpp", "workbook/statements/incomevariants.cpp",
-    "workbook/statements/indicators.cpp", "workbook/vouchers/closing.cpp", "workbook/vouchers/depreciation.cpp",
+    "workbook/setup/upgrade.cpp",
+    "workbook/vouchers/closing.cpp", "workbook/vouchers/depreciation.cpp",
     "workbook/vouchers/inserter.cpp",
 }
 

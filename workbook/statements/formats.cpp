@@ -1,28 +1,36 @@
 #include "workbook/statements/formats.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 
 namespace statements {
 
-Result stopWith(const QString& text, int buttons) {
-    ui::MsgBox(text, ui::vbOKOnly | buttons, runTitle());
-    return Result::Stopped;
+bool runTrapped(const std::function<void()>& body, std::vector<Notice>& notices) {
+    // the texts and flags of ui::runCommand
+    try {
+        body();
+        return true;
+    } catch (const ui::CommandStop& stop) {
+        if (!stop.message().isEmpty()) notices.push_back({stop.message(), stop.flags(), QString()});
+    } catch (const std::exception& e) {
+        notices.push_back({ui::failureMessage(e), ui::vbSystemModal, QString()});
+    } catch (...) {
+        notices.push_back({QStringLiteral("提示：程序运行出错，当前操作已停止。"), ui::vbSystemModal, QString()});
+    }
+    return false;
 }
 
 ScreenSwitchesBack::~ScreenSwitchesBack() {
-    sheet::Application& a = app::spreadsheetApplication();
-    a.DisplayAlerts = true;
-    a.ScreenUpdating = true;
+    application_.DisplayAlerts = true;
+    application_.ScreenUpdating = true;
 }
 
-QString periodText(const app::ReportPeriod& p) {
-    if (p.g_reportQuarter == 0)
-        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
-    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
+QString periodText(const accounting::ReportPeriod& p) {
+    if (p.quarter == 0)
+        return QString::number(p.year) + QStringLiteral(" 年 ") + QString::number(p.endMonth) + QStringLiteral(" 月份 ");
+    return QString::number(p.year) + QStringLiteral(" 年 ") + QString::number(p.quarter) + QStringLiteral(" 季度 ");
 }
 
 QString balanceSheetTemplate(int system) {

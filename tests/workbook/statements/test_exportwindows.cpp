@@ -44,7 +44,7 @@ protected:
     }
     static StatementProcedures fakes(int* runs) {
         auto make = [runs](const QString& sheetName) {
-            return [runs, sheetName]() {
+            return [runs, sheetName](const accounting::ReportPeriod&) {
                 ++*runs;
                 sheet::Workbook* b = app::state().link.g_workbook;
                 if (sheet::Worksheet* old = b->findSheet(sheetName)) b->deleteSheet(old);
@@ -258,7 +258,7 @@ TEST_F(ExportWindows, IndicatorWindowComesBackAfterAStop) {
     Form9082& f = ui::form<Form9082>();
     int runs = 0;
     f.procedures = fakes(&runs);
-    f.procedures.incomeStatement = [] { return Result::Stopped; };
+    f.procedures.incomeStatement = [](const accounting::ReportPeriod&) { return Result::Stopped; };
     const int width = f.width();
     f.Command3_Click();
     EXPECT_TRUE(ui::isLoaded<Form9082>());

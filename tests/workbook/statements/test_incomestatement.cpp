@@ -221,9 +221,10 @@ TEST_F(SampleIncomeStatement, EveryStopKeepsThePreviousSheet) {
 // shown and nothing written; the handler shows it.
 TEST_F(SampleIncomeStatement, TheCommandRunsOnItsRequestAndReturnsItsStop) {
     IncomeRequest rq;
+    rq.application = &app::spreadsheetApplication();
     rq.workbook = wb;
     rq.system = app::state().params.g_accountingSystem;
-    rq.period = app::state().period;
+    rq.period = {2025, 3, 3, 0};
     rq.unitName = QStringLiteral("请求单位");
     rq.levelDigits = app::state().params.g_dicLevelDigits;
     // the program state names another period and unit: the request wins

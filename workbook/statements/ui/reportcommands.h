@@ -9,9 +9,18 @@
 
 namespace app {
 struct AppState;
+struct ReportPeriod;
 }
 
 namespace statements {
+
+// The program state's report period as the statements take it.
+accounting::ReportPeriod reportPeriodOf(const app::ReportPeriod& period);
+// Shows a command's stop message under runTitle() (with the dialog flags `buttons` added to
+// OK only) and gives Stopped.
+Result stopWith(const QString& text, int buttons = 0);
+// Shows a run's notices in order, as the run left them.
+void showNotices(const std::vector<Notice>& notices);
 
 // 新准则格式 and the hidden 收支明细表 (workbook/statements/incomestatement.h).
 Result runIncomeStatement(app::AppState& as);
