@@ -142,32 +142,6 @@ private:
     sheet::Application& a_;
 };
 
-// The user is shown the row of 项目核算表 a balance failure names: the sheet shown and
-// activated, its cell A selected.
-void pointAtItemRow(sheet::Workbook& wb, int row) {
-    ui::tryStep([&] {
-        Worksheet* ws = wb.findSheet(L::kItemSheet);
-        if (!ws) return;
-        if (ws->Visible() != sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetVisible);
-        ws->Activate();
-        ws->Cells(row, 1).Select();
-    });
-}
-
-// What a balance run left to say, kept in order for the handler as the balance commands show
-// it: the notices, then the failure. A failure that ends the command is thrown as a stop.
-// True when the run has its rows.
-bool keepRunMessages(sheet::Workbook& wb, const balances::RunMessages& run, std::vector<Notice>& notices) {
-    for (const QString& notice : run.notices) notices.push_back({notice, ui::vbSystemModal, QString()});
-    if (!run.failure) return true;
-    const balances::BalanceFailure& f = *run.failure;
-    const int modal = f.systemModal ? ui::vbSystemModal : 0;
-    if (f.endsCommand) throw ui::CommandStop(f.message, modal);
-    notices.push_back({f.message, modal, f.title});
-    if (f.itemRow) pointAtItemRow(wb, f.itemRow);
-    return false;
-}
-
 bool settingIs(sheet::Workbook& wb, int n, double value) {
     const CellValue v = S::setting(wb, n);
     double d = 0;
@@ -281,7 +255,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
                 request.levelDigits = levels.levelDigits;
                 request.levelNumber = levels.levelNumber;
                 balances::BalanceReport report = balances::computeAccountBalances(wb, request);
-                return keepRunMessages(wb, report, out.notices) ? std::optional(std::move(report)) : std::nullopt;
+                return keepRunNotices(wb, report, out.notices) ? std::optional(std::move(report)) : std::nullopt;
             };
             const std::optional<balances::BalanceReport> report = balancesUpTo(period.endMonth);
             if (!report) return;

@@ -1,9 +1,11 @@
 #include "workbook/statements/formats.h"
 
+#include "accounting/report.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
 
 namespace statements {
 
@@ -19,6 +21,24 @@ bool runTrapped(const std::function<void()>& body, std::vector<Notice>& notices)
     } catch (...) {
         notices.push_back({QStringLiteral("提示：程序运行出错，当前操作已停止。"), ui::vbSystemModal, QString()});
     }
+    return false;
+}
+
+bool keepRunNotices(sheet::Workbook& wb, const balances::RunMessages& run, std::vector<Notice>& notices) {
+    for (const QString& notice : run.notices) notices.push_back({notice, ui::vbSystemModal, QString()});
+    if (!run.failure) return true;
+    const balances::BalanceFailure& f = *run.failure;
+    // a failure that ends the command shows as the error trap shows a stop: without a title
+    const int modal = f.systemModal ? ui::vbSystemModal : 0;
+    notices.push_back({f.message, modal, f.endsCommand ? QString() : f.title});
+    if (f.itemRow && !f.endsCommand)
+        ui::tryStep([&] {
+            sheet::Worksheet* ws = wb.findSheet(layout::kItemSheet);
+            if (!ws) return;
+            if (ws->Visible() != sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetVisible);
+            ws->Activate();
+            ws->Cells(f.itemRow, 1).Select();
+        });
     return false;
 }
 

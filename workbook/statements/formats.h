@@ -17,6 +17,10 @@
 
 namespace sheet {
 class Application;
+class Workbook;
+}
+namespace balances {
+struct RunMessages;
 }
 
 namespace statements {
@@ -65,6 +69,11 @@ struct Notice {
 // own, or the text naming the fault) in `notices` for the handler to show. True when the body
 // finished.
 bool runTrapped(const std::function<void()>& body, std::vector<Notice>& notices);
+
+// What a balance run left to say, kept in order as the balance commands show it: the notices,
+// then the failure; a failure naming a row of 项目核算表 shows that row. True when the run has
+// its rows.
+bool keepRunNotices(sheet::Workbook& wb, const balances::RunMessages& run, std::vector<Notice>& notices);
 
 // Alerts and screen updating come back however a command ends.
 class ScreenSwitchesBack {

@@ -1,4 +1,5 @@
 #include "workbook/statements/ui/balancesheetrun.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -67,10 +68,13 @@ Result run(app::AppState& as, Format format) {
 
         // the balances without item rows, the code structure read afresh
         app::LoadCodeStructure(wb);
-        const std::optional<balances::BalanceReport> report = balanceSheetReport(wb, balanceRequest(as));
-        if (!report) return;
+        const BalanceSheetReport balances = balanceSheetReport(wb, balanceRequest(as));
+        showNotices(balances.notices);
+        if (!balances.report) return;
+        const std::optional<balances::BalanceReport>& report = balances.report;
 
         BalanceSheetRequest request;
+        request.application = &app::spreadsheetApplication();
         request.format = format;
         request.system = system;
         request.unitName = as.params.g_unitName;

@@ -9,6 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "workbook/statements/balancesheet.h"
 #include "workbook/statements/cashflow.h"
+#include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/indicators.h"
@@ -128,5 +129,22 @@ Result runWholeSetIncomeStatementSmallEnterprise(app::AppState& as) { return run
 Result runIncomeStatement04(app::AppState& as) { return runIncome(as, incomeStatement04); }
 Result runCashFlowStatement(app::AppState& as) { return runCashFlow(as, cashFlowStatement); }
 Result runNonProfitCashFlowStatement(app::AppState& as) { return runCashFlow(as, nonProfitCashFlowStatement); }
+
+Result runCashFlowItems(sheet::Workbook* wb) {
+    Result result = Result::Stopped;
+    ui::runCommand([&] {
+        if (!wb) {
+            ui::MsgBox(QStringLiteral("提示：没有打开账套文件，无法设置现金流量。"), ui::vbOKOnly, runTitle());
+            return;
+        }
+        const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+        if (!run.ok) {
+            ui::MsgBox(run.message, ui::vbOKOnly, runTitle());
+            return;
+        }
+        result = Result::Completed;
+    });
+    return result;
+}
 
 } // namespace statements

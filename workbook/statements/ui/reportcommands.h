@@ -11,6 +11,9 @@ namespace app {
 struct AppState;
 struct ReportPeriod;
 }
+namespace sheet {
+class Workbook;
+}
 
 namespace statements {
 
@@ -37,5 +40,9 @@ Result runIncomeStatement04(app::AppState& as);
 // balance engine run on the program state's options, its messages shown.
 Result runCashFlowStatement(app::AppState& as);
 Result runNonProfitCashFlowStatement(app::AppState& as);
+// 自动设置现金流量 of the report tab: the small-enterprise identification of the attached
+// workbook (nullptr: none is open), whatever its accounting system, and nothing else (no
+// statement, no window changes). A stop shows its message.
+Result runCashFlowItems(sheet::Workbook* wb);
 
 } // namespace statements
