@@ -1,6 +1,5 @@
 #include "workbook/statements/balancesheet.h"
 
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "app/core/settingsrows.h"
 #include "common/accountingsystem.h"
@@ -111,11 +110,12 @@ bool formatApplies(Format format, int systemCode) {
 
 } // namespace
 
-std::optional<balances::BalanceReport> balanceSheetReport(sheet::Workbook& wb, balances::BalanceRequest request) {
+BalanceSheetReport balanceSheetReport(sheet::Workbook& wb, balances::BalanceRequest request) {
     request.items = false;
+    BalanceSheetReport out;
     balances::BalanceReport report = balances::computeAccountBalances(wb, request);
-    if (!balances::showRunMessages(wb, report)) return std::nullopt;
-    return report;
+    if (keepRunNotices(wb, report, out.notices)) out.report = std::move(report);
+    return out;
 }
 
 BalanceSheetResult checkBalanceSheet(const sheet::Workbook& wb, Format format, int system) {
@@ -164,8 +164,8 @@ BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequ
     // its message and the old sheet stays.
     L::StagedOutput staged(wb, templateName, kBalanceSheet);
     Worksheet* ws = staged.sheet();
-    app::spreadsheetApplication().DisplayAlerts = true;
-    app::spreadsheetApplication().ScreenUpdating = true;
+    rq.application->DisplayAlerts = true;
+    rq.application->ScreenUpdating = true;
     const QString notCopied = QStringLiteral("    提示：资产负债表模板未能复制，资产负债表没有生成。");
     if (!ws) return stopped(notCopied);
     const bool closingFirst = k.closingFirst || (rq.format == Format::New && system == 20);

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace sheet { class Workbook; }
 
@@ -25,6 +26,7 @@ namespace statements {
 // (小企业准则, 会小企01表) from 资产负债表模板03 with the inventory sub-lines and the balance
 // check of row 36.
 struct BalanceSheetRequest {
+    sheet::Application* application = nullptr;   // whose switches the write sets
     Format format = Format::New;
     int system = 0;                  // the accounting-system code of the workbook
     QString unitName;
@@ -39,13 +41,17 @@ struct BalanceSheetResult {
     bool unbalanced = false;
 };
 
-// The balance report a balance sheet reads: the request's balances without item rows. The
-// run's notices are shown as the balance tables show them; none when it failed (its message
-// shown).
-std::optional<balances::BalanceReport> balanceSheetReport(sheet::Workbook& wb, balances::BalanceRequest request);
-
 // Whether the format applies to the system and the sheets are there; the stop otherwise.
 BalanceSheetResult checkBalanceSheet(const sheet::Workbook& wb, Format format, int system);
+// The balance report a balance sheet reads: the request's balances without item rows, and
+// what the run left to say for the handler to show, as the balance tables show it (the
+// failure last); no report when it failed.
+struct BalanceSheetReport {
+    std::optional<balances::BalanceReport> report;
+    std::vector<Notice> notices;
+};
+BalanceSheetReport balanceSheetReport(sheet::Workbook& wb, balances::BalanceRequest request);
+
 // 资产负债表 of a balance report computed without item rows; the sheet is active when it
 // completed.
 BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequest& request, const balances::BalanceReport& report);

@@ -1,8 +1,5 @@
 #include "workbook/statements/cashflow.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -132,15 +129,17 @@ namespace {
 // Screen switches and the calculation mode come back however the command ends.
 class Guard {
 public:
-    Guard() = default;
+    explicit Guard(sheet::Application& application) : a_(application) {}
     ~Guard() {
-        sheet::Application& a = app::spreadsheetApplication();
-        a.DisplayAlerts = true;
-        a.ScreenUpdating = true;
-        a.Calculation = sheet::xlCalculationAutomatic;
+        a_.DisplayAlerts = true;
+        a_.ScreenUpdating = true;
+        a_.Calculation = sheet::xlCalculationAutomatic;
     }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
+
+private:
+    sheet::Application& a_;
 };
 
 bool settingIs(sheet::Workbook& wb, int n, double value) {
@@ -182,12 +181,13 @@ int signOf(CashFlowKind kind, int line) {
 const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
                           L::Placement::BeforeActive};
 
-StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
-    StatementOutcome out;
+CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
+    CashFlowOutcome out;
     out.stopButtons = ui::vbSystemModal;
     WriteClock writing;
-    ui::runCommand([&] {
-        Guard guard;
+    sheet::Application& application = *rq.application;
+    runTrapped([&] {
+        Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
 
         // Sheets first: without them nothing is marked, computed or replaced.
@@ -220,14 +220,14 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
                 return;
             }
             // nothing written: the scan below stops at the first line still without an item
-            ui::MsgBox(marked.message, ui::vbOKOnly | ui::vbSystemModal, runTitle());
+            out.notices.push_back({marked.message, ui::vbSystemModal, runTitle()});
         }
 
-        const app::ReportPeriod period = rq.period;
+        const accounting::ReportPeriod period = rq.period;
         CashFlowSums sums;
         {
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, {L::vcCashFlow});
-            sums = sumCashFlowItems(vouchers, f.kind, {period.g_reportYear, period.g_reportStartMonth, period.g_reportEndMonth});
+            sums = sumCashFlowItems(vouchers, f.kind, {period.year, period.startMonth, period.endMonth});
         }
         if (sums.stop) {
             if (sums.showColumnQ) showColumnQ(*voucherSheet);
@@ -242,10 +242,11 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
                 out.stop = cashFlowNoEffectMessage();
                 return;
             }
-            // the engine shows its messages; a failure ends the command
+            // the engine's messages are kept for the handler; a failure ends the command
             auto balancesUpTo = [&](int month) {
-                // the code structure read afresh, as the program's own copy of it is
-                app::LoadCodeStructure(wb);
+                // the code structure read afresh, for the program to keep as its own
+                out.codeStructure.emplace();
+                app::readCodeStructure(wb, *out.codeStructure);
                 QString structure = S::settingText(wb, S::CodeStructure);
                 if (structure.isEmpty()) structure = QStringLiteral("422222");
                 const store::CodeStructureTables levels = store::buildCodeStructureTables(structure);
@@ -254,14 +255,14 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
                 request.levelDigits = levels.levelDigits;
                 request.levelNumber = levels.levelNumber;
                 balances::BalanceReport report = balances::computeAccountBalances(wb, request);
-                return balances::showRunMessages(wb, report) ? std::optional(std::move(report)) : std::nullopt;
+                return keepRunNotices(wb, report, out.notices) ? std::optional(std::move(report)) : std::nullopt;
             };
-            const std::optional<balances::BalanceReport> report = balancesUpTo(period.g_reportEndMonth);
+            const std::optional<balances::BalanceReport> report = balancesUpTo(period.endMonth);
             if (!report) return;
             cash = cashBalances(*report);
-            if (period.g_reportQuarter > 0) {
+            if (period.quarter > 0) {
                 // the cash at the quarter's start: the balances once more up to its first month
-                const std::optional<balances::BalanceReport> start = balancesUpTo(3 * period.g_reportQuarter - 2);
+                const std::optional<balances::BalanceReport> start = balancesUpTo(3 * period.quarter - 2);
                 if (!start) return;
                 cash.periodOpening = cashBalances(*start).periodOpening;
             }
@@ -280,8 +281,8 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
         writing.start();
         L::StagedOutput staged(wb, f.templateName, kCashFlowSheet, f.placement);
         Worksheet* ws = staged.sheet();
-        app::spreadsheetApplication().DisplayAlerts = true;
-        app::spreadsheetApplication().ScreenUpdating = true;
+        application.DisplayAlerts = true;
+        application.ScreenUpdating = true;
         const QString notCopied = QStringLiteral("    提示：现金流量表模板未能复制，现金流量表没有生成。");
         if (!ws) {
             out.stop = notCopied;
@@ -293,7 +294,7 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
             ws->RangeA1(QStringLiteral("D4")).setValue(CellValue::text(QStringLiteral("本年累计金额")));
         }
         const int yearColumn = swap ? 4 : 3, periodColumn = swap ? 3 : 4;
-        app::spreadsheetApplication().ScreenUpdating = false;
+        application.ScreenUpdating = false;
         auto put = [&](int r, Amount year, Amount periodAmount) {
             ws->Cells(r, yearColumn).setValue(year.toDouble());
             ws->Cells(r, periodColumn).setValue(periodAmount.toDouble());
@@ -314,7 +315,7 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
             const Amount y = sums.year[*line], p = sums.period[*line];
             put(r, sign < 0 ? -y : y, sign < 0 ? -p : p);
         }
-        app::spreadsheetApplication().ScreenUpdating = true;
+        application.ScreenUpdating = true;
 
         if (nonProfit) {
             ws->RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(period)));
@@ -328,7 +329,7 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
                 ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(vb::Space(50) + periodText(period)));
             }
         }
-        if (period.g_reportQuarter > 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
+        if (period.quarter > 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
         ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + rq.unitName));
         if (!staged.commit()) {
             out.stop = notCopied;
@@ -340,16 +341,16 @@ StatementOutcome runForm(const CashFlowRequest& rq, Form f) {
         });
         out.result = Result::Completed;
         out.showWorkbook = true;
-    });
+    }, out.notices);
     return out;
 }
 
 } // namespace
 
-StatementOutcome cashFlowStatement(const CashFlowRequest& request) {
+CashFlowOutcome cashFlowStatement(const CashFlowRequest& request) {
     return runForm(request, {CashFlowKind::SmallEnterprise, true, kCashFlowTemplate01, 29, S::SwapSmallCashFlowColumns, L::Placement::AfterActive});
 }
 
-StatementOutcome nonProfitCashFlowStatement(const CashFlowRequest& request) { return runForm(request, kNonProfitForm); }
+CashFlowOutcome nonProfitCashFlowStatement(const CashFlowRequest& request) { return runForm(request, kNonProfitForm); }
 
 } // namespace statements

@@ -5,6 +5,7 @@
 // closing cash from the balance computation, all before 现金流量表 is replaced: a stopped
 // run leaves the previous sheet as it was.
 
+#include "app/core/codestructure.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "accounting/report.h"
@@ -54,21 +55,29 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
 using accounting::CashBalances;
 using accounting::cashBalances;
 
-// What a cash-flow command is asked for: the attached account set, the report period, the
-// unit, and for the small-enterprise form's cash the balance table's request (its year and
-// options; the month and the code structure are the run's own).
+// What a cash-flow command is asked for: the attached account set and its application, the
+// report period, the unit, and for the small-enterprise form's cash the balance table's
+// request (its year and options; the month and the code structure are the run's own).
 struct CashFlowRequest {
+    sheet::Application* application = nullptr;
     sheet::Workbook* workbook = nullptr;
-    app::ReportPeriod period;
+    accounting::ReportPeriod period;
     QString unitName;
     balances::BalanceRequest balance;
+};
+
+// What a cash-flow command gives back: the statement's outcome, and the code structure the
+// small-enterprise form read afresh for its balances (also when the read stopped half-way),
+// which the program keeps as its own.
+struct CashFlowOutcome : StatementOutcome {
+    std::optional<app::CodeStructure> codeStructure;
 };
 
 // Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An account set whose
 // 账套基础信息表 C53 is 10 gets the non-profit statement instead. The report export and the
 // indicator window run it for a period they set.
-StatementOutcome cashFlowStatement(const CashFlowRequest& request);
+CashFlowOutcome cashFlowStatement(const CashFlowRequest& request);
 // Command12 (民非格式, 会民非03表): 现金流量表 from 现金流量表模板10.
-StatementOutcome nonProfitCashFlowStatement(const CashFlowRequest& request);
+CashFlowOutcome nonProfitCashFlowStatement(const CashFlowRequest& request);
 
 } // namespace statements

@@ -1,8 +1,6 @@
 #include "workbook/statements/cashflowitems.h"
 
 #include "common/amount.h"
-#include "platform/ui/core/dialogs.h"
-#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
@@ -110,23 +108,6 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     if (app) app->EnableEvents = events;
     result.ok = true;
     result.written = set;
-    return result;
-}
-
-Result runCashFlowItems(sheet::Workbook* wb) {
-    Result result = Result::Stopped;
-    ui::runCommand([&] {
-        if (!wb) {
-            ui::MsgBox(QStringLiteral("提示：没有打开账套文件，无法设置现金流量。"), ui::vbOKOnly, runTitle());
-            return;
-        }
-        const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
-        if (!run.ok) {
-            ui::MsgBox(run.message, ui::vbOKOnly, runTitle());
-            return;
-        }
-        result = Result::Completed;
-    });
     return result;
 }
 

@@ -35,9 +35,4 @@ struct CashFlowRun {
 // column Q as it was.
 CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind);
 
-// 自动设置现金流量 of the report tab: the small-enterprise identification of the attached
-// workbook (nullptr: none is open), whatever its accounting system, and nothing else (no
-// statement, no window changes). A stop shows its message.
-Result runCashFlowItems(sheet::Workbook* wb);
-
 } // namespace statements

@@ -1,6 +1,5 @@
 #include "workbook/statements/export.h"
 
-#include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "workbook/statements/cashflow.h"
 
@@ -149,20 +148,16 @@ ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& re
         return out;
     }
 
-    ReportPeriodKeeper keeper(*context.period);
-    app::ReportPeriod& period = *context.period;
     QStringList moved;
     for (const Item& i : items) {
         if (progress) progress(progressText(i));
-        period.g_reportYear = year;
-        period.g_reportQuarter = std::int16_t(i.quarter);
-        period.g_reportStartMonth = i.quarter ? 3 * i.quarter - 2 : i.month;
-        period.g_reportEndMonth = i.quarter ? 3 * i.quarter : i.month;
+        const accounting::ReportPeriod period{year, i.quarter ? 3 * i.quarter - 2 : i.month, i.quarter ? 3 * i.quarter : i.month,
+                                              i.quarter};
         const bool balance = i.box == MonthlyBalance;
         const bool income = i.box == MonthlyIncome || i.box == QuarterlyIncome;
-        const std::function<Result()>& run = balance ? procedures.balanceSheet : income ? procedures.incomeStatement : procedures.cashFlow;
+        const StatementProcedure& run = balance ? procedures.balanceSheet : income ? procedures.incomeStatement : procedures.cashFlow;
         const QString output = balance ? kBalanceSheet : income ? QStringLiteral("利润表") : kCashFlowSheet;
-        const Result r = run ? run() : Result::Stopped;
+        const Result r = run ? run(period) : Result::Stopped;
         sheet::Worksheet* ws = r == Result::Completed ? wb.findSheet(output) : nullptr;
         if (ws) {
             try {

@@ -56,9 +56,9 @@ struct YearExportRequest {
 };
 // The export names of a range in the order they are made: 资产负债表3, 利润表3, 利润表Q1 …
 QStringList yearExportNames(int firstMonth, int lastMonth, const std::array<bool, 5>& boxes);
-// Generates and moves the year's statements; `progress` gets the progress line's text before
-// each statement. A statement that stops is left out and named in the message. The panel's
-// report period is kept.
+// Generates and moves the year's statements, each procedure asked for its month or quarter;
+// `progress` gets the progress line's text before each statement. A statement that stops is
+// left out and named in the message.
 ExportOutcome exportYearReports(sheet::Workbook& wb, const YearExportRequest& request, const ReportContext& context,
                                 const StatementProcedures& procedures,
                                 const std::function<void(const QString&)>& progress = {});

@@ -1,28 +1,56 @@
 #include "workbook/statements/formats.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
+#include "accounting/report.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
 
 namespace statements {
 
-Result stopWith(const QString& text, int buttons) {
-    ui::MsgBox(text, ui::vbOKOnly | buttons, runTitle());
-    return Result::Stopped;
+bool runTrapped(const std::function<void()>& body, std::vector<Notice>& notices) {
+    // the texts and flags of ui::runCommand
+    try {
+        body();
+        return true;
+    } catch (const ui::CommandStop& stop) {
+        if (!stop.message().isEmpty()) notices.push_back({stop.message(), stop.flags(), QString()});
+    } catch (const std::exception& e) {
+        notices.push_back({ui::failureMessage(e), ui::vbSystemModal, QString()});
+    } catch (...) {
+        notices.push_back({QStringLiteral("提示：程序运行出错，当前操作已停止。"), ui::vbSystemModal, QString()});
+    }
+    return false;
+}
+
+bool keepRunNotices(sheet::Workbook& wb, const balances::RunMessages& run, std::vector<Notice>& notices) {
+    for (const QString& notice : run.notices) notices.push_back({notice, ui::vbSystemModal, QString()});
+    if (!run.failure) return true;
+    const balances::BalanceFailure& f = *run.failure;
+    // a failure that ends the command shows as the error trap shows a stop: without a title
+    const int modal = f.systemModal ? ui::vbSystemModal : 0;
+    notices.push_back({f.message, modal, f.endsCommand ? QString() : f.title});
+    if (f.itemRow && !f.endsCommand)
+        ui::tryStep([&] {
+            sheet::Worksheet* ws = wb.findSheet(layout::kItemSheet);
+            if (!ws) return;
+            if (ws->Visible() != sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetVisible);
+            ws->Activate();
+            ws->Cells(f.itemRow, 1).Select();
+        });
+    return false;
 }
 
 ScreenSwitchesBack::~ScreenSwitchesBack() {
-    sheet::Application& a = app::spreadsheetApplication();
-    a.DisplayAlerts = true;
-    a.ScreenUpdating = true;
+    application_.DisplayAlerts = true;
+    application_.ScreenUpdating = true;
 }
 
-QString periodText(const app::ReportPeriod& p) {
-    if (p.g_reportQuarter == 0)
-        return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportEndMonth) + QStringLiteral(" 月份 ");
-    return QString::number(p.g_reportYear) + QStringLiteral(" 年 ") + QString::number(p.g_reportQuarter) + QStringLiteral(" 季度 ");
+QString periodText(const accounting::ReportPeriod& p) {
+    if (p.quarter == 0)
+        return QString::number(p.year) + QStringLiteral(" 年 ") + QString::number(p.endMonth) + QStringLiteral(" 月份 ");
+    return QString::number(p.year) + QStringLiteral(" 年 ") + QString::number(p.quarter) + QStringLiteral(" 季度 ");
 }
 
 QString balanceSheetTemplate(int system) {

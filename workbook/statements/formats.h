@@ -1,19 +1,26 @@
 #pragma once
 // What every statement of the workbook format shares besides the accounting rules (the report
 // formats, the routing to the result line, the missing-line messages, the date text; see
-// accounting/statement.h): the template of each statement, the run's title and stop, the
-// screen switches, the write clock and the result of a statement procedure.
+// accounting/statement.h): the template of each statement, the run's title, the messages a
+// run leaves for its handler to show, the screen switches, the write clock and the result of
+// a statement procedure.
 
+#include "accounting/period.h"
 #include "accounting/statement.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
-namespace app {
-struct AppState;
-struct ReportPeriod;
+namespace sheet {
+class Application;
+class Workbook;
+}
+namespace balances {
+struct RunMessages;
 }
 
 namespace statements {
@@ -48,24 +55,43 @@ private:
 };
 
 using accounting::runTitle;
-// Shows a command's stop message under runTitle() (with the dialog flags `buttons` added to
-// OK only) and gives Stopped.
-Result stopWith(const QString& text, int buttons = 0);
+
+// A message a run leaves for its handler, shown in order with OK and the dialog flags
+// `buttons` under `title` (empty: the program's title).
+struct Notice {
+    QString text;
+    int buttons = 0;
+    QString title;
+    bool operator==(const Notice&) const = default;
+};
+
+// Runs a command's body as the error trap does, but leaves the failure's message (a stop's
+// own, or the text naming the fault) in `notices` for the handler to show. True when the body
+// finished.
+bool runTrapped(const std::function<void()>& body, std::vector<Notice>& notices);
+
+// What a balance run left to say, kept in order as the balance commands show it: the notices,
+// then the failure; a failure naming a row of 项目核算表 shows that row. True when the run has
+// its rows.
+bool keepRunNotices(sheet::Workbook& wb, const balances::RunMessages& run, std::vector<Notice>& notices);
 
 // Alerts and screen updating come back however a command ends.
 class ScreenSwitchesBack {
 public:
-    ScreenSwitchesBack() = default;
+    explicit ScreenSwitchesBack(sheet::Application& application) : application_(application) {}
     ScreenSwitchesBack(const ScreenSwitchesBack&) = delete;
     ScreenSwitchesBack& operator=(const ScreenSwitchesBack&) = delete;
     ~ScreenSwitchesBack();
+
+private:
+    sheet::Application& application_;
 };
 using accounting::badLineMessage;
 using accounting::missingLineMessage;
 
 using accounting::reportDateText;
 // The statement header's period: "2025 年 3 月份 " or, in quarter mode, "2025 年 1 季度 ".
-QString periodText(const app::ReportPeriod& p);
+QString periodText(const accounting::ReportPeriod& p);
 
 // Sheet names.
 inline const QString kBalanceSheet = QStringLiteral("资产负债表");

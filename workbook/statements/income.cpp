@@ -222,8 +222,6 @@ QString closingWarningText(ClosingWarning warning, int row, bool upward) {
     return s;
 }
 
-bool writesAmount(double amount) { return !(std::fabs(amount) < 0.005); }
-
 namespace {
 
 // The account pass: the accounts of the run's categories with a report line, in sheet order,
@@ -308,8 +306,8 @@ Vouchers groupVouchers(const readers::SheetColumns& vouchers) {
 }
 
 // A two-row voucher ending at row r that moves restricted into unrestricted net assets, in
-// either order; the amount is the credit of the unrestricted row.
-bool transferOf(const readers::SheetColumns& vouchers, int r, double* amount) {
+// either order; the amount is the credit of the unrestricted row, to the cent.
+bool transferOf(const readers::SheetColumns& vouchers, int r, common::Amount* amount) {
     const QString unrestricted = QStringLiteral("非限定性净资产"), restricted = QStringLiteral("限定性净资产");
     auto name = [&](int k) { return textOf(vouchers.at(k, L::vcName)); };
     auto filled = [&](int k, int column) { return !isEmptyCell(vouchers.at(k, column)); };
@@ -319,8 +317,11 @@ bool transferOf(const readers::SheetColumns& vouchers, int r, double* amount) {
     else if (name(r - 1).startsWith(restricted) && filled(r - 1, L::vcDebit) && name(r) == unrestricted && filled(r, L::vcCredit))
         creditRow = r;
     if (!creditRow) return false;
-    *amount = 0;
-    readers::cellNumber(vouchers.at(creditRow, L::vcCredit), amount);
+    // a credit the voucher pass has not checked yet: what does not read, or could not be an
+    // amount, counts 0 as it always has
+    double credit = 0;
+    readers::cellNumber(vouchers.at(creditRow, L::vcCredit), &credit);
+    *amount = common::Amount::fromDouble(credit).value_or(common::Amount());
     return true;
 }
 
@@ -385,7 +386,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             const bool previous = line.year != period.year;
             const bool inPeriod = !previous && line.month >= period.startMonth && line.month <= period.endMonth;
             if (run.transferLine && !previous && last - first == 1 && r == last) {
-                double amount = 0;
+                common::Amount amount;
                 if (transferOf(vouchers, r, &amount)) {
                     sums.transfer.year += amount;
                     if (inPeriod) sums.transfer.period += amount;
@@ -412,7 +413,8 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 return 0;
             }
             if (run.takesItem && !run.takesItem(vouchers.at(r, L::vcItem))) return 0;
-            const double amount = line.amounts[0] - line.amounts[1];
+            // each amount to the cent as read, then summed exactly
+            const common::Amount amount = common::Amount::of(line.amounts[0]) - common::Amount::of(line.amounts[1]);
             bool isRestricted = false;
             if (!restricted.isEmpty()) {
                 QString own;
@@ -456,12 +458,12 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             const int at = readers::keyText(a.key.trimmed().left(5), &five) ? index.value(five, -1) : -1;
             debit = at >= 0 && sums.accounts[std::size_t(at)].debitSide;
         }
-        const double sign = debit ? 1.0 : -1.0;
-        l.period += sign * a.period;
-        l.year += sign * a.year;
-        l.previous += sign * a.previous;
-        l.restrictedPeriod += sign * a.restrictedPeriod;
-        l.restrictedYear += sign * a.restrictedYear;
+        auto signed_ = [debit](common::Amount x) { return debit ? x : -x; };
+        l.period += signed_(a.period);
+        l.year += signed_(a.year);
+        l.previous += signed_(a.previous);
+        l.restrictedPeriod += signed_(a.restrictedPeriod);
+        l.restrictedYear += signed_(a.restrictedYear);
     }
     return sums;
 }

@@ -3,11 +3,12 @@
 // 科目设置表 before anything is deleted, the recognition of period-end closing vouchers, and
 // the sums of 凭证表 per report line for the period and the year to date.
 //
-// Amounts are summed in doubles as they stand in the cells and written unrounded; only an
-// amount that would show as 0.00 leaves the template's cell alone (writesAmount).
+// Each line's amount is taken to the cent as it is read and summed exactly; only an amount of
+// 0.00 leaves the template's cell alone (writesAmount).
 
-#include "app/core/appstate.h"   // the report period value
+#include "accounting/period.h"
 #include "common/accountingsystem.h"
+#include "common/amount.h"
 #include "workbook/statements/formats.h"
 #include "workbook/readers/sheets.h"
 
@@ -101,15 +102,15 @@ struct IncomeAccount {
     QString key;          // readers::keyText of the code; empty for an empty code
     double line = 0;
     bool debitSide = false;
-    double period = 0, year = 0;
-    double previous = 0;                          // the year before
-    double restrictedPeriod = 0, restrictedYear = 0;
+    common::Amount period, year;
+    common::Amount previous;                      // the year before
+    common::Amount restrictedPeriod, restrictedYear;
 };
 
 struct IncomeLine {
-    double period = 0, year = 0;
-    double previous = 0;
-    double restrictedPeriod = 0, restrictedYear = 0;
+    common::Amount period, year;
+    common::Amount previous;
+    common::Amount restrictedPeriod, restrictedYear;
 };
 
 struct IncomeSums {
@@ -137,15 +138,16 @@ QString closingWarningText(ClosingWarning warning, int row, bool upward);
 IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
                      const QMap<int, int>& levelDigits, const IncomePeriod& period);
 
-// Whether a line amount is written: one that rounds to 0.00 leaves the template's cell.
-bool writesAmount(double amount);
+// Whether a line amount is written: 0.00 leaves the template's cell.
+inline bool writesAmount(common::Amount amount) { return !amount.isZero(); }
 
 // What a statement command of the report tab is asked for. Its handler attaches the account
 // set (the code structure loaded) and reads the program state once.
 struct IncomeRequest {
+    sheet::Application* application = nullptr;   // whose switches the run sets and restores
     sheet::Workbook* workbook = nullptr;
     int system = 0;                       // the account set's accounting system as stored
-    app::ReportPeriod period;
+    accounting::ReportPeriod period;
     QString unitName;
     QMap<int, int> levelDigits;
     // The 小企业准则 statement of one auxiliary item: its code's value and its name.
@@ -153,11 +155,13 @@ struct IncomeRequest {
     QString itemName;
 };
 
-// What a statement command gives back: completed or stopped, the stop's message for the
-// caller to show under the run's title (with `stopButtons` added to OK), and whether the
-// workbook window comes forward. A failure caught by the error trap has shown its message.
+// What a statement command gives back: completed or stopped, the messages the caller shows
+// first and in order (the run's notices, a failure the error trap caught), the stop's message
+// for the caller to show then under the run's title (with `stopButtons` added to OK), and
+// whether the workbook window comes forward.
 struct StatementOutcome {
     Result result = Result::Stopped;
+    std::vector<Notice> notices;
     std::optional<QString> stop;
     int stopButtons = 0;
     bool showWorkbook = false;

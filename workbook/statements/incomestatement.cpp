@@ -1,9 +1,6 @@
 #include "workbook/statements/incomestatement.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -62,23 +59,23 @@ std::vector<TemplateRow> templateRows(const IncomeRun& run, Worksheet& tmpl) {
 }
 
 void writeHeader(const IncomeRun& run, Worksheet& ws, const IncomeRequest& rq) {
-    const app::ReportPeriod& p = rq.period;
+    const accounting::ReportPeriod& p = rq.period;
     ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("编制单位： ") + rq.unitName));
     if (run.villageHeader) {
         // the village form names the year, or the end month; quarter mode changes neither
-        const QString text = p.g_reportEndMonth == 12
-                                 ? QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral("  年度 ")
-                                 : QStringLiteral(" ") + QString::number(p.g_reportYear) + QStringLiteral("  年  ") +
-                                       QString::number(p.g_reportEndMonth) + QStringLiteral("  月份 ");
+        const QString text = p.endMonth == 12
+                                 ? QStringLiteral(" ") + QString::number(p.year) + QStringLiteral("  年度 ")
+                                 : QStringLiteral(" ") + QString::number(p.year) + QStringLiteral("  年  ") +
+                                       QString::number(p.endMonth) + QStringLiteral("  月份 ");
         ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(text));
     } else if (run.detailHeader) {
         ws.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p)));
-        if (p.g_reportQuarter != 0)
+        if (p.quarter != 0)
             for (const QString& cell : {QStringLiteral("C4"), QStringLiteral("G4")})
                 ws.RangeA1(cell).setValue(CellValue::text(QStringLiteral("本季数")));
     } else {
         ws.RangeA1(QStringLiteral("B2")).setValue(CellValue::text(QStringLiteral(" ") + periodText(p)));
-        ws.RangeA1(QStringLiteral("C4")).setValue(CellValue::text(p.g_reportQuarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
+        ws.RangeA1(QStringLiteral("C4")).setValue(CellValue::text(p.quarter == 0 ? QStringLiteral("本月数") : QStringLiteral("本季数")));
     }
 }
 
@@ -87,8 +84,9 @@ void writeHeader(const IncomeRun& run, Worksheet& ws, const IncomeRequest& rq) {
 StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int system)) {
     StatementOutcome out;
     WriteClock writing;
-    ui::runCommand([&] {
-        Guard guard;
+    sheet::Application& application = *rq.application;
+    runTrapped([&] {
+        Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
         const IncomeRun run = runOf(rq.system);
 
@@ -110,10 +108,10 @@ StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int syste
         {
             const readers::SheetColumns chart(*chartSheet, incomeChartColumns(run));
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, incomeVoucherColumns());
-            const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
+            const IncomePeriod period{rq.period.year, rq.period.startMonth, rq.period.endMonth};
             sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
         }
-        for (const QString& notice : sums.notices) ui::MsgBox(notice, ui::vbOKOnly, runTitle());
+        for (const QString& notice : sums.notices) out.notices.push_back({notice, 0, runTitle()});
         if (sums.stop) {
             out.stop = *sums.stop;
             return;
@@ -127,15 +125,15 @@ StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int syste
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet,
                                run.copyBeforeActive ? L::Placement::BeforeActive : L::Placement::AfterActive);
         Worksheet* ws = staged.sheet();
-        app::spreadsheetApplication().DisplayAlerts = true;
-        app::spreadsheetApplication().ScreenUpdating = true;
+        application.DisplayAlerts = true;
+        application.ScreenUpdating = true;
         const QString notCopied = QStringLiteral("    提示：%1模板未能复制，%1没有生成。").arg(run.outputSheet);
         if (!ws) {
             out.stop = notCopied;
             return;
         }
         ws->RangeA1(run.lineNumberRange).setNumberFormat(QStringLiteral("0_ "));
-        auto put = [&](int r, int column, double amount) { ws->Cells(r, column).setValue(amount); };
+        auto put = [&](int r, int column, common::Amount amount) { ws->Cells(r, column).setValue(amount.toDouble()); };
         for (const TemplateRow& t : rows) {
             for (std::size_t h = 0; h < run.halves.size(); ++h) {
                 if (!t.lines[h]) continue;
@@ -148,8 +146,8 @@ StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int syste
             if (t.transfer) {
                 // always written, 0 without a transfer; a residue counts as 0
                 const LineColumns& c = run.halves.front();
-                put(t.row, c.period, writesAmount(sums.transfer.period) ? sums.transfer.period : 0.0);
-                put(t.row, c.year, writesAmount(sums.transfer.year) ? sums.transfer.year : 0.0);
+                put(t.row, c.period, sums.transfer.period);
+                put(t.row, c.year, sums.transfer.year);
             }
         }
         writeHeader(run, *ws, rq);
@@ -163,9 +161,9 @@ StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int syste
         });
         out.result = Result::Completed;
         if (!run.finishActivates) return;
-        app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
+        application.Calculation = sheet::xlCalculationAutomatic;
         out.showWorkbook = true;
-    });
+    }, out.notices);
     return out;
 }
 

@@ -1,11 +1,8 @@
 #include "workbook/statements/incomevariants.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -200,7 +197,7 @@ constexpr int kLastTemplateRow = 200;
 using Guard = ScreenSwitchesBack;
 
 // A2 of the tax-filing forms: the taxpayer number, or `blanks` blanks, before the period.
-void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const app::ReportPeriod& p) {
+void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, const accounting::ReportPeriod& p) {
     if (!taxpayer.isEmpty()) {
         ws->RangeA1(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral(" 纳税人识别号： ") + taxpayer + vb::Space(17) + periodText(p)));
         ws->RangeA1(QStringLiteral("A2:C2")).setWrapText(false);
@@ -211,8 +208,8 @@ void writeTaxpayerHeader(Worksheet* ws, const QString& taxpayer, int blanks, con
 
 void writeText(Worksheet* ws, const QString& cell, const QString& text) { ws->RangeA1(cell).setValue(CellValue::text(text)); }
 
-void writeAmount(Worksheet* ws, int row, int column, double amount) {
-    if (writesAmount(amount)) ws->Cells(row, column).setValue(amount);
+void writeAmount(Worksheet* ws, int row, int column, common::Amount amount) {
+    if (writesAmount(amount)) ws->Cells(row, column).setValue(amount.toDouble());
 }
 
 // The line number of each template row (rows first..last), read before the old sheet goes.
@@ -246,14 +243,15 @@ std::optional<QString> missingSource(sheet::Workbook& wb, bool settings) {
     return std::nullopt;
 }
 
-void showNotices(const IncomeSums& sums) {
-    for (const QString& notice : sums.notices) ui::MsgBox(notice, ui::vbOKOnly, runTitle());
+void keepNotices(const IncomeSums& sums, StatementOutcome& out) {
+    for (const QString& notice : sums.notices) out.notices.push_back({notice, 0, runTitle()});
 }
 
 // The statement written in full: the staged copy replaces the old sheet. False (the old sheet
 // kept, the stop in `out`) when the copy could not take the output's place; otherwise the
 // outcome is completed and the workbook window comes forward.
-bool finish(L::StagedOutput& staged, const QString& notCopied, const QString& endCell, StatementOutcome& out) {
+bool finish(sheet::Application& application, L::StagedOutput& staged, const QString& notCopied, const QString& endCell,
+            StatementOutcome& out) {
     if (!staged.commit()) {
         out.stop = notCopied;
         return false;
@@ -263,7 +261,7 @@ bool finish(L::StagedOutput& staged, const QString& notCopied, const QString& en
         ws->Activate();
         ws->RangeA1(endCell).Select();
     });
-    app::spreadsheetApplication().Calculation = sheet::xlCalculationAutomatic;
+    application.Calculation = sheet::xlCalculationAutomatic;
     out.result = Result::Completed;
     out.showWorkbook = true;
     return true;
@@ -280,8 +278,9 @@ const QString kUpgrade04 = QStringLiteral(
 
 StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
     StatementOutcome out;
-    ui::runCommand([&] {
-        Guard guard;
+    sheet::Application& application = *rq.application;
+    runTrapped([&] {
+        Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
         const int system = rq.system;
         const common::AccountingSystem rules = common::workbookSystemOrSmallEnterprise(system);
@@ -310,7 +309,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             return;
         }
         const IncomeRun run = oldFormatRun(nonProfitRules);
-        const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
+        const IncomePeriod period{rq.period.year, rq.period.startMonth, rq.period.endMonth};
         IncomeSums sums;
         bool longVouchers20 = false, longVouchers200 = false;
         {
@@ -321,7 +320,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             longVouchers20 = !isEmptyCell(vouchers.at(20, L::vcDate));
             longVouchers200 = !isEmptyCell(voucherSheet->Cells(200, L::vcDate).Value());
         }
-        showNotices(sums);
+        keepNotices(sums, out);
         if (sums.stop) {
             out.stop = *sums.stop;
             return;
@@ -335,8 +334,8 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
         // written into a copy of the template that replaces the old sheet once every write went through
         L::StagedOutput staged(wb, templateName, run.outputSheet);
         Worksheet* ws = staged.sheet();
-        app::spreadsheetApplication().DisplayAlerts = true;
-        app::spreadsheetApplication().ScreenUpdating = true;
+        application.DisplayAlerts = true;
+        application.ScreenUpdating = true;
         const QString notCopied = nonProfitForm ? kUpgrade11 : kNotCopied;
         if (!ws) {
             out.stop = notCopied;
@@ -347,7 +346,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
         const QString note = QStringLiteral("J8:J20");
         if (nonProfitForm && longVouchers200) ws->RangeA1(note).ClearContents();
 
-        const app::ReportPeriod& p = rq.period;
+        const accounting::ReportPeriod& p = rq.period;
         if (!nonProfitRules) {
             for (int r = 5; r <= kLastTemplateRow; ++r)
                 if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
@@ -355,41 +354,42 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
                     writeAmount(ws, r, 4, l->year);
                 }
             writeTaxpayerHeader(ws, taxpayer, 38, p);
-            if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
+            if (p.quarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
         } else {
             for (int r = 6; r <= kLastTemplateRow; ++r) {
                 if (!lineOfRow[std::size_t(r)]) continue;
                 if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
                     // the whole amount, split when part of it is restricted
-                    const std::pair<double, double> parts[] = {{l->period, l->restrictedPeriod}, {l->year, l->restrictedYear}};
+                    const std::pair<common::Amount, common::Amount> parts[] = {{l->period, l->restrictedPeriod},
+                                                                               {l->year, l->restrictedYear}};
                     for (int half = 0; half < 2; ++half) {
                         const auto [total, restricted] = parts[half];
                         if (!writesAmount(total)) continue;
                         const int c = half == 0 ? 3 : 6;
                         if (writesAmount(restricted)) {
                             writeAmount(ws, r, c, total - restricted);
-                            ws->Cells(r, c + 1).setValue(restricted);
+                            ws->Cells(r, c + 1).setValue(restricted.toDouble());
                         } else {
-                            ws->Cells(r, c).setValue(total);
+                            ws->Cells(r, c).setValue(total.toDouble());
                         }
                     }
                 }
                 if (transferRow[std::size_t(r)]) {
                     // numbers to the cent shown as ".00", so the totals add them
                     for (int c = 3; c <= 8; ++c) {
-                        const double v = vb::RoundAmount(c <= 5 ? sums.transfer.period : sums.transfer.year);
-                        ws->Cells(r, c).setValue(v);
+                        const common::Amount v = c <= 5 ? sums.transfer.period : sums.transfer.year;
+                        ws->Cells(r, c).setValue(v.toDouble());
                         ws->Cells(r, c).setNumberFormat(QStringLiteral(".00"));
                     }
                 }
             }
             writeText(ws, QStringLiteral("C2"), vb::Space(12) + periodText(p));
-            if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本  季  数"));
+            if (p.quarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本  季  数"));
             if (longVouchers20) ws->RangeA1(note).ClearContents();
         }
         writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + rq.unitName);
-        finish(staged, notCopied, run.endCell, out);
-    });
+        finish(application, staged, notCopied, run.endCell, out);
+    }, out.notices);
     return out;
 }
 
@@ -406,8 +406,9 @@ bool swapsColumns(const CellValue& v) {
 StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
     StatementOutcome out;
     const bool itemMode = rq.itemCode.has_value();
-    ui::runCommand([&] {
-        Guard guard;
+    sheet::Application& application = *rq.application;
+    runTrapped([&] {
+        Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
         if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
             out.stop = kUpgrade04;
@@ -427,14 +428,14 @@ StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
             const double code = *rq.itemCode;
             run.takesItem = [code](const CellValue& v) { return decimalValue(v) == code; };
         }
-        const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
+        const IncomePeriod period{rq.period.year, rq.period.startMonth, rq.period.endMonth};
         IncomeSums sums;
         {
             const readers::SheetColumns chart(*wb.findSheet(L::kChartSheet), incomeChartColumns(run));
             const readers::SheetColumns vouchers = readers::voucherColumns(*wb.findSheet(L::kVoucherSheet), voucherColumns(itemMode));
             sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
         }
-        showNotices(sums);
+        keepNotices(sums, out);
         if (sums.stop) {
             out.stop = *sums.stop;
             return;
@@ -445,8 +446,8 @@ StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
 
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
         Worksheet* ws = staged.sheet();
-        app::spreadsheetApplication().DisplayAlerts = true;
-        app::spreadsheetApplication().ScreenUpdating = true;
+        application.DisplayAlerts = true;
+        application.ScreenUpdating = true;
         if (!ws) {
             out.stop = kNotCopied;
             return;
@@ -462,19 +463,20 @@ StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
                 writeAmount(ws, r, yearColumn, l->year);
                 writeAmount(ws, r, run.previousYearColumn, l->previous);
             }
-        const app::ReportPeriod& p = rq.period;
+        const accounting::ReportPeriod& p = rq.period;
         writeTaxpayerHeader(ws, taxpayer, 45, p);
-        if (p.g_reportQuarter != 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
+        if (p.quarter != 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
         writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + (itemMode ? rq.itemName : rq.unitName));
-        finish(staged, kNotCopied, run.endCell, out);
-    });
+        finish(application, staged, kNotCopied, run.endCell, out);
+    }, out.notices);
     return out;
 }
 
 StatementOutcome incomeStatement04(const IncomeRequest& rq) {
     StatementOutcome out;
-    ui::runCommand([&] {
-        Guard guard;
+    sheet::Application& application = *rq.application;
+    runTrapped([&] {
+        Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
         const IncomeRun run = form04Run();
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
@@ -488,7 +490,7 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
         }
         Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
         const bool repairHeader = textOf(chartSheet->Cells(2, L::ccReportLine4).Value()) != kReportLine4Header;
-        const IncomePeriod period{rq.period.g_reportYear, rq.period.g_reportStartMonth, rq.period.g_reportEndMonth};
+        const IncomePeriod period{rq.period.year, rq.period.startMonth, rq.period.endMonth};
         IncomeSums sums;
         std::vector<int> filled;
         std::vector<double> filledLines;
@@ -499,7 +501,7 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
             const readers::SheetColumns vouchers(*wb.findSheet(L::kVoucherSheet), voucherColumns(false), readers::SheetColumns::Reading::InPlace);
             sums = sumIncome(run, chart, vouchers, rq.levelDigits, period);
         }
-        showNotices(sums);
+        keepNotices(sums, out);
         if (sums.stop) {
             out.stop = *sums.stop;
             return;
@@ -519,8 +521,8 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, run.lastLineRow);
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
         Worksheet* ws = staged.sheet();
-        app::spreadsheetApplication().DisplayAlerts = true;
-        app::spreadsheetApplication().ScreenUpdating = true;
+        application.DisplayAlerts = true;
+        application.ScreenUpdating = true;
         if (!ws) {
             out.stop = kNotCopied;
             return;
@@ -531,12 +533,12 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
                 writeAmount(ws, r, 4, l->year);
                 writeAmount(ws, r, 5, l->previous);
             }
-        const app::ReportPeriod& p = rq.period;
+        const accounting::ReportPeriod& p = rq.period;
         writeTaxpayerHeader(ws, taxpayer, 45, p);
-        if (p.g_reportQuarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
+        if (p.quarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
         writeText(ws, QStringLiteral("A3"), QStringLiteral(" 编制单位： ") + rq.unitName);
-        finish(staged, kNotCopied, run.endCell, out);
-    });
+        finish(application, staged, kNotCopied, run.endCell, out);
+    }, out.notices);
     return out;
 }
 

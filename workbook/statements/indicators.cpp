@@ -1,7 +1,5 @@
 #include "workbook/statements/indicators.h"
 
-#include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -18,21 +16,6 @@ namespace statements {
 using sheet::CellValue;
 namespace L = ::layout;
 namespace S = app::settings;
-
-ReportPeriodKeeper::ReportPeriodKeeper(app::ReportPeriod& period) : period_(period) {
-    year_ = period.g_reportYear;
-    start_ = period.g_reportStartMonth;
-    end_ = period.g_reportEndMonth;
-    quarter_ = period.g_reportQuarter;
-}
-
-ReportPeriodKeeper::~ReportPeriodKeeper() {
-    app::ReportPeriod& p = period_;
-    p.g_reportYear = year_;
-    p.g_reportStartMonth = start_;
-    p.g_reportEndMonth = end_;
-    p.g_reportQuarter = std::int16_t(quarter_);
-}
 
 namespace {
 
@@ -135,7 +118,7 @@ bool swaps(sheet::Workbook& wb, int setting) {
 
 // One statement of the run: its procedure, its plain output sheet and its name in the export.
 struct Step {
-    std::function<Result()> run;
+    StatementProcedure run;
     QString output;
     int year, month;
     QString name;
@@ -168,7 +151,7 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     const bool yearBefore = year - 1 >= context.firstVoucherYear;
     const bool threeBefore = yearBefore && year - 3 >= context.firstVoucherYear;
     // each statement is named after its kind, year and month: 资产负债表2024-12
-    auto step = [](const std::function<Result()>& run, const QString& output, int y, int m) {
+    auto step = [](const StatementProcedure& run, const QString& output, int y, int m) {
         return Step{run, output, y, m, output + QString::number(y) + u'-' + QString::number(m),
                     QStringLiteral("%1 年 %2 月份的%3").arg(y).arg(m).arg(output)};
     };
@@ -190,10 +173,10 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
         }
 
     if (started) started();
-    ReportPeriodKeeper keeper(*context.period);
+    sheet::Application& application = *context.application;
     sheet::Worksheet* sheetOut = L::CopyTemplateSheet(wb, kIndicatorTemplate, kIndicatorSheet);
-    app::spreadsheetApplication().DisplayAlerts = true;
-    app::spreadsheetApplication().ScreenUpdating = true;
+    application.DisplayAlerts = true;
+    application.ScreenUpdating = true;
     if (!sheetOut) {
         out.message = QStringLiteral("财务指标分析模板未能复制，财务指标分析表没有生成。");
         return out;
@@ -201,9 +184,9 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     QStringList made{kIndicatorSheet};
     // a stop takes away every sheet this run made, so the account set is as it was
     auto undo = [&] {
-        app::spreadsheetApplication().DisplayAlerts = false;
+        application.DisplayAlerts = false;
         for (const QString& n : made) ui::tryStep([&] { wb.deleteSheetIfExists(n); });
-        app::spreadsheetApplication().DisplayAlerts = true;
+        application.DisplayAlerts = true;
     };
 
     const bool incomeSwapped = swaps(wb, S::SwapIncomeColumns);
@@ -214,13 +197,9 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     src.withCashFlow = withCashFlow;
     src.hasYearBefore = yearBefore;
     src.hasThreeYearsBefore = threeBefore;
-    app::ReportPeriod& period = *context.period;
     for (const Step& s : steps) {
         const bool current = s.year == year;
-        period.g_reportYear = s.year;
-        period.g_reportStartMonth = period.g_reportEndMonth = s.month;
-        period.g_reportQuarter = 0;
-        const Result r = s.run ? s.run() : Result::Stopped;
+        const Result r = s.run ? s.run(accounting::ReportPeriod{s.year, s.month, s.month, 0}) : Result::Stopped;
         sheet::Worksheet* ws = r == Result::Completed ? wb.findSheet(s.output) : nullptr;
         if (ws) ui::tryStep([&] { ws->setName(s.name); });
         if (!ws || ws->Name() != s.name) {

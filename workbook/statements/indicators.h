@@ -12,9 +12,6 @@
 #include <optional>
 #include <vector>
 
-namespace app {
-struct ReportPeriod;
-}
 namespace sheet { class Workbook; }
 
 namespace statements {
@@ -22,37 +19,24 @@ namespace statements {
 inline const QString kIndicatorTemplate = QStringLiteral("财务指标分析模板");
 inline const QString kIndicatorSheet = QStringLiteral("财务指标分析");
 
-// The statement procedures a run drives through the report period; tests give their own.
-// The report tab's are the whole account set's (no item of the panel's label); the handlers
-// in ui/reporttab.h make them and the context of the program state.
+// The statement procedures a run asks for a period each; tests give their own. The report
+// tab's are the whole account set's (no item of the panel's label); the handlers in
+// ui/reporttab.h make them and the context of the program state.
+using StatementProcedure = std::function<Result(const accounting::ReportPeriod& period)>;
 struct StatementProcedures {
-    std::function<Result()> balanceSheet;     // 小企业准则 资产负债表
-    std::function<Result()> incomeStatement;  // 小企业准则 利润表
-    std::function<Result()> cashFlow;         // 现金流量表
+    StatementProcedure balanceSheet;     // 小企业准则 资产负债表
+    StatementProcedure incomeStatement;  // 小企业准则 利润表
+    StatementProcedure cashFlow;         // 现金流量表
 };
 
 // What the year's export and the indicator table read of the program state, read once by the
-// window or tool that runs them: the account set's parameters, the voucher span, and the
-// report period, which they set for each statement the procedures make (the procedures read
-// it, as the report tab's buttons do) and give back afterwards.
+// window or tool that runs them: the spreadsheet application, the account set's parameters
+// and the voucher span.
 struct ReportContext {
-    app::ReportPeriod* period = nullptr;   // AppState's report period
-    int system = 0;                        // g_accountingSystem
-    QString unitName;                      // g_unitName
+    sheet::Application* application = nullptr;
+    int system = 0;                        // the accounting system as stored
+    QString unitName;
     int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
-};
-
-// Keeps the report period of the panel across a run that sets its own.
-class ReportPeriodKeeper {
-public:
-    explicit ReportPeriodKeeper(app::ReportPeriod& period);
-    ~ReportPeriodKeeper();
-    ReportPeriodKeeper(const ReportPeriodKeeper&) = delete;
-    ReportPeriodKeeper& operator=(const ReportPeriodKeeper&) = delete;
-
-private:
-    app::ReportPeriod& period_;
-    int year_, start_, end_, quarter_;
 };
 
 // The values the indicators read. Years back count only when their statements were made.
@@ -90,7 +74,7 @@ struct IndicatorOutcome {
     QStringList sheets;                // the moved (or planned) sheet names
 };
 // The run of the indicator window for the year in `yearText` (as typed), with the cash-flow
-// statement when `withCashFlow`. The period of the panel is kept. `started` is called once the
+// statement when `withCashFlow`. `started` is called once the
 // template and the year have passed their tests, before anything is made.
 IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& yearText, bool withCashFlow, const ReportContext& context,
                                         const StatementProcedures& procedures,

@@ -11,6 +11,7 @@
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <QDir>
 #include <QFileInfo>

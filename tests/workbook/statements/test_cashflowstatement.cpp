@@ -22,6 +22,7 @@
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/ui/reportcommands.h"
+#include "workbook/statements/ui/reporttab.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -257,6 +258,18 @@ protected:
         p.g_reportEndMonth = end;
         p.g_reportQuarter = std::int16_t(quarter);
     }
+    // The command on its own request, as the report tab's handler builds it: the period, the
+    // unit and the balance table's options of the report tab (item rows on).
+    CashFlowOutcome runOn(const accounting::ReportPeriod& p) {
+        CashFlowRequest rq;
+        rq.application = &app::spreadsheetApplication();
+        rq.workbook = wb;
+        rq.period = p;
+        rq.unitName = QStringLiteral("江城示例商贸有限公司");
+        rq.balance.year = p.year;
+        rq.balance.items = true;
+        return cashFlowStatement(rq);
+    }
     Worksheet* output() const { return wb->findSheet(kCashFlowSheet); }
     qint64 at(int r, int c) const { return cents(output()->Cells(r, c).Value()); }
     QStringList snapshot(Worksheet* ws) const {
@@ -295,12 +308,17 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
         SCOPED_TRACE(c.a2);
         const auto [yearOpening, closing] = cash(c.end);
         const qint64 periodOpening = c.start == 1 ? yearOpening : cash(c.start - 1).second;
-        period(c.start, c.end, c.quarter);
+        const accounting::ReportPeriod asked{2025, c.start, c.end, c.quarter};
+        const app::ReportPeriod panel = app::state().period;
         answers.clear();
-        ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
-        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
-        EXPECT_EQ(app::state().period.g_reportEndMonth, c.end) << "the report period stays";
-        EXPECT_EQ(app::state().period.g_reportStartMonth, c.start);
+        const CashFlowOutcome out = runOn(asked);
+        ASSERT_EQ(out.result, Result::Completed) << (out.stop ? out.stop->toStdString() : std::string());
+        EXPECT_TRUE(out.notices.empty());
+        EXPECT_TRUE(out.showWorkbook);
+        EXPECT_TRUE(answers.messages().isEmpty()) << "the command shows nothing: " << answers.lastMessage().toStdString();
+        EXPECT_EQ(app::state().period.g_reportEndMonth, panel.g_reportEndMonth) << "the program's period is not the request's";
+        ASSERT_TRUE(out.codeStructure) << "the code structure read afresh comes back";
+        EXPECT_EQ(out.codeStructure->levelDigits, app::state().params.g_dicLevelDigits);
         ASSERT_NE(output(), nullptr);
         output()->Calculate();
         EXPECT_EQ(at(29, 3), closing);
@@ -316,9 +334,9 @@ TEST_F(SampleCashFlow, ClosingCashMatchesTheBalancesEveryMonthAndTheQuarter) {
         EXPECT_EQ(output()->Cells(3, 1).Value().asText(), QStringLiteral(" 编制单位： 江城示例商贸有限公司"));
         EXPECT_EQ(wb->findSheet(kCashFlowTemplate01)->Visible(), sheet::xlSheetHidden);
 
-        // 货币资金 of the small-enterprise balance sheet
+        // 货币资金 of the small-enterprise balance sheet, for the same period
         answers.pushMessage(ui::vbNo);
-        ASSERT_EQ(runBalanceSheetSmallEnterprise(app::state()), Result::Completed);
+        ASSERT_EQ(reportTabProcedures(app::state()).balanceSheet(asked), Result::Completed);
         Worksheet* bs = wb->findSheet(kBalanceSheet);
         int row = 0;
         for (int r = 5; r <= 36 && !row; ++r)
@@ -399,19 +417,24 @@ TEST_F(SampleCashFlow, EveryStopKeepsThePreviousSheet) {
         SCOPED_TRACE(s.name);
         SetUp();
         ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
-        period(2, 2, 0);
-        ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed);
+        ASSERT_EQ(runOn({2025, 2, 2, 0}).result, Result::Completed);
         output()->Cells(10, 8).setValue(t("previous"));
         const QStringList before = snapshot(output());
         s.spoil(wb);
-        period(3, 3, 0);
         answers.clear();
-        EXPECT_EQ(runCashFlowStatement(app::state()), Result::Stopped);
-        EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(s.says))
-            << answers.messages().join(QStringLiteral("|")).toStdString();
+        // the stop comes back as the outcome's stop or, from the balances and the error trap,
+        // as its last notice; nothing is shown
+        const CashFlowOutcome out = runOn({2025, 3, 3, 0});
+        EXPECT_EQ(out.result, Result::Stopped);
+        EXPECT_FALSE(out.showWorkbook);
+        QStringList said;
+        for (const Notice& n : out.notices) said << n.text;
+        if (out.stop) said << *out.stop;
+        ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(said.constFirst().contains(s.says)) << said.constFirst().toStdString();
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         ASSERT_NE(output(), nullptr);
         EXPECT_EQ(snapshot(output()), before);
-        EXPECT_EQ(app::state().period.g_reportEndMonth, 3);
     }
 }
 
@@ -474,12 +497,21 @@ protected:
         app::AttachSpreadsheet();
         app::LoadCodeStructure(*wb);
     }
-    void period(int start, int end, int quarter) {
-        app::ReportPeriod& p = app::state().period;
-        p.g_reportYear = 2025;
-        p.g_reportStartMonth = start;
-        p.g_reportEndMonth = end;
-        p.g_reportQuarter = std::int16_t(quarter);
+    // The command on its own request for a period of 2025; nothing it says is shown.
+    CashFlowOutcome runOn(CashFlowOutcome (*command)(const CashFlowRequest&), int start, int end, int quarter) {
+        CashFlowRequest rq;
+        rq.application = &app::spreadsheetApplication();
+        rq.workbook = wb;
+        rq.period = {2025, start, end, quarter};
+        rq.balance.year = 2025;
+        rq.balance.items = true;
+        return command(rq);
+    }
+    static std::string said(const CashFlowOutcome& out) {
+        QStringList texts;
+        for (const Notice& n : out.notices) texts << n.text;
+        if (out.stop) texts << *out.stop;
+        return texts.join(QStringLiteral("|")).toStdString();
     }
     void opening(const char* code, double dr) {
         Worksheet* chart = wb->findSheet(L::kChartSheet);
@@ -518,10 +550,10 @@ TEST_F(TemplateBook, NonProfitNetIncreaseIsTheChangeOfCash) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.b2);
-        period(c.start, c.end, c.quarter);
-        answers.clear();
-        ASSERT_EQ(runNonProfitCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
-        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+        const CashFlowOutcome out = runOn(nonProfitCashFlowStatement, c.start, c.end, c.quarter);
+        ASSERT_EQ(out.result, Result::Completed) << said(out);
+        EXPECT_TRUE(out.notices.empty()) << said(out);
+        EXPECT_FALSE(out.codeStructure) << "the non-profit form reads no balances";
         Worksheet* ws = wb->findSheet(kCashFlowSheet);
         ASSERT_NE(ws, nullptr);
         ws->Calculate();
@@ -532,7 +564,6 @@ TEST_F(TemplateBook, NonProfitNetIncreaseIsTheChangeOfCash) {
         EXPECT_EQ(ws->Cells(4, 4).Value().asText(), QString::fromUtf8(c.c4));
         EXPECT_EQ(ws->Cells(2, 4).Value().asText(), QStringLiteral("会民非03表"));
         EXPECT_EQ(ws->Cells(5, 2).NumberFormat(), QStringLiteral("0_ "));
-        EXPECT_EQ(app::state().period.g_reportEndMonth, c.end);
     }
     // donations 1, fees 2, the collected service 3, salaries 15, the computer 35, the loan 45
     Worksheet* v = wb->findSheet(L::kVoucherSheet);
@@ -544,8 +575,8 @@ TEST_F(TemplateBook, NonProfitSetRunsItsOwnFormFromTheSmallEnterpriseButton) {
     build(10, kNonProfitYear);
     ASSERT_EQ(S::setting(*wb, S::AccountingSystem).asNumber(), 10);
     Worksheet* active = wb->ActiveSheet();
-    period(2, 2, 0);
-    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+    const CashFlowOutcome out = runOn(cashFlowStatement, 2, 2, 0);
+    ASSERT_EQ(out.result, Result::Completed) << said(out);
     Worksheet* ws = wb->findSheet(kCashFlowSheet);
     ASSERT_NE(ws, nullptr);
     EXPECT_EQ(ws->Cells(2, 4).Value().asText(), QStringLiteral("会民非03表"));
@@ -581,14 +612,13 @@ TEST_F(TemplateBook, SubAccountsCountOnceAndTheQuarterOpensWhereItStarts) {
     ASSERT_EQ(runCashFlowItems(wb), Result::Completed);
     EXPECT_EQ(v->Cells(9, 17).Value().asNumber(), 6) << "bank from cash";
     EXPECT_EQ(v->Cells(10, 17).Value().asNumber(), 6);
-    period(4, 6, 2);
-    ASSERT_EQ(runCashFlowStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
-    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    const CashFlowOutcome out = runOn(cashFlowStatement, 4, 6, 2);
+    ASSERT_EQ(out.result, Result::Completed) << said(out);
+    EXPECT_TRUE(out.notices.empty()) << said(out);
     EXPECT_EQ(at(28, 3), 500000) << "year opening";
     EXPECT_EQ(at(28, 4), 750000) << "the cash at April 1st";
     EXPECT_EQ(at(29, 3), 850000);
     EXPECT_EQ(at(29, 4), 850000);
-    EXPECT_EQ(app::state().period.g_reportEndMonth, 6);
 }
 
 } // namespace

@@ -35,10 +35,9 @@ protected:
     }
     StatementProcedures fakes() {
         auto make = [this](const QString& kind, const QString& sheetName) {
-            return [this, kind, sheetName]() {
-                const app::ReportPeriod& p = app::state().period;
-                calls.push_back({kind, p.g_reportYear, p.g_reportStartMonth, p.g_reportEndMonth, p.g_reportQuarter});
-                const QString id = kind + (p.g_reportQuarter ? QStringLiteral("Q%1").arg(p.g_reportQuarter) : QString::number(p.g_reportEndMonth));
+            return [this, kind, sheetName](const accounting::ReportPeriod& p) {
+                calls.push_back({kind, p.year, p.startMonth, p.endMonth, p.quarter});
+                const QString id = kind + (p.quarter ? QStringLiteral("Q%1").arg(p.quarter) : QString::number(p.endMonth));
                 if (askQuestion && kind == QStringLiteral("资产负债表"))
                     ui::MsgBox(QStringLiteral("    是否需要执行数据检查功能？"), ui::vbYesNo | ui::vbDefaultButton2);
                 if (id == stopAt) return Result::Stopped;
@@ -191,7 +190,7 @@ TEST_F(ExportTest, EveryStatementStoppedMakesNoWorkbook) {
     open();
     const int books = app::spreadsheetApplication().WorkbooksCount();
     StatementProcedures p = fakes();
-    p.incomeStatement = [] { return Result::Stopped; };
+    p.incomeStatement = [](const accounting::ReportPeriod&) { return Result::Stopped; };
     const ExportOutcome o = exportYearReports(*wb, request(1, 1, {false, true, false, false, false}), context(), p);
     EXPECT_EQ(o.book, nullptr);
     EXPECT_TRUE(o.message.contains(QStringLiteral("1 月份利润表"))) << o.message.toStdString();
@@ -203,8 +202,8 @@ TEST_F(ExportTest, AFailedMoveKeepsTheStatementsAndSaysSo) {
     open();
     StatementProcedures p = fakes();
     const auto income = p.incomeStatement;
-    p.incomeStatement = [this, income] {
-        const Result r = income();
+    p.incomeStatement = [this, income](const accounting::ReportPeriod& period) {
+        const Result r = income(period);
         for (int i = 1; i <= wb->SheetCount(); ++i) {
             sheet::Worksheet* ws = wb->Sheets(i);
             if (!ws->Name().startsWith(QStringLiteral("利润表")) && ws->Visible() == sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetHidden);

@@ -9,6 +9,7 @@
 #include "workbook/statements/export.h"
 #include "workbook/statements/ui/form9080.h"
 #include "workbook/statements/ui/form9082.h"
+#include "workbook/statements/ui/reporttab.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -44,7 +45,7 @@ protected:
     }
     static StatementProcedures fakes(int* runs) {
         auto make = [runs](const QString& sheetName) {
-            return [runs, sheetName]() {
+            return [runs, sheetName](const accounting::ReportPeriod&) {
                 ++*runs;
                 sheet::Workbook* b = app::state().link.g_workbook;
                 if (sheet::Worksheet* old = b->findSheet(sheetName)) b->deleteSheet(old);
@@ -258,7 +259,7 @@ TEST_F(ExportWindows, IndicatorWindowComesBackAfterAStop) {
     Form9082& f = ui::form<Form9082>();
     int runs = 0;
     f.procedures = fakes(&runs);
-    f.procedures.incomeStatement = [] { return Result::Stopped; };
+    f.procedures.incomeStatement = [](const accounting::ReportPeriod&) { return Result::Stopped; };
     const int width = f.width();
     f.Command3_Click();
     EXPECT_TRUE(ui::isLoaded<Form9082>());
@@ -267,6 +268,33 @@ TEST_F(ExportWindows, IndicatorWindowComesBackAfterAStop) {
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("利润表"))) << answers.lastMessage().toStdString();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(wb->findSheet(kIndicatorSheet), nullptr);
+}
+
+// The report tab's procedures run the program's own command for the period they are asked
+// for, and the panel's period is its own again afterwards, also when the command stops.
+TEST_F(ExportWindows, ReportTabProceduresRunTheAskedPeriodAndGiveThePanelItsOwnBack) {
+    open();
+    app::ReportPeriod& p = app::state().period;
+    p.g_reportYear = 2019;
+    p.g_reportStartMonth = p.g_reportEndMonth = 7;
+    p.g_reportQuarter = 0;
+    const StatementProcedures procedures = reportTabProcedures(app::state());
+    ASSERT_EQ(procedures.incomeStatement({2025, 1, 3, 1}), Result::Completed) << answers.lastMessage().toStdString();
+    sheet::Worksheet* ws = wb->findSheet(QStringLiteral("利润表"));
+    ASSERT_NE(ws, nullptr);
+    EXPECT_TRUE(ws->RangeA1(QStringLiteral("A2")).Value().asText().endsWith(QStringLiteral("2025 年 1 季度 ")))
+        << ws->RangeA1(QStringLiteral("A2")).Value().asText().toStdString();
+    EXPECT_EQ(ws->RangeA1(QStringLiteral("D4")).Value().asText(), QStringLiteral("本季金额"));
+    auto panelPeriod = [&] {
+        EXPECT_EQ(p.g_reportYear, 2019);
+        EXPECT_EQ(p.g_reportStartMonth, 7);
+        EXPECT_EQ(p.g_reportEndMonth, 7);
+        EXPECT_EQ(p.g_reportQuarter, 0);
+    };
+    panelPeriod();
+    wb->findSheet(QStringLiteral("利润表模板03"))->setName(QStringLiteral("模板"));
+    EXPECT_EQ(procedures.incomeStatement({2025, 6, 6, 0}), Result::Stopped);
+    panelPeriod();
 }
 
 } // namespace

@@ -93,8 +93,8 @@ std::initializer_list<ChartRow> chart() {
     return rows;
 }
 
-double period(const IncomeSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).period : -999; }
-double year(const IncomeSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).year : -999; }
+double period(const IncomeSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).period.toDouble() : -999; }
+double year(const IncomeSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).year.toDouble() : -999; }
 
 } // namespace
 
@@ -344,7 +344,26 @@ TEST(IncomeSumsTest, CategoriesByRun) {
     }
 }
 
-TEST(IncomeSumsTest, ResidueLeavesTheTemplateCell) {
-    const std::pair<double, bool> cases[] = {{0, false}, {1e-16, false}, {-0.004999, false}, {0.005, true}, {-0.01, true}, {12.5, true}};
-    for (const auto& [amount, written] : cases) EXPECT_EQ(writesAmount(amount), written) << amount;
+TEST(IncomeSumsTest, ZeroLeavesTheTemplateCell) {
+    const std::pair<qint64, bool> cases[] = {{0, false}, {1, true}, {-1, true}, {1250, true}};
+    for (const auto& [cents, written] : cases) EXPECT_EQ(writesAmount(common::Amount::fromCents(cents)), written) << cents;
+}
+
+// Each line's amount is taken to the cent and the sums are exact: sums of cell doubles such as
+// 0.1 + 0.2 would write 0.30000000000000004, and residues that cancel would leave 1e-17.
+TEST(IncomeSumsTest, SumsAreExactCents) {
+    IncomeBook book(chart(), {
+                                 {"2025-03-01", 1, "销售", n(6001), "主营业务收入", 0, 0.1},
+                                 {"2025-03-02", 2, "销售", n(6001), "主营业务收入", 0, 0.2},
+                                 {"2025-03-03", 3, "销售", n(6401), "主营业务成本", 819196.80, 0},
+                                 {"2025-03-04", 4, "销售", n(6401), "主营业务成本", 0.05, 0},
+                                 {"2025-03-05", 5, "销售", n(6401), "主营业务成本", 0.004, 0},   // a residue of no cent
+                                 {"2025-03-06", 6, "调整", n(6001), "主营业务收入", 0.3, 0},
+                             });
+    const IncomeSums s = book.sum(kRun, {2025, 3, 3});
+    ASSERT_FALSE(s.stop);
+    EXPECT_EQ(s.lines.at(1).period, common::Amount()) << "0.1 + 0.2 - 0.3 cancels out exactly";
+    EXPECT_FALSE(writesAmount(s.lines.at(1).year));
+    EXPECT_EQ(s.lines.at(2).period, common::Amount::fromCents(81919685));
+    EXPECT_EQ(s.lines.at(2).year.toDouble(), 819196.85);
 }

@@ -8,6 +8,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
@@ -221,9 +222,10 @@ TEST_F(SampleIncomeStatement, EveryStopKeepsThePreviousSheet) {
 // shown and nothing written; the handler shows it.
 TEST_F(SampleIncomeStatement, TheCommandRunsOnItsRequestAndReturnsItsStop) {
     IncomeRequest rq;
+    rq.application = &app::spreadsheetApplication();
     rq.workbook = wb;
     rq.system = app::state().params.g_accountingSystem;
-    rq.period = app::state().period;
+    rq.period = {2025, 3, 3, 0};
     rq.unitName = QStringLiteral("请求单位");
     rq.levelDigits = app::state().params.g_dicLevelDigits;
     // the program state names another period and unit: the request wins
@@ -248,6 +250,48 @@ TEST_F(SampleIncomeStatement, TheCommandRunsOnItsRequestAndReturnsItsStop) {
     EXPECT_FALSE(stopped.showWorkbook);
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join(QStringLiteral("|")).toStdString();
     EXPECT_EQ(snapshot(output()), before);
+}
+
+// A closing voucher without 结转 in its summary draws a warning and the run goes on: the
+// command leaves the warning in its outcome and shows nothing; the handler shows the warnings
+// first and the stop after them, as the run met them.
+TEST_F(SampleIncomeStatement, WarningsComeBackBeforeTheStopAndTheHandlerShowsThemInOrder) {
+    Worksheet* v = wb->findSheet(L::kVoucherSheet);
+    int closingRow = 0, marchRow = 0;
+    for (int r = 3; r < 2000 && (!closingRow || !marchRow); ++r) {
+        const CellValue d = v->Cells(r, L::vcDate).Value();
+        if (!d.isNumber()) continue;
+        const int month = vb::Month(d.asNumber());
+        const CellValue name = v->Cells(r, L::vcName).Value();
+        if (!closingRow && month == 1 && name.isText() && name.asText().startsWith(QStringLiteral("本年利润"))) closingRow = r;
+        if (!marchRow && month == 3) marchRow = r;
+    }
+    ASSERT_GT(closingRow, 0);
+    ASSERT_GT(marchRow, closingRow);
+    v->Cells(closingRow, L::vcSummary).setValue(CellValue::text(QStringLiteral("调整")));
+    const QString warning = closingWarningText(ClosingWarning::ThreeRule, closingRow, true);
+
+    IncomeRequest rq;
+    rq.application = &app::spreadsheetApplication();
+    rq.workbook = wb;
+    rq.system = app::state().params.g_accountingSystem;
+    rq.period = {2025, 3, 3, 0};
+    rq.levelDigits = app::state().params.g_dicLevelDigits;
+    answers.clear();
+    const StatementOutcome done = incomeStatement(rq);
+    EXPECT_EQ(done.result, Result::Completed);
+    EXPECT_EQ(done.notices, (std::vector<Notice>{{warning, 0, runTitle()}}));
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join(QStringLiteral("|")).toStdString();
+
+    v->Cells(marchRow, L::vcDebit).setValue(CellValue::text(QStringLiteral("一百")));
+    const StatementOutcome stopped = incomeStatement(rq);
+    EXPECT_EQ(stopped.result, Result::Stopped);
+    EXPECT_EQ(stopped.notices.size(), 1u);
+    ASSERT_TRUE(stopped.stop);
+    EXPECT_TRUE(answers.messages().isEmpty());
+
+    EXPECT_EQ(runIncomeStatement(app::state()), Result::Stopped);
+    EXPECT_EQ(answers.messages(), (QStringList{warning, *stopped.stop}));
 }
 
 } // namespace

@@ -44,12 +44,21 @@ void closeAll() {
     app::resetState();
 }
 
-void setPeriod(int start, int end, int quarter) {
-    app::ReportPeriod& p = app::state().period;
-    p.g_reportYear = 2025;
-    p.g_reportStartMonth = start;
-    p.g_reportEndMonth = end;
-    p.g_reportQuarter = std::int16_t(quarter);
+// A command on its request for the period asked, the account set's system, unit and code
+// structure as its handler reads them once; what the outcome says is shown as the handler
+// shows it.
+Result runOn(StatementOutcome (*command)(const IncomeRequest&), const accounting::ReportPeriod& period) {
+    const app::AppState& as = app::state();
+    IncomeRequest rq;
+    rq.application = &app::spreadsheetApplication();
+    rq.workbook = as.link.g_workbook;
+    rq.system = as.params.g_accountingSystem;
+    rq.period = period;
+    rq.unitName = as.params.g_unitName;
+    rq.levelDigits = as.params.g_dicLevelDigits;
+    const StatementOutcome out = command(rq);
+    showNotices(out.notices);
+    return out.stop ? stopWith(*out.stop, out.stopButtons) : out.result;
 }
 
 void attach(sheet::Workbook* wb) {
@@ -233,9 +242,8 @@ TEST_F(NonProfitTransfer, TwoRowVouchersInEitherOrderOnTheTransferRow) {
         make(10);
         c.write(this);
         attach(wb);
-        setPeriod(c.start, c.end, c.start == c.end ? 0 : 1);
         answers.clear();
-        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runOn(incomeStatement, {2025, c.start, c.end, c.start == c.end ? 0 : 1}), Result::Completed) << answers.lastMessage().toStdString();
         Worksheet* ws = sheet(kIncomeSheet);
         ASSERT_TRUE(text(ws, 24, 1).contains(kTransferCaption));
         // written always, 0 included, over an empty template cell
@@ -268,8 +276,7 @@ TEST_F(SystemBook, VillageHeaderInA2WithTheTemplatesPeriodHeading) {
     attach(wb);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a2);
-        setPeriod(c.start, c.end, c.quarter);
-        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runOn(incomeStatement, {2025, c.start, c.end, c.quarter}), Result::Completed) << answers.lastMessage().toStdString();
         Worksheet* ws = sheet(kIncomeSheet);
         EXPECT_EQ(text(ws, 2, 1), QString::fromUtf8(c.a2));
         EXPECT_EQ(text(ws, 4, 3), QStringLiteral("本期数"));
@@ -327,11 +334,10 @@ TEST_F(IncomeDetail, BothHalvesFromTheirOwnColumns) {
     attach(wb);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a2);
-        setPeriod(c.start, c.end, c.quarter);
         Worksheet* active = sheet(L::kVoucherSheet);
         active->Activate();
         answers.clear();
-        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runOn(incomeDetail, {2025, c.start, c.end, c.quarter}), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         Worksheet* ws = sheet(kIncomeDetailSheet);
         ASSERT_NE(ws, nullptr);
@@ -371,10 +377,9 @@ TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
         SCOPED_TRACE(system);
         book(system);
         attach(wb);
-        setPeriod(3, 3, 0);
         if (sheet::Worksheet* gone = wb->findSheet(kDetailTemplate)) wb->deleteSheet(gone);   // a set without the village template
         answers.clear();
-        EXPECT_EQ(runIncomeDetail(app::state()), Result::Stopped);
+        EXPECT_EQ(runOn(incomeDetail, {2025, 3, 3, 0}), Result::Stopped);
         EXPECT_TRUE(answers.lastMessage().contains(kDetailTemplate)) << answers.lastMessage().toStdString();
         EXPECT_EQ(sheet(kIncomeDetailSheet), nullptr);
         // with the village template added, the set's own categories decide
@@ -382,7 +387,7 @@ TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
         tpl::shouzhimingxibiaomuban30(*t);
         t->setVisible(sheet::xlSheetHidden);
         answers.clear();
-        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runOn(incomeDetail, {2025, 3, 3, 0}), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_EQ(sheet(kIncomeSheet), nullptr);
         EXPECT_NE(sheet(kIncomeDetailSheet), nullptr);
     }
@@ -418,14 +423,12 @@ TEST_F(IncomeDetail, EveryStopKeepsThePreviousSheet) {
         SCOPED_TRACE(s.name);
         book(30);
         attach(wb);
-        setPeriod(2, 2, 0);
-        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed);
+        ASSERT_EQ(runOn(incomeDetail, {2025, 2, 2, 0}), Result::Completed);
         Worksheet* before = sheet(kIncomeDetailSheet);
         before->Cells(30, 9).setValue(CellValue::text(QStringLiteral("previous")));
         s.spoil(this);
-        setPeriod(3, 3, 0);
         answers.clear();
-        EXPECT_EQ(runIncomeDetail(app::state()), Result::Stopped);
+        EXPECT_EQ(runOn(incomeDetail, {2025, 3, 3, 0}), Result::Stopped);
         EXPECT_TRUE(answers.messages().join(QStringLiteral("|")).contains(QString::fromUtf8(s.says)))
             << answers.messages().join(QStringLiteral("|")).toStdString();
         ASSERT_EQ(sheet(kIncomeDetailSheet), before);
@@ -457,8 +460,7 @@ TEST_F(SystemBook, ZeroAndResidueLeaveTheTemplateCellAndStrayLinesAreDropped) {
     Worksheet* chart = sheet(L::kChartSheet);
     for (int r = 3; r < 400; ++r)
         if (readers::codeText(chart->Cells(r, 1).Value()) == QStringLiteral("5601")) chart->Cells(r, 22).setValue(99.0);
-    setPeriod(3, 3, 0);
-    ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+    ASSERT_EQ(runOn(incomeStatement, {2025, 3, 3, 0}), Result::Completed) << answers.lastMessage().toStdString();
     Worksheet* ws = sheet(kIncomeSheet);
     ASSERT_GT(std::fabs(0.1 + 0.2 - 0.3), 0.0);
     for (int r : {5, 6})
@@ -528,9 +530,8 @@ TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
             if (r.month >= p.start) period += r.net;
             year += r.net;
         }
-        setPeriod(p.start, p.end, p.quarter);
         answers.clear();
-        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runOn(incomeStatement, {2025, p.start, p.end, p.quarter}), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         Worksheet* ws = wb->findSheet(kIncomeSheet);
         ws->Calculate();
@@ -539,7 +540,7 @@ TEST_P(EachSystemIncome, BottomLineIsTheSummedAccountsWithoutClosing) {
         EXPECT_EQ(cents(ws->Cells(c.bottomRow, 4).Value()), cents(CellValue::number(year)));
         if (c.system != 30) continue;
         // the village detail: its difference is the same bottom line
-        ASSERT_EQ(runIncomeDetail(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        ASSERT_EQ(runOn(incomeDetail, {2025, p.start, p.end, p.quarter}), Result::Completed) << answers.lastMessage().toStdString();
         Worksheet* d = wb->findSheet(kIncomeDetailSheet);
         d->Calculate();
         EXPECT_EQ(cents(d->Cells(11, 3).Value()), cents(CellValue::number(period)));

@@ -183,16 +183,15 @@ protected:
     // period it was run for.
     StatementProcedures fakes() {
         auto make = [this](const QString& kind, const QString& sheetName) {
-            return [this, kind, sheetName]() {
-                const app::ReportPeriod& p = app::state().period;
-                calls.push_back({kind, p.g_reportYear, p.g_reportStartMonth, p.g_reportEndMonth, p.g_reportQuarter});
-                if (kind + QString::number(p.g_reportYear) == stopAt) return Result::Stopped;
+            return [this, kind, sheetName](const accounting::ReportPeriod& p) {
+                calls.push_back({kind, p.year, p.startMonth, p.endMonth, p.quarter});
+                if (kind + QString::number(p.year) == stopAt) return Result::Stopped;
                 if (sheet::Worksheet* old = wb->findSheet(sheetName)) wb->deleteSheet(old);
                 sheet::Worksheet* ws = wb->addSheet(sheetName);
                 for (int r = 5; r <= 36; ++r) {
-                    ws->Cells(r, 3).setValue(double(p.g_reportYear % 100 + r));      // C: year to date
+                    ws->Cells(r, 3).setValue(double(p.year % 100 + r));      // C: year to date
                     ws->Cells(r, 4).setValue(double(1000 + r));                      // D
-                    ws->Cells(r, 7).setValue(double(p.g_reportYear % 100 + 2 * r));  // G
+                    ws->Cells(r, 7).setValue(double(p.year % 100 + 2 * r));  // G
                     ws->Cells(r, 8).setValue(double(500 + r));                       // H
                 }
                 return Result::Completed;
@@ -336,8 +335,8 @@ TEST_F(IndicatorRun, AFailedMoveKeepsTheSheetsAndSaysSo) {
     open();
     StatementProcedures p = fakes();
     const auto balance = p.balanceSheet;
-    p.balanceSheet = [this, balance] {
-        const Result r = balance();
+    p.balanceSheet = [this, balance](const accounting::ReportPeriod& period) {
+        const Result r = balance(period);
         for (int i = 1; i <= wb->SheetCount(); ++i) {
             sheet::Worksheet* ws = wb->Sheets(i);
             if (ws->Name() != kBalanceSheet && ws->Name() != kIndicatorSheet && ws->Visible() == sheet::xlSheetVisible)

@@ -1,7 +1,9 @@
 #include "workbook/statements/ui/balancesheetrun.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
@@ -16,19 +18,6 @@ BalanceSheetHooks& balanceSheetHooks() {
 }
 
 namespace {
-
-// The balances of the report period as the state asks for them.
-balances::BalanceRequest balanceRequest(const app::AppState& as) {
-    balances::BalanceRequest rq;
-    rq.year = as.period.g_reportYear;
-    rq.month = as.period.g_reportEndMonth;
-    rq.items = as.flags.g_showAuxDetail != 0;
-    rq.crossYear = as.flags.g_crossYearTotals == -1;
-    rq.keepEmpty = as.flags.g_keepEmptyRows != 0;
-    rq.levelDigits = as.params.g_dicLevelDigits;
-    rq.levelNumber = as.params.g_dicLevelNumber;
-    return rq;
-}
 
 // The screen switches come back however the command ends, and the report tab's item detail
 // is on again.
@@ -67,10 +56,13 @@ Result run(app::AppState& as, Format format) {
 
         // the balances without item rows, the code structure read afresh
         app::LoadCodeStructure(wb);
-        const std::optional<balances::BalanceReport> report = balanceSheetReport(wb, balanceRequest(as));
-        if (!report) return;
+        const BalanceSheetReport balances = balanceSheetReport(wb, app::balanceRequest(as));
+        showNotices(balances.notices);
+        if (!balances.report) return;
+        const std::optional<balances::BalanceReport>& report = balances.report;
 
         BalanceSheetRequest request;
+        request.application = &app::spreadsheetApplication();
         request.format = format;
         request.system = system;
         request.unitName = as.params.g_unitName;

@@ -9,9 +9,21 @@
 
 namespace app {
 struct AppState;
+struct ReportPeriod;
+}
+namespace sheet {
+class Workbook;
 }
 
 namespace statements {
+
+// The program state's report period as the statements take it.
+accounting::ReportPeriod reportPeriodOf(const app::ReportPeriod& period);
+// Shows a command's stop message under runTitle() (with the dialog flags `buttons` added to
+// OK only) and gives Stopped.
+Result stopWith(const QString& text, int buttons = 0);
+// Shows a run's notices in order, as the run left them.
+void showNotices(const std::vector<Notice>& notices);
 
 // 新准则格式 and the hidden 收支明细表 (workbook/statements/incomestatement.h).
 Result runIncomeStatement(app::AppState& as);
@@ -28,5 +40,9 @@ Result runIncomeStatement04(app::AppState& as);
 // balance engine run on the program state's options, its messages shown.
 Result runCashFlowStatement(app::AppState& as);
 Result runNonProfitCashFlowStatement(app::AppState& as);
+// 自动设置现金流量 of the report tab: the small-enterprise identification of the attached
+// workbook (nullptr: none is open), whatever its accounting system, and nothing else (no
+// statement, no window changes). A stop shows its message.
+Result runCashFlowItems(sheet::Workbook* wb);
 
 } // namespace statements

@@ -11,7 +11,8 @@ namespace sheet { class Workbook; }
 
 namespace statements {
 
-// The whole account set's statements (no item of the panel's label), run on `as`.
+// The whole account set's statements (no item of the panel's label), run on `as` with the
+// period each is asked for as its report period.
 StatementProcedures reportTabProcedures(app::AppState& as);
 ReportContext reportContext(app::AppState& as);
 
