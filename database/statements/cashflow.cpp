@@ -639,52 +639,72 @@ CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int yea
 
 namespace {
 
-// The small-enterprise form's cash from one balance run up to the end month (and, in quarter
-// mode, one up to the quarter's first month), each on the file's settings, their messages and
-// state into `out`; none when a run stopped.
+// One balance run up to `month` on the file's settings: its messages in order, the settings
+// as read (none when they could not be), whether it stopped on its data, and its report when
+// it ran through.
+struct BalanceRun {
+    std::vector<ShownMessage> messages;
+    std::optional<store::AccountSetSettings> settings;
+    bool dataFailed = false;
+    std::optional<balances::BalanceReport> report;
+};
+
+BalanceRun balanceRun(const CashFlowRequest& request, int month) {
+    BalanceRun run;
+    dbbooks::DbBalanceResult result;
+    try {
+        store::AccountSetSettings settings;
+        store::LoadAccountSetSettings(request.mdbPath, settings);
+        run.settings = settings;
+        dbbooks::DbBalanceRequest rq;
+        rq.balance.year = request.year;
+        rq.balance.month = month;
+        rq.balance.items = request.items;
+        rq.balance.crossYear = request.crossYear;
+        rq.balance.keepEmpty = request.keepEmpty;
+        rq.balance.levelDigits = settings.codeTables.levelDigits;
+        rq.balance.levelNumber = settings.codeTables.levelNumber;
+        rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
+        rq.checks = request.checks;
+        result = dbbooks::computeDbAccountBalances(request.mdbPath, rq);
+    } catch (const db::Error& e) {
+        result = {};
+        balances::BalanceFailure f;
+        f.message = e.message();
+        result.report.failure = f;
+        result.stop = dbbooks::DbBalanceStop::DataError;
+    }
+    for (const QString& notice : result.report.notices)
+        run.messages.push_back({notice, ui::vbOKOnly | (dbbooks::isResultAccountWarning(notice) ? 0 : ui::vbSystemModal), QString()});
+    if (const auto& f = result.report.failure)
+        run.messages.push_back({f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title});
+    run.dataFailed = result.stop == dbbooks::DbBalanceStop::DataError;
+    if (result.stop == dbbooks::DbBalanceStop::None && result.report.ok()) run.report = std::move(result.report);
+    return run;
+}
+
+// The small-enterprise form's cash from the balance run up to the end month and, in quarter
+// mode, the one up to the quarter's first month, their messages and state into `out` as if
+// they had run one after the other (the second counts only when the first ran through); none
+// when a run stopped. The two run side by side: both only read the file.
 std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, CashFlowResult& out) {
-    // One balance run up to `month` on the file's settings, its messages kept in order.
-    auto balancesTo = [&](int month) -> std::optional<balances::BalanceReport> {
+    std::future<BalanceRun> quarterStart;
+    if (request.period.quarter > 0)
+        quarterStart = std::async(std::launch::async, balanceRun, std::cref(request), 3 * request.period.quarter - 2);
+    auto take = [&out](BalanceRun& run) {
         out.balancesRun = true;
-        out.balanceDataFailed = false;
-        dbbooks::DbBalanceResult result;
-        try {
-            store::AccountSetSettings settings;
-            store::LoadAccountSetSettings(request.mdbPath, settings);
-            out.settings = settings;
-            dbbooks::DbBalanceRequest rq;
-            rq.balance.year = request.year;
-            rq.balance.month = month;
-            rq.balance.items = request.items;
-            rq.balance.crossYear = request.crossYear;
-            rq.balance.keepEmpty = request.keepEmpty;
-            rq.balance.levelDigits = settings.codeTables.levelDigits;
-            rq.balance.levelNumber = settings.codeTables.levelNumber;
-            rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
-            rq.checks = request.checks;
-            result = dbbooks::computeDbAccountBalances(request.mdbPath, rq);
-        } catch (const db::Error& e) {
-            result = {};
-            balances::BalanceFailure f;
-            f.message = e.message();
-            result.report.failure = f;
-            result.stop = dbbooks::DbBalanceStop::DataError;
-        }
-        for (const QString& notice : result.report.notices)
-            out.messages.push_back({notice, ui::vbOKOnly | (dbbooks::isResultAccountWarning(notice) ? 0 : ui::vbSystemModal), QString()});
-        if (const auto& f = result.report.failure)
-            out.messages.push_back({f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title});
-        if (result.stop == dbbooks::DbBalanceStop::DataError) out.balanceDataFailed = true;
-        if (result.stop != dbbooks::DbBalanceStop::None || !result.report.ok()) return std::nullopt;
-        return std::move(result.report);
+        out.messages.insert(out.messages.end(), run.messages.begin(), run.messages.end());
+        if (run.settings) out.settings = std::move(run.settings);
+        out.balanceDataFailed = run.dataFailed;
+        return run.report.has_value();
     };
-    const std::optional<balances::BalanceReport> report = balancesTo(request.period.endMonth);
-    if (!report) return std::nullopt;
-    accounting::CashBalances cash = accounting::cashBalances(*report);
+    BalanceRun end = balanceRun(request, request.period.endMonth);
+    if (!take(end)) return std::nullopt;
+    accounting::CashBalances cash = accounting::cashBalances(*end.report);
     if (request.period.quarter > 0) {
-        const std::optional<balances::BalanceReport> start = balancesTo(3 * request.period.quarter - 2);
-        if (!start) return std::nullopt;
-        cash.periodOpening = accounting::cashBalances(*start).periodOpening;
+        BalanceRun start = quarterStart.get();
+        if (!take(start)) return std::nullopt;
+        cash.periodOpening = accounting::cashBalances(*start.report).periodOpening;
     }
     return cash;
 }

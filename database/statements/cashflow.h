@@ -78,7 +78,7 @@ CashFlowSums sumCashFlow(CashFlowForm form, const std::vector<CashVoucherLine>& 
 // voucher order (every line through the checked reading, as readCashVoucherLines reads them),
 // classified a block of `block` lines at a time with the lines a counter-line scan can reach on
 // either side, and summed as they come. Throws db::Error as readCashVoucherLines does.
-inline constexpr int kCashFlowBlock = 65536;
+inline constexpr int kCashFlowBlock = 8192;
 CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int year, const CashFlowPeriod& period,
                               int block = kCashFlowBlock);
 
