@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <map>
 
 namespace dbstatements {
@@ -684,13 +683,9 @@ BalanceRun balanceRun(const CashFlowRequest& request, int month) {
 }
 
 // The small-enterprise form's cash from the balance run up to the end month and, in quarter
-// mode, the one up to the quarter's first month, their messages and state into `out` as if
-// they had run one after the other (the second counts only when the first ran through); none
-// when a run stopped. The two run side by side: both only read the file.
+// mode, then the one up to the quarter's first month, their messages and state into `out`;
+// none when a run stopped.
 std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, CashFlowResult& out) {
-    std::future<BalanceRun> quarterStart;
-    if (request.period.quarter > 0)
-        quarterStart = std::async(std::launch::async, balanceRun, std::cref(request), 3 * request.period.quarter - 2);
     auto take = [&out](BalanceRun& run) {
         out.balancesRun = true;
         out.messages.insert(out.messages.end(), run.messages.begin(), run.messages.end());
@@ -702,7 +697,7 @@ std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, C
     if (!take(end)) return std::nullopt;
     accounting::CashBalances cash = accounting::cashBalances(*end.report);
     if (request.period.quarter > 0) {
-        BalanceRun start = quarterStart.get();
+        BalanceRun start = balanceRun(request, 3 * request.period.quarter - 2);
         if (!take(start)) return std::nullopt;
         cash.periodOpening = accounting::cashBalances(*start.report).periodOpening;
     }
@@ -712,20 +707,11 @@ std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, C
 } // namespace
 
 CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request) {
-    // The lines are read and summed beside the small-enterprise form's balance runs: both only
-    // read the file, and the balance runs count only when the lines did not stop the statement,
-    // as if they had run after them.
-    const bool withCash = form == CashFlowForm::SmallEnterprise;
-    auto read = [&] { return readCashFlowSums(form, request.mdbPath, request.year, request.period); };
-    std::future<CashFlowSums> reading = std::async(withCash ? std::launch::async : std::launch::deferred, read);
-    CashFlowResult balanceRuns;
-    const std::optional<accounting::CashBalances> cash = withCash ? cashOf(request, balanceRuns) : std::nullopt;
-
     CashFlowResult out;
     const int modal = ui::vbOKOnly | ui::vbSystemModal;
     CashFlowSums sums;
     try {
-        sums = reading.get();
+        sums = readCashFlowSums(form, request.mdbPath, request.year, request.period);
     } catch (const db::Error& e) {
         out.messages.push_back({QString::fromUtf8(e.what()), modal, QString()});
         return out;
@@ -733,20 +719,17 @@ CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request
     if (!sums.anyLine)
         out.messages.push_back(
             {QStringLiteral("提示，当前账套尚未录入凭证，请在录入凭证后使用本功能。第一张凭证的日期，即为账套启用日期。"), modal, QString()});
-    // the statement's own checks come first
+    // the items are checked before the balances run, as the statement's own checks come first
     if (sums.stopped) {
         out.messages.push_back({sums.message, modal, QString()});
         return out;
     }
-    if (!withCash) {
+    if (form == CashFlowForm::NonProfit) {
         out.cells = cashFlowCellsOf(form, sums, request.period, accounting::CashBalances()).cells;
         return out;
     }
-    out.messages.insert(out.messages.end(), balanceRuns.messages.begin(), balanceRuns.messages.end());
-    out.balancesRun = balanceRuns.balancesRun;
-    out.settings = std::move(balanceRuns.settings);
-    out.balanceDataFailed = balanceRuns.balanceDataFailed;
-    if (cash) out.cells = cashFlowCellsOf(form, sums, request.period, *cash).cells;
+    if (const std::optional<accounting::CashBalances> cash = cashOf(request, out))
+        out.cells = cashFlowCellsOf(form, sums, request.period, *cash).cells;
     return out;
 }
 
