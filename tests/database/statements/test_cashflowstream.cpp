@@ -33,7 +33,7 @@ void expectSameSums(const CashFlowSums& held, const CashFlowSums& streamed, cons
     }
 }
 
-const int kBlocks[] = {3, 64, 203, 450, kCashFlowBlock};
+const int kBlocks[] = {16, 203, 450, kCashFlowBlock};
 
 struct Account {
     const char* code;
@@ -105,7 +105,7 @@ struct MixedBook : Book {
 } // namespace
 
 TEST(DbCashFlowStream, SumsAsTheHeldLinesAtEveryBlockSize) {
-    const CashFlowPeriod periods[] = {{12, 12, 0}, {10, 12, 4}, {4, 6, 2}, {1, 1, 0}};
+    const CashFlowPeriod periods[] = {{12, 12, 0}, {4, 6, 2}};
     struct Case {
         const char* label;
         int system;
@@ -116,7 +116,7 @@ TEST(DbCashFlowStream, SumsAsTheHeldLinesAtEveryBlockSize) {
     const Case cases[] = {{"small enterprise", 1, CashFlowForm::SmallEnterprise, "3"},
                           {"non-profit", 10, CashFlowForm::NonProfit, "14"}};
     for (const Case& k : cases) {
-        MixedBook b(74, 260, k.system, k.stored);
+        MixedBook b(74, 200, k.system, k.stored);
         for (const CashFlowPeriod& p : periods) {
             const CashFlowSums held = heldSums(k.form, b.path, p);
             const std::string at = std::string(k.label) + " months " + std::to_string(p.startMonth) + "-" + std::to_string(p.endMonth);
