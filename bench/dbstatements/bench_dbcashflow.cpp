@@ -2,8 +2,9 @@
 // voucher lines over two years, as dbtool generate writes them with --system 1 --years 2 and
 // --system 10), December and the fourth quarter of the later year. Goal: the page's fill (the
 // year's lines read, classified and summed, the balances, the grid) under 0.5 s for a month and
-// under 0.8 s for a quarter. The classification alone is measured too. "Smoke" runs use a small
-// book.
+// under 0.8 s for a quarter. The classification alone is measured too, and the statement's sums
+// as the command reads them (streamed: the lines classified and summed as they are read).
+// "Smoke" runs use a small book.
 
 #include "app/core/appstate.h"
 #include "bench/dbbooks.h"
@@ -53,6 +54,16 @@ void runItems(benchmark::State& st, int system, int accounts, int lines) {
     }
 }
 
+// The statement's sums as the command reads them, December.
+void runSums(benchmark::State& st, int system, int accounts, int lines) {
+    const QString path = book(system, accounts, lines);
+    for (auto _ : st) {
+        const dbstatements::CashFlowSums sums = dbstatements::readCashFlowSums(formOf(system), path, kReportYear, {12, 12, 0});
+        if (sums.stopped) st.SkipWithError("the statement stopped");
+        benchmark::DoNotOptimize(sums.year[1]);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(runFill, SmallEnterpriseMonth, 0, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -61,6 +72,8 @@ BENCHMARK_CAPTURE(runFill, NonProfitMonth, 10, 0, 2000, 200000)->Unit(benchmark:
 BENCHMARK_CAPTURE(runFill, NonProfitQuarter, 10, 4, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(runItems, SmallEnterprise, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(runItems, NonProfit, 10, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runSums, SmallEnterprise, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(runSums, NonProfit, 10, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(runFill, SmokeQuarter, 0, 4, 60, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runFill, SmokeNonProfit, 10, 0, 60, 2000)->Unit(benchmark::kMillisecond);
 

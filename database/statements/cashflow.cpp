@@ -8,7 +8,9 @@
 #include "platform/vb/vb.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace dbstatements {
@@ -192,44 +194,76 @@ CellTable cashFlowLayoutCells(CashFlowForm form) {
     return t;
 }
 
-CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
-                                   const std::vector<CashItem>& items, const CashFlowPeriod& period,
-                                   const accounting::CashBalances& cash) {
-    CashFlowCells out;
+namespace {
+
+// One cash line into the sums, in voucher order; false when it stops the statement. `stored`
+// is the line's own item (none when empty), `assigned` the identification's; `place` gives the
+// line the stop names.
+template <class Place>
+bool addCashLine(CashFlowForm form, const CashFlowPeriod& period, CashFlowSums& sums, int month, bool hasCode,
+                 const QString* stored, std::optional<int> assigned, const std::optional<Amount>& debit,
+                 const std::optional<Amount>& credit, const Place& place) {
     const bool np = form == CashFlowForm::NonProfit;
-    std::map<int, Amount> inPeriod, inYear;
+    auto stop = [&](const QString& m) {
+        sums.stopped = true;
+        sums.message = m;
+        return false;
+    };
+    if (np && !hasCode) return stop(missingCodeMessage(place()));
+    double value = 0;
+    if (stored) {
+        if (!vb::parseNumber(stored->trimmed(), &value)) return stop(notNumericMessage(place()));
+    } else if (assigned) {
+        value = *assigned;
+    } else {
+        return stop(emptyItemMessage(place()));
+    }
+    if (!accounting::isCashFlowItem(np ? accounting::CashFlowKind::NonProfit : accounting::CashFlowKind::SmallEnterprise, value))
+        return stop(rangeMessage(place(), form));
+    const int item = int(value);
+    if (!(!np && item == kNoEffectItem) && !isDetail(form, item)) return stop(notDetailMessage(place(), item));
+    const Amount a = debit.value_or(Amount()) - credit.value_or(Amount());
+    if (month >= period.startMonth && month <= period.endMonth) sums.period[std::size_t(item)] += a;
+    sums.year[std::size_t(item)] += a;
+    return true;
+}
+
+// After the last line: a transfer between cash accounts must net to nothing in the period.
+void endCashLines(CashFlowForm form, CashFlowSums& sums) {
+    if (!sums.stopped && form != CashFlowForm::NonProfit && !sums.period[std::size_t(kNoEffectItem)].isZero()) {
+        sums.stopped = true;
+        sums.message = noEffectMessage();
+    }
+}
+
+} // namespace
+
+CashFlowSums sumCashFlow(CashFlowForm form, const std::vector<CashVoucherLine>& lines, const std::vector<CashItem>& items,
+                         const CashFlowPeriod& period) {
+    CashFlowSums sums;
+    sums.anyLine = !lines.empty();
     const std::vector<char> cashLine = cashFlags(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const CashVoucherLine& l = lines[i];
         if (!cashLine[i]) continue;
-        auto stop = [&](const QString& m) {
-            out.stopped = true;
-            out.message = m;
-            return out;
-        };
-        if (np && l.code.isEmpty()) return stop(missingCodeMessage(l));
+        const CashVoucherLine& l = lines[i];
         const CashItem& it = items[i];
-        double value = 0;
-        if (it.stored) {
-            if (!vb::parseNumber(it.stored->trimmed(), &value)) return stop(notNumericMessage(l));
-        } else if (it.assigned) {
-            value = *it.assigned;
-        } else {
-            return stop(emptyItemMessage(l));
-        }
-        if (!accounting::isCashFlowItem(np ? accounting::CashFlowKind::NonProfit : accounting::CashFlowKind::SmallEnterprise, value)) return stop(rangeMessage(l, form));
-        const int item = int(value);
-        if (!(!np && item == kNoEffectItem) && !isDetail(form, item)) return stop(notDetailMessage(l, item));
-        const Amount a = l.debit.value_or(Amount()) - l.credit.value_or(Amount());
-        if (l.month >= period.startMonth && l.month <= period.endMonth) inPeriod[item] += a;
-        inYear[item] += a;
+        if (!addCashLine(form, period, sums, l.month, !l.code.isEmpty(), it.stored ? &*it.stored : nullptr, it.assigned,
+                         l.debit, l.credit, [&]() -> const CashVoucherLine& { return l; }))
+            return sums;
     }
-    if (!np && !inPeriod[kNoEffectItem].isZero()) {
+    endCashLines(form, sums);
+    return sums;
+}
+
+CashFlowCells cashFlowCellsOf(CashFlowForm form, const CashFlowSums& sums, const CashFlowPeriod& period,
+                              const accounting::CashBalances& cash) {
+    CashFlowCells out;
+    if (sums.stopped) {
         out.stopped = true;
-        out.message = noEffectMessage();
+        out.message = sums.message;
         return out;
     }
-
+    const bool np = form == CashFlowForm::NonProfit;
     out.cells = cashFlowLayoutCells(form);
     CellTable& t = out.cells;
     if (period.quarter > 0) t[0][3] = QStringLiteral("本季金额");
@@ -242,7 +276,7 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
     int row = 0;
     for (const Row& r : rowsOf(form)) {
         ++row;
-        const Amount p = inPeriod[r.line], y = inYear[r.line];
+        const Amount p = sums.period[std::size_t(r.line)], y = sums.year[std::size_t(r.line)];
         switch (r.kind) {
         case Kind::Inflow:
             put(row, p, y, false);
@@ -269,6 +303,12 @@ CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVouc
         }
     }
     return out;
+}
+
+CashFlowCells computeCashFlowCells(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+                                   const std::vector<CashItem>& items, const CashFlowPeriod& period,
+                                   const accounting::CashBalances& cash) {
+    return cashFlowCellsOf(form, sumCashFlow(form, lines, items, period), period, cash);
 }
 
 std::vector<int> cashFlowExportRows(CashFlowForm form) {
@@ -360,74 +400,336 @@ std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int ye
     return out;
 }
 
+namespace {
+
+// Each distinct text of a column becomes one shared string: a line's 科目名称 (and, for the
+// non-profit form, 摘要) costs a lookup instead of a conversion and an allocation.
+class SharedTexts {
+public:
+    QString get(const dbbooks::Query& q, int column) {
+        if (q.type(column) != dbbooks::Field::Type::Text) return q.field(column).text();
+        const QByteArray raw = q.raw(column);   // valid until the next step
+        if (raw == last_) return lastText_;
+        auto it = seen_.constFind(raw);
+        if (it == seen_.cend()) it = seen_.insert(QByteArray(raw.constData(), raw.size()), QString::fromUtf8(raw));
+        last_ = it.key();
+        lastText_ = it.value();
+        return lastText_;
+    }
+
+private:
+    QHash<QByteArray, QString> seen_;
+    QByteArray last_;
+    QString lastText_;
+};
+
+// The cash test of a stored 科目代码 without making its text where its first characters are
+// plain digits; `hasCode` set as the text is empty or not.
+class CashCodes {
+public:
+    bool isCash(const dbbooks::Query& q, int column, bool* hasCode) {
+        if (q.type(column) == dbbooks::Field::Type::Text) {
+            const QByteArray raw = q.raw(column);
+            *hasCode = !raw.isEmpty();
+            const qsizetype n = std::min<qsizetype>(raw.size(), 4);
+            int value = 0;
+            bool digits = true;
+            for (qsizetype i = 0; i < n && digits; ++i) {
+                const unsigned d = unsigned(raw[i] - '0');
+                digits = d <= 9;
+                value = value * 10 + int(d);
+            }
+            if (digits) return value <= 1012;   // the whole text (or its first four) is the number
+            auto it = known_.constFind(raw);
+            if (it == known_.cend()) it = known_.insert(QByteArray(raw.constData(), raw.size()), isCashCode(QString::fromUtf8(raw)));
+            return *it;
+        }
+        const QString code = q.field(column).text();
+        *hasCode = !code.isEmpty();
+        return isCashCode(code);
+    }
+
+private:
+    QHash<QByteArray, bool> known_;
+};
+
+// The voucher key the identification compares: only neighbouring lines are compared (same
+// month and 凭证号), so two shared texts taking turns at each new voucher stand for the number.
+class VoucherTurns {
+public:
+    const QString& next(const dbbooks::Query& q, int column, int month) {
+        const bool text = q.type(column) == dbbooks::Field::Type::Text;
+        const QByteArray raw = text ? q.raw(column) : q.field(column).text().toUtf8();
+        if (month != month_ || raw != bytes_) {
+            // different bytes may still be one text (invalid sequences read alike)
+            QString shown = QString::fromUtf8(raw);
+            if (month != month_ || shown != shown_) {
+                first_ = !first_;
+                month_ = month;
+                shown_ = std::move(shown);
+            }
+            bytes_ = QByteArray(raw.constData(), raw.size());
+        }
+        static const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+        return first_ ? a : b;
+    }
+
+private:
+    int month_ = 0;
+    QByteArray bytes_;
+    QString shown_;
+    bool first_ = false;
+};
+
+// The lines in reading, each classified once the lines its counter-line scans can reach have
+// come (a scan runs kCashFlowWindow lines either way and looks one line past its end), then
+// summed and dropped, keeping the lines later scans reach back to from their voucher's first
+// line on (a voucher's running balance starts there).
+class CashFlowBlocks {
+public:
+    // What the sums take of a line, filled for cash lines only.
+    struct Rest {
+        bool cash = false;
+        qint64 rowid = 0;
+        QString item;   // the stored 现金流量
+    };
+
+    CashFlowBlocks(CashFlowForm form, const CashFlowPeriod& period, std::size_t block, CashFlowSums& sums,
+                   std::function<CashVoucherLine(qint64 rowid)> place)
+        : form_(form), period_(period), block_(std::max<std::size_t>(block, 1)), sums_(sums), place_(std::move(place)) {
+        lines_.reserve(block_ + kReach + 1);
+    }
+
+    bool stopped() const { return sums_.stopped; }
+    std::pair<accounting::CashFlowLine&, Rest&> add() {
+        lines_.emplace_back();
+        rest_.emplace_back();
+        return {lines_.back(), rest_.back()};
+    }
+    void added() {
+        if (lines_.size() >= done_ + block_ + kReach) classify(false);
+    }
+    void finish() {
+        if (!sums_.stopped && done_ < lines_.size()) classify(true);
+        endCashLines(form_, sums_);
+    }
+
+private:
+    static constexpr std::size_t kReach = std::size_t(accounting::kCashFlowWindow) + 2;
+
+    bool sameVoucher(std::size_t a, std::size_t b) const {
+        return lines_[a].month != 0 && lines_[a].month == lines_[b].month && lines_[a].voucher == lines_[b].voucher;
+    }
+
+    void classify(bool atEnd) {
+        // short of the end, the lines within reach of the block's end wait for the next block
+        const std::size_t upto = atEnd ? lines_.size() : done_ + block_;
+        // the lines the next block's scans reach back to, from their voucher's first line
+        std::size_t keep = upto > kReach ? upto - kReach : 0;
+        while (keep > 0 && sameVoucher(keep - 1, keep)) --keep;
+        std::vector<accounting::CashFlowLine> next;
+        if (!atEnd) {
+            next.reserve(lines_.size() - keep + block_ + kReach + 1);
+            next.assign(lines_.begin() + std::ptrdiff_t(keep), lines_.end());
+        }
+        // the identification takes the lines, and room for the end line it adds
+        if (lines_.capacity() == lines_.size()) lines_.reserve(lines_.size() + 1);
+        std::vector<accounting::CashFlowLine> taken = std::move(lines_);
+        // the sums take the figures of the cash lines, kept before the lines go
+        std::vector<CashFigures> figures;
+        figures.reserve(upto - done_);
+        for (std::size_t i = done_; i < upto; ++i)
+            if (rest_[i].cash) {
+                const accounting::CashFlowLine& l = taken[i];
+                figures.push_back({i, l.month, l.hasCode, l.hasItem, l.debit, l.credit});
+            }
+        const accounting::CashFlowItems assigned = form_ == CashFlowForm::NonProfit
+                                                       ? accounting::classifyCashFlowNonProfit(std::move(taken))
+                                                       : accounting::classifyCashFlowEnterprise(std::move(taken));
+        for (const CashFigures& f : figures) {
+            const Rest& r = rest_[f.index];
+            const qint64 rowid = r.rowid;
+            if (!addCashLine(form_, period_, sums_, f.month, f.hasCode, f.hasItem ? &r.item : nullptr,
+                             f.hasItem ? std::nullopt : assigned[f.index], f.debit, f.credit, [&] { return place_(rowid); }))
+                return;
+        }
+        if (atEnd) return;
+        lines_ = std::move(next);
+        rest_.erase(rest_.begin(), rest_.begin() + std::ptrdiff_t(keep));
+        done_ = upto - keep;
+    }
+
+    struct CashFigures {
+        std::size_t index;
+        int month;
+        bool hasCode, hasItem;
+        std::optional<Amount> debit, credit;
+    };
+
+    CashFlowForm form_;
+    CashFlowPeriod period_;
+    std::size_t block_;
+    CashFlowSums& sums_;
+    std::function<CashVoucherLine(qint64)> place_;
+    std::vector<accounting::CashFlowLine> lines_;
+    std::vector<Rest> rest_;
+    std::size_t done_ = 0;   // lines_[0, done_) are summed and kept for the scans only
+};
+
+} // namespace
+
+CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int year, const CashFlowPeriod& period, int block) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    dbvouchers::checkVoucherKeys(c);
+    // the order and the rows of readCashVoucherLines; the texts a stop names are read again by rowid
+    dbbooks::Query q(c, QStringLiteral("SELECT 月, 凭证号, 摘要, 科目代码, 科目名称, 本币借方, 本币贷方, 现金流量, 日期, 年, 凭证行号, _rowid_ "
+                                       "FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
+    q.bind(1, year);
+    q.bind(2, period.endMonth);
+    CashFlowSums sums;
+    auto place = [&c](qint64 rowid) {
+        dbbooks::Query p(c, QStringLiteral("SELECT substr(日期,1,10), 凭证号, 凭证行号 FROM 凭证表 WHERE _rowid_=?1"));
+        p.bind(1, rowid);
+        CashVoucherLine l;
+        if (p.next()) {
+            l.date = p.field(0).text();
+            l.voucher = p.field(1).text();
+            l.lineNo = p.field(2).text();
+        }
+        return l;
+    };
+    CashFlowBlocks blocks(form, period, std::size_t(std::max(block, 1)), sums, place);
+    dbvouchers::RowCheck check(mdbPath);
+    SharedTexts names, summaries;
+    CashCodes codes;
+    VoucherTurns vouchers;
+    const bool np = form == CashFlowForm::NonProfit;
+    while (q.next()) {
+        check.nextRow();
+        check.checkDate(q.value(8));
+        check.year(q.value(9));
+        const int month = check.month(q.value(0));
+        check.whole(store::vfLine, q.value(10));
+        std::optional<Amount> debit = check.amount(store::vfDebit, q.value(5));
+        std::optional<Amount> credit = check.amount(store::vfCredit, q.value(6));
+        if (check.refused())
+            throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(9), q.value(0), q.value(1), q.value(10))));
+        sums.anyLine = true;
+        if (blocks.stopped()) continue;   // the rest of the lines are only checked
+        auto [l, rest] = blocks.add();
+        l.month = month;
+        l.voucher = vouchers.next(q, 1, month);
+        if (np) l.summary = summaries.get(q, 2);
+        l.cash = codes.isCash(q, 3, &l.hasCode);
+        l.name = names.get(q, 4);
+        l.debit = debit;
+        l.credit = credit;
+        if (l.cash) {
+            rest.cash = true;
+            rest.rowid = q.int64(11);
+            rest.item = q.field(7).text();
+            l.hasItem = !rest.item.isEmpty();
+        }
+        blocks.added();
+    }
+    blocks.finish();
+    return sums;
+}
+
+namespace {
+
+// One balance run up to `month` on the file's settings: its messages in order, the settings
+// as read (none when they could not be), whether it stopped on its data, and its report when
+// it ran through.
+struct BalanceRun {
+    std::vector<ShownMessage> messages;
+    std::optional<store::AccountSetSettings> settings;
+    bool dataFailed = false;
+    std::optional<balances::BalanceReport> report;
+};
+
+BalanceRun balanceRun(const CashFlowRequest& request, int month) {
+    BalanceRun run;
+    dbbooks::DbBalanceResult result;
+    try {
+        store::AccountSetSettings settings;
+        store::LoadAccountSetSettings(request.mdbPath, settings);
+        run.settings = settings;
+        dbbooks::DbBalanceRequest rq;
+        rq.balance.year = request.year;
+        rq.balance.month = month;
+        rq.balance.items = request.items;
+        rq.balance.crossYear = request.crossYear;
+        rq.balance.keepEmpty = request.keepEmpty;
+        rq.balance.levelDigits = settings.codeTables.levelDigits;
+        rq.balance.levelNumber = settings.codeTables.levelNumber;
+        rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
+        rq.checks = request.checks;
+        result = dbbooks::computeDbAccountBalances(request.mdbPath, rq);
+    } catch (const db::Error& e) {
+        result = {};
+        balances::BalanceFailure f;
+        f.message = e.message();
+        result.report.failure = f;
+        result.stop = dbbooks::DbBalanceStop::DataError;
+    }
+    for (const QString& notice : result.report.notices)
+        run.messages.push_back({notice, ui::vbOKOnly | (dbbooks::isResultAccountWarning(notice) ? 0 : ui::vbSystemModal), QString()});
+    if (const auto& f = result.report.failure)
+        run.messages.push_back({f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title});
+    run.dataFailed = result.stop == dbbooks::DbBalanceStop::DataError;
+    if (result.stop == dbbooks::DbBalanceStop::None && result.report.ok()) run.report = std::move(result.report);
+    return run;
+}
+
+// The small-enterprise form's cash from the balance run up to the end month and, in quarter
+// mode, then the one up to the quarter's first month, their messages and state into `out`;
+// none when a run stopped.
+std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, CashFlowResult& out) {
+    auto take = [&out](BalanceRun& run) {
+        out.balancesRun = true;
+        out.messages.insert(out.messages.end(), run.messages.begin(), run.messages.end());
+        if (run.settings) out.settings = std::move(run.settings);
+        out.balanceDataFailed = run.dataFailed;
+        return run.report.has_value();
+    };
+    BalanceRun end = balanceRun(request, request.period.endMonth);
+    if (!take(end)) return std::nullopt;
+    accounting::CashBalances cash = accounting::cashBalances(*end.report);
+    if (request.period.quarter > 0) {
+        BalanceRun start = balanceRun(request, 3 * request.period.quarter - 2);
+        if (!take(start)) return std::nullopt;
+        cash.periodOpening = accounting::cashBalances(*start.report).periodOpening;
+    }
+    return cash;
+}
+
+} // namespace
+
 CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request) {
     CashFlowResult out;
     const int modal = ui::vbOKOnly | ui::vbSystemModal;
-    std::vector<CashVoucherLine> lines;
+    CashFlowSums sums;
     try {
-        lines = readCashVoucherLines(request.mdbPath, request.year, request.period.endMonth);
+        sums = readCashFlowSums(form, request.mdbPath, request.year, request.period);
     } catch (const db::Error& e) {
         out.messages.push_back({QString::fromUtf8(e.what()), modal, QString()});
         return out;
     }
-    if (lines.empty())
+    if (!sums.anyLine)
         out.messages.push_back(
             {QStringLiteral("提示，当前账套尚未录入凭证，请在录入凭证后使用本功能。第一张凭证的日期，即为账套启用日期。"), modal, QString()});
-    const std::vector<CashItem> items = cashFlowItems(form, lines);
     // the items are checked before the balances run, as the statement's own checks come first
-    CashFlowCells cells = computeCashFlowCells(form, lines, items, request.period, accounting::CashBalances());
-    if (cells.stopped) {
-        out.messages.push_back({cells.message, modal, QString()});
+    if (sums.stopped) {
+        out.messages.push_back({sums.message, modal, QString()});
         return out;
     }
     if (form == CashFlowForm::NonProfit) {
-        out.cells = std::move(cells.cells);
+        out.cells = cashFlowCellsOf(form, sums, request.period, accounting::CashBalances()).cells;
         return out;
     }
-    // One balance run up to `month` on the file's settings, its messages kept in order.
-    auto balancesTo = [&](int month) -> std::optional<balances::BalanceReport> {
-        out.balancesRun = true;
-        out.balanceDataFailed = false;
-        dbbooks::DbBalanceResult result;
-        try {
-            store::AccountSetSettings settings;
-            store::LoadAccountSetSettings(request.mdbPath, settings);
-            out.settings = settings;
-            dbbooks::DbBalanceRequest rq;
-            rq.balance.year = request.year;
-            rq.balance.month = month;
-            rq.balance.items = request.items;
-            rq.balance.crossYear = request.crossYear;
-            rq.balance.keepEmpty = request.keepEmpty;
-            rq.balance.levelDigits = settings.codeTables.levelDigits;
-            rq.balance.levelNumber = settings.codeTables.levelNumber;
-            rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
-            rq.checks = request.checks;
-            result = dbbooks::computeDbAccountBalances(request.mdbPath, rq);
-        } catch (const db::Error& e) {
-            result = {};
-            balances::BalanceFailure f;
-            f.message = e.message();
-            result.report.failure = f;
-            result.stop = dbbooks::DbBalanceStop::DataError;
-        }
-        for (const QString& notice : result.report.notices)
-            out.messages.push_back({notice, ui::vbOKOnly | (dbbooks::isResultAccountWarning(notice) ? 0 : ui::vbSystemModal), QString()});
-        if (const auto& f = result.report.failure)
-            out.messages.push_back({f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title});
-        if (result.stop == dbbooks::DbBalanceStop::DataError) out.balanceDataFailed = true;
-        if (result.stop != dbbooks::DbBalanceStop::None || !result.report.ok()) return std::nullopt;
-        return std::move(result.report);
-    };
-    const std::optional<balances::BalanceReport> report = balancesTo(request.period.endMonth);
-    if (!report) return out;
-    accounting::CashBalances cash = accounting::cashBalances(*report);
-    if (request.period.quarter > 0) {
-        const std::optional<balances::BalanceReport> start = balancesTo(3 * request.period.quarter - 2);
-        if (!start) return out;
-        cash.periodOpening = accounting::cashBalances(*start).periodOpening;
-    }
-    out.cells = computeCashFlowCells(form, lines, items, request.period, cash).cells;
+    if (const std::optional<accounting::CashBalances> cash = cashOf(request, out))
+        out.cells = cashFlowCellsOf(form, sums, request.period, *cash).cells;
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "database/store/settings.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,33 @@ struct CashFlowCells {
 
 // The laid-out grid: header, running numbers, captions and 行次; no amounts.
 CellTable cashFlowLayoutCells(CashFlowForm form);
+
+// The statement's figures before its grid: every item's movement in the period and in the
+// year to date (indexed by item; an index no cash line names stays zero), or the stop of the
+// first faulty cash line in voucher order, or the no-effect stop of the small-enterprise form.
+struct CashFlowSums {
+    static constexpr std::size_t kSize = 64;   // past the last 行次 of both forms
+    bool stopped = false;
+    QString message;
+    std::array<common::Amount, kSize> period{}, year{};
+    bool anyLine = false;   // the report year had a line up to the month
+};
+
+// The sums of read and classified lines.
+CashFlowSums sumCashFlow(CashFlowForm form, const std::vector<CashVoucherLine>& lines, const std::vector<CashItem>& items,
+                         const CashFlowPeriod& period);
+
+// The same straight from the account set, without the year's lines held: the lines are read in
+// voucher order (every line through the checked reading, as readCashVoucherLines reads them),
+// classified a block of `block` lines at a time with the lines a counter-line scan can reach on
+// either side, and summed as they come. Throws db::Error as readCashVoucherLines does.
+inline constexpr int kCashFlowBlock = 8192;
+CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int year, const CashFlowPeriod& period,
+                              int block = kCashFlowBlock);
+
+// The grid from the sums (a stop gives it with `stopped` and its message and no table).
+CashFlowCells cashFlowCellsOf(CashFlowForm form, const CashFlowSums& sums, const CashFlowPeriod& period,
+                              const accounting::CashBalances& cash);
 
 // The statement from the classified lines and the cash balances (small-enterprise form only;
 // the non-profit form shows no cash balances). A faulty cash line stops with its message and

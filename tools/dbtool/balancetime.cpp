@@ -1,8 +1,7 @@
 #include "tools/dbtool/balancetime.h"
 
-#include "app/core/appstate.h"
 #include "database/books/balancetable.h"
-#include "database/books/ui/edge.h"
+#include "database/books/engine.h"
 #include "database/books/ui/balancepage.h"
 #include "database/books/scan.h"
 #include "database/store/schema.h"
@@ -36,15 +35,18 @@ int balanceTimeCommand(const QStringList& args) {
     }
     const qint64 scanMs = t.elapsed();
 
-    app::AppState& as = app::state();
-    as.params.g_mdbPath = path;
-    as.period.g_reportYear = year;
-    as.period.g_reportEndMonth = month;
-    as.flags.g_showAuxDetail = 1;
-    as.flags.g_statementRun = -1;
+    // the run as the balance page makes it: item rows on, the file's settings, no checks
+    dbbooks::DbRunRequest request;
+    request.mdbPath = path;
+    request.year = year;
+    request.month = month;
+    request.items = true;
+    request.checks = false;
     t.restart();
-    const dbbooks::DbBalanceResult r = dbbooks::runDbAccountBalances(as);
+    const dbbooks::DbRun run = dbbooks::runDbBalances(request);
+    dbbooks::showDbRunMessages(run.result.report);
     const qint64 engineMs = t.elapsed();
+    const dbbooks::DbBalanceResult& r = run.result;
     if (!r.report.ok()) {
         err << r.report.failure->message << '\n';
         return 1;

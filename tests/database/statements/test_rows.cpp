@@ -81,6 +81,10 @@ const std::vector<Reader>& allReaders() {
          }},
         {"income statement", [](const QString& path) { return caught([&] { dbstatements::readIncomeVoucherLines(path, 2025, 3); }); }},
         {"cash-flow statement", [](const QString& path) { return caught([&] { dbstatements::readCashVoucherLines(path, 2025, 3); }); }},
+        {"cash-flow statement as it streams",
+         [](const QString& path) {
+             return caught([&] { dbstatements::readCashFlowSums(dbstatements::CashFlowForm::SmallEnterprise, path, 2025, {1, 3, 0}); });
+         }},
         {"print",
          [](const QString& path) {
              QString problem;
