@@ -81,9 +81,7 @@ STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 # Computing files that still read the program state or the hooks, to be turned into request
 # values; a file leaves the list when it no longer includes them, and none joins it.
 STATE_DEBT = {
-    "database/window/periods.h",
-    "workbook/balances/request.cpp", "workbook/setup/init.cpp",
-    "workbook/setup/upgrade.cpp", "workbook/statements/cashflow.cpp",
+    "workbook/balances/request.cpp", "workbook/statements/cashflow.cpp",
     "workbook/statements/export.cpp", "workbook/statements/formats.cpp", "workbook/statements/income.h",
     "workbook/statements/incomestatement.cpp", "workbook/statements/incomevariants.cpp",
     "workbook/statements/indicators.cpp", "workbook/vouchers/closing.cpp", "workbook/vouchers/depreciation.cpp",
