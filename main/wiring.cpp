@@ -315,7 +315,7 @@ void wireProgram() {
     };
     hooks().showUpgradeWindow = showUpgrade;
     bal.showUpgradeWindow = showUpgrade;
-    setup::registerUpgradeMacro(spreadsheetApplication());
+    setup::registerUpgradeMacro(spreadsheetApplication(), app::defaultMainCaption());
     setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
     if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
     // 新建账套 and the tools of the options window.

@@ -80,10 +80,7 @@ WINDOW_LAYERS = {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA_WINDOWS, PANEL}
 STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 # Computing files that still read the program state or the hooks, to be turned into request
 # values; a file leaves the list when it no longer includes them, and none joins it.
-STATE_DEBT = {
-    "database/window/periods.h",
-    "workbook/setup/init.cpp", "workbook/setup/upgrade.cpp",
-}
+STATE_DEBT = set()
 
 
 def area_of(folder):

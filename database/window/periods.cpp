@@ -4,11 +4,6 @@
 
 namespace dbwindow {
 
-VoucherSpan voucherSpan(const app::SpreadsheetLink& link) {
-    return {link.g_firstVoucherYear, link.g_firstVoucherMonth, link.g_lastVoucherYear, link.g_lastVoucherMonth,
-            link.g_lastVoucherRow};
-}
-
 QString reportDateText(int year, int month) {
     return QStringLiteral("%1 年 %2 月 %3 日").arg(year).arg(month).arg(vb::DaysInMonth(year, month));
 }
@@ -23,10 +18,11 @@ QString periodText(PeriodText kind, int year, int month) {
     return QString();
 }
 
-void applyReportDefaults(app::ReportPeriod& period, const VoucherSpan& span, bool statement) {
-    if (period.g_reportYear == 0) period.g_reportYear = span.lastYear;
-    if (period.g_reportEndMonth == 0) period.g_reportEndMonth = span.lastMonth;
-    if (statement && period.g_reportStartMonth == 0) period.g_reportStartMonth = period.g_reportEndMonth;
+accounting::ReportPeriod withReportDefaults(accounting::ReportPeriod period, const VoucherSpan& span, bool statement) {
+    if (period.year == 0) period.year = span.lastYear;
+    if (period.endMonth == 0) period.endMonth = span.lastMonth;
+    if (statement && period.startMonth == 0) period.startMonth = period.endMonth;
+    return period;
 }
 
 std::optional<PeriodPage> periodPage(int tab) {

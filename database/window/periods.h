@@ -4,7 +4,7 @@
 // defaults the working window and the period dialog fill in, and the lists of the period
 // dialog (Form8012) with their click rules, as pure functions of the voucher span.
 
-#include "app/core/appstate.h"
+#include "accounting/period.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +18,6 @@ struct VoucherSpan {
     int lastYear = 0, lastMonth = 0;
     int lines = 0;   // records of 凭证表
 };
-// The span the settings loader left in the program state.
-VoucherSpan voucherSpan(const app::SpreadsheetLink& link);
 
 // "2024 年 2 月 29 日": the last day of the month, numbers without leading zeros.
 QString reportDateText(int year, int month);
@@ -32,8 +30,8 @@ QString periodText(PeriodText kind, int year, int month);
 
 // What the working window fills in before it lays out a report page: a report year of 0
 // becomes the last voucher year, an end month of 0 the last voucher month, and for the
-// statements (not the balance sheets) a start month of 0 the end month.
-void applyReportDefaults(app::ReportPeriod& period, const VoucherSpan& span, bool statement);
+// statements (not the balance sheets) a start month of 0 the end month. The quarter stays.
+accounting::ReportPeriod withReportDefaults(accounting::ReportPeriod period, const VoucherSpan& span, bool statement);
 
 // ---- the period dialog ------------------------------------------------------------------
 

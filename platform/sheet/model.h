@@ -400,7 +400,10 @@ class PageSetup {
 public:
     explicit PageSetup(Worksheet* ws) : ws_(ws) {}
     QString PrintArea() const; void setPrintArea(const QString& a1) const;
+    // The rows and the columns repeated on every page share one name (_xlnm.Print_Titles, its
+    // columns first); setting one keeps the other.
     QString PrintTitleRows() const; void setPrintTitleRows(const QString& a1) const;
+    QString PrintTitleColumns() const; void setPrintTitleColumns(const QString& a1) const;
     int Orientation() const; void setOrientation(int v) const;
     int PaperSize() const; void setPaperSize(int v) const;
     double LeftMargin() const; void setLeftMargin(double points) const;

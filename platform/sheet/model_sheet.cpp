@@ -822,12 +822,56 @@ QString PageSetup::PrintArea() const {
     return bang >= 0 ? r.mid(bang + 1) : r;
 }
 void PageSetup::setPrintArea(const QString& a1) const { setLocalName(ws_, "_xlnm.Print_Area", a1); ws_->touch(); }
-QString PageSetup::PrintTitleRows() const {
-    QString r = localName(ws_, "_xlnm.Print_Titles");
-    const int bang = r.lastIndexOf('!');
-    return bang >= 0 ? r.mid(bang + 1) : r;
+namespace {
+// The two parts of the print titles as written ("$4:$5", "$A:$D"), each empty when not set.
+struct PrintTitles {
+    QString rows, columns;
+};
+PrintTitles printTitles(const Worksheet* ws) {
+    PrintTitles t;
+    const QString all = localName(ws, "_xlnm.Print_Titles");
+    if (all.isEmpty()) return t;
+    for (const QString& part : all.split(',')) {
+        const int bang = part.lastIndexOf('!');
+        const QString a1 = (bang >= 0 ? part.mid(bang + 1) : part).trimmed();
+        Area a;
+        if (!parseArea(QString(a1).remove('$'), &a)) continue;
+        if (a.r1 == 1 && a.r2 == kMaxRows) t.columns = a1;
+        else t.rows = a1;
+    }
+    return t;
 }
-void PageSetup::setPrintTitleRows(const QString& a1) const { setLocalName(ws_, "_xlnm.Print_Titles", a1); ws_->touch(); }
+void setPrintTitles(Worksheet* ws, const PrintTitles& t) {
+    QStringList parts;
+    if (!t.columns.isEmpty()) parts << t.columns;
+    if (!t.rows.isEmpty()) parts << t.rows;
+    setLocalName(ws, "_xlnm.Print_Titles", parts.join(','));
+    ws->touch();
+}
+// A title part must be whole rows (or whole columns) of one area.
+void checkTitlePart(const QString& a1, bool columns) {
+    if (a1.isEmpty()) return;
+    Area a;
+    const bool whole = parseArea(QString(a1).remove('$'), &a) && !a1.contains(',') &&
+                       (columns ? a.r1 == 1 && a.r2 == kMaxRows : a.c1 == 1 && a.c2 == kMaxCols);
+    if (!whole) throw SheetError(QStringLiteral("打印标题“%1”无效").arg(a1));
+}
+} // namespace
+
+QString PageSetup::PrintTitleRows() const { return printTitles(ws_).rows; }
+void PageSetup::setPrintTitleRows(const QString& a1) const {
+    checkTitlePart(a1, false);
+    PrintTitles t = printTitles(ws_);
+    t.rows = a1;
+    setPrintTitles(ws_, t);
+}
+QString PageSetup::PrintTitleColumns() const { return printTitles(ws_).columns; }
+void PageSetup::setPrintTitleColumns(const QString& a1) const {
+    checkTitlePart(a1, true);
+    PrintTitles t = printTitles(ws_);
+    t.columns = a1;
+    setPrintTitles(ws_, t);
+}
 
 #define ZT_PAGE_PROP(Get, Set, type, field)                                  \
     type PageSetup::Get() const { return ws_->page_.field; }                 \

@@ -73,6 +73,7 @@ PageLayout layoutPages(Worksheet* ws, const Area* only) {
 
     Area titles;
     if (parseFirstArea(ps.PrintTitleRows(), &titles)) { L.titleFirst = titles.r1; L.titleLast = titles.r2; }
+    if (parseFirstArea(ps.PrintTitleColumns(), &titles)) { L.titleColFirst = titles.c1; L.titleColLast = titles.c2; }
 
     RowHeights heights(ws);
     auto rowPx = [&](int r) -> double {
@@ -87,6 +88,9 @@ PageLayout layoutPages(Worksheet* ws, const Area* only) {
     double titleH = 0;
     if (L.titleFirst > 0)
         for (int r = L.titleFirst; r <= L.titleLast; ++r) titleH += rowPx(r);
+    double titleW = 0;
+    if (L.titleColFirst > 0)
+        for (int c = L.titleColFirst; c <= L.titleColLast; ++c) titleW += colPx(c);
 
     if (pd.fitToPage) {
         double totalW = 0, totalH = 0;
@@ -109,7 +113,17 @@ PageLayout layoutPages(Worksheet* ws, const Area* only) {
         const double rowRoom = roomH / scale - (titleH > 0 && titleH < roomH / scale / 2 ? titleH : 0);
         return split(area.r1, area.r2, rowRoom, manual, rowPx);
     };
-    auto colPagesAt = [&](double scale) { return split(area.c1, area.c2, roomW / scale, {}, colPx); };
+    // the title columns are printed again left of every page that does not hold them
+    auto colPagesAt = [&](double scale) {
+        const double room = roomW / scale;
+        if (titleW <= 0 || titleW >= room / 2) return split(area.c1, area.c2, room, {}, colPx);
+        std::vector<PageSpan> pages = split(area.c1, area.c2, room, {}, colPx);
+        if (pages.size() < 2 || pages.front().last < L.titleColLast) return pages;
+        std::vector<PageSpan> rest = split(pages[1].first, area.c2, room - titleW, {}, colPx);
+        pages.resize(1);
+        pages.insert(pages.end(), rest.begin(), rest.end());
+        return pages;
+    };
     L.rowPages = rowPagesAt(L.scale);
     L.colPages = colPagesAt(L.scale);
     // Whole columns and rows go on a page: fitted to n pages, the scale comes down as far as

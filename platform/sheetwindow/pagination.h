@@ -1,6 +1,6 @@
 #pragma once
 // Page layout of a sheet for printing: the printed area, paper, margins, scale (zoom or
-// fit-to-pages), manual and automatic page breaks and repeated title rows. Computing code:
+// fit-to-pages), manual and automatic page breaks and repeated title rows and columns. Computing code:
 // no widgets, no printer; lengths are in 96-DPI pixels of the sheet unless named points.
 
 #include "platform/sheet/model.h"
@@ -21,6 +21,7 @@ struct PageLayout {
     std::vector<PageSpan> rowPages;   // down
     std::vector<PageSpan> colPages;   // across
     int titleFirst = 0, titleLast = 0; // repeated rows, 0 = none
+    int titleColFirst = 0, titleColLast = 0;   // repeated columns, 0 = none
     int pageCount() const { return int(rowPages.size() * colPages.size()); }
 };
 

@@ -42,9 +42,9 @@ struct Geometry {
     double colW(int c) const { return columnHidden(ws, c) ? 0 : columnPixels(columnWidthChars(ws, c)); }
 };
 
-// Paints rows of one page: [rows] x [c1..c2] from origin y; returns the height used.
+// Paints rows of one page: [rows] x [c1..c2] from origin (x0, y0); returns the height used.
 double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, SheetIndex& index, const Geometry& g, int r1, int r2,
-                  int c1, int c2, double y0, double fontScale) {
+                  int c1, int c2, double x0, double y0, double fontScale) {
     CellPaintOptions o;
     o.index = &index;
     o.gridLines = false;
@@ -55,7 +55,7 @@ double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, SheetIndex& inde
     for (int r = r1; r <= r2; ++r) {
         const double h = g.rowH(r);
         if (h <= 0) continue;
-        double x = 0;
+        double x = x0;
         for (int c = c1; c <= c2; ++c) {
             const double w = g.colW(c);
             if (w <= 0) continue;
@@ -105,9 +105,14 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
             if (page > 0) printer.newPage();
             ++page;
             p.save();
+            // a page right of the title columns repeats them at its left
+            const bool titleCols = L.titleColFirst > 0 && cols.first > L.titleColLast;
+            double titleW = 0;
+            if (titleCols)
+                for (int c = L.titleColFirst; c <= L.titleColLast; ++c) titleW += g.colW(c);
             double left = L.marginLeft;
             if (ws->page_.centerHorizontally) {
-                double width = 0;
+                double width = titleW;
                 for (int c = cols.first; c <= cols.last; ++c) width += g.colW(c);
                 const double room = L.paperPoints.width() - L.marginLeft - L.marginRight;
                 left += std::max(0.0, (room - width * L.scale * 72.0 / 96.0) / 2);
@@ -115,9 +120,12 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
             p.translate(left * ptToDev, L.marginTop * ptToDev);
             p.scale(pxToDev, pxToDev);
             double y = 0;
-            if (L.titleFirst > 0 && rows.first > L.titleLast)
-                y += paintBlock(p, ws, looks, index, g, L.titleFirst, L.titleLast, cols.first, cols.last, 0, fontScale);
-            paintBlock(p, ws, looks, index, g, rows.first, rows.last, cols.first, cols.last, y, fontScale);
+            if (L.titleFirst > 0 && rows.first > L.titleLast) {
+                if (titleCols) paintBlock(p, ws, looks, index, g, L.titleFirst, L.titleLast, L.titleColFirst, L.titleColLast, 0, 0, fontScale);
+                y += paintBlock(p, ws, looks, index, g, L.titleFirst, L.titleLast, cols.first, cols.last, titleW, 0, fontScale);
+            }
+            if (titleCols) paintBlock(p, ws, looks, index, g, rows.first, rows.last, L.titleColFirst, L.titleColLast, 0, y, fontScale);
+            paintBlock(p, ws, looks, index, g, rows.first, rows.last, cols.first, cols.last, titleW, y, fontScale);
             p.restore();
             const PageSetupData& pd = ws->page_;
             QFont hf(QStringLiteral("WenQuanYi Micro Hei"));

@@ -109,13 +109,19 @@ void multiColumnPages(sheet::Worksheet& ws, int columns) {
     const double leastScale = std::min(1.0, kLeastPrintedPoints / smallest);
     // the pages whole columns fill at that scale; fitted to as many, the print is no smaller
     const double room = (kA4LandscapeWidthPoints - ps.LeftMargin() - ps.RightMargin()) / leastScale;
+    auto width = [&](int c) { return (ws.Cells(kFirstEntryRow, c).ColumnWidth() * 7 + 5) * 72.0 / 96.0; };   // as the sheet draws it
+    // a page across starts with the date, voucher number and summary again, so that its
+    // child columns can be read
+    ps.setPrintTitleColumns(QStringLiteral("$A:$%1").arg(sheet::columnName(kSummaryColumn)));
+    double titles = 0;
+    for (int c = 1; c <= kSummaryColumn; ++c) titles += width(c);
     int wide = 1;
     double used = 0;
     for (int c = 1; c <= columns; ++c) {
-        const double w = (ws.Cells(kFirstEntryRow, c).ColumnWidth() * 7 + 5) * 72.0 / 96.0;   // as the sheet draws it
+        const double w = width(c);
         if (used > 0 && used + w > room) {
             ++wide;
-            used = 0;
+            used = titles;
         }
         used += w;
     }

@@ -1,12 +1,10 @@
 #include "workbook/setup/init.h"
 
-#include "app/core/hooks.h"
 #include "app/core/settingsrows.h"
 #include "app/core/voucherprotection.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
-#include "platform/sys/paths.h"
-#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/pickerlist.h"
@@ -105,12 +103,39 @@ const QStringList& outputSheets() {
     return names;
 }
 
-void initialiseAccountSet(sheet::Workbook& wb, int systemCode, InitialisationDone& done) {
+namespace {
+
+QString checkedChartTemplate(int systemCode) {
     const QString chartTemplate = chartTemplateOf(systemCode);
     if (chartTemplate.isEmpty())
         throw ui::CommandStop(QStringLiteral("提示：会计制度代码 %1 无效（只能是 0、10、20 或 30），账套文件未作任何改变。").arg(systemCode));
-    // a protected 凭证表 goes only with the password of its protection
-    confirmVoucherPassword(wb, QStringLiteral("初始化为新账套"));
+    return chartTemplate;
+}
+
+// a protected 凭证表 goes only with the password of its protection
+bool voucherPasswordNeeded(sheet::Workbook& wb) {
+    const sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
+    return ws && ws->protectedWithPassword();
+}
+
+} // namespace
+
+QString initialisationQuestion(sheet::Workbook& wb, int systemCode, QString* title) {
+    checkedChartTemplate(systemCode);
+    if (!voucherPasswordNeeded(wb)) return QString();
+    if (title) *title = QStringLiteral("凭证表 数据保护设置");
+    return QStringLiteral("    凭证表设置了数据保护，初始化为新账套前请输入取消保护需要的密码：") + vb::vbCrLf() +
+           QStringLiteral("    （密码限定为非0开头四位纯数字）");
+}
+
+void initialiseAccountSet(sheet::Workbook& wb, const InitialisationRequest& request, InitialisationDone& done) {
+    const int systemCode = request.systemCode;
+    const QString chartTemplate = checkedChartTemplate(systemCode);
+    if (voucherPasswordNeeded(wb)) {
+        const QString& typed = request.voucherPassword;
+        if (!app::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
+        if (!wb.findSheet(layout::kVoucherSheet)->opensProtection(typed)) throw ui::CommandStop(kWrongPassword);
+    }
     for (const QString& name : {layout::kSettingsSheet, chartTemplate, kVoucherTemplate, layout::kLookupSheet})
         if (!wb.findSheet(name)) missing(name);
 
@@ -201,13 +226,14 @@ QString freeFileName(const QString& folder, const QString& name) {
     }
 }
 
-bool downloadBlankFile(const std::function<QDateTime()>& clock) {
-    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-    const QString folder = sys::programFolder();
+BlankFileResult downloadBlankFile(const QString& folder, const QDateTime& now, const FetchFile& fetch) {
+    BlankFileResult r;
     const QString local = QDir(folder).filePath(freeFileName(folder, blankFileName(now)));
-    const bool ok = app::fetchFile(QStringLiteral("/01reruzirizedudo2010.xlsm"), local);
-    ui::MsgBox(ok ? QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。") : QStringLiteral("网络存在问题，下载最新版数据文件未成功。"), ui::vbOKOnly | ui::vbSystemModal);
-    return ok;
+    r.fetched = fetch(QStringLiteral("/01reruzirizedudo2010.xlsm"), local);
+    if (r.fetched) r.path = local;
+    r.message = r.fetched ? QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。")
+                          : QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
+    return r;
 }
 
 } // namespace setup

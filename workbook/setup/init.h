@@ -27,18 +27,29 @@ QString chartTemplateOf(int systemCode);
 // The output sheets an initialisation deletes, in its order.
 const QStringList& outputSheets();
 
-// Initialises the workbook for the system. First checks that the system is one of the four,
-// asks for the password of 凭证表's protection when it has one (confirmVoucherPassword), and
-// checks that its chart template, 凭证表模板, 账套基础信息表 and kemushaixuan exist: otherwise
-// ui::CommandStop naming what is missing or wrong, and nothing changed. A step that fails later stops
-// the run with ui::CommandStop naming the step (the workbook then holds the steps done so
-// far; the file on disk is untouched). Events, alerts and screen updating are on again
-// afterwards in every case. `done.systemWritten` takes the new system once the settings are
-// written, also when a later step stops the run.
+// The first part of an initialisation, up to its question: the system checked (ui::CommandStop
+// when it is not one of the four), then the question that asks for the password of 凭证表's
+// protection when it has one (the text of the box, its title in *title); empty when nothing
+// is to be asked. Nothing changes.
+QString initialisationQuestion(sheet::Workbook& wb, int systemCode, QString* title = nullptr);
+
+struct InitialisationRequest {
+    int systemCode = 0;
+    QString voucherPassword;   // the answer to the question, when there was one
+};
+
+// Initialises the workbook for the system, after the question was answered. Checks the system
+// again, the password typed when 凭证表 is protected with one (of the form, and opening the
+// protection), and that its chart template, 凭证表模板, 账套基础信息表 and kemushaixuan exist:
+// otherwise ui::CommandStop naming what is missing or wrong, and nothing changed. A step that
+// fails later stops the run with ui::CommandStop naming the step (the workbook then holds the
+// steps done so far; the file on disk is untouched). Events, alerts and screen updating are on
+// again afterwards in every case. `done.systemWritten` takes the new system once the settings
+// are written, also when a later step stops the run.
 struct InitialisationDone {
     std::optional<int> systemWritten;
 };
-void initialiseAccountSet(sheet::Workbook& wb, int systemCode, InitialisationDone& done);
+void initialiseAccountSet(sheet::Workbook& wb, const InitialisationRequest& request, InitialisationDone& done);
 
 extern const QString kInitialisedMessage;
 
@@ -49,8 +60,17 @@ QString blankFileName(const QDateTime& now, const QString& extension = QStringLi
 // its extension, so a second run within the same second neither fails nor meets the first
 // run's file.
 QString freeFileName(const QString& folder, const QString& name);
-// Fetches the blank template into the program folder under that name (made free) and says how it went.
-// The clock is the current time unless a test sets one. True when the file arrived.
-bool downloadBlankFile(const std::function<QDateTime()>& clock = {});
+// The download of a server file into a local path, true when the file arrived: the program's
+// own fetch, handed in by the caller.
+using FetchFile = std::function<bool(const QString& serverPath, const QString& localPath)>;
+
+// What Command2 leaves the window: whether the file arrived and the message it shows.
+struct BlankFileResult {
+    bool fetched = false;
+    QString path;      // the file fetched, empty when none arrived
+    QString message;
+};
+// Fetches the blank template into `folder` under the stamped name (made free).
+BlankFileResult downloadBlankFile(const QString& folder, const QDateTime& now, const FetchFile& fetch);
 
 } // namespace setup

@@ -1,6 +1,5 @@
 #include "workbook/setup/settingsedit.h"
 
-#include "app/core/attach.h"
 #include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
@@ -26,9 +25,9 @@ QString customCaptionText(sheet::Workbook& wb) { return shownSetting(wb, s::Cust
 
 void setVoucherWord(sheet::Workbook& wb, const QString& text) { s::setSetting(wb, s::VoucherWord, text); }
 
-QString setCustomCaption(sheet::Workbook& wb, const QString& text) {
+QString setCustomCaption(sheet::Workbook& wb, const QString& text, const QString& defaultCaption) {
     s::setSetting(wb, s::CustomCaption, text);
-    return text.isEmpty() ? app::defaultMainCaption() : text;
+    return text.isEmpty() ? defaultCaption : text;
 }
 
 VoucherSignatories readSignatories(sheet::Workbook& wb) {
@@ -79,7 +78,7 @@ bool applySetting(sheet::Workbook& wb, const QString& name, const QString& value
     const int index = int(settingNames().indexOf(name));
     switch (index) {
     case 0: setVoucherWord(wb, value); return true;
-    case 1: setCustomCaption(wb, value); return true;
+    case 1: setCustomCaption(wb, value, QString()); return true;
     case 2: case 3: case 4: case 5: case 6: case 7: {
         VoucherSignatories v = readSignatories(wb);
         if (index == 7) v.taxpayerNumber = value;

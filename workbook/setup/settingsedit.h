@@ -17,8 +17,8 @@ namespace setup {
 QString voucherWordText(sheet::Workbook& wb);
 QString customCaptionText(sheet::Workbook& wb);
 void setVoucherWord(sheet::Workbook& wb, const QString& text);
-// Writes C91 and returns the caption the main window then shows (the default when empty).
-QString setCustomCaption(sheet::Workbook& wb, const QString& text);
+// Writes C91 and returns the caption the main window then shows (defaultCaption when empty).
+QString setCustomCaption(sheet::Workbook& wb, const QString& text, const QString& defaultCaption);
 
 // The values of the voucher settings window.
 struct VoucherSignatories {

@@ -1,11 +1,10 @@
 #include "workbook/setup/upgrade.h"
 
 #include "app/core/codestructure.h"
-#include "app/core/attach.h"
 #include "app/core/cells.h"
-#include "app/core/hooks.h"
 #include "app/core/macros.h"
 #include "app/core/settingsrows.h"
+#include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -155,7 +154,7 @@ bool UpgradeRun::fetchTemplate() {
     switches_.emplace(app_);
     const FetchedTemplate t = fetchAndOpenTemplate(
         app_, {kUpgradeTemplate, o_.programFolder, o_.now, QStringLiteral("升级"), [this](int x) { bar(x); },
-               [this](const QString& s) { status(s); }});
+               [this](const QString& s) { status(s); }, o_.fetch});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;
@@ -413,10 +412,19 @@ QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
 }
 
-bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path) {
+bool fetchFromServer(const QString& serverPath, const QString& localPath) {
+    QString name = serverPath;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    const QFileInfo local(localPath);
+    return net::fetch(name, local.absolutePath(), local.fileName()).ok;
+}
+
+bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path,
+                          const FetchFile& fetch) {
     *name = freeFileName(folder, upgradeFileName(now));
     *path = QDir(folder).filePath(*name);
-    if (app::fetchFile(serverPath, *path)) return true;
+    if (fetch ? fetch(serverPath, *path) : fetchFromServer(serverPath, *path)) return true;
     QFile::remove(*path);
     return false;
 }
@@ -424,7 +432,7 @@ bool fetchStampedTemplate(const QString& serverPath, const QString& folder, cons
 FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
     FetchedTemplate t;
     const QDateTime now = f.now.isValid() ? f.now : QDateTime::currentDateTime();
-    const bool fetched = fetchStampedTemplate(f.serverPath, f.folder, now, &t.name, &t.path);
+    const bool fetched = fetchStampedTemplate(f.serverPath, f.folder, now, &t.name, &t.path, f.fetch);
     if (f.bar) f.bar(2000);
     if (!fetched) {
         t.path.clear();
@@ -460,17 +468,17 @@ UpgradeResult upgradeWorkbook(Workbook& old, const UpgradeOptions& o) {
     return run.result();
 }
 
-QString upgradeMacroMessage() {
-    QString version = app::defaultMainCaption().section(QLatin1Char('/'), 1);
-    if (version.isEmpty()) version = app::defaultMainCaption();
+QString upgradeMacroMessage(const QString& caption) {
+    QString version = caption.section(QLatin1Char('/'), 1);
+    if (version.isEmpty()) version = caption;
     return QStringLiteral("当前软件版本：%1\r\n\r\n"
                           "软件程序的升级：请下载并安装软件的新版本，安装后即为最新版本，账套文件不受影响。\r\n"
                           "Excel数据文件的升级：请使用“软件设置”中的“Excel文件升级向导”。").arg(version);
 }
 
-void registerUpgradeMacro(Application& application) {
-    app::registerWorkbookMacro(application, kUpgradeMacro, [](Application&) {
-        ui::MsgBox(upgradeMacroMessage(), ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
+void registerUpgradeMacro(Application& application, const QString& caption) {
+    app::registerWorkbookMacro(application, kUpgradeMacro, [caption](Application&) {
+        ui::MsgBox(upgradeMacroMessage(caption), ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
     });
 }
 

@@ -5,6 +5,8 @@
 // changed or saved), every step's failure is recorded, and the copy is checked against what
 // was read before anything is saved or closed.
 
+#include "workbook/setup/init.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,7 @@ struct UpgradeOptions {
     QString programFolder;                 // the template lands here as stem + stamp + ".xlsm"
     QDateTime now;                         // the stamp; the current time when not valid
     QString saveAs;                        // the tool: the new workbook saved here instead
+    FetchFile fetch;                       // the template's download; empty: fetchFromServer
     std::function<void(const QString&)> status;   // the window's status line
     std::function<void(int)> bar;                 // the bar's right end in twips
     std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
@@ -54,9 +57,14 @@ UpgradeResult upgradeWorkbook(sheet::Workbook& old, const UpgradeOptions& option
 // The new file's name for a time stamp.
 QString upgradeFileName(const QDateTime& now);
 
+// The download as the program does it when no caller hands one in: the installed template
+// folder, then the download server (platform/net).
+bool fetchFromServer(const QString& serverPath, const QString& localPath);
+
 // A template fetched into `folder` under a free name made from the stamp (*name, *path);
-// false when it did not arrive, nothing left under the name.
-bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path);
+// false when it did not arrive, nothing left under the name. An empty fetch is fetchFromServer.
+bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path,
+                          const FetchFile& fetch = {});
 inline const QString kDownloadFailedMessage = QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
 
 // The first steps of both copies into a fresh template (the upgrade and the copy of a
@@ -70,6 +78,7 @@ struct FreshTemplate {
     QString command;               // named when the template does not open: "升级", "转换"
     std::function<void(int)> bar;
     std::function<void(const QString&)> status;
+    FetchFile fetch;               // empty: fetchFromServer
 };
 struct FetchedTemplate {
     QString name, path;            // path empty when nothing arrived
@@ -88,7 +97,8 @@ namespace setup {
 // The workbook macro "shengji" (the options window's 墨枢软件升级向导): it tells the program's
 // version and how the program and the data files are brought up to date; nothing is replaced.
 inline const QString kUpgradeMacro = QStringLiteral("shengji");
-QString upgradeMacroMessage();
-void registerUpgradeMacro(sheet::Application& app);
+// `caption` is the program's default main-window caption, "name/version".
+QString upgradeMacroMessage(const QString& caption);
+void registerUpgradeMacro(sheet::Application& app, const QString& caption);
 
 } // namespace setup

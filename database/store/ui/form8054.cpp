@@ -38,6 +38,8 @@ Form8054::Form8054() : ui::Form(QStringLiteral("Form8054")) {
 }
 
 void Form8054::Form_Load() {
+    // shown without an owner: centred on the screen rather than left at its top-left corner
+    centreOnScreen();
     try {
         dbstoreui::loadSettings();
     } catch (const db::Error& e) {

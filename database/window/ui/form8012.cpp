@@ -3,6 +3,7 @@
 #include "app/core/appstate.h"
 #include "database/store/ui/hooks.h"
 #include "database/window/periods.h"
+#include "database/window/ui/state.h"
 #include "database/window/ui/form8001.h"
 #include "database/window/ui/mdiform7000.h"
 #include "database/window/ui/placement.h"

@@ -3,8 +3,15 @@
 // theirs: what one page of the working window leaves for another. The program state keeps what both
 // formats share (report period, ledger range, g_stepFailed, g_showAuxDetail).
 
+#include "database/window/periods.h"
+
 #include <QString>
 #include <cstdint>
+
+namespace app {
+struct ReportPeriod;
+struct SpreadsheetLink;
+} // namespace app
 
 namespace dbwindow {
 
@@ -29,6 +36,11 @@ struct WindowState {
 };
 
 WindowState& state();
+
+// The span the settings loader left in the program state.
+VoucherSpan voucherSpan(const app::SpreadsheetLink& link);
+// The state's report period given the working window's defaults (withReportDefaults).
+void applyReportDefaults(app::ReportPeriod& period, const VoucherSpan& span, bool statement);
 // Back to a fresh record (tests, and opening an account set).
 void resetState();
 

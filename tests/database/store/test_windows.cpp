@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using db::Variant;
@@ -133,6 +135,12 @@ TEST_F(WindowFixture, SignatoriesWindow) {
     accountSet = f.path;
     {
         auto& w = ui::form<Form8054>();
+        // centred on the screen, not at its top-left corner
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect g = screen->availableGeometry();
+            EXPECT_EQ(w.x(), g.x() + (g.width() - w.width()) / 2);
+            EXPECT_EQ(w.y(), g.y() + (g.height() - w.height()) / 2);
+        }
         EXPECT_EQ(w.Text1->text(), QString(6, ' '));
         EXPECT_EQ(w.Text9->text(), QString());
         EXPECT_FALSE(w.Check1->isChecked());

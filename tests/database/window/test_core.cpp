@@ -97,7 +97,7 @@ TEST(ReportPeriod, ReportDateIsTheMonthsLastDay) {
 
 TEST(ReportPeriod, DefaultsComeFromTheVoucherSpan) {
     const VoucherSpan span{2024, 3, 2025, 8, 120};
-    struct Case { const char* name; app::ReportPeriod before; bool statement; int year, start, end; };
+    struct Case { const char* name; accounting::ReportPeriod before; bool statement; int year, start, end; };
     const Case cases[] = {
         {"nothing chosen, balance sheet", {0, 0, 0, 0}, false, 2025, 0, 8},
         {"nothing chosen, statement", {0, 0, 0, 0}, true, 2025, 8, 8},
@@ -106,11 +106,11 @@ TEST(ReportPeriod, DefaultsComeFromTheVoucherSpan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app::ReportPeriod p = c.before;
-        applyReportDefaults(p, span, c.statement);
-        EXPECT_EQ(p.g_reportYear, c.year);
-        EXPECT_EQ(p.g_reportStartMonth, c.start);
-        EXPECT_EQ(p.g_reportEndMonth, c.end);
+        const accounting::ReportPeriod p = withReportDefaults(c.before, span, c.statement);
+        EXPECT_EQ(p.year, c.year);
+        EXPECT_EQ(p.startMonth, c.start);
+        EXPECT_EQ(p.endMonth, c.end);
+        EXPECT_EQ(p.quarter, c.before.quarter);
     }
 }
 

@@ -199,6 +199,43 @@ TEST(Xlsx, EditedRoundTripKeepsUnknownsAndSharedFormulas) {
     EXPECT_EQ(ws->cells.row(3)->outline, 1);
 }
 
+// Title rows and title columns live in one _xlnm.Print_Titles, columns first; setting one
+// keeps the other, and a save and a load keep both.
+TEST(Xlsx, PrintTitlesOfRowsAndColumnsTravelTogether) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file("titles.xlsx");
+    {
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        ws->setName(QStringLiteral("多栏 账"));
+        ws->RangeA1("A1").setValue(1.0);
+        sheet::PageSetup ps = ws->PageSetup();
+        ps.setPrintTitleRows(QStringLiteral("$4:$5"));
+        ps.setPrintTitleColumns(QStringLiteral("$A:$D"));
+        EXPECT_EQ(ps.PrintTitleRows(), QStringLiteral("$4:$5"));
+        EXPECT_EQ(ps.PrintTitleColumns(), QStringLiteral("$A:$D"));
+        ps.setPrintTitleRows(QStringLiteral("$1:$2"));
+        EXPECT_EQ(ps.PrintTitleColumns(), QStringLiteral("$A:$D"));
+        ps.setPrintTitleRows(QStringLiteral("$4:$5"));
+        // a title part that is not whole rows (or columns) is refused and changes nothing
+        EXPECT_THROW(ps.setPrintTitleRows(QStringLiteral("$A:$B")), SheetError);
+        EXPECT_THROW(ps.setPrintTitleColumns(QStringLiteral("A1:B2")), SheetError);
+        EXPECT_EQ(ps.PrintTitleRows(), QStringLiteral("$4:$5"));
+        wb->SaveAs(out);
+    }
+    EXPECT_TRUE(readZipEntry(out, "xl/workbook.xml").contains("'多栏 账'!$A:$D,'多栏 账'!$4:$5</definedName>"))
+        << readZipEntry(out, "xl/workbook.xml").toStdString();
+    Application app;
+    Worksheet* ws = app.Open(out)->Sheets(1);
+    EXPECT_EQ(ws->PageSetup().PrintTitleRows(), QStringLiteral("$4:$5"));
+    EXPECT_EQ(ws->PageSetup().PrintTitleColumns(), QStringLiteral("$A:$D"));
+    // clearing the rows leaves the columns alone
+    ws->PageSetup().setPrintTitleRows(QString());
+    EXPECT_TRUE(ws->PageSetup().PrintTitleRows().isEmpty());
+    EXPECT_EQ(ws->PageSetup().PrintTitleColumns(), QStringLiteral("$A:$D"));
+}
+
 TEST(Xlsx, NewWorkbookSavesSheetsNamesAndVisibility) {
     zt::test::ScratchDir dir;
     const QString out = dir.file("new.xlsx");

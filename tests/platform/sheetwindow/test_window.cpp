@@ -893,6 +893,59 @@ TEST(SheetPrint, OverflowingTextIsPrintedOnce) {
     EXPECT_EQ(rawText().count(right), 1);
 }
 
+// The text of each page of a PDF, by ghostscript's text device; empty when it is missing.
+QStringList pdfPagesText(const QString& pdf) {
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty()) return {};
+    zt::test::ScratchDir out;
+    QProcess p;
+    p.start(gs, {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=txtwrite"),
+                 QStringLiteral("-sOutputFile=") + out.file(QStringLiteral("p%03d.txt")), pdf});
+    p.waitForFinished(60000);
+    QStringList pages;
+    for (int page = 1;; ++page) {
+        QFile f(out.file(QStringLiteral("p%1.txt").arg(page, 3, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::ReadOnly)) break;
+        pages << QString::fromUtf8(f.readAll());
+    }
+    return pages;
+}
+
+// Title columns, as title rows, are printed again on every page right of them, and take
+// their room from each such page.
+TEST(SheetPrint, TitleColumnsRepeatOnThePagesAcross) {
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->ColumnsRange(1, 2).setColumnWidth(10);
+    ws->ColumnsRange(3, 12).setColumnWidth(30);
+    ws->Cells(1, 1).setValue(CellValue::text(QStringLiteral("Heading")));
+    for (int r = 2; r <= 4; ++r) {
+        ws->Cells(r, 1).setValue(CellValue::text(QStringLiteral("Summary%1").arg(r)));
+        for (int c = 3; c <= 12; ++c) ws->Cells(r, c).setValue(CellValue::text(QStringLiteral("C%1R%2").arg(c).arg(r)));
+    }
+    const PageLayout plain = layoutPages(ws);
+    ws->PageSetup().setPrintTitleColumns(QStringLiteral("$A:$B"));
+    ws->PageSetup().setPrintTitleRows(QStringLiteral("$1:$1"));
+    const PageLayout L = layoutPages(ws);
+    EXPECT_EQ(L.titleColFirst, 1);
+    EXPECT_EQ(L.titleColLast, 2);
+    EXPECT_EQ(L.titleFirst, 1);
+    ASSERT_GT(L.colPages.size(), 1u);
+    EXPECT_GE(L.colPages.size(), plain.colPages.size());
+    EXPECT_EQ(L.colPages.back().last, 12);
+    zt::test::ScratchDir dir;
+    const QString pdf = dir.file(QStringLiteral("titles.pdf"));
+    ASSERT_EQ(printSheetToPdf(ws, pdf), L.pageCount());
+    const QStringList pages = pdfPagesText(pdf);
+    if (pages.isEmpty()) GTEST_SKIP() << "gs is not installed";
+    ASSERT_EQ(pages.size(), L.pageCount());
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Summary3"))) << i << pages[i].toStdString();
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Heading"))) << i << pages[i].toStdString();
+    }
+}
+
 TEST_F(WindowTest, PrintsASheetToPdf) {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
     zt::test::ScratchDir dir;

@@ -10,6 +10,7 @@
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/condformat.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/pagination.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -251,6 +252,11 @@ TEST_F(ItemLedger, WritesTheSheetWithAccountColumnsAndShadedTotals) {
     EXPECT_EQ(cellText(*ws, last, 4).trimmed(), QStringLiteral("本年累计"));
     EXPECT_TRUE(cellText(*ws, last + 1, 4).isEmpty());
     EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$J$23"));
+    // the pages print the whole area, not the template's 21 rows
+    const sheetwindow::PageLayout pages = sheetwindow::layoutPages(ws);
+    EXPECT_EQ(pages.area.r2, last);
+    ASSERT_FALSE(pages.rowPages.empty());
+    EXPECT_EQ(pages.rowPages.back().last, last);
     EXPECT_EQ(ws->Cells(18, 1).Interior().Color(), ws->Cells(10, 1).Interior().Color());
     ASSERT_EQ(ws->FormatConditions().size(), 1u);
     const sheet::CondFormat& cf = ws->FormatConditions()[0];

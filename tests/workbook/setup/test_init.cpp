@@ -253,7 +253,7 @@ TEST(Initialisation, OptionalSheetsWithoutTemplatesStay) {
     for (const char* t : {"项目核算表模板", "项目核算科目期初余额表模板", "备忘录模板"}) b.wb->Sheets(QString::fromUtf8(t))->Delete();
     ui::ScriptedAnswerer answers;
     setup::InitialisationDone done;
-    setup::initialiseAccountSet(*b.wb, 30, done);
+    setup::initialiseAccountSet(*b.wb, {30, QString()}, done);
     EXPECT_EQ(done.systemWritten, 30);
     EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), "客户");
     EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), "备忘");
@@ -269,17 +269,17 @@ TEST(BlankFile, NameUnderAFixedClockAndTheTwoMessages) {
     qputenv("ZHANGTAO_HOME", home.path().toUtf8());
     qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
     ui::ScriptedAnswerer answers;
-    EXPECT_FALSE(setup::downloadBlankFile([at] { return at; }));
+    EXPECT_FALSE(setup::fetchBlankFile([at] { return at; }));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
     QFile t(templates.file(QStringLiteral("01reruzirizedudo2010.xlsm")));
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
     t.write("template");
     t.close();
-    EXPECT_TRUE(setup::downloadBlankFile([at] { return at; }));
+    EXPECT_TRUE(setup::fetchBlankFile([at] { return at; }));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。"));
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("01墨枢财务基础数据表20240305140709  空白.xlsm"))));
     // a second download in the same second: a file of its own, not a network failure
-    EXPECT_TRUE(setup::downloadBlankFile([at] { return at; }));
+    EXPECT_TRUE(setup::fetchBlankFile([at] { return at; }));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。"));
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("01墨枢财务基础数据表20240305140709  空白 (2).xlsm"))));
     qunsetenv("ZHANGTAO_TEMPLATES");

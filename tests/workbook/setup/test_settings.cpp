@@ -19,10 +19,10 @@ TEST_F(SettingsTest, CaptionFollowsEachKeystrokeAndEmptyGivesTheDefault) {
     Workbook* wb = accountSet();
     QStringList captions;
     for (const QString& typed : {QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("ABC")})
-        captions << setup::setCustomCaption(*wb, typed);
+        captions << setup::setCustomCaption(*wb, typed, app::defaultMainCaption());
     EXPECT_EQ(captions, (QStringList{QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("ABC")}));
     EXPECT_EQ(s::settingText(*wb, s::CustomCaption), QStringLiteral("ABC"));
-    EXPECT_EQ(setup::setCustomCaption(*wb, QString()), app::defaultMainCaption());
+    EXPECT_EQ(setup::setCustomCaption(*wb, QString(), app::defaultMainCaption()), app::defaultMainCaption());
     EXPECT_TRUE(setup::customCaptionText(*wb).isEmpty());
     // the voucher word: cleared stays cleared, no default written
     EXPECT_EQ(setup::voucherWordText(*wb), QStringLiteral("记-"));

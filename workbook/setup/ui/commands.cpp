@@ -3,7 +3,9 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
+#include "app/core/hooks.h"
 #include "platform/sheet/model.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
@@ -76,13 +78,23 @@ bool runInitialisation(app::AppState& as, int systemCode, const std::function<vo
                 ui::tryStep([this] { app::LoadCodeStructure(*wb); });
             }
         } reattach{as, wb, progress};
-        initialiseAccountSet(*wb, systemCode, progress);
+        InitialisationRequest request{systemCode, QString()};
+        QString title;
+        const QString question = initialisationQuestion(*wb, systemCode, &title);
+        if (!question.isEmpty() && !ui::InputBoxEx(question, title, QString(), &request.voucherPassword)) throw ui::CommandStop();
+        initialiseAccountSet(*wb, request, progress);
         done = true;
     });
     if (!done) return false;
     if (beforeMessage) beforeMessage();
     ui::MsgBox(kInitialisedMessage, ui::vbOKOnly | ui::vbSystemModal);
     return true;
+}
+
+bool fetchBlankFile(const std::function<QDateTime()>& clock) {
+    const BlankFileResult r = downloadBlankFile(sys::programFolder(), clock ? clock() : QDateTime::currentDateTime(), app::fetchFile);
+    ui::MsgBox(r.message, ui::vbOKOnly | ui::vbSystemModal);
+    return r.fetched;
 }
 
 } // namespace setup

@@ -4,6 +4,7 @@
 // state what the command changed of it. The windows, the program's wiring and the tools'
 // window-free runs call these.
 
+#include <QDateTime>
 #include <functional>
 
 namespace app {
@@ -35,6 +36,11 @@ bool resetReportLines(app::AppState& as);
 // attaches again and reloads the code structure (also after a failed step); after a complete
 // run `beforeMessage` (the window's own steps) and then the completion message. True when
 // the run completed.
+// The question of a protected 凭证表 is asked between the two parts of the run.
 bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage = {});
+
+// form9510's Command2: the blank data file fetched into the program folder under the stamp of
+// the clock (the current time unless a test sets one), and its message. True when it arrived.
+bool fetchBlankFile(const std::function<QDateTime()>& clock = {});
 
 } // namespace setup

@@ -67,7 +67,7 @@ void form9510::Command1_Click() {
     Q_UNUSED(done);
 }
 
-void form9510::Command2_Click() { setup::downloadBlankFile(clock); }
+void form9510::Command2_Click() { setup::fetchBlankFile(clock); }
 
 void form9510::Command3_Click() {
     // the binary 97-2003 format cannot be written or read by this program

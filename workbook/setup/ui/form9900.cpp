@@ -141,7 +141,7 @@ void Form9900::Text1_Change() {
 void Form9900::Text2_Change() {
     sheet::Workbook* wb = app::attachedWorkbook();
     if (!wb) return;
-    ui::runCommand([&] { setMainCaption(setup::setCustomCaption(*wb, Text2->text())); });
+    ui::runCommand([&] { setMainCaption(setup::setCustomCaption(*wb, Text2->text(), app::defaultMainCaption())); });
 }
 
 bool Form9900::mainWindowShownOnUnload() {

@@ -140,6 +140,7 @@ void Form9911::runScheme(int scheme) {
         QApplication::processEvents();
     };
     o.bar = [this](int x) { setBar(x); };
+    o.fetch = app::fetchFile;
     const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
     if (r.outcome != setup::UpgradeResult::Completed) return;
     Hide();
