@@ -1,10 +1,10 @@
 #include "app/core/categories.h"
 
 #include "app/core/appstate.h"
-#include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
 namespace app {
@@ -49,7 +49,7 @@ std::pair<QString, QString> firstLevelCategory(QChar firstDigit, const QString& 
 
 QString cellString(sheet::Worksheet& ws, int r, int c) {
     const sheet::Range cell = ws.Cells(r, c);
-    return cellText(cell.Value(), cell.IsDate());
+    return layout::cellText(cell.Value(), cell.IsDate());
 }
 
 } // namespace
@@ -75,8 +75,8 @@ void RefreshAccountCategories() {
     auto& names = st.params.g_dicAccountName;
     names.clear();
     for (int r = layout::kFirstDataRow; r <= chartBlock.rows(); ++r) {
-        if (isBlank(chartBlock(r, layout::ccCode))) break;
-        const QString code = cellText(chartBlock(r, layout::ccCode));
+        if (layout::isBlank(chartBlock(r, layout::ccCode))) break;
+        const QString code = layout::cellText(chartBlock(r, layout::ccCode));
         if (names.contains(code)) {
             names.clear();
             ui::MsgBox(QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  ") + QString::number(r)
@@ -84,7 +84,7 @@ void RefreshAccountCategories() {
                        ui::vbOKOnly | ui::vbSystemModal);
             return;
         }
-        names.insert(code, chartBlock.cols() >= layout::ccName ? cellText(chartBlock(r, layout::ccName)) : QString());
+        names.insert(code, chartBlock.cols() >= layout::ccName ? layout::cellText(chartBlock(r, layout::ccName)) : QString());
     }
 
     // Phase 2: the codes of the vouchers.
@@ -100,18 +100,18 @@ void RefreshAccountCategories() {
     // Every line up to the last dated row: a row without a date is no end. An empty one is
     // passed over; a line without a date still brings its account and is named at the end.
     int lastDated = voucherBlock.rows();
-    while (lastDated >= layout::kFirstDataRow && isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
+    while (lastDated >= layout::kFirstDataRow && layout::isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
     QStringList undated;
     for (int b = layout::kFirstDataRow; b <= lastDated; ++b) {
-        if (isBlank(voucherBlock(b, layout::vcDate))) {
+        if (layout::isBlank(voucherBlock(b, layout::vcDate))) {
             bool line = false;
             for (int c = layout::vcNumber; c <= std::min(cols, int(layout::vcCredit)) && !line; ++c)
-                line = !isBlank(voucherBlock(b, c));
+                line = !layout::isBlank(voucherBlock(b, c));
             if (!line) continue;
             undated << QString::number(b);
         }
-        const QString code = cols >= layout::vcCode ? cellText(voucherBlock(b, layout::vcCode)) : QString();
-        const QString nameText = cols >= layout::vcName ? cellText(voucherBlock(b, layout::vcName)) : QString();
+        const QString code = cols >= layout::vcCode ? layout::cellText(voucherBlock(b, layout::vcCode)) : QString();
+        const QString nameText = cols >= layout::vcName ? layout::cellText(voucherBlock(b, layout::vcName)) : QString();
         if (names.contains(code)) continue;
         for (int n = 4; n <= code.size(); n += 2) {
             if (!levelDigits.contains(n)) ++n;

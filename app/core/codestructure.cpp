@@ -1,10 +1,10 @@
 #include "app/core/codestructure.h"
 
 #include "app/core/appstate.h"
-#include "app/core/settingsrows.h"
 #include "database/store/settings.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 namespace app {
 
@@ -28,7 +28,7 @@ void readCodeStructure(sheet::Workbook& wb, CodeStructure& out) {
     out.nextLevelDigits.clear();
     out.levelNumber.clear();
 
-    QString structure = settings::settingText(wb, settings::CodeStructure);
+    QString structure = layout::settings::settingText(wb, layout::settings::CodeStructure);
     if (structure.isEmpty()) structure = QStringLiteral("422222");
     out.read = true;
     out.text = structure;

@@ -4,10 +4,10 @@
 
 #include "accounting/ledger.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/sheetlayout.h"
 #include "workbook/readers/cells.h"
@@ -56,13 +56,13 @@ struct ItemLine {
 ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting::LedgerLineValue>& values) {
     vb::DateValue date;
     try {
-        date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+        date = layout::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
     } catch (const std::exception&) {
         stop(readers::badCellMessage(v, {r, L::vcDate}));
     }
     auto read = [&](int col) -> std::optional<double> {
         const CellValue& c = v.at(r, col);
-        if (app::isBlank(c)) return std::nullopt;
+        if (layout::isBlank(c)) return std::nullopt;
         double d = 0;
         // a text amount stops the build like in every ledger, rather than being left out of the sums
         if (!readers::cellNumber(c, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
@@ -135,7 +135,7 @@ std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const r
     };
     Amount opening;
     for (int r = L::kFirstDataRow; r <= itemOpenings.rows(); ++r) {
-        if (app::isBlank(itemOpenings.at(r, readers::ioAccount))) break;
+        if (layout::isBlank(itemOpenings.at(r, readers::ioAccount))) break;
         if (takes(itemOpenings.at(r, readers::ioItem))) opening += itemOpeningNet(itemOpenings, r);
     }
     // the item's openings of 项目核算科目期初余额表 open the ledger when they do not net to 0

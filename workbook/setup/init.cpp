@@ -1,14 +1,14 @@
 #include "workbook/setup/init.h"
 
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/setup/pickerlist.h"
 #include "workbook/setup/voucherlock.h"
 
@@ -17,7 +17,7 @@
 
 namespace setup {
 
-namespace S = app::settings;
+namespace S = layout::settings;
 using sheet::CellValue;
 
 const QString kInitialisedMessage = QStringList{
@@ -115,7 +115,7 @@ void initialiseAccountSet(sheet::Workbook& wb, int systemCode, InitialisationDon
         if (!wb.findSheet(name)) missing(name);
 
     // a lift of the old 凭证表 held elsewhere must not protect the new one when it ends
-    app::protection::restoreLifts(&wb);
+    layout::protection::restoreLifts(&wb);
     QuietApplication quiet(wb.Parent());
     QString step;
     auto run = [&](const QString& what, const std::function<void()>& body) {

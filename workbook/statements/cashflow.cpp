@@ -3,13 +3,13 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
+#include "database/store/settings.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "database/store/settings.h"
 #include "workbook/balances/engine.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/lines.h"
@@ -23,7 +23,7 @@ using common::Amount;
 using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

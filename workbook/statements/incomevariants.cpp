@@ -2,13 +2,13 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
@@ -298,7 +298,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             return;
         }
         // The form follows C53 as it stands; the rules follow the attached system.
-        const bool nonProfitForm = decimalValue(app::settings::setting(wb, app::settings::AccountingSystem)) == 10;
+        const bool nonProfitForm = decimalValue(layout::settings::setting(wb, layout::settings::AccountingSystem)) == 10;
         const QString templateName = oldFormatRun(nonProfitForm).templateSheet;
         Worksheet* tmpl = wb.findSheet(templateName);
         if (!tmpl) {
@@ -326,7 +326,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             out.stop = *sums.stop;
             return;
         }
-        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const QString taxpayer = layout::settings::settingText(wb, layout::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
         std::vector<bool> transferRow(std::size_t(kLastTemplateRow + 1), false);
         for (int r = 5; r <= kLastTemplateRow; ++r)
@@ -439,8 +439,8 @@ StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
             out.stop = *sums.stop;
             return;
         }
-        const bool swap = swapsColumns(app::settings::setting(wb, app::settings::SwapIncomeColumns));
-        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const bool swap = swapsColumns(layout::settings::setting(wb, layout::settings::SwapIncomeColumns));
+        const QString taxpayer = layout::settings::settingText(wb, layout::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
 
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
@@ -515,7 +515,7 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
         for (std::size_t i = 0; i < filled.size(); ++i)
             ui::tryStep([&] { chartSheet->Cells(filled[i], L::ccReportLine4).setValue(filledLines[i]); });
 
-        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const QString taxpayer = layout::settings::settingText(wb, layout::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, run.lastLineRow);
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
         Worksheet* ws = staged.sheet();

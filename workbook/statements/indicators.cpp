@@ -2,12 +2,12 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/cashflow.h"
 
@@ -17,7 +17,7 @@ namespace statements {
 
 using sheet::CellValue;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 ReportPeriodKeeper::ReportPeriodKeeper(app::ReportPeriod& period) : period_(period) {
     year_ = period.g_reportYear;

@@ -2,7 +2,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/numbering.h"
@@ -137,9 +137,9 @@ void jumpToMonth(const QString& yearText, const QString& monthText) {
         if (n >= layout::kFirstDataRow) {
             const sheet::Block a = ws->Cells(1, 1).Resize(n, 1).Values();
             for (int r = n; r >= layout::kFirstDataRow && t == layout::kHeaderRow; --r) {
-                if (app::isBlank(a(r, 1))) continue;
+                if (layout::isBlank(a(r, 1))) continue;
                 try {
-                    const vb::DateValue d = app::cellDate(a(r, 1), a.isDate(r, 1), QString());
+                    const vb::DateValue d = layout::cellDate(a(r, 1), a.isDate(r, 1), QString());
                     if (vb::Year(d) == year && vb::Month(d) == month) t = r;
                 } catch (const std::exception&) {
                     // a cell that is no date is passed over

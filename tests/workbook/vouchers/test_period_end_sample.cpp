@@ -5,7 +5,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -15,13 +14,14 @@
 #include "support/uncached.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closing.h"
-#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +75,7 @@ protected:
         const int used = ws->UsedRange().RowsCount();
         for (int r = layout::kFirstDataRow; r <= used; ++r) {
             if (ws->Cells(r, 2).Text() != number || !ws->Cells(r, 1).IsDate()) continue;
-            if (vb::Month(app::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
+            if (vb::Month(layout::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
             if (!first) first = r;
             ++count;
             lines[key(r, true)] += cents(ws->Cells(r, 6).Value2()) - cents(ws->Cells(r, 7).Value2());
