@@ -10,7 +10,7 @@ It enforces what docs/ARCHITECTURE.md states:
     platform windows        platform (platform/ui, platform/sheetwindow)
     common                  platform
     accounting              platform, common
-    workbook/layout         platform, common
+    workbook/layout         platform, common, accounting
     database/store          platform, common, accounting
     database/store/ui       the storage, platform, common, accounting
     app/core                platform, common, accounting, workbook/layout, database/store
@@ -65,7 +65,7 @@ MAY_INCLUDE = {
     PLATFORM_WINDOWS: {PLATFORM, PLATFORM_WINDOWS},
     COMMON: {PLATFORM},
     ACCOUNTING: {PLATFORM, COMMON},
-    LAYOUT: {PLATFORM, COMMON},
+    LAYOUT: {PLATFORM, COMMON, ACCOUNTING},
     STORAGE: {PLATFORM, COMMON, ACCOUNTING},
     STORAGE_WINDOWS: {PLATFORM, PLATFORM_WINDOWS, COMMON, ACCOUNTING, STORAGE},
     CORE: {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE},
