@@ -1,7 +1,7 @@
 #include "convert/toworkbook.h"
 
 #include "app/core/accountsets.h"
-#include "app/core/codestructure.h"
+#include "accounting/codestructure.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
@@ -388,7 +388,7 @@ void ToWorkbookRun::copySettings() {
         const QString structure = src_.settings.codeStructure.trimmed();
         if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
         sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
-            CellValue::text(QStringLiteral("科目编码") + QChar(10) + app::codeStructureDisplay(structure)));
+            CellValue::text(QStringLiteral("科目编码") + QChar(10) + accounting::codeStructureDisplay(structure)));
     });
     bar(5600);
     bar(6400);

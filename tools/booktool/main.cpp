@@ -59,7 +59,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
 #include "platform/ui/core/dialogs.h"

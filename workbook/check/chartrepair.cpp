@@ -4,7 +4,7 @@
 #include "workbook/check/chart.h"
 #include "workbook/check/structure.h"
 
-#include "app/core/codestructure.h"
+#include "workbook/layout/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -82,7 +82,7 @@ public:
         ws_.RangeOf(ws_.Cells(3, P), ws_.Cells(last + 5, Q)).setNumberFormatLocal(QStringLiteral("#,##0.00_ "));
         ws_.Cells(last + 1, A).Select();
         if (items_) itemLevels();
-        app::readCodeStructure(ctx_.workbook(), ctx_.result().codeStructure.emplace());
+        layout::readCodeStructure(ctx_.workbook(), ctx_.result().codeStructure.emplace());
         levelsAgain();
         ws_.Activate();
         if (!keptAsText_.isEmpty()) listTextCodes();

@@ -1,7 +1,7 @@
 #include "workbook/setup/upgrade.h"
 
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
+#include "accounting/codestructure.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -275,7 +275,7 @@ void UpgradeRun::copySettings() {
         const QString structure = s::settingText(*nb_, s::CodeStructure).trimmed();
         if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
         sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
-            CellValue::text(QStringLiteral("科目编码") + QChar(10) + app::codeStructureDisplay(structure)));
+            CellValue::text(QStringLiteral("科目编码") + QChar(10) + accounting::codeStructureDisplay(structure)));
     });
 }
 

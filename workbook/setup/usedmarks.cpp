@@ -1,6 +1,6 @@
 #include "workbook/setup/usedmarks.h"
 
-#include "app/core/codestructure.h"
+#include "workbook/layout/codestructure.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/cells.h"
@@ -67,7 +67,7 @@ UsedMarksResult writeUsedMarks(const UsedMarksRequest& request) {
         chart->Activate();
         sheet::Worksheet* vouchers = &requiredSheet(*wb, layout::kVoucherSheet);
         if (res.lastVoucherRow < layout::kFirstDataRow) res.lastVoucherRow = layout::kFirstDataRow;
-        app::readCodeStructure(*wb, res.codeStructure.emplace());
+        layout::readCodeStructure(*wb, res.codeStructure.emplace());
         const readers::SheetColumns lines(*vouchers, {layout::vcCode});
         const readers::SheetColumns accounts(*chart, {layout::ccCode, layout::ccOpenDebit, layout::ccOpenCredit, layout::ccUsedNote});
         const ColumnEdit marks =
