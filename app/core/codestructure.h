@@ -3,7 +3,6 @@
 // three lookup tables read by layout::readCodeStructure, and the level rules on them.
 
 #include "accounting/codestructure.h"
-#include "workbook/layout/codestructure.h"
 
 #include <QString>
 
@@ -12,11 +11,6 @@ class Workbook;
 }
 
 namespace app {
-
-// the names the structure had here, until their users name its new homes
-using CodeStructure = accounting::CodeStructure;
-using accounting::codeStructureDisplay;
-using layout::readCodeStructure;
 
 // Puts a structure read into the state's tables (g_codeStructure only when it was read).
 void keepCodeStructure(const accounting::CodeStructure& cs);
