@@ -3,7 +3,6 @@
 #include "workbook/ledgers/builder.h"
 
 #include "accounting/ledger.h"
-#include "app/core/attach.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -175,8 +174,7 @@ ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& all, const QStri
 
 namespace {
 
-void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
-    sheet::Application& a = app::spreadsheetApplication();
+void writeItemSheet(sheet::Application& a, sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     a.ScreenUpdating = false;
     const int last = s.lastRow();
     ws.Cells(kFirstEntryRow, 1).Resize(s.block.rows(), kColumns).setValues(s.block);
@@ -226,16 +224,16 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& spec) {
     ItemLedgerBuild result;
+    sheet::Application& xl = applicationOf(spec.application, wb);
     struct Restore {
+        sheet::Application& a;
         ~Restore() {
-            sheet::Application& a = app::spreadsheetApplication();
             a.DisplayAlerts = true;
             a.ScreenUpdating = true;
             a.CutCopyMode = 0;
         }
-    } restore;
+    } restore{xl};
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
         const QString& itemText = spec.itemLine;
         const QString code = accountCodeOf(itemText);
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在列表中选择一个辅助核算项目。"));
@@ -275,7 +273,7 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         const QString notCopied = QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(kDetailTemplate);
         if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
-        writeItemSheet(*ws, out);
+        writeItemSheet(xl, *ws, out);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

@@ -1,6 +1,5 @@
 #include "workbook/ledgers/export.h"
 
-#include "app/core/attach.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -87,7 +86,7 @@ bool isExportSheetName(const QString& name) {
 } // namespace
 
 void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path) {
-    sheet::Application& a = app::spreadsheetApplication();
+    sheet::Application& a = applicationOf(nullptr, wb);
     const bool alerts = a.DisplayAlerts;
     a.DisplayAlerts = false;
     for (const QString& name : built) ui::tryStep([&] { wb.deleteSheetIfExists(name); });
@@ -119,7 +118,7 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
             from.deleteSheet(ws);
         }
     } catch (...) {
-        sheet::Application& a = app::spreadsheetApplication();
+        sheet::Application& a = applicationOf(nullptr, from);
         const bool alerts = a.DisplayAlerts;
         a.DisplayAlerts = false;
         for (auto m = moved.rbegin(); m != moved.rend(); ++m)
@@ -161,6 +160,7 @@ std::optional<Stop> checkExport(sheet::Workbook& wb) {
 
 ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
     ExportPlan plan;
+    plan.application = spec.ledger.application;
     plan.stop = stopOf([&] {
         if (spec.lines.isEmpty())
             stop(spec.items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
@@ -188,7 +188,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
     QElapsedTimer clock;
     clock.start();
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Application& xl = applicationOf(spec.ledger.application, wb);
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
         const QStringList& lines = spec.lines;
         const int n = int(lines.size());
@@ -253,7 +253,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
 ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QStringList& built) {
     ExportFinish result;
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Application& xl = applicationOf(plan.application, wb);
         const QString& path = plan.path;
         sheet::Workbook* exportBook = xl.Open(path);
         result.exportBook = exportBook;

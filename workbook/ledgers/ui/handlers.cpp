@@ -65,6 +65,7 @@ LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString& line) {
     spec.firstVoucherYear = as.link.g_firstVoucherYear;
     spec.lastVoucherYear = as.link.g_lastVoucherYear;
     spec.lastVoucherMonth = as.link.g_lastVoucherMonth;
+    spec.application = &app::spreadsheetApplication();
     return spec;
 }
 
@@ -77,6 +78,7 @@ ItemLedgerRequest itemLedgerRequest(const app::AppState& as, const QString& item
     spec.firstVoucherYear = as.link.g_firstVoucherYear;
     spec.lastVoucherYear = as.link.g_lastVoucherYear;
     spec.lastVoucherMonth = as.link.g_lastVoucherMonth;
+    spec.application = &app::spreadsheetApplication();
     return spec;
 }
 
