@@ -1,10 +1,10 @@
 #include "convert/copier.h"
 
 #include "accounting/chart.h"
-#include "app/core/cells.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/sheet/address.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -63,12 +63,12 @@ struct Rows {
 
 const sheet::CellValue& cellAt(const Rows& b, int r, int c) { return b.holds(r, c) ? (*b.block)(r - b.first + 1, c) : emptyCell(); }
 bool dateAt(const Rows& b, int r, int c) { return b.holds(r, c) && b.block->isDate(r - b.first + 1, c); }
-bool blankAt(const Rows& b, int r, int c) { return app::isBlank(cellAt(b, r, c)); }
-QString textAt(const Rows& b, int r, int c) { return app::cellText(cellAt(b, r, c), dateAt(b, r, c)); }
+bool blankAt(const Rows& b, int r, int c) { return layout::isBlank(cellAt(b, r, c)); }
+QString textAt(const Rows& b, int r, int c) { return layout::cellText(cellAt(b, r, c), dateAt(b, r, c)); }
 // The cell as the record takes it: an empty cell is Null, a date stays a date.
 Variant valueAt(const Rows& b, int r, int c) {
     const sheet::CellValue& v = cellAt(b, r, c);
-    return app::isBlank(v) ? Variant::null() : app::toVariant(v, dateAt(b, r, c));
+    return layout::isBlank(v) ? Variant::null() : layout::toVariant(v, dateAt(b, r, c));
 }
 
 // The level in a level cell, 0 when it holds no whole number.
@@ -328,7 +328,7 @@ public:
                     continue;
                 }
                 if (v.isError()) {
-                    fault(QStringLiteral("是错误值 %1").arg(app::cellText(cellAt(b, t.rows[std::size_t(i)], columnOf_[std::size_t(f)]))));
+                    fault(QStringLiteral("是错误值 %1").arg(layout::cellText(cellAt(b, t.rows[std::size_t(i)], columnOf_[std::size_t(f)]))));
                     continue;
                 }
                 try {

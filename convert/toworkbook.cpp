@@ -1,8 +1,7 @@
 #include "convert/toworkbook.h"
 
 #include "app/core/accountsets.h"
-#include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
+#include "accounting/codestructure.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/setup/chartformat.h"
 #include "workbook/setup/pickerlist.h"
@@ -225,7 +225,7 @@ TemplatesLeft userTemplates(db::Connection& c, int system) {
 // (empty for small enterprises), read from 序号 52 as the loader reads it; the rest by position.
 Block settingsBlock(const Source& s) {
     Block b = s.settingsRows;
-    const int row = app::settings::AccountingSystem;   // block row k is 序号 k as stored in order
+    const int row = layout::settings::AccountingSystem;   // block row k is 序号 k as stored in order
     if (row <= b.rows()) {
         const int system = s.settings.accountingSystem;
         b(row, scValue) = system == 10 || system == 20 || system == 30 ? CellValue::number(system) : CellValue();
@@ -410,7 +410,7 @@ void ToWorkbookRun::copyChart() {
 }
 
 void ToWorkbookRun::copySettings() {
-    namespace s = app::settings;
+    namespace s = layout::settings;
     status(QStringLiteral("开始复制基础数据表数据到新文件"));
     res_.counts.emplace_back(kSettingsSheet, int(src_.settingsRows.rows()));
     Clock clock(res_.times.block);
@@ -427,7 +427,7 @@ void ToWorkbookRun::copySettings() {
         const QString structure = src_.settings.codeStructure.trimmed();
         if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
         sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
-            CellValue::text(QStringLiteral("科目编码") + QChar(10) + app::codeStructureDisplay(structure)));
+            CellValue::text(QStringLiteral("科目编码") + QChar(10) + accounting::codeStructureDisplay(structure)));
     });
     bar(5600);
     bar(6400);
@@ -468,7 +468,7 @@ void ToWorkbookRun::finish() {
     std::optional<Clock> clock(std::in_place, res_.times.verify);
     // what arrived against what was read, before anything is saved
     setup::checkCopy(log_, *nb_, voucherLast_, chartLast_,
-                     {read_, &settingsRead_, app::settings::sheetRow(int(src_.settingsRows.rows())), 0}, arrived_);
+                     {read_, &settingsRead_, layout::settings::sheetRow(int(src_.settingsRows.rows())), 0}, arrived_);
     log_.run(QStringLiteral("核对项目核算表"), [&] {
         Worksheet& items = sheetOf(*nb_, kItemSheet);
         const int n = int(src_.items.rows());

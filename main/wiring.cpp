@@ -4,7 +4,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/macros.h"
+#include "app/core/ledgerpage.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
@@ -15,15 +15,15 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
-#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/check/frame.h"
-#include "workbook/check/ui/run.h"
 #include "workbook/check/ui/form9200.h"
-#include "app/core/ledgerpage.h"
-#include "workbook/ledgers/ui/handlers.h"
+#include "workbook/check/ui/run.h"
+#include "workbook/layout/macros.h"
 #include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/ledgers/ui/form9060.h"
@@ -31,13 +31,13 @@
 #include "workbook/ledgers/ui/form9070.h"
 #include "workbook/ledgers/ui/form9400.h"
 #include "workbook/ledgers/ui/form9410.h"
-#include "workbook/ledgers/auxledger.h"
-#include "workbook/statements/ui/balancesheetrun.h"
+#include "workbook/ledgers/ui/handlers.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
-#include "workbook/statements/incomestatement.h"
 #include "workbook/statements/export.h"
+#include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/ui/form9080.h"
 #include "workbook/statements/ui/form9082.h"
 #include "workbook/statements/ui/form9420.h"
@@ -117,7 +117,7 @@ namespace app {
 
 void wireProgram() {
     ui::setProgramTitle(QStringLiteral("墨枢小灵雀财务软件"));
-    registerStartupMacros(spreadsheetApplication());
+    layout::registerStartupMacros(spreadsheetApplication());
 
 #ifdef ZT_HAVE_SHEETWINDOW
     // The sheet window shows the workbooks of the program's spreadsheet application.

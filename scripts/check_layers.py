@@ -10,7 +10,7 @@ It enforces what docs/ARCHITECTURE.md states:
     platform windows        platform (platform/ui, platform/sheetwindow)
     common                  platform
     accounting              platform, common
-    workbook/layout         platform, common
+    workbook/layout         platform, common, accounting
     database/store          platform, common, accounting
     database/store/ui       the storage, platform, common, accounting
     app/core                platform, common, accounting, workbook/layout, database/store
@@ -32,6 +32,9 @@ It enforces what docs/ARCHITECTURE.md states:
 - Computing code outside app/core includes neither the program state (app/core/appstate.h) nor
   the hooks (app/core/hooks.h): the handlers in ui/ folders, main/ and the tools read the state
   and build requests. STATE_DEBT lists the files that still do; it may only shrink.
+- Computing code outside app/core includes nothing else of app/core either: what the core
+  shares with computing code lives below it (workbook/layout, accounting). CORE_DEBT lists the
+  files that still include a core header, each header with its reason; it may only shrink.
 - No computing library links Qt Widgets, directly or through another library. Window
   libraries are those of a folder named ui (but not platform/ui/core), platform/sheetwindow
   and main/ (and the support libraries of tests/ and bench/).
@@ -65,7 +68,7 @@ MAY_INCLUDE = {
     PLATFORM_WINDOWS: {PLATFORM, PLATFORM_WINDOWS},
     COMMON: {PLATFORM},
     ACCOUNTING: {PLATFORM, COMMON},
-    LAYOUT: {PLATFORM, COMMON},
+    LAYOUT: {PLATFORM, COMMON, ACCOUNTING},
     STORAGE: {PLATFORM, COMMON, ACCOUNTING},
     STORAGE_WINDOWS: {PLATFORM, PLATFORM_WINDOWS, COMMON, ACCOUNTING, STORAGE},
     CORE: {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE},
@@ -81,6 +84,17 @@ STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 # Computing files that still read the program state or the hooks, to be turned into request
 # values; a file leaves the list when it no longer includes them, and none joins it.
 STATE_DEBT = set()
+
+# Computing files outside app/core that still include a core header other than the state and
+# the hooks (those are STATE_DEBT's), with the reason; a header leaves a file's entry when the
+# file no longer includes it, and nothing joins.
+CORE_DEBT = {
+    "workbook/vouchers/voucherlist.cpp": {"app/core/panelcommands.h": "panel::SwitchesOff switches the program's "
+                                          "spreadsheet application; its writer takes no application yet"},
+    "database/vouchers/printdb.cpp": {"app/core/panelcommands.h": "panel::SwitchesOff, as in voucherlist.cpp"},
+    "convert/toworkbook.cpp": {"app/core/accountsets.h": "newSetTemplate: the template of a new account set per "
+                               "system and format, which the new-set window shares"},
+}
 
 
 def area_of(folder):
@@ -252,6 +266,10 @@ def include_problems(root):
                 and rel not in STATE_DEBT:
             problems.append(f"{rel}: includes {target}: computing code reads the program state; "
                             "a handler builds its request")
+        elif b == "app/core" and target not in STATE_HEADERS and a != "app/core" \
+                and layer_of(a) not in WINDOW_LAYERS | {FREE} and target not in CORE_DEBT.get(rel, {}):
+            problems.append(f"{rel}: includes {target}: computing code takes what it shares with the core "
+                            "from workbook/layout or accounting, and the rest from its handler's request")
         if order and (a, b) not in reported:
             ea, eb = listed_as(a, order), listed_as(b, order)
             if ea and eb and ea != eb and order.index(eb) > order.index(ea):
@@ -335,7 +353,7 @@ def self_test():
         "accounting/report.h": "",
         "templates/chart.h": '#include "accounting/report.h"\n',
         "database/store/ui/s.h": '#include "database/store/st.h"\n#include "platform/ui/form.h"\n',
-        "workbook/readers/r.h": '#include "app/core/c.h"\n',
+        "workbook/readers/r.h": '#include "workbook/layout/l.h"\n',
         "workbook/z/ui/w.h": '#include "workbook/z/z.h"\n#include "database/store/ui/s.h"\n#include "app/core/c.h"\n',
         "main/wiring.cpp": '#include "app/ui/p.h"\n#include "workbook/z/ui/w.h"\n',
         "database/window/ui/page.h": '#include "database/window/pages.h"\n',
@@ -358,6 +376,7 @@ def self_test():
         "workbook/z/fmt.h": '#include "database/v/v.h"\n',
         "database/v/v.h": '#include "app/core/appstate.h"\n',
         "app/core/appstate.h": "",
+        "workbook/z/core.h": '#include "app/core/c.h"\n',
     }
     links = ("zt_calc\tworkbook/x\tzt_helper\n"
              "zt_helper\tplatform/a\t$<LINK_ONLY:Qt6::PrintSupport>\n"
@@ -396,6 +415,7 @@ def self_test():
         "workbook/z/fmt.h: includes database/v/v.h: the two formats include each other",
         "workbook/z/fmt.h: includes database/v/v.h, but database/v comes after workbook/z",
         "database/v/v.h: includes app/core/appstate.h: computing code reads the program state",
+        "workbook/z/core.h: includes app/core/c.h: computing code takes what it shares with the core",
         "folder cycle: app/core -> database/store/ui",   # platform/a -> app/core -> ... -> platform/a
         "computing library zt_calc", "computing library zt_helper"]
     missing = [e for e in expected if not any(p.startswith(e) for p in found)]
@@ -437,6 +457,9 @@ def main():
     still = {rel for rel, target in includes(root) if target in STATE_HEADERS}
     problems += [f"{rel}: no longer reads the program state: take it out of STATE_DEBT"
                  for rel in sorted(STATE_DEBT - still)]
+    pairs = set(includes(root))
+    problems += [f"{rel}: no longer includes {target}: take it out of CORE_DEBT"
+                 for rel, targets in sorted(CORE_DEBT.items()) for target in sorted(targets) if (rel, target) not in pairs]
     if args.links:
         if not os.path.isfile(args.links):
             problems.append(f"no link graph at {args.links}: configure the build again")

@@ -4,8 +4,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/macros.h"
-#include "app/core/settingsrows.h"
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/sheet/model.h"
@@ -13,6 +11,8 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QDir>
 #include <algorithm>
@@ -75,7 +75,7 @@ sheet::Workbook* openWorkbookFile(const QString& path, QString* problem) {
     }
     {
         const QuietChanges quiet(wb);
-        ui::tryStep([&] { runWorkbookOpen(app); });
+        ui::tryStep([&] { layout::runWorkbookOpen(app); });
     }
     return wb;
 }
@@ -91,17 +91,17 @@ void recordOpenedWorkbook(sheet::Workbook* wb) {
     // the panel may have loaded before any account set was open: the codes of this one are
     // cut by its own structure from now on
     ui::tryStep([&] { LoadCodeStructure(*wb); });
-    ui::tryStep([&] { st.params.g_unitName = settings::settingText(*wb, settings::UnitName); });
+    ui::tryStep([&] { st.params.g_unitName = layout::settings::settingText(*wb, layout::settings::UnitName); });
     st.params.g_accountingSystem = common::workbookCode(common::AccountingSystem::SmallEnterprise);
     ui::tryStep([&] {
-        const vb::Variant v = settings::settingVariant(*wb, settings::AccountingSystem);
+        const vb::Variant v = layout::settings::settingVariant(*wb, layout::settings::AccountingSystem);
         if (v.isEmpty() || (v.isString() && v.string().isEmpty())) return;
         st.params.g_accountingSystem = vb::CInt(v);
     });
 }
 
 MacroCheck checkWorkbookMacros(const sheet::Application& app, const sheet::Worksheet* activeSheet) {
-    if (workbookMacroLineCount(app) < 1) return MacroCheck::CodeMissing;
+    if (layout::workbookMacroLineCount(app) < 1) return MacroCheck::CodeMissing;
     if (activeSheet && activeSheet->Name() == layout::kHomeSheet) return MacroCheck::NotRun;
     return MacroCheck::Healthy;
 }

@@ -1,12 +1,12 @@
 #include "app/core/attach.h"
 
 #include "app/core/appstate.h"
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QDate>
 
@@ -17,7 +17,7 @@ namespace {
 // A setting read as a whole number (rounded as VB's CLng); false when it does not convert.
 bool settingLong(sheet::Workbook& wb, int n, std::int32_t* out) {
     try {
-        *out = vb::CLng(settings::settingVariant(wb, n));
+        *out = vb::CLng(layout::settings::settingVariant(wb, n));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -100,9 +100,9 @@ StartupResult startupAttach() {
     // Ledger years: C33/C34 when set; otherwise the voucher span, which is not read yet.
     auto& ledger = state().ledger;
     ui::tryStep([&] {
-        if (!settings::settingEmpty(*wb, settings::LedgerStartYear)) {
-            settingLong(*wb, settings::LedgerStartYear, &ledger.g_ledgerStartYear);
-            settingLong(*wb, settings::LedgerEndYear, &ledger.g_ledgerEndYear);
+        if (!layout::settings::settingEmpty(*wb, layout::settings::LedgerStartYear)) {
+            settingLong(*wb, layout::settings::LedgerStartYear, &ledger.g_ledgerStartYear);
+            settingLong(*wb, layout::settings::LedgerEndYear, &ledger.g_ledgerEndYear);
         } else {
             ledger.g_ledgerStartYear = link.g_firstVoucherYear;
             ledger.g_ledgerEndYear = link.g_lastVoucherYear;
@@ -111,9 +111,9 @@ StartupResult startupAttach() {
 
     // Once 凭证表 holds data, the account set counts as in use.
     ui::tryStep([&] {
-        const bool hasData = !isBlank(voucherSheet(*wb).Cells(4, 3).Value());
-        if (hasData && !isOne(settings::setting(*wb, settings::VoucherTableUsed)))
-            settings::setSetting(*wb, settings::VoucherTableUsed, 1.0);
+        const bool hasData = !layout::isBlank(voucherSheet(*wb).Cells(4, 3).Value());
+        if (hasData && !isOne(layout::settings::setting(*wb, layout::settings::VoucherTableUsed)))
+            layout::settings::setSetting(*wb, layout::settings::VoucherTableUsed, 1.0);
     });
     return StartupResult::Attached;
 }
@@ -139,17 +139,17 @@ void readVoucherSpan(sheet::Workbook& wb) {
     // the dates are read where they stand: every command attaches, and a copy of a long
     // table's first columns cost more than the command's own reading
     int i = r;
-    while (i >= layout::kFirstDataRow && isBlank(ws.valueAt(i, 1))) --i;
-    const bool hasVouchers = r >= layout::kFirstDataRow && !isBlank(ws.valueAt(layout::kFirstDataRow, 1));
+    while (i >= layout::kFirstDataRow && layout::isBlank(ws.valueAt(i, 1))) --i;
+    const bool hasVouchers = r >= layout::kFirstDataRow && !layout::isBlank(ws.valueAt(layout::kFirstDataRow, 1));
     if (hasVouchers) {
         bool isDate = false;
         const sheet::CellValue lastCell = ws.valueAt(i, 1, &isDate);
-        const vb::DateValue lastDate = cellDate(lastCell, isDate, QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
+        const vb::DateValue lastDate = layout::cellDate(lastCell, isDate, QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
         link.g_lastVoucherYear = vb::Year(lastDate);
         link.g_lastVoucherMonth = vb::Month(lastDate);
         link.g_lastVoucherRow = i;
         const sheet::CellValue firstCell = ws.valueAt(3, 1, &isDate);
-        const vb::DateValue firstDate = cellDate(firstCell, isDate, QStringLiteral("凭证表第 3 行 A 列（日期）"));
+        const vb::DateValue firstDate = layout::cellDate(firstCell, isDate, QStringLiteral("凭证表第 3 行 A 列（日期）"));
         link.g_firstVoucherYear = vb::Year(firstDate);
     } else {
         const QDate today = QDate::currentDate();
@@ -204,8 +204,8 @@ void AttachSpreadsheet() {
     if (!link.g_workbook) throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
     sheet::Workbook& wb = *link.g_workbook;
     readVoucherSpan(wb);
-    state().params.g_unitName = settings::settingText(wb, settings::UnitName);
-    const vb::Variant system = settings::settingVariant(wb, settings::AccountingSystem);
+    state().params.g_unitName = layout::settings::settingText(wb, layout::settings::UnitName);
+    const vb::Variant system = layout::settings::settingVariant(wb, layout::settings::AccountingSystem);
     if (system.isEmpty() || (system.isString() && system.string().isEmpty())) {
         state().params.g_accountingSystem = common::workbookCode(common::AccountingSystem::SmallEnterprise);
     } else {
@@ -223,7 +223,7 @@ QString defaultMainCaption() { return QStringLiteral("墨枢小灵雀财务软�
 QString mainCaption(sheet::Workbook* wb) {
     QString caption = defaultMainCaption();
     if (wb) ui::tryStep([&] {
-        if (!settings::settingEmpty(*wb, settings::CustomCaption)) caption = settings::settingText(*wb, settings::CustomCaption);
+        if (!layout::settings::settingEmpty(*wb, layout::settings::CustomCaption)) caption = layout::settings::settingText(*wb, layout::settings::CustomCaption);
     });
     return caption;
 }
@@ -244,8 +244,8 @@ QuietChanges::~QuietChanges() {
 }
 
 void saveFloatingPosition(sheet::Workbook& wb, double top, double left) {
-    settings::setSetting(wb, settings::FloatingTop, top);
-    settings::setSetting(wb, settings::FloatingLeft, left);
+    layout::settings::setSetting(wb, layout::settings::FloatingTop, top);
+    layout::settings::setSetting(wb, layout::settings::FloatingLeft, left);
 }
 
 } // namespace app

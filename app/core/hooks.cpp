@@ -1,6 +1,6 @@
 #include "app/core/hooks.h"
 
-#include "app/core/voucherprotection.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include "platform/net/net.h"
 #include "platform/sys/paths.h"
@@ -51,7 +51,7 @@ void bringSpreadsheetToFront() {
 
 void endProgram() {
     // a lift held by an open window must not outlive the program in the saved file
-    protection::restoreLifts();
+    layout::protection::restoreLifts();
     if (hooks().endProgram) {
         hooks().endProgram();
         return;

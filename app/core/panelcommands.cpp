@@ -2,15 +2,15 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/process.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 namespace app::panel {
 
@@ -122,12 +122,12 @@ SwitchesOff::~SwitchesOff() {
 // ---- settings page ----
 
 Signatories readSignatories(sheet::Workbook& wb) {
-    using namespace settings;
+    using namespace layout::settings;
     return {settingText(wb, UnitName), settingText(wb, Head), settingText(wb, AccountingHead), settingText(wb, Preparer)};
 }
 
 void writeSignatories(sheet::Workbook& wb, const Signatories& s) {
-    using namespace settings;
+    using namespace layout::settings;
     try {
         setSetting(wb, UnitName, s.unitName);
         setSetting(wb, Head, s.head);
@@ -301,7 +301,7 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
         throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
     sheet::Worksheet* sheet = wb->ActiveSheet();
     if (!sheet) throw sheet::SheetError(QStringLiteral("账套文件中没有活动的工作表。"));
-    const QString account = cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpAccount).Value());
+    const QString account = layout::cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpAccount).Value());
     const int blank = account.indexOf(QLatin1Char(' '));
     if (blank <= 0) {
         ui::MsgBox(kNoAccountPicked, ui::vbOKOnly | ui::vbSystemModal);
@@ -315,16 +315,16 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
     // Item of the picked row, when the row was an auxiliary item.
     const sheet::CellValue l1 = sheet->Cells(layout::kLedgerPickRow, layout::lpItemCode).Value();
     double itemCode = 0;
-    if (!isBlank(l1)) {
+    if (!layout::isBlank(l1)) {
         if (l1.isNumber()) itemCode = l1.asNumber();
-        else if (!isNumericText(cellText(l1), &itemCode))
-            throw sheet::SheetError(QStringLiteral("%1 L1 的核算项目代码“%2”不是数字。").arg(sheet->Name(), cellText(l1)));
+        else if (!isNumericText(layout::cellText(l1), &itemCode))
+            throw sheet::SheetError(QStringLiteral("%1 L1 的核算项目代码“%2”不是数字。").arg(sheet->Name(), layout::cellText(l1)));
     }
 
     auto& ledger = st.ledger;
     ledger.g_auxMode = 1;
     ledger.g_ledgerRequestAccount = account;
-    if (isBlank(l1)) {
+    if (layout::isBlank(l1)) {
         ledger.g_auxCategory = 0;
         ledger.g_auxItemCode = 0;
         ledger.g_auxItemName.clear();
@@ -332,14 +332,14 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
         ledger.g_auxMode = 2;
         ledger.g_auxCategory = 20;
         ledger.g_auxItemCode = itemCode;
-        ledger.g_auxItemName = cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpItemName).Value());
+        ledger.g_auxItemName = layout::cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpItemName).Value());
     }
     ledger.g_ledgerRequested = -1;
 
     if (listEmpty) {
-        if (!settings::settingEmpty(*wb, settings::LedgerStartYear)) {
-            ledger.g_ledgerStartYear = vb::CLng(settings::settingVariant(*wb, settings::LedgerStartYear));
-            ledger.g_ledgerEndYear = vb::CLng(settings::settingVariant(*wb, settings::LedgerEndYear));
+        if (!layout::settings::settingEmpty(*wb, layout::settings::LedgerStartYear)) {
+            ledger.g_ledgerStartYear = vb::CLng(layout::settings::settingVariant(*wb, layout::settings::LedgerStartYear));
+            ledger.g_ledgerEndYear = vb::CLng(layout::settings::settingVariant(*wb, layout::settings::LedgerEndYear));
         } else {
             ledger.g_ledgerStartYear = st.link.g_firstVoucherYear;
             ledger.g_ledgerEndYear = st.link.g_lastVoucherYear;
@@ -358,8 +358,8 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
                 const bool match = a.isNumber() ? a.asNumber() == codeNumber
                                                 : (a.isText() && isNumericText(a.asText(), &v) && v == codeNumber);
                 if (!match) continue;
-                if (!isBlank(b(r, layout::ccQuantityFlag))) ledger.g_ledgerFormat = 2;
-                else if (!isBlank(b(r, layout::ccCurrency))) ledger.g_ledgerFormat = 3;
+                if (!layout::isBlank(b(r, layout::ccQuantityFlag))) ledger.g_ledgerFormat = 2;
+                else if (!layout::isBlank(b(r, layout::ccCurrency))) ledger.g_ledgerFormat = 3;
                 else ledger.g_ledgerFormat = 1;
                 break;
             }

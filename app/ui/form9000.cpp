@@ -5,18 +5,18 @@
 #include "app/core/codestructure.h"
 #include "app/core/environment.h"
 #include "app/core/hooks.h"
-#include "app/core/macros.h"
-#include "platform/ui/controls.h"
 #include "app/ui/form9001.h"
 #include "app/ui/form9002.h"
 #include "app/ui/opening.h"
 #include "app/ui/ownband.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/paths.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
+#include "workbook/layout/macros.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -241,7 +241,7 @@ void Form9000::Command21_Click() {
 }
 
 void Form9000::Command24_Click() {
-    const int n = app::workbookMacroLineCount(app::spreadsheetApplication());
+    const int n = layout::workbookMacroLineCount(app::spreadsheetApplication());
     ui::MsgBox(QString::number(n), ui::vbOKOnly | ui::vbSystemModal);
     if (n > 0) {
         ui::MsgBox(QStringLiteral("文件中有宏程序"), ui::vbOKOnly | ui::vbSystemModal);

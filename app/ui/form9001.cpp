@@ -1,14 +1,14 @@
 #include "app/ui/form9001.h"
 
 #include "app/core/appstate.h"
-#include "app/core/cells.h"
 #include "app/core/panelcommands.h"
-#include "app/core/settingsrows.h"
 #include "app/ui/form9000.h"
 #include "app/ui/ownband.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -65,8 +65,8 @@ void Form9001::placeFromSettings() {
     try {
         sheet::Workbook* wb = app::state().link.g_workbook;
         if (!wb) throw std::runtime_error("no workbook");
-        const vb::Variant t = app::settings::settingVariant(*wb, app::settings::FloatingTop);
-        const vb::Variant l = app::settings::settingVariant(*wb, app::settings::FloatingLeft);
+        const vb::Variant t = layout::settings::settingVariant(*wb, layout::settings::FloatingTop);
+        const vb::Variant l = layout::settings::settingVariant(*wb, layout::settings::FloatingLeft);
         const double tv = vb::IsEmpty(t) ? 0 : vb::CDbl(t);
         const double lv = vb::IsEmpty(l) ? 0 : vb::CDbl(l);
         top = tv == 0 ? 3000 : (tv < -1200 ? -1200 : (tv > screenH - 1500 ? screenH - 1500 : tv));

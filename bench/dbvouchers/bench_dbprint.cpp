@@ -71,7 +71,7 @@ void runPrint(benchmark::State& st, int accounts, int lines, bool reuse) {
             while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
         manager.sync();
         st.ResumeTiming();
-        const PrintOutcome printed = printVouchers(path, keys);
+        const PrintOutcome printed = printVouchers(app::spreadsheetApplication(), path, keys);
         // as the query page shows it
         if (printed.opened) app::hooks().showWorkbookWindow(printed.opened);
         if (printed.made) app::hooks().raiseWorkbookWindow(printed.opened);

@@ -9,11 +9,11 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/accounttree.h"
 #include "workbook/vouchers/ledgerpreview.h"
@@ -44,7 +44,7 @@ void attachBook(int accounts, int lines, bool reopen = false) {
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
-    app::settings::setSetting(*wb, app::settings::UsedAccountsOnly, 1.0);
+    layout::settings::setSetting(*wb, layout::settings::UsedAccountsOnly, 1.0);
     const sheet::Block d = wb->Sheets(layout::kVoucherSheet)->UsedRange().Columns(layout::vcCode).Values();
     QHash<QString, int> count;
     for (int r = layout::kFirstDataRow; r <= d.rows(); ++r) ++count[readers::codeText(d(r, 1)).left(4)];

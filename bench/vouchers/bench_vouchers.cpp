@@ -3,12 +3,12 @@
 // 200,000-line sheet and for the first cell of a new line, and the whole-sheet band repaint.
 // Smoke runs use small sizes.
 
-#include "workbook/layout/layout.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/accounts.h"
 #include "workbook/vouchers/bands.h"
-#include "platform/vb/vb.h"
 #include "workbook/vouchers/entry.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,5 @@
 #include "database/books/export.h"
 
-#include "app/core/attach.h"
 #include "database/books/balancetable.h"
 #include "database/window/printbook.h"
 #include "platform/sheet/model.h"
@@ -74,9 +73,8 @@ sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
 
 } // namespace
 
-sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
+sheet::Workbook* exportBalanceTable(sheet::Application& xl, const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute) {
-    sheet::Application& xl = app::spreadsheetApplication();
     sheet::Workbook* book = newBalanceWorkbook(xl);
     if (!book) return nullptr;
     std::optional<balances::BalanceReport> report;

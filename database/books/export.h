@@ -11,6 +11,7 @@
 #include <optional>
 
 namespace sheet {
+class Application;
 class Workbook;
 }
 
@@ -28,7 +29,7 @@ struct BalanceExportRequest {
 // print workbook that will not open or lacks the template, a stop, or a write the sheet
 // refused (the new workbook closed, the failure shown). Showing the workbook's window is
 // the caller's (database/books/ui/balanceexport.h).
-sheet::Workbook* exportBalanceTable(const BalanceExportRequest& rq,
+sheet::Workbook* exportBalanceTable(sheet::Application& xl, const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute);
 
 // The new workbook's sheet name and the template's.

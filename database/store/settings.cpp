@@ -13,19 +13,9 @@
 namespace store {
 
 CodeStructureTables buildCodeStructureTables(const QString& structure) {
-    CodeStructureTables t;
-    int length = 0;
-    for (int i = 0; i < structure.size(); ++i) {
-        const QChar c = structure[i];
-        if (c < QLatin1Char('1') || c > QLatin1Char('9'))
-            throw db::Error(QStringLiteral("科目代码结构“%1”不正确：每一位都应是 1 到 9 的数字。").arg(structure));
-        const int digits = c.digitValue();
-        length += digits;
-        t.levelDigits.insert(length, digits);
-        t.nextLevelDigits.insert(length, i + 1 < structure.size() ? structure[i + 1].digitValue() : 0);
-        t.levelNumber.insert(length, i + 1);
-    }
-    return t;
+    if (accounting::codeStructureLevels(structure) < structure.size())
+        throw db::Error(QStringLiteral("科目代码结构“%1”不正确：每一位都应是 1 到 9 的数字。").arg(structure));
+    return accounting::codeStructureTables(structure);
 }
 
 qint16 settingNumber(const QString& text, int rowNumber) {

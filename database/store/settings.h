@@ -4,6 +4,8 @@
 // The loader keeps no cache; callers run it again before they work so that a change made by
 // another window is seen.
 
+#include "accounting/codestructure.h"
+
 #include <QDate>
 #include <QMap>
 #include <QString>
@@ -16,13 +18,8 @@ class Connection;
 
 namespace store {
 
-// The three lookup tables of a code structure, keyed by the cumulative code length after a
-// level (4, 6, 8 … for "422222").
-struct CodeStructureTables {
-    QMap<int, int> levelDigits;       // g_dicLevelDigits
-    QMap<int, int> nextLevelDigits;   // g_dicNextLevelDigits (0 after the last level)
-    QMap<int, int> levelNumber;       // g_dicLevelNumber (1, 2, 3 …)
-};
+// The three lookup tables of a code structure (the rule lies in accounting/).
+using CodeStructureTables = accounting::CodeStructureTables;
 
 // Builds the tables; throws db::Error when a character is not a digit 1-9.
 CodeStructureTables buildCodeStructureTables(const QString& structure);

@@ -178,7 +178,7 @@ std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int m
     return keys;
 }
 
-PrintOutcome printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys) {
+PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys) {
     constexpr int kOk = ui::vbOKOnly | ui::vbSystemModal;
     PrintOutcome out;
     const PrintPreparation prepared = preparePrintByKeys(mdbPath, keys);
@@ -186,7 +186,7 @@ PrintOutcome printVouchers(const QString& mdbPath, const std::vector<VoucherKey>
         ui::MsgBox(prepared.refusal, kOk);
         return out;
     }
-    out.opened = dbwindow::openPrintWorkbook();
+    out.opened = dbwindow::openPrintWorkbook(xl);
     if (!out.opened) return out;
     sheet::Workbook& book = *out.opened;
     // a print workbook without its settings sheet keeps the mark

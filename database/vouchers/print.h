@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace sheet {
+class Application;
 class Workbook;
 }
 
@@ -62,6 +63,6 @@ struct PrintOutcome {
     bool made = false;                   // 凭证打印 was built in it
     sheet::Workbook* book() const { return made ? opened : nullptr; }
 };
-PrintOutcome printVouchers(const QString& mdbPath, const std::vector<VoucherKey>& keys);
+PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys);
 
 } // namespace dbvouchers

@@ -1,7 +1,6 @@
 #include "database/vouchers/printdb.h"
 
 #include "app/core/panelcommands.h"
-#include "app/core/settingsrows.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/printsheet.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
 
@@ -86,7 +86,7 @@ bool brandMarkSettingHidden(sheet::Workbook& book) {
     bool hidden = false;
     ui::tryStep([&] {
         double d = 0;
-        hidden = readers::cellNumber(app::settings::setting(book, app::settings::HideBrandMark), &d) && d == 1;
+        hidden = readers::cellNumber(layout::settings::setting(book, layout::settings::HideBrandMark), &d) && d == 1;
     });
     return hidden;
 }
@@ -138,7 +138,7 @@ void copyBrandMarkSetting(const QString& mdbPath, sheet::Workbook& book) {
     store::AccountSetSettings settings;
     db::Connection conn(mdbPath, store::accountSetRequirements());
     store::LoadSettingsRows(conn, settings);
-    app::settings::setSetting(book, app::settings::HideBrandMark,
+    layout::settings::setSetting(book, layout::settings::HideBrandMark,
                               settings.hideBrandMark == 0 ? CellValue() : CellValue::number(settings.hideBrandMark));
 }
 

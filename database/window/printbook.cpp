@@ -1,6 +1,5 @@
 #include "database/window/printbook.h"
 
-#include "app/core/attach.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -36,11 +35,10 @@ QString unopenablePrintWorkbookMessage(const QString& path, const QString& cause
         .arg(QDir::toNativeSeparators(path), cause);
 }
 
-sheet::Workbook* openPrintWorkbook() {
+sheet::Workbook* openPrintWorkbook(sheet::Application& xl) {
     xiazaimuban01();
     if (!printWorkbookPresent()) return nullptr;
     const QString path = printWorkbookFile();
-    sheet::Application& xl = app::spreadsheetApplication();
     sheet::Workbook* book = nullptr;
     // an open copy of this file is the one returned; a failed load adds no workbook
     try {

@@ -8,6 +8,7 @@
 #include <QString>
 
 namespace sheet {
+class Application;
 class Workbook;
 }
 
@@ -28,7 +29,7 @@ void xiazaimuban01();
 // The fetch, then the workbook opened (or the open one reused), PrecisionAsDisplayed off; the
 // caller shows it in its sheet window. nullptr when it cannot be had: after the fetch's message,
 // or after a message naming a file that will not open, with nothing opened.
-sheet::Workbook* openPrintWorkbook();
+sheet::Workbook* openPrintWorkbook(sheet::Application& xl);
 
 // The message of a print workbook that will not open.
 QString unopenablePrintWorkbookMessage(const QString& path, const QString& cause);

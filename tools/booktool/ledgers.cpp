@@ -2,7 +2,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/pagination.h"

@@ -2,12 +2,12 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/printrun.h"
@@ -59,7 +59,7 @@ sheet::Workbook* open(const Request& r) {
     if (!r.style.isEmpty()) {
         bool isNumber = false;
         const double n = r.style.toDouble(&isNumber);
-        app::settings::setSetting(*wb, app::settings::PaperStyle,
+        layout::settings::setSetting(*wb, layout::settings::PaperStyle,
                                   isNumber ? sheet::CellValue::number(n) : sheet::CellValue::text(r.style));
     }
     sheet::Worksheet* vs = wb->Sheets(layout::kVoucherSheet);

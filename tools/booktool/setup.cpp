@@ -2,20 +2,20 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/renumber.h"
 #include "workbook/setup/reportlines.h"
+#include "workbook/setup/ui/commands.h"
 #include "workbook/setup/usedmarks.h"
 #include "workbook/setup/voucherlock.h"
-#include "workbook/setup/ui/commands.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -86,7 +86,7 @@ int protect(const QStringList& a) {
     if (!password(a, next, &q.password)) return usage();
     sheet::Workbook* wb = open(a[1]);
     // the window's option guards
-    if (app::protection::readState(*wb).flagged) {
+    if (layout::protection::readState(*wb).flagged) {
         ui::MsgBox(setup::kAlreadyProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
     }
@@ -100,7 +100,7 @@ int unprotect(const QStringList& a) {
     q.choice = setup::ProtectChoice::Remove;
     if (!password(a, 3, &q.password)) return usage();
     sheet::Workbook* wb = open(a[1]);
-    if (!app::protection::readState(*wb).flagged) {
+    if (!layout::protection::readState(*wb).flagged) {
         ui::MsgBox(setup::kNotProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
     }

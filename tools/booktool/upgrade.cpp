@@ -1,9 +1,9 @@
 #include "tools/booktool/upgrade.h"
 
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "tools/booktool/openbook.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"
@@ -91,7 +91,7 @@ int settingsCommand(const QStringList& args) {
     try {
         sheet::Workbook* wb = openExisting(args[1]);
         if (args.size() == 2) {
-            namespace s = app::settings;
+            namespace s = layout::settings;
             const std::pair<int, const char*> rows[] = {
                 {s::TaxpayerNumber, "纳税人识别号"}, {s::SignSupervisor, "财务主管"}, {s::SignBookkeeper, "记账"},
                 {s::SignReviewer, "复核"},          {s::SignCashier, "出纳"},        {s::SignMaker, "制单"},

@@ -2,14 +2,13 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/accounttree.h"
 #include "workbook/vouchers/ledgerpreview.h"
-#include "app/core/settingsrows.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -100,7 +99,7 @@ int previewCommand(const QStringList& args) {
         if (years.isEmpty()) {
             // the years the windows' load step takes from C33 and C34
             const vouchers::LedgerYears y = vouchers::ledgerYears(
-                app::settings::setting(*wb, app::settings::LedgerStartYear), app::settings::setting(*wb, app::settings::LedgerEndYear),
+                layout::settings::setting(*wb, layout::settings::LedgerStartYear), layout::settings::setting(*wb, layout::settings::LedgerEndYear),
                 rq.firstVoucherYear, rq.lastVoucherYear);
             rq.startYear = y.start;
             rq.endYear = y.end;

@@ -1,5 +1,6 @@
 #include "tools/dbtool/print.h"
 
+#include "app/core/attach.h"
 #include "database/vouchers/print.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
@@ -55,7 +56,7 @@ int printVouchersCommand(const QStringList& args) {
         }
         // the print workbook opens in the program's one spreadsheet application and stays
         // out of the attachment
-        sheet::Workbook* book = dbvouchers::printVouchers(mdb, keys).book();
+        sheet::Workbook* book = dbvouchers::printVouchers(app::spreadsheetApplication(), mdb, keys).book();
         if (!book) return 1;
         sheet::Worksheet* sheet = book->findSheet(layout::kPrintSheet);
         if (!sheet) return 1;

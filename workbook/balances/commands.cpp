@@ -1,6 +1,5 @@
 #include "workbook/balances/commands.h"
 
-#include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -16,7 +15,7 @@ QString unbalancedQuestion() {
            QStringLiteral("    是否继续进行后续检查？");
 }
 
-ScreenSwitches::ScreenSwitches() : app_(app::spreadsheetApplication()) {}
+ScreenSwitches::ScreenSwitches(sheet::Application& app) : app_(app) {}
 
 ScreenSwitches::~ScreenSwitches() {
     app_.CutCopyMode = 0;

@@ -39,7 +39,7 @@ QString unbalancedQuestion();
 // command ends.
 class ScreenSwitches {
 public:
-    ScreenSwitches();
+    explicit ScreenSwitches(sheet::Application& app);
     ~ScreenSwitches();
     ScreenSwitches(const ScreenSwitches&) = delete;
     ScreenSwitches& operator=(const ScreenSwitches&) = delete;

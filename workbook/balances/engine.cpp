@@ -2,9 +2,6 @@
 
 #include "accounting/balance.h"
 #include "accounting/reportline.h"
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
-#include "workbook/layout/layout.h"
 #include "common/accountingsystem.h"
 #include "common/amount.h"
 #include "platform/ui/core/dialogs.h"
@@ -13,6 +10,9 @@
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
@@ -47,7 +47,7 @@ struct Run {
 ReportLine reportLine(const CellValue& v) {
     double d = 0;
     const bool number = cellNumber(v, &d);
-    return accounting::reportLine(!app::isBlank(v), v.isText() ? v.asText() : app::cellText(v),
+    return accounting::reportLine(!layout::isBlank(v), v.isText() ? v.asText() : layout::cellText(v),
                                   number ? std::optional<double>(d) : std::nullopt);
 }
 
@@ -66,7 +66,7 @@ BalanceFailure badOpening(const SheetColumns& chart, int row, int column) {
 AccountingSystem accountingSystem(const sheet::Workbook& wb) {
     int code = 0;
     ui::tryStep([&] {
-        const vb::Variant v = app::settings::settingVariant(wb, app::settings::ChartSystem);
+        const vb::Variant v = layout::settings::settingVariant(wb, layout::settings::ChartSystem);
         if (v.isEmpty() || (v.isString() && v.string().trimmed().isEmpty())) return;
         code = vb::CInt(v);
     });
@@ -76,7 +76,7 @@ AccountingSystem accountingSystem(const sheet::Workbook& wb) {
 // Whether the chart's next row holds a code whose key is longer than `key` (sub-accounts follow).
 bool nextLonger(const SheetColumns& chart, int row, const QString& key) {
     QString nextKey;
-    return row + 1 <= chart.rows() && !app::isBlank(chart.at(row + 1, L::ccCode)) &&
+    return row + 1 <= chart.rows() && !layout::isBlank(chart.at(row + 1, L::ccCode)) &&
            keyText(chart.at(row + 1, L::ccCode), &nextKey) && nextKey.size() > key.size();
 }
 
@@ -106,8 +106,8 @@ bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const R
         const int i = a.row;
         accounting::ChartRow account = chartRow(a.key, false, run);
         account.row.name = a.name;
-        account.row.category = app::cellText(chart.at(i, L::ccCategory));
-        account.row.direction = app::cellText(chart.at(i, L::ccDirection));
+        account.row.category = layout::cellText(chart.at(i, L::ccCategory));
+        account.row.direction = layout::cellText(chart.at(i, L::ccDirection));
         account.row.debitSide = a.debitSide;
         account.row.lines = {reportLine(chart.at(i, L::ccReportLine1)), reportLine(chart.at(i, L::ccReportLine2)),
                              reportLine(chart.at(i, L::ccReportLine3))};
@@ -120,7 +120,7 @@ bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const R
         rows.push_back(account);
         read.keys.insert(a.key);
 
-        const QString auxClass = app::cellText(chart.at(i, L::ccAuxClass));
+        const QString auxClass = layout::cellText(chart.at(i, L::ccAuxClass));
         if (run.rq.items && !auxClass.isEmpty() && auxClass.at(0).isDigit()) {
             read.auxAccounts.insert(a.key);
             auto inherit = [&](const QString& key, bool unclassified) {

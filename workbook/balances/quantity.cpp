@@ -3,11 +3,11 @@
 
 #include "workbook/balances/engine.h"
 
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
 namespace balances {
@@ -41,7 +41,7 @@ struct QtyAcc {
 ChartCell chartCell(const CellValue& v) {
     ChartCell c;
     if (v.isNumber()) c.number = v.asNumber();
-    else if (!v.isEmpty()) c.text = app::cellText(v);
+    else if (!v.isEmpty()) c.text = layout::cellText(v);
     return c;
 }
 
@@ -100,7 +100,7 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
         const int idx = add(row.key, true);
         accs[std::size_t(idx)] = a;
 
-        const QString auxClass = app::cellText(chart.at(i, L::ccAuxClass));
+        const QString auxClass = layout::cellText(chart.at(i, L::ccAuxClass));
         if (!showAux || auxClass.isEmpty() || !auxClass.at(0).isDigit()) return true;
         auxAccounts.insert(row.key, true);
         const bool debitSide = a.debitSide;

@@ -5,11 +5,11 @@
 #include "workbook/check/chart.h"
 #include "workbook/check/structure.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/decimal.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -52,7 +52,7 @@ QString str(const CellValue& v) {
     if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     return readers::codeText(v);
 }
-constexpr auto blank = app::isBlank;
+constexpr auto blank = layout::isBlank;
 bool numeric(const CellValue& v) {
     double d = 0;
     return v.isNumber() || v.isBoolean() || (v.isText() && vb::parseNumber(v.asText(), &d));

@@ -4,11 +4,11 @@
 #include "workbook/check/chart.h"
 #include "workbook/check/structure.h"
 
-#include "app/core/cells.h"
-#include "app/core/codestructure.h"
+#include "workbook/layout/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -27,7 +27,7 @@ constexpr int A = 1, B = 2, C = 3, P = 16, Q = 17, U = 21, AC = 29;
 constexpr int kListedCodes = 20;
 
 using readers::allDigits;
-constexpr auto blank = app::isBlank;
+constexpr auto blank = layout::isBlank;
 // A code of 0: the number 0, or a text of zeros.
 bool isZero(const CellValue& v) {
     if (v.isNumber()) return v.asNumber() == 0;
@@ -82,7 +82,7 @@ public:
         ws_.RangeOf(ws_.Cells(3, P), ws_.Cells(last + 5, Q)).setNumberFormatLocal(QStringLiteral("#,##0.00_ "));
         ws_.Cells(last + 1, A).Select();
         if (items_) itemLevels();
-        app::readCodeStructure(ctx_.workbook(), ctx_.result().codeStructure.emplace());
+        layout::readCodeStructure(ctx_.workbook(), ctx_.result().codeStructure.emplace());
         levelsAgain();
         ws_.Activate();
         if (!keptAsText_.isEmpty()) listTextCodes();

@@ -3,13 +3,13 @@
 
 #include "workbook/check/voucher.h"
 
-#include "app/core/macros.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
 
 namespace check {
 
@@ -56,7 +56,7 @@ QStringList missingSheets(const sheet::Workbook& wb, int system) {
 void environmentCheck(StepContext& ctx) {
     sheet::Application& app = ctx.application();
     // the workbook's macros are the procedures registered for it
-    if (app::workbookMacroLineCount(app) < 1) {
+    if (layout::workbookMacroLineCount(app) < 1) {
         ctx.inform(macroText());
         ui::tryStep([&] {
             if (ctx.request().openUpgrade) ctx.request().openUpgrade();

@@ -1,12 +1,12 @@
 #include "workbook/check/frame.h"
 
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/check/steps.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include <QHash>
 #include <map>
@@ -234,7 +234,7 @@ StepResult runStep(const StepRequest& request, StepId id) {
         return result;
     }
     result.ran = true;
-    app::protection::VoucherSheetLift lift(wb);
+    layout::protection::VoucherSheetLift lift(wb);
     BusyCaption busy(info);
     if (info.movesWindow)
         if (CheckWindow* w = checkWindow()) ui::tryStep([&] { w->moveToLowerRight(); });

@@ -23,7 +23,7 @@
 //   - a failure the body throws is shown as one message and ends this step only.
 // Without an attached account-set workbook the step says so and does nothing.
 
-#include "app/core/codestructure.h"
+#include "accounting/codestructure.h"
 
 #include <QMap>
 #include <QString>
@@ -135,7 +135,7 @@ struct StepResult {
     int findings = 0;                      // prompts, information and stop messages
     std::optional<int> voucherUsedRows;    // the used rows of 凭证表 when the step counted them
     // The code structure as the chart repair reloaded it (also when it stopped on a bad one).
-    std::optional<app::CodeStructure> codeStructure;
+    std::optional<accounting::CodeStructure> codeStructure;
 };
 
 // "提示：“…”在当前版本中暂未提供。"

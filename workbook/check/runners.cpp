@@ -1,7 +1,7 @@
 #include "workbook/check/runners.h"
 
-#include "app/core/voucherprotection.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include <memory>
 
@@ -40,7 +40,7 @@ ChainResult runChain(const StepRequest& request, const std::vector<StepId>& step
     StepRequest next = request;
     next.batch = true;
     ChainResult chain;
-    app::protection::VoucherSheetLift lift(request.workbook);
+    layout::protection::VoucherSheetLift lift(request.workbook);
     for (StepId id : steps) {
         if (!stepAvailable(id)) continue;
         say(progress, stepInfo(id).progress);

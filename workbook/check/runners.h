@@ -31,7 +31,7 @@ std::vector<StepId> closingChainSteps();
 struct ChainResult {
     std::vector<StepResult> steps;                       // of the steps run, in order
     std::optional<int> voucherUsedRows;                  // as the last step that counted them left them
-    std::optional<app::CodeStructure> codeStructure;     // the last reload, if a step reloaded
+    std::optional<accounting::CodeStructure> codeStructure;     // the last reload, if a step reloaded
 };
 
 // What the next step of a chain starts from, after `done`.

@@ -1,6 +1,6 @@
 #include "workbook/check/voucherblock.h"
 
-#include "app/core/cells.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/bands.h"
 
@@ -78,9 +78,9 @@ bool VoucherBlock::isDate(int row, int column) const {
     return b && b->isDate((row - 1) % kSlice + 1, column);
 }
 
-QString VoucherBlock::text(int row, int column) const { return app::cellText(ref(row, column), isDate(row, column)); }
+QString VoucherBlock::text(int row, int column) const { return layout::cellText(ref(row, column), isDate(row, column)); }
 
-bool VoucherBlock::blank(int row, int column) const { return app::isBlank(ref(row, column)); }
+bool VoucherBlock::blank(int row, int column) const { return layout::isBlank(ref(row, column)); }
 
 bool VoucherBlock::yearMonth(int row, int* year, int* month) const {
     const CellValue& v = ref(row, layout::vcDate);
@@ -95,9 +95,9 @@ bool VoucherBlock::yearMonth(int row, int* year, int* month) const {
             }
         }
     }
-    if (app::isBlank(v)) return false;
+    if (layout::isBlank(v)) return false;
     try {
-        const vb::DateValue d = app::cellDate(v, isDate(row, layout::vcDate), QString());
+        const vb::DateValue d = layout::cellDate(v, isDate(row, layout::vcDate), QString());
         *year = vb::Year(d);
         *month = vb::Month(d);
     } catch (const std::exception&) {
@@ -127,8 +127,8 @@ int VoucherBlock::lastLineRow() const {
 
 bool isNumeric(const CellValue& v, bool isDate) {
     if (v.isNumber()) return !isDate;
-    if (app::isBlank(v)) return true;
-    return vb::IsNumeric(app::toVariant(v, isDate));
+    if (layout::isBlank(v)) return true;
+    return vb::IsNumeric(layout::toVariant(v, isDate));
 }
 
 } // namespace check

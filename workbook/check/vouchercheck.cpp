@@ -3,11 +3,11 @@
 
 #include "workbook/check/voucher.h"
 
-#include "app/core/cells.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -92,7 +92,7 @@ private:
         int year = 0, month = 0;
         bool read = true;
         try {
-            const vb::DateValue d = app::cellDate(block_.at(last_, L::vcDate), block_.isDate(last_, L::vcDate), QString());
+            const vb::DateValue d = layout::cellDate(block_.at(last_, L::vcDate), block_.isDate(last_, L::vcDate), QString());
             year = vb::Year(d);
             month = vb::Month(d);
         } catch (const std::exception&) {
@@ -167,15 +167,15 @@ private:
             return r >= 1 && r <= b.rows() ? b(r, L::ccCode) : empty;
         };
         int k = m;
-        while (k >= L::kFirstDataRow && app::isBlank(a(k))) --k;
+        while (k >= L::kFirstDataRow && layout::isBlank(a(k))) --k;
         if (k < L::kFirstDataRow) return;
         auto add = [&](int r) {
-            leaves_.insert(readers::codeKey(a(r)), {app::cellText(b(r, L::ccCategory)), app::cellText(b(r, L::ccAuxFlag))});
+            leaves_.insert(readers::codeKey(a(r)), {layout::cellText(b(r, L::ccCategory)), layout::cellText(b(r, L::ccAuxFlag))});
         };
         add(k);
         for (int q = k - 1; q >= L::kFirstDataRow; --q) {
             const CellValue& code = a(q);
-            if (app::isBlank(code)) continue;
+            if (layout::isBlank(code)) continue;
             const QString codeText = readers::codeText(code);
             if (!isNumeric(code, false)) {
                 ctx_.application().ScreenUpdating = true;

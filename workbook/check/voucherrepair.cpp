@@ -3,11 +3,11 @@
 
 #include "workbook/check/voucher.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/bands.h"
 
@@ -103,7 +103,7 @@ private:
               is(4, QStringLiteral("列4")) && is(5, QStringLiteral("列5")) && is(U, QStringLiteral("列21"))))
             return;
         const Range a3 = ws_.Cells(3, L::vcDate);
-        const QString year = app::cellText(a3.Value(), a3.IsDate()).left(4);
+        const QString year = layout::cellText(a3.Value(), a3.IsDate()).left(4);
         const bool line = !numeric(ws_.Cells(1, 1)) && isNumeric(CellValue::text(year), false) &&
                           !numeric(ws_.Cells(3, L::vcNumber)) && !numeric(ws_.Cells(3, L::vcSummary)) &&
                           numeric(ws_.Cells(3, L::vcCode));

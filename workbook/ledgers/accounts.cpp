@@ -1,9 +1,9 @@
 #include "workbook/ledgers/accounts.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/readers/cells.h"
@@ -51,11 +51,11 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
                          bool usedOnly, BadVoucherCode bad) {
     QHash<QString, bool> used;
     int last = L::kFirstDataRow - 1;
-    for (int r = L::kFirstDataRow; r <= chart.rows() && !app::isBlank(chart.at(r, L::ccCode)); ++r) last = r;
+    for (int r = L::kFirstDataRow; r <= chart.rows() && !layout::isBlank(chart.at(r, L::ccCode)); ++r) last = r;
     if (usedOnly) {
         for (int r = L::kFirstDataRow; r <= lastVoucherRow; ++r) {
             const CellValue& d = r <= vouchers.rows() ? vouchers.at(r, L::vcCode) : CellValue();
-            if (app::isBlank(d)) break;
+            if (layout::isBlank(d)) break;
             double value = 0;
             if (!d.isNumber() && !(d.isText() && vb::parseNumber(d.asText(), &value))) {
                 if (bad == BadVoucherCode::EndScan) break;
@@ -70,7 +70,7 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
         std::array<bool, 6> usedBelow{};
         for (int r = chart.rows(); r >= L::kFirstDataRow; --r) {
             const CellValue& a = chart.at(r, L::ccCode);
-            if (app::isBlank(a)) continue;
+            if (layout::isBlank(a)) continue;
             const QString code = readers::codeText(a);
             const bool leaf = r == chart.rows() || code.size() >= readers::codeText(chart.at(r + 1, L::ccCode)).size();
             double level = 0;
@@ -84,7 +84,7 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
                     for (int k = 1; k <= 5; ++k) usedBelow[std::size_t(k)] = k < lv;
             };
             if (leaf) {
-                if (used.value(key) || !app::isBlank(chart.at(r, L::ccOpenDebit)) || !app::isBlank(chart.at(r, L::ccOpenCredit)))
+                if (used.value(key) || !layout::isBlank(chart.at(r, L::ccOpenDebit)) || !layout::isBlank(chart.at(r, L::ccOpenCredit)))
                     mark();
             } else if (lv >= 1 && lv <= 5 && usedBelow[std::size_t(lv)]) {
                 mark();
@@ -102,7 +102,7 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
 
 QStringList allAccountLines(const readers::SheetColumns& chart) {
     QStringList lines;
-    for (int r = L::kFirstDataRow; r <= chart.rows() && !app::isBlank(chart.at(r, L::ccCode)); ++r)
+    for (int r = L::kFirstDataRow; r <= chart.rows() && !layout::isBlank(chart.at(r, L::ccCode)); ++r)
         lines << accountLine(chart, r);
     return lines;
 }
@@ -111,7 +111,7 @@ QStringList searchLines(const readers::SheetColumns& block, const QString& text,
     QStringList lines;
     for (int r = L::kFirstDataRow; r <= block.rows(); ++r) {
         const CellValue& a = block.at(r, L::ccCode);
-        if (app::isBlank(a)) break;
+        if (layout::isBlank(a)) break;
         const QString code = readers::codeText(a);
         const QString name = readers::codeText(block.at(r, L::ccName));
         if (!code.contains(text, Qt::CaseSensitive) && !name.contains(text, Qt::CaseSensitive)) continue;
@@ -133,10 +133,10 @@ int yearOf(const CellValue& v, const QString& cell) {
 } // namespace
 
 YearRange ledgerYears(const CellValue& c33, const CellValue& c34, int firstVoucherYear, int lastVoucherYear) {
-    if (app::isBlank(c33)) return {firstVoucherYear, lastVoucherYear};
+    if (layout::isBlank(c33)) return {firstVoucherYear, lastVoucherYear};
     YearRange y;
     y.start = yearOf(c33, QStringLiteral("C33"));
-    y.end = app::isBlank(c34) ? lastVoucherYear : yearOf(c34, QStringLiteral("C34"));
+    y.end = layout::isBlank(c34) ? lastVoucherYear : yearOf(c34, QStringLiteral("C34"));
     return y;
 }
 
@@ -161,7 +161,7 @@ QString formatName(int format) {
 
 bool usedAccountsOnly(const CellValue& c38) {
     double d = 0;
-    return !app::isBlank(c38) && readers::cellNumber(c38, &d) && d == 1;
+    return !layout::isBlank(c38) && readers::cellNumber(c38, &d) && d == 1;
 }
 
 QString usedMarks(bool usedOnly) { return usedOnly ? vb::Space(14) + QStringLiteral("//") : vb::Space(13) + QStringLiteral("////"); }

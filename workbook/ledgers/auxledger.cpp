@@ -3,11 +3,10 @@
 #include "workbook/ledgers/builder.h"
 
 #include "accounting/ledger.h"
-#include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/sheetlayout.h"
 #include "workbook/readers/cells.h"
@@ -56,13 +55,13 @@ struct ItemLine {
 ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting::LedgerLineValue>& values) {
     vb::DateValue date;
     try {
-        date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+        date = layout::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
     } catch (const std::exception&) {
         stop(readers::badCellMessage(v, {r, L::vcDate}));
     }
     auto read = [&](int col) -> std::optional<double> {
         const CellValue& c = v.at(r, col);
-        if (app::isBlank(c)) return std::nullopt;
+        if (layout::isBlank(c)) return std::nullopt;
         double d = 0;
         // a text amount stops the build like in every ledger, rather than being left out of the sums
         if (!readers::cellNumber(c, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount))
@@ -135,7 +134,7 @@ std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const r
     };
     Amount opening;
     for (int r = L::kFirstDataRow; r <= itemOpenings.rows(); ++r) {
-        if (app::isBlank(itemOpenings.at(r, readers::ioAccount))) break;
+        if (layout::isBlank(itemOpenings.at(r, readers::ioAccount))) break;
         if (takes(itemOpenings.at(r, readers::ioItem))) opening += itemOpeningNet(itemOpenings, r);
     }
     // the item's openings of 项目核算科目期初余额表 open the ledger when they do not net to 0
@@ -175,8 +174,7 @@ ItemLedgerSheet layoutItemLedger(const std::vector<LedgerLine>& all, const QStri
 
 namespace {
 
-void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
-    sheet::Application& a = app::spreadsheetApplication();
+void writeItemSheet(sheet::Application& a, sheet::Worksheet& ws, const ItemLedgerSheet& s) {
     a.ScreenUpdating = false;
     const int last = s.lastRow();
     ws.Cells(kFirstEntryRow, 1).Resize(s.block.rows(), kColumns).setValues(s.block);
@@ -226,16 +224,16 @@ void writeItemSheet(sheet::Worksheet& ws, const ItemLedgerSheet& s) {
 
 ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& spec) {
     ItemLedgerBuild result;
+    sheet::Application& xl = applicationOf(spec.application, wb);
     struct Restore {
+        sheet::Application& a;
         ~Restore() {
-            sheet::Application& a = app::spreadsheetApplication();
             a.DisplayAlerts = true;
             a.ScreenUpdating = true;
             a.CutCopyMode = 0;
         }
-    } restore;
+    } restore{xl};
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
         const QString& itemText = spec.itemLine;
         const QString code = accountCodeOf(itemText);
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在列表中选择一个辅助核算项目。"));
@@ -275,7 +273,7 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         const QString notCopied = QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(kDetailTemplate);
         if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
-        writeItemSheet(*ws, out);
+        writeItemSheet(xl, *ws, out);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

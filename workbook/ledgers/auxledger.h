@@ -41,6 +41,7 @@ struct ItemLedgerRequest {
     int startYear = 0, endYear = 0;     // 0: the first (last) voucher year
     QString unitName;
     int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
+    sheet::Application* application = nullptr;   // the spreadsheet switched; null: the workbook's
 };
 // What came of it; `checked` once the sheets it reads were found (the single-item choice is
 // then cleared by the handler).

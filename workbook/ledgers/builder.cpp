@@ -1,6 +1,5 @@
 #include "workbook/ledgers/builder.h"
 
-#include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -26,6 +25,12 @@ QString accountCodeOf(const QString& line) {
     return (blank < 0 ? line : line.left(blank)).trimmed();
 }
 
+sheet::Application& applicationOf(sheet::Application* requested, sheet::Workbook& wb) {
+    if (requested) return *requested;
+    Q_ASSERT(wb.Parent());
+    return *wb.Parent();
+}
+
 PhaseTimes& lastPhaseTimes() {
     static PhaseTimes t;
     return t;
@@ -36,9 +41,9 @@ namespace {
 // Alerts, screen updating and events come back however the build ends.
 class Guard {
 public:
-    Guard() = default;
+    explicit Guard(sheet::Application& a) : a_(a) {}
     ~Guard() {
-        sheet::Application& a = app::spreadsheetApplication();
+        sheet::Application& a = a_;
         a.DisplayAlerts = true;
         a.ScreenUpdating = true;
         a.EnableEvents = true;
@@ -46,6 +51,9 @@ public:
     }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
+
+private:
+    sheet::Application& a_;
 };
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
@@ -69,9 +77,8 @@ void fitChildColumns(sheet::Worksheet& ws, int children) {
 }
 
 // The caption over the child columns: one merged cell across them, centred.
-void childCaption(sheet::Worksheet& ws, const LedgerSheet& s) {
+void childCaption(sheet::Application& a, sheet::Worksheet& ws, const LedgerSheet& s) {
     if (s.childColumns < 1) return;
-    sheet::Application& a = app::spreadsheetApplication();
     a.DisplayAlerts = false;
     a.ScreenUpdating = false;
     ui::tryStep([&] {
@@ -130,8 +137,7 @@ void multiColumnPages(sheet::Worksheet& ws, int columns) {
     ps.setFitToPagesTall(0);
 }
 
-void writeSheet(sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish) {
-    sheet::Application& a = app::spreadsheetApplication();
+void writeSheet(sheet::Application& a, sheet::Worksheet& ws, const LedgerSheet& s, const Finish& finish) {
     a.ScreenUpdating = false;
     if (s.block.rows() > 0) ws.Cells(kFirstEntryRow, 1).Resize(s.block.rows(), s.columns).setValues(s.block);
     for (int k = 0; k < s.childNames.size(); ++k) {
@@ -209,10 +215,11 @@ bool quantityFormat(int format) { return format == QuantityAmount || format == F
 } // namespace
 
 LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerBlocks* blocks) {
-    Guard guard;
+    sheet::Application& xl = applicationOf(spec.application, wb);
+    Guard guard(xl);
     LedgerStart start;
     start.stop = stopOf([&] {
-        app::spreadsheetApplication().EnableEvents = false;
+        xl.EnableEvents = false;
         QElapsedTimer clock;
         clock.start();
         const QString code = accountCodeOf(spec.account);
@@ -243,7 +250,8 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
 }
 
 LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start) {
-    Guard guard;
+    sheet::Application& xl = applicationOf(spec.application, wb);
+    Guard guard(xl);
     LedgerBuild result;
     result.auxCategory = start.auxCategory;
     result.leafAsThreeColumn = start.leafAsThreeColumn;
@@ -252,7 +260,6 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
         return result;
     }
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
         xl.EnableEvents = false;
         QElapsedTimer clock;
         clock.start();
@@ -330,8 +337,8 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
         finish.columns = out.columns;
         finish.entries = out.entries;
         finish.chartRows = chart.rows();
-        writeSheet(*ws, out, finish);
-        childCaption(*ws, out);
+        writeSheet(xl, *ws, out, finish);
+        childCaption(xl, *ws, out);
         finishSheet(*ws, finish);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {

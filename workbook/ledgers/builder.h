@@ -59,7 +59,13 @@ struct LedgerBuildRequest {
     QMap<int, int> nextLevelDigits; // the digits of the level below a code length
     QString unitName;
     int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
+    // the spreadsheet whose alerts, screen updating and events the build switches off and on;
+    // null: the workbook's own application
+    sheet::Application* application = nullptr;
 };
+
+// The application a build switches: the request's, else the workbook's.
+sheet::Application& applicationOf(sheet::Application* requested, sheet::Workbook& wb);
 
 // The stop of a command: its message (empty: silent) and the message box's flags.
 struct Stop {

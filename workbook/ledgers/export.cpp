@@ -1,9 +1,5 @@
 #include "workbook/ledgers/export.h"
 
-#include "app/core/attach.h"
-#include "app/core/cells.h"
-#include "app/core/macros.h"
-#include "app/core/settingsrows.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -11,7 +7,10 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
@@ -30,7 +29,7 @@ namespace ledgers {
 
 using sheet::CellValue;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 ExportTimes& lastExportTimes() {
     static ExportTimes t;
@@ -50,7 +49,7 @@ namespace {
 // number stops, naming the cell.
 void checkYearCell(sheet::Workbook& wb, int setting, const QString& cell) {
     const CellValue v = S::setting(wb, setting);
-    if (app::isBlank(v)) return;
+    if (layout::isBlank(v)) return;
     double d = 0;
     if (!readers::cellNumber(v, &d) || d != std::floor(d))
         stop(QStringLiteral("    提示：账套基础信息表 %1 单元格的明细账年度“%2”不是有效的年份（四位数字），请在账簿标签的“年度”处重新选择后再导出。")
@@ -64,7 +63,7 @@ QHash<double, int> formatMap(sheet::Workbook& wb, bool detail) {
     const readers::SheetColumns chart(*wb.Sheets(L::kChartSheet), {L::ccCode, L::ccCurrency, L::ccQuantityFlag});
     for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
         const CellValue& a = chart.at(r, L::ccCode);
-        if (app::isBlank(a)) break;
+        if (layout::isBlank(a)) break;
         const double key = vb::Val(readers::codeText(a));
         if (map.contains(key)) continue;
         int format = ThreeColumn;
@@ -87,7 +86,7 @@ bool isExportSheetName(const QString& name) {
 } // namespace
 
 void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path) {
-    sheet::Application& a = app::spreadsheetApplication();
+    sheet::Application& a = applicationOf(nullptr, wb);
     const bool alerts = a.DisplayAlerts;
     a.DisplayAlerts = false;
     for (const QString& name : built) ui::tryStep([&] { wb.deleteSheetIfExists(name); });
@@ -119,7 +118,7 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
             from.deleteSheet(ws);
         }
     } catch (...) {
-        sheet::Application& a = app::spreadsheetApplication();
+        sheet::Application& a = applicationOf(nullptr, from);
         const bool alerts = a.DisplayAlerts;
         a.DisplayAlerts = false;
         for (auto m = moved.rbegin(); m != moved.rend(); ++m)
@@ -161,6 +160,7 @@ std::optional<Stop> checkExport(sheet::Workbook& wb) {
 
 ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
     ExportPlan plan;
+    plan.application = spec.ledger.application;
     plan.stop = stopOf([&] {
         if (spec.lines.isEmpty())
             stop(spec.items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
@@ -188,7 +188,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
     QElapsedTimer clock;
     clock.start();
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Application& xl = applicationOf(spec.ledger.application, wb);
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
         const QStringList& lines = spec.lines;
         const int n = int(lines.size());
@@ -224,7 +224,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
                 sheet::Worksheet* ws = wb.findSheet(threeColumn ? kDetailSheet : kQuantitySheet);
                 if (!ws) continue;
                 // an item without openings or lines has no ledger to print
-                if (spec.items && app::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
+                if (spec.items && layout::isBlank(ws->Cells(kFirstEntryRow, 1).Value2())) {
                     wb.deleteSheet(ws);
                     continue;
                 }
@@ -253,7 +253,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
 ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QStringList& built) {
     ExportFinish result;
     result.stop = stopOf([&] {
-        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Application& xl = applicationOf(plan.application, wb);
         const QString& path = plan.path;
         sheet::Workbook* exportBook = xl.Open(path);
         result.exportBook = exportBook;
@@ -318,12 +318,12 @@ void fillContents(sheet::Workbook& wb) {
 }
 
 void registerExportMacros(sheet::Application& a) {
-    app::registerWorkbookMacro(a, QStringLiteral("shanchudaima10"), [](sheet::Application& x) {
+    layout::registerWorkbookMacro(a, QStringLiteral("shanchudaima10"), [](sheet::Application& x) {
         if (!x.ActiveWorkbook()) throw sheet::SheetError(QStringLiteral("没有活动的工作簿"));
         fillContents(*x.ActiveWorkbook());
     });
     // Saving the export file makes no backup, so there is nothing to switch off.
-    app::registerWorkbookMacro(a, QStringLiteral("guanbibeifen"), [](sheet::Application&) {});
+    layout::registerWorkbookMacro(a, QStringLiteral("guanbibeifen"), [](sheet::Application&) {});
 }
 
 } // namespace ledgers

@@ -44,6 +44,7 @@ struct ExportPlan {
     std::optional<Stop> stop;
     QString path;                   // the export file
     QHash<double, int> formats;     // the format of every account by code value
+    sheet::Application* application = nullptr;   // the request's spreadsheet (null: the workbook's)
 };
 ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec);
 

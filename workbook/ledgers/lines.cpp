@@ -1,11 +1,11 @@
 #include "workbook/ledgers/lines.h"
 
 #include "accounting/ledger.h"
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/address.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/chart.h"
@@ -189,7 +189,7 @@ namespace {
 // A number from a cell that must read: empty stays empty (none).
 std::optional<double> number(const readers::SheetColumns& s, int row, int col, const std::function<QString()>& fault) {
     const CellValue& v = s.at(row, col);
-    if (app::isBlank(v)) return std::nullopt;
+    if (layout::isBlank(v)) return std::nullopt;
     double d = 0;
     if (!readers::cellNumber(v, &d) || !(std::fabs(d) < readers::kMaxVoucherAmount)) stop(fault());
     return d;
@@ -300,7 +300,7 @@ public:
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
             vb::DateValue date;
             try {
-                date = app::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+                date = layout::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
             } catch (const std::exception&) {
                 stop(readers::badCellMessage(v, {r, L::vcDate}));
             }
@@ -510,7 +510,7 @@ VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringL
     }
     const int last = readers::lastDatedRow(vouchers);
     for (int r = L::kFirstDataRow; r <= last; ++r) {
-        if (app::isBlank(vouchers.at(r, L::vcDate))) {
+        if (layout::isBlank(vouchers.at(r, L::vcDate))) {
             int y = 0, m = 0;
             if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
             stop(readers::badCellMessage(vouchers, {r, L::vcDate}));

@@ -1,7 +1,7 @@
 #include "workbook/ledgers/output.h"
 
-#include "app/core/cells.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 
 namespace ledgers {
 
@@ -25,7 +25,7 @@ QString periodText(const OutputRequest& r) {
 }
 
 CellValue exchangeRate(const CellValue& amount, const CellValue& foreign) {
-    if (app::isBlank(foreign) || value(foreign) == 0) return {};
+    if (layout::isBlank(foreign) || value(foreign) == 0) return {};
     return CellValue::number(vb::Round(value(amount) / value(foreign), 4));
 }
 
@@ -35,7 +35,7 @@ std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int st
     bool opened = false;
     auto open = [&](const LedgerLine* next) {
         opened = true;
-        if (!carried || app::isBlank(carried->field(8)) || value(carried->field(8)) == 0) return;
+        if (!carried || layout::isBlank(carried->field(8)) || value(carried->field(8)) == 0) return;
         LedgerLine o;
         o.kind = RowKind::Opening;
         o.field(1) = next && next->year() == startYear
@@ -108,7 +108,7 @@ LedgerSheet layoutLedger(const std::vector<LedgerLine>& all, const LedgerAccount
     }
     std::vector<const LedgerLine*> rows;
     for (const LedgerLine& l : *lines)
-        if (!general || app::isBlank(l.field(3))) rows.push_back(&l);
+        if (!general || layout::isBlank(l.field(3))) rows.push_back(&l);
 
     s.sheetName = quantity ? kQuantitySheet : kDetailSheet;
     s.templateName = quantity ? kQuantityTemplate : kDetailTemplate;

@@ -1,8 +1,8 @@
 #include "workbook/readers/chart.h"
 
-#include "app/core/cells.h"
-#include "workbook/layout/layout.h"
 #include "platform/sheet/address.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
 #include <QSet>
@@ -29,10 +29,10 @@ std::vector<int> chartColumns(ChartOpenings openings, std::initializer_list<int>
 ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QString, int>& known, ChartOpenings asked,
                           ChartAccount* account, int* column) {
     const sheet::CellValue& code = chart.at(row, L::ccCode);
-    if (app::isBlank(code)) return ChartRowRead::End;
+    if (layout::isBlank(code)) return ChartRowRead::End;
     if (!keyText(code, &account->key) || known.contains(account->key)) return ChartRowRead::RepeatedCode;
     account->row = row;
-    account->name = app::cellText(chart.at(row, L::ccName));
+    account->name = layout::cellText(chart.at(row, L::ccName));
     const sheet::CellValue& direction = chart.at(row, L::ccDirection);
     account->debitSide = direction.isText() && direction.asText() == QStringLiteral("借");
     double amounts[2] = {};
@@ -81,7 +81,7 @@ bool itemOpening(const SheetColumns& openings, const sheet::CellValue& code, con
                  common::Amount* dr, common::Amount* cr) {
     int matches = 0;
     for (int r = L::kFirstDataRow; r <= openings.rows(); ++r) {
-        if (app::isBlank(openings.at(r, ioAccount))) break;
+        if (layout::isBlank(openings.at(r, ioAccount))) break;
         if (openings.at(r, ioAccount) != code || openings.at(r, ioItem) != item) continue;
         double d = 0, c = 0;
         if (++matches > 1 || !cellNumber(openings.at(r, ioDebit), &d) || !cellNumber(openings.at(r, ioCredit), &c))
@@ -98,7 +98,7 @@ ItemExpansion expandItems(const SheetColumns& items, const SheetColumns& opening
     QSet<QString> seen;
     for (int j = L::kFirstDataRow; j <= items.rows(); ++j) {
         const sheet::CellValue& itemCode = items.at(j, icCode);
-        if (app::isBlank(itemCode)) break;
+        if (layout::isBlank(itemCode)) break;
         if (!itemTaken(items, j, cls)) continue;
         QString itemKey;
         if (!keyText(itemCode, &itemKey)) {
@@ -114,7 +114,7 @@ ItemExpansion expandItems(const SheetColumns& items, const SheetColumns& opening
             break;
         }
         seen.insert(item.key);
-        item.name = app::cellText(items.at(j, icName));
+        item.name = layout::cellText(items.at(j, icName));
         item.openingRead = itemOpening(openings, accountCode, itemCode, &item.openDebit, &item.openCredit);
         out.items.push_back(item);
         if (!item.openingRead) {

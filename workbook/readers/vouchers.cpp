@@ -1,9 +1,9 @@
 #include "workbook/readers/vouchers.h"
 
-#include "app/core/cells.h"
-#include "workbook/layout/layout.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/layout.h"
 
 #include <algorithm>
 
@@ -43,21 +43,21 @@ SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns
 
 int lastDatedRow(const SheetColumns& vouchers) {
     int r = vouchers.rows();
-    while (r >= L::kFirstDataRow && app::isBlank(vouchers.at(r, L::vcDate))) --r;
+    while (r >= L::kFirstDataRow && layout::isBlank(vouchers.at(r, L::vcDate))) --r;
     return r >= L::kFirstDataRow ? r : 0;
 }
 
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month) {
     bool isDate = false;
     const sheet::CellValue cell = vouchers.at(row, L::vcDate, &isDate);
-    if (app::isBlank(cell)) {
+    if (layout::isBlank(cell)) {
         Q_ASSERT(vouchers.has(kLineFirstColumn) && vouchers.has(kLineLastColumn));
         for (int c = kLineFirstColumn; c <= kLineLastColumn; ++c)
-            if (!app::isBlank(vouchers.at(row, c))) return LineDate::Undated;
+            if (!layout::isBlank(vouchers.at(row, c))) return LineDate::Undated;
         return LineDate::Empty;
     }
     try {
-        const vb::DateValue d = app::cellDate(cell, isDate, QString());
+        const vb::DateValue d = layout::cellDate(cell, isDate, QString());
         *year = vb::Year(d);
         *month = vb::Month(d);
     } catch (const std::exception&) {
@@ -68,8 +68,8 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
 
 QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     const sheet::CellValue& v = vouchers.at(bad.row, bad.column);
-    if (bad.column == L::vcDate && app::isBlank(v)) {
-        const bool amount = !app::isBlank(vouchers.at(bad.row, L::vcDebit)) || !app::isBlank(vouchers.at(bad.row, L::vcCredit));
+    if (bad.column == L::vcDate && layout::isBlank(v)) {
+        const bool amount = !layout::isBlank(vouchers.at(bad.row, L::vcDebit)) || !layout::isBlank(vouchers.at(bad.row, L::vcCredit));
         return QStringLiteral("提示：凭证表第 %1 行%2，但日期（A%1）为空，计算已停止，原有的表格保持不变。"
                               "请补填日期，或删除这一行后重新计算。")
             .arg(bad.row)
@@ -90,7 +90,7 @@ QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
         what = QStringLiteral("超出可计算的范围（绝对值须小于 1 万亿）");
     else
         what = QStringLiteral("不是有效的数字");
-    const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : app::cellText(v, vouchers.isDate(bad.row, bad.column));
+    const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : layout::cellText(v, vouchers.isDate(bad.row, bad.column));
     return QStringLiteral("提示：凭证表第 %1 行 %2 单元格（%3）的内容“%4”%5，计算已停止，原有的表格保持不变。请改正后重新计算。")
         .arg(bad.row)
         .arg(cell, header, content, what);

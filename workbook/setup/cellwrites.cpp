@@ -43,15 +43,15 @@ double leadingNumber(const sheet::CellValue& v) {
 
 } // namespace setup
 
-#include "app/core/voucherprotection.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprotection.h"
 
 namespace setup {
 
 void refuseLockedVoucherRows(sheet::Workbook& wb, const std::vector<int>& rows, int column, const QString& what) {
     if (rows.empty()) return;
-    const app::protection::State state = app::protection::readState(wb);
+    const layout::protection::State state = layout::protection::readState(wb);
     if (state.flagged && rows.front() <= state.endRow) {
         int last = rows.front();
         for (int r : rows) if (r <= state.endRow) last = r;

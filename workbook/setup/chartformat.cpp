@@ -1,7 +1,7 @@
 #include "workbook/setup/chartformat.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/sheetcopy.h"
 
@@ -112,7 +112,7 @@ void copyReportLine(Worksheet& ws, int last) {
     Block out = x.Values();
     bool changed = false;
     for (int i = 1; i <= v.rows(); ++i) {
-        if (!app::isBlank(v(i, 1)) && app::isBlank(out(i, 1))) { out(i, 1) = v(i, 1); changed = true; }
+        if (!layout::isBlank(v(i, 1)) && layout::isBlank(out(i, 1))) { out(i, 1) = v(i, 1); changed = true; }
     }
     if (changed) x.setValues(out);
 }

@@ -1,12 +1,12 @@
 #include "workbook/setup/init.h"
 
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
-#include "platform/vb/vb.h"
 #include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/setup/pickerlist.h"
 #include "workbook/setup/voucherlock.h"
 
@@ -15,7 +15,7 @@
 
 namespace setup {
 
-namespace S = app::settings;
+namespace S = layout::settings;
 using sheet::CellValue;
 
 const QString kInitialisedMessage = QStringList{
@@ -133,14 +133,14 @@ void initialiseAccountSet(sheet::Workbook& wb, const InitialisationRequest& requ
     const QString chartTemplate = checkedChartTemplate(systemCode);
     if (voucherPasswordNeeded(wb)) {
         const QString& typed = request.voucherPassword;
-        if (!app::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
+        if (!layout::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
         if (!wb.findSheet(layout::kVoucherSheet)->opensProtection(typed)) throw ui::CommandStop(kWrongPassword);
     }
     for (const QString& name : {layout::kSettingsSheet, chartTemplate, kVoucherTemplate, layout::kLookupSheet})
         if (!wb.findSheet(name)) missing(name);
 
     // a lift of the old 凭证表 held elsewhere must not protect the new one when it ends
-    app::protection::restoreLifts(&wb);
+    layout::protection::restoreLifts(&wb);
     QuietApplication quiet(wb.Parent());
     QString step;
     auto run = [&](const QString& what, const std::function<void()>& body) {

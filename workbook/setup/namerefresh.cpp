@@ -1,10 +1,10 @@
 #include "workbook/setup/namerefresh.h"
 
 #include "accounting/chart.h"
-#include "app/core/cells.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -38,8 +38,8 @@ QHash<QString, QString> accountFullNames(const readers::SheetColumns& chart) {
     std::vector<std::pair<int, QString>> levels;
     std::vector<int> rows;
     for (int r = layout::kFirstDataRow; r <= chart.rows(); ++r) {
-        if (app::isBlank(chart.at(r, layout::ccCode))) break;
-        levels.emplace_back(wholeLevel(chart.at(r, layout::ccLevel)), app::cellText(chart.at(r, layout::ccName)));
+        if (layout::isBlank(chart.at(r, layout::ccCode))) break;
+        levels.emplace_back(wholeLevel(chart.at(r, layout::ccLevel)), layout::cellText(chart.at(r, layout::ccName)));
         rows.push_back(r);
     }
     const std::vector<std::optional<QString>> full = accounting::fullNames(levels);
@@ -65,9 +65,9 @@ QHash<QString, QString> itemFullNames(const readers::SheetColumns& items) {
     QString level2, level3;
     for (int r = layout::kFirstDataRow; r <= items.rows(); ++r) {
         const CellValue& code = items.at(r, 1);
-        if (app::isBlank(code)) break;
+        if (layout::isBlank(code)) break;
         const int level = wholeLevel(items.at(r, 2));
-        const QString name = app::cellText(items.at(r, 3));
+        const QString name = layout::cellText(items.at(r, 3));
         QString full;
         if (level == 2) full = level2 = name;
         else if (level == 3) full = level3 = level2 + QLatin1Char('-') + name;
@@ -76,7 +76,7 @@ QHash<QString, QString> itemFullNames(const readers::SheetColumns& items) {
         const QString key = readers::codeKey(code);
         if (names.contains(key))
             throw ui::CommandStop(QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 项目核算表中第  ") + QString::number(r) + QStringLiteral("  行，核算项目代码 ") +
-                                  app::cellText(code) + QStringLiteral("有重复，请检查修改。"));
+                                  layout::cellText(code) + QStringLiteral("有重复，请检查修改。"));
         names.insert(key, full);
     }
     return names;
@@ -141,10 +141,10 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
         bool stopped = false;   // the sixth unmatched code: the rows after keep their names
         for (int i = 1; i <= codes.rows(); ++i) {
             const CellValue& code = codes(i, 1);
-            const QString* account = stopped || app::isBlank(code) ? nullptr : fullName(code);
+            const QString* account = stopped || layout::isBlank(code) ? nullptr : fullName(code);
             if (!account) {
                 names.after.push_back(oldNames(i, 1));
-                if (stopped || app::isBlank(code)) continue;
+                if (stopped || layout::isBlank(code)) continue;
                 const int r = start + i - 1;
                 if (++unmatched <= 5) {
                     ui::MsgBox(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"),
@@ -156,7 +156,7 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
                 continue;
             }
             const CellValue& item = itemCells(i, 1);
-            if (app::isBlank(item) || item.isError()) {
+            if (layout::isBlank(item) || item.isError()) {
                 names.after.push_back(CellValue::text(*account));
                 continue;
             }

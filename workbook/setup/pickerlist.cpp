@@ -1,7 +1,7 @@
 #include "workbook/setup/pickerlist.h"
 
 #include "accounting/chart.h"
-#include "app/core/cells.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -17,7 +17,7 @@ namespace {
 // The level of a B cell: a whole number (or text spelling one), else 0.
 int levelOf(const CellValue& v) {
     double d = 0;
-    if (app::isBlank(v) || !readers::cellNumber(v, &d) || d != std::floor(d) || d < 1 || d > 99) return 0;
+    if (layout::isBlank(v) || !readers::cellNumber(v, &d) || d != std::floor(d) || d < 1 || d > 99) return 0;
     return int(d);
 }
 
@@ -32,10 +32,10 @@ std::vector<std::optional<PickerEntry>> pickerEntries(const sheet::Block& chart,
     const int last = std::min(chart.rows(), options.lastChartRow);
     for (int r = layout::kFirstDataRow; r <= last; ++r) {
         const CellValue& code = chart(r, layout::ccCode);
-        if (app::isBlank(code)) break;
+        if (layout::isBlank(code)) break;
         int level = levelOf(chart(r, layout::ccLevel));
         if (level > options.maxLevel) level = 0;
-        levels.emplace_back(level, app::cellText(chart(r, layout::ccName)));
+        levels.emplace_back(level, layout::cellText(chart(r, layout::ccName)));
         codes.push_back(code);
     }
     const std::vector<std::optional<QString>> full = accounting::fullNames(levels);

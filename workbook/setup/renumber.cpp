@@ -1,10 +1,10 @@
 #include "workbook/setup/renumber.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/vouchers/numbering.h"
@@ -30,9 +30,9 @@ const QString kReservedCharacters = QStringLiteral("\\/:*?\"<>|");
 // "yyyy-mm" of a date cell; empty when it holds no date.
 QString yearMonthOf(const readers::SheetColumns& cols, int r) {
     const CellValue& v = cols.at(r, layout::vcDate);
-    if (app::isBlank(v)) return QString();
+    if (layout::isBlank(v)) return QString();
     try {
-        const double d = app::cellDate(v, cols.isDate(r, layout::vcDate), QString());
+        const double d = layout::cellDate(v, cols.isDate(r, layout::vcDate), QString());
         return QStringLiteral("%1-%2").arg(vb::Year(d), 4, 10, QLatin1Char('0')).arg(vb::Month(d), 2, 10, QLatin1Char('0'));
     } catch (const sheet::SheetError&) {
         return QString();
@@ -85,7 +85,7 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
     std::vector<Line> lines;
     QStringList belowOne;
     for (int r = first; r <= lastRead; ++r) {
-        const QString old = app::cellText(cols.at(r, layout::vcNumber));
+        const QString old = layout::cellText(cols.at(r, layout::vcNumber));
         if (!old.startsWith(word)) continue;
         const int n = vouchers::numbering::numberUnder(old, word) + shift;
         if (n < 1) {
@@ -103,7 +103,7 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
     QHash<QString, int> outside;   // "yyyy-mm|number" -> its first row
     for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
         if (r >= first && r <= last) continue;
-        const QString no = app::cellText(cols.at(r, layout::vcNumber));
+        const QString no = layout::cellText(cols.at(r, layout::vcNumber));
         if (!no.startsWith(word)) continue;
         const QString ym = yearMonthOf(cols, r);
         if (ym.isEmpty()) continue;

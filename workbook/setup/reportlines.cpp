@@ -1,9 +1,9 @@
 #include "workbook/setup/reportlines.h"
 
-#include "app/core/cells.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -126,9 +126,9 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
     // the preset's level-1 names, exactly as written, with their four line cells
     QHash<QString, std::pair<int, std::array<CellValue, 4>>> names;
     for (int r = layout::kFirstDataRow; r <= preset.rows(); ++r) {
-        if (app::isBlank(preset.at(r, layout::ccCode))) break;
+        if (layout::isBlank(preset.at(r, layout::ccCode))) break;
         if (leadingNumber(preset.at(r, layout::ccLevel)) != 1) continue;
-        const QString name = app::cellText(preset.at(r, layout::ccName));
+        const QString name = layout::cellText(preset.at(r, layout::ccName));
         if (const auto it = names.constFind(name); it != names.constEnd())
             throw ui::CommandStop(QStringLiteral("提示：%1 中一级科目名称“%2”出现了两次（第 %3 行和第 %4 行），无法重设报表行次，"
                                                  "科目设置表未作任何改变。")
@@ -145,7 +145,7 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
     int stop = layout::kFirstDataRow - 1;   // the last row written back
     for (int r = layout::kFirstDataRow; r <= chart.rows(); ++r) {
         stop = r;
-        if (app::isBlank(chart.at(r, layout::ccCode)) || app::isBlank(chart.at(r, layout::ccName))) break;
+        if (layout::isBlank(chart.at(r, layout::ccCode)) || layout::isBlank(chart.at(r, layout::ccName))) break;
     }
     for (int k = 0; k < 4; ++k) {
         ColumnEdit& e = out.edits[std::size_t(k)];
@@ -165,15 +165,15 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
 
     QString parent;
     for (int r = layout::kFirstDataRow; r <= stop; ++r) {
-        if (app::isBlank(chart.at(r, layout::ccCode)) || app::isBlank(chart.at(r, layout::ccName))) break;
+        if (layout::isBlank(chart.at(r, layout::ccCode)) || layout::isBlank(chart.at(r, layout::ccName))) break;
         const double level = leadingNumber(chart.at(r, layout::ccLevel));
-        const QString name = app::cellText(chart.at(r, layout::ccName));
+        const QString name = layout::cellText(chart.at(r, layout::ccName));
         if (level == 1) {
             parent = name;
             if (const auto it = names.constFind(name); it != names.constEnd()) {
                 const std::array<CellValue, 4>& lines = it->second;
                 for (int k = 0; k < 3; ++k) set(r, k, lines[std::size_t(k)]);
-                if (!app::isBlank(lines[3])) set(r, 3, lines[3]);
+                if (!layout::isBlank(lines[3])) set(r, 3, lines[3]);
                 continue;
             }
             if (systemCode == 30) {

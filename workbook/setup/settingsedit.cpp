@@ -1,15 +1,15 @@
 #include "workbook/setup/settingsedit.h"
 
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/print.h"
 
 #include <QStringList>
 
 namespace setup {
 
-namespace s = app::settings;
+namespace s = layout::settings;
 
 namespace {
 // The displayed text decides whether a setting counts as set; its value is then taken as text.

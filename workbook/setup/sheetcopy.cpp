@@ -1,9 +1,9 @@
 #include "workbook/setup/sheetcopy.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -16,7 +16,7 @@ int lastDataRow(sheet::Worksheet& ws) {
     if (used < 3) return 2;
     const sheet::Block a = ws.RangeOf(ws.Cells(1, 1), ws.Cells(used, 1)).Values();
     for (int r = used; r >= 3; --r)
-        if (!app::isBlank(a(r, 1))) return r;
+        if (!layout::isBlank(a(r, 1))) return r;
     return 2;
 }
 

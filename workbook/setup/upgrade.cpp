@@ -1,15 +1,15 @@
 #include "workbook/setup/upgrade.h"
 
-#include "app/core/codestructure.h"
-#include "app/core/cells.h"
-#include "app/core/macros.h"
-#include "app/core/settingsrows.h"
+#include "accounting/codestructure.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/setup/chartformat.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/pickerlist.h"
@@ -53,7 +53,7 @@ void copyFixedAssets(Worksheet& from, Worksheet& to) {
         if (ob(r, 1).asText() != QStringLiteral("合计")) continue;
         bool more = false;
         for (int k = 1; k <= 20; ++k)
-            if (!app::isBlank(ob(r + k, 1))) more = true;
+            if (!layout::isBlank(ob(r + k, 1))) more = true;
         if (!more) { oldTotal = r; break; }
     }
     if (!oldTotal) throw SheetError(QStringLiteral("原文件固定资产表中没有找到“合计”行"));
@@ -170,7 +170,7 @@ bool UpgradeRun::checkWorkbooks() {
     }
     status(QStringLiteral("开始复制凭证表数据到新文件"));
     ui::tryStep([&] {
-        const CellValue c53 = app::settings::setting(old_, app::settings::AccountingSystem);
+        const CellValue c53 = layout::settings::setting(old_, layout::settings::AccountingSystem);
         nonProfit_ = (c53.isNumber() && c53.asNumber() == 10) || (c53.isText() && c53.asText().trimmed() == QStringLiteral("10"));
     });
     Worksheet* newVouchers = nb_->findSheet(kVoucherSheet);
@@ -195,7 +195,7 @@ void UpgradeRun::copyVouchers() {
         bar(3200);
         voucherLast_ = kHeaderRow;
         for (int r = n; r >= kFirstDataRow; --r)
-            if (!app::isBlank(block(r - 1, vcDate))) { voucherLast_ = r; break; }
+            if (!layout::isBlank(block(r - 1, vcDate))) { voucherLast_ = r; break; }
         addVoucherTotals(block, kHeaderRow, voucherLast_, read_);
         if (voucherLast_ > kTemplateTableRows) to.RowsRange(5, voucherLast_ - 21).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         writeBlock(to, kHeaderRow, vcDate, block);
@@ -256,7 +256,7 @@ void UpgradeRun::rebuildPicker() {
 
 // 25-26: the settings (序号 1-150, scheme 2 1-68), and the code structure in the chart's header.
 void UpgradeRun::copySettings() {
-    namespace s = app::settings;
+    namespace s = layout::settings;
     status(QStringLiteral("开始复制基础数据表数据到新文件"));
     settingsLast_ = s::sheetRow(one_ ? 150 : 68);
     log_.run(QStringLiteral("复制账套基础信息表"), [&] {
@@ -274,7 +274,7 @@ void UpgradeRun::copySettings() {
         const QString structure = s::settingText(*nb_, s::CodeStructure).trimmed();
         if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
         sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
-            CellValue::text(QStringLiteral("科目编码") + QChar(10) + app::codeStructureDisplay(structure)));
+            CellValue::text(QStringLiteral("科目编码") + QChar(10) + accounting::codeStructureDisplay(structure)));
     });
 }
 
@@ -367,7 +367,7 @@ bool UpgradeRun::checkArrived() {
     int chartArrived = 2;
     if (Worksheet* c = nb_->findSheet(kChartSheet); c && chartCopied_) chartArrived = lastDataRow(*c);
     checkCopy(log_, *nb_, voucherLast_, chartArrived,
-              {read_, &settingsRead_, settingsLast_, one_ ? app::settings::sheetRow(app::settings::FunctionDisabled) : 0}, arrived_);
+              {read_, &settingsRead_, settingsLast_, one_ ? layout::settings::sheetRow(layout::settings::FunctionDisabled) : 0}, arrived_);
     res_.voucherLines = arrived_.voucherLines;
     res_.accounts = arrived_.accounts;
     res_.failures = log_.failures();
@@ -477,7 +477,7 @@ QString upgradeMacroMessage(const QString& caption) {
 }
 
 void registerUpgradeMacro(Application& application, const QString& caption) {
-    app::registerWorkbookMacro(application, kUpgradeMacro, [caption](Application&) {
+    layout::registerWorkbookMacro(application, kUpgradeMacro, [caption](Application&) {
         ui::MsgBox(upgradeMacroMessage(caption), ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
     });
 }

@@ -1,9 +1,9 @@
 #include "workbook/setup/usedmarks.h"
 
-#include "app/core/cells.h"
-#include "app/core/codestructure.h"
+#include "workbook/layout/codestructure.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -19,7 +19,7 @@ QSet<QString> usedCodes(const readers::SheetColumns& vouchers, int first, int la
     QSet<QString> keys;
     for (int r = first; r <= last; ++r) {
         const CellValue& code = vouchers.at(r, layout::vcCode);
-        if (!app::isBlank(code)) keys.insert(readers::codeKey(code));
+        if (!layout::isBlank(code)) keys.insert(readers::codeKey(code));
     }
     return keys;
 }
@@ -32,7 +32,7 @@ ColumnEdit decideUsedMarks(const readers::SheetColumns& chart, const QSet<QStrin
     e.after = e.before;
 
     auto skipped = [](const CellValue& code) {
-        if (app::isBlank(code)) return true;
+        if (layout::isBlank(code)) return true;
         double n = 0;
         return readers::cellNumber(code, &n) && n == 0;
     };
@@ -41,8 +41,8 @@ ColumnEdit decideUsedMarks(const readers::SheetColumns& chart, const QSet<QStrin
     for (int r = first; r <= chart.rows(); ++r) {
         const CellValue& code = chart.at(r, layout::ccCode);
         if (skipped(code)) continue;
-        const bool direct = used.contains(readers::codeKey(code)) || !app::isBlank(chart.at(r, layout::ccOpenDebit)) ||
-                            !app::isBlank(chart.at(r, layout::ccOpenCredit));
+        const bool direct = used.contains(readers::codeKey(code)) || !layout::isBlank(chart.at(r, layout::ccOpenDebit)) ||
+                            !layout::isBlank(chart.at(r, layout::ccOpenCredit));
         if (!direct) continue;
         const QString text = readers::codeText(code).trimmed();
         marked.insert(readers::codeKey(text));
@@ -67,7 +67,7 @@ UsedMarksResult writeUsedMarks(const UsedMarksRequest& request) {
         chart->Activate();
         sheet::Worksheet* vouchers = &requiredSheet(*wb, layout::kVoucherSheet);
         if (res.lastVoucherRow < layout::kFirstDataRow) res.lastVoucherRow = layout::kFirstDataRow;
-        app::readCodeStructure(*wb, res.codeStructure.emplace());
+        layout::readCodeStructure(*wb, res.codeStructure.emplace());
         const readers::SheetColumns lines(*vouchers, {layout::vcCode});
         const readers::SheetColumns accounts(*chart, {layout::ccCode, layout::ccOpenDebit, layout::ccOpenCredit, layout::ccUsedNote});
         const ColumnEdit marks =

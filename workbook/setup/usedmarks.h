@@ -6,7 +6,7 @@
 #include "platform/sheet/model.h"
 #include "workbook/setup/cellwrites.h"
 
-#include "app/core/codestructure.h"
+#include "accounting/codestructure.h"
 
 #include <QMap>
 #include <exception>
@@ -37,7 +37,7 @@ struct UsedMarksRequest {
 };
 struct UsedMarksResult {
     int lastVoucherRow = 0;                // raised to the first data row when below it
-    std::optional<app::CodeStructure> codeStructure;   // the structure reloaded (also when it stopped)
+    std::optional<accounting::CodeStructure> codeStructure;   // the structure reloaded (also when it stopped)
     QString stop;                          // what stopped the marks, as shown; empty when written
     std::exception_ptr error;              // the stop itself, for the handler's command frame
 };

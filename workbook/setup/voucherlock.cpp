@@ -1,13 +1,13 @@
 #include "workbook/setup/voucherlock.h"
 
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/setup/cellwrites.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 
 namespace setup {
 
-namespace S = app::settings;
+namespace S = layout::settings;
 using sheet::CellValue;
 
 namespace {
@@ -29,9 +29,9 @@ void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemMod
 // The date of a cell of column A; nullopt for an empty cell or one that holds no date.
 std::optional<double> dateIn(const sheet::Range& cell) {
     const CellValue v = cell.Value();
-    if (app::isBlank(v)) return std::nullopt;
+    if (layout::isBlank(v)) return std::nullopt;
     try {
-        return app::cellDate(v, cell.IsDate(), QString());
+        return layout::cellDate(v, cell.IsDate(), QString());
     } catch (const sheet::SheetError&) {
         return std::nullopt;
     }
@@ -74,10 +74,10 @@ int periodEndRow(sheet::Worksheet& vouchers, int year, int month) {
     for (int r = last; r >= kFirstSearchedRow; --r) {
         const int i = r - kFirstSearchedRow + 1;
         const CellValue& v = dates(i, 1);
-        if (app::isBlank(v)) continue;
+        if (layout::isBlank(v)) continue;
         double d = 0;
         try {
-            d = app::cellDate(v, dates.isDate(i, 1), QString());
+            d = layout::cellDate(v, dates.isDate(i, 1), QString());
         } catch (const sheet::SheetError&) {
             continue;   // no date: not a voucher line of any period
         }
@@ -91,10 +91,10 @@ void protectVoucherSheet(sheet::Workbook& wb, int endRow, const QString& passwor
     S::settingsSheet(wb);
     ws.AllCells().setLocked(false);
     ws.RowsRange(1, endRow).setLocked(true);
-    app::protection::protectSheet(ws, password);
+    layout::protection::protectSheet(ws, password);
     S::setSetting(wb, S::VoucherProtected, 1.0);
     S::setSetting(wb, S::VoucherPassword,
-                  password.isEmpty() ? CellValue() : CellValue::number(app::protection::encodePassword(password.toInt())));
+                  password.isEmpty() ? CellValue() : CellValue::number(layout::protection::encodePassword(password.toInt())));
     S::setSetting(wb, S::VoucherProtectedRow, double(endRow));
 }
 
@@ -119,7 +119,7 @@ void confirmVoucherPassword(sheet::Workbook& wb, const QString& what) {
                             QStringLiteral("    （密码限定为非0开头四位纯数字）"),
                         QStringLiteral("凭证表 数据保护设置"), QString(), &typed))
         throw ui::CommandStop();
-    if (!app::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
+    if (!layout::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
     if (!ws->opensProtection(typed)) throw ui::CommandStop(kWrongPassword);
 }
 
@@ -139,7 +139,7 @@ ProtectResult applyProtection(const ProtectRequest& q) {
         }
         row = int(vb::Round(value));
     }
-    if (!app::protection::validPassword(q.password)) {
+    if (!layout::protection::validPassword(q.password)) {
         tell(kPasswordForm);
         return result;
     }

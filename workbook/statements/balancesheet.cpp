@@ -1,13 +1,13 @@
 #include "workbook/statements/balancesheet.h"
 
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/lines.h"
 
@@ -19,7 +19,7 @@ using accounting::Side;
 using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 QString unbalancedTitle() { return vb::Space(6) + QStringLiteral("警告提示："); }
 
@@ -72,7 +72,7 @@ struct TemplateRow {
     std::optional<double> leftLine, rightLine;
 };
 
-QString textOf(const CellValue& v) { return v.isText() ? v.asText() : app::cellText(v); }
+QString textOf(const CellValue& v) { return v.isText() ? v.asText() : layout::cellText(v); }
 
 BalanceSheetResult stopped(const QString& text) {
     BalanceSheetResult r;

@@ -1,12 +1,13 @@
 #include "workbook/statements/cashflow.h"
 
-#include "app/core/settingsrows.h"
+#include "database/store/settings.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "database/store/settings.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/codestructure.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/vouchers.h"
 #include "workbook/statements/lines.h"
@@ -20,7 +21,7 @@ using common::Amount;
 using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 
@@ -246,7 +247,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
             auto balancesUpTo = [&](int month) {
                 // the code structure read afresh, for the program to keep as its own
                 out.codeStructure.emplace();
-                app::readCodeStructure(wb, *out.codeStructure);
+                layout::readCodeStructure(wb, *out.codeStructure);
                 QString structure = S::settingText(wb, S::CodeStructure);
                 if (structure.isEmpty()) structure = QStringLiteral("422222");
                 const store::CodeStructureTables levels = store::buildCodeStructureTables(structure);

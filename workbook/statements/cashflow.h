@@ -5,10 +5,10 @@
 // closing cash from the balance computation, all before 现金流量表 is replaced: a stopped
 // run leaves the previous sheet as it was.
 
-#include "app/core/codestructure.h"
+#include "accounting/codestructure.h"
+#include "accounting/report.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "accounting/report.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/formats.h"
@@ -70,7 +70,7 @@ struct CashFlowRequest {
 // small-enterprise form read afresh for its balances (also when the read stopped half-way),
 // which the program keeps as its own.
 struct CashFlowOutcome : StatementOutcome {
-    std::optional<app::CodeStructure> codeStructure;
+    std::optional<accounting::CodeStructure> codeStructure;
 };
 
 // Command1 (小企业准则, 会小企03表): 现金流量表 from 现金流量表模板01. An account set whose

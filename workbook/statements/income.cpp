@@ -1,8 +1,8 @@
 #include "workbook/statements/income.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/chart.h"
@@ -94,7 +94,7 @@ bool isEmptyCell(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() 
 QString cellName(int row, int column) { return sheet::columnName(column) + QString::number(row); }
 
 QString contentOf(const sheet::CellValue& v) {
-    return v.isNumber() ? vb::numberToString(v.asNumber()) : app::cellText(v);
+    return v.isNumber() ? vb::numberToString(v.asNumber()) : layout::cellText(v);
 }
 
 QString errorCellMessage(const QString& sheetName, int row, int column, const sheet::CellValue& v) {

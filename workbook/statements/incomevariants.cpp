@@ -1,11 +1,11 @@
 #include "workbook/statements/incomevariants.h"
 
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
@@ -297,7 +297,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             return;
         }
         // The form follows C53 as it stands; the rules follow the attached system.
-        const bool nonProfitForm = decimalValue(app::settings::setting(wb, app::settings::AccountingSystem)) == 10;
+        const bool nonProfitForm = decimalValue(layout::settings::setting(wb, layout::settings::AccountingSystem)) == 10;
         const QString templateName = oldFormatRun(nonProfitForm).templateSheet;
         Worksheet* tmpl = wb.findSheet(templateName);
         if (!tmpl) {
@@ -325,7 +325,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             out.stop = *sums.stop;
             return;
         }
-        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const QString taxpayer = layout::settings::settingText(wb, layout::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
         std::vector<bool> transferRow(std::size_t(kLastTemplateRow + 1), false);
         for (int r = 5; r <= kLastTemplateRow; ++r)
@@ -440,8 +440,8 @@ StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
             out.stop = *sums.stop;
             return;
         }
-        const bool swap = swapsColumns(app::settings::setting(wb, app::settings::SwapIncomeColumns));
-        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const bool swap = swapsColumns(layout::settings::setting(wb, layout::settings::SwapIncomeColumns));
+        const QString taxpayer = layout::settings::settingText(wb, layout::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, kLastTemplateRow);
 
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
@@ -517,7 +517,7 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
         for (std::size_t i = 0; i < filled.size(); ++i)
             ui::tryStep([&] { chartSheet->Cells(filled[i], L::ccReportLine4).setValue(filledLines[i]); });
 
-        const QString taxpayer = app::settings::settingText(wb, app::settings::TaxpayerNumber);
+        const QString taxpayer = layout::settings::settingText(wb, layout::settings::TaxpayerNumber);
         const std::vector<std::optional<int>> lineOfRow = templateLines(tmpl, 5, run.lastLineRow);
         L::StagedOutput staged(wb, run.templateSheet, run.outputSheet);
         Worksheet* ws = staged.sheet();

@@ -1,11 +1,11 @@
 #include "workbook/statements/indicators.h"
 
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/cashflow.h"
 
@@ -15,7 +15,7 @@ namespace statements {
 
 using sheet::CellValue;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

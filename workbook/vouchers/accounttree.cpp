@@ -1,7 +1,7 @@
 #include "workbook/vouchers/accounttree.h"
 
-#include "app/core/cells.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -41,7 +41,7 @@ VoucherCodeUse::VoucherCodeUse(const readers::SheetColumns& vouchers, int lastRo
     const int last = std::min(lastRow, vouchers.rows());
     for (int r = L::kFirstDataRow; r <= last; ++r) {
         const CellValue& d = vouchers.at(r, L::vcCode);
-        if (app::isBlank(d)) continue;   // a half-typed line hides nothing below it
+        if (layout::isBlank(d)) continue;   // a half-typed line hides nothing below it
         const QString code = readers::codeText(d);
         if (seen.contains(code)) continue;
         seen.insert(code);
@@ -103,7 +103,7 @@ namespace {
 
 bool wholeYear(const CellValue& v, int* year) {
     double d = 0;
-    if (app::isBlank(v) || !readers::cellNumber(v, &d) || d != std::floor(d) || d < 1 || d > 9999) return false;
+    if (layout::isBlank(v) || !readers::cellNumber(v, &d) || d != std::floor(d) || d < 1 || d > 9999) return false;
     *year = int(d);
     return true;
 }
@@ -126,7 +126,7 @@ std::array<int, 9> defaultColumnWidths() { return {400, 1000, 600, 1000, 5000, 2
 
 int storedWidth(const CellValue& cell, int defaultWidth) {
     double d = 0;
-    if (app::isBlank(cell) || !readers::cellNumber(cell, &d) || !(d > 200 && d < 10000)) return defaultWidth;
+    if (layout::isBlank(cell) || !readers::cellNumber(cell, &d) || !(d > 200 && d < 10000)) return defaultWidth;
     return int(d);
 }
 

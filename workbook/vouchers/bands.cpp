@@ -1,9 +1,9 @@
 #include "workbook/vouchers/bands.h"
 
-#include "app/core/cells.h"
-#include "app/core/macros.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
 
 #include <QHash>
 
@@ -14,9 +14,9 @@ using sheet::CellValue;
 using sheet::Range;
 
 int lineMonth(const CellValue& date, bool isDate) {
-    if (app::isBlank(date)) return 0;
+    if (layout::isBlank(date)) return 0;
     try {
-        return vb::Month(app::cellDate(date, isDate, QString()));
+        return vb::Month(layout::cellDate(date, isDate, QString()));
     } catch (const std::exception&) {
         return -1;
     }
@@ -95,7 +95,7 @@ int lastLineRow(sheet::Worksheet& ws) {
         const sheet::Block b = Range(&ws, Area{from, layout::vcDate, to, layout::vcCode}).Values();
         for (int i = b.rows(); i >= 1; --i)
             for (int c = 1; c <= b.cols(); ++c)
-                if (!app::isBlank(b(i, c))) return from + i - 1;
+                if (!layout::isBlank(b(i, c))) return from + i - 1;
     }
     return layout::kHeaderRow;
 }
@@ -125,7 +125,7 @@ public:
     bool blank(int r) const {
         if (!ws_.cells.row(r)) return true;
         for (int c = layout::vcDate; c <= layout::vcCode; ++c)
-            if (!app::isBlank(ws_.valueAt(r, c))) return false;
+            if (!layout::isBlank(ws_.valueAt(r, c))) return false;
         return true;
     }
 
@@ -231,11 +231,11 @@ void paintBandsAround(sheet::Worksheet& ws, int first, int last) {
 }
 
 bool bandsKept(sheet::Application& application) {
-    return app::workbookMacroNames(application).contains(kBandMacro, Qt::CaseInsensitive);
+    return layout::workbookMacroNames(application).contains(kBandMacro, Qt::CaseInsensitive);
 }
 
 void registerBandMacro(sheet::Application& application) {
-    app::registerWorkbookMacro(application, kBandMacro, [](sheet::Application& a) {
+    layout::registerWorkbookMacro(application, kBandMacro, [](sheet::Application& a) {
         sheet::Workbook* wb = a.ActiveWorkbook();
         sheet::Worksheet* ws = wb ? wb->findSheet(layout::kVoucherSheet) : nullptr;
         if (ws) paintBands(*ws);

@@ -1,12 +1,12 @@
 #include "workbook/vouchers/closing.h"
 
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/numbering.h"
@@ -124,9 +124,9 @@ void jumpToMonth(sheet::Workbook* wb, const QString& yearText, const QString& mo
         if (n >= layout::kFirstDataRow) {
             const sheet::Block a = ws->Cells(1, 1).Resize(n, 1).Values();
             for (int r = n; r >= layout::kFirstDataRow && t == layout::kHeaderRow; --r) {
-                if (app::isBlank(a(r, 1))) continue;
+                if (layout::isBlank(a(r, 1))) continue;
                 try {
-                    const vb::DateValue d = app::cellDate(a(r, 1), a.isDate(r, 1), QString());
+                    const vb::DateValue d = layout::cellDate(a(r, 1), a.isDate(r, 1), QString());
                     if (vb::Year(d) == year && vb::Month(d) == month) t = r;
                 } catch (const std::exception&) {
                     // a cell that is no date is passed over

@@ -1,11 +1,11 @@
 #include "workbook/vouchers/depreciation.h"
 
-#include "app/core/cells.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -59,7 +59,7 @@ private:
     std::vector<common::Amount> sums_;
 };
 
-QString markOf(const readers::SheetColumns& cols, int row) { return app::cellText(cols.at(row, kMarkColumn)).trimmed(); }
+QString markOf(const readers::SheetColumns& cols, int row) { return layout::cellText(cols.at(row, kMarkColumn)).trimmed(); }
 
 } // namespace
 
@@ -67,12 +67,12 @@ double reportDate(sheet::Workbook& wb) {
     const sheet::Range l2 = assetSheet(wb).Cells(2, 12);
     const sheet::CellValue v = l2.Value();
     try {
-        if (app::isBlank(v)) throw std::runtime_error("empty");
-        return app::cellDate(v, l2.IsDate(), QString());
+        if (layout::isBlank(v)) throw std::runtime_error("empty");
+        return layout::cellDate(v, l2.IsDate(), QString());
     } catch (const std::exception&) {
         throw ui::CommandStop(QStringLiteral("提示：固定资产表 L2 单元格（折旧计提日期）的内容“%1”不是有效的日期，"
                                              "请在固定资产表中改正后重新执行。")
-                                  .arg(app::cellText(v, l2.IsDate())));
+                                  .arg(layout::cellText(v, l2.IsDate())));
     }
 }
 
@@ -90,7 +90,7 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     const QString notFound = QStringLiteral("提示： 在科目设置表中未找到 累计折旧 科目, 请先在科目设置表中增加相应科目后再执行本过程。");
     bool found = false;
     for (int r = L::kFirstDataRow; r <= kLastChartRow && !found; ++r) {
-        if (app::isBlank(chart.at(r, L::ccCode))) break;
+        if (layout::isBlank(chart.at(r, L::ccCode))) break;
         if (chart.at(r, L::ccName).isText() && chart.at(r, L::ccName).asText() == QStringLiteral("累计折旧")) {
             out.accumulatedCode = readers::codeText(chart.at(r, L::ccCode)).trimmed();
             out.subAccounts = readers::codeText(chart.at(r + 1, L::ccCode)).trimmed().size() > 5;
@@ -119,12 +119,12 @@ Sums sumDepreciation(sheet::Workbook& wb) {
         if (!cents)
             throw ui::CommandStop(QStringLiteral("提示：固定资产表 O%1 单元格（本期折旧额）的内容“%2”不是有效的金额，请改正后重新执行。")
                                       .arg(r)
-                                      .arg(app::cellText(assets.at(r, kAmountColumn))));
+                                      .arg(layout::cellText(assets.at(r, kAmountColumn))));
         const common::Amount amount = *cents;
         if (amount.isZero()) continue;
-        if (app::isBlank(assets.at(r, kDebitColumn)))
+        if (layout::isBlank(assets.at(r, kDebitColumn)))
             throw ui::CommandStop(QStringLiteral("提示： 发现固定资产表中第 %1 行（K列）， 未指定折旧归属 借方科目，请指定后重新运行本程序。").arg(r));
-        if (out.subAccounts && app::isBlank(assets.at(r, kCreditColumn)))
+        if (out.subAccounts && layout::isBlank(assets.at(r, kCreditColumn)))
             throw ui::CommandStop(QStringLiteral("提示： 发现固定资产表中第 %1 行（U列），未指定折旧归属 贷方科目，请指定后重新运行本程序。").arg(r));
         total += amount;
         debit.add(assets.at(r, kDebitColumn), amount);

@@ -1,14 +1,14 @@
 #include "workbook/vouchers/entry.h"
 
-#include "workbook/layout/layout.h"
-#include "app/core/macros.h"
-#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/backup.h"
 #include "workbook/vouchers/bands.h"
@@ -28,7 +28,7 @@ using sheet::Worksheet;
 
 bool switchOn(sheet::Workbook& wb, int row) {
     try {
-        const CellValue v = app::settings::setting(wb, row);
+        const CellValue v = layout::settings::setting(wb, row);
         if (v.isNumber()) return v.asNumber() != 0;
         if (v.isBoolean()) return v.asBoolean();
         const QString t = v.asText().trimmed();
@@ -44,7 +44,7 @@ bool switchOn(sheet::Workbook& wb, int row) {
 int hintThreshold(sheet::Workbook& wb) {
     try {
         double n = 0;
-        if (!readers::cellNumber(app::settings::setting(wb, HintThreshold), &n) || n == 0) return 30;
+        if (!readers::cellNumber(layout::settings::setting(wb, HintThreshold), &n) || n == 0) return 30;
         return std::clamp(int(std::lround(n)), 30, 100);
     } catch (const sheet::SheetError&) {
         return 30;
@@ -297,18 +297,18 @@ ChangeOutcome voucherSheetChanged(Worksheet& ws, const Area& area, double today)
 
 void registerProcedures(sheet::Application& app, std::function<void()> options, EntryShow show) {
     // the event's edge: the clock read, what the change leaves shown
-    app::registerChangeProcedure(app, app::WorkbookKind::AccountSet, layout::kVoucherSheet, [show](Worksheet& ws, const Area& area) {
+    layout::registerChangeProcedure(app, layout::WorkbookKind::AccountSet, layout::kVoucherSheet, [show](Worksheet& ws, const Area& area) {
         const ChangeOutcome out = voucherSheetChanged(ws, area, show.today ? show.today() : vb::Today());
         if (!out.refusal.isEmpty()) (show.refuse ? show.refuse : defaultRefuse)(out.refusal);
         if (out.scanHint) (show.scanHint ? show.scanHint : defaultScanHint)();
     });
-    app::registerBeforeSaveProcedure(app, app::WorkbookKind::AccountSet, [](sheet::Workbook& wb, const QString& path) {
+    layout::registerBeforeSaveProcedure(app, layout::WorkbookKind::AccountSet, [](sheet::Workbook& wb, const QString& path) {
         if (switchOn(wb, BackupOff)) return;
         QString error;
         if (!backupBeforeSave(path, backupFolder(), QDateTime::currentDateTime(), kBackupsKept, &error))
             ui::MsgBox(error, ui::vbExclamation);
     });
-    if (options) app::registerWorkbookMacro(app, QStringLiteral("gengduoxuanxiang"), [options](sheet::Application&) { options(); });
+    if (options) layout::registerWorkbookMacro(app, QStringLiteral("gengduoxuanxiang"), [options](sheet::Application&) { options(); });
 }
 
 } // namespace vouchers

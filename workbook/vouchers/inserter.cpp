@@ -1,13 +1,13 @@
 #include "workbook/vouchers/inserter.h"
 
 #include "accounting/chart.h"
-#include "app/core/cells.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/vouchers/bands.h"
@@ -33,18 +33,18 @@ VoucherRows VoucherRows::read(sheet::Worksheet& ws, int lastRow) {
     rows.lines_.resize(std::size_t(rows.last_ - L::kFirstDataRow + 1));
     for (int r = L::kFirstDataRow; r <= rows.last_; ++r) {
         const CellValue& a = b(r, L::vcDate);
-        if (app::isBlank(a)) continue;
+        if (layout::isBlank(a)) continue;
         Line& line = rows.lines_[std::size_t(r - L::kFirstDataRow)];
         try {
-            const vb::DateValue d = app::cellDate(a, b.isDate(r, L::vcDate), QString());
+            const vb::DateValue d = layout::cellDate(a, b.isDate(r, L::vcDate), QString());
             line.year = vb::Year(d);
             line.month = vb::Month(d);
         } catch (const std::exception&) {
             throw ui::CommandStop(QStringLiteral("提示：凭证表 A%1 单元格的内容“%2”不是有效的日期，凭证没有写入。请改正后重新执行。")
                                       .arg(r)
-                                      .arg(app::cellText(a, b.isDate(r, L::vcDate))));
+                                      .arg(layout::cellText(a, b.isDate(r, L::vcDate))));
         }
-        line.number = app::cellText(b(r, L::vcNumber)).trimmed();
+        line.number = layout::cellText(b(r, L::vcNumber)).trimmed();
     }
     return rows;
 }
@@ -54,7 +54,7 @@ int VoucherRows::firstGapRow(sheet::Worksheet& ws) {
     if (used < L::kFirstDataRow) return L::kFirstDataRow - 1;
     const Block a = ws.Cells(1, 1).Resize(used, 1).Values();
     int r = L::kFirstDataRow;
-    while (r <= used && !app::isBlank(a(r, 1))) ++r;
+    while (r <= used && !layout::isBlank(a(r, 1))) ++r;
     return r - 1;
 }
 
@@ -88,19 +88,19 @@ AccountNames AccountNames::read(sheet::Workbook& wb) {
     AccountNames names;
     if (sheet::Worksheet* list = wb.findSheet(L::kLookupSheet)) {
         const readers::SheetColumns cols(*list, {1, 3});
-        for (int r = 2; r <= cols.rows() && !app::isBlank(cols.at(r, 1)); ++r) {
+        for (int r = 2; r <= cols.rows() && !layout::isBlank(cols.at(r, 1)); ++r) {
             const QString key = readers::codeKey(cols.at(r, 1));
-            if (!names.list_.contains(key)) names.list_.insert(key, app::cellText(cols.at(r, 3)));
+            if (!names.list_.contains(key)) names.list_.insert(key, layout::cellText(cols.at(r, 3)));
         }
     }
     if (sheet::Worksheet* chart = wb.findSheet(L::kChartSheet)) {
         const readers::SheetColumns cols(*chart, {L::ccCode, L::ccLevel, L::ccName});
         std::vector<std::pair<int, QString>> levelAndName;
         QStringList keys;
-        for (int r = L::kFirstDataRow; r <= cols.rows() && !app::isBlank(cols.at(r, L::ccCode)); ++r) {
+        for (int r = L::kFirstDataRow; r <= cols.rows() && !layout::isBlank(cols.at(r, L::ccCode)); ++r) {
             double level = 0;
             readers::cellNumber(cols.at(r, L::ccLevel), &level);
-            levelAndName.emplace_back(int(level), app::cellText(cols.at(r, L::ccName)).trimmed());
+            levelAndName.emplace_back(int(level), layout::cellText(cols.at(r, L::ccName)).trimmed());
             keys << readers::codeKey(cols.at(r, L::ccCode));
         }
         const std::vector<std::optional<QString>> full = accounting::fullNames(levelAndName);
@@ -201,7 +201,7 @@ Inserted insertVoucher(sheet::Workbook& wb, const NewVoucher& v, const std::func
     sheet::Worksheet& ws = *found;
     const int n = int(v.lines.size());
     if (n == 0 || v.anchor < L::kFirstDataRow) return {};
-    const app::protection::State protection = app::protection::readState(wb);
+    const layout::protection::State protection = layout::protection::readState(wb);
     if (protection.set && v.anchor <= protection.endRow)
         throw ui::CommandStop(protectedRowsMessage(v.anchor, protection.endRow));
 
@@ -226,7 +226,7 @@ Inserted insertVoucher(sheet::Workbook& wb, const NewVoucher& v, const std::func
     }
 
     sheet::Application& application = *ws.application();
-    app::protection::VoucherSheetLift lift(&wb);
+    layout::protection::VoucherSheetLift lift(&wb);
     const int table = voucherTable(ws);
     const std::optional<sheet::Area> tableBefore =
         table >= 0 ? std::optional<sheet::Area>(ws.ListObjects()[std::size_t(table)].ref) : std::nullopt;

@@ -1,10 +1,10 @@
 #include "workbook/vouchers/ledgerpreview.h"
 
 #include "accounting/chart.h"
-#include "app/core/cells.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/chart.h"
@@ -42,14 +42,14 @@ common::Amount openingOf(const readers::SheetColumns& chart, int row, int column
 
 double dateOf(const readers::SheetColumns& vouchers, int row) {
     const CellValue& a = vouchers.at(row, L::vcDate);
-    if (!app::isBlank(a)) {
+    if (!layout::isBlank(a)) {
         try {
-            return app::cellDate(a, vouchers.isDate(row, L::vcDate), QString());
+            return layout::cellDate(a, vouchers.isDate(row, L::vcDate), QString());
         } catch (const sheet::SheetError&) {
         }
     }
     throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的日期“%2”无法识别，明细账预览已停止，请改正后重新点击科目。")
-                           .arg(cellAddress(L::vcDate, row), app::cellText(a, vouchers.isDate(row, L::vcDate))));
+                           .arg(cellAddress(L::vcDate, row), layout::cellText(a, vouchers.isDate(row, L::vcDate))));
 }
 
 QString yearMonthOf(double date) { return vb::Format(date, QStringLiteral("yyyy-mm")); }
@@ -84,7 +84,7 @@ PreviewAccount resolveAccount(const readers::SheetColumns& chart, const QString&
     std::vector<std::pair<int, QString>> levelAndName;
     for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
         const CellValue& c = chart.at(r, L::ccCode);
-        if (app::isBlank(c)) break;
+        if (layout::isBlank(c)) break;
         const QString rowCode = readers::codeText(c);
         if (vb::Val(rowCode.left(4)) != family) continue;
         double level = 0;
@@ -113,19 +113,19 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
 
     // Opening lines, dated with the month of the voucher table's first line.
     QString openingMonth = QStringLiteral("%1-01").arg(firstVoucherYear);
-    if (vouchers.rows() >= L::kFirstDataRow && !app::isBlank(vouchers.at(L::kFirstDataRow, L::vcDate))) {
+    if (vouchers.rows() >= L::kFirstDataRow && !layout::isBlank(vouchers.at(L::kFirstDataRow, L::vcDate))) {
         try {
-            openingMonth = yearMonthOf(app::cellDate(vouchers.at(L::kFirstDataRow, L::vcDate),
+            openingMonth = yearMonthOf(layout::cellDate(vouchers.at(L::kFirstDataRow, L::vcDate),
                                                      vouchers.isDate(L::kFirstDataRow, L::vcDate), QString()));
         } catch (const sheet::SheetError&) {
         }
     }
     for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
         const CellValue& c = chart.at(r, L::ccCode);
-        if (app::isBlank(c) || vb::Val(readers::codeText(c)) != own) continue;
+        if (layout::isBlank(c) || vb::Val(readers::codeText(c)) != own) continue;
         const CellValue& p = chart.at(r, L::ccOpenDebit);
         const CellValue& q = chart.at(r, L::ccOpenCredit);
-        if (app::isBlank(p) && app::isBlank(q)) continue;
+        if (layout::isBlank(p) && layout::isBlank(q)) continue;
         const common::Amount dr = openingOf(chart, r, L::ccOpenDebit);
         const common::Amount cr = openingOf(chart, r, L::ccOpenCredit);
         PreviewLine line;
@@ -165,7 +165,7 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
     QHash<QString, bool> matches;
     for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
         const CellValue& d = vouchers.at(r, L::vcCode);
-        if (app::isBlank(d)) continue;
+        if (layout::isBlank(d)) continue;
         const QString code = readers::codeText(d);
         auto hit = matches.constFind(code);
         if (hit == matches.constEnd()) hit = matches.insert(code, code.size() >= n && vb::Val(code.left(n)) == own);
@@ -178,8 +178,8 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         PreviewLine line;
         line.yearMonth = ym;
         line.day = vb::Day(date);
-        line.voucherNo = app::cellText(vouchers.at(r, L::vcNumber));
-        line.summary = app::cellText(vouchers.at(r, L::vcSummary));
+        line.voucherNo = layout::cellText(vouchers.at(r, L::vcNumber));
+        line.summary = layout::cellText(vouchers.at(r, L::vcSummary));
         line.debit = f;
         line.credit = g;
         balance = debitSide ? balance + f - g : balance - f + g;

@@ -1,8 +1,8 @@
 #include "workbook/vouchers/numbering.h"
 
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -14,7 +14,7 @@ namespace vouchers::numbering {
 
 QString configuredWord(sheet::Workbook& wb) {
     try {
-        const QString w = app::settings::settingText(wb, app::settings::VoucherWord).trimmed();
+        const QString w = layout::settings::settingText(wb, layout::settings::VoucherWord).trimmed();
         return w.isEmpty() ? kDefaultWord : w;
     } catch (const sheet::SheetError&) {
         return kDefaultWord;

@@ -1,12 +1,12 @@
 #include "workbook/vouchers/print.h"
 
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -20,7 +20,7 @@ using sheet::CellValue;
 using sheet::Workbook;
 using sheet::Worksheet;
 namespace L = layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 using namespace print;
 
 PaperStyle paperStyle(const CellValue& c22, bool oneClick) {
@@ -79,8 +79,8 @@ QHash<QString, QString> unitsOf(Workbook& wb) {
     Worksheet* chart = wb.findSheet(L::kChartSheet);
     if (!chart) return units;
     const readers::SheetColumns t(*chart, {L::ccCode, L::ccUnit});
-    for (int r = L::kFirstDataRow; r <= t.rows() && !app::isBlank(t.at(r, L::ccCode)); ++r)
-        units.insert(readers::codeKey(t.at(r, L::ccCode)), app::cellText(t.at(r, L::ccUnit)));
+    for (int r = L::kFirstDataRow; r <= t.rows() && !layout::isBlank(t.at(r, L::ccCode)); ++r)
+        units.insert(readers::codeKey(t.at(r, L::ccCode)), layout::cellText(t.at(r, L::ccUnit)));
     return units;
 }
 
@@ -96,9 +96,9 @@ std::vector<PrintVoucher> vouchersOf(const VoucherRows& t, const VoucherRuns& ru
     for (int g = span.first; g <= span.last;) {
         const int c = std::max(1, runs.countOf(g));
         PrintVoucher v;
-        v.date = app::cellDate(t.at(g, L::vcDate), t.isDate(g, L::vcDate), QStringLiteral("凭证表 A%1").arg(g));
-        v.number = app::cellText(t.at(g, L::vcNumber), t.isDate(g, L::vcNumber));
-        v.attachments = app::cellText(t.at(g, L::vcAttachments), t.isDate(g, L::vcAttachments));
+        v.date = layout::cellDate(t.at(g, L::vcDate), t.isDate(g, L::vcDate), QStringLiteral("凭证表 A%1").arg(g));
+        v.number = layout::cellText(t.at(g, L::vcNumber), t.isDate(g, L::vcNumber));
+        v.attachments = layout::cellText(t.at(g, L::vcAttachments), t.isDate(g, L::vcAttachments));
         for (int s = g; s < g + c; ++s) v.lines.push_back(printLine([&](int column) { return t.at(s, column); }));
         out.push_back(std::move(v));
         g += c;
@@ -117,9 +117,9 @@ PrintTexts printTexts(Workbook& wb, bool withUnits) {
 
 void checkPreviewStart(Workbook& wb, int selFirstRow) {
     Worksheet& vs = voucherSheet(wb);
-    if (app::isBlank(vs.Cells(3, L::vcDate).Value()) && app::isBlank(vs.Cells(3, L::vcSummary).Value()))
+    if (layout::isBlank(vs.Cells(3, L::vcDate).Value()) && layout::isBlank(vs.Cells(3, L::vcSummary).Value()))
         throw ui::CommandStop(noVouchersMessage());
-    if (app::isBlank(vs.Cells(std::max(1, selFirstRow), L::vcDate).Value())) throw ui::CommandStop(noSelectionMessage());
+    if (layout::isBlank(vs.Cells(std::max(1, selFirstRow), L::vcDate).Value())) throw ui::CommandStop(noSelectionMessage());
 }
 
 PrintPlan planPrint(Workbook& wb, const SelectionRequest& rq, bool oneClick) {
@@ -127,10 +127,10 @@ PrintPlan planPrint(Workbook& wb, const SelectionRequest& rq, bool oneClick) {
     int first = rq.firstRow, last = rq.lastRow;
     if (oneClick) {
         // a selection from the title rows is refused, not moved down
-        if (first < L::kFirstDataRow || app::isBlank(vs.Cells(first, L::vcDate).Value()))
+        if (first < L::kFirstDataRow || layout::isBlank(vs.Cells(first, L::vcDate).Value()))
             throw ui::CommandStop(emptySelectionMessage());
     } else {
-        if ((first >= L::kFirstDataRow && app::isBlank(vs.Cells(first, L::vcDate).Value())) ||
+        if ((first >= L::kFirstDataRow && layout::isBlank(vs.Cells(first, L::vcDate).Value())) ||
             (first < L::kFirstDataRow && last < L::kFirstDataRow))
             throw ui::CommandStop(emptySelectionMessage());
         first = std::max(first, L::kFirstDataRow);

@@ -1,9 +1,9 @@
 #include "workbook/vouchers/printblocks.h"
 
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "common/amount.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/bands.h"
@@ -48,7 +48,7 @@ namespace {
 // The month of a date cell; 0 when the cell holds no date.
 int monthOf(const VoucherRows& t, int row) { return std::max(0, lineMonth(t.at(row, L::vcDate), t.isDate(row, L::vcDate))); }
 
-QString textOf(const VoucherRows& t, int row, int col) { return app::cellText(t.at(row, col), t.isDate(row, col)); }
+QString textOf(const VoucherRows& t, int row, int col) { return layout::cellText(t.at(row, col), t.isDate(row, col)); }
 
 } // namespace
 
@@ -67,7 +67,7 @@ VoucherRuns voucherRuns(const VoucherRows& t, int firstRow, int lastRow) {
     };
     for (int i = 0; i < n; ++i) {
         const int row = firstRow + i;
-        if (app::isBlank(t.at(row, L::vcDate)) || app::isBlank(t.at(row, L::vcNumber))) {
+        if (layout::isBlank(t.at(row, L::vcDate)) || layout::isBlank(t.at(row, L::vcNumber))) {
             close(i);
             continue;
         }
@@ -109,7 +109,7 @@ QString checkPrintRows(const VoucherRows& t, int first, int last) {
     };
     for (int r = first; r <= last; ++r) {
         const CellValue& a = t.at(r, L::vcDate);
-        if (app::isBlank(a)) return fault(r, QStringLiteral("A"), QStringLiteral("没有日期"));
+        if (layout::isBlank(a)) return fault(r, QStringLiteral("A"), QStringLiteral("没有日期"));
         if (monthOf(t, r) == 0)
             return fault(r, QStringLiteral("A"), QStringLiteral("的内容“%1”不是日期").arg(textOf(t, r, L::vcDate)));
         if (textOf(t, r, L::vcNumber).isEmpty()) return fault(r, QStringLiteral("B"), QStringLiteral("没有凭证号"));
@@ -145,21 +145,21 @@ PrintLine printLine(const std::function<sheet::CellValue(int column)>& at) {
     };
     l.debitAmount = amountOf(l.debit);
     l.creditAmount = amountOf(l.credit);
-    auto nonZero = [](const CellValue& v) { return !app::isBlank(v) && !(v.isNumber() && v.asNumber() == 0); };
+    auto nonZero = [](const CellValue& v) { return !layout::isBlank(v) && !(v.isNumber() && v.asNumber() == 0); };
     if (nonZero(l.foreignDebit)) l.foreign = l.foreignDebit;
     else if (nonZero(l.foreignCredit)) l.foreign = l.foreignCredit;
     // VB cannot join an error value into the text: D stays empty
     const CellValue& q = nonZero(l.quantityDebit) ? l.quantityDebit : l.quantityCredit;
     if (nonZero(q) && !q.isError() && !l.unitPrice.isError()) {
-        l.quantityText = app::cellText(q);
-        l.unitPriceText = app::cellText(l.unitPrice);
+        l.quantityText = layout::cellText(q);
+        l.unitPriceText = layout::cellText(l.unitPrice);
     }
     return l;
 }
 
 bool brandMarkHidden(sheet::Workbook& book) {
     double d = 0;
-    return readers::cellNumber(app::settings::setting(book, app::settings::HideBrandMark), &d) && d == 1;
+    return readers::cellNumber(layout::settings::setting(book, layout::settings::HideBrandMark), &d) && d == 1;
 }
 
 } // namespace vouchers::print

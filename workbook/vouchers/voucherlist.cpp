@@ -1,12 +1,12 @@
 #include "workbook/vouchers/voucherlist.h"
 
-#include "app/core/cells.h"
 #include "app/core/panelcommands.h"
-#include "platform/sheet/model.h"
 #include "platform/sheet/address.h"
+#include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/stringpool.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 
@@ -30,20 +30,20 @@ QString cellAddress(int column, int row) { return sheet::columnName(column) + QS
 // A text cell is its own text: shared, not converted.
 QString textOf(const readers::SheetColumns& t, int s, int c) {
     const CellValue& v = t.at(s, c);
-    return v.isText() ? v.asText() : app::cellText(v, t.isDate(s, c));
+    return v.isText() ? v.asText() : layout::cellText(v, t.isDate(s, c));
 }
 
 // The 凭证号 as text: a number cell by its digits (5 reads as "5").
 QString numberOf(const readers::SheetColumns& t, int s) {
     const CellValue& v = t.at(s, L::vcNumber);
-    return v.isText() ? v.asText() : app::cellText(v, false);
+    return v.isText() ? v.asText() : layout::cellText(v, false);
 }
 
 QString standard(const CellValue& v) {
-    if (app::isBlank(v)) return QString();
+    if (layout::isBlank(v)) return QString();
     double d = 0;
     if (readers::cellNumber(v, &d)) return vb::FormatStandard(d);
-    return v.isText() ? v.asText() : app::cellText(v);
+    return v.isText() ? v.asText() : layout::cellText(v);
 }
 
 // Year and month of row s, or false when A does not read as a date.
@@ -118,9 +118,9 @@ readers::SheetColumns readVoucherTable(sheet::Workbook& wb, const std::vector<in
 
 bool lineDate(const readers::SheetColumns& t, int s, double* date) {
     const CellValue& a = t.at(s, L::vcDate);
-    if (app::isBlank(a)) return false;
+    if (layout::isBlank(a)) return false;
     try {
-        *date = app::cellDate(a, t.isDate(s, L::vcDate), QString());
+        *date = layout::cellDate(a, t.isDate(s, L::vcDate), QString());
         return true;
     } catch (const sheet::SheetError&) {
         return false;
@@ -131,7 +131,7 @@ bool lineDate(const readers::SheetColumns& t, int s, double* date) {
 
 int lastLine(const readers::SheetColumns& t) {
     int s = t.rows();
-    while (s >= L::kFirstDataRow && app::isBlank(t.at(s, L::vcDate))) --s;
+    while (s >= L::kFirstDataRow && layout::isBlank(t.at(s, L::vcDate))) --s;
     return std::max(s, L::kFirstDataRow - 1);
 }
 
@@ -139,7 +139,7 @@ namespace {
 // Anything in B to G: a row without a date is a line then, not an empty row.
 bool holdsLine(const readers::SheetColumns& t, int s) {
     for (int c = L::vcNumber; c <= L::vcCredit; ++c)
-        if (t.has(c) && !app::isBlank(t.at(s, c))) return true;
+        if (t.has(c) && !layout::isBlank(t.at(s, c))) return true;
     return false;
 }
 } // namespace
@@ -181,7 +181,7 @@ TreeResult buildTree(const readers::SheetColumns& t) {
     bool first = true;
     for (int s = L::kFirstDataRow; s <= last; ++s) {
         const CellValue a = t.at(s, L::vcDate);
-        if (app::isBlank(a)) {
+        if (layout::isBlank(a)) {
             // an empty row is passed over; a line without a date is listed and named
             if (holdsLine(t, s)) out.undatedRows.push_back(s);
             continue;
@@ -275,9 +275,9 @@ private:
     QString code(int s) {
         bool isDate = false;
         const CellValue v = t_.at(s, L::vcCode, &isDate);
-        if (!v.isNumber() || isDate) return v.isText() ? v.asText() : app::cellText(v, isDate);
+        if (!v.isNumber() || isDate) return v.isText() ? v.asText() : layout::cellText(v, isDate);
         auto it = codes_.constFind(v.asNumber());
-        if (it == codes_.cend()) it = codes_.insert(v.asNumber(), app::cellText(v, false));
+        if (it == codes_.cend()) it = codes_.insert(v.asNumber(), layout::cellText(v, false));
         return *it;
     }
 
@@ -371,7 +371,7 @@ std::vector<int> loadBands(const readers::SheetColumns& t, int rowCount) {
     for (int j = 2; j <= rowCount - 3; ++j) {
         const CellValue& u = t.at(j + 2, kFlagColumn);
         double v = 0;
-        if (readers::cellNumber(u, &v) && !app::isBlank(u) && v == -1) out.push_back(j);
+        if (readers::cellNumber(u, &v) && !layout::isBlank(u) && v == -1) out.push_back(j);
     }
     return out;
 }
@@ -408,7 +408,7 @@ Highlight voucherHighlight(const readers::SheetColumns& t, int s) {
     h.topRow = s < 26 ? 1 : s - 10;
     h.gridRows.push_back(s - 2);
     for (int k = 1; k <= 800 && s + k <= t.rows(); ++k) {
-        if (app::isBlank(t.at(s + k, L::vcDate)) || !sameVoucher(t, s, s + k)) break;
+        if (layout::isBlank(t.at(s + k, L::vcDate)) || !sameVoucher(t, s, s + k)) break;
         h.gridRows.push_back(s + k - 2);
     }
     return h;
@@ -454,15 +454,15 @@ private:
         if (work.isDate(s, c)) {
             double d = 0;
             if (c == L::vcDate && lineDate(work, s, &d)) return numberLike_ && dateText(d).contains(text_);
-            return app::cellText(v, true).contains(text_);
+            return layout::cellText(v, true).contains(text_);
         }
         if (v.isNumber()) return numberLike_ && plainNumber(v.asNumber()).contains(text_);
         if (v.isText()) {
             // A numeric text is searched as its plain number.
-            if (!numberLike_) return app::cellText(v).contains(text_) && !vb::IsNumeric(app::toVariant(v));
-            if (vb::IsNumeric(app::toVariant(v))) return plainNumber(vb::CDbl(app::toVariant(v))).contains(text_);
+            if (!numberLike_) return layout::cellText(v).contains(text_) && !vb::IsNumeric(layout::toVariant(v));
+            if (vb::IsNumeric(layout::toVariant(v))) return plainNumber(vb::CDbl(layout::toVariant(v))).contains(text_);
         }
-        return app::cellText(v).contains(text_);
+        return layout::cellText(v).contains(text_);
     }
     const QString& dateText(double d) { return cached(dates_, d, QStringLiteral("yyyy-mm-dd")); }
 
@@ -478,8 +478,8 @@ void replaceCells(readers::SheetColumns& work, int s, int last) {
         const CellValue& v = work.at(s, c);
         if (v.isEmpty())
             work.set(s, c, CellValue::text(plainNumber(0)));
-        else if (!work.isDate(s, c) && (v.isNumber() || (v.isText() && vb::IsNumeric(app::toVariant(v)))))
-            work.set(s, c, CellValue::text(plainNumber(v.isNumber() ? v.asNumber() : vb::CDbl(app::toVariant(v)))));
+        else if (!work.isDate(s, c) && (v.isNumber() || (v.isText() && vb::IsNumeric(layout::toVariant(v)))))
+            work.set(s, c, CellValue::text(plainNumber(v.isNumber() ? v.asNumber() : vb::CDbl(layout::toVariant(v)))));
     }
 }
 
@@ -536,7 +536,7 @@ std::vector<QStringList> filterVouchers(readers::SheetColumns& work, const QStri
         int f = s;
         for (int k = 0; k < 600 && f > L::kFirstDataRow && same(f - 1, s); ++k) --f;
         int e = s;
-        for (int k = 0; k < 601 && e < work.rows() && !app::isBlank(work.at(e + 1, L::vcDate)) && same(e + 1, s); ++k)
+        for (int k = 0; k < 601 && e < work.rows() && !layout::isBlank(work.at(e + 1, L::vcDate)) && same(e + 1, s); ++k)
             ++e;
         for (int r = f; r <= e; ++r) {
             settle(r);
@@ -673,13 +673,13 @@ ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, c
             double x = 0;
             if (!readers::cellNumber(t.at(r, c), &x))
                 throw VoucherListError(QStringLiteral("提示：凭证表 %1 单元格的金额“%2”不是数字，无法显示此凭证，请改正后再查看。")
-                                           .arg(cellAddress(c, r), app::cellText(t.at(r, c))),
+                                           .arg(cellAddress(c, r), layout::cellText(t.at(r, c))),
                                        r);
             // each line counts as it shows, in cents
             const std::optional<common::Amount> a = common::Amount::fromDouble(x);
             if (!a)
                 throw VoucherListError(QStringLiteral("提示：凭证表 %1 单元格的金额“%2”超出可计算的范围，无法显示此凭证，请改正后再查看。")
-                                           .arg(cellAddress(c, r), app::cellText(t.at(r, c))),
+                                           .arg(cellAddress(c, r), layout::cellText(t.at(r, c))),
                                        r);
             (c == L::vcDebit ? v.debit : v.credit) += *a;
         }
@@ -698,7 +698,7 @@ ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, c
 int editRow(const readers::SheetColumns& t, double date, const QString& voucherNo) {
     int s = L::kFirstDataRow;
     for (; s <= t.rows(); ++s) {
-        if (app::isBlank(t.at(s, L::vcDate))) return s;
+        if (layout::isBlank(t.at(s, L::vcDate))) return s;
         double d = 0;
         if (lineDate(t, s, &d) && d == date && numberOf(t, s) == voucherNo) return s;
     }
@@ -748,12 +748,12 @@ public:
     bool operator()(const CellValue& v, bool isDate) {
         if (v.isText()) return v.asText().contains(key_);
         if (v.isNumber()) {
-            if (!isDate) return numberLike_ && app::cellText(v, false).contains(key_);
+            if (!isDate) return numberLike_ && layout::cellText(v, false).contains(key_);
             auto it = dates_.constFind(v.asNumber());
-            if (it == dates_.cend()) it = dates_.insert(v.asNumber(), app::cellText(v, true));
+            if (it == dates_.cend()) it = dates_.insert(v.asNumber(), layout::cellText(v, true));
             return it->contains(key_);
         }
-        return app::cellText(v, isDate).contains(key_);
+        return layout::cellText(v, isDate).contains(key_);
     }
 
 private:
@@ -769,7 +769,7 @@ bool cellMatches(const CellValue& v, bool isDate, const QString& key, bool numer
         return false;
     }
     if (plain) return (*plain)(v, isDate);
-    return likeContains(app::cellText(v, isDate), key);
+    return likeContains(layout::cellText(v, isDate), key);
 }
 
 // The search over rows 1..l and columns 1..cols; `block(r)` gives the block holding row r and

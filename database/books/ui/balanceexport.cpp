@@ -1,6 +1,7 @@
 #include "database/books/ui/balanceexport.h"
 
 #include "app/core/appstate.h"
+#include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "database/books/ui/edge.h"
 #include "database/books/export.h"
@@ -24,7 +25,7 @@ BalanceExportRequest prepareExport(app::AppState& as) {
 } // namespace
 
 sheet::Workbook* exportBalanceTableOfState(app::AppState& as) {
-    sheet::Workbook* book = exportBalanceTable(prepareExport(as), [&]() -> std::optional<balances::BalanceReport> {
+    sheet::Workbook* book = exportBalanceTable(app::spreadsheetApplication(), prepareExport(as), [&]() -> std::optional<balances::BalanceReport> {
         // the engine's checks stay silent for an export
         DbRunRequest rq = dbRunRequest(as);
         rq.checks = false;

@@ -1,6 +1,7 @@
 #include "database/vouchers/ui/querypage.h"
 
 #include "app/core/appstate.h"
+#include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "database/store/schema.h"
 #include "database/store/ui/hooks.h"
@@ -409,7 +410,7 @@ void VoucherQueryPage::Command51_Click() {
         ui::MsgBox(selection.refusal, kOk);
         return;
     }
-    const PrintOutcome printed = stopOnDatabaseError([&] { return printVouchers(mdbPath(), selection.keys); });
+    const PrintOutcome printed = stopOnDatabaseError([&] { return printVouchers(app::spreadsheetApplication(), mdbPath(), selection.keys); });
     // the print workbook in its sheet window, in front once 凭证打印 is in it
     ui::tryStep([&] {
         if (printed.opened && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(printed.opened);

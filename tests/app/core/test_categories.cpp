@@ -1,6 +1,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/categories.h"
+#include "workbook/setup/categories.h"
+#include "workbook/setup/ui/categories.h"
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -58,7 +59,7 @@ TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
     v->Cells(14, 4).setValue(2211.0);
     v->Cells(14, 5).setValue(sheet::CellValue::text(QStringLiteral("应付职工薪酬")));
 
-    app::RefreshAccountCategories();
+    setup::RefreshAccountCategories(app::state());
     EXPECT_EQ(chart(), (QStringList{
                            QStringLiteral("1001 1 库存现金 资产类 借"),
                            QStringLiteral("1002 1 银行存款 资产类 借"),
@@ -86,7 +87,7 @@ TEST_F(Categories, AncestorAddedBelowTheHeaderTakesItsOwnCategory) {
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("220201"), QStringLiteral("应付账款/乙公司"));
     putVoucher(wb, 4, 2024, 1, 2, QStringLiteral("10010101"), QStringLiteral("库存现金\\人民币\\总部"));
     app::state().flags.g_importRunning = -1;
-    app::RefreshAccountCategories();
+    setup::RefreshAccountCategories(app::state());
     EXPECT_EQ(chart(), (QStringList{
                            QStringLiteral("1001 1 库存现金 资产类 借"),
                            QStringLiteral("100101 2 人民币 资产类 借"),
@@ -102,7 +103,7 @@ TEST_F(Categories, DuplicateChartCodeStopsBeforeAnyWrite) {
     putAccount(wb, 4, QStringLiteral("1002"), 1, QStringLiteral("银行存款"));
     putAccount(wb, 5, QStringLiteral("1001"), 1, QStringLiteral("现金"));
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("1122"), QStringLiteral("应收账款"));
-    app::RefreshAccountCategories();
+    setup::RefreshAccountCategories(app::state());
     EXPECT_EQ(answers.lastMessage(),
               QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  5  行，科目代码 1001有重复，请检查修改。"));
     EXPECT_EQ(chart().size(), 3);
@@ -111,6 +112,31 @@ TEST_F(Categories, DuplicateChartCodeStopsBeforeAnyWrite) {
 
 TEST_F(Categories, NameTextWithTooFewLevelsIsAnError) {
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("10020101"), QStringLiteral("银行存款-工商银行"));
-    EXPECT_THROW(app::RefreshAccountCategories(), sheet::SheetError);
+    EXPECT_THROW(setup::RefreshAccountCategories(app::state()), sheet::SheetError);
     EXPECT_EQ(chart().size(), 2) << "rows added before the failure stay";
+}
+
+TEST_F(Categories, RefreshReturnsItsStopAndMessageAndTheStructureItRead) {
+    // the computing step shows nothing and touches no state: the stop, the closing message
+    // and the structure come back to the handler
+    app::state().params.g_dicLevelDigits.clear();
+    putAccount(wb, 3, QStringLiteral("1001"), 1, QStringLiteral("库存现金"));
+    putAccount(wb, 4, QStringLiteral("1001"), 1, QStringLiteral("现金"));
+    std::optional<accounting::CodeStructure> structure;
+    const setup::CategoryRefresh dup = setup::refreshCategories(*wb, structure);
+    ASSERT_TRUE(dup.stop.has_value());
+    EXPECT_TRUE(dup.stop->contains(QStringLiteral("第  4  行，科目代码 1001有重复")));
+    EXPECT_FALSE(structure.has_value()) << "stopped before the structure was read";
+
+    sheetOf(wb, layout::kChartSheet)->Cells(4, 1).setValue(sheet::CellValue());
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("100201"), QStringLiteral("银行存款-工商银行"));
+    const setup::CategoryRefresh done = setup::refreshCategories(*wb, structure);
+    EXPECT_FALSE(done.stop.has_value());
+    EXPECT_EQ(done.done, QStringLiteral("更新完成!"));
+    ASSERT_TRUE(structure.has_value());
+    EXPECT_EQ(structure->text, QStringLiteral("422222"));
+    EXPECT_EQ(structure->levelNumber.value(6), 2);
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(app::state().params.g_dicLevelDigits.isEmpty());
+    EXPECT_EQ(chart().size(), 3);
 }

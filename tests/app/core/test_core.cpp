@@ -2,19 +2,19 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/xlsx.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QDate>
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
-namespace st = app::settings;
+namespace st = layout::settings;
 
 namespace {
 

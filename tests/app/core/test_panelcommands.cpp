@@ -4,13 +4,13 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/panelcommands.h"
-#include "app/core/settingsrows.h"
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST_F(PanelCore, SignatoriesGoIntoC3ToC6AsText) {
     EXPECT_EQ(text(wb, layout::kSettingsSheet, 6, 3), QStringLiteral("007")) << "a digit string stays text";
 
     // A number in a cell is shown in its text form.
-    app::settings::setSetting(*wb, app::settings::Head, 12.5);
+    layout::settings::setSetting(*wb, layout::settings::Head, 12.5);
     EXPECT_EQ(panel::readSignatories(*wb).head, QStringLiteral("12.5"));
 }
 
@@ -214,8 +214,8 @@ TEST_F(Hotkeys, LedgerYears) {
     EXPECT_EQ(ledger.g_ledgerStartYear, 2021);
     EXPECT_EQ(ledger.g_ledgerEndYear, 2024);
 
-    app::settings::setSetting(*wb, app::settings::LedgerStartYear, 2022.0);
-    app::settings::setSetting(*wb, app::settings::LedgerEndYear, 2023.0);
+    layout::settings::setSetting(*wb, layout::settings::LedgerStartYear, 2022.0);
+    layout::settings::setSetting(*wb, layout::settings::LedgerEndYear, 2023.0);
     ASSERT_EQ(panel::prepareLedgerRequest(121, true), panel::HotkeyResult::Requested);
     EXPECT_EQ(ledger.g_ledgerStartYear, 2022);
     EXPECT_EQ(ledger.g_ledgerEndYear, 2023);

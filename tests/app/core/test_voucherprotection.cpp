@@ -1,14 +1,14 @@
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include <gtest/gtest.h>
 
 using namespace zt::test;
-namespace pr = app::protection;
-namespace st = app::settings;
+namespace pr = layout::protection;
+namespace st = layout::settings;
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/macros.h"
 #include "app/fixtures.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "support/test_env.h"
+#include "workbook/layout/macros.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct AppWindowTest : ::testing::Test {
         qputenv("ZHANGTAO_HOME", home.path().toUtf8());
         qputenv("ZHANGTAO_TEMPLATES", (qgetenv("ZT_BIN_DIR") + "/templates"));
         resetSpreadsheet();
-        app::registerStartupMacros(app::spreadsheetApplication());
+        layout::registerStartupMacros(app::spreadsheetApplication());
         app::hooks() = app::Hooks{};
     }
     void TearDown() override {

@@ -4,21 +4,21 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/macros.h"
 #include "app/core/panelcommands.h"
-#include "app/core/settingsrows.h"
 #include "app/fixtures.h"
-#include "platform/ui/controls.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
 #include "app/ui/opening.h"
 #include "app_fixture.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/shell.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,8 +228,8 @@ TEST_F(Panel, VoucherTabBringsTheVoucherSheetToTheFront) {
 
 TEST_F(Panel, SettingsPageSavesUnitNameIntoHeaders) {
     sheet::Workbook* wb = newAccountSet({QStringLiteral("科目余额表"), QStringLiteral("资产负债表")});
-    app::settings::setSetting(*wb, app::settings::UnitName, QStringLiteral("旧名称"));
-    app::settings::setSetting(*wb, app::settings::Preparer, 123.0);
+    layout::settings::setSetting(*wb, layout::settings::UnitName, QStringLiteral("旧名称"));
+    layout::settings::setSetting(*wb, layout::settings::Preparer, 123.0);
     wb->Sheets(layout::kChartSheet)->setVisible(sheet::xlSheetHidden);
     Form9000& p = panelWith(wb);
 
@@ -245,8 +245,8 @@ TEST_F(Panel, SettingsPageSavesUnitNameIntoHeaders) {
     p.Command3_Click();
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(shown(p.Label33));
-    EXPECT_EQ(app::settings::settingText(*wb, app::settings::UnitName), QStringLiteral("新单位有限公司"));
-    EXPECT_EQ(app::settings::settingText(*wb, app::settings::Head), QStringLiteral("张三"));
+    EXPECT_EQ(layout::settings::settingText(*wb, layout::settings::UnitName), QStringLiteral("新单位有限公司"));
+    EXPECT_EQ(layout::settings::settingText(*wb, layout::settings::Head), QStringLiteral("张三"));
     EXPECT_EQ(wb->Sheets(layout::kVoucherSheet)->Cells(1, layout::kVoucherUnitColumn).Formula(),
               layout::voucherUnitFormula());
     EXPECT_EQ(p.Label33->text(), QStringLiteral("以上信息已写入账套，保存工作簿后生效。"));
@@ -262,8 +262,8 @@ TEST_F(Panel, SettingsPageSavesUnitNameIntoHeaders) {
 
     // Settings cleared under the panel (an initialisation): the boxes follow, so 保存修改
     // cannot write the old names back.
-    app::settings::setSetting(*wb, app::settings::UnitName, sheet::CellValue());
-    app::settings::setSetting(*wb, app::settings::Head, sheet::CellValue());
+    layout::settings::setSetting(*wb, layout::settings::UnitName, sheet::CellValue());
+    layout::settings::setSetting(*wb, layout::settings::Head, sheet::CellValue());
     p.reloadSettingsBoxes();
     EXPECT_TRUE(p.Text1->text().isEmpty());
     EXPECT_TRUE(p.Text2->text().isEmpty());
@@ -331,7 +331,7 @@ TEST_F(Panel, NewAccountSetWritesCellsButNoHeaders) {
     p.Command7->click();
     EXPECT_EQ(shownConfirmation, 1);
     EXPECT_FALSE(p.isVisible());
-    EXPECT_EQ(app::settings::settingText(*wb, app::settings::UnitName), QStringLiteral("丙"));
+    EXPECT_EQ(layout::settings::settingText(*wb, layout::settings::UnitName), QStringLiteral("丙"));
     EXPECT_TRUE(wb->Sheets(layout::kVoucherSheet)->Cells(1, 1).Value().asText().startsWith(QStringLiteral("记账")));
 }
 
@@ -451,7 +451,7 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
-        app::settings::setSetting(*wb, app::settings::AccountingSystem, c.system == 0 ? QString() : QString::number(c.system));
+        layout::settings::setSetting(*wb, layout::settings::AccountingSystem, c.system == 0 ? QString() : QString::number(c.system));
         p.Label2_Click();   // attaches afresh, reading the system
         p.Label6_Click();
         for (QPushButton* b : c.shownButtons) EXPECT_TRUE(shown(b)) << b->objectName().toStdString();
@@ -479,8 +479,8 @@ TEST_F(Panel, ReportCommandsByAccountingSystem) {
 TEST_F(Panel, ReportPageFollowsTheAccountSetBroughtToTheFront) {
     sheet::Workbook* government = newAccountSet();
     sheet::Workbook* nonProfit = newAccountSet();
-    app::settings::setSetting(*government, app::settings::AccountingSystem, QStringLiteral("20"));
-    app::settings::setSetting(*nonProfit, app::settings::AccountingSystem, QStringLiteral("10"));
+    layout::settings::setSetting(*government, layout::settings::AccountingSystem, QStringLiteral("20"));
+    layout::settings::setSetting(*nonProfit, layout::settings::AccountingSystem, QStringLiteral("10"));
     nonProfit->Activate();
     Form9000& p = panelWith(nonProfit);
     app::AttachSpreadsheet();
@@ -525,7 +525,7 @@ TEST_F(Panel, ReportPageOfEachSystemWhateverWasOpenBefore) {
         return out;
     };
     auto setSystem = [&](int system) {
-        app::settings::setSetting(*wb, app::settings::AccountingSystem, system == 0 ? QString() : QString::number(system));
+        layout::settings::setSetting(*wb, layout::settings::AccountingSystem, system == 0 ? QString() : QString::number(system));
         app::AttachSpreadsheet();
     };
     std::map<int, std::map<std::string, Look>> fresh;
@@ -672,7 +672,7 @@ TEST_F(Panel, RowCommandsAndReportButtonsFollowTheAccountSetInFront) {
     app::openWorkbookAccountSet(otherPath, app::OpeningKind::StartWindow);
     sheet::Workbook* nonProfit = app::state().link.g_workbook;
     ASSERT_NE(nonProfit, sample);
-    app::settings::setSetting(*nonProfit, app::settings::AccountingSystem, QStringLiteral("10"));
+    layout::settings::setSetting(*nonProfit, layout::settings::AccountingSystem, QStringLiteral("10"));
     answers.clear();
     Form9000& p = ui::form<Form9000>();
     p.Show();
@@ -849,7 +849,7 @@ TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
 
 TEST_F(Panel, FixedAssetUnitLine) {
     sheet::Workbook* wb = newAccountSet({layout::kFixedAssetSheet});
-    app::settings::setSetting(*wb, app::settings::UnitName, QStringLiteral("丁公司"));
+    layout::settings::setSetting(*wb, layout::settings::UnitName, QStringLiteral("丁公司"));
     Form9000& p = panelWith(wb);
     sheet::Worksheet* assets = wb->Sheets(layout::kFixedAssetSheet);
     assets->Cells(2, 1).setValue(sheet::CellValue::text(QStringLiteral(" 核算单位： 旧公司")));
@@ -1013,9 +1013,9 @@ TEST_F(Panel, FloatingButtonPlacedFromTheSettingsRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (auto [row, v] : {std::pair{app::settings::FloatingTop, c.top}, std::pair{app::settings::FloatingLeft, c.left}}) {
-            if (v.isEmpty()) app::settings::settingsSheet(*wb).Cells(app::settings::sheetRow(row), 3).ClearContents();
-            else app::settings::settingsSheet(*wb).Cells(app::settings::sheetRow(row), 3).setValue(v);
+        for (auto [row, v] : {std::pair{layout::settings::FloatingTop, c.top}, std::pair{layout::settings::FloatingLeft, c.left}}) {
+            if (v.isEmpty()) layout::settings::settingsSheet(*wb).Cells(layout::settings::sheetRow(row), 3).ClearContents();
+            else layout::settings::settingsSheet(*wb).Cells(layout::settings::sheetRow(row), 3).setValue(v);
         }
         button.placeFromSettings();
         EXPECT_NEAR(button.Top(), c.wantTop, 15);

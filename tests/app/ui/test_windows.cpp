@@ -2,8 +2,6 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/macros.h"
-#include "app/core/settingsrows.h"
 #include "app/fixtures.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
@@ -13,12 +11,14 @@
 #include "app/ui/form9006.h"
 #include "app/ui/opening.h"
 #include "app/ui/ownband.h"
-#include "fakesheetwindow.h"
 #include "app_fixture.h"
+#include "fakesheetwindow.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -73,8 +73,8 @@ TEST_F(Windows, StartupWithoutWorkbookShowsStartWindowAndLoadsPanelHidden) {
 
 TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
     sheet::Workbook* wb = newAccountSet({layout::kChartTemplate01});
-    app::settings::setSetting(*wb, app::settings::CustomCaption, QStringLiteral("甲乙丙有限公司"));
-    app::settings::setSetting(*wb, app::settings::CodeStructure, QStringLiteral("432222"));
+    layout::settings::setSetting(*wb, layout::settings::CustomCaption, QStringLiteral("甲乙丙有限公司"));
+    layout::settings::setSetting(*wb, layout::settings::CodeStructure, QStringLiteral("432222"));
     Form9000::Form_Initialize();
     Form9000& panel = ui::form<Form9000>();
     EXPECT_TRUE(panel.isVisible());
@@ -307,7 +307,7 @@ TEST_F(Windows, NewAccountSetForEachSystem) {
         ASSERT_NE(app::state().link.g_workbook, nullptr);
         EXPECT_EQ(app::state().link.g_workbook->Name(), name);
         EXPECT_EQ(app::state().link.g_activeSheet->Name(), layout::kVoucherSheet);
-        EXPECT_EQ(app::settings::settingText(*app::state().link.g_workbook, app::settings::AccountingSystem),
+        EXPECT_EQ(layout::settings::settingText(*app::state().link.g_workbook, layout::settings::AccountingSystem),
                   s == 0 ? QString() : QString::number(s * 10));
         EXPECT_TRUE(ui::form<Form9000>().isVisible());
         open.Command1_Click();   // a second click does nothing
@@ -350,7 +350,7 @@ TEST_F(Windows, OpeningANewSetTakesItsAccountingSystem) {
     ui::form<Form9000>();                          // loaded at start-up, as in the program
     app::state().params.g_accountingSystem = 30;   // left by a set opened before
     sheet::Workbook* wb = newAccountSet();
-    app::settings::setSetting(*wb, app::settings::AccountingSystem, QStringLiteral("10"));
+    layout::settings::setSetting(*wb, layout::settings::AccountingSystem, QStringLiteral("10"));
     saveIntoHome(wb, QStringLiteral("新账套.xlsx"));
     app::openWorkbookAccountSet(home.file(QStringLiteral("新账套.xlsx")), app::OpeningKind::NewSet);
     EXPECT_EQ(app::state().params.g_accountingSystem, 10);
@@ -361,7 +361,7 @@ TEST_F(Windows, OpeningLoadsTheCodeStructureOfTheOpenedAccountSet) {
     ui::form<Form9000>();
     app::state().params.g_dicLevelDigits.clear();
     sheet::Workbook* wb = newAccountSet();
-    app::settings::setSetting(*wb, app::settings::CodeStructure, QStringLiteral("4333"));
+    layout::settings::setSetting(*wb, layout::settings::CodeStructure, QStringLiteral("4333"));
     saveIntoHome(wb, QStringLiteral("账套.xlsx"));
     app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
     const auto& digits = app::state().params.g_dicLevelDigits;
@@ -385,7 +385,7 @@ TEST_F(Windows, ClosingThePanelAsksToSaveModifiedWorkbooks) {
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(books->Saved());
-    EXPECT_FALSE(app::settings::settingEmpty(*books, app::settings::FloatingTop));
+    EXPECT_FALSE(layout::settings::settingEmpty(*books, layout::settings::FloatingTop));
 }
 
 TEST_F(Windows, ClosingThePanelWithUnsavedVouchers) {

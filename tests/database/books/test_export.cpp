@@ -178,7 +178,7 @@ struct ExportTest : ::testing::Test {
         else qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
     }
     sheet::Worksheet& exported(const BalanceReport& r, bool crossYear = false, int year = 2024, int month = 8) {
-        sheet::Workbook* wb = dbbooks::exportBalanceTable({QStringLiteral("测试单位"), year, month, crossYear}, [&] {
+        sheet::Workbook* wb = dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("测试单位"), year, month, crossYear}, [&] {
             return std::optional<BalanceReport>(r);
         });
         if (!wb) throw std::runtime_error(answers.lastMessage().toStdString());
@@ -265,7 +265,7 @@ TEST_F(ExportTest, ThePrintWorkbookStaysAsItWas) {
 TEST_F(ExportTest, AStopClosesTheNewWorkbookUnseen) {
     sheet::Application& xl = app::spreadsheetApplication();
     int runs = 0;
-    EXPECT_EQ(dbbooks::exportBalanceTable({QStringLiteral("u"), 2024, 8, false}, [&] {
+    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false}, [&] {
                   ++runs;
                   EXPECT_EQ(xl.WorkbooksCount(), 1);   // the new workbook, the print workbook closed
                   return std::optional<BalanceReport>();
@@ -279,7 +279,7 @@ TEST_F(ExportTest, AStopClosesTheNewWorkbookUnseen) {
 TEST_F(ExportTest, WithoutThePrintWorkbookNothingRuns) {
     qputenv("ZHANGTAO_TEMPLATES", noTemplates.path().toUtf8());
     int runs = 0;
-    EXPECT_EQ(dbbooks::exportBalanceTable({QStringLiteral("u"), 2024, 8, false}, [&] {
+    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false}, [&] {
                   ++runs;
                   return std::optional<BalanceReport>(flatReport(1));
               }),
@@ -301,7 +301,7 @@ TEST_F(ExportTest, ARefusedWriteClosesTheNewWorkbookAndSaysWhy) {
     sheet::Workbook* held = xl.Open(dbwindow::printWorkbookFile());
     held->Sheets(QStringLiteral("科目余额表模板"))->Protect();
     held->setSaved(true);
-    EXPECT_EQ(dbbooks::exportBalanceTable({QStringLiteral("u"), 2024, 8, false}, [&] {
+    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false}, [&] {
                   return std::optional<BalanceReport>(flatReport(3));
               }),
               nullptr);

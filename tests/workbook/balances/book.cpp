@@ -3,13 +3,13 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
+#include "database/store/settings.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "database/store/settings.h"
 #include "templates/balance_templates.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 namespace zt::test {
 
@@ -66,7 +66,7 @@ Book::Book(const QString& structure, int system, bool templates) {
             ws->setVisible(sheet::xlSheetHidden);
         }
     }
-    namespace S = app::settings;
+    namespace S = layout::settings;
     S::setSetting(*wb, S::UnitName, QStringLiteral("测试单位"));
     S::setSetting(*wb, S::CodeStructure, structure);
     if (system) {

@@ -3,13 +3,13 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "templates/sheets.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/readers/cells.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ QString text(sheet::Worksheet& ws, int row, int col) {
 bool yellow(sheet::Worksheet& ws, int row, int col) { return ws.Cells(row, col).Interior().Color() == 65535; }
 
 void resetAll() {
-    app::protection::restoreLifts();
+    layout::protection::restoreLifts();
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
@@ -110,7 +110,7 @@ Book::Book(int system, const QString& structure) {
     tpl::zhangtaojichuxinxibiao(*add(layout::kSettingsSheet), system);
     tpl::xiangmuhesuanbiao(*add(layout::kItemSheet));
     tpl::xiangmuhesuankemuqichuyuebiao(*add(layout::kItemOpeningSheet));
-    namespace S = app::settings;
+    namespace S = layout::settings;
     if (structure != QLatin1String("422222")) S::setSetting(*wb, S::CodeStructure, structure);
     wb->Sheets(layout::kItemSheet)->Cells(3, 1).Resize(60, 4).ClearContents();
     v->Activate();
@@ -150,8 +150,8 @@ void Book::itemOpening(int row, const CellValue& account, const CellValue& item)
 }
 
 void Book::protectVouchers(const QString& password) const {
-    namespace S = app::settings;
-    namespace pr = app::protection;
+    namespace S = layout::settings;
+    namespace pr = layout::protection;
     pr::protectSheet(vouchers(), password);
     S::setSetting(*wb, S::VoucherProtected, 1.0);
     if (password.isEmpty()) S::setSetting(*wb, S::VoucherPassword, CellValue());
@@ -181,11 +181,11 @@ FakeSteps::~FakeSteps() {
 }
 
 void Book::protectAs(const Protection& p) const {
-    namespace pr = app::protection;
+    namespace pr = layout::protection;
     const QString pw = QString::fromUtf8(p.password);
     if (p.set) protectVouchers(pw);
     else pr::protectSheet(vouchers(), pw);
-    if (p.wrongCode) app::settings::setSetting(*wb, app::settings::VoucherPassword, pr::encodePassword(1234));
+    if (p.wrongCode) layout::settings::setSetting(*wb, layout::settings::VoucherPassword, pr::encodePassword(1234));
 }
 
 std::vector<Book::Protection> protectionCases() {

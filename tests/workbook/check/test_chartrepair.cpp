@@ -5,10 +5,10 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <functional>
 
@@ -188,9 +188,9 @@ TEST_F(ChartRepair, ItemLevelsComeFromTheCodeLength) {
 }
 
 TEST_F(ChartRepair, LevelsFollowTheStoredCodeStructure) {
-    app::settings::setSetting(*book->wb, app::settings::CodeStructure, QStringLiteral("4322"));
+    layout::settings::setSetting(*book->wb, layout::settings::CodeStructure, QStringLiteral("4322"));
     fresh();
-    app::settings::setSetting(*book->wb, app::settings::CodeStructure, QStringLiteral("4322"));
+    layout::settings::setSetting(*book->wb, layout::settings::CodeStructure, QStringLiteral("4322"));
     book->cell(5, 1, num(1002001));
     book->cell(6, 1, num(1002002));
     const check::StepResult done = step(StepId::ChartRepair);
@@ -234,7 +234,7 @@ TEST_F(ChartRepair, ALockedOrMissingSheetIsLeftAsItWas) {
 
 TEST_F(ChartRepair, ARepairStoppedHalfWaySaysSo) {
     // a code structure that cannot be loaded stops the repair after the chart's pass
-    app::settings::setSetting(*book->wb, app::settings::CodeStructure, QStringLiteral("42x2"));
+    layout::settings::setSetting(*book->wb, layout::settings::CodeStructure, QStringLiteral("42x2"));
     repair();
     ASSERT_EQ(rec.count(MessageKind::Failure), 1);
     EXPECT_TRUE(rec.texts(MessageKind::Failure)[0].startsWith(QStringLiteral("错误提示：  科目设置表 格式修复 中途停止：")));

@@ -6,18 +6,18 @@
 
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
+#include "platform/sheet/model.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form9800.h"
-#include "platform/sheet/model.h"
 #include "platform/ui/twips.h"
 #include "templates/balance_templates.h"
 #include "workbook/balances/commands.h"
-#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
+#include "workbook/balances/ui/tablecommands.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/ui/form9200.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +26,7 @@ using namespace checktest;
 using check::StepContext;
 using check::StepId;
 using checkui::Form9200;
-namespace pr = app::protection;
+namespace pr = layout::protection;
 
 namespace {
 

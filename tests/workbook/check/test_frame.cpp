@@ -5,12 +5,12 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include <stdexcept>
 
@@ -227,7 +227,7 @@ TEST_F(Frame, WithoutAnAccountSetAStepSaysSoAndDoesNothing) {
 }
 
 TEST_F(Frame, ARunLiftsTheVoucherSheetOnceAndRestoresTheSameProtection) {
-    namespace pr = app::protection;
+    namespace pr = layout::protection;
     for (const Book::Protection& c : protectionCases())
         for (bool throws : {false, true}) {
             SCOPED_TRACE(QStringLiteral("%1%2").arg(c.name).arg(throws ? ", a step throws" : "").toStdString());
@@ -253,7 +253,7 @@ TEST_F(Frame, ARunLiftsTheVoucherSheetOnceAndRestoresTheSameProtection) {
 }
 
 TEST_F(Frame, ARunInsideTheWindowsLiftRestoresNothingEarly) {
-    namespace pr = app::protection;
+    namespace pr = layout::protection;
     FakeSteps steps(&log);
     book->protectVouchers(QStringLiteral("4321"));
     sheet::Worksheet& v = book->vouchers();

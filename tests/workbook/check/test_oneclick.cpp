@@ -78,7 +78,7 @@ TEST_F(OneClick, TheHandlersKeepWhatTheStepsLeftAndNothingElse) {
     // a step that counts the used rows of 凭证表, and one that reloads the code structure
     steps.extra[StepId::VoucherCheck] = [](StepContext& ctx) { ctx.result().voucherUsedRows = 77; };
     steps.extra[StepId::ChartRepair] = [](StepContext& ctx) {
-        app::CodeStructure& cs = ctx.result().codeStructure.emplace();
+        accounting::CodeStructure& cs = ctx.result().codeStructure.emplace();
         cs.read = true;
         cs.text = QStringLiteral("4322");
         cs.levelNumber = {{4, 1}, {7, 2}};

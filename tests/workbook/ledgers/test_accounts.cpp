@@ -6,12 +6,12 @@
 
 #include "app/core/appstate.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
-#include "workbook/ledgers/ui/handlers.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/ui/handlers.h"
 
 namespace ledgertest {
 namespace {
@@ -151,7 +151,7 @@ TEST_F(LedgerList, OpeningThePage) {
         LedgerBook b;
         chart(b);
         for (int i = 0; i < c.vouchers; ++i) b.voucher(2024, 1, 1, QStringLiteral("6602"), 1, 0);
-        namespace S = app::settings;
+        namespace S = layout::settings;
         S::setSetting(*b.wb, S::UsedAccountsOnly, 1.0);
         S::setSetting(*b.wb, S::LedgerFormat, 4.0);
         app::state().ledger.g_auxMode = 2;

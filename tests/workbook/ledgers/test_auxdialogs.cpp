@@ -6,11 +6,11 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/ui/form9400.h"
 #include "workbook/ledgers/ui/form9410.h"
@@ -27,7 +27,7 @@ namespace {
 
 using zt::test::txt;
 using L = app::LedgerPage::OptionLabel;
-namespace S = app::settings;
+namespace S = layout::settings;
 using ledgersui::Form9400;
 using ledgersui::Form9410;
 

@@ -6,18 +6,18 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
-#include "workbook/ledgers/ui/handlers.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/export.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/ui/form9060.h"
 #include "workbook/ledgers/ui/form9061.h"
 #include "workbook/ledgers/ui/form9070.h"
-#include "workbook/ledgers/export.h"
+#include "workbook/ledgers/ui/handlers.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -31,7 +31,7 @@ namespace {
 using zt::test::num;
 using zt::test::txt;
 using L = app::LedgerPage::OptionLabel;
-namespace S = app::settings;
+namespace S = layout::settings;
 using ledgersui::Form9060;
 using ledgersui::Form9070;
 

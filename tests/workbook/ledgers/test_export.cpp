@@ -8,17 +8,17 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
-#include "workbook/ledgers/ui/handlers.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
+#include "workbook/ledgers/ui/handlers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,7 +29,7 @@ namespace {
 using zt::test::cellText;
 using zt::test::num;
 using zt::test::txt;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 using Page = StandInPage;
 

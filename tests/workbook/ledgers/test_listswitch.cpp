@@ -7,12 +7,12 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
-#include "workbook/ledgers/ui/handlers.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/ui/handlers.h"
 
 namespace ledgertest {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using zt::test::num;
 using zt::test::txt;
 using L = app::LedgerPage::OptionLabel;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 using Page = StandInPage;
 

@@ -1,10 +1,10 @@
 #include "book.h"
 
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 namespace setuptest {
 
@@ -52,7 +52,7 @@ void Book::chart(const std::vector<std::vector<QVariant>>& r, const QString& she
 
 void Book::setting(int n, const QVariant& value) {
     sheet(layout::kSettingsSheet);
-    app::settings::setSetting(*wb, n, cell(value));
+    layout::settings::setSetting(*wb, n, cell(value));
 }
 
 CellValue Book::at(const QString& sheetName, int row, int col) { return sheet(sheetName)->Cells(row, col).Value2(); }

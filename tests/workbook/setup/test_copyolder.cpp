@@ -1,10 +1,10 @@
 // The copy from an older workbook into the attached, freshly initialised one.
 #include "tests/workbook/setup/fixture.h"
 
-#include "app/core/settingsrows.h"
-#include "templates/tablepart.h"
 #include "templates/generator.h"
+#include "templates/tablepart.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/sheetcopy.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using namespace sheet;
 using setuptest::SetupTest;
-namespace s = app::settings;
+namespace s = layout::settings;
 
 using CopyOlderTest = SetupTest;
 

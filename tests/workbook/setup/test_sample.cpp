@@ -1,14 +1,14 @@
 // The chart tools on the sample account set.
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
-#include "workbook/setup/usedmarks.h"
 #include "workbook/setup/ui/commands.h"
+#include "workbook/setup/usedmarks.h"
 
 #include <QDir>
 #include <QSet>
@@ -30,14 +30,14 @@ TEST(SetupSample, UsedMarksCoverLinesOpeningsAndAncestors) {
     const readers::SheetColumns lines(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode});
     QSet<QString> used;
     for (int r = layout::kFirstDataRow; r <= lines.rows(); ++r)
-        if (!app::isBlank(lines.at(r, layout::vcCode))) used.insert(readers::codeText(lines.at(r, layout::vcCode)).trimmed());
+        if (!layout::isBlank(lines.at(r, layout::vcCode))) used.insert(readers::codeText(lines.at(r, layout::vcCode)).trimmed());
     const readers::SheetColumns chart(*wb->Sheets(layout::kChartSheet),
                                       {layout::ccCode, layout::ccOpenDebit, layout::ccOpenCredit, layout::ccUsedNote});
     QStringList codes;
-    for (int r = layout::kFirstDataRow; r <= chart.rows() && !app::isBlank(chart.at(r, layout::ccCode)); ++r) {
+    for (int r = layout::kFirstDataRow; r <= chart.rows() && !layout::isBlank(chart.at(r, layout::ccCode)); ++r) {
         const QString code = readers::codeText(chart.at(r, layout::ccCode)).trimmed();
         codes << code;
-        if (!app::isBlank(chart.at(r, layout::ccOpenDebit)) || !app::isBlank(chart.at(r, layout::ccOpenCredit))) used.insert(code);
+        if (!layout::isBlank(chart.at(r, layout::ccOpenDebit)) || !layout::isBlank(chart.at(r, layout::ccOpenCredit))) used.insert(code);
     }
     ASSERT_GT(codes.size(), 100);
     int marked = 0;

@@ -3,7 +3,7 @@
 #include "tests/workbook/setup/fixture.h"
 
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/vouchers/print.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 using namespace sheet;
 using setuptest::SetupTest;
-namespace s = app::settings;
+namespace s = layout::settings;
 
 using SettingsTest = SetupTest;
 

@@ -2,8 +2,8 @@
 // everything open and unsaved.
 #include "tests/workbook/setup/fixture.h"
 
-#include "app/core/settingsrows.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/setup/upgrade.h"
 
 #include <QCryptographicHash>
@@ -14,7 +14,7 @@ namespace {
 
 using namespace sheet;
 using setuptest::SetupTest;
-namespace s = app::settings;
+namespace s = layout::settings;
 
 class UpgradeTest : public SetupTest {
 protected:

@@ -2,10 +2,10 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "app/core/voucherprotection.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/setup/voucherlock.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ TEST_F(VoucherLock, ProtectByPeriodThenRemove) {
     ASSERT_TRUE(r.done);
     EXPECT_EQ(r.endRow, 14);
     EXPECT_EQ(b.at(kS, 24, 3), CellValue::number(1));
-    EXPECT_EQ(b.at(kS, 25, 3), CellValue::number(app::protection::encodePassword(1234)));
+    EXPECT_EQ(b.at(kS, 25, 3), CellValue::number(layout::protection::encodePassword(1234)));
     EXPECT_EQ(b.at(kS, 26, 3), CellValue::number(14));
     EXPECT_TRUE(vouchers()->ProtectContents());
     EXPECT_THROW(vouchers()->Cells(14, 3).setValue(CellValue::text(QStringLiteral("改"))), sheet::SheetError);
@@ -176,7 +176,7 @@ TEST_F(VoucherLock, LiftRestoresWhatTheWindowSet) {
     ASSERT_TRUE(run(ProtectChoice::Row, QStringLiteral("2580"), QStringLiteral("12")).done);
     const sheet::Protection before = vouchers()->protection();
     {
-        app::protection::VoucherSheetLift lift(b.wb);
+        layout::protection::VoucherSheetLift lift(b.wb);
         EXPECT_TRUE(lift.lifted());
         EXPECT_FALSE(vouchers()->ProtectContents());
         vouchers()->Cells(5, 3).setValue(CellValue::text(QStringLiteral("检查修复")));

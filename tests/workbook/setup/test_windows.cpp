@@ -4,7 +4,6 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -13,14 +12,15 @@
 #include "templates/generator.h"
 #include "templates/tablepart.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/setup/hooks.h"
-#include "workbook/setup/upgrade.h"
 #include "workbook/setup/ui/form9008.h"
 #include "workbook/setup/ui/form9040.h"
 #include "workbook/setup/ui/form9900.h"
 #include "workbook/setup/ui/form9901.h"
 #include "workbook/setup/ui/form9910.h"
 #include "workbook/setup/ui/form9911.h"
+#include "workbook/setup/upgrade.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -35,7 +35,7 @@ namespace {
 
 using namespace sheet;
 using namespace setupui;
-namespace s = app::settings;
+namespace s = layout::settings;
 
 // Stands in for the main window, found by its name as the setup windows find it.
 class FakeMain : public ui::Form {

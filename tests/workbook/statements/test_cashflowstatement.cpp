@@ -2,25 +2,25 @@
 // messages, the period, out-of-order lines, the no-effect item summed exactly), the cash
 // figures from balance rows, and the two commands on the sample account set and on small
 // books made from a system's template.
-#include "tests/workbook/statements/fixture.h"
-#include "support/balancereport.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
+#include "support/balancereport.h"
 #include "templates/generator.h"
+#include "tests/workbook/statements/fixture.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
-#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
+#include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/ui/reportcommands.h"
 #include "workbook/statements/ui/reporttab.h"
 
@@ -32,7 +32,7 @@ using common::Amount;
 using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

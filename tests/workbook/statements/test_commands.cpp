@@ -1,18 +1,18 @@
 // The balance-sheet commands end to end on the sample account set: balanced sheets in every
 // format, lines equal to the balance rows, the same sheet twice, and every stop keeping the
 // previous 资产负债表.
-#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "tests/workbook/statements/fixture.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 
@@ -115,15 +115,15 @@ TEST_F(SampleBalanceSheets, ASecondRunGivesTheSameSheetAndHeaderTexts) {
 }
 
 TEST_F(SampleBalanceSheets, SignersAndTaxpayerOfTheSmallEnterpriseForm) {
-    for (int n : {2, 3, 4, 5, 6}) app::settings::setSetting(*wb, n, CellValue());
+    for (int n : {2, 3, 4, 5, 6}) layout::settings::setSetting(*wb, n, CellValue());
     runBalanceSheetSmallEnterprise(app::state());
     const QString e(11, QLatin1Char(' '));
     EXPECT_EQ(output()->Cells(37, 1).Value().asText(),
               QString(6, ' ') + QStringLiteral("单位负责人：") + e + QString(29, ' ') + QStringLiteral("财会负责人：") + e +
                   QString(27, ' ') + QStringLiteral("复核： ") + e + QString(32, ' ') + QStringLiteral("制表：") + e);
     EXPECT_TRUE(output()->Cells(2, 1).Value().asText().isEmpty());   // as the template has it
-    app::settings::setSetting(*wb, 5, QStringLiteral("91420100X"));
-    app::settings::setSetting(*wb, 2, QStringLiteral("张三"));
+    layout::settings::setSetting(*wb, 5, QStringLiteral("91420100X"));
+    layout::settings::setSetting(*wb, 2, QStringLiteral("张三"));
     runBalanceSheetSmallEnterprise(app::state());
     EXPECT_EQ(output()->Cells(2, 1).Value().asText(), QStringLiteral(" 纳税人识别号： 91420100X"));
     EXPECT_TRUE(output()->Cells(37, 1).Value().asText().contains(QStringLiteral("单位负责人：张三") + QString(29, ' ')));

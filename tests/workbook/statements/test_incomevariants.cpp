@@ -5,7 +5,6 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
 #include "platform/ui/core/dialogs.h"
@@ -14,6 +13,7 @@
 #include "templates/income_templates_more.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/incomestatement.h"
 #include "workbook/statements/incomevariants.h"
@@ -27,7 +27,7 @@ using namespace statements;
 using sheet::CellValue;
 using sheet::Worksheet;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

@@ -3,17 +3,17 @@
 // what the closing vouchers moved into 本年利润 as the account balance engine sums it; C55
 // swaps the 小企业准则 columns; the statement of one department holds that department's
 // 管理费用 lines, counted here straight from 凭证表.
-#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/balancerequest.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "tests/workbook/statements/fixture.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 #include "workbook/readers/vouchers.h"
@@ -30,7 +30,7 @@ using sheet::CellValue;
 using sheet::Worksheet;
 using statementtest::cents;
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "app/core/appstate.h"
 #include "tests/workbook/statements/fixture.h"
 
-#include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/statements/incomevariants.h"
-#include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/indicators.h"
 #include "workbook/statements/ui/reportcommands.h"
+#include "workbook/statements/ui/reporttab.h"
 
 #include <cmath>
 #include <map>
@@ -259,7 +259,7 @@ TEST_F(IndicatorRun, SheetNamesPeriodsAndColumnsOverFourYears) {
     link.g_firstVoucherYear = y - 3;
     setPanelPeriod();
     // the income statement's columns swapped: the year to date stands in D
-    app::settings::setSetting(*wb, app::settings::SwapIncomeColumns, 1.0);
+    layout::settings::setSetting(*wb, layout::settings::SwapIncomeColumns, 1.0);
     const IndicatorOutcome o = runFinancialIndicators(*wb, QString::number(y) + QStringLiteral(" 年"), false, context(), fakes());
     ASSERT_FALSE(o.stopped) << o.message.toStdString();
     EXPECT_EQ(o.message, indicatorDoneMessage());

@@ -2,18 +2,18 @@
 // balanced openings, unclosed income and expenses, a 累计折旧 credit, a restricted income
 // leaf (非营利) and budget accounts (政府). Each balance sheet of the system balances in both
 // columns.
-#include "tests/workbook/statements/fixture.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
+#include "tests/workbook/statements/fixture.h"
 #include "workbook/balances/hooks.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 

@@ -1,9 +1,9 @@
 #include "fixture.h"
 
-#include "workbook/layout/layout.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/dates.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 
@@ -34,7 +34,7 @@ VoucherBook::VoucherBook() : app(std::make_unique<sheet::Application>()) {
     }
     sheet::Worksheet* settings = wb->addSheet(layout::kSettingsSheet, nullptr, chart);
     settings->Cells(1, 1).setValue(CellValue::text(layout::kSettingsSheet));
-    app::settings::setSetting(*wb, 18, QStringLiteral("记-"));
+    layout::settings::setSetting(*wb, 18, QStringLiteral("记-"));
     sheet::Worksheet* items = wb->addSheet(layout::kItemSheet, nullptr, settings);
     const Row itemRows[] = {{"1", 1, "部门"}, {"101", 2, "销售部"}, {"10101", 3, "华东组"}, {"102", 2, "行政部"}};
     r = 3;
@@ -60,7 +60,7 @@ void VoucherBook::type(int row, int col, const QString& text) { vouchers->Cells(
 void VoucherBook::setting(int row, const QString& value) {
     const bool was = app->EnableEvents;
     app->EnableEvents = false;
-    app::settings::setSetting(*wb, row, value);
+    layout::settings::setSetting(*wb, row, value);
     app->EnableEvents = was;
 }
 

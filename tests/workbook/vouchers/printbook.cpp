@@ -2,10 +2,10 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
 #include "platform/vb/vb.h"
 #include "templates/voucher_print_templates.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/layout/voucherprint.h"
 
 #include <QDate>
@@ -62,12 +62,12 @@ PrintBook::PrintBook() {
     }
     sheet::Worksheet* settings = wb->addSheet(L::kSettingsSheet, nullptr, chart);
     settings->Cells(1, 1).setValue(CellValue::text(L::kSettingsSheet));
-    setting(app::settings::UnitName, QStringLiteral("江城测试有限公司"));
-    setting(app::settings::SignSupervisor, QStringLiteral("陈主管"));
-    setting(app::settings::SignBookkeeper, QStringLiteral("刘记账"));
-    setting(app::settings::SignReviewer, QStringLiteral("王复核"));
-    setting(app::settings::SignCashier, QStringLiteral("赵出纳"));
-    setting(app::settings::SignMaker, QStringLiteral("孙制单"));
+    setting(layout::settings::UnitName, QStringLiteral("江城测试有限公司"));
+    setting(layout::settings::SignSupervisor, QStringLiteral("陈主管"));
+    setting(layout::settings::SignBookkeeper, QStringLiteral("刘记账"));
+    setting(layout::settings::SignReviewer, QStringLiteral("王复核"));
+    setting(layout::settings::SignCashier, QStringLiteral("赵出纳"));
+    setting(layout::settings::SignMaker, QStringLiteral("孙制单"));
     sheet::Worksheet* last = settings;
     for (const L::PrintTemplate& t : L::printTemplates()) {
         last = templateBook().Sheets(t.name)->CopyTo(wb);
@@ -132,10 +132,10 @@ void PrintBook::bands(int last) {
 
 void PrintBook::setting(int n, const QVariant& v) {
     if (!v.isValid()) {
-        app::settings::setSetting(*wb, n, CellValue());
+        layout::settings::setSetting(*wb, n, CellValue());
         return;
     }
-    app::settings::setSetting(*wb, n, v.typeId() == QMetaType::QString ? CellValue::text(v.toString()) : CellValue::number(v.toDouble()));
+    layout::settings::setSetting(*wb, n, v.typeId() == QMetaType::QString ? CellValue::text(v.toString()) : CellValue::number(v.toDouble()));
 }
 
 void PrintBook::select(int first, int last) {

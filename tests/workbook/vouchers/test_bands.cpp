@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 
-#include "app/core/macros.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
 #include "workbook/vouchers/bands.h"
 
 #include "platform/vb/vb.h"
@@ -122,7 +122,7 @@ TEST(Bands, EverySecondVoucherIsFilledFromTheRuleNotFromU) {
 TEST(Bands, ATypedLineRunsTheMacroWhenTheWorkbookHasIt) {
     VoucherBook b;
     vouchers::registerBandMacro(*b.app);
-    EXPECT_TRUE(app::workbookMacroNames(*b.app).contains(vouchers::kBandMacro));
+    EXPECT_TRUE(layout::workbookMacroNames(*b.app).contains(vouchers::kBandMacro));
     b.type(3, 1, QStringLiteral("2025-03-05"));
     b.type(3, 2, QStringLiteral("记-1"));
     b.type(4, 2, QStringLiteral("记-2"));

@@ -6,13 +6,13 @@
 #include "fixture.h"
 
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/dates.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/inserter.h"
 #include "workbook/vouchers/numbering.h"
@@ -237,9 +237,9 @@ TEST(VoucherInserter, AFailureAfterTheInsertionLeavesTheSheetAsItWas) {
         VoucherBook b;
         writeLines(b, kBook);
         if (protectedSheet) {   // protected down to row 4: lifted for the insertion below it
-            b.setting(app::settings::VoucherProtected, QStringLiteral("1"));
-            b.setting(app::settings::VoucherProtectedRow, QStringLiteral("4"));
-            app::protection::protectSheet(*b.vouchers, QString());
+            b.setting(layout::settings::VoucherProtected, QStringLiteral("1"));
+            b.setting(layout::settings::VoucherProtectedRow, QStringLiteral("4"));
+            layout::protection::protectSheet(*b.vouchers, QString());
         }
         const QStringList before = snapshot(*b.vouchers, kLast + 5);
         const sheet::Area table = b.vouchers->ListObjects()[0].ref;
@@ -260,10 +260,10 @@ TEST(VoucherInserter, ProtectedRows) {
     for (const bool below : {false, true}) {
         VoucherBook b;
         writeLines(b, kBook);
-        b.setting(app::settings::VoucherProtected, QStringLiteral("1"));
-        b.setting(app::settings::VoucherPassword, QString::number(app::protection::encodePassword(1234), 'f', 0));
-        b.setting(app::settings::VoucherProtectedRow, QStringLiteral("8"));
-        app::protection::protectSheet(*b.vouchers, QStringLiteral("1234"));
+        b.setting(layout::settings::VoucherProtected, QStringLiteral("1"));
+        b.setting(layout::settings::VoucherPassword, QString::number(layout::protection::encodePassword(1234), 'f', 0));
+        b.setting(layout::settings::VoucherProtectedRow, QStringLiteral("8"));
+        layout::protection::protectSheet(*b.vouchers, QStringLiteral("1234"));
         const sheet::Protection protectionBefore = b.vouchers->protection();
         const QStringList before = snapshot(*b.vouchers, kLast + 5);
         const int anchor = below ? 10 : 8;   // the last protected row is still inside

@@ -6,10 +6,8 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/balancerequest.h"
-#include "app/core/cells.h"
-#include "app/core/codestructure.h"
+#include "workbook/layout/codestructure.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -19,14 +17,16 @@
 #include "support/uncached.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/closing.h"
-#include "workbook/vouchers/ui/closingrun.h"
-#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"
+#include "workbook/vouchers/ui/closinghooks.h"
+#include "workbook/vouchers/ui/closingrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +80,7 @@ protected:
         const int used = ws->UsedRange().RowsCount();
         for (int r = layout::kFirstDataRow; r <= used; ++r) {
             if (ws->Cells(r, 2).Text() != number || !ws->Cells(r, 1).IsDate()) continue;
-            if (vb::Month(app::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
+            if (vb::Month(layout::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
             if (!first) first = r;
             ++count;
             lines[key(r, true)] += cents(ws->Cells(r, 6).Value2()) - cents(ws->Cells(r, 7).Value2());
@@ -183,14 +183,14 @@ TEST_F(PeriodEndSample, AClosingRequestComesBackWithWhatToShow) {
     m.yearText = QStringLiteral("2025");
     m.monthText = QStringLiteral("3");
     m.word = vouchers::numbering::configuredWord(*wb);
-    app::CodeStructure cs;
-    app::readCodeStructure(*wb, cs);
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(*wb, cs);
     m.balances.levelDigits = cs.levelDigits;
     m.balances.levelNumber = cs.levelNumber;
     m.balances.year = 2024;   // the closing's own period and options win
     m.balances.month = 12;
     m.balances.items = true;
-    m.systemCode = int(vb::CDbl(app::settings::settingVariant(*wb, app::settings::AccountingSystem)));
+    m.systemCode = int(vb::CDbl(layout::settings::settingVariant(*wb, layout::settings::AccountingSystem)));
     m.lastVoucherRow = vouchers::VoucherRows::firstGapRow(*ws);
     app::state().period.g_reportEndMonth = 7;
     app::state().flags.g_showAuxDetail = 0;

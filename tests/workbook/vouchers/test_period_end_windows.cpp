@@ -6,15 +6,15 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/hooks.h"
 #include "workbook/layout/layout.h"
-#include "workbook/vouchers/ui/closinghooks.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/entry.h"
+#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/ui/form9028.h"
 #include "workbook/vouchers/ui/form9902.h"
 
@@ -78,7 +78,7 @@ TEST_F(PeriodEndWindows, ClosingWindowPeriodAndWord) {
         const char* caption;
     } const cases[] = {{"", "记-", " 记 - XX"}, {"记", "记", " 记 - XX"}, {"收-", "收-", " 收-"}};
     for (const Case& c : cases) {
-        app::settings::setSetting(*book->wb, app::settings::VoucherWord, QString::fromUtf8(c.c20));
+        layout::settings::setSetting(*book->wb, layout::settings::VoucherWord, QString::fromUtf8(c.c20));
         Form9902& f = closingWindow();
         EXPECT_EQ(f.windowTitle(), QStringLiteral("期末损益结转"));
         EXPECT_EQ(f.pzzx, QString::fromUtf8(c.word));

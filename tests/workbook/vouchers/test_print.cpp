@@ -7,15 +7,15 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/settingsrows.h"
+#include "database/vouchers/printdb.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
-#include "workbook/vouchers/ui/printrun.h"
 #include "workbook/vouchers/printblocks.h"
-#include "database/vouchers/printdb.h"
+#include "workbook/vouchers/ui/printrun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using namespace printtest;
 using sheet::CellValue;
 namespace L = layout;
 namespace P = vouchers::print;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
@@ -17,7 +17,7 @@
 
 using vouchers::ui::Form9098;
 using vouchers::ui::Form9100;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
 #include "support/test_env.h"
 #include "support/uncached.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ QStringList differences(const QString& a, const QString& b) {
         for (int r = 1; r <= rows && out.size() < 20; ++r)
             for (int c = 1; c <= cols; ++c)
                 if (!(u(r, c) == v(r, c)))
-                    out << QStringLiteral("%1!%2,%3: %4 / %5").arg(p->Name()).arg(r).arg(c).arg(app::cellText(u(r, c)), app::cellText(v(r, c)));
+                    out << QStringLiteral("%1!%2,%3: %4 / %5").arg(p->Name()).arg(r).arg(c).arg(layout::cellText(u(r, c)), layout::cellText(v(r, c)));
     }
     return out;
 }
@@ -71,7 +71,7 @@ TEST(UncachedSample, CommandsReadItAsTheSample) {
             int first = 0, count = 0;
             for (int r = layout::kFirstDataRow; r <= ws->UsedRange().RowsCount(); ++r) {
                 if (ws->Cells(r, 2).Text() != number || !ws->Cells(r, 1).IsDate()) continue;
-                if (vb::Month(app::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
+                if (vb::Month(layout::cellDate(ws->Cells(r, 1).Value(), true, QString())) != 3) continue;
                 if (!first) first = r;
                 ++count;
             }

@@ -6,15 +6,15 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
-#include "platform/ui/form9800.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/form9800.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9110.h"
 #include "workbook/vouchers/voucherlist.h"
@@ -96,8 +96,8 @@ constexpr qint64 B = vouchers::kBandColor, H = vouchers::kHighlightColor, G = vo
 } // namespace
 
 TEST_F(VoucherWindows, LoadBuildsTreeGridBandsAndWidths) {
-    app::settings::setSetting(*book->wb, 80, 1500.0);
-    app::settings::setSetting(*book->wb, 81, QStringLiteral("宽"));
+    layout::settings::setSetting(*book->wb, 80, 1500.0);
+    layout::settings::setSetting(*book->wb, 81, QStringLiteral("宽"));
     QWidget panel;
     panel.setObjectName(QStringLiteral("Form9000"));
     panel.show();
@@ -360,7 +360,7 @@ TEST_F(VoucherWindows, UnloadKeepsTheColumnWidthsInC82ToC88) {
     for (int c = 1; c <= 7; ++c) f.MSFlexGrid1->setColWidth(c, 1000 + 100 * c);
     f.Unload();
     for (int i = 0; i < 7; ++i) {
-        const sheet::CellValue v = app::settings::setting(*book->wb, 80 + i);
+        const sheet::CellValue v = layout::settings::setting(*book->wb, 80 + i);
         EXPECT_EQ(v.asNumber(), 1100 + 100 * i) << "C" << 82 + i;
     }
     EXPECT_EQ(mainShown, 1);

@@ -66,7 +66,7 @@ bool runAccountBalanceTable(app::AppState& as) {
         timer.start();
         g_times = CommandTimes();
         minimisePanel();
-        ScreenSwitches sw;
+        ScreenSwitches sw(app::spreadsheetApplication());
         sw.off();
         // Everything is read and checked before the old table goes: a data error leaves it
         // as it was.
@@ -112,7 +112,7 @@ bool runMonthlyBalanceTable(app::AppState& as) {
             throw ui::CommandStop();
         }
         minimisePanel();
-        ScreenSwitches sw;
+        ScreenSwitches sw(app::spreadsheetApplication());
         sw.off();
         sheet::Workbook& wb = app::attachWithCodeStructure(as);
         const MonthlyReport report = computeMonthlyBalances(wb, app::balanceRequest(as));
@@ -139,7 +139,7 @@ bool runQuantityBalanceTable(app::AppState& as) {
             throw ui::CommandStop();
         }
         minimisePanel();
-        ScreenSwitches sw;
+        ScreenSwitches sw(app::spreadsheetApplication());
         sw.off();
         sheet::Workbook& wb = app::attachWithCodeStructure(as);
         const BalanceRequest rq = app::balanceRequest(as);
@@ -160,7 +160,7 @@ bool runAccountSummaryTable(app::AppState& as) {
         const BalanceRequest rq = app::balanceRequest(as);
         const SummaryReport report = computeAccountSummary(wb, rq);
         showRunMessages(wb, report);
-        ScreenSwitches sw;
+        ScreenSwitches sw(app::spreadsheetApplication());
         sw.off();
         sheet::Worksheet& ws = writeSummaryTable(wb, report, {as.params.g_unitName, rq.year, rq.month}, sw);
         sw.backOn();

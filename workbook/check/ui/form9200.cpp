@@ -120,7 +120,7 @@ void Form9200::Form_Load() {
     // 凭证表 stays unprotected while the window is loaded, so that findings in locked rows
     // can be corrected; the unload (or the account set's close, or the program's end)
     // protects it again as it was.
-    lift_ = std::make_unique<app::protection::VoucherSheetLift>(app::attachedWorkbook());
+    lift_ = std::make_unique<layout::protection::VoucherSheetLift>(app::attachedWorkbook());
     if (lift_->setWithoutPassword())
         ui::MsgBox(QStringLiteral("提示：凭证表可能有数据保护，请先解除保护后再运行数据检查功能。"), ui::vbOKOnly | ui::vbSystemModal);
 }

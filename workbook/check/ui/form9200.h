@@ -4,9 +4,9 @@
 // protection, so that the user can correct findings in locked rows; its unload restores the
 // protection and shows the main panel again.
 
-#include "app/core/voucherprotection.h"
 #include "platform/ui/form.h"
 #include "workbook/check/frame.h"
+#include "workbook/layout/voucherprotection.h"
 
 #include <memory>
 
@@ -78,7 +78,7 @@ protected:
 private:
     QPushButton* button(int n) const;
     void setSize(double width, double height);
-    std::unique_ptr<app::protection::VoucherSheetLift> lift_;
+    std::unique_ptr<layout::protection::VoucherSheetLift> lift_;
 };
 
 // Shows the window modeless (the panel's link 5、数据检查; the panel has hidden itself).

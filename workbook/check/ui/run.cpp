@@ -4,9 +4,9 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
-#include "app/core/voucherprotection.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/voucherprotection.h"
 
 namespace check {
 
@@ -74,7 +74,7 @@ void runOneClick(app::AppState& as, const OneClickView& view) {
         const OneClickView& v;
         ~Restore() { guarded(v.restore); }
     } restore{view};
-    app::protection::VoucherSheetLift lift(app::attachedWorkbook());
+    layout::protection::VoucherSheetLift lift(app::attachedWorkbook());
     guarded(view.shrink);
     if (hooks().environmentCheck) {
         if (view.progress) guarded([&] { view.progress(stepInfo(StepId::EnvironmentCheck).progress); });

@@ -2,13 +2,13 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/readers/cells.h"
 
@@ -18,7 +18,7 @@
 
 namespace ledgersui {
 
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 
@@ -32,13 +32,13 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, double 
 // 凭证表 A8 filled: the account set holds vouchers, so the picks are kept in C33/C34.
 bool keepsYears(sheet::Workbook& wb) {
     sheet::Worksheet* v = wb.findSheet(layout::kVoucherSheet);
-    return v && !app::isBlank(v->RangeA1(QStringLiteral("A8")).Value());
+    return v && !layout::isBlank(v->RangeA1(QStringLiteral("A8")).Value());
 }
 
 // A stored year: 0 or empty gives none; text that is no whole number stops naming the cell.
 int storedYear(sheet::Workbook& wb, int setting, const QString& cell) {
     const sheet::CellValue v = S::setting(wb, setting);
-    if (app::isBlank(v)) return 0;
+    if (layout::isBlank(v)) return 0;
     double d = 0;
     if (!readers::cellNumber(v, &d) || d != std::floor(d))
         throw ui::CommandStop(QStringLiteral("    提示：账套基础信息表 %1 单元格的明细账年度“%2”不是有效的年份（四位数字），请改正后再选择起止年度。")

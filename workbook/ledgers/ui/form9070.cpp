@@ -4,10 +4,10 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/output.h"
 
@@ -17,7 +17,7 @@
 
 namespace ledgersui {
 
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/readers/cells.h"
@@ -22,7 +22,7 @@
 namespace ledgersui {
 
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 using C = app::LedgerPage::OptionLabel;
 
 namespace {

@@ -2,16 +2,16 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "app/core/ledgerpage.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
@@ -65,6 +65,7 @@ LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString& line) {
     spec.firstVoucherYear = as.link.g_firstVoucherYear;
     spec.lastVoucherYear = as.link.g_lastVoucherYear;
     spec.lastVoucherMonth = as.link.g_lastVoucherMonth;
+    spec.application = &app::spreadsheetApplication();
     return spec;
 }
 
@@ -77,6 +78,7 @@ ItemLedgerRequest itemLedgerRequest(const app::AppState& as, const QString& item
     spec.firstVoucherYear = as.link.g_firstVoucherYear;
     spec.lastVoucherYear = as.link.g_lastVoucherYear;
     spec.lastVoucherMonth = as.link.g_lastVoucherMonth;
+    spec.application = &app::spreadsheetApplication();
     return spec;
 }
 
@@ -332,7 +334,7 @@ sheet::Workbook* attached(app::AppState& as) {
 void switchUsedAccounts(app::AppState& as, app::LedgerPage& page) {
     sheet::Workbook* wb = attached(as);
     const bool toUsed = as.ledger.g_usedAccountsOnly == 0;
-    namespace S = app::settings;
+    namespace S = layout::settings;
     // The setting goes first: when it cannot be kept, nothing has changed.
     const bool kept = ui::runCommand([&] {
         if (!wb) stop(QStringLiteral("    提示：没有打开账套文件，无法切换科目列表。"));
@@ -397,7 +399,7 @@ void switchLedgerType(app::AppState& as, app::LedgerPage& page) {
     o.g_shownLedgerFormat = ThreeColumn;
     sheet::Workbook* wb = attached(as);
     if (wb) {
-        namespace S = app::settings;
+        namespace S = layout::settings;
         ui::tryStep([&] { S::setSetting(*wb, S::LedgerFormat, 1.0); });
         ui::tryStep([&] {
             sheet::Worksheet& ws = *wb->Sheets(kDetailSheet);
@@ -414,7 +416,7 @@ void openLedgerPage(app::AppState& as, app::LedgerPage& page) {
         app::AttachSpreadsheet();
         sheet::Workbook& wb = *as.link.g_workbook;
         app::LoadCodeStructure(wb);
-        namespace S = app::settings;
+        namespace S = layout::settings;
         const bool usedOnly = usedAccountsOnly(S::setting(wb, S::UsedAccountsOnly));
         as.ledger.g_usedAccountsOnly = usedOnly ? 1 : 0;
         page.setOptionCaption(app::LedgerPage::OptionLabel::UsedMarks, usedMarks(usedOnly));

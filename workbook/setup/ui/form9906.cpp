@@ -2,15 +2,15 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/setup/hooks.h"
-#include "workbook/setup/voucherlock.h"
 #include "workbook/setup/ui/formparts.h"
+#include "workbook/setup/voucherlock.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -71,7 +71,7 @@ Form9906::Form9906() : ui::Form(QStringLiteral("Form9906")) {
 
 bool Form9906::protectedNow() const {
     sheet::Workbook* wb = app::attachedWorkbook();
-    return wb && app::protection::readState(*wb).flagged;
+    return wb && layout::protection::readState(*wb).flagged;
 }
 
 void Form9906::select(QRadioButton* option) { option->setChecked(true); }
@@ -91,9 +91,9 @@ void Form9906::Form_Load() {
     Combo2->setCurrentIndex(std::clamp(p.month, 1, 12) - 1);
     Text1->clear();
     Text2->clear();
-    const app::protection::State state = [] {
+    const layout::protection::State state = [] {
         sheet::Workbook* wb = app::attachedWorkbook();
-        return wb ? app::protection::readState(*wb) : app::protection::State();
+        return wb ? layout::protection::readState(*wb) : layout::protection::State();
     }();
     if (state.flagged) {
         select(Option3);

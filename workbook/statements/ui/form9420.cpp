@@ -1,10 +1,10 @@
 #include "workbook/statements/ui/form9420.h"
 
 #include "app/core/appstate.h"
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
@@ -96,7 +96,7 @@ void Form9420::Form_Load() {
             const QString code = textOf(list.at(r, 1));
             if (code.isEmpty()) break;
             if (!used.isEmpty() && used.contains(code.left(1)))
-                List1->addItem(code + QStringLiteral("    ") + app::cellText(list.at(r, 3)));
+                List1->addItem(code + QStringLiteral("    ") + layout::cellText(list.at(r, 3)));
         }
     }
     if (List1->count() == 0)

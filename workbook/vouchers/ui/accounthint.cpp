@@ -1,12 +1,12 @@
 #include "workbook/vouchers/ui/accounthint.h"
 
-#include "workbook/layout/layout.h"
-#include "app/core/macros.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheetwindow/sheetview.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
+#include "workbook/layout/macros.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/entry.h"
 
@@ -56,7 +56,7 @@ void attachAccountHint(sheetwindow::SheetWindow* window) {
                          sheet::Worksheet* ws = window->view()->sheet();
                          if (!ws || col != layout::vcCode || row < layout::kFirstDataRow) return;
                          if (ws->Name() != layout::kVoucherSheet) return;
-                         if (app::workbookKind(*ws->Parent()) != app::WorkbookKind::AccountSet) return;
+                         if (layout::workbookKind(*ws->Parent()) != layout::WorkbookKind::AccountSet) return;
                          if (switchOn(*ws->Parent(), HintOff)) return;
                          new AccountHint(window, editor, row, col);
                      });
@@ -141,8 +141,8 @@ void AccountHint::place() {
     double top = 0, left = 0;
     bool kept = false;
     ::ui::tryStep([&] {
-        kept = readers::cellNumber(app::settings::setting(wb, HintTop), &top) &&
-               readers::cellNumber(app::settings::setting(wb, HintLeft), &left) && (top > 0 || left > 0);
+        kept = readers::cellNumber(layout::settings::setting(wb, HintTop), &top) &&
+               readers::cellNumber(layout::settings::setting(wb, HintLeft), &left) && (top > 0 || left > 0);
     });
     const QRect cell(editor_->mapTo(window_, QPoint(0, 0)), editor_->size());
     QPoint at;
@@ -163,8 +163,8 @@ void AccountHint::keepPlace() {
     application.EnableEvents = false;
     const QPoint at = window_->mapFromGlobal(pos());
     ::ui::tryStep([&] {
-        app::settings::setSetting(wb, HintTop, double(at.y() * kTwipsPerPixel));
-        app::settings::setSetting(wb, HintLeft, double(at.x() * kTwipsPerPixel));
+        layout::settings::setSetting(wb, HintTop, double(at.y() * kTwipsPerPixel));
+        layout::settings::setSetting(wb, HintLeft, double(at.x() * kTwipsPerPixel));
     });
     application.EnableEvents = was;
 }

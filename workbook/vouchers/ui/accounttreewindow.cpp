@@ -2,22 +2,22 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/cells.h"
 #include "app/core/codestructure.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/ledgerpreview.h"
 
 namespace vouchers::ui {
 
 namespace L = ::layout;
-namespace S = app::settings;
+namespace S = layout::settings;
 
 namespace {
 
@@ -204,7 +204,7 @@ void AccountTreeWindow::TreeView1_DblClick() {
     if (leaf && ws && ws->Name() == L::kVoucherSheet && as.link.g_selColumn == L::vcCode && as.link.g_selFirstRow >= 1) {
         const int row = as.link.g_selFirstRow;
         const sheet::Range cell = ws->Cells(row, L::vcCode);
-        if (app::isBlank(cell.Value())) {
+        if (layout::isBlank(cell.Value())) {
             try {
                 // as if typed, so Ctrl+Z takes it back; with events on, 凭证表's own procedure
                 // fills 科目名称

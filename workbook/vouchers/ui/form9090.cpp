@@ -3,15 +3,15 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
-#include "platform/ui/form9800.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
+#include "platform/ui/form9800.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QApplication>
@@ -144,7 +144,7 @@ void Form9090::Form_Load() {
     if (sheet::Workbook* wb = app::state().link.g_workbook) {
         ::ui::tryStep([&] {
             for (int i = 1; i <= 7; ++i)
-                g->setColWidth(i, savedWidth(app::settings::setting(*wb, kFirstWidthRow + i - 1), kListWidths[i]));
+                g->setColWidth(i, savedWidth(layout::settings::setting(*wb, kFirstWidthRow + i - 1), kListWidths[i]));
         });
     }
     g->setRowHeight(0, 350);

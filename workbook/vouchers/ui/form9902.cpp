@@ -3,16 +3,16 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/voucherprotection.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/voucherprotection.h"
 #include "workbook/vouchers/closing.h"
-#include "workbook/vouchers/ui/closingrun.h"
-#include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/numbering.h"
+#include "workbook/vouchers/ui/closinghooks.h"
+#include "workbook/vouchers/ui/closingrun.h"
 
 #include <cmath>
 
@@ -186,7 +186,7 @@ void Form9902::Command1_Click() {
     {
         const Batch batch;
         // the steps write into locked rows of 凭证表: one lift around the whole chain
-        const app::protection::VoucherSheetLift lift(app::attachedWorkbook());
+        const layout::protection::VoucherSheetLift lift(app::attachedWorkbook());
         h.runClosingChecks([this](const QString& text) {
             Label7->setText(text);
             QCoreApplication::processEvents();

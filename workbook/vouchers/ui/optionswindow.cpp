@@ -1,8 +1,8 @@
 #include "workbook/vouchers/ui/optionswindow.h"
 
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
+#include "workbook/layout/settingsrows.h"
 #include "workbook/vouchers/entry.h"
 
 #include <QCheckBox>
@@ -63,16 +63,16 @@ bool VoucherOptionsWindow::save() {
     const bool was = application.EnableEvents;
     application.EnableEvents = false;
     try {
-        app::settings::settingsSheet(*wb_);   // missing sheet: nothing written
+        layout::settings::settingsSheet(*wb_);   // missing sheet: nothing written
         auto put = [&](int row, QCheckBox* c) {
-            if (c->isChecked()) app::settings::setSetting(*wb_, row, 1.0);
-            else app::settings::setSetting(*wb_, row, sheet::CellValue());
+            if (c->isChecked()) layout::settings::setSetting(*wb_, row, 1.0);
+            else layout::settings::setSetting(*wb_, row, sheet::CellValue());
         };
         put(NumberOnDateChange, numberOnDateChange);
         put(ScanHint, scanHint);
         put(NumberWhenBalanced, numberWhenBalanced);
         put(HintOff, hintOff);
-        app::settings::setSetting(*wb_, HintThreshold, double(hintThreshold->value()));
+        layout::settings::setSetting(*wb_, HintThreshold, double(hintThreshold->value()));
         put(ContinuousNumbers, continuousNumbers);
         put(BackupOff, backupOff);
     } catch (const sheet::SheetError& e) {

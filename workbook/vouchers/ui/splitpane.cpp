@@ -3,10 +3,10 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
-#include "app/core/settingsrows.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QMouseEvent>
 #include <cmath>
@@ -226,7 +226,7 @@ void SplitPaneWindow::Form_Unload(int& cancel) {
     // The widths go to the account set still open; a closed one gets none.
     if (sheet::Workbook* wb = app::attachedWorkbook()) {
         ::ui::tryStep([&] {
-            for (int i = 1; i <= widthCount_; ++i) app::settings::setSetting(*wb, firstWidthRow_ + i - 1, double(MSFlexGrid1->ColWidth(i)));
+            for (int i = 1; i <= widthCount_; ++i) layout::settings::setSetting(*wb, firstWidthRow_ + i - 1, double(MSFlexGrid1->ColWidth(i)));
         });
     }
     MSFlexGrid1_LostFocus();

@@ -1,4 +1,4 @@
-#include "app/core/macros.h"
+#include "workbook/layout/macros.h"
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -8,7 +8,7 @@
 #include <QHash>
 #include <map>
 
-namespace app {
+namespace layout {
 
 namespace {
 
@@ -100,4 +100,4 @@ void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, Bef
     installDispatch(app);
 }
 
-} // namespace app
+} // namespace layout

@@ -11,7 +11,7 @@ namespace sheet {
 class Range;
 }
 
-namespace app {
+namespace layout {
 
 // The value of a cell as a VB variant; numbers under a date format become dates.
 vb::Variant toVariant(const sheet::CellValue& v, bool isDate = false);
@@ -27,4 +27,4 @@ vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& wh
 // Whether a cell is empty or holds the empty text (blanks are not trimmed).
 bool isBlank(const sheet::CellValue& v);
 
-} // namespace app
+} // namespace layout

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-namespace app::protection {
+namespace layout::protection {
 
 // C25 holds password × kPasswordMultiplier + kPasswordAddend, as a number.
 constexpr long long kPasswordMultiplier = 37;
@@ -72,4 +72,4 @@ bool liftHeld(const sheet::Workbook* wb);
 // ends); the lifts' own ends then restore nothing. nullptr: every workbook.
 void restoreLifts(const sheet::Workbook* wb = nullptr);
 
-} // namespace app::protection
+} // namespace layout::protection

@@ -14,7 +14,7 @@ class Worksheet;
 struct Area;
 }
 
-namespace app {
+namespace layout {
 
 // The procedure that runs when an account-set workbook opens: it leaves the template's
 // welcome sheet 首页 for 凭证表.
@@ -43,4 +43,4 @@ using BeforeSaveProcedure = std::function<void(sheet::Workbook&, const QString& 
 void registerChangeProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, ChangeProcedure p);
 void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, BeforeSaveProcedure p);
 
-} // namespace app
+} // namespace layout

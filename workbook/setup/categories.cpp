@@ -1,13 +1,14 @@
-#include "app/core/categories.h"
+#include "workbook/setup/categories.h"
 
-#include "app/core/appstate.h"
-#include "app/core/cells.h"
-#include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/codestructure.h"
 #include "workbook/layout/layout.h"
 
-namespace app {
+#include <QHash>
+
+namespace setup {
 
 namespace {
 
@@ -49,15 +50,14 @@ std::pair<QString, QString> firstLevelCategory(QChar firstDigit, const QString& 
 
 QString cellString(sheet::Worksheet& ws, int r, int c) {
     const sheet::Range cell = ws.Cells(r, c);
-    return cellText(cell.Value(), cell.IsDate());
+    return layout::cellText(cell.Value(), cell.IsDate());
 }
 
 } // namespace
 
-void RefreshAccountCategories() {
-    auto& st = state();
-    sheet::Workbook* wb = st.link.g_workbook;
-    if (!wb) throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
+CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accounting::CodeStructure>& structure) {
+    CategoryRefresh result;
+    sheet::Workbook* wb = &workbook;
     const AlertsOff off(wb->Parent());
 
     auto sheetOf = [&](const QString& name) -> sheet::Worksheet& {
@@ -72,46 +72,39 @@ void RefreshAccountCategories() {
     const sheet::Block voucherBlock = vouchers.UsedRange().Values();
 
     // Phase 1: the names of the chart.
-    auto& names = st.params.g_dicAccountName;
-    names.clear();
+    QHash<QString, QString> names;
     for (int r = layout::kFirstDataRow; r <= chartBlock.rows(); ++r) {
-        if (isBlank(chartBlock(r, layout::ccCode))) break;
-        const QString code = cellText(chartBlock(r, layout::ccCode));
+        if (layout::isBlank(chartBlock(r, layout::ccCode))) break;
+        const QString code = layout::cellText(chartBlock(r, layout::ccCode));
         if (names.contains(code)) {
-            names.clear();
-            ui::MsgBox(QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  ") + QString::number(r)
-                           + QStringLiteral("  行，科目代码 ") + code + QStringLiteral("有重复，请检查修改。"),
-                       ui::vbOKOnly | ui::vbSystemModal);
-            return;
+            result.stop = QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  ") + QString::number(r)
+                          + QStringLiteral("  行，科目代码 ") + code + QStringLiteral("有重复，请检查修改。");
+            return result;
         }
-        names.insert(code, chartBlock.cols() >= layout::ccName ? cellText(chartBlock(r, layout::ccName)) : QString());
+        names.insert(code, chartBlock.cols() >= layout::ccName ? layout::cellText(chartBlock(r, layout::ccName)) : QString());
     }
 
     // Phase 2: the codes of the vouchers.
-    struct ClearNames {
-        QHash<QString, QString>& n;
-        ~ClearNames() { n.clear(); }
-    } clearNames{names};
-    LoadCodeStructure(*wb);
-    const auto& levelDigits = st.params.g_dicLevelDigits;
-    const auto& levelNumber = st.params.g_dicLevelNumber;
+    layout::readCodeStructure(*wb, structure.emplace());
+    const auto& levelDigits = structure->levelDigits;
+    const auto& levelNumber = structure->levelNumber;
     const int firstLevelLength = levelDigits.isEmpty() ? 4 : levelDigits.firstKey();
     const int cols = voucherBlock.cols();
     // Every line up to the last dated row: a row without a date is no end. An empty one is
     // passed over; a line without a date still brings its account and is named at the end.
     int lastDated = voucherBlock.rows();
-    while (lastDated >= layout::kFirstDataRow && isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
+    while (lastDated >= layout::kFirstDataRow && layout::isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
     QStringList undated;
     for (int b = layout::kFirstDataRow; b <= lastDated; ++b) {
-        if (isBlank(voucherBlock(b, layout::vcDate))) {
+        if (layout::isBlank(voucherBlock(b, layout::vcDate))) {
             bool line = false;
             for (int c = layout::vcNumber; c <= std::min(cols, int(layout::vcCredit)) && !line; ++c)
-                line = !isBlank(voucherBlock(b, c));
+                line = !layout::isBlank(voucherBlock(b, c));
             if (!line) continue;
             undated << QString::number(b);
         }
-        const QString code = cols >= layout::vcCode ? cellText(voucherBlock(b, layout::vcCode)) : QString();
-        const QString nameText = cols >= layout::vcName ? cellText(voucherBlock(b, layout::vcName)) : QString();
+        const QString code = cols >= layout::vcCode ? layout::cellText(voucherBlock(b, layout::vcCode)) : QString();
+        const QString nameText = cols >= layout::vcName ? layout::cellText(voucherBlock(b, layout::vcName)) : QString();
         if (names.contains(code)) continue;
         for (int n = 4; n <= code.size(); n += 2) {
             if (!levelDigits.contains(n)) ++n;
@@ -173,12 +166,10 @@ void RefreshAccountCategories() {
             chart.Cells(j, layout::ccDirection).setValue(sheet::CellValue::text(direction));
         }
     }
-    names.clear();
-    if (st.flags.g_importRunning) return;
-    QString done = QStringLiteral("更新完成!");
+    result.done = QStringLiteral("更新完成!");
     if (!undated.isEmpty())
-        done += QStringLiteral("\r\n提示：凭证表第 %1 行没有日期，已按其科目更新，请在凭证表中补充日期。").arg(undated.join(QStringLiteral("、")));
-    ui::MsgBox(done, ui::vbOKOnly | ui::vbSystemModal);
+        result.done += QStringLiteral("\r\n提示：凭证表第 %1 行没有日期，已按其科目更新，请在凭证表中补充日期。").arg(undated.join(QStringLiteral("、")));
+    return result;
 }
 
-} // namespace app
+} // namespace setup

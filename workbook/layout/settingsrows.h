@@ -14,7 +14,7 @@ class Workbook;
 class Worksheet;
 }
 
-namespace app::settings {
+namespace layout::settings {
 
 // Row numbers (序号) the system reads or writes.
 enum Row : int {
@@ -45,4 +45,4 @@ void setSetting(sheet::Workbook& wb, int n, const sheet::CellValue& value);
 inline void setSetting(sheet::Workbook& wb, int n, double value) { setSetting(wb, n, sheet::CellValue::number(value)); }
 inline void setSetting(sheet::Workbook& wb, int n, const QString& value) { setSetting(wb, n, sheet::CellValue::text(value)); }
 
-} // namespace app::settings
+} // namespace layout::settings

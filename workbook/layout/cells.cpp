@@ -1,9 +1,9 @@
-#include "app/core/cells.h"
+#include "workbook/layout/cells.h"
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 
-namespace app {
+namespace layout {
 
 vb::Variant toVariant(const sheet::CellValue& v, bool isDate) {
     using T = sheet::CellValue::Type;
@@ -43,4 +43,4 @@ vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& wh
 
 bool isBlank(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
 
-} // namespace app
+} // namespace layout

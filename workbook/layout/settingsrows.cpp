@@ -1,10 +1,10 @@
-#include "app/core/settingsrows.h"
+#include "workbook/layout/settingsrows.h"
 
-#include "app/core/cells.h"
 #include "platform/sheet/model.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
-namespace app::settings {
+namespace layout::settings {
 
 sheet::Worksheet& settingsSheet(const sheet::Workbook& wb) {
     sheet::Worksheet* ws = wb.findSheet(layout::kSettingsSheet);
@@ -33,4 +33,4 @@ void setSetting(sheet::Workbook& wb, int n, const sheet::CellValue& value) {
     settingsSheet(wb).Cells(sheetRow(n), kSettingsColumn).setValue(value);
 }
 
-} // namespace app::settings
+} // namespace layout::settings

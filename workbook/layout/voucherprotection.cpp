@@ -1,17 +1,17 @@
-#include "app/core/voucherprotection.h"
+#include "workbook/layout/voucherprotection.h"
 
-#include "app/core/cells.h"
-#include "app/core/settingsrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <QList>
 #include <QRegularExpression>
 #include <cmath>
 
-namespace app::protection {
+namespace layout::protection {
 
 namespace {
 
@@ -139,4 +139,4 @@ void restoreLifts(const sheet::Workbook* wb) {
     }
 }
 
-} // namespace app::protection
+} // namespace layout::protection
