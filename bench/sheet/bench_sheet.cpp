@@ -12,6 +12,9 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <malloc.h>
 #include <map>
@@ -130,7 +133,9 @@ void loadMeasured(benchmark::State& state, const QString& path, const std::funct
         state.PauseTiming();
         const long after = residentKb();
         const std::size_t values = valueCells(*wb);
-        perValueCell = values ? double(after - before) * 1024.0 / double(values) : 0;
+        // the most over the iterations: the first open in a process is the one a user meets
+        if (values) perValueCell = std::max(perValueCell, double(after - before) * 1024.0 / double(values));
+        if (std::getenv("ZT_BENCH_VERBOSE")) std::fprintf(stderr, "  growth %ld KiB, %zu cells\n", after - before, values);
         if (measured) measured(*wb);
         state.ResumeTiming();
     }
@@ -181,6 +186,23 @@ void BM_LoadSharedBandColumn(benchmark::State& state) {
     state.counters["formula_records"] = records;
 }
 BENCHMARK(BM_LoadSharedBandColumn)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000);
+
+// The account set as `booktool generate OUT 2000 LINES --system 0` writes it: the template's
+// sheets, the lines with their band formulas (goal: under 32 bytes per stored cell at every size).
+QString systemBook(int lines) {
+    static std::map<int, QString> made;
+    QString& path = made[lines];
+    if (!path.isEmpty()) return path;
+    path = QDir::tempPath() + QStringLiteral("/zt_bench_system0_%1.xlsx").arg(lines);
+    Application app;
+    bookgen::BigBookOptions options;
+    options.system = 0;
+    bookgen::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
+    return path;
+}
+
+void BM_LoadGeneratedBook(benchmark::State& state) { loadMeasured(state, systemBook(int(state.range(0)))); }
+BENCHMARK(BM_LoadGeneratedBook)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000)->Arg(1000000);
 
 void BM_LoadDistinctSummaries(benchmark::State& s) { loadDistinct(s, 200000, true); }
 void BM_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 200000, false); }

@@ -7,6 +7,7 @@
 #include <QStringMatcher>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace sheet {
@@ -62,6 +63,13 @@ struct SheetCache {
     std::size_t mastersFor = std::size_t(-1);   // formulas.size() when masterRec was built
     std::unordered_map<int, SharedMaster> masters;
     RefIndex refs;
+    // A detached sheet: the columns of its own that its formulas read, rows aside, so that a
+    // write to a column none of them reads leaves it without nodes. Found when first asked.
+    struct {
+        bool valid = false;
+        bool all = false;                        // a defined name or a whole row is read
+        std::vector<std::pair<int, int>> spans;  // sorted column spans, overlapping ones joined
+    } reach;
     QSet<QString> namesAbsent;                  // defined names no formula text of the sheet holds
 };
 
@@ -129,6 +137,8 @@ struct CalcEngine::Impl {
     template <class F> void nodesIn(int sheet, const Area& a, F&& f) const;
     void run(const std::vector<FormulaCell>& list);
     bool keepsItsValues(int sheet, const Area& a, formula::EvalContext& ctx);
+    bool unreadOnItsSheet(int sheet, const Area& a, formula::EvalContext& ctx);
+    void forgetReach() { for (auto& [ws, sc] : sheets) sc.reach.valid = false; }
     RefIndex& refIndex(const Worksheet* ws);
     RefIndex& refCells(const Worksheet* ws);
     void indexFormula(RefIndex& ix, int r, int c, const QString& text);
@@ -458,6 +468,7 @@ void CalcEngine::Impl::buildGraph(bool lazy) {
     wide.clear();
     detached.clear();
     outwardPending.clear();
+    forgetReach();
     for (const auto& sp : wb.sheets_) idOf(sp.get());
     for (std::size_t s = 0; s < wb.sheets_.size(); ++s) {
         const Worksheet* ws = wb.sheets_[s].get();
@@ -584,6 +595,68 @@ bool CalcEngine::Impl::keepsItsValues(int sheet, const Area& a, formula::EvalCon
     return true;
 }
 
+// Whether a write to the area of a detached sheet reaches none of the sheet's own formulas:
+// the area holds no formula cell and no formula of the sheet reads one of its columns (by the
+// same references the nodes would be built from). What other sheets read is found as ever.
+bool CalcEngine::Impl::unreadOnItsSheet(int sheet, const Area& a, formula::EvalContext& ctx) {
+    const Worksheet* ws = sheetAt(sheet);
+    if (!ws) return false;
+    const int last = std::min(a.r2, ws->cells.maxRow());
+    for (int r = a.r1; r <= last; ++r) {
+        const Row* row = ws->cells.row(r);
+        if (!row) continue;
+        for (const RowFormulas::Entry& e : row->formulas)
+            if (e.col >= a.c1 && e.col <= a.c2) return false;
+    }
+    auto& reach = sheets[ws].reach;
+    if (!reach.valid) {
+        reach.all = false;
+        reach.spans.clear();
+        // a shared child reads what its master reads; a copy parsed once serves its column
+        std::set<std::pair<const formula::Formula*, int>> seen;
+        std::vector<const formula::Formula*> bySlot(ws->formulas.size(), nullptr);
+        ws->cells.forEachRowWhile([&](int r, const Row& row) {
+            for (const RowFormulas::Entry& e : row.formulas) {
+                const std::size_t slot = e.slot;
+                if (slot == 0 || slot > ws->formulas.size()) continue;
+                const FormulaRec& rec = ws->formulas[slot - 1];
+                const bool child = rec.kind == FormulaRec::Shared && rec.text.isEmpty();
+                const formula::Formula* f = child && bySlot[slot - 1] ? bySlot[slot - 1] : parsed(ws, r, e.col);
+                if (!f) continue;
+                if (child) bySlot[slot - 1] = f;
+                if (!seen.insert({f, e.col}).second) continue;
+                if (!f->names().empty()) { reach.all = true; return false; }
+                for (const formula::Ref& ref : f->references()) {
+                    if (ref.hasSheet && ctx.findSheet(ref.sheet) != sheet) continue;
+                    auto at = [&](const formula::RefCoord& k) { return k.absolute ? k.value : e.col + k.value; };
+                    int c1 = 1, c2 = kMaxCols;
+                    switch (ref.kind) {
+                    case formula::Ref::Kind::Cell: c1 = c2 = at(ref.col1); break;
+                    case formula::Ref::Kind::Area:
+                    case formula::Ref::Kind::Cols: c1 = at(ref.col1); c2 = at(ref.col2); break;
+                    case formula::Ref::Kind::Rows: break;
+                    }
+                    if (c1 > c2) std::swap(c1, c2);
+                    reach.spans.push_back({std::max(1, c1), std::min(kMaxCols, c2)});
+                }
+            }
+            return true;
+        });
+        std::sort(reach.spans.begin(), reach.spans.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& sp : reach.spans) {
+            if (!joined.empty() && sp.first <= joined.back().second + 1) joined.back().second = std::max(joined.back().second, sp.second);
+            else joined.push_back(sp);
+        }
+        reach.spans = std::move(joined);
+        reach.valid = true;
+    }
+    if (reach.all) return false;
+    for (const auto& [c1, c2] : reach.spans)
+        if (c1 <= a.c2 && c2 >= a.c1) return false;
+    return true;
+}
+
 void CalcEngine::Impl::indexFormula(RefIndex& ix, int r, int c, const QString& text) {
     if (!text.contains(u'!')) return;
     std::vector<QString> named;
@@ -658,13 +731,14 @@ void CalcEngine::markDirty(const Worksheet* ws, const Area& a) {
 
 void CalcEngine::invalidate() {
     d->graphValid = false;
+    d->forgetReach();
     d->names.clear();
     for (auto& [ws, sc] : d->sheets) sc.refs.valid = false;
 }
 
 void CalcEngine::sheetChanged(const Worksheet* ws) {
     auto it = d->sheets.find(ws);
-    if (it != d->sheets.end()) it->second.refs.valid = false;
+    if (it != d->sheets.end()) { it->second.refs.valid = false; it->second.reach.valid = false; }
     if (d->graphValid) d->staleSheets.push_back(ws);
 }
 
@@ -686,12 +760,16 @@ void CalcEngine::sheetRemoved(const Worksheet* ws) {
 
 void CalcEngine::namesChanged() {
     d->names.clear();
+    d->forgetReach();
     for (auto& [ws, sc] : d->sheets)
         if (sc.refs.namesHeld == 0) sc.refs.namesHeld = -1;   // one that held a name's text is looked at again as before
     if (d->graphValid) d->namesStale = true;
 }
 
-void CalcEngine::refresh(const Worksheet* ws, const Area& a) { d->forced.push_back({ws, a}); }
+void CalcEngine::refresh(const Worksheet* ws, const Area& a) {
+    d->forgetReach();
+    d->forced.push_back({ws, a});
+}
 
 void CalcEngine::formulaWritten(const Worksheet* ws, int r, int c, const QString& text) {
     auto it = d->sheets.find(ws);
@@ -717,12 +795,17 @@ std::vector<CellRef> CalcEngine::formulasNaming(const Worksheet* ws, const QStri
     return out;
 }
 
-void CalcEngine::formulaChanged() { d->formulasTouched = true; }
+void CalcEngine::formulaChanged() {
+    d->formulasTouched = true;
+    d->forgetReach();
+}
 
 void CalcEngine::markAll() {
     d->allDirty = true;
     d->dirty.clear();
 }
+
+std::size_t CalcEngine::nodeCount() const { return d->cells.size() - d->dead; }
 
 bool CalcEngine::hasDirty() const { return d->allDirty || !d->dirty.empty() || d->pending(); }
 
@@ -813,6 +896,10 @@ void CalcEngine::recalcDirty() {
         const int s = sheetId(ws);
         if (s < 0) return;
         if (force && d->detached[std::size_t(s)] && d->keepsItsValues(s, a, ctx)) return;
+        if (!force && d->detached[std::size_t(s)] && d->unreadOnItsSheet(s, a, ctx)) {
+            d->dependents(s, a, add);       // other sheets' formulas that read it
+            return;
+        }
         d->attach(s, ctx);
         d->refreshArea(s, a, force, ctx);
         d->nodesIn(s, a, add);

@@ -54,6 +54,8 @@ public:
     // Recalculates every formula cell of the workbook.
     void recalcAll();
     bool hasDirty() const;
+    // Formula cells that have a node in the dependency graph now (for tests and benchmarks).
+    std::size_t nodeCount() const;
 
     // The parsed formula of a formula cell, nullptr when the cell holds none (or an orphaned
     // shared child, or a data table).

@@ -147,6 +147,9 @@ public:
     void setValue(double v) const { setValue(CellValue::number(v)); }
     void setDate(double vbDate) const;          // a date value with a date format when General
     void setValues(const Block& b) const;       // top-left part of b; an empty element clears
+    // The same, an empty element leaving its cell as it is: one write for scattered cells.
+    enum class Empty { Clears, Leaves };
+    void setValues(const Block& b, Empty empty) const;
     QString Text() const;
     QString Formula() const;               // "=..." or the value as typed text
     void setFormula(const QString& f) const;

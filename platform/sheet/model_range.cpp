@@ -272,7 +272,9 @@ void Range::setValue(const QString& typed) const {
         }
 }
 
-void Range::setValues(const Block& b) const {
+void Range::setValues(const Block& b) const { setValues(b, Empty::Clears); }
+
+void Range::setValues(const Block& b, Empty empty) const {
     ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
@@ -346,7 +348,7 @@ void Range::setValues(const Block& b) const {
         for (int c = 1; c <= cols; ++c) {
             const CellValue& v = b(r, c);
             const int col = a_.c1 + c - 1;
-            if (v.isEmpty()) ws_->clearCell(row, col);
+            if (v.isEmpty()) { if (empty == Empty::Clears) ws_->clearCell(row, col); }
             else if (b.isDate(r, c)) Range(ws_, {row, col, row, col}).setDate(v.asNumber());
             else if (v.isText()) ws_->setPooledText(row, col, entryOf(v.asText(), r, c));
             else ws_->setCell(row, col, v);

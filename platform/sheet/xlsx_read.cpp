@@ -1893,7 +1893,20 @@ void initSheetDom(Worksheet& ws) {
 
 void load(Workbook& wb, const QString& path) { load(wb, path, ReadLimits()); }
 
+// The parsing threads each get a heap of their own. glibc raises its thresholds each time a
+// large block goes back to the system, after which the free top of a thread's heap is kept
+// for good (malloc_trim() trims the main heap only): tens of megabytes per book, held idle
+// after loading. Fixed thresholds give a thread's heap back once the parsing is done.
+void keepThreadHeapsTrimmed() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 2 << 20);
+    });
+}
+
 void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
+    keepThreadHeapsTrimmed();
     // large sheet parts stay compressed until their cells are read, block by block
     std::unique_ptr<Package> pkg = Package::read(path, limits.maxInflated, true);
     ReadState taken;

@@ -55,6 +55,8 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     const int lastRead = std::min(n, std::max(last + 1, int(L::kFirstDataRow)) + accounting::kCashFlowWindow);
     std::vector<CashFlowLine> lines;
     std::vector<int> rowOf;
+    lines.reserve(std::size_t(std::max(0, lastRead - int(L::kFirstDataRow) + 1)));
+    rowOf.reserve(lines.capacity());
     for (int r = L::kFirstDataRow; r <= lastRead; ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(cols, r, &year, &month);
@@ -103,8 +105,16 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     sheet::Application* app = wb.Parent();
     const bool events = app ? app->EnableEvents : true;
     if (app) app->EnableEvents = false;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]) ws->Cells(rowOf[i], L::vcCashFlow).setValue(double(*items[i]));
+    // one write from the first marked row to the last: the rows between keep what they hold
+    const auto first = std::find_if(items.begin(), items.end(), [](const auto& x) { return x.has_value(); });
+    if (first != items.end()) {
+        const std::size_t from = std::size_t(first - items.begin());
+        const std::size_t to = items.size() - std::size_t(std::find_if(items.rbegin(), items.rend(), [](const auto& x) { return x.has_value(); }) - items.rbegin());
+        sheet::Block b(rowOf[to - 1] - rowOf[from] + 1, 1);
+        for (std::size_t i = from; i < to; ++i)
+            if (items[i]) b(rowOf[i] - rowOf[from] + 1, 1) = sheet::CellValue::number(double(*items[i]));
+        ws->Cells(rowOf[from], L::vcCashFlow).Resize(b.rows(), 1).setValues(b, sheet::Range::Empty::Leaves);
+    }
     if (app) app->EnableEvents = events;
     result.ok = true;
     result.written = set;

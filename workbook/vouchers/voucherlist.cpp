@@ -630,10 +630,16 @@ bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(i
     constexpr int kRowsPerBlock = 16384;
     auto write = [&](sheet::Worksheet* ws, int first, int count) {
         sheet::Block block(std::max(count, 1), 8);
+        // a text equal to the one above it shares its storage: the block write then looks it
+        // up in the book's strings once for the run (lines of a voucher repeat date and number)
+        QString above[8];
         for (int k = 0; k < count; ++k)
             for (int c = 1; c <= 7; ++c) {
-                const QString v = text(first + k, c);
-                if (!v.isEmpty()) block(k + 1, c + 1) = CellValue::text(v);
+                QString v = text(first + k, c);
+                if (v.isEmpty()) continue;
+                if (v == above[c]) v = above[c];
+                else above[c] = v;
+                block(k + 1, c + 1) = CellValue::text(v);
             }
         ws->Cells(first + 1, 1).Resize(block.rows(), 8).setValues(block);
     };

@@ -150,6 +150,63 @@ TEST_F(CalcTest, FilledDownBandColumn) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ws->Cells(3 + i, 21).Value2(), CellValue::number(after[i])) << i;
 }
 
+// A long formula column (the voucher table's band) is left without nodes by a write to a
+// column none of the sheet's formulas reads; a formula that reads it, on the sheet or on
+// another, by name or by whole rows, gets the new value all the same.
+TEST(CalcDetached, WriteToAColumnNoFormulaReadsBuildsNoGraph) {
+    const struct {
+        const char* name;
+        const char* sheet;      // where the reading formula goes ("" for none)
+        const char* formula;
+        bool ownNodes;          // the long column's sheet needs its nodes
+    } cases[] = {
+        {"nothing reads Q", "", "", false},
+        {"same sheet", "L", "=SUM(Q4:Q6)*1", true},
+        {"same sheet by its name", "L", "=凭证表!Q5*1", true},
+        {"whole rows", "L", "=SUM(5:5)-A5-U5", true},
+        {"whole columns", "L", "=SUM(P:R)", true},
+        {"a name", "L", "=qcell*1", true},
+        {"another sheet", "O", "=凭证表!Q5*1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        ws->setName(QStringLiteral("凭证表"));
+        Worksheet* other = wb->addSheet(QStringLiteral("表二"));
+        wb->addName(QStringLiteral("qcell"), QStringLiteral("凭证表!$Q$5"));
+        const int rows = 5000;
+        Block a(rows, 1);
+        for (int r = 1; r <= rows; ++r) a(r, 1) = CellValue::number(r);
+        ws->RangeA1("A1").Resize(rows, 1).setValues(a);
+        ws->RangeA1("U1").setFormula(QStringLiteral("=A1*2"));
+        ws->RangeA1("U1").AutoFill(ws->RangeA1("U1").Resize(rows, 1));
+        const QString formula = QString::fromUtf8(c.formula);
+        Range reader = std::string(c.sheet) == "L" ? ws->RangeA1("L1") : other->RangeA1("A1");
+        if (*c.sheet) reader.setFormula(formula);
+        wb->calc().invalidate();        // as opened: the graph is built when first needed
+        Block q(3, 1);
+        q(1, 1) = CellValue::number(1);
+        q(3, 1) = CellValue::number(3);
+        ws->RangeA1("Q4").Resize(3, 1).setValues(q, Range::Empty::Leaves);
+        ws->RangeA1("Q5").setValue(2.0);
+        EXPECT_EQ(ws->RangeA1("Q4").Value2(), CellValue::number(1));
+        if (*c.sheet) {
+            const bool sum = std::string(c.name) == "same sheet" || std::string(c.name) == "whole columns";
+            EXPECT_EQ(reader.Value2(), CellValue::number(sum ? 6 : 2));
+        }
+        if (c.ownNodes) {
+            EXPECT_GE(wb->calc().nodeCount(), std::size_t(rows));
+        } else {
+            EXPECT_LE(wb->calc().nodeCount(), std::size_t(1));
+        }
+        // a column the long one reads still reaches it
+        ws->RangeA1("A7").setValue(100.0);
+        EXPECT_EQ(ws->RangeA1("U7").Value2(), CellValue::number(200));
+    }
+}
+
 // Neighbouring formulas of a column share one parse when the lower is the upper filled down;
 // anything else, row numbers too long to be rows among them, is parsed on its own.
 TEST_F(CalcTest, NeighbouringFormulasShareAParseOnlyWhenFilledDown) {
