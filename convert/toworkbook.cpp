@@ -1,12 +1,13 @@
 #include "convert/toworkbook.h"
 
-#include "app/core/accountsets.h"
 #include "accounting/codestructure.h"
+#include "app/core/accountsets.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
+#include "platform/net/net.h"
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -326,7 +327,7 @@ bool ToWorkbookRun::fetchTemplate() {
     const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
     const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
     const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
-        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, setup::fetchFromServer});
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, net::fetchTo});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;

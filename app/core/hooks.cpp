@@ -32,13 +32,7 @@ void runHook(const std::function<void()>& hook, const QString& what) {
     ui::MsgBox(QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what), ui::vbOKOnly | ui::vbSystemModal);
 }
 
-bool fetchFile(const QString& serverPath, const QString& localPath) {
-    QString name = serverPath;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
-    const QFileInfo local(localPath);
-    return net::fetch(name, local.absolutePath(), local.fileName()).ok;
-}
+bool fetchFile(const QString& serverPath, const QString& localPath) { return net::fetchTo(serverPath, localPath); }
 
 QList<sys::InstalledProgram> installedPrograms() {
     if (hooks().installedPrograms) return hooks().installedPrograms();

@@ -164,4 +164,12 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
     return r;
 }
 
+bool fetchTo(const QString& serverPath, const QString& localPath) {
+    QString name = serverPath;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    const QFileInfo local(localPath);
+    return fetch(name, local.absolutePath(), local.fileName()).ok;
+}
+
 } // namespace net

@@ -29,4 +29,8 @@ void setTimeoutMs(int ms);
 // overwritten: that is reported as a failure. A partial download leaves nothing behind.
 FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName = QString());
 
+// A server path as the account sets name it (backslashes, leading slashes) fetched to
+// localPath; whether it arrived.
+bool fetchTo(const QString& serverPath, const QString& localPath);
+
 } // namespace net

@@ -412,19 +412,11 @@ QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
 }
 
-bool fetchFromServer(const QString& serverPath, const QString& localPath) {
-    QString name = serverPath;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
-    const QFileInfo local(localPath);
-    return net::fetch(name, local.absolutePath(), local.fileName()).ok;
-}
-
 bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path,
                           const FetchFile& fetch) {
     *name = freeFileName(folder, upgradeFileName(now));
     *path = QDir(folder).filePath(*name);
-    if (fetch ? fetch(serverPath, *path) : fetchFromServer(serverPath, *path)) return true;
+    if (fetch ? fetch(serverPath, *path) : net::fetchTo(serverPath, *path)) return true;
     QFile::remove(*path);
     return false;
 }

@@ -30,7 +30,7 @@ struct UpgradeOptions {
     QString programFolder;                 // the template lands here as stem + stamp + ".xlsm"
     QDateTime now;                         // the stamp; the current time when not valid
     QString saveAs;                        // the tool: the new workbook saved here instead
-    FetchFile fetch;                       // the template's download; empty: fetchFromServer
+    FetchFile fetch;                       // the template's download; empty: net::fetchTo
     std::function<void(const QString&)> status;   // the window's status line
     std::function<void(int)> bar;                 // the bar's right end in twips
     std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
@@ -57,12 +57,8 @@ UpgradeResult upgradeWorkbook(sheet::Workbook& old, const UpgradeOptions& option
 // The new file's name for a time stamp.
 QString upgradeFileName(const QDateTime& now);
 
-// The download as the program does it when no caller hands one in: the installed template
-// folder, then the download server (platform/net).
-bool fetchFromServer(const QString& serverPath, const QString& localPath);
-
 // A template fetched into `folder` under a free name made from the stamp (*name, *path);
-// false when it did not arrive, nothing left under the name. An empty fetch is fetchFromServer.
+// false when it did not arrive, nothing left under the name. An empty fetch is net::fetchTo.
 bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path,
                           const FetchFile& fetch = {});
 inline const QString kDownloadFailedMessage = QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
@@ -78,7 +74,7 @@ struct FreshTemplate {
     QString command;               // named when the template does not open: "升级", "转换"
     std::function<void(int)> bar;
     std::function<void(const QString&)> status;
-    FetchFile fetch;               // empty: fetchFromServer
+    FetchFile fetch;               // empty: net::fetchTo
 };
 struct FetchedTemplate {
     QString name, path;            // path empty when nothing arrived
