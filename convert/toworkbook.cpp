@@ -1,7 +1,6 @@
 #include "convert/toworkbook.h"
 
 #include "accounting/codestructure.h"
-#include "app/core/accountsets.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/newset.h"
 #include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/setup/chartformat.h"
@@ -151,12 +151,12 @@ Worksheet& sheetOf(Workbook& wb, const QString& name) {
     return *ws;
 }
 
-app::NewSetSystem templateSystem(int system) {
+layout::NewSetSystem templateSystem(int system) {
     switch (system) {
-    case 10: return app::NewSetSystem::NonProfit;
-    case 20: return app::NewSetSystem::Government;
-    case 30: return app::NewSetSystem::VillageCollective;
-    default: return app::NewSetSystem::SmallEnterprise;
+    case 10: return layout::NewSetSystem::NonProfit;
+    case 20: return layout::NewSetSystem::Government;
+    case 30: return layout::NewSetSystem::VillageCollective;
+    default: return layout::NewSetSystem::SmallEnterprise;
     }
 }
 
@@ -325,7 +325,7 @@ bool ToWorkbookRun::fetchTemplate() {
     status(QStringLiteral("正在生成excel数据文件"));
     switches_.emplace(app_);
     const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
-    const QString server = app::newSetTemplate(app::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
+    const QString server = layout::newSetTemplate(layout::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
     const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
         app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, net::fetchTo});
     res_.newName = t.name;

@@ -88,13 +88,7 @@ STATE_DEBT = set()
 # Computing files outside app/core that still include a core header other than the state and
 # the hooks (those are STATE_DEBT's), with the reason; a header leaves a file's entry when the
 # file no longer includes it, and nothing joins.
-CORE_DEBT = {
-    "workbook/vouchers/voucherlist.cpp": {"app/core/panelcommands.h": "panel::SwitchesOff switches the program's "
-                                          "spreadsheet application; its writer takes no application yet"},
-    "database/vouchers/printdb.cpp": {"app/core/panelcommands.h": "panel::SwitchesOff, as in voucherlist.cpp"},
-    "convert/toworkbook.cpp": {"app/core/accountsets.h": "newSetTemplate: the template of a new account set per "
-                               "system and format, which the new-set window shares"},
-}
+CORE_DEBT = {}
 
 
 def area_of(folder):

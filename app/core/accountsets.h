@@ -3,7 +3,6 @@
 // workbook account set into the spreadsheet application, and the template files from which
 // new workbook account sets are made.
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -54,16 +53,5 @@ enum class MacroCheck { Healthy, CodeMissing, NotRun };
 MacroCheck checkWorkbookMacros(const sheet::Application& app, const sheet::Worksheet* activeSheet);
 // Whether the application is the WPS spreadsheet (its caption says so).
 bool isWpsSpreadsheet(const sheet::Application& app);
-
-// Templates of new workbook account sets, one per accounting system and file format.
-enum class NewSetFormat { Xlsm, Xls };
-enum class NewSetSystem { SmallEnterprise = 0, NonProfit = 1, Government = 2, VillageCollective = 3 };
-struct NewSetTemplate {
-    QString serverPath;    // "/01reruzirizedudo2010.xlsm"
-    QString localName;     // "01墨枢财务基础数据表" + time stamp + extension
-};
-NewSetTemplate newSetTemplate(NewSetFormat format, NewSetSystem system, const QDateTime& now);
-// The accounting-system code of a system (0, 10, 20, 30).
-int accountingSystemCode(NewSetSystem system);
 
 } // namespace app

@@ -101,23 +101,7 @@ bool isNumericText(const QString& s, double* out) {
 
 } // namespace
 
-SwitchesOff::SwitchesOff(bool alerts, bool screen, bool events) {
-    ui::tryStep([&] {
-        sheet::Application& a = application();
-        if (alerts) a.DisplayAlerts = false;
-        if (screen) a.ScreenUpdating = false;
-        if (events) a.EnableEvents = false;
-    });
-}
-
-SwitchesOff::~SwitchesOff() {
-    ui::tryStep([] {
-        sheet::Application& a = application();
-        a.EnableEvents = true;
-        a.DisplayAlerts = true;
-        a.ScreenUpdating = true;
-    });
-}
+SwitchesOff::SwitchesOff(bool alerts, bool screen, bool events) : off_(&application(), alerts, screen, events) {}
 
 // ---- settings page ----
 

@@ -4,6 +4,8 @@
 // links, the voucher-sheet options macro and the floating button's ledger hot keys. No
 // widgets here; the panel calls these and shows the pages.
 
+#include "workbook/layout/switches.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,12 +18,13 @@ namespace app::panel {
 
 // Turns the spreadsheet's alerts, screen updating and events off for a run of steps and
 // on again at its end, whatever happened in between.
+// On the program's spreadsheet application.
 class SwitchesOff {
 public:
     explicit SwitchesOff(bool alerts = true, bool screen = true, bool events = true);
-    ~SwitchesOff();
-    SwitchesOff(const SwitchesOff&) = delete;
-    SwitchesOff& operator=(const SwitchesOff&) = delete;
+
+private:
+    layout::SwitchesOff off_;
 };
 
 // ---- settings page ----

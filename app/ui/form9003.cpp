@@ -10,6 +10,7 @@
 #include "platform/sys/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
+#include "workbook/layout/newset.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -93,12 +94,12 @@ void Form9003::Command1_Click() {
     closingFlag = 1;
     Command1->setText(QStringLiteral("开始新建, 请等待......"));
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
-    app::NewSetSystem system = app::NewSetSystem::SmallEnterprise;
-    if (Option3->isChecked()) system = app::NewSetSystem::SmallEnterprise;
-    else if (Option4->isChecked()) system = app::NewSetSystem::NonProfit;
-    else if (Option5->isChecked()) system = app::NewSetSystem::Government;
-    else if (Option6->isChecked()) system = app::NewSetSystem::VillageCollective;
-    const app::NewSetTemplate t = app::newSetTemplate(app::NewSetFormat::Xlsm, system, now);
+    layout::NewSetSystem system = layout::NewSetSystem::SmallEnterprise;
+    if (Option3->isChecked()) system = layout::NewSetSystem::SmallEnterprise;
+    else if (Option4->isChecked()) system = layout::NewSetSystem::NonProfit;
+    else if (Option5->isChecked()) system = layout::NewSetSystem::Government;
+    else if (Option6->isChecked()) system = layout::NewSetSystem::VillageCollective;
+    const layout::NewSetTemplate t = layout::newSetTemplate(layout::NewSetFormat::Xlsm, system, now);
     const QString local = QDir(sys::programFolder()).filePath(t.localName);
     const bool ok = app::fetchFile(t.serverPath, local);
     app::state().params.g_openFilePath = local;

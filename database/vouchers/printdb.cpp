@@ -1,6 +1,5 @@
 #include "database/vouchers/printdb.h"
 
-#include "app/core/panelcommands.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
@@ -9,6 +8,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/printsheet.h"
 #include "workbook/layout/settingsrows.h"
+#include "workbook/layout/switches.h"
 #include "workbook/layout/voucherprint.h"
 #include "workbook/readers/cells.h"
 
@@ -95,7 +95,7 @@ bool brandMarkSettingHidden(sheet::Workbook& book) {
 
 bool generateDatabasePrint(sheet::Workbook& book, const DatabasePrintRequest& rq) {
     return ui::runCommand([&] {
-        app::panel::SwitchesOff off;
+        layout::SwitchesOff off(book.Parent());
         const std::vector<P::PrintVoucher> vouchers = checkedVouchers(rq.vouchers);
         P::BlockSetup setup;
         try {

@@ -1,6 +1,5 @@
 #include "workbook/vouchers/voucherlist.h"
 
-#include "app/core/panelcommands.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -8,6 +7,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/switches.h"
 #include "workbook/readers/cells.h"
 
 #include <QDir>
@@ -643,7 +643,7 @@ bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(i
             }
         ws->Cells(first + 1, 1).Resize(block.rows(), 8).setValues(block);
     };
-    app::panel::SwitchesOff off;
+    layout::SwitchesOff off(wb.Parent());
     sheet::Worksheet* ws = nullptr;
     try {
         ws = wb.addSheet(QString(), nullptr, wb.Sheets(wb.SheetCount()));

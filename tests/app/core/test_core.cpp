@@ -7,6 +7,7 @@
 #include "platform/sheet/xlsx.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/newset.h"
 #include "workbook/layout/settingsrows.h"
 
 #include <QDate>
@@ -332,19 +333,19 @@ TEST_F(Core, AccountSetFileList) {
 
 TEST_F(Core, NewSetTemplates) {
     const QDateTime now(QDate(2024, 3, 5), QTime(9, 8, 7));
-    struct Case { app::NewSetFormat f; app::NewSetSystem s; const char* server; const char* local; };
+    struct Case { layout::NewSetFormat f; layout::NewSetSystem s; const char* server; const char* local; };
     const Case cases[] = {
-        {app::NewSetFormat::Xlsm, app::NewSetSystem::SmallEnterprise, "/01reruzirizedudo2010.xlsm", "01墨枢财务基础数据表20240305090807.xlsm"},
-        {app::NewSetFormat::Xlsm, app::NewSetSystem::NonProfit, "/11moshushujubiao2010.xlsm", "11墨枢财务基础数据表20240305090807.xlsm"},
-        {app::NewSetFormat::Xlsm, app::NewSetSystem::Government, "/21moshushujubiao2010.xlsm", "21墨枢财务基础数据表20240305090807.xlsm"},
-        {app::NewSetFormat::Xlsm, app::NewSetSystem::VillageCollective, "/31moshushujubiao2010.xlsm", "31墨枢财务基础数据表20240305090807.xlsm"},
-        {app::NewSetFormat::Xls, app::NewSetSystem::SmallEnterprise, "/02moshushujubiao2003.xls", "02墨枢财务基础数据表20240305090807.xls"},
-        {app::NewSetFormat::Xls, app::NewSetSystem::VillageCollective, "/32moshushujubiao2003.xls", "32墨枢财务基础数据表20240305090807.xls"},
+        {layout::NewSetFormat::Xlsm, layout::NewSetSystem::SmallEnterprise, "/01reruzirizedudo2010.xlsm", "01墨枢财务基础数据表20240305090807.xlsm"},
+        {layout::NewSetFormat::Xlsm, layout::NewSetSystem::NonProfit, "/11moshushujubiao2010.xlsm", "11墨枢财务基础数据表20240305090807.xlsm"},
+        {layout::NewSetFormat::Xlsm, layout::NewSetSystem::Government, "/21moshushujubiao2010.xlsm", "21墨枢财务基础数据表20240305090807.xlsm"},
+        {layout::NewSetFormat::Xlsm, layout::NewSetSystem::VillageCollective, "/31moshushujubiao2010.xlsm", "31墨枢财务基础数据表20240305090807.xlsm"},
+        {layout::NewSetFormat::Xls, layout::NewSetSystem::SmallEnterprise, "/02moshushujubiao2003.xls", "02墨枢财务基础数据表20240305090807.xls"},
+        {layout::NewSetFormat::Xls, layout::NewSetSystem::VillageCollective, "/32moshushujubiao2003.xls", "32墨枢财务基础数据表20240305090807.xls"},
     };
     for (const Case& c : cases) {
-        const app::NewSetTemplate t = app::newSetTemplate(c.f, c.s, now);
+        const layout::NewSetTemplate t = layout::newSetTemplate(c.f, c.s, now);
         EXPECT_EQ(t.serverPath, QString::fromUtf8(c.server));
         EXPECT_EQ(t.localName, QString::fromUtf8(c.local));
     }
-    EXPECT_EQ(app::accountingSystemCode(app::NewSetSystem::Government), 20);
+    EXPECT_EQ(layout::accountingSystemCode(layout::NewSetSystem::Government), 20);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The spreadsheet's alerts, screen updating and events off for a run of steps and on again at
+// its end, whatever happened in between: on the application the written workbook lives in.
+
+namespace sheet {
+class Application;
+}
+
+namespace layout {
+
+class SwitchesOff {
+public:
+    // A null application switches nothing.
+    explicit SwitchesOff(sheet::Application* app, bool alerts = true, bool screen = true, bool events = true);
+    ~SwitchesOff();
+    SwitchesOff(const SwitchesOff&) = delete;
+    SwitchesOff& operator=(const SwitchesOff&) = delete;
+
+private:
+    sheet::Application* app_;
+};
+
+} // namespace layout
