@@ -13,13 +13,18 @@ sheet::Workbook& attachWithCodeStructure(AppState& as, bool reload) {
     return wb;
 }
 
-balances::BalanceRequest balanceRequest(const AppState& as) {
+balances::BalanceRequest reportBalanceOptions(const AppState& as) {
     balances::BalanceRequest rq;
     rq.year = as.period.g_reportYear;
     rq.month = as.period.g_reportEndMonth;
     rq.items = as.flags.g_showAuxDetail != 0;
     rq.crossYear = as.flags.g_crossYearTotals == -1;
     rq.keepEmpty = as.flags.g_keepEmptyRows != 0;
+    return rq;
+}
+
+balances::BalanceRequest balanceRequest(const AppState& as) {
+    balances::BalanceRequest rq = reportBalanceOptions(as);
     rq.levelDigits = as.params.g_dicLevelDigits;
     rq.levelNumber = as.params.g_dicLevelNumber;
     return rq;

@@ -16,8 +16,10 @@ struct AppState;
 // The attached account set, attached afresh, with the code structure of AppState loaded
 // when none is, or loaded again when `reload` (the account balances indent by it).
 sheet::Workbook& attachWithCodeStructure(AppState& as, bool reload = false);
-// The request of the report tab: the period's year and end month, its three options
-// (g_showAuxDetail, g_crossYearTotals, g_keepEmptyRows) and the code structure.
+// The report tab's period and options: the year and end month and its three switches
+// (g_showAuxDetail, g_crossYearTotals, g_keepEmptyRows); the database reads its own structure.
+balances::BalanceRequest reportBalanceOptions(const AppState& as);
+// The same with the workbook's code structure of the state.
 balances::BalanceRequest balanceRequest(const AppState& as);
 
 } // namespace app

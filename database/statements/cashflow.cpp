@@ -325,22 +325,12 @@ std::vector<int> cashFlowExportRows(CashFlowForm form) {
 
 namespace {
 
-// The texts of a run repeat: a voucher's date, number and summary on each of its lines, the
-// accounts' codes and names across the year. Each distinct text becomes one shared string, so
-// reading costs a lookup per field instead of a conversion and an allocation.
-class TextCache {
+// Each distinct text of a column becomes one shared string: a line's 科目名称 (and, for the
+// non-profit form, 摘要) costs a lookup instead of a conversion and an allocation.
+class SharedTexts {
 public:
     QString get(const dbbooks::Query& q, int column) {
-        const dbbooks::Field::Type type = q.type(column);
-        if (type == dbbooks::Field::Type::Integer) {
-            const qint64 n = q.int64(column);
-            if (n < 0 || n >= 1000) return q.field(column).text();
-            if (numbers_.size() <= std::size_t(n)) numbers_.resize(std::size_t(n) + 1);
-            QString& t = numbers_[std::size_t(n)];
-            if (t.isEmpty()) t = QString::number(n);
-            return t;
-        }
-        if (type != dbbooks::Field::Type::Text) return q.field(column).text();
+        if (q.type(column) != dbbooks::Field::Type::Text) return q.field(column).text();
         const QByteArray raw = q.raw(column);   // valid until the next step
         if (raw == last_) return lastText_;
         auto it = seen_.constFind(raw);
@@ -352,9 +342,30 @@ public:
 
 private:
     QHash<QByteArray, QString> seen_;
-    std::vector<QString> numbers_;   // small whole numbers, such as 凭证行号
     QByteArray last_;
     QString lastText_;
+};
+
+// The texts of a run repeat: a voucher's date, number and summary on each of its lines, the
+// accounts' codes and names across the year. Small whole numbers (凭证行号) are kept as texts
+// too, so reading costs a lookup per field instead of a conversion and an allocation.
+class TextCache {
+public:
+    QString get(const dbbooks::Query& q, int column) {
+        if (q.type(column) == dbbooks::Field::Type::Integer) {
+            const qint64 n = q.int64(column);
+            if (n < 0 || n >= 1000) return q.field(column).text();
+            if (numbers_.size() <= std::size_t(n)) numbers_.resize(std::size_t(n) + 1);
+            QString& t = numbers_[std::size_t(n)];
+            if (t.isEmpty()) t = QString::number(n);
+            return t;
+        }
+        return texts_.get(q, column);
+    }
+
+private:
+    SharedTexts texts_;
+    std::vector<QString> numbers_;
 };
 
 } // namespace
@@ -401,27 +412,6 @@ std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int ye
 }
 
 namespace {
-
-// Each distinct text of a column becomes one shared string: a line's 科目名称 (and, for the
-// non-profit form, 摘要) costs a lookup instead of a conversion and an allocation.
-class SharedTexts {
-public:
-    QString get(const dbbooks::Query& q, int column) {
-        if (q.type(column) != dbbooks::Field::Type::Text) return q.field(column).text();
-        const QByteArray raw = q.raw(column);   // valid until the next step
-        if (raw == last_) return lastText_;
-        auto it = seen_.constFind(raw);
-        if (it == seen_.cend()) it = seen_.insert(QByteArray(raw.constData(), raw.size()), QString::fromUtf8(raw));
-        last_ = it.key();
-        lastText_ = it.value();
-        return lastText_;
-    }
-
-private:
-    QHash<QByteArray, QString> seen_;
-    QByteArray last_;
-    QString lastText_;
-};
 
 // The cash test of a stored 科目代码 without making its text where its first characters are
 // plain digits; `hasCode` set as the text is empty or not.
