@@ -107,6 +107,9 @@
 #if defined(ZT_HAVE_DBBOOKS_UI) && defined(ZT_HAVE_DBVOUCHERS_UI)
 #include "database/vouchers/ui/form8110.h"
 #endif
+#ifdef ZT_HAVE_SERVICE_UI
+#include "service/ui/launchers.h"
+#endif
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
 #include "convert/ui/form8022.h"
@@ -377,6 +380,29 @@ void wireProgram() {
     panel.convertToDatabase = [] { convertui::showConversionWindow(); };
     // access测试: the developers' test bench in the panel's place.
     panel.databaseTestBench = [] { convertui::showTestBench(); };
+#endif
+#ifdef ZT_HAVE_SERVICE_UI
+    // The support tools beyond the panel's width, the e-mail tool of the start and options
+    // windows, and the promotion pages (the panel hid itself for them).
+    panel.diagnostics = [] { serviceui::showDiagnostics(); };
+    panel.printerTest = [] { serviceui::showPrinterTest(); };
+    panel.cloudAccountingPage = [] { serviceui::showCloudAccountingPage(); };
+    panel.cloudAccountingPage2 = [] { serviceui::showCloudAccountingPictures(); };
+    hooks().showEmailTool = [] { serviceui::showEmailTool(); };
+    serviceui::WindowHooks& service = serviceui::windowHooks();
+    service.showFloatingButton = [] { ui::form<Form9001>().Show(); };
+    service.minimisePanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.setWindowState(main.windowState() | Qt::WindowMinimized);
+        main.Show();
+    };
+    service.panelHidden = [] { return !ui::isLoaded<Form9000>() || ui::form<Form9000>().isHidden(); };
+    service.showPanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.Show();
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+        main.raise();
+    };
 #endif
 }
 

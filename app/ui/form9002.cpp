@@ -204,8 +204,9 @@ void Form9002::Label4_Click() { app::openSiteLink(app::downloadServer(), QString
 void Form9002::Label6_Click() { app::runHook(app::hooks().showHelpDownloads, QStringLiteral("常用资料")); }
 
 void Form9002::Label8_Click() {
-    app::runHook(app::hooks().showEmailTool, QStringLiteral("网页邮箱提取工具"));
+    // cleared first, so that the tool's copy is the only thing left to paste
     if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
+    app::runHook(app::hooks().showEmailTool, QStringLiteral("网页邮箱提取工具"));
 }
 
 void Form9002::Label7_Click() {

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
@@ -161,6 +162,97 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
         return r;
     }
     r.ok = true;
+    return r;
+}
+
+PageLimits pageLimits() {
+    PageLimits l;
+    if (const int ms = qEnvironmentVariableIntValue("ZHANGTAO_PAGE_TIMEOUT_MS"); ms > 0) l.timeoutMs = ms;
+    bool ok = false;
+    const qint64 bytes = qEnvironmentVariable("ZHANGTAO_PAGE_MAX_BYTES").toLongLong(&ok);
+    if (ok && bytes > 0) l.maxBytes = bytes;
+    return l;
+}
+
+QString pageAddress(const QString& typed) {
+    QString text = typed.trimmed();
+    if (text.isEmpty()) return QString();
+    // "host:8080/x" names a port, not a scheme
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+    if (!scheme.match(text).hasMatch()) text.prepend(QStringLiteral("http://"));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return QString();
+    const QString s = url.scheme().toLower();
+    if (s != QLatin1String("http") && s != QLatin1String("https")) return QString();
+    return text;
+}
+
+PageResult fetchPage(const QString& address, const PageLimits& limits, const std::function<bool()>& stop) {
+    PageResult r;
+    r.address = address;
+    const QUrl url(address);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        r.reason = QStringLiteral("网址无效");
+        return r;
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+    request.setTransferTimeout(0);
+    QNetworkReply* reply = manager.get(request);
+    bool timedOut = false, tooLarge = false, stopped = false;
+    QByteArray body;
+    auto tooBig = [&](qint64 size) {
+        if (size <= limits.maxBytes) return false;
+        tooLarge = true;
+        reply->abort();
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+        tooBig(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+        body += reply->readAll();
+        tooBig(body.size());
+    });
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; reply->abort(); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (stop && stop()) {
+            stopped = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(limits.timeoutMs);
+    if (stop) poll.start(30);
+    if (!reply->isFinished()) loop.exec();
+    timer.stop();
+    poll.stop();
+    if (!tooLarge && !timedOut && !stopped) body += reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (stopped) r.reason = QStringLiteral("已停止");
+    else if (timedOut) r.reason = QStringLiteral("超过 %1 秒没有读完").arg(limits.timeoutMs / 1000.0);
+    else if (tooLarge || body.size() > limits.maxBytes)
+        r.reason = QStringLiteral("网页大于 %1").arg(limits.maxBytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(limits.maxBytes / (1024.0 * 1024.0))
+                                                                                   : QStringLiteral("%1 字节").arg(limits.maxBytes));
+    else if (reply->error() == QNetworkReply::TooManyRedirectsError) r.reason = QStringLiteral("重定向超过 %1 次").arg(limits.maxRedirects);
+    else if (status >= 400) r.reason = QStringLiteral("HTTP %1").arg(status);
+    else if (reply->error() != QNetworkReply::NoError) {
+        r.reason = QStringLiteral("没有回应（%1）").arg(reply->errorString());
+    } else if (status >= 300) {
+        r.reason = QStringLiteral("重定向未能跟随（HTTP %1）").arg(status);
+    }
+    r.stopped = stopped;
+    r.contentType = reply->rawHeader("Content-Type");
+    reply->deleteLater();
+    if (!r.reason.isEmpty()) return r;
+    r.ok = true;
+    r.body = body;
     return r;
 }
 

@@ -4,7 +4,9 @@
 // server whose address is a setting (empty by default, so nothing leaves the machine). Either
 // way the file lands in the destination folder atomically (temporary file, then rename).
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace net {
 
@@ -32,5 +34,33 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
 // A server path as the account sets name it (backslashes, leading slashes) fetched to
 // localPath; whether it arrived.
 bool fetchTo(const QString& serverPath, const QString& localPath);
+
+// One web page read for its text (the e-mail tool): http and https only, a bounded time,
+// size and number of redirects. Settings ZHANGTAO_PAGE_TIMEOUT_MS and ZHANGTAO_PAGE_MAX_BYTES
+// change the first two.
+struct PageLimits {
+    int timeoutMs = 20000;
+    qint64 maxBytes = 5 * 1024 * 1024;
+    int maxRedirects = 5;
+};
+PageLimits pageLimits();
+
+struct PageResult {
+    bool ok = false;
+    bool stopped = false;       // the caller's stop ended the read
+    QString address;            // the address read (after the scheme was added)
+    QByteArray body;
+    QByteArray contentType;     // the answer's Content-Type header
+    QString reason;             // why it was not read, in Chinese ("没有回应", "HTTP 404" ...)
+};
+
+// The address a user typed made fit to read: blanks trimmed, "http://" put in front when it
+// names no scheme; empty when it is not an http or https address or not valid.
+QString pageAddress(const QString& typed);
+
+// Reads the page, waiting in a local event loop so the windows stay live. `stop`, asked every
+// few milliseconds, aborts the read when it returns true.
+PageResult fetchPage(const QString& address, const PageLimits& limits = pageLimits(),
+                     const std::function<bool()>& stop = {});
 
 } // namespace net

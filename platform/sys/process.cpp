@@ -56,11 +56,17 @@ bool descendsFrom(qint64 pid, std::initializer_list<qint64> roots) {
     return false;
 }
 
-std::vector<qint64> pids() {
+const QString kProc = QStringLiteral("/proc");
+
+// The process ids under a /proc-like folder, in numeric order; *readable false when the
+// folder cannot be listed. The test scope only applies to the system's own /proc.
+std::vector<qint64> pids(const QString& folder = kProc, bool* readable = nullptr) {
     std::vector<qint64> out;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QDir dir(folder);
+    if (readable) *readable = dir.exists() && dir.isReadable();
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const qint64 self = QCoreApplication::applicationPid();
-    const qint64 root = scopeRoot();
+    const qint64 root = folder == kProc ? scopeRoot() : 0;
     for (const QString& e : entries) {
         bool ok = false;
         const qint64 pid = e.toLongLong(&ok);
@@ -83,10 +89,12 @@ qint64 FindProcessId(const QString& name) {
     return 0;
 }
 
-QStringList runningProcessNames() {
+QStringList runningProcessNames(const QString& root, bool* ok) {
+    const QString folder = root.isEmpty() ? kProc : root;
     QStringList out;
-    for (qint64 pid : pids()) {
-        const QString n = processName(QStringLiteral("/proc/%1").arg(pid));
+    for (qint64 pid : pids(folder, ok)) {
+        // a process that ended between the listing and this read has no files left: skipped
+        const QString n = processName(QStringLiteral("%1/%2").arg(folder).arg(pid));
         if (!n.isEmpty()) out << n;
     }
     return out;

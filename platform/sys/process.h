@@ -9,8 +9,9 @@ namespace sys {
 // in front never matches.
 qint64 FindProcessId(const QString& name);
 
-// Executable names of the running processes (pid order), read from /proc.
-QStringList runningProcessNames();
+// Executable names of the running processes (pid order), read from /proc or from a folder of
+// the same shape (`root`); *ok false when the folder cannot be listed.
+QStringList runningProcessNames(const QString& root = QString(), bool* ok = nullptr);
 
 // For test programs: only this process and the processes it started (directly or through
 // others) count, so a stand-in program one test starts is not seen by another test program

@@ -56,8 +56,10 @@
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
+//   booktool printer-test 1|2 OUT.pdf      the printer test's table: see tools/booktool/printertest.h
 
 #include "app/core/appstate.h"
+#include "printertest.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
@@ -131,6 +133,7 @@ int usage() {
                  "  booktool search 账套文件 行 列 文字 [--number]\n"
                  "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
                  "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
+                 "  booktool printer-test 1|2 输出PDF文件\n"
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
@@ -387,6 +390,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));
+        if (cmd == QLatin1String("printer-test")) return booktool::printerTestCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
             int year = 0, month = 0;
             if (!readPeriod(args[3], args[4], &year, &month)) return 2;

@@ -1,0 +1,62 @@
+#pragma once
+// The e-mail tool's computing side: a page's bytes to text, the text cut into scan units as a
+// browser lists a page's elements (containers before their content), the scan of one unit for
+// an address, and the plan of a run from the window's boxes.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace service {
+
+// What a run has collected: the addresses in the order found, the first after a carriage
+// return, each further one after ";" and a carriage return.
+struct ScanResult {
+    QString text;
+    int count = 0;
+};
+
+// Looks for one address in a unit's text (the first "@" and the first ".com" or ".COM" only)
+// and adds it unless an excluded provider's fragment or the result already holds it.
+void scanUnit(const QString& unit, const QStringList& excluded, ScanResult& result);
+
+// The providers whose addresses are left out: up to three "@name" entries of the setting
+// ZHANGTAO_EMAIL_EXCLUDE (separated by ";", "," or blanks); none by default.
+QStringList excludedProviders();
+QStringList parseExcludedProviders(const QString& setting);
+
+// The page's text: decoded by the answer's charset, else the page's own meta charset, else
+// UTF-8.
+QString decodePage(const QByteArray& body, const QByteArray& contentType);
+
+// The scan units of an HTML text, read without running scripts or loading anything: the
+// whole text, then each block (paragraph, table cell, list item) followed by its fragments
+// (a link, a bold run).
+QStringList scanUnits(const QString& html);
+
+// A run as the window's boxes ask for it.
+struct RunPlan {
+    bool multiPage = false;
+    QString templateText;     // the address with its page placeholder (multi-page)
+    QList<int> pages;         // multi-page: first to last
+    QStringList addresses;    // the addresses to read, in order, made fit to read
+    QString stop;             // the message when nothing is to be read
+};
+inline constexpr int kMaxPagesPerRun = 100;
+inline constexpr int kMaxPageNumber = 32767;
+
+bool hasPagePlaceholder(const QString& address);
+// The template with its placeholder replaced by the page number: every "(*)", or, when there
+// is none, every "（*）".
+QString pageFromTemplate(const QString& templateText, int page);
+// A box's leading number rounded to a whole number as VB's Val and CInt do; 0 without one.
+double leadingNumber(const QString& text);
+RunPlan planRun(const QString& address, bool multiPageTicked, const QString& firstPage, const QString& lastPage);
+
+// The texts of a run's ends.
+QString countText(int count);                 // Label4: "  共提取到邮箱数量： N"
+QString completionText(int count);            // "完成。  共提取到邮箱数量： N"
+QString stoppedText(int count);               // "已停止。  共提取到邮箱数量： N"
+
+} // namespace service
