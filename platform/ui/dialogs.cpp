@@ -4,12 +4,16 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace ui {
 namespace {
@@ -27,6 +31,32 @@ void keepTitleReadable(QMessageBox* box) {
     const int want = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + kTitleBarDecoration;
     grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
+}
+
+// A text taller than the screen (every running process, one a line) would push the box's
+// buttons off the screen: the text then scrolls inside a part of the screen's height.
+void keepTallTextReadable(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label) return;
+    const QScreen* screen = box->screen();
+    const int room = (screen ? screen->availableGeometry().height() : 768) * 3 / 5;
+    if (label->sizeHint().height() <= room) return;
+    const int index = grid->indexOf(label);
+    if (index < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(box);
+    area->setObjectName(QStringLiteral("zt_msgbox_scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(label);
+    area->setFixedHeight(room);
+    area->setMinimumWidth(label->sizeHint().width() + area->verticalScrollBar()->sizeHint().width() + 8);
+    area->setFocusPolicy(Qt::StrongFocus);
+    grid->addWidget(area, row, column, rows, columns);
 }
 
 // Shows real Qt dialogs with the VB button sets and Chinese captions.
@@ -74,6 +104,7 @@ public:
         const size_t def = static_cast<size_t>((flags >> 8) & 0x3);
         if (def < made.size()) box.setDefaultButton(made[def]);
         keepTitleReadable(&box);
+        keepTallTextReadable(&box);
         box.exec();
         for (size_t i = 0; i < made.size(); ++i)
             if (box.clickedButton() == made[i]) return buttons[i].result;

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -304,5 +306,35 @@ TEST(Dialogs, QuestionBoxesAnswerFromTheKeyboard) {
         });
         EXPECT_EQ(ui::MsgBox(QStringLiteral("要保存吗？"), c.flags | ui::vbQuestion, QStringLiteral("提示")), c.expected)
             << "flags " << c.flags << " key " << c.key;
+    }
+}
+
+// A message of 500 lines (every running process) keeps its box within the screen: the text
+// scrolls and the OK button stays reachable; a short message keeps the plain label.
+TEST(Dialogs, AMessageTallerThanTheScreenScrolls) {
+    ui::setAnswerer(nullptr);
+    QStringList lines;
+    for (int i = 1; i <= 500; ++i) lines << QStringLiteral("process-%1").arg(i);
+    struct Seen { bool seen = false, scrolls = false, fits = false, whole = false; };
+    for (const bool tall : {true, false}) {
+        auto seen = std::make_shared<Seen>();
+        QTimer::singleShot(0, [seen] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            seen->seen = true;
+            auto* area = d->findChild<QScrollArea*>(QStringLiteral("zt_msgbox_scroll"));
+            seen->scrolls = area != nullptr;
+            seen->fits = d->height() <= d->screen()->availableGeometry().height();
+            const auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            seen->whole = label && label->text().contains(QStringLiteral("process-500"));
+            if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+        });
+        ui::MsgBox(tall ? lines.join(QStringLiteral("\r\n")) : QStringLiteral("完成"), ui::vbOKOnly);
+        ASSERT_TRUE(seen->seen);
+        EXPECT_EQ(seen->scrolls, tall);
+        EXPECT_TRUE(seen->fits) << "tall " << tall;
+        if (tall) {
+            EXPECT_TRUE(seen->whole);
+        }
     }
 }
