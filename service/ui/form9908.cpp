@@ -140,7 +140,9 @@ void Form9908::Command3_Click() {
     }
     setTextColour(Text2, kWindowText);
     Label4->setText(QString());
-    const service::RunPlan plan = service::planRun(Text1->text(), Check1->isChecked(), Text3->text(), Text4->text());
+    // the grey prompt is no address
+    const QString address = Text1->text() == kAddressPrompt ? QString() : Text1->text();
+    const service::RunPlan plan = service::planRun(address, Check1->isChecked(), Text3->text(), Text4->text());
     if (!plan.stop.isEmpty()) {
         ui::MsgBox(plan.stop, ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal);
         return;

@@ -476,3 +476,14 @@ TEST_F(Windows, MacroLineCountCommand) {
     panel.Command21_Click();
     EXPECT_EQ(answers.lastMessage(), app::spreadsheetApplication().Version());
 }
+
+// 网页邮箱提取工具 empties the clipboard before the tool comes up, so the tool's own copy is
+// the only thing left to paste; without the tool the user is told so.
+TEST_F(Windows, StartWindowEmailToolClearsTheClipboardFirst) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("旧内容"));
+    QString seenByTool = QStringLiteral("not called");
+    app::hooks().showEmailTool = [&seenByTool] { seenByTool = QGuiApplication::clipboard()->text(); };
+    ui::form<Form9002>().Label8_Click();
+    EXPECT_EQ(seenByTool, QString());
+    app::hooks().showEmailTool = {};
+}
