@@ -93,8 +93,9 @@ void Form9908::setResult(const QString& text) {
 
 bool Form9908::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1) {
-        // a click, or the keyboard's way in (Tab), clears the prompt
+        // a click, or the keyboard's way in (Tab, a first key), clears the prompt
         if (event->type() == QEvent::MouseButtonPress) Text1_Click();
+        else if (event->type() == QEvent::KeyPress && Text1->text() == kAddressPrompt) Text1_Click();
         else if (event->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) Text1_Click();
@@ -166,9 +167,9 @@ void Form9908::Command3_Click() {
         if (read.stopped || stopAsked_) break;
         if (!read.ok) {
             if (!plan.multiPage) {
+                endRun();
                 ui::MsgBox(QStringLiteral("网页未能读取：%1\r\n%2").arg(plan.addresses[i], read.reason),
                            ui::vbOKOnly | ui::vbExclamation | ui::vbSystemModal);
-                endRun();
                 return;
             }
             unread << QStringLiteral("%1（%2）").arg(plan.pages[i]).arg(read.reason);
@@ -184,14 +185,12 @@ void Form9908::Command3_Click() {
         endRun();
         return;
     }
-    if (stopAsked_) {
-        ui::MsgBox(service::stoppedText(result.count), ui::vbOKOnly | ui::vbSystemModal);
-    } else {
-        QString done = service::completionText(result.count);
-        if (!unread.isEmpty()) done += QStringLiteral("\r\n未能读取的页码：") + unread.join(QStringLiteral("、"));
-        ui::MsgBox(done, ui::vbOKOnly | ui::vbSystemModal);
-    }
+    QString done = service::completionText(result.count);
+    if (stopAsked_) done = service::stoppedText(result.count);
+    else if (!unread.isEmpty()) done += QStringLiteral("\r\n未能读取的页码：") + unread.join(QStringLiteral("、"));
+    // the buttons are back before the message: the run is over
     endRun();
+    ui::MsgBox(done, ui::vbOKOnly | ui::vbSystemModal);
 }
 
 void Form9908::endRun() {

@@ -64,11 +64,11 @@ void Form9016::Form_Load() {
 }
 
 void Form9016::Label2_Click() {
-    app::openSiteLink(service::promotionSettings().registrationAddress, QString(), Label2->text());
+    app::openSiteLink(service::promotionSettings().registrationAddress, QString(), QStringLiteral("免费注册地址"));
 }
 
 void Form9016::Label3_Click() {
-    app::openSiteLink(service::loginAddress(service::promotionSettings()), QString(), Label3->text());
+    app::openSiteLink(service::loginAddress(service::promotionSettings()), QString(), QStringLiteral("免费登录地址"));
 }
 
 void Form9016::Form_MouseMove() {
