@@ -139,6 +139,7 @@ TEST_F(EmailTool, RefusalsAndUnreadPages) {
     server.pages["/silent"] = PageServer::Page{"", 200, "", true};
     server.pages["/moved"] = PageServer::Page{"", 302, "Location: /t-31-1.html\r\n", false};
     server.pages["/big"] = PageServer::Page{QByteArray(4000, 'x'), 200, "", false};
+    server.pages["/loop"] = PageServer::Page{"", 302, "Location: /loop\r\n", false};
     struct Case {
         const char* name;
         QString address;
@@ -154,6 +155,8 @@ TEST_F(EmailTool, RefusalsAndUnreadPages) {
         {"unticked: one request as typed", server.url("/t-(*)-1.html"), false, "30", "34", {"/t-(*)-1.html"},
          QStringLiteral("网页未能读取：") + server.url("/t-(*)-1.html") + QStringLiteral("\r\nHTTP 404")},
         {"no answer", server.url("/silent"), false, "", "", {"/silent"}, QStringLiteral("网页未能读取：") + server.url("/silent") + QStringLiteral("\r\n超过")},
+        {"endless redirects", server.url("/loop"), false, "", "", QStringList(6, QStringLiteral("/loop")),
+         QStringLiteral("网页未能读取：") + server.url("/loop") + QStringLiteral("\r\n重定向超过 5 次")},
         {"too large", server.url("/big"), false, "", "", {"/big"}, QStringLiteral("网页未能读取：") + server.url("/big") + QStringLiteral("\r\n网页大于")},
     };
     tool->limits.timeoutMs = 300;
