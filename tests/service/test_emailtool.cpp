@@ -166,7 +166,15 @@ TEST_F(EmailTool, RefusalsAndUnreadPages) {
         tool->Text2->setPlainText(QStringLiteral("上次的结果"));
         type(c.address, c.ticked, c.first, c.last);
         tool->Command3_Click();
-        EXPECT_EQ(server.requests, c.requests) << c.name;
+        if (c.requests.size() > 1) {
+            // the loop is cut on the client's side: a request already under way may still reach
+            // the server after the client has given up
+            EXPECT_GE(server.requests.size(), c.requests.size()) << c.name;
+            EXPECT_LE(server.requests.size(), c.requests.size() + 1) << c.name;
+            EXPECT_EQ(server.requests.mid(0, c.requests.size()), c.requests) << c.name;
+        } else {
+            EXPECT_EQ(server.requests, c.requests) << c.name;
+        }
         EXPECT_TRUE(answers.lastMessage().startsWith(c.message)) << c.name << ": " << answers.lastMessage().toStdString();
         EXPECT_EQ(tool->resultText(), QStringLiteral("上次的结果")) << c.name;
         EXPECT_FALSE(tool->running()) << c.name;
