@@ -5,6 +5,7 @@
 // way the file lands in the destination folder atomically (temporary file, then rename).
 
 #include <QString>
+#include <optional>
 
 namespace net {
 
@@ -27,7 +28,9 @@ void setTimeoutMs(int ms);
 // Fetches fileName (a plain name or a relative path with "/") into destFolder under
 // localName (the file name itself when empty). An existing destination file is never
 // overwritten: that is reported as a failure. A partial download leaves nothing behind.
-FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName = QString());
+// `server` names the server to ask in place of the setting (empty: none is set).
+FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName = QString(),
+                  const std::optional<QString>& server = std::nullopt);
 
 // A server path as the account sets name it (backslashes, leading slashes) fetched to
 // localPath; whether it arrived.

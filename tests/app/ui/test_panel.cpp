@@ -13,6 +13,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "support/test_env.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 using namespace zt::test;
 
@@ -1087,5 +1089,37 @@ TEST_F(Panel, TestBenchCommandReachedFromTheKeyboard) {
     ASSERT_EQ(QApplication::focusWidget(), p.Command23) << visited.join(QLatin1Char(' ')).toStdString();
     QTest::keyClick(p.Command23, Qt::Key_Space);
     EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(p.isHidden());
+}
+
+// A launcher whose window fails to open shows that failure's own message: no word of missing
+// controls, no control download page, and the panel stays up.
+TEST_F(Panel, AFailedLaunchShowsItsOwnFailure) {
+    auto& h = app::panelHooks();
+    int controlPages = 0;
+    h.controlDownload = [&] { ++controlPages; };
+    const struct Case {
+        const char* name;
+        std::function<void()> open;
+        QString message;
+    } cases[] = {
+        {"a stop", [] { throw ui::CommandStop(QStringLiteral("提示：支持页面无法打开。")); }, QStringLiteral("提示：支持页面无法打开。")},
+        {"a failure", [] { throw std::runtime_error("no window"); }, ui::failureMessage(std::runtime_error("no window"))},
+    };
+    Form9000& p = panelWith(newAccountSet());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.serviceWindow = c.open;
+        p.Show();
+        p.Label3_Click();
+        answers.clear();
+        p.Label60->click();
+        EXPECT_EQ(answers.messages(), QStringList{c.message});
+        EXPECT_EQ(controlPages, 0);
+        EXPECT_TRUE(p.isVisible());
+    }
+    h.serviceWindow = [] {};
+    p.Label3_Click();
+    p.Label60->click();
     EXPECT_TRUE(p.isHidden());
 }
