@@ -942,10 +942,13 @@ TEST_F(Panel, DisabledLinksLookDisabledAndLinkMessagesNameNoFiles) {
     EXPECT_FALSE(ui::isBold(p.Label5));
 
     answers.clear();
+    // the manual has a local page that stands in for the site; the others say no site is set
     p.Label63_Click();
+    EXPECT_TRUE(shellTarget.endsWith(QStringLiteral("/help/index.html"))) << shellTarget.toStdString();
+    EXPECT_TRUE(answers.messages().isEmpty());
     p.Label74_Click();
     p.Label67_Click();
-    ASSERT_EQ(answers.messages().size(), 3);
+    ASSERT_EQ(answers.messages().size(), 2);
     for (const QString& m : answers.messages()) {
         EXPECT_FALSE(m.contains(QLatin1Char('/')) || m.contains(QLatin1Char('.'))) << m.toStdString();
         EXPECT_TRUE(m.startsWith(QStringLiteral("提示：尚未设置网站地址"))) << m.toStdString();
