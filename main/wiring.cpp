@@ -395,6 +395,9 @@ void wireProgram() {
         if (hooks().showMainWindow) hooks().showMainWindow();
         ui::form<Form9000>().Label6_Click();
     };
+#ifdef ZT_HAVE_SHEETWINDOW
+    pages.showActiveCell = [manager] { manager->showActiveCell(state().link.g_workbook); };
+#endif
     pages.showFloatingButton = [] { ui::form<Form9001>().Show(); };
     pages.showMacroHint = [] { ui::form<Form9006>().Show(); };
 #ifdef ZT_HAVE_SETUP_UI

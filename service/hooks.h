@@ -15,6 +15,8 @@ struct Hooks {
     std::function<bool()> panelShown;
     std::function<void()> showLedgerTab;
     std::function<void()> showReportTab;
+    // The sheet window of the attached workbook scrolled to its active cell, once raised.
+    std::function<void()> showActiveCell;
     // The floating button window (Form9001) and the WPS macro-module hint (Form9006).
     std::function<void()> showFloatingButton;
     std::function<void()> showMacroHint;

@@ -83,6 +83,8 @@ void Form9007::sheetLink(service::SheetLink link) {
         return;
     }
     app::bringSpreadsheetToFront();
+    const bool toCell = link == service::SheetLink::Openings || link == service::SheetLink::QuantityCurrency;
+    if (toCell && service::hooks().showActiveCell) service::hooks().showActiveCell();
 }
 
 void Form9007::Label6_Click() {

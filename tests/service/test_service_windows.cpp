@@ -172,8 +172,12 @@ TEST_F(ServicePages, FirstUseSheetLinksLandOnTheirSheetAndCell) {
     ASSERT_NE(wb, nullptr);
     sheet::Worksheet* chart = wb->Sheets(layout::kChartSheet);
     sheet::Worksheet* vouchers = wb->Sheets(layout::kVoucherSheet);
-    int raised = 0;
+    int raised = 0, cellShown = 0;
     app::hooks().bringSpreadsheetToFront = [&] { ++raised; };
+    service::hooks().showActiveCell = [&] {
+        EXPECT_EQ(raised, 1) << "raised first";
+        ++cellShown;
+    };
     serviceui::showFirstUseGuide();
     serviceui::Form9007& f = ui::form<serviceui::Form9007>();
     const struct Case {
@@ -198,9 +202,10 @@ TEST_F(ServicePages, FirstUseSheetLinksLandOnTheirSheetAndCell) {
         (QString::fromLatin1(c.sheet) == layout::kChartSheet ? vouchers : chart)->Activate();
         f.Show();
         f.setWindowState(Qt::WindowNoState);
-        raised = 0;
+        raised = cellShown = 0;
         answers.clear();
         click(f.findChild<QWidget*>(QString::fromLatin1(c.control)));
+        EXPECT_EQ(cellShown, c.cell ? 1 : 0);
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         EXPECT_EQ(wb->ActiveSheet()->Name(), QString::fromUtf8(c.sheet));
         if (c.cell) {
