@@ -70,7 +70,11 @@ Form9007::Form9007() : LinkPage(QStringLiteral("Form9007"), LinkHighlight::Blue)
     setTwipsSize(13440, top + 840);
 }
 
-void Form9007::minimise() { setWindowState(windowState() | Qt::WindowMinimized); }
+void Form9007::minimise() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    // in the hidden panel's place the floating button is the way back to the page
+    if (standsInForPanel() && service::hooks().showFloatingButton) service::hooks().showFloatingButton();
+}
 
 void Form9007::sheetLink(service::SheetLink link) {
     minimise();

@@ -203,9 +203,11 @@ TEST_F(ServicePages, FirstUseSheetLinksLandOnTheirSheetAndCell) {
         f.Show();
         f.setWindowState(Qt::WindowNoState);
         raised = cellShown = 0;
+        calls.clear();
         answers.clear();
         click(f.findChild<QWidget*>(QString::fromLatin1(c.control)));
         EXPECT_EQ(cellShown, c.cell ? 1 : 0);
+        EXPECT_EQ(calls, QStringList{QStringLiteral("floatingButton")}) << "the way back to the minimised page";
         EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
         EXPECT_EQ(wb->ActiveSheet()->Name(), QString::fromUtf8(c.sheet));
         if (c.cell) {
