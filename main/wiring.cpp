@@ -109,6 +109,9 @@
 #endif
 #ifdef ZT_HAVE_SERVICE_UI
 #include "service/ui/launchers.h"
+#include "app/ui/form9006.h"
+#include "service/hooks.h"
+#include "service/ui/pages.h"
 #endif
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
@@ -373,6 +376,33 @@ void wireProgram() {
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
     nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };
+#endif
+#endif
+#ifdef ZT_HAVE_SERVICE_UI
+    // The help and service pages: 软件问题处理流程 and 帮 助 of the panel, 常用资料 and
+    // 首次使用功能导航 of the panel and the start window.
+    panel.serviceWindow = [] { serviceui::showSupportPage(); };
+    panel.controlDownload = [] { serviceui::showControlDownload(true); };
+    hooks().showHelpDownloads = [] { serviceui::showHelpDownloads(); };
+    hooks().showFirstUseGuide = [] { serviceui::showFirstUseGuide(); };
+    auto& pages = service::hooks();
+    pages.hidePanel = [] { ui::form<Form9000>().Hide(); };
+    pages.panelShown = [] { return ui::isLoaded<Form9000>() && ui::form<Form9000>().isVisible(); };
+    pages.showLedgerTab = [] {
+        if (hooks().showMainWindow) hooks().showMainWindow();
+        ui::form<Form9000>().Label7_Click();
+    };
+    pages.showReportTab = [] {
+        if (hooks().showMainWindow) hooks().showMainWindow();
+        ui::form<Form9000>().Label6_Click();
+    };
+#ifdef ZT_HAVE_SHEETWINDOW
+    pages.showActiveCell = [manager] { manager->showActiveCell(state().link.g_workbook); };
+#endif
+    pages.showFloatingButton = [] { ui::form<Form9001>().Show(); };
+    pages.showMacroHint = [] { ui::form<Form9006>().Show(); };
+#ifdef ZT_HAVE_SETUP_UI
+    pages.runUpgrade = [](const QString& notice) { setup::runUpgradeWizard(notice); };
 #endif
 #endif
 #ifdef ZT_HAVE_CONVERT_UI

@@ -58,16 +58,66 @@ QString helpSite() { return qEnvironmentVariable("ZHANGTAO_HELP_SITE"); }
 QString makerSite() { return qEnvironmentVariable("ZHANGTAO_MAKER_SITE"); }
 QString userGroupPage() { return qEnvironmentVariable("ZHANGTAO_USER_GROUP_PAGE"); }
 
-void openSiteLink(const QString& site, const QString& path, const QString& what) {
-    if (site.isEmpty()) {
-        ui::MsgBox(what.isEmpty() ? QStringLiteral("提示：尚未设置网站地址，无法打开此链接。")
-                                  : QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(what),
-                   ui::vbOKOnly | ui::vbSystemModal);
+QString installerShareLink() { return qEnvironmentVariable("ZHANGTAO_INSTALLER_LINK"); }
+QString howToSite() { return qEnvironmentVariable("ZHANGTAO_HOWTO_SITE"); }
+QString shopPage() { return qEnvironmentVariable("ZHANGTAO_SHOP_PAGE"); }
+QString supportContact() { return qEnvironmentVariable("ZHANGTAO_SUPPORT_CONTACT"); }
+QString wechatAccount() { return qEnvironmentVariable("ZHANGTAO_WECHAT_ACCOUNT"); }
+
+const QList<LocalHelpLink>& localHelpLinks() {
+    static const QList<LocalHelpLink> links = {
+        {QStringLiteral("/9000052.htm"), QStringLiteral("index.html")},
+        {QStringLiteral("/jc.rar"), QStringLiteral("index.html")},
+        {QStringLiteral("//jc.zip"), QStringLiteral("index.html")},
+        {QStringLiteral("/protectedview.htm"), QStringLiteral("macros.html")},
+        {QStringLiteral("/enablemacro.htm"), QStringLiteral("macros.html")},
+        {QStringLiteral("/article/154b463113fbf228ca8f41ba.html"), QStringLiteral("auxiliary.html")},
+        {kShopPageLink, QStringLiteral("attachments.html")},
+    };
+    return links;
+}
+
+QString localHelpPage(const QString& key) {
+    for (const LocalHelpLink& l : localHelpLinks())
+        if (l.key == key) return l.page;
+    return QString();
+}
+
+namespace {
+
+void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+
+void openAddressOrPage(const QString& address, const QString& localKey, const QString& what) {
+    if (!address.isEmpty()) {
+        if (!sys::openInDefaultProgram(address))
+            tell(QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(address));
         return;
     }
+    const QString page = localKey.isEmpty() ? QString() : localHelpPage(localKey);
+    if (page.isEmpty()) {
+        tell(what.isEmpty() ? QStringLiteral("提示：尚未设置网站地址，无法打开此链接。")
+                            : QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(what));
+        return;
+    }
+    const QString file = QDir(sys::helpFolder()).filePath(page);
+    if (!QFileInfo(file).isFile()) {
+        tell(QStringLiteral("提示：尚未设置网站地址，本地帮助页面“%1”也不存在。").arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    if (!sys::openInDefaultProgram(file))
+        tell(QStringLiteral("提示：无法打开本地帮助页面“%1”，电脑上没有可以打开它的默认程序。").arg(QDir::toNativeSeparators(file)));
+}
+
+} // namespace
+
+void openSiteLink(const QString& site, const QString& path, const QString& what) {
     QString base = site;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    sys::openInDefaultProgram(base + path);
+    openAddressOrPage(site.isEmpty() ? QString() : base + path, path, what);
+}
+
+void openConfiguredLink(const QString& address, const QString& localKey, const QString& what) {
+    openAddressOrPage(address.trimmed(), localKey, what);
 }
 
 } // namespace app

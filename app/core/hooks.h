@@ -151,8 +151,29 @@ QString downloadServer();
 QString helpSite();
 QString makerSite();         // the maker's home page
 QString userGroupPage();     // the join page of the user group
-// Opens a path of one of the sites in the default browser. Without an address the user is
-// told so, naming `what` the link leads to (never the path: a file name says nothing to him).
+QString installerShareLink(); // the share link of the office-suite installer
+QString howToSite();         // the public how-to site of the auxiliary-accounting article
+QString shopPage();          // the shop page on the voucher attachment pictures
+QString supportContact();    // who answers the support line (shown after step 六)
+QString wechatAccount();     // the maker's WeChat public account
+
+// The local help (sys::helpFolder()) stands in for the maker's pages while no site is set:
+// a server path, or kShopPageLink for the shop page whose whole address is a setting, names
+// the local page that tells the same.
+struct LocalHelpLink {
+    QString key;
+    QString page;   // file name in the help folder
+};
+inline const QString kShopPageLink = QStringLiteral("shop-page");
+const QList<LocalHelpLink>& localHelpLinks();
+QString localHelpPage(const QString& key);   // empty when no page stands in for it
+
+// Opens a path of one of the sites in the default browser. Without an address the local help
+// page that stands in for the path is opened; without one either the user is told so, naming
+// `what` the link leads to (never the path: a file name says nothing to him). What cannot be
+// opened is named in a message.
 void openSiteLink(const QString& site, const QString& path, const QString& what = QString());
+// The same for a link whose whole address is a setting; `localKey` finds its local page.
+void openConfiguredLink(const QString& address, const QString& localKey, const QString& what = QString());
 
 } // namespace app

@@ -271,11 +271,10 @@ private:
     void showPeriodLabels();
     // Enables a command when its hook is wired, else disables it with the not-available tip.
     void bindCommand(QWidget* control, const std::function<bool()>& available, const std::function<void()>& run);
-    // Runs a launcher whose window needs table controls the machine may lack: a failure says
-    // so with `missingText`, hides the panel and leads to the control download. With
-    // hideAfter the panel also hides once the window is up.
-    void guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
-                       bool hideAfter);
+    // Runs a launcher whose window once needed table controls the machine might lack: a
+    // failure shows its own message and the panel stays; with hideAfter the panel hides once
+    // the window is up.
+    void guardedLaunch(const std::function<void()>& hook, const QString& what, bool hideAfter);
     void refreshAvailability();
     // Every command of the panel runs on the account set in front when it runs, not on the one
     // in front when its tab was clicked: the page follows that set and it is attached. False

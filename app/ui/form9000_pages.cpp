@@ -49,10 +49,6 @@ const QString kSupportPhoneText = QStringLiteral("   售后服务电话：请见
 const QString kNotAttachedMessage = QStringLiteral(
     "提示： 你好，发现在打开本财务软件前，未打开与本软件关联的 Excel 数据文件，正确打开方式需要先打开 Excel数据文件，"
     "再打开本软件，以便可以提取 Excel 文件中的相关财务信息到软件列表中。");
-const QString kGuardedA = QStringLiteral(
-    "  提示：发现本机控件不全，请点击本提示框确定按钮后，按后续页面的提示安装控件，才能正常使用本功能。");
-const QString kGuardedB = QStringLiteral("  提示：发现本机控件不全，要使用当前功能前需要先安装两个表格控件，请按后续页面提示处理。");
-const QString kGuardedC = QStringLiteral("  提示：发现本机控件不全，要使用当前功能前需要先安装一个表格控件，请按后续页面提示处理。");
 // The settings go into the workbook; they last once the workbook is saved.
 const QString kSettingsWritten = QStringLiteral("以上信息已写入账套，保存工作簿后生效。");
 const QString kSettingsNote = QStringLiteral(
@@ -151,7 +147,7 @@ void Form9000::buildVoucherPage() {
     auto& h = app::panelHooks();
     bindCommand(Label5, [&h] { return bool(h.optionsWindow); }, [this, &h] { app::runHook(h.optionsWindow, Label5->text()); Hide(); });
     bindCommand(Label41, [&h] { return bool(h.printPreviewVouchers); }, [&h, this] { app::runHook(h.printPreviewVouchers, Label41->text()); });
-    bindCommand(Label42, [&h] { return bool(h.accountTree); }, [this, &h] { guardedLaunch(h.accountTree, Label42->text(), kGuardedB, true); });
+    bindCommand(Label42, [&h] { return bool(h.accountTree); }, [this, &h] { guardedLaunch(h.accountTree, Label42->text(), true); });
     bindCommand(Label53, [&h] { return bool(h.periodEndClosing); }, [this, &h] { app::runHook(h.periodEndClosing, Label53->text()); Hide(); });
     bindCommand(Label58, [&h] { return bool(h.dataCheck); }, [this, &h] { Hide(); app::runHook(h.dataCheck, Label58->text()); });
     bindCommand(Label71, [&h] { return bool(h.printVouchers); }, [&h, this] { app::runHook(h.printVouchers, Label71->text()); });
@@ -159,8 +155,8 @@ void Form9000::buildVoucherPage() {
     Label80->onClick = [this] { Label80_Click(); };
     bindCommand(Label81, [&h] { return bool(h.cloudAccountingPage); }, [this, &h] { Hide(); app::runHook(h.cloudAccountingPage, Label81->text()); });
     bindCommand(Image6, [&h] { return bool(h.cloudAccountingPage2); }, [this, &h] { Hide(); app::runHook(h.cloudAccountingPage2, Image6->toolTip()); });
-    bindCommand(Label82, [&h] { return bool(h.voucherList); }, [this, &h] { guardedLaunch(h.voucherList, Label82->text(), kGuardedB, false); });
-    bindCommand(Label60, [&h] { return bool(h.serviceWindow); }, [this, &h] { guardedLaunch(h.serviceWindow, QStringLiteral("软件问题处理流程"), kGuardedC, true); });
+    bindCommand(Label82, [&h] { return bool(h.voucherList); }, [this, &h] { guardedLaunch(h.voucherList, Label82->text(), false); });
+    bindCommand(Label60, [&h] { return bool(h.serviceWindow); }, [this, &h] { guardedLaunch(h.serviceWindow, QStringLiteral("软件问题处理流程"), true); });
     Label62->onClick = [this] { Label62_Click(); };
     Label63->onClick = [this] { Label63_Click(); };
     Label67->onClick = [this] { Label67_Click(); };
@@ -246,7 +242,7 @@ void Form9000::buildLedgerPage() {
     Label70->onEnter = [this] { if (Label1->isVisible()) Label70->setText(QStringLiteral("帮 助")); };
 
     auto& h = app::panelHooks();
-    bindCommand(Label1, [&h] { return bool(h.switchLedgerView); }, [this, &h] { guardedLaunch(h.switchLedgerView, Label1->text(), kGuardedB, true); });
+    bindCommand(Label1, [&h] { return bool(h.switchLedgerView); }, [this, &h] { guardedLaunch(h.switchLedgerView, Label1->text(), true); });
     bindCommand(Label70, [&h] { return bool(h.controlDownload); }, [this, &h] { Hide(); app::runHook(h.controlDownload, QStringLiteral("帮助")); });
     Label74->onClick = [this] { Label74_Click(); };
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
@@ -566,7 +562,7 @@ void Form9000::buildReportPage() {
     bindCommand(Command1, [&h] { return bool(h.cashFlowStatement); }, [&h] { app::runHook(h.cashFlowStatement, QStringLiteral("现金流量表")); });
     bindCommand(Command12, [&h] { return bool(h.nonProfitCashFlowStatement); }, [&h] { app::runHook(h.nonProfitCashFlowStatement, QStringLiteral("现金流量表")); });
     bindCommand(Command20, [&h] { return bool(h.cashFlowItems); }, [&h] { app::runHook(h.cashFlowItems, QStringLiteral("自动设置现金流量")); });
-    bindCommand(Command15, [&h] { return bool(h.reportExport); }, [this, &h] { guardedLaunch(h.reportExport, QStringLiteral("报表导出"), kGuardedA, true); });
+    bindCommand(Command15, [&h] { return bool(h.reportExport); }, [this, &h] { guardedLaunch(h.reportExport, QStringLiteral("报表导出"), true); });
     bindCommand(Command17, [&h] { return bool(h.financialIndicators); }, [this, &h] { Hide(); app::runHook(h.financialIndicators, QStringLiteral("财务指标表")); });
 }
 
@@ -706,16 +702,10 @@ bool Form9000::attachFront(QWidget* control) {
     return control != List1 && (!wasShown || control->isVisible());
 }
 
-void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, const QString& missingText,
-                             bool hideAfter) {
-    try {
-        app::runHook(hook, what);
-        if (hideAfter) Hide();
-    } catch (...) {
-        ui::MsgBox(missingText, ui::vbOKOnly | ui::vbSystemModal);
-        Hide();
-        app::runHook(app::panelHooks().controlDownload, QStringLiteral("控件下载"));
-    }
+void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, bool hideAfter) {
+    // The windows need no ActiveX controls here: a failure is the window's own and says so;
+    // the panel stays where it is.
+    if (ui::runCommand([&] { app::runHook(hook, what); }) && hideAfter) Hide();
 }
 
 void Form9000::refreshAvailability() {

@@ -117,7 +117,8 @@ void setServerAddress(const QString& address) { server() = address.trimmed(); }
 int timeoutMs() { return timeout(); }
 void setTimeoutMs(int ms) { timeout() = ms > 0 ? ms : 60000; }
 
-FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName) {
+FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName,
+                  const std::optional<QString>& server) {
     FetchResult r;
     const QString name = normalised(fileName);
     const QString local = localName.isEmpty() ? QFileInfo(name).fileName() : localName;
@@ -143,7 +144,7 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
         return r;
     }
 
-    const QString base = serverAddress();
+    const QString base = server ? server->trimmed() : serverAddress();
     if (base.isEmpty()) {
         r.message = QStringLiteral("模板文件夹“%1”中没有文件“%2”，也没有设置下载服务器，无法获取该文件。")
                         .arg(QDir::toNativeSeparators(sys::templateFolder()), name);

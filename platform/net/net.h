@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace net {
 
@@ -29,7 +30,9 @@ void setTimeoutMs(int ms);
 // Fetches fileName (a plain name or a relative path with "/") into destFolder under
 // localName (the file name itself when empty). An existing destination file is never
 // overwritten: that is reported as a failure. A partial download leaves nothing behind.
-FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName = QString());
+// `server` names the server to ask in place of the setting (empty: none is set).
+FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName = QString(),
+                  const std::optional<QString>& server = std::nullopt);
 
 // A server path as the account sets name it (backslashes, leading slashes) fetched to
 // localPath; whether it arrived.

@@ -3,6 +3,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
+#include "platform/sheetwindow/sheetview.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/sys/paths.h"
@@ -128,6 +129,15 @@ bool WorkbookManager::bringToFront(Workbook* wb) {
         w->activateWindow();
     }
     return true;
+}
+
+void WorkbookManager::showActiveCell(Workbook* wb) {
+    if (!wb) wb = app_->ActiveWorkbook();
+    SheetWindow* w = wb ? windowFor(wb) : nullptr;
+    if (!w || !w->view()) return;
+    QAbstractItemView* view = w->view();
+    const QModelIndex cell = view->currentIndex();
+    if (cell.isValid()) view->scrollTo(cell);
 }
 
 Workbook* WorkbookManager::openFile(const QString& path) {

@@ -38,6 +38,9 @@ public:
     SheetWindow* show(sheet::Workbook* wb);
     // Raises the window of `wb`, or of the active workbook when null. False when there is none.
     bool bringToFront(sheet::Workbook* wb = nullptr);
+    // Scrolls the window of `wb` (or of the active workbook) to its active cell: a link that
+    // takes the user to a cell shows it, where a sheet just shown starts from its left edge.
+    void showActiveCell(sheet::Workbook* wb = nullptr);
 
     // Opens a file into the application and shows it; a failure is shown as a message.
     sheet::Workbook* openFile(const QString& path);

@@ -24,6 +24,15 @@ QString templateFolder() {
     return QDir::cleanPath(QDir(appDir).filePath(QStringLiteral("../share/zhangtao/templates")));
 }
 
+QString helpFolder() {
+    const QString env = qEnvironmentVariable("ZHANGTAO_HELP");
+    if (!env.isEmpty()) return QDir::cleanPath(env);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString beside = QDir(appDir).filePath(QStringLiteral("help"));
+    if (QFileInfo(beside).isDir()) return QDir::cleanPath(beside);
+    return QDir::cleanPath(QDir(appDir).filePath(QStringLiteral("../share/zhangtao/help")));
+}
+
 QString joinPath(const QString& folder, const QString& relative) {
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));

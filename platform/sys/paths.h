@@ -15,6 +15,9 @@ QString workDrive();
 // Installed template workbooks: ZHANGTAO_TEMPLATES, else <program dir>/templates,
 // else <program dir>/../share/zhangtao/templates.
 QString templateFolder();
+// The local help pages: ZHANGTAO_HELP, else <program dir>/help, else
+// <program dir>/../share/zhangtao/help.
+QString helpFolder();
 // Joins a folder and a relative path written with either slash.
 QString joinPath(const QString& folder, const QString& relative);
 // The running executable (for restarts).

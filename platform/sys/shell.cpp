@@ -8,6 +8,7 @@
 namespace sys {
 namespace {
 QString* g_recorder = nullptr;
+bool g_recorderOpens = true;
 
 // The local file a target names: a file: address or a path; empty for anything else.
 QString localPath(const QString& target) {
@@ -31,7 +32,10 @@ bool programExtension(const QString& path) {
 }
 } // namespace
 
-void setShellRecorder(QString* lastTarget) { g_recorder = lastTarget; }
+void setShellRecorder(QString* lastTarget, bool opens) {
+    g_recorder = lastTarget;
+    g_recorderOpens = opens;
+}
 
 bool isExecutableFile(const QString& target) {
     const QString path = localPath(target);
@@ -59,7 +63,7 @@ bool openInDefaultProgram(const QString& target) {
     if (target.trimmed().isEmpty() || isExecutableFile(target)) return false;
     if (g_recorder) {
         *g_recorder = target;
-        return true;
+        return g_recorderOpens;
     }
     QUrl url;
     if (QFileInfo::exists(target)) url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());

@@ -18,7 +18,8 @@ bool isExecutableFile(const QString& target);
 enum class LinkTarget { Web, Ask, Executable };
 LinkTarget classifyLinkTarget(const QString& target);
 
-// Tests: when set, openInDefaultProgram only records the target here.
-void setShellRecorder(QString* lastTarget);
+// Tests: when set, openInDefaultProgram only records the target here and answers `opens`
+// (false stands for a desktop with no program for it).
+void setShellRecorder(QString* lastTarget, bool opens = true);
 
 } // namespace sys

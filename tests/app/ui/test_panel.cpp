@@ -13,6 +13,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "support/test_env.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 using namespace zt::test;
 
@@ -940,10 +942,13 @@ TEST_F(Panel, DisabledLinksLookDisabledAndLinkMessagesNameNoFiles) {
     EXPECT_FALSE(ui::isBold(p.Label5));
 
     answers.clear();
+    // the manual has a local page that stands in for the site; the others say no site is set
     p.Label63_Click();
+    EXPECT_TRUE(shellTarget.endsWith(QStringLiteral("/help/index.html"))) << shellTarget.toStdString();
+    EXPECT_TRUE(answers.messages().isEmpty());
     p.Label74_Click();
     p.Label67_Click();
-    ASSERT_EQ(answers.messages().size(), 3);
+    ASSERT_EQ(answers.messages().size(), 2);
     for (const QString& m : answers.messages()) {
         EXPECT_FALSE(m.contains(QLatin1Char('/')) || m.contains(QLatin1Char('.'))) << m.toStdString();
         EXPECT_TRUE(m.startsWith(QStringLiteral("提示：尚未设置网站地址"))) << m.toStdString();
@@ -1087,5 +1092,37 @@ TEST_F(Panel, TestBenchCommandReachedFromTheKeyboard) {
     ASSERT_EQ(QApplication::focusWidget(), p.Command23) << visited.join(QLatin1Char(' ')).toStdString();
     QTest::keyClick(p.Command23, Qt::Key_Space);
     EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(p.isHidden());
+}
+
+// A launcher whose window fails to open shows that failure's own message: no word of missing
+// controls, no control download page, and the panel stays up.
+TEST_F(Panel, AFailedLaunchShowsItsOwnFailure) {
+    auto& h = app::panelHooks();
+    int controlPages = 0;
+    h.controlDownload = [&] { ++controlPages; };
+    const struct Case {
+        const char* name;
+        std::function<void()> open;
+        QString message;
+    } cases[] = {
+        {"a stop", [] { throw ui::CommandStop(QStringLiteral("提示：支持页面无法打开。")); }, QStringLiteral("提示：支持页面无法打开。")},
+        {"a failure", [] { throw std::runtime_error("no window"); }, ui::failureMessage(std::runtime_error("no window"))},
+    };
+    Form9000& p = panelWith(newAccountSet());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.serviceWindow = c.open;
+        p.Show();
+        p.Label3_Click();
+        answers.clear();
+        p.Label60->click();
+        EXPECT_EQ(answers.messages(), QStringList{c.message});
+        EXPECT_EQ(controlPages, 0);
+        EXPECT_TRUE(p.isVisible());
+    }
+    h.serviceWindow = [] {};
+    p.Label3_Click();
+    p.Label60->click();
     EXPECT_TRUE(p.isHidden());
 }

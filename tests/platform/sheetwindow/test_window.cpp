@@ -1001,3 +1001,23 @@ TEST(Fixtures, WriteForScreenshots) {
     b2->SaveAs(dir + QStringLiteral("/balance.xlsx"));
 }
 } // namespace
+
+// A sheet just brought to the front starts from its left edge; asked to, the window then
+// shows its active cell far to the right.
+TEST_F(WindowTest, ShowActiveCellScrollsAFreshSheetToItsCell) {
+    manager->showWindows = true;
+    for (int c = 1; c <= 15; ++c) balance->Columns(c).setColumnWidth(40);
+    manager->bringToFront(wb);
+    QApplication::processEvents();
+    balance->Activate();
+    balance->Cells(3, 16).Select();
+    ASSERT_TRUE(manager->bringToFront(wb));
+    QApplication::processEvents();
+    SheetView* v = window->view();
+    ASSERT_EQ(v->currentIndex(), cell(3, 16));
+    EXPECT_FALSE(v->viewport()->rect().contains(v->visualRect(cell(3, 16)))) << "fresh sheets start from the left";
+    manager->showActiveCell(wb);
+    QApplication::processEvents();
+    EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(3, 16))));
+    manager->showWindows = false;
+}

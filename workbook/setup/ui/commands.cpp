@@ -1,5 +1,6 @@
 #include "workbook/setup/ui/commands.h"
 
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
@@ -13,6 +14,7 @@
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/reportlines.h"
+#include "workbook/setup/upgrade.h"
 #include "workbook/setup/usedmarks.h"
 
 namespace setup {
@@ -95,6 +97,20 @@ bool fetchBlankFile(const std::function<QDateTime()>& clock) {
     const BlankFileResult r = downloadBlankFile(sys::programFolder(), clock ? clock() : QDateTime::currentDateTime(), app::fetchFile);
     ui::MsgBox(r.message, ui::vbOKOnly | ui::vbSystemModal);
     return r.fetched;
+}
+
+void runUpgradeWizard(const QString& notice) {
+    auto tell = [](const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); };
+    tell(notice);
+    sheet::Application& xl = app::spreadsheetApplication();
+    try {
+        xl.Run(kUpgradeMacro);
+    } catch (const std::exception&) {
+        if (app::isWpsSpreadsheet(xl))
+            tell(QStringLiteral("  提示：发现当前excel账套文件尚未启用宏，请按提示启用宏，如因wps程序下未安装vba模块造成不能启用宏的，请先安装vba模块。"));
+        else
+            tell(QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
+    }
 }
 
 } // namespace setup

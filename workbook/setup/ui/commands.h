@@ -5,6 +5,7 @@
 // window-free runs call these.
 
 #include <QDateTime>
+#include <QString>
 #include <functional>
 
 namespace app {
@@ -42,5 +43,10 @@ bool runInitialisation(app::AppState& as, int systemCode, const std::function<vo
 // form9510's Command2: the blank data file fetched into the program folder under the stamp of
 // the clock (the current time unless a test sets one), and its message. True when it arrived.
 bool fetchBlankFile(const std::function<QDateTime()>& clock = {});
+
+// The program upgrade of the options window and the support page: `notice` (each window's own
+// wording), then the workbook macro "shengji", which tells how to update; nothing is replaced,
+// so the program runs on. Macros not enabled: the advice for Office or WPS.
+void runUpgradeWizard(const QString& notice);
 
 } // namespace setup

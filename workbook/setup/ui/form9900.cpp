@@ -1,4 +1,5 @@
 #include "workbook/setup/ui/form9900.h"
+#include "workbook/setup/ui/commands.h"
 
 #include "app/core/appstate.h"
 #include "app/core/accountsets.h"
@@ -196,18 +197,8 @@ void Form9900::Command11_Click() { ui::form<Form9910>().Show(); }
 void Form9900::Command12_Click() { msg(QStringLiteral("点下面的两个按钮")); }
 
 void Form9900::Command13_Click() {
-    msg(QStringLiteral("本功能是对账务系统文件夹中的小白雀标志的软件（当前软件）进行升级，升级前会自动关闭本软件（excel文件请一直保持打开状态不要关闭），")
-        + QStringLiteral("并打开一个专门的升级界面，请按界面提示进行操作即可。升级完成后有提示，完成后请重新打开本软件即可使用。"));
-    sheet::Application& xl = app::spreadsheetApplication();
-    try {
-        xl.Run(setup::kUpgradeMacro);
-        // the macro only tells how to update: nothing was replaced, so the program runs on
-    } catch (const std::exception&) {
-        if (app::isWpsSpreadsheet(xl))
-            msg(QStringLiteral("  提示：发现当前excel账套文件尚未启用宏，请按提示启用宏，如因wps程序下未安装vba模块造成不能启用宏的，请先安装vba模块。"));
-        else
-            msg(QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
-    }
+    setup::runUpgradeWizard(QStringLiteral("本功能是对账务系统文件夹中的小白雀标志的软件（当前软件）进行升级，升级前会自动关闭本软件（excel文件请一直保持打开状态不要关闭），")
+                            + QStringLiteral("并打开一个专门的升级界面，请按界面提示进行操作即可。升级完成后有提示，完成后请重新打开本软件即可使用。"));
 }
 
 void Form9900::Command14_Click() {

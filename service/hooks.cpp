@@ -1,0 +1,10 @@
+#include "service/hooks.h"
+
+namespace service {
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+} // namespace service
