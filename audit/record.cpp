@@ -94,20 +94,27 @@ LoadResult loadRecord(const LoadRequest& q) {
         out.fetched << name;
         break;
     }
+    LoadResult read = readRecordFile(path, q.unitName, true);
+    read.fetched = out.fetched;
+    return read;
+}
+
+LoadResult readRecordFile(const QString& path, const QString& unitName, bool writeUnitName) {
+    LoadResult out;
     try {
         sheet::Application app;
         app.ScreenUpdating = false;
         sheet::Workbook* wb = app.Open(path);
         sheet::Worksheet& ws = *wb->Sheets(1);
-        out.unitName = q.unitName;
-        if (!q.unitName.isEmpty()) ws.Cells(kUnitNameRow, 2).setValue(sheet::CellValue::text(q.unitName));
-        else out.unitName = ws.Cells(kUnitNameRow, 2).Text();
+        out.unitName = unitName;
+        if (unitName.isEmpty()) out.unitName = ws.Cells(kUnitNameRow, 2).Text();
+        else if (writeUnitName) ws.Cells(kUnitNameRow, 2).setValue(sheet::CellValue::text(unitName));
         for (int f = 0; f < afFieldCount; ++f) {
             const sheet::Range cell = ws.Cells(recordRow(AuditField(f)), 2);
             const bool keepsValue = f == afFieldWorkFrom || f == afFieldWorkTo;
             out.info.fields[std::size_t(f)] = keepsValue ? layout::cellVariant(cell) : vb::Variant(cell.Text());
         }
-        wb->Close(true);
+        wb->Close(writeUnitName && !unitName.isEmpty());
         out.read = true;
     } catch (const std::exception& e) {
         out.message = failureText(path, reasonOf(e));

@@ -41,6 +41,10 @@ struct LoadResult {
 // with its reason, the record unread.
 LoadResult loadRecord(const LoadRequest& request);
 
+// The record file read: the fields of column B, the unit name from B2 unless `unitName` is
+// given; with `writeUnitName` a given unit name goes into B2 and the record is saved.
+LoadResult readRecordFile(const QString& path, const QString& unitName, bool writeUnitName);
+
 // The fourteen boxes' texts (unit name first) with the window's two defaults.
 std::array<QString, 14> boxTexts(const AuditInfo& info, const QString& unitName);
 
