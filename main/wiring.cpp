@@ -107,6 +107,11 @@
 #if defined(ZT_HAVE_DBBOOKS_UI) && defined(ZT_HAVE_DBVOUCHERS_UI)
 #include "database/vouchers/ui/form8110.h"
 #endif
+#ifdef ZT_HAVE_AUDIT_UI
+#include "audit/hooks.h"
+#include "audit/ui/form6000.h"
+#include "platform/ui/form9800.h"
+#endif
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
 #include "convert/ui/form8022.h"
@@ -377,6 +382,25 @@ void wireProgram() {
     panel.convertToDatabase = [] { convertui::showConversionWindow(); };
     // access测试: the developers' test bench in the panel's place.
     panel.databaseTestBench = [] { convertui::showTestBench(); };
+#endif
+#ifdef ZT_HAVE_AUDIT_UI
+    // 根据当前账套生成审计底稿 of the help tab: the audit window in the panel's place.
+    panel.auditPapers = [] { auditui::showAuditWindow(); };
+    // The paper runs' progress line (the progress window of the other long commands for now)
+    // and the way back to the panel: the floating button.
+    auto& aud = audit::hooks();
+    aud.showProgress = [] {
+        Form9800& p = ui::form<Form9800>();
+        p.setCaption(QStringLiteral("运行提示："));
+        p.setBar(0, 1200);
+        p.Show(ui::vbModeless);
+        p.raise();
+    };
+    aud.progressText = [](const QString& text) { ui::form<Form9800>().Label1->setText(text); };
+    aud.hideProgress = [] {
+        if (ui::isLoaded<Form9800>()) ui::form<Form9800>().Hide();
+    };
+    aud.minimisePanel = bal.minimisePanel;
 #endif
 }
 
