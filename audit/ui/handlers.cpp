@@ -2,6 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/hooks.h"
 #include "audit/hooks.h"
 #include "audit/state.h"
 #include "platform/sys/paths.h"
@@ -72,6 +73,8 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
         if (o.run.lastLedger) keepLedgerOptions(as.ledger, *o.run.lastLedger);
         // a way back whatever happened: the floating button
         if (h.minimisePanel) h.minimisePanel();
+        // the papers in front, as the run left them active
+        if (o.papers && app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(o.papers);
     }
     if (!o.message.isEmpty()) ui::MsgBox(o.message, kMessage);
     if (o.showWindowAgain && edges.showWindow) edges.showWindow();

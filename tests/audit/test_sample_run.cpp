@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
+#include "app/core/hooks.h"
 #include "audit/hooks.h"
 #include "audit/record.h"
 #include "audit/state.h"
@@ -29,6 +30,7 @@ void resetProgram() {
     balances::hooks() = balances::Hooks();
     audit::hooks() = audit::Hooks();
     audit::state() = audit::AuditState();
+    app::hooks().raiseWorkbookWindow = {};
 }
 
 sheet::Workbook* sampleWithBalanceTable(bool itemRows) {
@@ -58,6 +60,8 @@ TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
     QStringList progress;
     audit::hooks().minimisePanel = [&] { ++minimised; };
     audit::hooks().progressText = [&](const QString& t) { progress << t; };
+    sheet::Workbook* raised = nullptr;
+    app::hooks().raiseWorkbookWindow = [&](sheet::Workbook* wb) { raised = wb; };
     RunFixture recorder;
     const audit::Family f = recorder.family(QStringLiteral("01"));
     zt::test::ScratchDir folder;
@@ -80,6 +84,7 @@ TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), app::state().params.g_unitName);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
     EXPECT_EQ(app::spreadsheetApplication().ActiveWorkbook(), o.papers);
+    EXPECT_EQ(raised, o.papers);
     EXPECT_TRUE(audit::state().g_dicPaperAccountRow.Exists(QStringLiteral("存货")));
     EXPECT_EQ(audit::state().snapshot.values(6, 1).asText(), QStringLiteral("1001"));
     resetProgram();
