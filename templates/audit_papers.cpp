@@ -49,7 +49,7 @@ void BI(sheet::Worksheet& ws, const QList<std::pair<QString, QString>>& contents
         look::grid(look::area(ws, r, 1, r, 6));
         ++r;
     }
-    widths(ws, {16, 20, 12, 16, 12, 16});
+    widths(ws, {16, 22, 12, 18, 12, 18});
     print(ws, 6, std::max(r - 1, 13), 13, 13);
 }
 
