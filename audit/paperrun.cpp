@@ -46,7 +46,7 @@ void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {
 }
 
 QString PaperRun::ledgerAccount(int row) const {
-    return snapshot.code(row) + QString(10, QLatin1Char(' ')) + vb::Trim(snapshot.name(row));
+    return snapshot.code(row) + QString(10, QLatin1Char(' ')) + snapshot.name(row).trimmed();
 }
 
 } // namespace audit

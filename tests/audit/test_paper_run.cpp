@@ -261,3 +261,36 @@ TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {
         EXPECT_TRUE(fx.app.DisplayAlerts);
     }
 }
+
+TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    Family f = fx.family(QStringLiteral("01"));
+    QStringList told;
+    std::vector<ledgers::LedgerBuildRequest> asked;
+    f.members[0].procedure = [](audit::PaperRun& run) {
+        ledgers::LedgerBuildRequest r = run.ledger;
+        r.account = run.ledgerAccount(run.accountRow.value(QStringLiteral("货币资金")));
+        r.startYear = r.endYear = run.auditYear();
+        run.requestLedger(r);
+    };
+    audit::RunRequest q = fx.request(f);
+    q.tell = [&](const QString& t) { told << t; };
+    q.buildLedger = [&](sheet::Workbook&, const ledgers::LedgerBuildRequest& r) {
+        asked.push_back(r);
+        ledgers::LedgerBuild b;
+        b.stop = ledgers::Stop{QStringLiteral("科目1001在2025年没有凭证"), 0};
+        return b;
+    };
+    const audit::RunOutcome o = audit::generatePapers(q);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].account, QStringLiteral("1001          库存现金"));
+    EXPECT_EQ(asked[0].startYear, 2025);
+    EXPECT_EQ(told, QStringList{QStringLiteral("科目1001在2025年没有凭证")});
+    EXPECT_FALSE(o.completed);
+    EXPECT_TRUE(o.message.isEmpty());
+    EXPECT_TRUE(o.showWindowAgain);
+    ASSERT_TRUE(o.run.lastLedger.has_value());
+    EXPECT_EQ(o.run.lastLedger->endYear, 2025);
+    EXPECT_TRUE(fx.filesLeft().isEmpty());
+}
