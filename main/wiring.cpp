@@ -113,6 +113,11 @@
 #include "service/hooks.h"
 #include "service/ui/pages.h"
 #endif
+#ifdef ZT_HAVE_AUDIT_UI
+#include "audit/hooks.h"
+#include "audit/ui/form6000.h"
+#include "platform/ui/form9800.h"
+#endif
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
 #include "convert/ui/form8022.h"
@@ -433,6 +438,25 @@ void wireProgram() {
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
         main.raise();
     };
+#endif
+#ifdef ZT_HAVE_AUDIT_UI
+    // 根据当前账套生成审计底稿 of the help tab: the audit window in the panel's place.
+    panel.auditPapers = [] { auditui::showAuditWindow(); };
+    // The paper runs' progress line (the progress window of the other long commands for now)
+    // and the way back to the panel: the floating button.
+    auto& aud = audit::hooks();
+    aud.showProgress = [] {
+        Form9800& p = ui::form<Form9800>();
+        p.setCaption(QStringLiteral("运行提示："));
+        p.setBar(0, 1200);
+        p.Show(ui::vbModeless);
+        p.raise();
+    };
+    aud.progressText = [](const QString& text) { ui::form<Form9800>().Label1->setText(text); };
+    aud.hideProgress = [] {
+        if (ui::isLoaded<Form9800>()) ui::form<Form9800>().Hide();
+    };
+    aud.minimisePanel = bal.minimisePanel;
 #endif
 }
 

@@ -1,4 +1,5 @@
 #include "templates/generator.h"
+#include "templates/audit_papers.h"
 #include "templates/export_template.h"
 
 #include "templates/balance_templates.h"
@@ -172,6 +173,7 @@ QStringList writeTemplates(const QString& folder) {
     }
     written << writeLedgerExportTemplate(folder);
     written << writePrintWorkbook(folder);
+    written << writeAuditTemplates(folder);
     return written;
 }
 

@@ -31,7 +31,8 @@ sheet::Workbook* buildAccountSet(sheet::Application& app, int system);
 // Saves a workbook built here: the file, then the table of 凭证表 over A2:U<lastRow>.
 void saveAccountSet(sheet::Workbook* wb, const QString& path, int lastVoucherRow = 4);
 
-// Writes the four templates into folder; returns the paths written.
+// Writes the four templates, the print workbooks and the audit templates into folder; returns
+// the paths written.
 QStringList writeTemplates(const QString& folder);
 // Writes the sample workbook and database into folder from the sample tables in sampleDir,
 // using the small-enterprise template already written there; returns the paths written.

@@ -53,6 +53,8 @@
 //                                          set OUT: see tools/booktool/todatabase.h
 //   booktool test-bench-import FILE KIND OUT
 //   booktool test-bench-getrows FILE DB OUT  the test bench: see tools/booktool/testbench.h
+//   booktool audit-papers FILE FAMILY OUT [--record RECORD] [--seed N]
+//   booktool generate-audit DATA OUT       the audit papers: see tools/booktool/audit.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -67,6 +69,7 @@
 #include "tools/bookgen/bigbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/booktool/answerer.h"
+#include "tools/booktool/audit.h"
 #include "tools/booktool/check.h"
 #include "tools/booktool/closing.h"
 #include "tools/booktool/itemledger.h"
@@ -139,7 +142,9 @@ int usage() {
                  "  booktool slim 账套文件 输出文件\n"
                  "  booktool to-database 账套文件 新账套文件.mdb\n"
                  "  booktool test-bench-import 账套文件 01|02|03 测试数据库\n"
-                 "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n");
+                 "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n"
+                 "  booktool audit-papers 账套文件 01|02|03|04|06 输出文件 [--record 审计项目信息文件] [--seed 数字]\n"
+                 "  booktool generate-audit 数据文件夹 输出文件\n");
     return 2;
 }
 
@@ -387,6 +392,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
+        if (cmd == QLatin1String("audit-papers")) return booktool::auditPapersCommand(args.mid(1));
+        if (cmd == QLatin1String("generate-audit")) return booktool::generateAuditCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));

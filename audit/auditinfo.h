@@ -1,0 +1,50 @@
+#pragma once
+// The audit project record: the thirteen fields the project window edits and keeps in its
+// record workbook (column B of its first sheet), which the papers' header and procedures read.
+
+#include "platform/vb/vb.h"
+
+#include <QString>
+#include <array>
+
+namespace audit {
+
+// The fields in the record's order.
+enum AuditField : int {
+    afEngagementKind,      // 审计业务类型
+    afCutOffDate,          // 财务报表截止日: its first four characters are the audit year
+    afPreparer,            // 编制人
+    afPreparedOn,          // 编制日期
+    afReviewer,            // 复核人
+    afReviewedOn,          // 复核日期
+    afFieldWorkFrom,       // 外勤开始日期: the cell as read (a date when the record held one)
+    afFieldWorkTo,         // 外勤结束日期: likewise
+    afReplyAddress,        // 函证回函地址
+    afReplyName,           // 回函联系人姓名
+    afReplyPhone,          // 回函联系人电话
+    afReplyDepartment,     // 回函联系人部门
+    afFirmName,            // 会计师事务所名称
+    afFieldCount
+};
+
+struct AuditInfo {
+    std::array<vb::Variant, afFieldCount> fields{};
+
+    const vb::Variant& operator[](AuditField f) const { return fields[std::size_t(f)]; }
+    vb::Variant& operator[](AuditField f) { return fields[std::size_t(f)]; }
+    // A field as text (a date as the spreadsheet shows it).
+    QString text(AuditField f) const;
+    // No field equals the empty text.
+    bool complete() const;
+    // The numeric value of the cut-off date's first four characters (0 when not a number).
+    int auditYear() const;
+};
+
+// The record's row of a field (column B): 3-10, 13-16, 21.
+int recordRow(AuditField f);
+// The record's row of the unit name.
+constexpr int kUnitNameRow = 2;
+// The caption of a field in the project window and the record ("审计业务类型：" …).
+QString fieldCaption(AuditField f);
+
+} // namespace audit

@@ -1,0 +1,52 @@
+#include "audit/paperrun.h"
+
+#include "workbook/layout/cells.h"
+
+#include <QDateTime>
+#include <random>
+
+namespace audit {
+
+QString BalanceSnapshot::code(int row) const {
+    if (row < 1 || row > values.rows() || values.cols() < layout::btKey) return QString();
+    return layout::cellText(values(row, layout::btKey));
+}
+
+QString BalanceSnapshot::name(int row) const {
+    if (row < 1 || row > values.rows() || values.cols() < layout::btName) return QString();
+    return layout::cellText(values(row, layout::btName));
+}
+
+double BalanceSnapshot::amount(int row, layout::BalanceTableColumn c) const {
+    if (row < 1 || row > values.rows() || values.cols() < c) return 0;
+    const sheet::CellValue& v = values(row, c);
+    return v.isNumber() ? v.asNumber() : vb::Val(layout::cellText(v));
+}
+
+RandomSource seededRandom(std::uint32_t seed) {
+    auto engine = std::make_shared<std::mt19937>(seed);
+    return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+}
+
+RandomSource clockSeededRandom() { return seededRandom(std::uint32_t(QDateTime::currentMSecsSinceEpoch())); }
+
+double PaperRun::nextRandom() {
+    if (!random) random = clockSeededRandom();
+    return random();
+}
+
+void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {
+    lastLedger = request;
+    const ledgers::LedgerBuild built =
+        buildLedger ? buildLedger(*accountWorkbook, request) : ledgers::buildLedger(*accountWorkbook, request);
+    if (built.stop) {
+        if (!built.stop->message.isEmpty()) message(built.stop->message);
+        throw PaperFailure(QString());
+    }
+}
+
+QString PaperRun::ledgerAccount(int row) const {
+    return snapshot.code(row) + QString(10, QLatin1Char(' ')) + snapshot.name(row).trimmed();
+}
+
+} // namespace audit

@@ -1,0 +1,100 @@
+#pragma once
+// What one paper-generation run hands its paper procedures: the account set's workbook, the
+// open papers, the snapshot of 科目余额表, the project record, the rows the run entered per
+// member key, the ledger request's account-set part, the random source, the progress line and
+// the questions. Procedures read nothing program-wide; what they leave for the next command
+// (ledger options, sampling values) goes back through this record, and the handler keeps it.
+
+#include "audit/auditinfo.h"
+#include "platform/sheet/model.h"
+#include "platform/vb/dictionary.h"
+#include "workbook/layout/layout.h"
+#include "workbook/ledgers/builder.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace audit {
+
+// The used range of 科目余额表 read in one block: row r and column c are the sheet's (the
+// used range starts at A1). Codes of rows 6 to rowCount are trimmed of ordinary blanks;
+// every other cell is kept as read.
+struct BalanceSnapshot {
+    sheet::Block values;           // g_balanceSheetValues
+    std::int32_t rowCount = 0;     // g_balanceSheetRowCount: the last account row
+    QString paperAccounts;         // g_paperAccounts: the level-1 names joined in row order
+
+    const sheet::CellValue& at(int row, layout::BalanceTableColumn c) const { return values(row, c); }
+    // Column A's text (trimmed for the account rows) and column B's text.
+    QString code(int row) const;
+    QString name(int row) const;
+    // A level-1 row: a code of exactly four characters.
+    bool levelOne(int row) const { return code(row).size() == 4; }
+    // A cell's amount as a paper writes a balance: the value of its text, empty = 0.
+    double amount(int row, layout::BalanceTableColumn c) const;
+};
+
+// The sampling values a paper sets before the engine runs and the engine leaves behind.
+struct Sampling {
+    std::int32_t threshold = 0;         // g_sampleThreshold, whole currency units; 0 drops nothing
+    std::int32_t skipCredit = 0;        // g_sampleSkipFlags: 1 leaves the credit side out
+    std::int32_t skipDebit = 0;         //                    1 leaves the debit side out
+    sheet::Worksheet* sheet = nullptr;  // g_sampleSheet: the 明细账 last sampled
+};
+
+// The random source of the sampling: uniform in [0, 1).
+using RandomSource = std::function<double()>;
+// A random source seeded from the clock, or from `seed` for a repeatable run.
+RandomSource clockSeededRandom();
+RandomSource seededRandom(std::uint32_t seed);
+
+// A failure a procedure ends the run with: its message names the sheet and cell; an empty
+// message says it was already shown (a stopped ledger build shows its own).
+class PaperFailure : public std::runtime_error {
+public:
+    explicit PaperFailure(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+private:
+    QString message_;
+};
+
+struct PaperRun {
+    sheet::Application* application = nullptr;   // the spreadsheet holding both workbooks
+    sheet::Workbook* accountWorkbook = nullptr;   // the account set: 科目余额表, 明细账
+    sheet::Workbook* papers = nullptr;            // g_papersWorkbook
+    BalanceSnapshot snapshot;
+    AuditInfo info;                               // g_auditInfo
+    QString unitName;                             // g_unitName
+    vb::Dictionary<std::int32_t> accountRow;      // g_dicPaperAccountRow: member key -> snapshot row
+
+    // A ledger: `ledger` holds the account set's part (code structure, unit, voucher span, the
+    // application); a procedure copies it and sets the account line, years and format.
+    // `buildLedger` builds it into 明细账 of accountWorkbook (ledgers::buildLedger when empty);
+    // the last request built stays in `lastLedger` for the handler to keep as the ledger options.
+    ledgers::LedgerBuildRequest ledger;
+    std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
+    std::optional<ledgers::LedgerBuildRequest> lastLedger;
+
+    Sampling sampling;
+    RandomSource random;                          // uniform [0, 1); clockSeededRandom() when empty
+
+    // The progress window's line; a question (true: 是) and a message, as the caller shows them.
+    std::function<void(const QString&)> progress;
+    std::function<bool(const QString&)> ask;
+    std::function<void(const QString&)> tell;
+
+    int auditYear() const { return info.auditYear(); }
+    void say(const QString& text) const { if (progress) progress(text); }
+    bool question(const QString& text) const { return ask ? ask(text) : false; }
+    void message(const QString& text) const { if (tell) tell(text); }
+    double nextRandom();
+    // Builds `request` (its account, years and format set) into 明细账; a stop's message is
+    // told and ends the run as PaperFailure with an empty message.
+    void requestLedger(const ledgers::LedgerBuildRequest& request);
+    // "1122          应收账款": a ledger request's account line of a snapshot row.
+    QString ledgerAccount(int row) const;
+};
+
+} // namespace audit

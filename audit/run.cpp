@@ -1,0 +1,174 @@
+#include "audit/run.h"
+
+#include "audit/snapshot.h"
+#include "platform/sheet/sheeterror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+
+namespace audit {
+
+namespace {
+
+const QString kLedgerSheet = QStringLiteral("明细账");
+
+bool hasSheetNamed(const sheet::Workbook& wb, const QString& name) {
+    for (int i = 1; i <= wb.SheetCount(); ++i)
+        if (wb.Sheets(i)->Name() == name) return true;
+    return false;
+}
+
+// Why a step failed, as the message shows it.
+QString causeOf(const std::exception& e) {
+    if (const auto* p = dynamic_cast<const PaperFailure*>(&e)) return p->message();
+    if (const auto* s = dynamic_cast<const sheet::SheetError*>(&e)) return s->message();
+    if (const auto* v = dynamic_cast<const vb::VbError*>(&e)) return v->description();
+    return QString::fromStdString(e.what());
+}
+
+void setSwitches(sheet::Application& app, bool on) {
+    app.DisplayAlerts = on;
+    app.ScreenUpdating = on;
+    app.EnableEvents = on;
+}
+
+// Each end step on its own: one that fails is passed over.
+template <class F> void tryStep(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+void endSteps(const RunRequest& q, sheet::Workbook* papers) {
+    sheet::Application& app = *q.application;
+    setSwitches(app, false);
+    tryStep([&] { q.accountWorkbook->deleteSheetIfExists(kLedgerSheet); });
+    tryStep([&] {
+        for (int i = 1; i <= q.accountWorkbook->SheetCount(); ++i)
+            if (q.accountWorkbook->Sheets(i)->Name() == kBalanceSheetName) q.accountWorkbook->setActiveSheet(q.accountWorkbook->Sheets(i));
+    });
+    tryStep([&] {
+        if (papers) app.setActiveWorkbook(papers);
+    });
+    setSwitches(app, true);
+}
+
+// The scan of the level-1 rows against the family's members, each member's procedure called
+// as soon as its account is found.
+void scan(PaperRun& run, const Family& family) {
+    const BalanceSnapshot& s = run.snapshot;
+    for (int r = layout::kBalanceTableFirstRow; r <= s.rowCount; ++r) {
+        if (!s.levelOne(r)) continue;
+        const QString name = s.name(r);
+        for (const Member& m : family.members) {
+            if (run.accountRow.Exists(m.key) || !m.matches(name)) continue;
+            run.accountRow.Add(m.key, r);
+            if (m.procedure) m.procedure(run);
+        }
+    }
+}
+
+} // namespace
+
+QString papersFileName(const Family& f, const QDateTime& at) {
+    return f.outputStem + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsx");
+}
+
+QString missingBalanceSheetMessage() {
+    return QStringLiteral("异常提示，在账套数据表中未找到【科目余额表】工作表，请先使用本软件上 报表 标签下的科目余额表功能生成审计年度的科目余额表，再使用当前生成底稿功能。");
+}
+
+QString incompleteRecordMessage() { return QStringLiteral("请先按本窗体页面第二步更新或确认审计项目基本信息后，再使用生成底稿功能。"); }
+
+QString fetchFailedMessage() { return QStringLiteral("网络存在问题，下载最新版数据文件未成功。"); }
+
+RunOutcome generatePapers(const RunRequest& q) {
+    RunOutcome out;
+    const Family& family = *q.family;
+    // 1-2: nothing happens before both checks pass
+    if (!q.accountWorkbook || !hasSheetNamed(*q.accountWorkbook, kBalanceSheetName)) {
+        out.message = missingBalanceSheetMessage();
+        return out;
+    }
+    if (q.unitName.isEmpty() || !q.info.complete()) {
+        out.message = incompleteRecordMessage();
+        return out;
+    }
+    auto progress = [&](const QString& t) {
+        if (q.progressText) q.progressText(t);
+    };
+    auto hideProgress = [&] {
+        if (q.hideProgress) q.hideProgress();
+    };
+    if (q.showProgress) q.showProgress();
+    progress(family.openingText);
+    // 4-6: the fetch never overwrites, so a name taken (two runs in one second) moves on a second
+    QDateTime at = q.clock ? q.clock() : QDateTime::currentDateTime();
+    QString name = papersFileName(family, at);
+    while (QFileInfo::exists(QDir(q.programFolder).filePath(name))) {
+        at = at.addSecs(1);
+        name = papersFileName(family, at);
+    }
+    const net::FetchResult fetched = q.fetch ? q.fetch(family.templateFile, q.programFolder, name)
+                                             : net::fetch(family.templateFile, q.programFolder, name);
+    if (!fetched.ok) {
+        hideProgress();
+        out.message = fetchFailedMessage() + (fetched.message.isEmpty() ? QString() : QStringLiteral("\n") + fetched.message);
+        return out;
+    }
+    out.papersPath = fetched.path;
+    // 7-18
+    if (q.hideWindow) q.hideWindow();
+    out.windowHidden = true;
+    sheet::Application& app = *q.application;
+    PaperRun& run = out.run;
+    run.application = q.application;
+    run.accountWorkbook = q.accountWorkbook;
+    run.info = q.info;
+    run.unitName = q.unitName;
+    run.ledger = q.ledger;
+    run.buildLedger = q.buildLedger;
+    run.random = q.random;
+    run.sampling = q.sampling;
+    run.progress = q.progressText;
+    run.ask = q.ask;
+    run.tell = q.tell;
+    sheet::Workbook* papers = nullptr;
+    try {
+        app.DisplayAlerts = false;
+        app.ScreenUpdating = true;
+        app.EnableEvents = true;
+        papers = app.Open(out.papersPath);
+        app.setActiveWorkbook(papers);
+        run.papers = papers;
+        run.snapshot = readBalanceSnapshot(*q.accountWorkbook->Sheets(kBalanceSheetName));
+        progress(QStringLiteral("正在整理底稿基础信息"));
+        StampPapersHeader(*papers, run.info, run.unitName);
+        scan(run, family);
+        if (family.showsAdjustments) {
+            papers->Sheets(QStringLiteral("CC1"))->setVisible(true);
+            papers->Sheets(QStringLiteral("CC2"))->setVisible(true);
+        }
+    } catch (const std::exception& e) {
+        // the half-filled papers go: closed unsaved and their file removed
+        const QString cause = causeOf(e);
+        out.message = cause.isEmpty() ? QString() : QStringLiteral("生成%1底稿时出错：").arg(family.name) + cause;
+        if (papers) tryStep([&] { app.closeWorkbook(papers); });
+        run.papers = nullptr;
+        QFile::remove(out.papersPath);
+        hideProgress();
+        endSteps(q, nullptr);
+        out.showWindowAgain = true;
+        return out;
+    }
+    hideProgress();
+    endSteps(q, papers);
+    out.completed = true;
+    out.papers = papers;
+    out.message = family.completionMessage;
+    return out;
+}
+
+} // namespace audit

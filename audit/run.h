@@ -1,0 +1,60 @@
+#pragma once
+// One paper-generation run of a family: checks that 科目余额表 and the project record are there,
+// fetches the family's template into a new time-stamped papers file in the program folder,
+// opens it beside the account set, takes the snapshot of 科目余额表, stamps the header and
+// calls the procedure of each member found among the level-1 accounts, in the sheet's order.
+// The papers stay open and unsaved. Messages and window effects come back in the outcome;
+// the progress line and the audit window's hiding go through the request's callbacks.
+
+#include "audit/families.h"
+#include "platform/net/net.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace audit {
+
+using FetchFile = std::function<net::FetchResult(const QString& fileName, const QString& folder, const QString& localName)>;
+
+struct RunRequest {
+    const Family* family = nullptr;
+    sheet::Application* application = nullptr;
+    sheet::Workbook* accountWorkbook = nullptr;
+    AuditInfo info;
+    QString unitName;
+    QString programFolder;                       // where the papers file lands
+    std::function<QDateTime()> clock;            // the local time of the file name; now when empty
+    FetchFile fetch;                             // net::fetch when empty
+    // handed to the procedures (PaperRun)
+    ledgers::LedgerBuildRequest ledger;
+    std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
+    RandomSource random;
+    Sampling sampling;                           // as the last run left it
+    std::function<void()> showProgress;
+    std::function<void(const QString&)> progressText;
+    std::function<void()> hideProgress;
+    std::function<void()> hideWindow;            // the audit window, once the papers have arrived
+    std::function<bool(const QString&)> ask;     // a procedure's question (true: 是)
+    std::function<void(const QString&)> tell;    // a procedure's message
+};
+
+struct RunOutcome {
+    bool completed = false;
+    QString message;             // the completion message, or the stop's (empty: shown already)
+    bool windowHidden = false;   // the audit window was hidden (the papers had arrived)
+    bool showWindowAgain = false;// a failure once the window was hidden: the window comes back
+    QString papersPath;          // the new papers file (removed again after a failure)
+    sheet::Workbook* papers = nullptr;   // open and unsaved; null unless completed
+    PaperRun run;                // the snapshot, key rows, sampling values and last ledger the run left
+};
+
+// The papers file's name: stem, "yyyymmddhhmmss", ".xlsx".
+QString papersFileName(const Family& f, const QDateTime& at);
+// Step 1's and 2's messages.
+QString missingBalanceSheetMessage();
+QString incompleteRecordMessage();
+QString fetchFailedMessage();
+
+RunOutcome generatePapers(const RunRequest& request);
+
+} // namespace audit

@@ -1,0 +1,84 @@
+#include "audit/ui/handlers.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "audit/hooks.h"
+#include "audit/state.h"
+#include "platform/sys/paths.h"
+#include "platform/ui/core/dialogs.h"
+
+namespace auditui {
+
+namespace {
+
+constexpr int kMessage = ui::vbOKOnly | ui::vbSystemModal;
+
+// What a run's procedures left as the ledger options: the next ledger of the panel starts from them.
+void keepLedgerOptions(app::LedgerRequest& o, const ledgers::LedgerBuildRequest& r) {
+    o.g_ledgerStartYear = r.startYear;
+    o.g_ledgerEndYear = r.endYear;
+    o.g_ledgerFormat = r.format;
+    o.g_multiColumnMode = r.multiColumnMode;
+    o.g_auxMode = r.auxMode;
+    o.g_auxCategory = r.auxCategory;
+    o.g_auxItemCode = 0;
+    o.g_auxItemName.clear();
+    o.g_ledgerRequested = 0;
+}
+
+} // namespace
+
+ledgers::LedgerBuildRequest ledgerBase(const app::AppState& as) {
+    ledgers::LedgerBuildRequest r;
+    r.requested = true;
+    r.format = ledgers::ThreeColumn;
+    r.auxMode = 1;
+    r.firstLevelLength = as.params.g_dicLevelDigits.isEmpty() ? 4 : as.params.g_dicLevelDigits.firstKey();
+    r.nextLevelDigits = as.params.g_dicNextLevelDigits;
+    r.unitName = as.params.g_unitName;
+    r.firstVoucherYear = as.link.g_firstVoucherYear;
+    r.lastVoucherYear = as.link.g_lastVoucherYear;
+    r.lastVoucherMonth = as.link.g_lastVoucherMonth;
+    r.application = &app::spreadsheetApplication();
+    return r;
+}
+
+audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family, const RunEdges& edges) {
+    audit::AuditState& st = audit::state();
+    const audit::Hooks& h = audit::hooks();
+    audit::RunRequest q;
+    q.family = &family;
+    q.application = &app::spreadsheetApplication();
+    q.accountWorkbook = as.link.g_workbook;
+    q.info = st.g_auditInfo;
+    q.unitName = as.params.g_unitName;
+    q.programFolder = edges.programFolder.isEmpty() ? sys::programFolder() : edges.programFolder;
+    q.ledger = ledgerBase(as);
+    if (edges.seed) q.random = audit::seededRandom(*edges.seed);
+    q.sampling = st.sampling;
+    q.showProgress = h.showProgress;
+    q.progressText = h.progressText;
+    q.hideProgress = h.hideProgress;
+    q.hideWindow = edges.hideWindow;
+    q.ask = [](const QString& text) { return ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示")) == ui::vbYes; };
+    q.tell = [](const QString& text) { ui::MsgBox(text, kMessage); };
+    audit::RunOutcome o = audit::generatePapers(q);
+    if (o.windowHidden) {
+        // what the run left lives until the next run replaces it
+        st.snapshot = o.run.snapshot;
+        st.g_dicPaperAccountRow = o.run.accountRow;
+        st.sampling = o.run.sampling;
+        st.g_papersWorkbook = o.papers;
+        if (o.run.lastLedger) keepLedgerOptions(as.ledger, *o.run.lastLedger);
+        // a way back whatever happened: the floating button
+        if (h.minimisePanel) h.minimisePanel();
+        // the papers in front, as the run left them active
+        if (o.papers && app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(o.papers);
+    }
+    if (!o.message.isEmpty()) ui::MsgBox(o.message, kMessage);
+    if (o.showWindowAgain && edges.showWindow) edges.showWindow();
+    return o;
+}
+
+} // namespace auditui

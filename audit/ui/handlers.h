@@ -1,0 +1,34 @@
+#pragma once
+// The audit window's paper buttons as handlers: read the program state once (the attached
+// account set, its unit name and ledger parameters, the project record), run the family's
+// paper generation, show its messages and keep what it left (the papers, the snapshot, the key
+// rows, the sampling values, the ledger options). No widgets: booktool runs them too.
+
+#include "audit/run.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace app {
+struct AppState;
+}
+
+namespace auditui {
+
+struct RunEdges {
+    std::function<void()> hideWindow;     // the audit window, once the papers have arrived
+    std::function<void()> showWindow;     // the audit window again after a failure
+    std::optional<std::uint32_t> seed;    // a fixed sampling (booktool --seed)
+    QString programFolder;                // empty: the program folder
+};
+
+// One paper button. The run's messages are shown in order; every run that reached the papers
+// ends with the panel minimised and the floating button shown.
+audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family, const RunEdges& edges);
+
+// The ledger request's account-set part as the state holds it (code structure, unit, voucher
+// span, the spreadsheet application).
+ledgers::LedgerBuildRequest ledgerBase(const app::AppState& as);
+
+} // namespace auditui

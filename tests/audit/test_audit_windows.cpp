@@ -1,0 +1,179 @@
+// The audit window and the project window: their texts and buttons, the way between them and
+// back to the panel, the date boxes completed while typing, and the record loaded and saved
+// with the cut-off check against the account set's vouchers.
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "audit/record.h"
+#include "audit/state.h"
+#include "audit/ui/form6000.h"
+#include "audit/ui/form6002.h"
+#include "platform/ui/core/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using zt::test::ScratchDir;
+
+namespace {
+
+// A program home of its own (the work drive of the record) and an attached book whose 凭证表
+// holds a voucher dated in `voucherYear` (none: 0).
+struct WindowFixture {
+    ScratchDir home;
+    sheet::Application& app = app::spreadsheetApplication();
+    sheet::Workbook* book = nullptr;
+    int panelShown = 0;
+
+    explicit WindowFixture(int voucherYear = 2025) {
+        qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+        app::resetState();
+        audit::state() = audit::AuditState();
+        app::hooks().showMainWindow = [this] { ++panelShown; };
+        book = app.Add();
+        book->Sheets(1)->setName(QStringLiteral("凭证表"));
+        book->Sheets(1)->Cells(1, 1).setValue(sheet::CellValue::text(QStringLiteral("凭证表")));
+        book->Sheets(1)->Cells(2, 1).setValue(sheet::CellValue::text(QStringLiteral("日期")));
+        if (voucherYear) book->Sheets(1)->Cells(3, 1).setDate(vb::DateSerial(voucherYear, 3, 31));
+        app::state().link.g_workbook = book;
+        app::state().params.g_unitName = QStringLiteral("甲公司");
+    }
+    ~WindowFixture() {
+        ui::unloadAll();
+        book->Close(false);
+        app::hooks().showMainWindow = {};
+        qunsetenv("ZHANGTAO_HOME");
+    }
+};
+
+void fill(auditui::Form6002& f, const QString& cutOff) {
+    const audit::AuditInfo info = zt::test::audit::completeRecord();
+    f.Text(1)->setText(QStringLiteral("甲公司"));
+    for (int n = 2; n <= 14; ++n) f.Text(n)->setText(info.text(audit::AuditField(n - 2)));
+    f.Text(3)->setText(cutOff);
+}
+
+} // namespace
+
+TEST(AuditWindow, ButtonsTextsAndTheWayBetweenTheWindows) {
+    WindowFixture fx;
+    ui::ScriptedAnswerer answers;
+    auditui::showAuditWindow();
+    auditui::Form6000& f = ui::form<auditui::Form6000>();
+    EXPECT_EQ(f.Caption(), QStringLiteral("生成审计底稿"));
+    EXPECT_TRUE(f.standsInForPanel());
+    const std::pair<QPushButton*, const char*> families[] = {{f.Command2, "1、流动资产 类底稿生成"},
+                                                             {f.Command3, "2、非流动资产 类底稿生成"},
+                                                             {f.Command4, "3、流动负债 类底稿生成"},
+                                                             {f.Command5, "4、权益类 底稿生成"},
+                                                             {f.Command7, "6、其他损益类底稿生成"}};
+    for (const auto& [button, caption] : families) {
+        EXPECT_EQ(button->text(), QString::fromUtf8(caption));
+        EXPECT_TRUE(button->isEnabled());
+    }
+    for (QPushButton* later : {f.Command1, f.Command9, f.Command11, f.Command12}) {
+        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
+        EXPECT_EQ(later->toolTip(), app::kNotAvailableTip);
+    }
+    // a run without 科目余额表 stops at its message, the window stays
+    f.Command2->click();
+    EXPECT_EQ(answers.lastMessage(), audit::missingBalanceSheetMessage());
+    EXPECT_TRUE(f.isVisible());
+    // 录入审计项目信息: this window hides for the project window, which brings it back
+    f.Command8->click();
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_TRUE(ui::isLoaded<auditui::Form6002>());
+    auditui::Form6002& p = ui::form<auditui::Form6002>();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_TRUE(p.windowFlags() & Qt::WindowStaysOnTopHint);
+    p.Unload();
+    EXPECT_TRUE(ui::form<auditui::Form6000>().isVisible());
+    EXPECT_EQ(fx.panelShown, 0);
+    ui::form<auditui::Form6000>().Unload();
+    EXPECT_EQ(fx.panelShown, 1);
+}
+
+TEST(ProjectWindow, DateBoxesCompleteAsTheUserTypes) {
+    WindowFixture fx;
+    ui::ScriptedAnswerer answers;
+    auditui::showProjectWindow();
+    auditui::Form6002& f = ui::form<auditui::Form6002>();
+    const std::pair<int, const char*> typed[] = {{3, "20231231"}, {5, "202335"}, {7, "20231."}, {8, "2023"}, {9, "20233"}};
+    for (const auto& [box, keys] : typed) {
+        f.Text(box)->clear();
+        QTest::keyClicks(f.Text(box), QString::fromLatin1(keys));
+    }
+    EXPECT_EQ(f.Text(3)->text(), QStringLiteral("2023年12月31日"));
+    EXPECT_EQ(f.Text(3)->cursorPosition(), int(f.Text(3)->text().size()));
+    EXPECT_EQ(f.Text(5)->text(), QStringLiteral("2023年3月5"));
+    EXPECT_EQ(f.Text(7)->text(), QStringLiteral("2023年1月"));
+    EXPECT_EQ(f.Text(8)->text(), QStringLiteral("2023年"));
+    EXPECT_EQ(f.Text(9)->text(), QStringLiteral("2023年3月"));
+    // the other boxes take what is typed
+    f.Text(4)->clear();
+    QTest::keyClicks(f.Text(4), QStringLiteral("2023"));
+    EXPECT_EQ(f.Text(4)->text(), QStringLiteral("2023"));
+}
+
+TEST(ProjectWindow, LoadFillsTheBoxesFromTheRecordWithTheDefaults) {
+    WindowFixture fx;
+    ui::ScriptedAnswerer answers;
+    auditui::showProjectWindow();
+    auditui::Form6002& f = ui::form<auditui::Form6002>();
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(audit::recordPath(fx.home.path())));
+    EXPECT_EQ(f.Text(1)->text(), QStringLiteral("甲公司"));
+    EXPECT_EQ(f.Text(2)->text(), QStringLiteral("财务报表审计"));
+    EXPECT_EQ(f.Text(13)->text(), QStringLiteral("审计部"));
+    EXPECT_EQ(f.Text(2)->toolTip(), QStringLiteral("填写：财务报表审计、专项审计  等。"));
+}
+
+TEST(ProjectWindow, SaveChecksTheBoxesAndTheCutOffYear) {
+    struct Case {
+        int voucherYear;    // 0: no voucher, the current year stands in
+        QString cutOff;
+        bool closes;
+    };
+    const int thisYear = QDate::currentDate().year();
+    const Case cases[] = {{2025, QStringLiteral("2025年3月31日"), true},
+                          {2025, QStringLiteral("2026年3月31日"), false},
+                          {0, QStringLiteral("%1年12月31日").arg(thisYear), true},
+                          {0, QStringLiteral("%1年1月31日").arg(thisYear + 1), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutOff.toStdString());
+        WindowFixture fx(c.voucherYear);
+        ui::ScriptedAnswerer answers;
+        auditui::showProjectWindow();
+        auditui::Form6002& f = ui::form<auditui::Form6002>();
+        fill(f, c.cutOff);
+        f.Command1->click();
+        // saved either way; the record is read back as typed
+        const audit::LoadResult saved = audit::readRecordFile(audit::recordPath(fx.home.path()), QString(), false);
+        EXPECT_EQ(saved.info.text(audit::afCutOffDate), c.cutOff);
+        EXPECT_EQ(saved.unitName, QStringLiteral("甲公司"));
+        EXPECT_EQ(audit::state().g_auditInfo.text(audit::afFirmName), QStringLiteral("明信会计师事务所"));
+        EXPECT_EQ(ui::isLoaded<auditui::Form6002>(), !c.closes);
+        EXPECT_EQ(answers.messages(), c.closes ? QStringList() : QStringList{audit::cutOffAfterVouchersMessage()});
+    }
+}
+
+TEST(ProjectWindow, AnEmptyBoxSavesNothingButTheProgramFollowsTheBoxes) {
+    WindowFixture fx;
+    ui::ScriptedAnswerer answers;
+    auditui::showProjectWindow();
+    auditui::Form6002& f = ui::form<auditui::Form6002>();
+    fill(f, QStringLiteral("2025年3月31日"));
+    f.Text(12)->clear();
+    f.Command1->click();
+    EXPECT_EQ(answers.messages(), QStringList{audit::incompleteBoxesMessage()});
+    EXPECT_TRUE(ui::isLoaded<auditui::Form6002>());
+    EXPECT_EQ(audit::state().g_auditInfo.text(audit::afCutOffDate), QStringLiteral("2025年3月31日"));
+    EXPECT_TRUE(audit::readRecordFile(audit::recordPath(fx.home.path()), QString(), false).info.text(audit::afCutOffDate).isEmpty());
+}

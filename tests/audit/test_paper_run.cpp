@@ -1,0 +1,296 @@
+// The paper-generation run: which procedures it calls for which rows, the snapshot's row count
+// and codes, the header stamped into every sheet, the stops before anything opens, and a
+// failure inside the run that leaves no papers file behind.
+#include "fixture.h"
+
+#include "audit/families.h"
+#include "audit/state.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+using namespace zt::test::audit;
+using audit::Family;
+
+namespace {
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* n : list) out << QString::fromUtf8(n);
+    return out;
+}
+
+} // namespace
+
+TEST(PaperRunScan, MembersCalledOnceInSheetOrderForTheirFirstRow) {
+    struct Case {
+        const char* family;
+        QStringList accounts;
+        std::vector<Call> expected;
+    };
+    const Case cases[] = {
+        // two names of one member: only the first row is entered
+        {"01", names({"库存现金", "应收账款", "应收帐款"}), {{QStringLiteral("货币资金"), 6}, {QStringLiteral("应收账款"), 7}}},
+        // the disposal account standing first is only the disposal's
+        {"02", names({"固定资产清理", "固定资产", "无形资产摊销", "无形资产"}),
+         {{QStringLiteral("固定资产清理"), 6}, {QStringLiteral("固定资产"), 7}, {QStringLiteral("无形资产"), 9}}},
+        // one name of two members: both, in table order, on the same row
+        {"01", names({"应收票据及应收账款", "原材料", "库存商品"}),
+         {{QStringLiteral("应收票据"), 6}, {QStringLiteral("应收账款"), 6}, {QStringLiteral("存货"), 7}}},
+        // the order of the sheet, not of the table
+        {"04", names({"未分配利润", "实收资本"}), {{QStringLiteral("未分配利润"), 6}, {QStringLiteral("实收资本"), 7}}},
+        {"06", names({"营业费用", "管理费用", "财务费用"}), {{QStringLiteral("销售费用"), 6}, {QStringLiteral("管理费用"), 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        RunFixture fx;
+        writeBalanceSheet(*fx.book, levelOne(c.accounts));
+        const Family f = fx.family(QString::fromLatin1(c.family));
+        const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        EXPECT_EQ(fx.calls, c.expected);
+    }
+}
+
+TEST(PaperRunScan, CodesTrimmedNumbersAndSubAccounts) {
+    RunFixture fx;
+    sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"银行存款", "短期投资", "应收账款", "其他应收款"})));
+    ws.Cells(6, 1).setValue(sheet::CellValue::text(QStringLiteral(" 1001 ")));
+    ws.Cells(7, 1).setValue(sheet::CellValue::number(1002));
+    ws.Cells(8, 1).setValue(sheet::CellValue::text(QStringLiteral("112201")));   // a sub-account: passed over
+    ws.Cells(9, 1).setValue(sheet::CellValue::text(QStringLiteral("\u30001221")));  // a full-width blank stays
+    const Family f = fx.family(QStringLiteral("01"));
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_EQ(fx.calls, (std::vector<Call>{{QStringLiteral("货币资金"), 6}}));
+    const audit::BalanceSnapshot& s = o.run.snapshot;
+    EXPECT_EQ(s.values(6, 1).asText(), QStringLiteral("1001"));
+    EXPECT_EQ(s.values(7, 1).asText(), QStringLiteral("1002"));
+    EXPECT_TRUE(s.values(7, 1).isText());
+    EXPECT_EQ(s.paperAccounts, QStringLiteral("\u3000银行存款\u3000短期投资"));
+    // amounts are kept as read
+    EXPECT_DOUBLE_EQ(s.values(6, layout::btOpeningDebit).asNumber(), 1);
+}
+
+TEST(PaperRunScan, RowCountEndsAtTheLastAccountFromRowTen) {
+    struct Case {
+        int accounts;
+        int expectedCount;
+    };
+    // accounts to row 40 then the empty row and the total: 40; accounts in rows 6-9 only: the
+    // search stops at row 10 and the count is every used row, total included
+    for (const Case c : {Case{35, 40}, Case{4, 11}, Case{5, 10}}) {
+        SCOPED_TRACE(c.accounts);
+        RunFixture fx;
+        QStringList accounts;
+        for (int i = 0; i < c.accounts; ++i) accounts << QStringLiteral("科目%1").arg(i);
+        balances::BalanceReport r = levelOne(accounts);
+        writeBalanceSheet(*fx.book, r);
+        const Family f = fx.family(QStringLiteral("01"));
+        const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+        ASSERT_TRUE(o.completed);
+        EXPECT_EQ(o.run.snapshot.rowCount, c.expectedCount);
+    }
+}
+
+TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    const Family f = fx.family(QStringLiteral("03"));
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_TRUE(fx.calls.empty());
+    EXPECT_EQ(o.message, QStringLiteral("生成流动负债底稿完成"));
+    ASSERT_NE(o.papers, nullptr);
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Visible(), sheet::xlSheetVisible);
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC2"))->Visible(), sheet::xlSheetVisible);
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
+    // the papers stay open, active and unsaved; the file holds the template as fetched
+    EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
+    EXPECT_EQ(QFileInfo(o.papersPath).fileName(), QStringLiteral("03实质性程序-流动负债20231231093005.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(o.papersPath));
+    EXPECT_EQ(fx.progress, names({"正在打开 流动负债底稿", "正在整理底稿基础信息"}));
+    EXPECT_EQ(fx.shown, 1);
+    EXPECT_EQ(fx.hidden, 1);
+    EXPECT_EQ(fx.windowHidden, 1);
+    EXPECT_TRUE(fx.app.DisplayAlerts && fx.app.ScreenUpdating && fx.app.EnableEvents);
+}
+
+TEST(PaperRunScan, FamilyOneLeavesTheSummariesAloneAndTheLedgerGoes) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"银行存款"})));
+    fx.book->addSheet(QStringLiteral("明细账"));
+    const Family f = fx.family(QStringLiteral("01"));
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), nullptr);
+    EXPECT_EQ(fx.book->ActiveSheet()->Name(), QStringLiteral("科目余额表"));
+}
+
+TEST(StampPapersHeader, FirmIntoEveryPaperHiddenOrNotAndTheCover) {
+    sheet::Application app;
+    sheet::Workbook* wb = app.Add();
+    wb->Sheets(1)->setName(QStringLiteral("BI"));
+    struct Sheet {
+        const char* name;
+        const char* a1;
+        bool hidden;
+        const char* expected;
+    };
+    const Sheet sheets[] = {{"ZA", "××会计师事务所", true, "明信会计师事务所"},
+                            {"ZA1", "某某会计师事务所（特殊普通合伙）", false, "明信会计师事务所"},
+                            {"ZA2", "会计师", true, "会计师"},
+                            {"ZA3", "", true, ""}};
+    for (const Sheet& s : sheets) {
+        sheet::Worksheet* ws = wb->addSheet(QString::fromLatin1(s.name));
+        if (*s.a1) ws->Cells(1, 1).setValue(sheet::CellValue::text(QString::fromUtf8(s.a1)));
+        ws->setVisible(!s.hidden);
+    }
+    audit::AuditInfo info = completeRecord();
+    info[audit::afFieldWorkFrom] = vb::Variant::date(vb::DateSerial(2025, 4, 1));
+    audit::StampPapersHeader(*wb, info, QStringLiteral("甲公司"));
+    for (const Sheet& s : sheets)
+        EXPECT_EQ(wb->Sheets(QString::fromLatin1(s.name))->Cells(1, 1).Text(), QString::fromUtf8(s.expected)) << s.name;
+    sheet::Worksheet& bi = *wb->Sheets(QStringLiteral("BI"));
+    const std::pair<const char*, const char*> cells[] = {{"B5", "财务报表审计"}, {"B6", "甲公司"},      {"B7", "2025年3月31日"},
+                                                         {"D6", "张三"},         {"D7", "2025年4月2日"}, {"F6", "李四"},
+                                                         {"F7", "2025年4月3日"}, {"D10", "2025年4月5日"}};
+    for (const auto& [cell, text] : cells) EXPECT_EQ(bi.RangeA1(QString::fromLatin1(cell)).Text(), QString::fromUtf8(text)) << cell;
+    // a date the record held stays a date
+    EXPECT_TRUE(bi.RangeA1(QStringLiteral("B10")).IsDate());
+    EXPECT_THROW(audit::StampPapersHeader(*app.Add(), info, QString()), sheet::SheetError);
+}
+
+TEST(PaperRunStops, NothingOpensBeforeBothChecksPass) {
+    // a sheet of another name or with a trailing blank is no balance table
+    for (const char* sheetName : {"科目余额表模板", "科目余额表 "}) {
+        RunFixture fx;
+        fx.book->Sheets(1)->setName(QString::fromUtf8(sheetName));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        q.unitName.clear();   // the first check's message wins
+        const audit::RunOutcome o = audit::generatePapers(q);
+        EXPECT_FALSE(o.completed);
+        EXPECT_EQ(o.message, audit::missingBalanceSheetMessage());
+        EXPECT_EQ(fx.shown, 0);
+        EXPECT_TRUE(fx.filesLeft().isEmpty());
+    }
+    // each of the fourteen fields empty
+    for (int field = -1; field < audit::afFieldCount; ++field) {
+        SCOPED_TRACE(field);
+        RunFixture fx;
+        writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        if (field < 0) q.unitName.clear();
+        else q.info.fields[std::size_t(field)] = vb::Variant(QString());
+        const audit::RunOutcome o = audit::generatePapers(q);
+        EXPECT_EQ(o.message, audit::incompleteRecordMessage());
+        EXPECT_EQ(fx.shown, 0);
+        EXPECT_TRUE(fx.calls.empty());
+        EXPECT_TRUE(fx.filesLeft().isEmpty());
+    }
+}
+
+TEST(PaperRunStops, FailedFetchNamesItsReasonAndHidesTheProgress) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    const Family f = fx.family(QStringLiteral("01"));
+    audit::RunRequest q = fx.request(f);
+    q.fetch = [](const QString&, const QString& folder, const QString& name) {
+        net::FetchResult r;
+        r.path = QDir(folder).filePath(name);
+        r.message = QStringLiteral("连接超时");
+        return r;
+    };
+    const audit::RunOutcome o = audit::generatePapers(q);
+    EXPECT_FALSE(o.completed);
+    EXPECT_EQ(o.message, audit::fetchFailedMessage() + QStringLiteral("\n连接超时"));
+    EXPECT_EQ(fx.hidden, 1);
+    EXPECT_EQ(fx.windowHidden, 0);
+    EXPECT_FALSE(o.showWindowAgain);
+    EXPECT_TRUE(fx.calls.empty());
+    EXPECT_EQ(fx.app.WorkbooksCount(), 1);
+}
+
+TEST(PaperRunStops, ANameTakenMovesTheTimestampOn) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    const Family f = fx.family(QStringLiteral("01"));
+    const audit::RunOutcome first = audit::generatePapers(fx.request(f));
+    const audit::RunOutcome second = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(first.completed && second.completed);
+    EXPECT_EQ(QFileInfo(first.papersPath).fileName(), QStringLiteral("01实质性程序-流动资产20231231093005.xlsx"));
+    EXPECT_EQ(QFileInfo(second.papersPath).fileName(), QStringLiteral("01实质性程序-流动资产20231231093006.xlsx"));
+    EXPECT_NE(first.papers, second.papers);
+}
+
+TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {
+    struct Case {
+        std::function<void(audit::PaperRun&)> fail;
+        QString expected;
+    };
+    const Case cases[] = {
+        {[](audit::PaperRun& run) { run.papers->Sheets(QStringLiteral("ZA1")); },
+         QStringLiteral("生成流动资产底稿时出错：工作簿“%1”中没有名为“ZA1”的工作表")},
+        {[](audit::PaperRun&) { throw audit::PaperFailure(QStringLiteral("工作表“ZA”的单元格B9无法写入")); },
+         QStringLiteral("生成流动资产底稿时出错：工作表“ZA”的单元格B9无法写入")},
+        // a stopped ledger build has shown its own message
+        {[](audit::PaperRun&) { throw audit::PaperFailure(QString()); }, QString()},
+    };
+    for (const Case& c : cases) {
+        RunFixture fx;
+        writeBalanceSheet(*fx.book, levelOne(names({"库存现金", "应收账款"})));
+        Family f = fx.family(QStringLiteral("01"));
+        f.members[0].procedure = [&fx, &c](audit::PaperRun& run) {
+            fx.book->addSheet(QStringLiteral("明细账"));
+            c.fail(run);
+        };
+        const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+        EXPECT_FALSE(o.completed);
+        EXPECT_EQ(o.message, c.expected.contains(QStringLiteral("%1")) ? c.expected.arg(QFileInfo(o.papersPath).fileName()) : c.expected);
+        EXPECT_TRUE(o.showWindowAgain);
+        EXPECT_EQ(o.papers, nullptr);
+        EXPECT_TRUE(fx.filesLeft().isEmpty());
+        EXPECT_EQ(fx.app.WorkbooksCount(), 1);
+        EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), nullptr);
+        EXPECT_TRUE(fx.calls.empty());   // the run stopped before the next member
+        EXPECT_EQ(fx.hidden, 1);
+        EXPECT_TRUE(fx.app.DisplayAlerts);
+    }
+}
+
+TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    Family f = fx.family(QStringLiteral("01"));
+    QStringList told;
+    std::vector<ledgers::LedgerBuildRequest> asked;
+    f.members[0].procedure = [](audit::PaperRun& run) {
+        ledgers::LedgerBuildRequest r = run.ledger;
+        r.account = run.ledgerAccount(run.accountRow.value(QStringLiteral("货币资金")));
+        r.startYear = r.endYear = run.auditYear();
+        run.requestLedger(r);
+    };
+    audit::RunRequest q = fx.request(f);
+    q.tell = [&](const QString& t) { told << t; };
+    q.buildLedger = [&](sheet::Workbook&, const ledgers::LedgerBuildRequest& r) {
+        asked.push_back(r);
+        ledgers::LedgerBuild b;
+        b.stop = ledgers::Stop{QStringLiteral("科目1001在2025年没有凭证"), 0};
+        return b;
+    };
+    const audit::RunOutcome o = audit::generatePapers(q);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].account, QStringLiteral("1001          库存现金"));
+    EXPECT_EQ(asked[0].startYear, 2025);
+    EXPECT_EQ(told, QStringList{QStringLiteral("科目1001在2025年没有凭证")});
+    EXPECT_FALSE(o.completed);
+    EXPECT_TRUE(o.message.isEmpty());
+    EXPECT_TRUE(o.showWindowAgain);
+    ASSERT_TRUE(o.run.lastLedger.has_value());
+    EXPECT_EQ(o.run.lastLedger->endYear, 2025);
+    EXPECT_TRUE(fx.filesLeft().isEmpty());
+}

@@ -1,0 +1,130 @@
+// End to end on the sample account set: its 科目余额表 of January to March 2025 made by the
+// balance command, the current-asset button run through the handler with recording stand-ins,
+// the papers file as fetched and the open papers with their cover; and booktool's commands.
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/hooks.h"
+#include "audit/hooks.h"
+#include "audit/record.h"
+#include "audit/state.h"
+#include "audit/ui/handlers.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/balances/ui/tablecommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+using namespace zt::test::audit;
+
+namespace {
+
+void resetProgram() {
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
+    app::resetState();
+    balances::hooks() = balances::Hooks();
+    audit::hooks() = audit::Hooks();
+    audit::state() = audit::AuditState();
+    app::hooks().raiseWorkbookWindow = {};
+}
+
+sheet::Workbook* sampleWithBalanceTable(bool itemRows) {
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::AppState& st = app::state();
+    st.period.g_reportYear = 2025;
+    st.period.g_reportStartMonth = 1;
+    st.period.g_reportEndMonth = 3;
+    st.flags.g_showAuxDetail = itemRows ? 1 : 0;
+    balances::runAccountBalanceTable(st);
+    return wb;
+}
+
+} // namespace
+
+TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
+    resetProgram();
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* book = sampleWithBalanceTable(true);
+    ASSERT_NE(book->findSheet(QStringLiteral("科目余额表")), nullptr);
+    audit::state().g_auditInfo = completeRecord();
+    int minimised = 0, shownAgain = 0, hiddenWindow = 0;
+    QStringList progress;
+    audit::hooks().minimisePanel = [&] { ++minimised; };
+    audit::hooks().progressText = [&](const QString& t) { progress << t; };
+    sheet::Workbook* raised = nullptr;
+    app::hooks().raiseWorkbookWindow = [&](sheet::Workbook* wb) { raised = wb; };
+    RunFixture recorder;
+    const audit::Family f = recorder.family(QStringLiteral("01"));
+    zt::test::ScratchDir folder;
+    const audit::RunOutcome o = auditui::runPaperFamily(app::state(), f, {[&] { ++hiddenWindow; }, [&] { ++shownAgain; }, 7, folder.path()});
+    ASSERT_TRUE(o.completed) << o.message.toStdString();
+    EXPECT_EQ(recorder.calls, (std::vector<Call>{{QStringLiteral("货币资金"), 6},
+                                                 {QStringLiteral("应收账款"), 10},
+                                                 {QStringLiteral("其他应收款"), 15},
+                                                 {QStringLiteral("存货"), 18}}));
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("生成流动资产底稿完成")});
+    EXPECT_EQ(minimised, 1);
+    EXPECT_EQ(hiddenWindow, 1);
+    EXPECT_EQ(shownAgain, 0);
+    EXPECT_EQ(progress.first(), QStringLiteral("正在打开流动资产底稿"));
+    // the file holds the template as fetched; the open papers carry the cover
+    EXPECT_TRUE(QFileInfo(o.papersPath).fileName().startsWith(QStringLiteral("01实质性程序-流动资产")));
+    sheet::Application fresh;
+    EXPECT_EQ(fresh.Open(o.papersPath)->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QString());
+    EXPECT_EQ(audit::state().g_papersWorkbook, o.papers);
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), app::state().params.g_unitName);
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
+    EXPECT_EQ(app::spreadsheetApplication().ActiveWorkbook(), o.papers);
+    EXPECT_EQ(raised, o.papers);
+    EXPECT_TRUE(audit::state().g_dicPaperAccountRow.Exists(QStringLiteral("存货")));
+    EXPECT_EQ(audit::state().snapshot.values(6, 1).asText(), QStringLiteral("1001"));
+    resetProgram();
+}
+
+TEST(SampleRun, AStopBeforeThePapersLeavesThePanelAlone) {
+    resetProgram();
+    ui::ScriptedAnswerer answers;
+    sampleWithBalanceTable(false);
+    int minimised = 0;
+    audit::hooks().minimisePanel = [&] { ++minimised; };
+    const audit::RunOutcome o = auditui::runPaperFamily(app::state(), *audit::familyById(QStringLiteral("02")), {});
+    EXPECT_FALSE(o.completed);
+    EXPECT_EQ(answers.messages(), QStringList{audit::incompleteRecordMessage()});
+    EXPECT_EQ(minimised, 0);
+    resetProgram();
+}
+
+TEST(SampleRun, BooktoolWritesThePapersOrNothing) {
+    zt::test::ScratchDir dir;
+    QString out;
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("generate-audit"), QStringLiteral(ZT_AUDIT_DATA), dir.file(QStringLiteral("book.xlsx"))}, &out), 0)
+        << out.toStdString();
+    ASSERT_EQ(audit::saveRecord(dir.path(), completeRecord(), QString()), QString());
+    const QString record = audit::recordPath(dir.path());
+    const QString papers = dir.file(QStringLiteral("papers.xlsx"));
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("audit-papers"), dir.file(QStringLiteral("book.xlsx")), QStringLiteral("03"), papers,
+                                                            QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("1")}, &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("生成流动负债底稿完成")));
+    sheet::Application app;
+    sheet::Workbook* wb = app.Open(papers);
+    EXPECT_EQ(wb->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B7")).Text(), QStringLiteral("2025年3月31日"));
+    EXPECT_EQ(wb->Sheets(QStringLiteral("CC1"))->Visible(), sheet::xlSheetVisible);
+    // the sample has no 科目余额表: a stop, no output
+    const QString sample = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    const QString none = dir.file(QStringLiteral("none.xlsx"));
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("audit-papers"), sample, QStringLiteral("01"), none, QStringLiteral("--record"), record}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("未找到【科目余额表】")));
+    EXPECT_FALSE(QFileInfo::exists(none));
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("audit-papers"), sample, QStringLiteral("05"), none}, &out), 2);
+}
