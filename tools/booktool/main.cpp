@@ -53,6 +53,10 @@
 //                                          set OUT: see tools/booktool/todatabase.h
 //   booktool test-bench-import FILE KIND OUT
 //   booktool test-bench-getrows FILE DB OUT  the test bench: see tools/booktool/testbench.h
+//   booktool import-balance FILE SHEET CODE NAME FIRST LAST OUT [--debit C --credit C | --direction C --balance C]
+//   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME]
+//                                          the balance-table import and another program's
+//                                          balance table: see tools/booktool/importbalance.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -67,6 +71,7 @@
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/check.h"
 #include "tools/booktool/closing.h"
+#include "tools/booktool/importbalance.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -385,6 +390,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
+        if (cmd == QLatin1String("import-balance")) return booktool::importBalanceCommand(args.mid(1));
+        if (cmd == QLatin1String("export-layout")) return booktool::exportLayoutCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));
         if (cmd == QLatin1String("time") && args.size() == 5) {
