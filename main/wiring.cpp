@@ -112,6 +112,9 @@
 #include "convert/ui/form8022.h"
 #include "convert/ui/form8000.h"
 #endif
+#ifdef ZT_HAVE_IMPORT_UI
+#include "import/ui/form9032.h"
+#endif
 
 namespace app {
 
@@ -377,6 +380,10 @@ void wireProgram() {
     panel.convertToDatabase = [] { convertui::showConversionWindow(); };
     // access测试: the developers' test bench in the panel's place.
     panel.databaseTestBench = [] { convertui::showTestBench(); };
+#endif
+#ifdef ZT_HAVE_IMPORT_UI
+    // 7、其他财务软件导入: the import window in the panel's place.
+    panel.importFromOtherSoftware = [] { importui::showImportWindow(); };
 #endif
 }
 

@@ -57,6 +57,7 @@ QString downloadServer() { return qEnvironmentVariable("ZHANGTAO_DOWNLOAD_SERVER
 QString helpSite() { return qEnvironmentVariable("ZHANGTAO_HELP_SITE"); }
 QString makerSite() { return qEnvironmentVariable("ZHANGTAO_MAKER_SITE"); }
 QString userGroupPage() { return qEnvironmentVariable("ZHANGTAO_USER_GROUP_PAGE"); }
+QString supportContact() { return qEnvironmentVariable("ZHANGTAO_SUPPORT_CONTACT"); }
 
 void openSiteLink(const QString& site, const QString& path, const QString& what) {
     if (site.isEmpty()) {

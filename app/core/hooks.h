@@ -151,6 +151,8 @@ QString downloadServer();
 QString helpSite();
 QString makerSite();         // the maker's home page
 QString userGroupPage();     // the join page of the user group
+// The maker's support contact as the windows add it to their notes (empty: none is set).
+QString supportContact();
 // Opens a path of one of the sites in the default browser. Without an address the user is
 // told so, naming `what` the link leads to (never the path: a file name says nothing to him).
 void openSiteLink(const QString& site, const QString& path, const QString& what = QString());
