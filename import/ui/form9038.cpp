@@ -8,7 +8,9 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,10 +162,10 @@ void Form9038::Command2_Click() {
         ui::MsgBox(choice.stop, kMessage);
         return;
     }
-    runBalanceSheetImport(app::state(), choice.choice);
+    runBalanceSheetImport(app::state(), choice.choice, this);
 }
 
-import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import::BalanceSheetChoice& choice) {
+import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import::BalanceSheetChoice& choice, QWidget* window) {
     // the import flag is -1 from the question on and 0 again on every way out
     struct Running {
         std::int32_t& flag;
@@ -182,6 +184,15 @@ import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import
     if (r.written()) {
         as.params.g_accountingSystem = r.accountingSystem;
         app::keepCodeStructure(r.codeStructure);
+    }
+    if (window && r.written()) {
+        // the import brought the sheet window forward: the closing message belongs to this
+        // window, which stays above the sheets, or it would open behind it
+        window->raise();
+        window->activateWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while (QApplication::activeWindow() != window && waited.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     if (r.outcome != import::BalanceSheetResult::Declined) ui::MsgBox(r.message, kMessage);
     if (r.outcome == import::BalanceSheetResult::Completed) app::bringSpreadsheetToFront();

@@ -73,8 +73,9 @@ private:
 
 // 开始导入 on the attached account set: reads the state once, runs the import with
 // g_importRunning -1 from the question to the end, keeps the new structure and system, and
-// shows what came of it. Returns the result (the window's tests read it).
-import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import::BalanceSheetChoice& choice);
+// shows what came of it over `window` when given. Returns the result (the window's tests read it).
+import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import::BalanceSheetChoice& choice,
+                                                 QWidget* window = nullptr);
 
 void showBalanceSheetWindow();
 

@@ -542,11 +542,11 @@ void SheetWindow::moveOrCopySheetDialog(Worksheet* ws) {
         if (moving && ws == shown_) { view_->setSheetModel(nullptr); shown_ = nullptr; }
         if (moving) models_.erase(ws);
         moveOrCopySheet(ws, target, before, copy->isChecked());
+        if (target != wb_ && manager_) manager_->show(target);
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
     syncFromWorkbook(true);
-    if (target != wb_ && manager_) manager_->show(target);
 }
 
 } // namespace sheetwindow
