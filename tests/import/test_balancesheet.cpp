@@ -7,6 +7,7 @@
 #include "import/chartwrite.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
+#include "workbook/check/frame.h"
 #include "templates/generator.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
@@ -296,4 +297,29 @@ TEST(ImportChoice, BoxesReadAsTheWindowHasThem) {
     EXPECT_EQ(r.choice.balanceColumn, 4);
     EXPECT_EQ(r.choice.firstRow, 2);
     EXPECT_EQ(r.choice.lastRow, 1048576);
+}
+
+TEST_F(ImportBook, AFailingRepairEndsTheRunWithoutCompletion) {
+    table({{"1001", "库存现金", 100}, {"1002", "银行存款", 50}});
+    // the format repair of 科目设置表 reports a fault of the data it found
+    const check::StepBody before = check::registerStep(check::StepId::ChartRepair, [](check::StepContext& c) {
+        c.stop(QStringLiteral("科目设置表第 4 行有问题"));
+    });
+    const BalanceSheetResult r = run(choice(2));
+    check::registerStep(check::StepId::ChartRepair, before);
+    EXPECT_EQ(r.outcome, BalanceSheetResult::Stopped);
+    EXPECT_NE(r.message, QStringLiteral("导入完成"));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("格式修复1")) && r.message.contains(QStringLiteral("第 4 行"))) << qPrintable(r.message);
+    EXPECT_TRUE(r.written());
+}
+
+TEST_F(ImportBook, AVillageSetIsNotExamined) {
+    std::vector<std::vector<QVariant>> rows;
+    const QStringList codes{"1101", "1111", "2101", "3001", "3111", "3131", "5001"};
+    for (int i = 0; i < 7; ++i) rows.push_back({codes[i], villageNames()[i]});
+    table(rows);
+    layout::settings::setSetting(*wb, layout::settings::ChartSystem, 30.0);
+    layout::settings::setSetting(*wb, layout::settings::AccountingSystem, QStringLiteral("0"));
+    run(choice(7, BalanceMode::None));
+    EXPECT_EQ(layout::settings::settingText(*wb, layout::settings::AccountingSystem), QStringLiteral("0"));
 }
