@@ -123,6 +123,9 @@
 #include "convert/ui/form8022.h"
 #include "convert/ui/form8000.h"
 #endif
+#ifdef ZT_HAVE_IMPORT_UI
+#include "import/ui/form9032.h"
+#endif
 
 namespace app {
 
@@ -457,6 +460,10 @@ void wireProgram() {
         if (ui::isLoaded<Form9800>()) ui::form<Form9800>().Hide();
     };
     aud.minimisePanel = bal.minimisePanel;
+#endif
+#ifdef ZT_HAVE_IMPORT_UI
+    // 7、其他财务软件导入: the import window in the panel's place.
+    panel.importFromOtherSoftware = [] { importui::showImportWindow(); };
 #endif
 }
 

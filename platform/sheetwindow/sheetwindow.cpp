@@ -7,16 +7,22 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -412,6 +418,7 @@ void SheetWindow::tabMenu(const QPoint& pos) {
         menu.addAction(QStringLiteral("重命名(&R)..."), this, [this, ws] { renameSheet(ws); });
         menu.addAction(QStringLiteral("删除(&D)"), this, [this, ws] { deleteSheet(ws); });
         menu.addAction(QStringLiteral("隐藏(&H)"), this, [this, ws] { hideSheet(ws); });
+        menu.addAction(QStringLiteral("移动或复制工作表(&M)…"), this, [this, ws] { moveOrCopySheetDialog(ws); });
     }
     QMenu* unhide = menu.addMenu(QStringLiteral("取消隐藏(&U)"));
     for (int k = 1; k <= wb_->SheetCount(); ++k) {
@@ -461,6 +468,81 @@ void SheetWindow::deleteSheet(Worksheet* ws) {
     models_.erase(ws);
     try {
         wb_->deleteSheet(ws);
+    } catch (const SheetError& e) {
+        ui::MsgBox(e.message(), ui::vbExclamation);
+    }
+    syncFromWorkbook(true);
+}
+
+Worksheet* moveOrCopySheet(Worksheet* ws, Workbook* target, Worksheet* before, bool copy) {
+    Workbook* source = ws->Parent();
+    if (before == ws) {
+        if (copy) before = nullptr;
+        else return ws;   // already there
+    }
+    if (!copy) {
+        int visible = 0;
+        for (int k = 1; k <= source->SheetCount(); ++k) visible += source->Sheets(k)->Visible() == xlSheetVisible ? 1 : 0;
+        if (visible <= 1 && ws->Visible() == xlSheetVisible)
+            throw SheetError(QStringLiteral("工作表“%1”是工作簿“%2”中唯一可见的工作表，不能移走；可以勾选“建立副本”复制它。")
+                                 .arg(ws->Name(), source->Name()));
+    }
+    const QString name = ws->Name();
+    Worksheet* placed = target == source ? ws->Copy(before, nullptr) : ws->CopyTo(target, before, nullptr);
+    if (!copy) {
+        source->deleteSheet(ws);
+        // moved within its workbook, or into one that had no sheet of its name: the name stays
+        if (!target->findSheet(name)) placed->setName(name);
+    }
+    placed->Activate();
+    return placed;
+}
+
+void SheetWindow::moveOrCopySheetDialog(Worksheet* ws) {
+    Application* app = wb_->Parent();
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("移动或复制工作表"));
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QLabel(QStringLiteral("将选定工作表移至工作簿(&T)："), &dlg));
+    auto* books = new QComboBox(&dlg);
+    books->setObjectName(QStringLiteral("books"));
+    for (int k = 1; k <= app->WorkbooksCount(); ++k) books->addItem(app->Workbooks(k)->Name());
+    books->setCurrentIndex(books->findText(wb_->Name()));
+    layout->addWidget(books);
+    layout->addWidget(new QLabel(QStringLiteral("下列选定工作表之前(&B)："), &dlg));
+    auto* places = new QListWidget(&dlg);
+    places->setObjectName(QStringLiteral("places"));
+    layout->addWidget(places);
+    auto* copy = new QCheckBox(QStringLiteral("建立副本(&C)"), &dlg);
+    layout->addWidget(copy);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto fill = [app, books, places] {
+        places->clear();
+        Workbook* book = app->Workbooks(books->currentIndex() + 1);
+        if (!book) return;
+        for (int k = 1; k <= book->SheetCount(); ++k)
+            if (book->Sheets(k)->Visible() == xlSheetVisible) places->addItem(book->Sheets(k)->Name());
+        places->addItem(QStringLiteral("(移至最后)"));
+        places->setCurrentRow(0);
+    };
+    connect(books, &QComboBox::currentIndexChanged, &dlg, fill);
+    fill();
+    if (dlg.exec() != QDialog::Accepted) return;
+    Workbook* target = app->Workbooks(books->currentIndex() + 1);
+    if (!target) return;
+    const int row = places->currentRow();
+    Worksheet* before = row >= 0 && row < places->count() - 1 ? target->findSheet(places->item(row)->text()) : nullptr;
+    const bool moving = !copy->isChecked();
+    try {
+        if (moving && ws == shown_) { view_->setSheetModel(nullptr); shown_ = nullptr; }
+        if (moving) models_.erase(ws);
+        moveOrCopySheet(ws, target, before, copy->isChecked());
+        if (target != wb_ && manager_) manager_->show(target);
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }

@@ -60,6 +60,8 @@ public:
     void unhideSheet(sheet::Worksheet* ws);
     void deleteSheet(sheet::Worksheet* ws);
     void activateSheet(sheet::Worksheet* ws);
+    // 移动或复制工作表…: asks for the workbook, the place and whether to copy.
+    void moveOrCopySheetDialog(sheet::Worksheet* ws);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -89,5 +91,11 @@ private:
     QString lastFind_;
     bool closing_ = false;
 };
+
+// Copies `ws`, or moves it, into `target` (any open workbook, its own included) before
+// `before`, or at the end when that is null; merges, formats and borders come along, and a
+// name the target already has gets " (2)". A move never takes its workbook's only visible
+// sheet (SheetError naming it). Returns the sheet in its new place, made active.
+sheet::Worksheet* moveOrCopySheet(sheet::Worksheet* ws, sheet::Workbook* target, sheet::Worksheet* before, bool copy);
 
 } // namespace sheetwindow

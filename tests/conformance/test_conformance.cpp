@@ -215,6 +215,12 @@ const QStringList& toolOutputs() {
             // the test bench's block read-back of the sample database's 凭证表 into sheets 15 and 16
             {"booktool", {"test-bench-getrows", sample, QDir(binDir()).filePath("templates/shilizhangtao.mdb"), dir.file("getrows.xlsx")},
              dir.file("getrows.xlsx")},
+            // another program's balance table copied into a blank set, then its chart imported from it
+            {"booktool", {"export-layout", sample, "2025", "1", "B2", dir.file("layout-b2.xlsm"), "--into",
+                          QFileInfo(sample).dir().filePath(QStringLiteral("01reruzirizedudo2010.xlsm")), "--sheet", "余额表"},
+             dir.file("layout-b2.xlsm")},
+            {"booktool", {"import-balance", dir.file("layout-b2.xlsm"), "余额表", "A", "B", "2", "400", dir.file("import-balance.xlsm"),
+                          "--direction", "C", "--balance", "D"}, dir.file("import-balance.xlsm")},
         };
         // the bulk ledger export names its file by the time: it is found in its own folder
         const QString exportDir = dir.file("export");
@@ -408,7 +414,7 @@ TEST(Conformance, LedgerCommandFormats) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 71);
+    ASSERT_EQ(files.size(), 73);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

@@ -55,6 +55,10 @@
 //   booktool test-bench-getrows FILE DB OUT  the test bench: see tools/booktool/testbench.h
 //   booktool audit-papers FILE FAMILY OUT [--record RECORD] [--seed N]
 //   booktool generate-audit DATA OUT       the audit papers: see tools/booktool/audit.h
+//   booktool import-balance FILE SHEET CODE NAME FIRST LAST OUT [--debit C --credit C | --direction C --balance C]
+//   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME]
+//                                          the balance-table import and another program's
+//                                          balance table: see tools/booktool/importbalance.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -72,6 +76,7 @@
 #include "tools/booktool/audit.h"
 #include "tools/booktool/check.h"
 #include "tools/booktool/closing.h"
+#include "tools/booktool/importbalance.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -395,6 +400,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("audit-papers")) return booktool::auditPapersCommand(args.mid(1));
         if (cmd == QLatin1String("generate-audit")) return booktool::generateAuditCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
+        if (cmd == QLatin1String("import-balance")) return booktool::importBalanceCommand(args.mid(1));
+        if (cmd == QLatin1String("export-layout")) return booktool::exportLayoutCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));
         if (cmd == QLatin1String("printer-test")) return booktool::printerTestCommand(args.mid(1));

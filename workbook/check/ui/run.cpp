@@ -56,7 +56,11 @@ void keep(app::AppState& as, const ChainResult& done) {
     if (done.codeStructure) app::keepCodeStructure(*done.codeStructure);
 }
 
-void runStep(app::AppState& as, StepId id) { keep(as, runStep(stepRequest(as), id)); }
+StepResult runStep(app::AppState& as, StepId id) {
+    StepResult done = runStep(stepRequest(as), id);
+    keep(as, done);
+    return done;
+}
 
 void runChain(app::AppState& as, const std::vector<StepId>& steps, const Progress& progress) {
     BatchMode batch(as.flags);

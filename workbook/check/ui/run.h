@@ -18,7 +18,8 @@ StepRequest stepRequest(app::AppState& as);
 void keep(app::AppState& as, const StepResult& done);
 void keep(app::AppState& as, const ChainResult& done);
 
-void runStep(app::AppState& as, StepId id);
+// What the step left (a failure or stop it showed included) is kept and returned.
+StepResult runStep(app::AppState& as, StepId id);
 // The runners of runners.h; g_batchCheck is -1 while they run (and 0 after, on every path),
 // for the windows a step or the environment check reaches.
 void runChain(app::AppState& as, const std::vector<StepId>& steps, const Progress& progress);

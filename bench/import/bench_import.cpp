@@ -1,0 +1,89 @@
+// The balance-table import on a generated account set's January balance table (2,000
+// accounts, 200,000 voucher lines, small-enterprise template) in layout B1, copied into a
+// blank account set: from the request to the written, formatted chart with its account list
+// and report lines. Goal: under 1 s. "Smoke" runs use a small book.
+
+#include "app/core/attach.h"
+#include "import/balancesheet.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "templates/generator.h"
+#include "tools/bookgen/bigbook.h"
+#include "tools/bookgen/exportlayout.h"
+#include "workbook/balances/engine.h"
+#include "workbook/layout/codestructure.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The January table in layout B1 of a generated book, as a block to paste.
+sheet::Block januaryTable(sheet::Application& app, int accounts, int lines) {
+    bookgen::BigBookOptions o;
+    o.system = 0;
+    sheet::Workbook* book = bookgen::buildBigBook(app, accounts, lines, 2025, o);
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(*book, cs);
+    balances::BalanceRequest rq;
+    rq.year = 2025;
+    rq.month = 1;
+    rq.keepEmpty = true;
+    rq.levelDigits = cs.levelDigits;
+    rq.levelNumber = cs.levelNumber;
+    const balances::BalanceReport report = balances::computeAccountBalances(*book, rq);
+    sheet::Workbook* out = app.Add();
+    sheet::Worksheet& ws = *out->Sheets(1);
+    bookgen::writeExportLayout(ws, report, bookgen::ExportLayout::B1);
+    const sheet::Block b = ws.UsedRange().Values();
+    book->Close(false);
+    out->Close(false);
+    return b;
+}
+
+void runImport(benchmark::State& st, int accounts, int lines) {
+    sheet::Application app;
+    ui::ScriptedAnswerer answers;
+    const sheet::Block table = januaryTable(app, accounts, lines);
+    for (auto _ : st) {
+        st.PauseTiming();
+        while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+        sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
+        sheet::Worksheet& ws = *wb->addSheet(QStringLiteral("余额表"), nullptr, wb->Sheets(wb->SheetCount()));
+        ws.RangeOf(ws.Cells(1, 1), ws.Cells(table.rows(), table.cols())).setValues(table);
+        import::BalanceSheetRequest rq;
+        rq.workbook = wb;
+        rq.choice.sheetName = QStringLiteral("余额表");
+        rq.choice.codeColumn = 1;
+        rq.choice.nameColumn = 2;
+        rq.choice.mode = import::BalanceMode::TwoColumns;
+        rq.choice.debitColumn = 3;
+        rq.choice.creditColumn = 4;
+        rq.choice.firstRow = 2;
+        rq.choice.lastRow = table.rows();
+        rq.confirm = [](const QString&) { return true; };
+        st.ResumeTiming();
+        const import::BalanceSheetResult r = import::importBalanceSheet(rq);
+        if (r.outcome != import::BalanceSheetResult::Completed) {
+            st.SkipWithError(r.message.toUtf8().constData());
+            break;
+        }
+        st.counters["accounts"] = r.accounts;
+    }
+}
+
+void BM_ImportBalanceSmoke(benchmark::State& st) { runImport(st, 50, 400); }
+void BM_ImportBalance(benchmark::State& st) { runImport(st, 2000, 200000); }
+
+BENCHMARK(BM_ImportBalanceSmoke)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportBalance)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

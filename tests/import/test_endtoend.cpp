@@ -1,0 +1,131 @@
+// The sample's January balance table in the two export layouts, copied into a blank account
+// set and imported through booktool: every account's code, name, level and net opening, and
+// the balance engine's openings with their total, equal the sample's. A refusal writes nothing.
+
+#include "accounting/codestructure.h"
+#include "app/core/attach.h"
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+#include "workbook/balances/engine.h"
+#include "workbook/layout/codestructure.h"
+#include "workbook/layout/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using zt::test::runTool;
+
+namespace {
+
+QString templatesDir() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates")); }
+QString sample() { return QDir(templatesDir()).filePath(QStringLiteral("示例账套.xlsx")); }
+QString blank() { return QDir(templatesDir()).filePath(QStringLiteral("01reruzirizedudo2010.xlsm")); }
+
+struct Account {
+    QString name;
+    int level = 0;
+    qint64 net = 0;   // cents, opening debit − credit
+};
+
+// The January report of a workbook, by account code.
+std::map<QString, Account> openings(const QString& file, qint64* total) {
+    sheet::Application& app = app::spreadsheetApplication();
+    sheet::Workbook* wb = app.Open(file);
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(*wb, cs);
+    balances::BalanceRequest rq;
+    rq.year = 2025;
+    rq.month = 1;
+    rq.keepEmpty = true;
+    rq.levelDigits = cs.levelDigits;
+    rq.levelNumber = cs.levelNumber;
+    const balances::BalanceReport r = balances::computeAccountBalances(*wb, rq);
+    EXPECT_TRUE(r.ok()) << qPrintable(file);
+    std::map<QString, Account> out;
+    for (const balances::BalanceRow& row : r.rows) {
+        if (row.kind != balances::RowKind::Account) continue;
+        out[row.code] = {row.name.trimmed(), row.level,
+                         row.figures.openingDebit.cents() - row.figures.openingCredit.cents()};
+    }
+    *total = r.total.openingDebit.cents() - r.total.openingCredit.cents();
+    wb->Close(false);
+    return out;
+}
+
+QByteArray digest(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+TEST(ImportEndToEnd, BothLayoutsOfTheSampleGiveItsChartAndOpenings) {
+    zt::test::ScratchDir dir;
+    qint64 sampleTotal = 0;
+    const std::map<QString, Account> expected = openings(sample(), &sampleTotal);
+    ASSERT_GT(expected.size(), 100u);
+    struct Case {
+        const char* layout;
+        QStringList balanceFlags;
+    };
+    const std::vector<Case> cases = {
+        {"B1", {"--debit", "C", "--credit", "D"}},
+        {"B2", {"--direction", "C", "--balance", "D"}},
+    };
+    for (const Case& c : cases) {
+        const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(c.layout));
+        const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(c.layout));
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", c.layout, staged, "--into", blank(), "--sheet", "余额表"},
+                          &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"import-balance", staged, "余额表", "A 列", "B 列", "2", "1000", out} + c.balanceFlags,
+                          &text), 0) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("科目代码结构 422222"))) << text.toStdString();
+        qint64 total = 0;
+        const std::map<QString, Account> got = openings(out, &total);
+        EXPECT_EQ(total, sampleTotal) << c.layout;
+        ASSERT_EQ(got.size(), expected.size()) << c.layout;
+        for (const auto& [code, a] : expected) {
+            const auto it = got.find(code);
+            ASSERT_NE(it, got.end()) << c.layout << " " << qPrintable(code);
+            EXPECT_EQ(it->second.name, a.name) << c.layout << " " << qPrintable(code);
+            EXPECT_EQ(it->second.level, a.level) << c.layout << " " << qPrintable(code);
+            EXPECT_EQ(it->second.net, a.net) << c.layout << " " << qPrintable(code);
+        }
+    }
+}
+
+TEST(ImportEndToEnd, RefusalsExitOneWithoutOutputAndLeaveTheFile) {
+    zt::test::ScratchDir dir;
+    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
+    QString text;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "B2", staged, "--into", blank(), "--sheet", "余额表"}, &text), 0)
+        << text.toStdString();
+    const QByteArray before = digest(staged);
+    struct Case {
+        const char* what;
+        QStringList args;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"end before start", {"余额表", "A", "B", "20", "2"}, "在开始行位置"},
+        {"a box not starting with a letter", {"余额表", "1", "B", "2", "20"}, "科目代码列位置"},
+        {"the set's own sheet", {"凭证表", "A", "B", "2", "20"}, "账套自身的工作表"},
+        {"side column read as balances", {"余额表", "A", "B", "2", "300", "--direction", "D", "--balance", "C"}, "C2"},
+        {"the header row taken as an account", {"余额表", "A", "B", "1", "300"}, "A1"},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.file(QStringLiteral("out.xlsm"));
+        QStringList args{"import-balance", staged};
+        args << c.args.mid(0, 5) << out << c.args.mid(5);
+        EXPECT_EQ(runTool(QStringLiteral("booktool"), args, &text), 1) << c.what << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << c.what << ": " << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
+        EXPECT_EQ(digest(staged), before) << c.what;
+    }
+}

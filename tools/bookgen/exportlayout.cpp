@@ -1,0 +1,73 @@
+#include "tools/bookgen/exportlayout.h"
+
+#include "platform/sheet/model.h"
+
+#include <cmath>
+
+namespace bookgen {
+
+using sheet::CellValue;
+
+namespace {
+
+CellValue amount(const common::Amount& a) { return a.isZero() ? CellValue() : CellValue::number(a.toDouble()); }
+
+// 借, 贷 or 平 of debit − credit, and the balance without its sign.
+std::pair<CellValue, CellValue> net(const common::Amount& debit, const common::Amount& credit) {
+    const double n = debit.toDouble() - credit.toDouble();
+    const double rounded = std::round(n * 100) / 100;
+    if (rounded == 0) return {CellValue::text(QStringLiteral("平")), CellValue::number(0)};
+    return {CellValue::text(rounded > 0 ? QStringLiteral("借") : QStringLiteral("贷")), CellValue::number(std::fabs(rounded))};
+}
+
+} // namespace
+
+std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
+    if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
+    if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
+    return std::nullopt;
+}
+
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2")}; }
+
+QStringList exportLayoutHeaders(ExportLayout layout) {
+    if (layout == ExportLayout::B1)
+        return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
+                QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
+                QStringLiteral("期末借方"), QStringLiteral("期末贷方")};
+    return {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("方向"), QStringLiteral("期初余额"),
+            QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("方向"), QStringLiteral("期末余额")};
+}
+
+int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout) {
+    const QStringList headers = exportLayoutHeaders(layout);
+    int accounts = 0;
+    for (const balances::BalanceRow& r : report.rows) accounts += r.kind == balances::RowKind::Account ? 1 : 0;
+    sheet::Block b(accounts + 1, int(headers.size()));
+    for (int c = 0; c < headers.size(); ++c) b(1, c + 1) = CellValue::text(headers[c]);
+    int row = 1;
+    for (const balances::BalanceRow& r : report.rows) {
+        if (r.kind != balances::RowKind::Account) continue;
+        ++row;
+        const balances::BalanceFigures& f = r.figures;
+        b(row, 1) = CellValue::text(r.code);
+        b(row, 2) = CellValue::text(r.name);
+        if (layout == ExportLayout::B1) {
+            const auto columns = f.columns();
+            for (int c = 0; c < 8; ++c) b(row, c + 3) = amount(columns[std::size_t(c)]);
+        } else {
+            const auto [openSide, opening] = net(f.openingDebit, f.openingCredit);
+            const auto [closeSide, closing] = net(f.closingDebit, f.closingCredit);
+            b(row, 3) = openSide;
+            b(row, 4) = opening;
+            b(row, 5) = amount(f.periodDebit);
+            b(row, 6) = amount(f.periodCredit);
+            b(row, 7) = closeSide;
+            b(row, 8) = closing;
+        }
+    }
+    ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
+    return accounts;
+}
+
+} // namespace bookgen
