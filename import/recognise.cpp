@@ -66,6 +66,31 @@ const sheet::Worksheet* sheetNamed(const sheet::Workbook& wb, const QString& nam
 
 } // namespace
 
+const std::vector<NamedField>& journalFields() {
+    using M = ImportColumnMap;
+    static const std::vector<NamedField> fields{
+        {"stagedFirstDataRow", &M::stagedFirstDataRow}, {"jnlDateCol", &M::jnlDateCol},
+        {"jnlVoucherNoCol", &M::jnlVoucherNoCol}, {"jnlSummaryCol", &M::jnlSummaryCol},
+        {"jnlAccountCodeCol", &M::jnlAccountCodeCol}, {"jnlAccountNameCol", &M::jnlAccountNameCol},
+        {"jnlDebitCol", &M::jnlDebitCol}, {"jnlCreditCol", &M::jnlCreditCol},
+        {"jnlDirectionCol", &M::jnlDirectionCol}, {"jnlVoucherTypeCol", &M::jnlVoucherTypeCol},
+        {"jnlVoucherNumberCol", &M::jnlVoucherNumberCol}, {"jnlYearCol", &M::jnlYearCol},
+        {"jnlMonthCol", &M::jnlMonthCol}, {"jnlDayCol", &M::jnlDayCol},
+    };
+    return fields;
+}
+
+const std::vector<NamedField>& stagedBalanceFields() {
+    using M = ImportColumnMap;
+    static const std::vector<NamedField> fields{
+        {"stagedFirstDataRow", &M::stagedFirstDataRow}, {"balTwoRowHeader", &M::balTwoRowHeader},
+        {"balCodeCol", &M::balCodeCol}, {"balAccountNameCol", &M::balAccountNameCol},
+        {"balOpeningDebitCol", &M::balOpeningDebitCol}, {"balOpeningCreditCol", &M::balOpeningCreditCol},
+        {"balDirectionCol", &M::balDirectionCol},
+    };
+    return fields;
+}
+
 Recognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& m) {
     resetJournal(m);
     Recognition out;

@@ -7,6 +7,7 @@
 #include "import/columnmap.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace sheet {
 class Workbook;
@@ -14,6 +15,15 @@ class Worksheet;
 }
 
 namespace import {
+
+// A field of the map by its name, for the tools and the tests.
+struct NamedField {
+    const char* name;
+    std::int32_t ImportColumnMap::*field;
+};
+// The fields each recogniser sets, stagedFirstDataRow first.
+const std::vector<NamedField>& journalFields();
+const std::vector<NamedField>& stagedBalanceFields();
 
 struct Recognition {
     bool failed = false;     // a required column is missing; the messages say which

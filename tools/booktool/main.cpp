@@ -53,6 +53,9 @@
 //                                          set OUT: see tools/booktool/todatabase.h
 //   booktool test-bench-import FILE KIND OUT
 //   booktool test-bench-getrows FILE DB OUT  the test bench: see tools/booktool/testbench.h
+//   booktool import-columns FILE journal|staged-balance
+//                                          the staging sheets' column recognition: see
+//                                          tools/booktool/importcmd.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -67,6 +70,7 @@
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/check.h"
 #include "tools/booktool/closing.h"
+#include "tools/booktool/importcmd.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -134,6 +138,7 @@ int usage() {
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
+                 "  booktool import-columns 账套文件 journal|staged-balance\n"
                  "  booktool to-database 账套文件 新账套文件.mdb\n"
                  "  booktool test-bench-import 账套文件 01|02|03 测试数据库\n"
                  "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n");
@@ -384,6 +389,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
+        if (booktool::isImportCommand(cmd)) return booktool::importCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));

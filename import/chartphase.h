@@ -1,0 +1,66 @@
+#pragma once
+// The chart phase of ImportChartAndJournal, up to the hand-over to the chart's builder: the
+// staged balance table 余额表导入用 recognised, and read in memory (only the columns the map
+// names, wherever they stand), refused when no row holds a numeric code. The builder (codes,
+// levels, structure, categories, sides, openings, the village system) and the write-out of
+// 科目设置表 and the account list come in as one function: nothing is written before it.
+
+#include "import/columnmap.h"
+#include "platform/sheet/formula/cellvalue.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+class Worksheet;
+}
+
+namespace import {
+
+struct ImportRun;
+
+// One row of 余额表导入用 from the first data row down, its cells as read (empty when the
+// map names no such column).
+struct StagedBalanceRow {
+    int row = 0;
+    sheet::CellValue code, name, openingDebit, openingCredit, direction;
+};
+
+struct StagedBalance {
+    ImportColumnMap columns;   // as the recogniser left them
+    int firstDataRow = 0;
+    int lastRow = 0;           // the last row with a code cell that is not empty
+    std::vector<StagedBalanceRow> rows;
+    // Whether the opening balance is one column beside a side (方向) column.
+    bool oneBalanceColumn() const {
+        return !(columns.balOpeningCreditCol > 0 && columns.balOpeningCreditCol != columns.balOpeningDebitCol) &&
+               columns.balDirectionCol > 0 && columns.balOpeningDebitCol > 0;
+    }
+};
+
+// Reads the staged table the recogniser described.
+StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& columns);
+
+// Whether a staged code, its blanks and points removed, is a number: the rows the chart takes.
+bool isNumericStagedCode(const sheet::CellValue& code);
+
+// What the chart's builder and write-out did.
+struct ChartWritten {
+    QString stop;              // a refusal with its message: nothing was written
+    int accounts = 0;          // rows written into 科目设置表
+    QString codeStructure;     // written into 账套基础信息表 C65
+    int accountingSystem = 0;  // 30 when the village system was recognised and written, else 0
+    QStringList accountLines;  // each account written: code, Tab, name, Tab, level
+};
+
+// Builds the chart from the staged table in memory, checks it, and only then writes it.
+using ChartPhase = std::function<ChartWritten(sheet::Workbook&, const StagedBalance&)>;
+
+// The phase: recognition (its messages shown, the step flag set on a failure), the read, the
+// refusal of a table without numeric codes, the builder; balTwoRowHeader is 0 afterwards.
+void importChartPhase(ImportRun& run, const ChartPhase& chart);
+
+} // namespace import
