@@ -53,7 +53,7 @@ bool isNumericStagedCode(const sheet::CellValue& code) {
 
 void importChartPhase(ImportRun& run, const ChartPhase& chart) {
     sheet::Workbook& wb = *run.importWorkbook;
-    const Recognition found = RecogniseStagedBalanceColumns(wb, run.columns);
+    const StagingRecognition found = RecogniseStagedBalanceColumns(wb, run.columns);
     for (const QString& m : found.messages) tell(m);
     if (found.failed) {
         run.stepFailed = 1;
@@ -67,7 +67,12 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart) {
         run.stepFailed = 1;
         return;
     }
-    run.chart = chart(wb, staged);
+    ChartPhaseRequest request;
+    request.workbook = &wb;
+    request.staged = &staged;
+    request.accountingSystem = run.accountingSystem;
+    request.progress = run.progress;
+    run.chart = chart(request);
     run.columns.balTwoRowHeader = 0;
     if (!run.chart.stop.isEmpty()) {
         tell(run.chart.stop);

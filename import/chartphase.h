@@ -5,6 +5,7 @@
 // levels, structure, categories, sides, openings, the village system) and the write-out of
 // 科目设置表 and the account list come in as one function: nothing is written before it.
 
+#include "accounting/codestructure.h"
 #include "import/columnmap.h"
 #include "platform/sheet/formula/cellvalue.h"
 
@@ -26,7 +27,9 @@ struct ImportRun;
 // map names no such column).
 struct StagedBalanceRow {
     int row = 0;
-    sheet::CellValue code, name, openingDebit, openingCredit, direction;
+    sheet::CellValue code, name;
+    sheet::CellValue debit, credit;   // the opening columns; with a side column `debit` is the balance
+    sheet::CellValue direction;
 };
 
 struct StagedBalance {
@@ -47,17 +50,25 @@ StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& col
 // Whether a staged code, its blanks and points removed, is a number: the rows the chart takes.
 bool isNumericStagedCode(const sheet::CellValue& code);
 
+// What the chart's builder gets: the staged table and the account set's request values.
+struct ChartPhaseRequest {
+    sheet::Workbook* workbook = nullptr;
+    const StagedBalance* staged = nullptr;
+    int accountingSystem = 0;   // the set's system before the import (30: no village count)
+    std::function<void(const QString&)> progress;
+};
+
 // What the chart's builder and write-out did.
 struct ChartWritten {
-    QString stop;              // a refusal with its message: nothing was written
-    int accounts = 0;          // rows written into 科目设置表
-    QString codeStructure;     // written into 账套基础信息表 C65
-    int accountingSystem = 0;  // 30 when the village system was recognised and written, else 0
-    QStringList accountLines;  // each account written: code, Tab, name, Tab, level
+    QString stop;                               // a refusal or a fault: the run stops with it
+    int accounts = 0;                           // rows written into 科目设置表
+    int accountingSystem = 0;                   // after the write (30 for a village collective)
+    accounting::CodeStructure codeStructure;    // as written into C65 and read back
+    QStringList accountLines;                   // each account written: code, Tab, name, Tab, level
 };
 
 // Builds the chart from the staged table in memory, checks it, and only then writes it.
-using ChartPhase = std::function<ChartWritten(sheet::Workbook&, const StagedBalance&)>;
+using ChartPhase = std::function<ChartWritten(const ChartPhaseRequest&)>;
 
 // The phase: recognition (its messages shown, the step flag set on a failure), the read, the
 // refusal of a table without numeric codes, the builder; balTwoRowHeader is 0 afterwards.

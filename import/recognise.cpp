@@ -91,9 +91,9 @@ const std::vector<NamedField>& stagedBalanceFields() {
     return fields;
 }
 
-Recognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& m) {
+StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& m) {
     resetJournal(m);
-    Recognition out;
+    StagingRecognition out;
     const HeaderPlace place = findHeader(ws, MergedRule::AnyMerged);
     m.stagedFirstDataRow = place.firstDataRow;
 
@@ -136,7 +136,7 @@ Recognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& m) {
     return out;
 }
 
-Recognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
+StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
     const sheet::Worksheet* ws = sheetNamed(wb, text::kStagedJournalSheet);
     if (!ws) {
         resetJournal(map);
@@ -145,9 +145,9 @@ Recognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& 
     return recogniseJournal(*ws, map);
 }
 
-Recognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& m) {
+StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& m) {
     resetStagedBalance(m);
-    Recognition out;
+    StagingRecognition out;
     const HeaderPlace place = findHeader(ws, MergedRule::BalanceHeading);
     m.stagedFirstDataRow = place.firstDataRow;
     m.balTwoRowHeader = place.twoRowHeader;
@@ -219,7 +219,7 @@ Recognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& 
     return out;
 }
 
-Recognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
+StagingRecognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
     const sheet::Worksheet* ws = sheetNamed(wb, text::kStagedBalanceSheet);
     if (!ws) {
         resetStagedBalance(map);

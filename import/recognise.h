@@ -25,19 +25,19 @@ struct NamedField {
 const std::vector<NamedField>& journalFields();
 const std::vector<NamedField>& stagedBalanceFields();
 
-struct Recognition {
+struct StagingRecognition {
     bool failed = false;     // a required column is missing; the messages say which
     QStringList messages;    // each to be shown as a message box, in this order
 };
 
 // 序时账导入用 (测试 alone, and before the journal is imported). Resets the thirteen journal
 // fields and stagedFirstDataRow. A missing sheet gives 错误提示50.
-Recognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map);
-Recognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& map);
+StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map);
+StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& map);
 
 // 余额表导入用 before the chart is imported. Resets the staged-balance fields, the two-row flag
 // and stagedFirstDataRow. A missing sheet gives 错误提示10.
-Recognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map);
-Recognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& map);
+StagingRecognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map);
+StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& map);
 
 } // namespace import

@@ -36,6 +36,7 @@ struct ImportRun {
     std::int32_t& importRunning;          // -1 from the confirmation to the end of the run
     // The step text for the progress popup.
     std::function<void(const QString&)> progress;
+    int accountingSystem = 0;             // the account set's system (g_accountingSystem)
 
     // Left by the steps.
     sheet::Workbook* importWorkbook = nullptr;   // the workbook the steps work on

@@ -51,7 +51,7 @@ void recogniseJournal(benchmark::State& state, int lines) {
     sheet::Workbook* wb = journalBook(app, lines);
     for (auto _ : state) {
         import::ImportColumnMap map;
-        const import::Recognition r = import::RecogniseJournalColumns(*wb, map);
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*wb, map);
         if (r.failed || map.jnlYearCol != 2024) state.SkipWithError("journal not recognised");
         benchmark::DoNotOptimize(map.stagedFirstDataRow);
     }

@@ -43,6 +43,7 @@ import::RunOutcome startImport(const import::ImportParts& parts) {
         sheet::Workbook* wb = attachForImport();
         import::ImportRun run(wb, own.g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning);
         run.progress = [](const QString& caption) { Form6036::showStep(caption); };
+        run.accountingSystem = as.params.g_accountingSystem;
         try {
             outcome = import::runImportSteps(import::importSteps(parts), run);
         } catch (...) {
@@ -50,17 +51,16 @@ import::RunOutcome startImport(const import::ImportParts& parts) {
             throw;
         }
         own.g_importWorkbook = run.importWorkbook;
-        if (run.chart.accounts > 0 && wb) {
-            app::LoadCodeStructure(*wb);
-            if (run.chart.accountingSystem == 30) as.params.g_accountingSystem = 30;
-        }
+        // what the chart wrote stays, also when a later step of it stopped the run
+        if (run.chart.codeStructure.read) app::keepCodeStructure(run.chart.codeStructure);
+        if (run.chart.accounts > 0) as.params.g_accountingSystem = run.chart.accountingSystem;
     });
     if (app::hooks().showMainWindow) app::hooks().showMainWindow();
     return outcome;
 }
 
-import::Recognition testJournalColumns() {
-    import::Recognition found;
+import::StagingRecognition testJournalColumns() {
+    import::StagingRecognition found;
     app::AppState& as = app::state();
     ui::runCommand([&] {
         sheet::Workbook* wb = attachForImport();

@@ -16,6 +16,6 @@ import::RunOutcome startImport(const import::ImportParts& parts);
 
 // 测试: the journal's columns recognised alone, each missing one named in its message; silent
 // when all are found. g_stepFailed tells the outcome.
-import::Recognition testJournalColumns();
+import::StagingRecognition testJournalColumns();
 
 } // namespace importui

@@ -70,7 +70,7 @@ TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
         importtest::stagedSheet(app, J, t.rows, t.merges);
         ImportColumnMap m;
         m.balCodeCol = 9;   // another sheet's field stays
-        const import::Recognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
         EXPECT_EQ(m.stagedFirstDataRow, t.firstDataRow);
         const std::array<int, 11> got{m.jnlDateCol, m.jnlVoucherNoCol, m.jnlSummaryCol, m.jnlAccountCodeCol,
                                       m.jnlAccountNameCol, m.jnlDebitCol, m.jnlCreditCol, m.jnlVoucherNumberCol,
@@ -92,7 +92,7 @@ TEST(RecogniseJournal, ASparseRowAboveAFullOneIsTakenForATitle) {
     sheet::Application app;
     importtest::stagedSheet(app, J, rows);
     ImportColumnMap m;
-    const import::Recognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+    const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
     EXPECT_EQ(m.stagedFirstDataRow, 8);
     EXPECT_TRUE(r.failed);
 }
@@ -102,7 +102,7 @@ TEST(RecogniseJournal, AMissingSheetIsNamed) {
     importtest::stagedSheet(app, QStringLiteral("凭证表"), {{"日期"}});
     ImportColumnMap m;
     m.jnlDateCol = 4;
-    const import::Recognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+    const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.messages, QStringList{import::text::noStagedJournalSheet()});
     EXPECT_EQ(m.jnlDateCol, 0);
@@ -177,7 +177,7 @@ TEST(RecogniseStagedBalance, OpeningColumnsByTheirHeadings) {
         importtest::stagedSheet(app, B, t.rows, t.merges);
         ImportColumnMap m;
         m.jnlSummaryCol = 5;
-        const import::Recognition r = import::RecogniseStagedBalanceColumns(*app.Workbooks(1), m);
+        const import::StagingRecognition r = import::RecogniseStagedBalanceColumns(*app.Workbooks(1), m);
         EXPECT_EQ(m.stagedFirstDataRow, t.firstDataRow);
         EXPECT_EQ(m.balTwoRowHeader, t.twoRow);
         const std::array<int, 5> got{m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
@@ -205,7 +205,7 @@ TEST(ImportColumnMap, EachRecogniserResetsOnlyItsOwnFields) {
     EXPECT_EQ(m.balOpeningCreditCol, 6);
 
     // a stop in the balance recogniser keeps what it found so far and the journal's fields
-    const import::Recognition r = import::RecogniseStagedBalanceColumns(*wb, m);
+    const import::StagingRecognition r = import::RecogniseStagedBalanceColumns(*wb, m);
     EXPECT_EQ(r.messages, QStringList{import::text::balanceNoName()});
     EXPECT_EQ(m.balCodeCol, 1);
     EXPECT_EQ(m.balTwoRowHeader, 0);

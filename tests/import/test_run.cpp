@@ -50,10 +50,12 @@ struct Probe {
     int chartCalls = 0;
     import::StagedBalance staged;
     std::int32_t runningInChart = 0;
+    int systemInChart = -1;
     bool eventsInChart = true;
 
     ImportRun run(sheet::Workbook* wb) {
         ImportRun r(wb, map, stepFailed, importRunning);
+        r.accountingSystem = 10;
         r.progress = [this](const QString& c) { captions << c; };
         return r;
     }
@@ -68,11 +70,12 @@ struct Probe {
         p.tidyBalanceTable = step(QStringLiteral("tidy"));
         p.prepareStagedBalanceTable = step(QStringLiteral("prepare"));
         p.normaliseStagedCodes = step(QStringLiteral("normalise"));
-        p.chart = [this, written](sheet::Workbook& wb, const import::StagedBalance& s) {
+        p.chart = [this, written](const import::ChartPhaseRequest& r) {
             ++chartCalls;
-            staged = s;
+            staged = *r.staged;
+            systemInChart = r.accountingSystem;
             runningInChart = importRunning;
-            eventsInChart = wb.Parent()->EnableEvents;
+            eventsInChart = r.workbook->Parent()->EnableEvents;
             return written;
         };
         return p;
@@ -148,6 +151,7 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(answers.shown()[0].title, import::text::kConfirmTitle);
     ASSERT_EQ(p.chartCalls, 1);
     EXPECT_EQ(p.runningInChart, -1);
+    EXPECT_EQ(p.systemInChart, 10);
     EXPECT_FALSE(p.eventsInChart);
     EXPECT_EQ(p.importRunning, 0);
     EXPECT_TRUE(app.EnableEvents);
@@ -160,8 +164,8 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.staged.lastRow, 4);
     ASSERT_EQ(p.staged.rows.size(), 3u);
     EXPECT_EQ(p.staged.rows[1].code, sheet::CellValue::text(QStringLiteral("1002.01")));
-    EXPECT_EQ(p.staged.rows[1].openingDebit, sheet::CellValue::number(200));
-    EXPECT_TRUE(p.staged.rows[0].openingCredit.isEmpty());
+    EXPECT_EQ(p.staged.rows[1].debit, sheet::CellValue::number(200));
+    EXPECT_TRUE(p.staged.rows[0].credit.isEmpty());
     EXPECT_EQ(p.staged.columns.balOpeningCreditCol, 4);
 }
 

@@ -64,11 +64,14 @@ TEST(StartImport, ThePopupShowsTheStepsAndIsHiddenOnEveryWayOut) {
             if (end == End::Fails) run.stepFailed = 1;
             if (end == End::Throws) throw sheet::SheetError(QStringLiteral("第 5 行的科目代码无法读取。"));
         };
-        parts.chart = [](sheet::Workbook& book, const import::StagedBalance&) {
-            layout::settings::setSetting(book, layout::settings::CodeStructure, QStringLiteral("432222"));
+        parts.chart = [](const import::ChartPhaseRequest& r) {
+            layout::settings::setSetting(*r.workbook, layout::settings::CodeStructure, QStringLiteral("432222"));
             import::ChartWritten w;
             w.accounts = 1;
             w.accountingSystem = 30;
+            w.codeStructure.read = true;
+            w.codeStructure.text = QStringLiteral("432222");
+            w.codeStructure.levelNumber = {{4, 1}, {7, 2}};
             return w;
         };
         const import::RunOutcome out = importui::startImport(parts);
@@ -87,6 +90,7 @@ TEST(StartImport, ThePopupShowsTheStepsAndIsHiddenOnEveryWayOut) {
         if (end == End::Completes) {
             EXPECT_EQ(app::state().params.g_codeStructure, QStringLiteral("432222"));
             EXPECT_EQ(app::state().params.g_accountingSystem, 30);
+            EXPECT_EQ(app::state().params.g_dicLevelNumber.value(7), 2);
         }
     }
 }
@@ -99,7 +103,7 @@ TEST(StartImport, WithoutAnAccountSetOnlyTheNoWorkbookMessage) {
     while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
     app::resetState();
     import::ImportParts parts;
-    parts.chart = [](sheet::Workbook&, const import::StagedBalance&) { return import::ChartWritten{}; };
+    parts.chart = [](const import::ChartPhaseRequest&) { return import::ChartWritten{}; };
     const import::RunOutcome out = importui::startImport(parts);
     EXPECT_EQ(out.stoppedAt, QStringLiteral("PickImportWorkbook"));
     EXPECT_EQ(answers.messages(), QStringList{import::text::noWorkbook()});

@@ -23,7 +23,7 @@ int columnsCommand(const QStringList& args) {
         std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
         return 1;
     }
-    import::Recognition found;
+    import::StagingRecognition found;
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(args[1]);
         import::ImportColumnMap& map = import::state().g_importColumns;
