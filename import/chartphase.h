@@ -65,6 +65,8 @@ struct ChartWritten {
     int accountingSystem = 0;                   // after the write (30 for a village collective)
     accounting::CodeStructure codeStructure;    // as written into C65 and read back
     QStringList accountLines;                   // each account written: code, Tab, name, Tab, level
+    // The three-digit widening the chart found, for the journal's codes to follow.
+    bool threeDigitCode = false, fourDigitCode = false, widened = false;
 };
 
 // Builds the chart from the staged table in memory, checks it, and only then writes it.
