@@ -59,6 +59,9 @@
 //   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME]
 //                                          the balance-table import and another program's
 //                                          balance table: see tools/booktool/importbalance.h
+//   booktool import-columns FILE journal|staged-balance
+//                                          the staging sheets' column recognition: see
+//                                          tools/booktool/importcmd.h
 //   booktool indicators FILE YEAR OUT [--cf]
 //                                          the financial indicator table (--cf with the cash
 //                                          flow); a stop writes nothing and exits 1
@@ -77,6 +80,7 @@
 #include "tools/booktool/check.h"
 #include "tools/booktool/closing.h"
 #include "tools/booktool/importbalance.h"
+#include "tools/booktool/importcmd.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -145,6 +149,7 @@ int usage() {
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
+                 "  booktool import-columns 账套文件 journal|staged-balance\n"
                  "  booktool to-database 账套文件 新账套文件.mdb\n"
                  "  booktool test-bench-import 账套文件 01|02|03 测试数据库\n"
                  "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n"
@@ -399,6 +404,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
         if (cmd == QLatin1String("audit-papers")) return booktool::auditPapersCommand(args.mid(1));
         if (cmd == QLatin1String("generate-audit")) return booktool::generateAuditCommand(args.mid(1));
+        if (booktool::isImportCommand(cmd)) return booktool::importCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("import-balance")) return booktool::importBalanceCommand(args.mid(1));
         if (cmd == QLatin1String("export-layout")) return booktool::exportLayoutCommand(args.mid(1));

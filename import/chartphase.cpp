@@ -1,0 +1,83 @@
+#include "import/chartphase.h"
+
+#include "import/messages.h"
+#include "import/recognise.h"
+#include "import/run.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
+#include "workbook/layout/cells.h"
+#include "workbook/readers/sheets.h"
+
+#include <set>
+
+namespace import {
+
+namespace {
+
+void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
+
+} // namespace
+
+StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) {
+    StagedBalance out;
+    out.columns = m;
+    out.firstDataRow = m.stagedFirstDataRow;
+    std::set<int> wanted;
+    for (int c : {m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol, m.balDirectionCol})
+        if (c > 0) wanted.insert(c);
+    const readers::SheetColumns cols(ws, std::vector<int>(wanted.begin(), wanted.end()),
+                                     readers::SheetColumns::Reading::InPlace);
+    auto at = [&](int r, int c) { return c > 0 ? cols.at(r, c) : sheet::CellValue(); };
+    int last = 0;
+    for (int r = cols.rows(); r >= out.firstDataRow && r >= 1; --r)
+        if (!layout::isBlank(at(r, m.balCodeCol))) {
+            last = r;
+            break;
+        }
+    out.lastRow = last;
+    for (int r = out.firstDataRow; r <= last; ++r)
+        out.rows.push_back({r, at(r, m.balCodeCol), at(r, m.balAccountNameCol), at(r, m.balOpeningDebitCol),
+                            at(r, m.balOpeningCreditCol), at(r, m.balDirectionCol)});
+    return out;
+}
+
+bool isNumericStagedCode(const sheet::CellValue& code) {
+    if (code.isNumber()) return true;
+    if (!code.isText()) return false;
+    QString t = code.asText();
+    t.remove(QLatin1Char(' '));
+    t.remove(QLatin1Char('.'));
+    return !t.isEmpty() && vb::parseNumber(t, nullptr);
+}
+
+void importChartPhase(ImportRun& run, const ChartPhase& chart) {
+    sheet::Workbook& wb = *run.importWorkbook;
+    const StagingRecognition found = RecogniseStagedBalanceColumns(wb, run.columns);
+    for (const QString& m : found.messages) tell(m);
+    if (found.failed) {
+        run.stepFailed = 1;
+        return;
+    }
+    const StagedBalance staged = readStagedBalance(*wb.Sheets(text::kStagedBalanceSheet), run.columns);
+    bool anyCode = false;
+    for (const StagedBalanceRow& row : staged.rows) anyCode = anyCode || isNumericStagedCode(row.code);
+    if (!anyCode) {
+        tell(text::noNumericCode(staged.firstDataRow, std::max(staged.lastRow, staged.firstDataRow)));
+        run.stepFailed = 1;
+        return;
+    }
+    ChartPhaseRequest request;
+    request.workbook = &wb;
+    request.staged = &staged;
+    request.accountingSystem = run.accountingSystem;
+    request.progress = run.progress;
+    run.chart = chart(request);
+    run.columns.balTwoRowHeader = 0;
+    if (!run.chart.stop.isEmpty()) {
+        tell(run.chart.stop);
+        run.stepFailed = 1;
+    }
+}
+
+} // namespace import

@@ -1,0 +1,79 @@
+#pragma once
+// The chart phase of ImportChartAndJournal, up to the hand-over to the chart's builder: the
+// staged balance table 余额表导入用 recognised, and read in memory (only the columns the map
+// names, wherever they stand), refused when no row holds a numeric code. The builder (codes,
+// levels, structure, categories, sides, openings, the village system) and the write-out of
+// 科目设置表 and the account list come in as one function: nothing is written before it.
+
+#include "accounting/codestructure.h"
+#include "import/columnmap.h"
+#include "platform/sheet/formula/cellvalue.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+class Worksheet;
+}
+
+namespace import {
+
+struct ImportRun;
+
+// One row of 余额表导入用 from the first data row down, its cells as read (empty when the
+// map names no such column).
+struct StagedBalanceRow {
+    int row = 0;
+    sheet::CellValue code, name;
+    sheet::CellValue debit, credit;   // the opening columns; with a side column `debit` is the balance
+    sheet::CellValue direction;
+};
+
+struct StagedBalance {
+    ImportColumnMap columns;   // as the recogniser left them
+    int firstDataRow = 0;
+    int lastRow = 0;           // the last row with a code cell that is not empty
+    std::vector<StagedBalanceRow> rows;
+    // Whether the opening balance is one column beside a side (方向) column.
+    bool oneBalanceColumn() const {
+        return !(columns.balOpeningCreditCol > 0 && columns.balOpeningCreditCol != columns.balOpeningDebitCol) &&
+               columns.balDirectionCol > 0 && columns.balOpeningDebitCol > 0;
+    }
+};
+
+// Reads the staged table the recogniser described.
+StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& columns);
+
+// Whether a staged code, its blanks and points removed, is a number: the rows the chart takes.
+bool isNumericStagedCode(const sheet::CellValue& code);
+
+// What the chart's builder gets: the staged table and the account set's request values.
+struct ChartPhaseRequest {
+    sheet::Workbook* workbook = nullptr;
+    const StagedBalance* staged = nullptr;
+    int accountingSystem = 0;   // the set's system before the import (30: no village count)
+    std::function<void(const QString&)> progress;
+};
+
+// What the chart's builder and write-out did.
+struct ChartWritten {
+    QString stop;                               // a refusal or a fault: the run stops with it
+    int accounts = 0;                           // rows written into 科目设置表
+    int accountingSystem = 0;                   // after the write (30 for a village collective)
+    accounting::CodeStructure codeStructure;    // as written into C65 and read back
+    QStringList accountLines;                   // each account written: code, Tab, name, Tab, level
+    // The three-digit widening the chart found, for the journal's codes to follow.
+    bool threeDigitCode = false, fourDigitCode = false, widened = false;
+};
+
+// Builds the chart from the staged table in memory, checks it, and only then writes it.
+using ChartPhase = std::function<ChartWritten(const ChartPhaseRequest&)>;
+
+// The phase: recognition (its messages shown, the step flag set on a failure), the read, the
+// refusal of a table without numeric codes, the builder; balTwoRowHeader is 0 afterwards.
+void importChartPhase(ImportRun& run, const ChartPhase& chart);
+
+} // namespace import

@@ -1,0 +1,77 @@
+#include "import/headerfinder.h"
+
+#include "platform/sheet/model.h"
+#include "workbook/layout/cells.h"
+
+namespace import {
+
+namespace {
+
+bool inMerge(const sheet::Worksheet& ws, int row, int col) {
+    for (const sheet::Area& a : ws.merges)
+        if (row >= a.r1 && row <= a.r2 && col >= a.c1 && col <= a.c2) return true;
+    return false;
+}
+
+bool acceptedMerged(const sheet::Worksheet& ws, int row, int col, MergedRule rule) {
+    if (!inMerge(ws, row, col)) return false;
+    if (rule == MergedRule::AnyMerged) return true;
+    const sheet::CellValue v = ws.valueAt(row, col);
+    if (layout::isBlank(v)) return false;
+    const QString text = headerText(ws, row, col);
+    for (const char16_t* word : {u"余额表", u"单位", u"期间"})
+        if (text.contains(QStringView(word))) return false;
+    return distinctCellCount(ws, row) > 7;
+}
+
+} // namespace
+
+QString headerText(const sheet::CellValue& v) {
+    QString t = layout::cellText(v);
+    t.remove(QLatin1Char(' '));
+    return t;
+}
+
+QString headerText(const sheet::Worksheet& ws, int row, int col) {
+    bool isDate = false;
+    const sheet::CellValue v = ws.valueAt(row, col, &isDate);
+    QString t = layout::cellText(v, isDate);
+    t.remove(QLatin1Char(' '));
+    return t;
+}
+
+int distinctCellCount(const sheet::Worksheet& ws, int row) {
+    int count = 0;
+    sheet::CellValue left;
+    for (int c = 1; c <= kHeaderSearchCols; ++c) {
+        const sheet::CellValue v = ws.valueAt(row, c);
+        if (!layout::isBlank(v) && (c == 1 || v != left)) ++count;
+        left = v;
+    }
+    return count;
+}
+
+HeaderPlace findHeader(const sheet::Worksheet& ws, MergedRule rule) {
+    HeaderPlace place;
+    if (!ws.merges.empty()) {
+        for (int r = kHeaderSearchRows; r >= 1; --r)
+            for (int c = 1; c <= kHeaderSearchCols; ++c)
+                if (acceptedMerged(ws, r, c, rule)) {
+                    place.firstDataRow = r + 1;
+                    place.twoRowHeader = r > 1 ? 1 : 0;
+                    return place;
+                }
+    }
+    int below = distinctCellCount(ws, kHeaderSearchRows);
+    for (int r = kHeaderSearchRows - 1; r >= 1; --r) {
+        const int here = distinctCellCount(ws, r);
+        if (below - here > 6 && here <= 6) {
+            place.firstDataRow = r + 2;
+            return place;
+        }
+        below = here;
+    }
+    return place;
+}
+
+} // namespace import

@@ -1,0 +1,51 @@
+#pragma once
+// Where the header of a staged sheet stands, for every recogniser of the import: the merged
+// search from row 30 up, then the count rule, then row 1. Also the distinct-cell count of a
+// row and the header text of a cell, which the recognisers share.
+
+#include "platform/sheet/formula/cellvalue.h"
+
+#include <QString>
+
+namespace sheet {
+class Worksheet;
+}
+
+namespace import {
+
+// Rows and columns the header search looks at.
+constexpr int kHeaderSearchRows = 30;
+constexpr int kHeaderSearchCols = 20;
+
+// A cell's text as a header: its value as text with every ASCII blank removed (a full-width
+// blank stays); an error value reads as its error text (#N/A), which matches no header word.
+QString headerText(const sheet::CellValue& v);
+QString headerText(const sheet::Worksheet& ws, int row, int col);
+
+// The cells of columns 1 to 20 of the row that are not empty and, from column 2 on, differ
+// from the cell on their left: a run of equal neighbours counts once, the empty cells of a
+// merged range not at all.
+int distinctCellCount(const sheet::Worksheet& ws, int row);
+
+// Which merged cells the merged search accepts.
+enum class MergedRule {
+    AnyMerged,        // the journal: any cell of a merged range
+    BalanceHeading,   // the balance tables: not empty, none of 余额表, 单位, 期间 in it, and more
+                      // than 7 distinct cells in its row
+};
+
+struct HeaderPlace {
+    int firstDataRow = 2;   // the row below the header
+    int twoRowHeader = 0;   // 1 when the header is the two rows above firstDataRow
+    // The header rows, top to bottom.
+    int topRow() const { return firstDataRow - 1 - twoRowHeader; }
+    int bottomRow() const { return firstDataRow - 1; }
+};
+
+// The merged search: rows 30 up to 1, columns 1 to 20; the first accepted merged cell is the
+// lower of two header rows. A cell accepted in row 1 gives a one-row header, as there is no
+// row above it. Then the count rule: the lowest row (29 up to 1) with at most 6 distinct cells
+// whose row below has more than 6 more is a title above the header. Else the header is row 1.
+HeaderPlace findHeader(const sheet::Worksheet& ws, MergedRule rule);
+
+} // namespace import

@@ -1,0 +1,90 @@
+#include "import/messages.h"
+
+namespace import::text {
+
+QString noWorkbook() {
+    return QStringLiteral("未找到打开的要整理科目余额表文件，请先打开文件，并使其处于激活状态，再重新点击使用本功能。 如有多个已经打开的excel文件，"
+                          "建议全部关闭后只打开需要操作的余额表文件再使用本功能。");
+}
+
+QString journalNoDate() {
+    return QStringLiteral("错误提示1016： 在 序时账导入用 源数据表中，未识别到 日期 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 日期 后再重新操作，仍有问题可以联系客服解决。");
+}
+
+QString journalNoYear() {
+    return QStringLiteral("错误提示：在 序时账导入用 源数据表中，未找到 年度列 只有月 和 日 列，请手动增加一列，列标题修改为 年 ，并将各行年度数据填充完整后，重新执行本操作过程。");
+}
+
+QString journalNoVoucherNo() {
+    return QStringLiteral("错误提示： 在工作表【序时账导入用】中未识别到 凭证号数 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 凭证号数 后再重新操作，仍有问题可以联系客服解决。");
+}
+
+QString journalNoSummary() {
+    return QStringLiteral("错误提示： 在工作表【序时账导入用】中未识别到 摘要 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 摘要 后再重新操作，仍有问题可以联系客服解决。");
+}
+
+QString journalNoAccountCode() {
+    return QStringLiteral("错误提示： 工作表【序时账导入用】中未识别到 科目编码 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 科目编码 后再重新操作，仍有问题可以联系客服解决。");
+}
+
+QString balanceNoCode() {
+    return QStringLiteral("错误提示15： 在工作表 <余额表导入用> 中未识别到 科目编码 列，请保留原始数据的标题行，并保证标题行在第一行，如果标题行之前有空白行或标题行请先手动删除，"
+                          "如果标题行为两行的请整理为一行，保证数据行从第二行开始。如果科目编码列标题为其他名称可以手工修改列标题为 科目编码 后重试，仍有问题可以联系客服解决。");
+}
+
+QString balanceNoName() {
+    return QStringLiteral("错误提示20： 在在工作表 <余额表导入用> 中未识别到 科目名称 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
+                          "可以手工修改为 科目名称 后再试，仍有问题可以联系客服解决。");
+}
+
+QString balanceNoOpeningDebit() {
+    return QStringLiteral("错误提示25： 在 【余额表导入用】工作表中未识别到 期初借方 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
+                          "可以手工修改为 期初借方 后再试，仍有问题可以联系客服解决。");
+}
+
+QString balanceNoOpeningCredit() {
+    return QStringLiteral("错误提示30： 在 【余额表导入用】工作表中未识别到 期初贷方 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
+                          "可以手工修改为 期初贷方 后再试，仍有问题可以联系客服解决。");
+}
+
+QString balanceNoOpening() {
+    return QStringLiteral("错误提示35： 在 【余额表导入用】工作表中未识别到 期初余额 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
+                          "可以手工修改为 期初余额 后再试，仍有问题可以联系客服解决。");
+}
+
+QString noStagedBalanceSheet() {
+    return QStringLiteral("错误提示10：  在当前excel账套文件中未找到【余额表导入用】工作表，请检查确认此表是否存在，要导入其他财务软件的余额表数据，"
+                          "需要将从其他财务软件导出的excel格式的余额表复制到本账套文件中的一个空白excel工作表中，并将工作表名称修改为【余额表导入用】(不含括号），"
+                          "软件才可以按步骤往下进行。复制数据可以在工作表名称上点击鼠标右键，使用 移动或复制工作表 功能。");
+}
+
+QString noStagedJournalSheet() {
+    return QStringLiteral("错误提示50：  在当前excel账套文件中未找到【序时账导入用】工作表，请检查确认此表是否存在，要导入其他财务软件的序时账数据，"
+                          "需要将从其他财务软件导出的excel格式的序时账数据，复制到本账套文件中的一个空白excel工作表中，并将工作表名称修改为【序时账导入用】(不含括号），"
+                          "软件才可以按步骤往下进行。(复制数据可以在工作表名称上点击鼠标右键，使用 移动或复制工作表 功能。");
+}
+
+QString vouchersPresent() {
+    return QStringLiteral("当前 excel账套数据表中的 凭证表 中已有数据，为防止误操作覆盖原有数据，程序将停止操作，如需要继续操作请手动清空凭证表数据（保留标题行），"
+                          "或新建一个空白账套后操作。");
+}
+
+QString confirmOverwrite() {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("    数据导入过程将覆盖当前打开的excel数据文件中的 科目设置表 中的所有数据。") + crlf + crlf +
+           QStringLiteral("     请确保当前账套文件为空白账套文件，或当前账套文件科目设置表数据已经备份。") + crlf + crlf +
+           QStringLiteral("     确认无误请点是继续导入，如需中断导入过程请选择否");
+}
+
+QString importStarted() {
+    return QStringLiteral("导入开始，用时一般几十秒左右，请耐心等待，完成后会有提示。中途有提示时，请点击选择确定或是。");
+}
+
+QString noNumericCode(int firstRow, int lastRow) {
+    return QStringLiteral("错误提示：在工作表【余额表导入用】第 %1 行至第 %2 行的科目编码列中没有找到任何数字科目编码（可含小数点分隔），"
+                          "没有可以导入的科目，科目设置表未做任何修改。请检查科目编码列后重新导入。")
+        .arg(firstRow)
+        .arg(lastRow);
+}
+
+} // namespace import::text

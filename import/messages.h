@@ -1,0 +1,38 @@
+#pragma once
+// The import's own texts: the recognisers' numbered messages, the run's questions, stops and
+// progress captions. One place, so the steps, the windows, the tools and the tests say the
+// same.
+
+#include <QString>
+
+namespace import::text {
+
+inline const QString kStagedBalanceSheet = QStringLiteral("余额表导入用");
+inline const QString kStagedJournalSheet = QStringLiteral("序时账导入用");
+
+// Run captions of the progress popup.
+inline const QString kCaptionTidying = QStringLiteral("开始整理要导入的余额表格式...");
+inline const QString kCaptionPreparing = QStringLiteral("开始准备导入...");
+
+QString noWorkbook();
+QString journalNoDate();          // 1016
+QString journalNoYear();
+QString journalNoVoucherNo();
+QString journalNoSummary();
+QString journalNoAccountCode();
+QString balanceNoCode();          // 15
+QString balanceNoName();          // 20
+QString balanceNoOpeningDebit();  // 25
+QString balanceNoOpeningCredit(); // 30
+QString balanceNoOpening();       // 35
+QString noStagedBalanceSheet();   // 错误提示10
+QString noStagedJournalSheet();   // 错误提示50
+QString vouchersPresent();        // the refusal before an import over vouchers
+QString confirmOverwrite();       // the Yes/No question, titled kConfirmTitle
+inline const QString kConfirmTitle = QStringLiteral("提示");
+QString importStarted();
+inline const QString kImportDone = QStringLiteral("导入完成");
+// A staged balance table whose rows hold no numeric code: nothing to import.
+QString noNumericCode(int firstRow, int lastRow);
+
+} // namespace import::text

@@ -1,0 +1,231 @@
+#include "import/recognise.h"
+
+#include "import/headerfinder.h"
+#include "import/messages.h"
+#include "import/wordtables.h"
+#include "platform/sheet/model.h"
+#include "workbook/layout/cells.h"
+
+namespace import {
+
+namespace {
+
+// The header rows of a place, top to bottom.
+template <class F>
+void forEachHeaderCell(const HeaderPlace& place, int lastCol, F&& f) {
+    for (int c = 1; c <= lastCol; ++c)
+        for (int r = place.topRow(); r <= place.bottomRow(); ++r)
+            if (r >= 1) f(r, c);
+}
+
+template <std::size_t N>
+void firstPass(const sheet::Worksheet& ws, const HeaderPlace& place, const std::array<WordRule, N>& rules,
+               ImportColumnMap& map) {
+    forEachHeaderCell(place, 80, [&](int r, int c) {
+        const QString text = headerText(ws, r, c);
+        if (text.isEmpty()) return;
+        for (const WordRule& rule : rules)
+            if (map.*rule.field == 0 && matches(rule, text)) map.*rule.field = c;
+    });
+}
+
+constexpr int kFirstTitleYear = 2020;
+constexpr int kLastTitleYear = 2037;
+
+// The largest year 2020-2037 the rows above the header mention (columns 1-30 joined), or 0.
+int yearFromTitle(const sheet::Worksheet& ws, const HeaderPlace& place) {
+    QString joined;
+    for (int r = 1; r < place.topRow(); ++r)
+        for (int c = 1; c <= 30; ++c) {
+            bool isDate = false;
+            const sheet::CellValue v = ws.valueAt(r, c, &isDate);
+            joined += layout::cellText(v, isDate);
+        }
+    int year = 0;
+    for (int y = kFirstTitleYear; y <= kLastTitleYear; ++y)
+        if (joined.contains(QString::number(y))) year = y;
+    return year;
+}
+
+void resetJournal(ImportColumnMap& m) {
+    m.jnlDateCol = m.jnlVoucherNoCol = m.jnlSummaryCol = m.jnlAccountCodeCol = m.jnlAccountNameCol = 0;
+    m.jnlDebitCol = m.jnlCreditCol = m.jnlDirectionCol = m.jnlVoucherTypeCol = m.jnlVoucherNumberCol = 0;
+    m.jnlYearCol = m.jnlMonthCol = m.jnlDayCol = 0;
+    m.stagedFirstDataRow = 0;
+}
+
+void resetStagedBalance(ImportColumnMap& m) {
+    m.balTwoRowHeader = m.balCodeCol = m.balAccountNameCol = 0;
+    m.balOpeningDebitCol = m.balOpeningCreditCol = m.balDirectionCol = 0;
+    m.stagedFirstDataRow = 0;
+}
+
+const sheet::Worksheet* sheetNamed(const sheet::Workbook& wb, const QString& name) {
+    return wb.findSheet(name);
+}
+
+} // namespace
+
+const std::vector<NamedField>& journalFields() {
+    using M = ImportColumnMap;
+    static const std::vector<NamedField> fields{
+        {"stagedFirstDataRow", &M::stagedFirstDataRow}, {"jnlDateCol", &M::jnlDateCol},
+        {"jnlVoucherNoCol", &M::jnlVoucherNoCol}, {"jnlSummaryCol", &M::jnlSummaryCol},
+        {"jnlAccountCodeCol", &M::jnlAccountCodeCol}, {"jnlAccountNameCol", &M::jnlAccountNameCol},
+        {"jnlDebitCol", &M::jnlDebitCol}, {"jnlCreditCol", &M::jnlCreditCol},
+        {"jnlDirectionCol", &M::jnlDirectionCol}, {"jnlVoucherTypeCol", &M::jnlVoucherTypeCol},
+        {"jnlVoucherNumberCol", &M::jnlVoucherNumberCol}, {"jnlYearCol", &M::jnlYearCol},
+        {"jnlMonthCol", &M::jnlMonthCol}, {"jnlDayCol", &M::jnlDayCol},
+    };
+    return fields;
+}
+
+const std::vector<NamedField>& stagedBalanceFields() {
+    using M = ImportColumnMap;
+    static const std::vector<NamedField> fields{
+        {"stagedFirstDataRow", &M::stagedFirstDataRow}, {"balTwoRowHeader", &M::balTwoRowHeader},
+        {"balCodeCol", &M::balCodeCol}, {"balAccountNameCol", &M::balAccountNameCol},
+        {"balOpeningDebitCol", &M::balOpeningDebitCol}, {"balOpeningCreditCol", &M::balOpeningCreditCol},
+        {"balDirectionCol", &M::balDirectionCol},
+    };
+    return fields;
+}
+
+StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& m) {
+    resetJournal(m);
+    StagingRecognition out;
+    const HeaderPlace place = findHeader(ws, MergedRule::AnyMerged);
+    m.stagedFirstDataRow = place.firstDataRow;
+
+    firstPass(ws, place, journalFirstPass(), m);
+    forEachHeaderCell(place, 80, [&](int r, int c) {
+        const QString text = headerText(ws, r, c);
+        for (const WordRule& rule : journalSecondPass())
+            if (m.*rule.field == 0 && !text.isEmpty() && matches(rule, text)) m.*rule.field = c;
+        if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
+    });
+    if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
+
+    const bool yearInMonthColumn = m.jnlYearCol == 0 || m.jnlYearCol == m.jnlMonthCol;
+    if (m.jnlDateCol == 0 && m.jnlMonthCol > 0 && m.jnlDayCol > 0 && yearInMonthColumn) {
+        if (const int year = yearFromTitle(ws, place)) m.jnlYearCol = year;
+    }
+
+    if (m.jnlDateCol == 0 && (m.jnlMonthCol <= 0 || m.jnlDayCol <= 0)) {
+        out.failed = true;
+        out.messages << text::journalNoDate();
+        return out;
+    }
+    if (m.jnlDateCol == 0 && (m.jnlYearCol == 0 || m.jnlYearCol == m.jnlMonthCol)) {
+        out.failed = true;
+        out.messages << text::journalNoYear();
+        return out;
+    }
+    if (m.jnlVoucherNoCol == 0 && m.jnlVoucherTypeCol == 0 && m.jnlVoucherNumberCol == 0) {
+        out.failed = true;
+        out.messages << text::journalNoVoucherNo();
+    }
+    if (m.jnlSummaryCol == 0) {
+        out.failed = true;
+        out.messages << text::journalNoSummary();
+    }
+    if (m.jnlAccountCodeCol == 0) {
+        out.failed = true;
+        out.messages << text::journalNoAccountCode();
+    }
+    return out;
+}
+
+StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
+    const sheet::Worksheet* ws = sheetNamed(wb, text::kStagedJournalSheet);
+    if (!ws) {
+        resetJournal(map);
+        return {true, {text::noStagedJournalSheet()}};
+    }
+    return recogniseJournal(*ws, map);
+}
+
+StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& m) {
+    resetStagedBalance(m);
+    StagingRecognition out;
+    const HeaderPlace place = findHeader(ws, MergedRule::BalanceHeading);
+    m.stagedFirstDataRow = place.firstDataRow;
+    m.balTwoRowHeader = place.twoRowHeader;
+
+    firstPass(ws, place, stagedBalanceFirstPass(), m);
+
+    if (m.balTwoRowHeader == 0) {
+        // every match replaces the one before: the rightmost column wins (年初 beside 期初)
+        const int row = place.bottomRow();
+        for (int c = 1; c <= kHeaderSearchCols; ++c) {
+            const QString text = headerText(ws, row, c);
+            if (text.isEmpty()) continue;
+            for (const WordRule& rule : stagedOpeningOneRow())
+                if (matches(rule, text)) m.*rule.field = c;
+        }
+    } else {
+        const int upper = place.topRow(), lower = place.bottomRow();
+        for (int c = 1; c <= kHeaderSearchCols; ++c) {
+            if (!isOneOf(kOpeningGroupWords, headerText(ws, upper, c))) continue;
+            if (ws.valueAt(upper, c + 1) != ws.valueAt(upper, c)) continue;
+            if (headerText(ws, lower, c) == QStringLiteral("借方")) m.balOpeningDebitCol = c;
+            if (headerText(ws, lower, c + 1) == QStringLiteral("贷方")) m.balOpeningCreditCol = c + 1;
+            if (m.balOpeningDebitCol > 0 && m.balOpeningCreditCol > 0) break;
+        }
+    }
+
+    if (m.balCodeCol == 0) return {true, {text::balanceNoCode()}};
+    if (m.balAccountNameCol == 0) return {true, {text::balanceNoName()}};
+
+    // The first header cell (columns left to right, rows top to bottom) that is a single
+    // opening-balance heading.
+    auto firstOpeningHeading = [&](int lastCol) {
+        int found = 0;
+        forEachHeaderCell(place, lastCol, [&](int r, int c) {
+            if (!found && isOneOf(kOpeningBalanceWords, headerText(ws, r, c))) found = c;
+        });
+        return found;
+    };
+
+    if (m.balDirectionCol > 0) {
+        if (m.balOpeningDebitCol == 0) {
+            if (const int c = firstOpeningHeading(40)) {
+                m.balOpeningDebitCol = c;
+                if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = c;
+            }
+        }
+        if (m.balOpeningDebitCol == 0) out = {true, {text::balanceNoOpening()}};
+        return out;
+    }
+
+    auto firstContaining = [&](const QString& a, const QString& b) {
+        int found = 0;
+        forEachHeaderCell(place, kHeaderSearchCols, [&](int r, int c) {
+            const QString t = headerText(ws, r, c);
+            if (!found && t.contains(a) && t.contains(b)) found = c;
+        });
+        return found;
+    };
+    if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = firstContaining(QStringLiteral("借方"), QStringLiteral("期初"));
+    if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = firstContaining(QStringLiteral("贷方"), QStringLiteral("期初"));
+    if (m.balOpeningDebitCol == 0 || m.balOpeningCreditCol == 0) {
+        if (const int c = firstOpeningHeading(kHeaderSearchCols)) {
+            if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = c;
+            if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = m.balOpeningDebitCol + 1;
+        }
+    }
+    if (m.balOpeningDebitCol == 0) out = {true, {text::balanceNoOpeningDebit()}};
+    else if (m.balOpeningCreditCol == 0) out = {true, {text::balanceNoOpeningCredit()}};
+    return out;
+}
+
+StagingRecognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
+    const sheet::Worksheet* ws = sheetNamed(wb, text::kStagedBalanceSheet);
+    if (!ws) {
+        resetStagedBalance(map);
+        return {true, {text::noStagedBalanceSheet()}};
+    }
+    return recogniseStagedBalance(*ws, map);
+}
+
+} // namespace import

@@ -1,0 +1,43 @@
+#pragma once
+// The column recognition of the two staging sheets of the account-set workbook: where the
+// header stands and which column holds what, found by the header words in any order, under a
+// one-row or two-row header, with titles above it. Each recogniser resets its fields of the
+// map and fills them; it changes no sheet and shows nothing: its messages come back in order.
+
+#include "import/columnmap.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+class Worksheet;
+}
+
+namespace import {
+
+// A field of the map by its name, for the tools and the tests.
+struct NamedField {
+    const char* name;
+    std::int32_t ImportColumnMap::*field;
+};
+// The fields each recogniser sets, stagedFirstDataRow first.
+const std::vector<NamedField>& journalFields();
+const std::vector<NamedField>& stagedBalanceFields();
+
+struct StagingRecognition {
+    bool failed = false;     // a required column is missing; the messages say which
+    QStringList messages;    // each to be shown as a message box, in this order
+};
+
+// 序时账导入用 (测试 alone, and before the journal is imported). Resets the thirteen journal
+// fields and stagedFirstDataRow. A missing sheet gives 错误提示50.
+StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map);
+StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& map);
+
+// 余额表导入用 before the chart is imported. Resets the staged-balance fields, the two-row flag
+// and stagedFirstDataRow. A missing sheet gives 错误提示10.
+StagingRecognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map);
+StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColumnMap& map);
+
+} // namespace import

@@ -1,0 +1,121 @@
+#include "import/run.h"
+
+#include "import/messages.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/layout.h"
+
+namespace import {
+
+namespace {
+
+void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
+
+// The common ending of a run, on every way out: the run flag cleared and, once the user
+// confirmed, the spreadsheet's switches on again and 凭证表 active.
+class RunEnding {
+public:
+    explicit RunEnding(ImportRun& run) : run_(run) {}
+    ~RunEnding() {
+        run_.importRunning = 0;
+        sheet::Workbook* wb = run_.importWorkbook;
+        if (!run_.confirmed || !wb) return;
+        sheet::Application* app = wb->Parent();
+        app->DisplayAlerts = true;
+        app->ScreenUpdating = true;
+        app->EnableEvents = true;
+        if (sheet::Worksheet* vouchers = wb->findSheet(layout::kVoucherSheet)) wb->setActiveSheet(vouchers);
+    }
+    RunEnding(const RunEnding&) = delete;
+    RunEnding& operator=(const RunEnding&) = delete;
+
+private:
+    ImportRun& run_;
+};
+
+} // namespace
+
+RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) {
+    RunOutcome out;
+    run.stepFailed = 0;
+    run.ended = false;
+    {
+        RunEnding ending(run);
+        for (const ImportStep& step : steps) {
+            if (!step.caption.isEmpty() && run.progress) run.progress(step.caption);
+            step.run(run);
+            if (run.stepFailed == 1 || run.ended) {
+                out.stoppedAt = step.name;
+                return out;
+            }
+        }
+    }
+    out.completed = true;
+    tell(text::kImportDone);
+    return out;
+}
+
+void PickImportWorkbook(ImportRun& run) {
+    // Every step works on the attached account set, whichever workbook is active.
+    if (!run.workbook) {
+        tell(text::noWorkbook());
+        run.stepFailed = 1;
+        return;
+    }
+    run.importWorkbook = run.workbook;
+    if (run.importWorkbook->PrecisionAsDisplayed()) run.importWorkbook->setPrecisionAsDisplayed(false);
+}
+
+void CheckImportable(ImportRun& run) {
+    sheet::Workbook& wb = *run.importWorkbook;
+    sheet::Worksheet& vouchers = *wb.Sheets(layout::kVoucherSheet);
+    if (!layout::isBlank(vouchers.valueAt(3, 1)) || !layout::isBlank(vouchers.valueAt(3, 3))) {
+        tell(text::vouchersPresent());
+        run.ended = true;
+        return;
+    }
+    if (!wb.findSheet(text::kStagedBalanceSheet)) {
+        tell(text::noStagedBalanceSheet());
+        run.stepFailed = 1;
+        return;
+    }
+    if (ui::MsgBox(text::confirmOverwrite(), ui::vbYesNo, text::kConfirmTitle) != ui::vbYes) {
+        run.ended = true;
+        return;
+    }
+    run.confirmed = true;
+    run.importRunning = -1;
+    // the writes of the steps raise no sheet events; the run's ending switches them on again
+    wb.Parent()->EnableEvents = false;
+    tell(text::importStarted());
+}
+
+void SelectStagedBalance(ImportRun& run) {
+    sheet::Workbook& wb = *run.importWorkbook;
+    wb.setActiveSheet(wb.Sheets(text::kStagedBalanceSheet));
+}
+
+void ImportChartAndJournal(ImportRun& run, const ImportParts& parts) {
+    importChartPhase(run, parts.chart);
+    if (run.stepFailed == 1 || !parts.journalPhase) return;
+    parts.journalPhase(run);
+}
+
+std::vector<ImportStep> importSteps(const ImportParts& parts) {
+    std::vector<ImportStep> steps{
+        {QStringLiteral("PickImportWorkbook"), PickImportWorkbook, text::kCaptionTidying},
+        {QStringLiteral("CheckImportable"), CheckImportable, QString()},
+        {QStringLiteral("SelectStagedBalance"), SelectStagedBalance, QString()},
+    };
+    if (parts.tidyBalanceTable) steps.push_back({QStringLiteral("TidyBalanceTable"), parts.tidyBalanceTable, QString()});
+    if (parts.prepareStagedBalanceTable)
+        steps.push_back({QStringLiteral("PrepareStagedBalanceTable"), parts.prepareStagedBalanceTable, QString()});
+    if (parts.normaliseStagedCodes)
+        steps.push_back({QStringLiteral("NormaliseStagedCodes"), parts.normaliseStagedCodes, QString()});
+    steps.push_back({QStringLiteral("ImportChartAndJournal"), [parts](ImportRun& run) { ImportChartAndJournal(run, parts); },
+                     text::kCaptionPreparing});
+    return steps;
+}
+
+} // namespace import

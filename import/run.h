@@ -1,0 +1,85 @@
+#pragma once
+// The import run behind 开始导入: a table of named steps run in order on the attached account
+// set. A step reports a failure through the run's step flag (after showing its message) or
+// ends the run quietly (a refusal, a No); the driver tests the flag after every step, so a
+// failure stops the run at once. The run's flag and the spreadsheet's switches are restored
+// on every way out, an exception included; "导入完成" follows a full run only.
+//
+// What other parts of the import add joins as a step function or a phase: the tidying, the
+// preparation and the code normalisation of 余额表导入用 as steps between the selection of the
+// staged table and the chart; the chart's building and write-out, and the journal after it,
+// as the phases of ImportChartAndJournal (chartphase.h).
+
+#include "import/chartphase.h"
+#include "import/columnmap.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace import {
+
+// What the run works on, read once by the caller, and what it leaves.
+struct ImportRun {
+    ImportRun(sheet::Workbook* workbook, ImportColumnMap& columns, std::int32_t& stepFailed, std::int32_t& importRunning)
+        : workbook(workbook), columns(columns), stepFailed(stepFailed), importRunning(importRunning) {}
+
+    sheet::Workbook* workbook;            // the attached account set; null when none is attached
+    ImportColumnMap& columns;             // the map the steps hand on
+    std::int32_t& stepFailed;             // 1 after a step stopped with its message
+    std::int32_t& importRunning;          // -1 from the confirmation to the end of the run
+    // The step text for the progress popup.
+    std::function<void(const QString&)> progress;
+    int accountingSystem = 0;             // the account set's system (g_accountingSystem)
+
+    // Left by the steps.
+    sheet::Workbook* importWorkbook = nullptr;   // the workbook the steps work on
+    bool ended = false;                          // a step ended the run without a failure
+    bool confirmed = false;                      // the user said Yes to the import
+    ChartWritten chart;                          // what the chart phase wrote
+};
+
+using StepFn = std::function<void(ImportRun&)>;
+
+struct ImportStep {
+    QString name;
+    StepFn run;
+    QString caption;   // shown in the popup before the step runs, when not empty
+};
+
+struct RunOutcome {
+    bool completed = false;   // every step ran: "导入完成" was shown
+    QString stoppedAt;        // the step that failed or ended the run
+};
+
+// Runs the steps in order: g_stepFailed := 0 first, tested after every step.
+RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run);
+
+// The parts of the run built elsewhere. An empty step is left out of the table; the chart
+// phase is required.
+struct ImportParts {
+    StepFn tidyBalanceTable;            // TidyBalanceTable
+    StepFn prepareStagedBalanceTable;   // PrepareStagedBalanceTable
+    StepFn normaliseStagedCodes;        // NormaliseStagedCodes
+    ChartPhase chart;                   // ImportChartAndJournal's chart
+    StepFn journalPhase;                // ImportChartAndJournal's journal, after the chart
+};
+
+// The step table of 开始导入: PickImportWorkbook, CheckImportable (the refusal over vouchers,
+// a missing 余额表导入用, the confirmation: all before any sheet changes), SelectStagedBalance,
+// the given tidying, preparation and normalisation steps, ImportChartAndJournal.
+std::vector<ImportStep> importSteps(const ImportParts& parts);
+
+// The steps themselves, for tables of other shapes.
+void PickImportWorkbook(ImportRun& run);
+void CheckImportable(ImportRun& run);
+void SelectStagedBalance(ImportRun& run);
+void ImportChartAndJournal(ImportRun& run, const ImportParts& parts);
+
+} // namespace import

@@ -1,0 +1,21 @@
+#pragma once
+// The import window's two commands as the window calls them: 开始导入 and 测试. They are the
+// edge: they attach, read the program state and the import's record once, and hand the map,
+// the attached workbook and the run flags to the steps; the steps read neither record.
+
+#include "import/recognise.h"
+#include "import/run.h"
+
+namespace importui {
+
+// 开始导入, once the import window hid itself: the step table of `parts` behind Form6036,
+// which shows each step's caption and is hidden on every way out (an exception too). What the
+// chart wrote is kept in the program state (the code structure from C65, the village system).
+// After the run's last message the main panel is shown again (app::hooks().showMainWindow).
+import::RunOutcome startImport(const import::ImportParts& parts);
+
+// 测试: the journal's columns recognised alone, each missing one named in its message; silent
+// when all are found. g_stepFailed tells the outcome.
+import::StagingRecognition testJournalColumns();
+
+} // namespace importui

@@ -1,0 +1,105 @@
+#pragma once
+// The header words the recognisers of the staging sheets look for, as data: each row names
+// the field it fills and how a header text must meet its words. The order of the rows is the
+// order the fields are tested in; the order of the words does not matter.
+
+#include "import/columnmap.h"
+
+#include <array>
+#include <cstdint>
+#include <QStringView>
+#include <string_view>
+#include <vector>
+
+namespace import {
+
+enum class Match { Exact, Contains };
+
+struct WordRule {
+    std::int32_t ImportColumnMap::*field;
+    Match match;
+    std::vector<std::u16string_view> words;
+};
+
+// 序时账导入用, first pass: the strong words.
+inline const std::array<WordRule, 13>& journalFirstPass() {
+    using M = ImportColumnMap;
+    static const std::array<WordRule, 13> rules{{
+        {&M::jnlDateCol, Match::Exact, {u"记账时间", u"日期", u"记账日期", u"制单日期", u"凭证日期"}},
+        {&M::jnlVoucherNoCol, Match::Exact, {u"凭证号", u"凭证号数", u"凭证编号", u"凭证字号", u"号"}},
+        {&M::jnlSummaryCol, Match::Contains, {u"摘要"}},
+        {&M::jnlAccountCodeCol, Match::Exact, {u"科目编号", u"科目编码", u"科目代码", u"代码"}},
+        {&M::jnlAccountNameCol, Match::Exact, {u"科目名称"}},
+        {&M::jnlDirectionCol, Match::Exact, {u"方向"}},
+        {&M::jnlDebitCol, Match::Exact, {u"本币借方", u"借方发生额", u"借方", u"借方金额"}},
+        {&M::jnlCreditCol, Match::Exact, {u"本币贷方", u"贷方发生额", u"贷方", u"贷方金额"}},
+        {&M::jnlVoucherTypeCol, Match::Exact, {u"凭证类型", u"凭证字"}},
+        {&M::jnlVoucherNumberCol, Match::Exact, {u"凭证号"}},
+        {&M::jnlYearCol, Match::Exact, {u"年度", u"年"}},
+        {&M::jnlMonthCol, Match::Exact, {u"月份", u"月"}},
+        {&M::jnlDayCol, Match::Exact, {u"日"}},
+    }};
+    return rules;
+}
+
+// 序时账导入用, second pass: the weaker words, only for fields the first pass left at 0. The
+// name column then takes the code column (one column holding code and name).
+inline const std::array<WordRule, 3>& journalSecondPass() {
+    using M = ImportColumnMap;
+    static const std::array<WordRule, 3> rules{{
+        {&M::jnlSummaryCol, Match::Exact, {u"业务说明"}},
+        {&M::jnlAccountCodeCol, Match::Exact, {u"科目", u"代码", u"会计科目"}},
+        {&M::jnlDebitCol, Match::Exact, {u"原币金额", u"金额"}},
+    }};
+    return rules;
+}
+
+// 余额表导入用, first pass: code, name and direction columns, leftmost wins.
+inline const std::array<WordRule, 3>& stagedBalanceFirstPass() {
+    using M = ImportColumnMap;
+    static const std::array<WordRule, 3> rules{{
+        {&M::balCodeCol, Match::Exact, {u"科目代码", u"科目编码"}},
+        {&M::balAccountNameCol, Match::Exact, {u"科目名称"}},
+        {&M::balDirectionCol, Match::Exact, {u"方向"}},
+    }};
+    return rules;
+}
+
+// 余额表导入用, a one-row header: the opening columns, rightmost wins. The last word of each
+// list is kept as the spreadsheets of other programs were found to write it.
+inline const std::array<WordRule, 2>& stagedOpeningOneRow() {
+    using M = ImportColumnMap;
+    static const std::array<WordRule, 2> rules{{
+        {&M::balOpeningDebitCol, Match::Exact,
+         {u"期初余额借方", u"期初借方", u"期初借方余额", u"(期初余额)借方", u"期初余额(借方)", u"年初余额借方",
+          u"年初借方", u"年初借方余额", u"(年初余额)借方", u"年期初余额(借方)"}},
+        {&M::balOpeningCreditCol, Match::Exact,
+         {u"期初余额贷方", u"期初贷方", u"期初贷方余额", u"(期初余额)贷方", u"期初余额(贷方)", u"年初余额贷方",
+          u"年初贷方", u"年初贷方余额", u"(年初余额)贷方", u"年初初余额(贷方)"}},
+    }};
+    return rules;
+}
+
+// Group headings of the opening balance over a debit and a credit column (two-row header).
+inline constexpr std::array<std::u16string_view, 4> kOpeningGroupWords{u"年初余额", u"期初余额", u"期初", u"年初"};
+// A single opening-balance heading.
+inline constexpr std::array<std::u16string_view, 6> kOpeningBalanceWords{u"期初", u"期初余额", u"期初金额",
+                                                                          u"年初余额", u"年初", u"年初金额"};
+
+// Whether a header text meets a rule.
+inline bool matches(const WordRule& rule, QStringView text) {
+    for (std::u16string_view w : rule.words) {
+        const QStringView word(w.data(), qsizetype(w.size()));
+        if (rule.match == Match::Exact ? text == word : text.contains(word)) return true;
+    }
+    return false;
+}
+
+template <std::size_t N>
+bool isOneOf(const std::array<std::u16string_view, N>& words, QStringView text) {
+    for (std::u16string_view w : words)
+        if (text == QStringView(w.data(), qsizetype(w.size()))) return true;
+    return false;
+}
+
+} // namespace import

@@ -1,0 +1,226 @@
+#include "import/headerfinder.h"
+#include "import/messages.h"
+#include "import/recognise.h"
+#include "stagedsheet.h"
+
+#include <gtest/gtest.h>
+
+using import::ImportColumnMap;
+using importtest::Row;
+
+namespace {
+
+const QString J = QStringLiteral("序时账导入用");
+const QString B = QStringLiteral("余额表导入用");
+
+// A data row of a journal with n columns.
+Row journalData(int n) {
+    Row r;
+    for (int c = 0; c < n; ++c) r << QString::number(100 + c);
+    return r;
+}
+
+struct JournalCase {
+    const char* name;
+    std::vector<Row> rows;
+    QStringList merges;
+    int firstDataRow;
+    // date, voucherNo, summary, code, name, debit, credit, voucherNumber, year, month, day
+    std::array<int, 11> cols;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
+    const std::vector<JournalCase> cases = {
+        {"one header row of seven columns",
+         {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, journalData(7), journalData(7)},
+         {}, 2, {1, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0}, {}},
+        {"a combined 会计科目 column serves code and name",
+         {{"凭证日期", "凭证字号", "摘要", "会计科目", "借方金额", "贷方金额"}, journalData(6)},
+         {}, 2, {1, 2, 3, 4, 4, 5, 6, 0, 0, 0, 0}, {}},
+        {"a year in an unmerged title above 月 and 日",
+         {{"2023年度"}, {"月", "日", "凭证字", "凭证编号", "摘要", "科目代码", "借方", "贷方"}, journalData(8)},
+         {}, 3, {0, 4, 5, 6, 6, 7, 8, 0, 2023, 1, 2}, {}},
+        {"the largest year of the title wins",
+         {{"2021年1月至2023年12月"}, {"月", "日", "凭证字", "凭证编号", "摘要", "科目代码", "借方", "贷方"}, journalData(8)},
+         {}, 3, {0, 4, 5, 6, 6, 7, 8, 0, 2023, 1, 2}, {}},
+        {"月 and 日 without a title: no year",
+         {{"月", "日", "凭证字", "凭证编号", "摘要", "科目代码", "借方", "贷方"}, journalData(8)},
+         {}, 2, {0, 4, 5, 6, 6, 7, 8, 0, 0, 1, 2}, {import::text::journalNoYear()}},
+        {"two header rows, 日期 merged over both, spaced words",
+         {{"日期", "凭 证 号", "摘 要", "科目", "", "金额", ""}, {"", "", "", "科目编码", "科目名称", "借方", "贷方"},
+          journalData(7)},
+         {"A1:A2", "D1:E1", "F1:G1"}, 3, {1, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0}, {}},
+        {"neither summary nor code: two messages in one call",
+         {{"日期", "凭证号", "借方", "贷方"}, journalData(4)},
+         {}, 2, {1, 2, 0, 0, 0, 3, 4, 2, 0, 0, 0},
+         {import::text::journalNoSummary(), import::text::journalNoAccountCode()}},
+        {"no date and no day column: 1016 alone",
+         {{"月", "凭证号", "科目编码"}, journalData(3)},
+         {}, 2, {0, 2, 0, 3, 3, 0, 0, 2, 0, 1, 0}, {import::text::journalNoDate()}},
+        {"an error value in the header matches nothing",
+         {{"#N/A", "凭证号", "摘要", "科目编码", "借方", "贷方"}, journalData(6)},
+         {}, 2, {0, 2, 3, 4, 4, 5, 6, 2, 0, 0, 0}, {import::text::journalNoDate()}},
+    };
+    for (const JournalCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        sheet::Application app;
+        importtest::stagedSheet(app, J, t.rows, t.merges);
+        ImportColumnMap m;
+        m.balCodeCol = 9;   // another sheet's field stays
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        EXPECT_EQ(m.stagedFirstDataRow, t.firstDataRow);
+        const std::array<int, 11> got{m.jnlDateCol, m.jnlVoucherNoCol, m.jnlSummaryCol, m.jnlAccountCodeCol,
+                                      m.jnlAccountNameCol, m.jnlDebitCol, m.jnlCreditCol, m.jnlVoucherNumberCol,
+                                      m.jnlYearCol, m.jnlMonthCol, m.jnlDayCol};
+        EXPECT_EQ(got, t.cols);
+        EXPECT_EQ(r.messages, t.messages);
+        EXPECT_EQ(r.failed, !t.messages.isEmpty());
+        EXPECT_EQ(m.balCodeCol, 9);
+    }
+}
+
+TEST(RecogniseJournal, ASparseRowAboveAFullOneIsTakenForATitle) {
+    // The count rule stops at the lowest qualifying row within the first 30: a subtotal row
+    // of two cells above a full data row makes that data row the header.
+    std::vector<Row> rows = {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "数量", "单价"}};
+    for (int i = 0; i < 4; ++i) rows.push_back(journalData(9));
+    rows.push_back({"合计", "", "", "", "", "500"});
+    rows.push_back(journalData(9));
+    sheet::Application app;
+    importtest::stagedSheet(app, J, rows);
+    ImportColumnMap m;
+    const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+    EXPECT_EQ(m.stagedFirstDataRow, 8);
+    EXPECT_TRUE(r.failed);
+}
+
+TEST(RecogniseJournal, AMissingSheetIsNamed) {
+    sheet::Application app;
+    importtest::stagedSheet(app, QStringLiteral("凭证表"), {{"日期"}});
+    ImportColumnMap m;
+    m.jnlDateCol = 4;
+    const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.messages, QStringList{import::text::noStagedJournalSheet()});
+    EXPECT_EQ(m.jnlDateCol, 0);
+}
+
+namespace {
+
+struct BalanceCase {
+    const char* name;
+    std::vector<Row> rows;
+    QStringList merges;
+    int firstDataRow, twoRow;
+    // code, name, opening debit, opening credit, direction
+    std::array<int, 5> cols;
+    QStringList messages;
+};
+
+Row balanceData(int n) {
+    Row r{"1001", "库存现金"};
+    while (r.size() < n) r << QStringLiteral("10");
+    return r;
+}
+
+} // namespace
+
+TEST(RecogniseStagedBalance, OpeningColumnsByTheirHeadings) {
+    const std::vector<BalanceCase> cases = {
+        {"期初借方 in 3 and 年初借方 in 7: the rightmost wins",
+         {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "年初借方", "年初贷方"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 7, 8, 0}, {}},
+        {"one 期初余额 column beside 方向",
+         {{"科目代码", "科目名称", "方向", "期初余额", "本期借方", "本期贷方", "方向", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"期初余额 without 方向: credit is the next column",
+         {{"科目编码", "科目名称", "期初余额", "", "本期发生额"}, balanceData(6)},
+         {}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        {"merged title and unit rows are not header rows",
+         {{"科目余额表"}, {"单位：某某公司"},
+          {"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}, balanceData(8)},
+         {"A1:H1", "A2:H2"}, 4, 0, {1, 2, 3, 4, 0}, {}},
+        {"a merged heading row of 7 or fewer distinct cells goes to the count rule",
+         {{"科目编码", "科目名称", "期初余额", "", "本期发生额", "", "期末余额", ""},
+          {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方"}, balanceData(8)},
+         {"A1:A2", "B1:B2", "C1:D1", "E1:F1", "G1:H1"}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        {"an accepted merged cell makes its row the lower of two",
+         {{"科目编码", "科目名称", "期初余额", "期初余额", "本期发生额", "本期发生额", "本年累计", "本年累计", "期末余额", "期末余额"},
+          {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方", "备注说明"}, balanceData(10)},
+         {"K2:L2"}, 3, 1, {1, 2, 3, 4, 0}, {}},
+        {"a merged cell accepted in row 1 gives one header row",
+         {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方", "备注说明"},
+          balanceData(8)},
+         {"I1:J1"}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        {"no code column: 15 alone",
+         {{"编号", "科目名称", "方向", "期初余额"}, balanceData(4)}, {}, 2, 0, {0, 2, 0, 0, 3},
+         {import::text::balanceNoCode()}},
+        {"no name column: 20 alone",
+         {{"科目编码", "名称", "期初借方", "期初贷方"}, balanceData(4)}, {}, 2, 0, {1, 0, 3, 4, 0},
+         {import::text::balanceNoName()}},
+        {"a direction without an opening balance: 35",
+         {{"科目编码", "科目名称", "方向", "期末余额"}, balanceData(4)}, {}, 2, 0, {1, 2, 0, 0, 3},
+         {import::text::balanceNoOpening()}},
+        {"no opening debit: 25",
+         {{"科目编码", "科目名称", "本期借方", "本期贷方"}, balanceData(4)}, {}, 2, 0, {1, 2, 0, 0, 0},
+         {import::text::balanceNoOpeningDebit()}},
+        {"an opening debit without its credit: 30",
+         {{"科目编码", "科目名称", "期初借方", "本期贷方"}, balanceData(4)}, {}, 2, 0, {1, 2, 3, 0, 0},
+         {import::text::balanceNoOpeningCredit()}},
+    };
+    for (const BalanceCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        sheet::Application app;
+        importtest::stagedSheet(app, B, t.rows, t.merges);
+        ImportColumnMap m;
+        m.jnlSummaryCol = 5;
+        const import::StagingRecognition r = import::RecogniseStagedBalanceColumns(*app.Workbooks(1), m);
+        EXPECT_EQ(m.stagedFirstDataRow, t.firstDataRow);
+        EXPECT_EQ(m.balTwoRowHeader, t.twoRow);
+        const std::array<int, 5> got{m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
+                                     m.balDirectionCol};
+        EXPECT_EQ(got, t.cols);
+        EXPECT_EQ(r.messages, t.messages);
+        EXPECT_EQ(r.failed, !t.messages.isEmpty());
+        EXPECT_EQ(m.jnlSummaryCol, 5);
+    }
+}
+
+TEST(ImportColumnMap, EachRecogniserResetsOnlyItsOwnFields) {
+    sheet::Application app;
+    sheet::Workbook* wb = app.Add();
+    importtest::fillRows(*wb->addSheet(J), {{"", "日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}});
+    importtest::fillRows(*wb->addSheet(B), {{"科目编码", "余额方向", "期初借方"}});
+    ImportColumnMap m;
+    m.balTwoRowHeader = 1;
+    m.balOpeningCreditCol = 6;
+
+    // 测试: the journal fields and the first data row describe 序时账导入用
+    ASSERT_FALSE(import::RecogniseJournalColumns(*wb, m).failed);
+    EXPECT_EQ(m.stagedFirstDataRow, 2);
+    EXPECT_EQ(m.jnlDateCol, 2);
+    EXPECT_EQ(m.balOpeningCreditCol, 6);
+
+    // a stop in the balance recogniser keeps what it found so far and the journal's fields
+    const import::StagingRecognition r = import::RecogniseStagedBalanceColumns(*wb, m);
+    EXPECT_EQ(r.messages, QStringList{import::text::balanceNoName()});
+    EXPECT_EQ(m.balCodeCol, 1);
+    EXPECT_EQ(m.balTwoRowHeader, 0);
+    EXPECT_EQ(m.balOpeningCreditCol, 0);
+    EXPECT_EQ(m.balOpeningDebitCol, 3);
+    EXPECT_EQ(m.jnlDateCol, 2);
+    EXPECT_EQ(m.jnlCreditCol, 8);
+}
+
+TEST(HeaderFinder, DistinctCellsCountRunsOnceAndMergedBlanksNot) {
+    sheet::Application app;
+    sheet::Worksheet& ws = importtest::stagedSheet(
+        app, B, {{"a", "a", "b", "", "b", "1", "'1", "c"}, {"x", "", "", "y"}}, {"A2:C2"});
+    // a a b _ b 1 "1" c: a, b, b (after the gap), 1, "1" (text differs from the number), c
+    EXPECT_EQ(import::distinctCellCount(ws, 1), 6);
+    EXPECT_EQ(import::distinctCellCount(ws, 2), 2);
+    EXPECT_EQ(import::headerText(sheet::CellValue::text(QStringLiteral(" 凭 证　号 "))), QStringLiteral("凭证　号"));
+}
