@@ -49,6 +49,9 @@
 //   booktool check FILE OUT [--steps a,b] [--answer-no]
 //                                          the data-check steps: see tools/booktool/check.h
 //   booktool slim FILE OUT                 file slimming: see tools/booktool/slim.h
+//   booktool tidy-balance, prepare-balance, normalise-codes, copy-staging
+//                                          the steps bringing exports into an account set:
+//                                          see tools/booktool/importsteps.h
 //   booktool to-database FILE OUT          the workbook copied into the new database account
 //                                          set OUT: see tools/booktool/todatabase.h
 //   booktool test-bench-import FILE KIND OUT
@@ -67,6 +70,7 @@
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/check.h"
 #include "tools/booktool/closing.h"
+#include "tools/booktool/importsteps.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -134,6 +138,10 @@ int usage() {
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
+                 "  booktool tidy-balance 文件 工作表 输出文件\n"
+                 "  booktool prepare-balance 账套文件 输出文件 [--stop-at-pause]\n"
+                 "  booktool normalise-codes 账套文件 输出文件 [--seed N]\n"
+                 "  booktool copy-staging 账套文件 导出文件 journal|balance 输出文件\n"
                  "  booktool to-database 账套文件 新账套文件.mdb\n"
                  "  booktool test-bench-import 账套文件 01|02|03 测试数据库\n"
                  "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n");
@@ -384,6 +392,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("settings")) return booktool::settingsCommand(args.mid(1));
         if (cmd == QLatin1String("check")) return booktool::checkCommand(args.mid(1));
         if (cmd == QLatin1String("slim")) return booktool::slimCommand(args.mid(1));
+        if (booktool::isImportStepCommand(cmd)) return booktool::importStepCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-import")) return booktool::testBenchImportCommand(args.mid(1));
         if (cmd == QLatin1String("test-bench-getrows")) return booktool::testBenchGetRowsCommand(args.mid(1));
