@@ -25,7 +25,6 @@ QString noSpaces(QString text);
 
 // Cells among columns 1..20 of a row that hold something and, from column 2 on, differ from
 // their left neighbour: a caption spread over several columns counts once.
-// TODO(merge): the run's shared distinct-cell count replaces this one.
 int distinctFilledCells(const sheet::Worksheet& ws, int row);
 
 // The closing row, scanned upwards from `usedRows` over columns 1..usedCols: the lowest row
