@@ -210,6 +210,10 @@ const QStringList& toolOutputs() {
                           dir.file("copy-older.xlsm")}, dir.file("copy-older.xlsm")},
             {"booktool", {"settings", sample, "word=凭-", "taxpayer=913201001234567890", "paper=6", dir.file("settings.xlsx")},
              dir.file("settings.xlsx")},
+            // an exported 科目余额表 copied into the blank template as its staging sheet
+            {"booktool", {"export-sheets", dir.file("balance.xlsx"), "科目余额表", dir.file("export-balance.xlsx")}, dir.file("export-balance.xlsx")},
+            {"booktool", {"copy-staging", QDir(binDir()).filePath("templates/11moshushujubiao2010.xlsm"), dir.file("export-balance.xlsx"), "balance",
+                          dir.file("copy-staging.xlsm")}, dir.file("copy-staging.xlsm")},
             // the sample database copied into a new workbook account set
             {"dbtool", {"to-workbook", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), dir.file("to-workbook.xlsm")}, dir.file("to-workbook.xlsm")},
             // the test bench's block read-back of the sample database's 凭证表 into sheets 15 and 16

@@ -49,6 +49,9 @@
 //   booktool check FILE OUT [--steps a,b] [--answer-no]
 //                                          the data-check steps: see tools/booktool/check.h
 //   booktool slim FILE OUT                 file slimming: see tools/booktool/slim.h
+//   booktool tidy-balance, prepare-balance, normalise-codes, copy-staging
+//                                          the steps bringing exports into an account set:
+//                                          see tools/booktool/importsteps.h
 //   booktool to-database FILE OUT          the workbook copied into the new database account
 //                                          set OUT: see tools/booktool/todatabase.h
 //   booktool test-bench-import FILE KIND OUT
@@ -81,6 +84,7 @@
 #include "tools/booktool/closing.h"
 #include "tools/booktool/importbalance.h"
 #include "tools/booktool/importcmd.h"
+#include "tools/booktool/importsteps.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -150,6 +154,10 @@ int usage() {
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
                  "  booktool import-columns 账套文件 journal|staged-balance\n"
+                 "  booktool tidy-balance 文件 工作表 输出文件\n"
+                 "  booktool prepare-balance 账套文件 输出文件 [--stop-at-pause]\n"
+                 "  booktool normalise-codes 账套文件 输出文件 [--seed N]\n"
+                 "  booktool copy-staging 账套文件 导出文件 journal|balance 输出文件\n"
                  "  booktool to-database 账套文件 新账套文件.mdb\n"
                  "  booktool test-bench-import 账套文件 01|02|03 测试数据库\n"
                  "  booktool test-bench-getrows 账套文件 测试数据库 输出文件\n"
@@ -405,6 +413,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("audit-papers")) return booktool::auditPapersCommand(args.mid(1));
         if (cmd == QLatin1String("generate-audit")) return booktool::generateAuditCommand(args.mid(1));
         if (booktool::isImportCommand(cmd)) return booktool::importCommand(args.mid(1));
+        if (booktool::isImportStepCommand(cmd)) return booktool::importStepCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("import-balance")) return booktool::importBalanceCommand(args.mid(1));
         if (cmd == QLatin1String("export-layout")) return booktool::exportLayoutCommand(args.mid(1));

@@ -1,0 +1,186 @@
+#include "import/preparebalance.h"
+
+#include "import/tablesteps.h"
+#include "import/tidybalance.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace import {
+
+namespace {
+
+const QString kLevelHeader = QStringLiteral("级次");
+const QString kFlagHeader = QStringLiteral("是否辅助核算代码");
+
+// The texts between "[" and "]" and between "【" and "】": a code is named in the journal
+// when its bracketed form occurs there.
+QSet<QString> bracketed(const QString& text) {
+    QSet<QString> out;
+    const std::pair<QChar, QChar> pairs[] = {{QLatin1Char('['), QLatin1Char(']')}, {QChar(u'【'), QChar(u'】')}};
+    for (const auto& [open, close] : pairs) {
+        qsizetype at = text.indexOf(open);
+        while (at >= 0) {
+            const qsizetype end = text.indexOf(close, at + 1);
+            if (end < 0) break;
+            const qsizetype next = text.indexOf(open, at + 1);
+            if (next < 0 || next > end) out.insert(text.mid(at + 1, end - at - 1));
+            at = next;
+        }
+    }
+    return out;
+}
+
+int headerColumn(const sheet::Worksheet& ws, int headerRow, int lastCol, const QString& caption) {
+    for (int c = 1; c <= lastCol; ++c)
+        if (cellText(ws, headerRow, c) == caption) return c;
+    return 0;
+}
+
+bool mergedCell(sheet::Worksheet& ws, int row, int col) { return ws.Cells(row, col).MergeCells(); }
+
+} // namespace
+
+QString pauseQuestion() {
+    const QString blanks = QStringLiteral("      ");
+    const QString br = QStringLiteral("\r\n");
+    return blanks + QStringLiteral("发现当前余额表中，可能有辅助核算项目明细，并且软件已经对识别到的辅助核算明细进行了标记在余额表新增的【是否辅助核算代码】列，") +
+           br + br + blanks +
+           QStringLiteral("但软件可能仅对部分辅助核算明细项目进行了识别标记，请手动确认余额表中是否有辅助核算代码明细列，如果有请人工在对应行标记为是。") + br + br +
+           blanks + QStringLiteral("需要人工标记确认完成后才可以继续进行导入。") + br + br + br + br + blanks +
+           QStringLiteral("可以继续进行请点击 是，需要停止运行人工标记辅助核算明细请点击 否 停止程序运行。");
+}
+
+QString journalNameText(const sheet::Workbook& wb) {
+    const sheet::Worksheet* ws = wb.findSheet(kStagedJournalSheet);
+    if (!ws) return QString();
+    int col = 0;
+    for (int c = 1; c <= 20; ++c) {
+        const QString t = cellText(*ws, 1, c);
+        if (t.contains(QStringLiteral("科目")) && t.contains(QStringLiteral("名称"))) col = c;
+    }
+    if (!col) return QString();
+    QString out;
+    QSet<QString> seen;
+    for (int r = 1; r <= 20000; ++r) {
+        const QString t = cellText(*ws, r, col);
+        if (t.isEmpty()) break;
+        if (!seen.contains(t)) {
+            seen.insert(t);
+            out += t;
+        }
+    }
+    return out;
+}
+
+PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
+    PrepareOutcome out;
+    PrepareFields& f = out.fields;
+    sheet::Worksheet* sheetPtr = request.workbook ? request.workbook->findSheet(kStagedBalanceSheet) : nullptr;
+    if (!sheetPtr) {
+        out.stopped = true;
+        out.stop = QStringLiteral("未找到【%1】工作表，请先把要导入的科目余额表复制到账套中并命名为 %1。").arg(kStagedBalanceSheet);
+        return out;
+    }
+    sheet::Worksheet& ws = *sheetPtr;
+    auto stop = [&](const QString& message) {
+        out.stopped = true;
+        out.stop = message;
+        return out;
+    };
+    try {
+        const sheet::Area used = ws.UsedRange().area();
+        f.balUsedRows = used.r2 + 20;
+        f.balUsedCols = used.c2;
+        f.balLastRow = closingRow(ws, f.balUsedRows, f.balUsedCols, true, &f.balHeaderRow);
+
+        if (f.balHeaderRow && f.balLastRow > f.balHeaderRow + 2) {
+            const int currency = headerColumn(ws, f.balHeaderRow, 20, QStringLiteral("币别"));
+            if (currency) {
+                bool single = true;
+                for (int r = f.balHeaderRow + 1; r <= f.balLastRow - 1 && single; ++r)
+                    single = cellText(ws, r, currency) == QStringLiteral("人民币");
+                if (single) ws.deleteColumns(currency, 1);
+            }
+        }
+
+        f.balUsedCols = std::max(f.balUsedCols, 9);
+        if (f.balHeaderRow) f.balLastCol = lastColumnByContent(ws, f.balHeaderRow, f.balUsedCols);
+        if (!f.balLastCol) f.balLastCol = lastColumnByBorders(ws);
+        rowsByBorders(ws, f.balUsedRows, &f.balHeaderRow, &f.balLastRow);
+        if (!f.balHeaderRow) return stop(QStringLiteral("未找到标题行"));
+        if (!f.balLastRow) return stop(QStringLiteral("未找到【%1】的结束行：表中没有合计、总计行，也没有数据行。").arg(kStagedBalanceSheet));
+        if (!f.balLastCol) return stop(QStringLiteral("未找到结束列"));
+
+        setRowHeights(ws, f.balHeaderRow, f.balLastRow, 14.4, &out.notes);
+        int openingDebit = 0;
+        for (int c = 1; c <= f.balLastCol; ++c) {
+            const QString t = noSpaces(cellText(ws, f.balHeaderRow, c));
+            if (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码'))) f.balCodeCol = c;
+            if (t.contains(QStringLiteral("科目")) && t.contains(QStringLiteral("名称"))) f.balNameCol = c;
+            if (!openingDebit && t.contains(QChar(u'初')) && t.contains(QChar(u'借'))) openingDebit = c;
+        }
+        cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
+        deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, openingDebit, f.balLastCol);
+
+        // The two added columns go in front of the names, so that 级次 stands right of the codes.
+        int twoRows = 0;
+        auto addColumn = [&](const QString& caption, int* field, std::initializer_list<int*> moving) {
+            *field = headerColumn(ws, f.balHeaderRow, f.balLastCol, caption);
+            if (*field || !f.balNameCol) return false;
+            const int at = f.balNameCol;
+            insertColumnAt(ws, at, moving, &out.notes);
+            *field = at;
+            twoRows = 0;
+            if (f.balCodeCol && mergedCell(ws, f.balHeaderRow, f.balCodeCol)) {
+                twoRows = 1;
+                formatting(&out.notes, [&] { ws.RangeOf(ws.Cells(f.balHeaderRow, at), ws.Cells(f.balHeaderRow + 1, at)).Merge(); });
+            }
+            ws.Cells(f.balHeaderRow, at).setValue(sheet::CellValue::text(caption));
+            formatting(&out.notes, [&] {
+                ws.RangeOf(ws.Cells(f.balHeaderRow, at), ws.Cells(f.balLastRow, at)).setHorizontalAlignment(sheet::xlHAlignCenter);
+            });
+            return true;
+        };
+        const bool levelInserted = addColumn(kLevelHeader, &f.balLevelCol, {&f.balNameCol, &f.balLastCol, &openingDebit, &f.balCodeCol, &f.balAuxFlagCol});
+        const int first = f.balHeaderRow + twoRows + 1;
+        if (levelInserted && openingDebit >= 1 && f.balLastCol >= 1 && first <= f.balLastRow)
+            formatting(&out.notes, [&] { ws.RangeOf(ws.Cells(first, openingDebit), ws.Cells(f.balLastRow, f.balLastCol)).setStyle(QStringLiteral("Comma")); });
+        addColumn(kFlagHeader, &f.balAuxFlagCol, {&f.balNameCol, &f.balLastCol, &openingDebit, &f.balCodeCol, &f.balLevelCol});
+        const int firstData = f.balHeaderRow + twoRows + 1;
+
+        if (f.balCodeCol && f.balAuxFlagCol) {
+            const QSet<QString> named = bracketed(journalNameText(*request.workbook));
+            for (int r = f.balHeaderRow + 1; r <= f.balLastRow && !named.isEmpty(); ++r) {
+                QString code = cellText(ws, r, f.balCodeCol);
+                if (code.isEmpty()) continue;
+                code.remove(QLatin1Char('\''));
+                if (!named.contains(code)) continue;
+                ws.Cells(r, f.balAuxFlagCol).setValue(sheet::CellValue::text(QStringLiteral("是")));
+                out.markedRows.push_back(r);
+            }
+        }
+        if (!out.markedRows.empty()) {
+            out.asked = true;
+            if (!request.askToContinue || !request.askToContinue(kPauseTitle, pauseQuestion())) {
+                out.stopped = true;
+                return out;
+            }
+        }
+
+        f.balDottedCodes = 0;
+        for (int r = f.balHeaderRow + 2; r <= f.balLastRow && f.balCodeCol; ++r)
+            if (cellText(ws, r, f.balCodeCol).contains(QLatin1Char('.'))) {
+                f.balDottedCodes = 1;
+                break;
+            }
+        writeLevels(ws, f.balHeaderRow, firstData, f.balLastRow, f.balCodeCol, f.balLevelCol, LevelRule::Prepare, f.balDottedCodes == 1);
+        indentAndPaint(ws, firstData, f.balLastRow - 1, f.balLevelCol, f.balNameCol, f.balLastCol, false, &out.notes);
+    } catch (const sheet::SheetError& e) {
+        return stop(e.message());
+    }
+    return out;
+}
+
+} // namespace import

@@ -1,0 +1,63 @@
+#pragma once
+// Preparation of the staged balance table 余额表导入用 after its tidying: the table found
+// again by its own rules, a currency column that only says 人民币 dropped, names without code
+// and path prefixes, rows without amounts deleted, the columns 级次 and 是否辅助核算代码 found
+// or inserted, the rows the journal names as auxiliary detail ("[0101]", "【0101】") marked 是
+// with a pause for the user's own marks, whether the codes are dotted, and the levels, indents
+// and yellow level-1 rows written.
+//
+// The run calls PrepareStagedBalanceTable with the import workbook after the tidying and
+// copies the returned fields into its column map; a stop ends the run (its message shown
+// when not empty). The sheet keeps its changes in every outcome: the user marks rows and
+// runs again.
+
+#include "platform/sheet/model.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace import {
+
+// The column map's fields the preparation leaves. Rows and columns are 1-based; 0 not found.
+struct PrepareFields {
+    int balHeaderRow = 0;
+    int balLastRow = 0;
+    int balLastCol = 0;
+    int balUsedRows = 0;
+    int balUsedCols = 0;
+    int balCodeCol = 0;
+    int balNameCol = 0;
+    int balLevelCol = 0;
+    int balAuxFlagCol = 0;
+    int balDottedCodes = 0;
+};
+
+// The pause question: its title and text, asked when rows were marked; true to go on.
+inline const QString kPauseTitle = QStringLiteral("      暂停以进行辅助核算明细标记提示：");
+QString pauseQuestion();
+
+struct PrepareRequest {
+    sheet::Workbook* workbook = nullptr;    // the import workbook: 余额表导入用 and 序时账导入用
+    // Yes (true) goes on, No stops; asked with No as the default button.
+    std::function<bool(const QString& title, const QString& text)> askToContinue;
+};
+
+struct PrepareOutcome {
+    PrepareFields fields;
+    bool stopped = false;   // the run stops (g_stepFailed 1)
+    QString stop;           // its message; empty when the user answered No at the pause
+    std::vector<int> markedRows;   // rows this run marked 是
+    bool asked = false;            // the pause question was asked
+    QStringList notes;             // formatting operations skipped, for the log
+};
+
+PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request);
+
+// The journal's account names joined, each distinct name once, from the last column of row 1
+// (columns 1-20) whose header holds 科目 and 名称, down to the first empty cell (20000 rows at
+// most). Empty when the sheet or the column is missing.
+QString journalNameText(const sheet::Workbook& wb);
+
+} // namespace import

@@ -1,0 +1,121 @@
+#include "import/stagingcopy.h"
+
+#include "import/tablesteps.h"
+#include "import/tidybalance.h"
+#include "workbook/layout/layout.h"
+
+#include <QFileInfo>
+
+namespace import {
+
+namespace {
+
+bool holdsValues(const sheet::Worksheet& ws) {
+    const sheet::Area used = ws.UsedRange().area();
+    for (int r = used.r1; r <= used.r2; ++r)
+        for (int c = used.c1; c <= used.c2; ++c)
+            if (!ws.valueAt(r, c).isEmpty()) return true;
+    return false;
+}
+
+// The first of rows 1-15 with something in columns E-H; 0 when none.
+int tableStart(const sheet::Worksheet& ws) {
+    for (int r = 1; r <= 15; ++r)
+        for (int c = 5; c <= 8; ++c)
+            if (!ws.valueAt(r, c).isEmpty()) return r;
+    return 0;
+}
+
+} // namespace
+
+QString stagingSheetName(StagingKind kind) { return kind == StagingKind::Journal ? kStagedJournalSheet : kStagedBalanceSheet; }
+
+QString stagingMessage(StagingKind kind, StagingMessage which) {
+    const bool journal = kind == StagingKind::Journal;
+    switch (which) {
+    case StagingMessage::NoExport:
+        return journal ? QStringLiteral("操作提示：请先打开要导入数据的 【序时账】 文件，并在打开此文件前要保证原来的空白 excel账套基础数据表 "
+                                        "也保持打开状态，即在原来已经打开账套数据表的前提下，再打开从其他财务软件导出的 【序时账】，并使新打开文件处于最前面，再重新使用本软件的导入功能。")
+                       : QStringLiteral("操作提示：请先打开要导入数据的 【科目余额表】 文件，并在打开此文件前要保证原来的空白 excel账套基础数据表 "
+                                        "也保持打开状态，即在原来已经打开账套数据表的前提下，再打开从其他财务软件导出的 【科目余额表】，并使新打开文件处于最前面，再重新使用本软件的导入功能。");
+    case StagingMessage::AccountSetInFront:
+        return journal ? QStringLiteral("操作提示：请确保新打开的 序时账，放在原有的已经打开的账套基础数据表之上，保持在屏幕最前面，再重新操作 复制工作表的按钮。")
+                       : QStringLiteral("操作提示：请确保新打开的科目余额表，放在原有的已经打开的账套基础数据表之上，保持在屏幕最前面，再重新操作 复制工作表的按钮。");
+    case StagingMessage::StagingExists:
+        return journal ? QStringLiteral("操作提示：原账套数据表中已有名称为【序时账导入用】的工作表，重新导入 序时账 时，请先手动删除原导入的 序时账。")
+                       : QStringLiteral("操作提示：原账套数据表中已有名称为【余额表导入用】的工作表，重新导入余额表时，请先手动删除原导入的余额表。");
+    case StagingMessage::Copied:
+        return journal ? QStringLiteral("【序时账】数据 导入到 【墨枢账套基础数据excel表】 完成，导入后的 序时账 工作表名称已自动修改为【序时账导入用】，原导入用到的最近打开的 序时账 文件已自动关闭。  "
+                                        "请按本软件页面下方的 其他导入步骤（第5、6项）操作以最终完成数据导入。")
+                       : QStringLiteral("【科目余额表】数据 导入到 【墨枢账套基础数据excel表】 完成，导入后的科目余额表工作表名称已自动修改为【余额表导入用】，原导入用到的最近打开的"
+                                        "余额表文件已自动关闭。  请按相同步骤完成窗体 下方的 序时账导入步骤。");
+    }
+    return QString();
+}
+
+ExportChoice chooseExport(sheet::Application& app, sheet::Workbook* accountSet, const std::function<QString()>& askPath) {
+    ExportChoice out;
+    if (app.ActiveWorkbook() && app.ActiveWorkbook() != accountSet) {
+        out.book = app.ActiveWorkbook();
+        return out;
+    }
+    const QString path = askPath ? askPath() : QString();
+    if (path.isEmpty()) return out;
+    try {
+        out.book = app.Open(path);
+    } catch (const sheet::SheetError& e) {
+        out.refusal = e.message();
+        if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+            out.refusal += QStringLiteral("可用 LibreOffice 打开后另存为 .xlsx，或运行 soffice --headless --convert-to xlsx 文件名");
+    }
+    return out;
+}
+
+StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
+    StagingCopyOutcome out;
+    const StagingKind kind = request.kind;
+    const QString name = stagingSheetName(kind);
+    sheet::Workbook* source = request.source;
+    sheet::Workbook* target = request.accountSet;
+    if (!source || !target) {
+        out.message = stagingMessage(kind, StagingMessage::NoExport);
+        return out;
+    }
+    if (source == target || source->findSheet(layout::kVoucherSheet)) {
+        out.message = stagingMessage(kind, StagingMessage::AccountSetInFront);
+        return out;
+    }
+    // New account sets bring the staging sheets empty: an empty one gives way to the copy,
+    // one holding data is never replaced.
+    sheet::Worksheet* old = target->findSheet(name);
+    if (old && holdsValues(*old)) {
+        out.message = stagingMessage(kind, StagingMessage::StagingExists);
+        return out;
+    }
+    try {
+        sheet::Worksheet* copy = source->Sheets(1)->CopyTo(target, target->findSheet(layout::kVoucherSheet));
+        target->setActiveSheet(copy);
+        source->Close(false);
+        if (old) {
+            target->deleteSheet(old);
+            out.notes << QStringLiteral("账套中空白的工作表【%1】已由复制的工作表代替。").arg(name);
+        }
+        copy->setName(name);
+        target->setActiveSheet(copy);
+        const int start = tableStart(*copy);
+        if (start > 1) {
+            copy->deleteRows(1, start - 1);
+            out.rowsDeleted = start - 1;
+        } else if (!start) {
+            out.notes << QStringLiteral("【%1】第 1-15 行的 E-H 列都没有内容，没有删除标题行。").arg(name);
+        }
+    } catch (const sheet::SheetError& e) {
+        out.message = e.message();
+        return out;
+    }
+    out.copied = true;
+    out.message = stagingMessage(kind, StagingMessage::Copied);
+    return out;
+}
+
+} // namespace import

@@ -1,0 +1,52 @@
+#pragma once
+// The copy of another program's export into the account set as a staging sheet in one step:
+// the export's first sheet copied whole (merges and borders, which the tidying reads) in front
+// of 凭证表, renamed 序时账导入用 or 余额表导入用, the title rows above its table deleted,
+// the export closed unsaved. One message in every outcome.
+//
+// The window's two copy buttons call chooseExport (the active workbook when it is not the
+// account set, else the file the user picks) and then copyExportToStaging.
+
+#include "platform/sheet/model.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace import {
+
+enum class StagingKind { Journal, Balance };
+
+QString stagingSheetName(StagingKind kind);
+
+// The four messages of a copy: no export, the account set itself in front, the staging sheet
+// already holding data, done.
+enum class StagingMessage { NoExport, AccountSetInFront, StagingExists, Copied };
+QString stagingMessage(StagingKind kind, StagingMessage which);
+
+struct ExportChoice {
+    sheet::Workbook* book = nullptr;   // null: none chosen (cancelled) or refused
+    QString refusal;                   // why the chosen file could not be opened
+};
+
+// The export to copy: the application's active workbook when it is another one than the
+// account set; otherwise the file `askPath` returns (empty: cancelled), opened. An .xls file
+// is refused with the layer's message and how to convert it; it is never read.
+ExportChoice chooseExport(sheet::Application& app, sheet::Workbook* accountSet, const std::function<QString()>& askPath);
+
+struct StagingCopyRequest {
+    sheet::Workbook* accountSet = nullptr;   // the attached account set
+    sheet::Workbook* source = nullptr;       // the export; null gives the first message
+    StagingKind kind = StagingKind::Balance;
+};
+
+struct StagingCopyOutcome {
+    bool copied = false;
+    QString message;          // the message to show, in every outcome
+    int rowsDeleted = 0;      // title rows removed above the table
+    QStringList notes;        // for the log: an empty staging sheet replaced, no table start found
+};
+
+StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request);
+
+} // namespace import

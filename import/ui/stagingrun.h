@@ -1,0 +1,20 @@
+#pragma once
+// The import window's handlers over the computing steps of import/: the two copy buttons and
+// the answers the run's steps ask for. Messages are application-modal OK boxes with the
+// program's title.
+
+#include "import/stagingcopy.h"
+
+#include <QString>
+
+namespace importui {
+
+// 复制 序时账 到账套数据表 (Journal) and 复制科目余额表到账套数据表 (Balance): the export in
+// front, or the file the user picks, copied into the attached account set; one message.
+void copyStagingSheet(import::StagingKind kind);
+
+// The preparation's pause question, Yes/No with No the default; true to go on. The run puts
+// it in PrepareRequest::askToContinue.
+bool askAuxiliaryPause(const QString& title, const QString& text);
+
+} // namespace importui

@@ -1,0 +1,236 @@
+// The renumbering of dotted account codes: the worked examples, the widths and the structure,
+// the stops, and the run on the two staging sheets.
+
+#include "sheetrows.h"
+
+#include "import/normalisecodes.h"
+#include "import/tidybalance.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+using import::StagedCode;
+
+namespace {
+
+// Rows from "level code" pairs.
+std::vector<StagedCode> staged(const QStringList& pairs) {
+    std::vector<StagedCode> out;
+    for (const QString& p : pairs) {
+        const qsizetype sp = p.indexOf(QLatin1Char(' '));
+        out.push_back({p.mid(sp + 1), p.left(sp)});
+    }
+    return out;
+}
+
+double fixed(double v) { return v; }
+
+QStringList newCodes(const import::CodeRenumbering& r) {
+    QStringList out;
+    for (const QString& c : r.newCodes) out << c;
+    return out;
+}
+
+// A parent with `count` children numbered in segments of `digits` characters.
+std::vector<StagedCode> family(const QString& parent, int count, int digits) {
+    std::vector<StagedCode> out{{parent, QStringLiteral("1")}};
+    for (int i = 1; i <= count; ++i) out.push_back({parent + QLatin1Char('.') + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')), QStringLiteral("2")});
+    return out;
+}
+
+} // namespace
+
+TEST(RenumberDottedCodes, WorkedExampleOne) {
+    const auto rows = staged({"1 101", "2 101.1", "2 101.3", "1 1122", "2 1122.001", "2 1122.002", "3 1122.002.01", "3 1122.002.02", "2 1122.010"});
+    const std::vector<QString> journal = {"科目代码", "1122.002.01", "1122.002.05", "2241.05", "1122.002.05", "1001", ""};
+    const import::CodeRenumbering r = import::renumberDottedCodes(rows, 2, journal, [] { return fixed(0.35); });
+    ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+    EXPECT_EQ(newCodes(r), QStringList({"1001", "100101", "100102", "1122", "112201", "112202", "11220201", "11220202", "112203"}));
+    EXPECT_EQ(r.structure, QStringLiteral("422222"));
+    ASSERT_EQ(r.journal.size(), journal.size());
+    EXPECT_FALSE(r.journal[0]);
+    EXPECT_EQ(r.journal[1], QStringLiteral("11220201"));
+    EXPECT_EQ(r.journal[2], QStringLiteral("11220283"));   // level 3 has two digits: 80-89
+    EXPECT_FALSE(r.journal[3]);                            // its parent 2241 is not in the table
+    EXPECT_EQ(r.journal[4], r.journal[2]);
+    EXPECT_FALSE(r.journal[5]);                            // no incoming code of the table
+    EXPECT_EQ(r.mapped.back(), std::make_pair(QStringLiteral("1122.002.05"), QStringLiteral("11220283")));
+}
+
+TEST(RenumberDottedCodes, WorkedExampleTwo) {
+    std::vector<StagedCode> rows = family(QStringLiteral("2202"), 120, 4);
+    rows.push_back({QStringLiteral("2202.0120.05"), QStringLiteral("3")});
+    const import::CodeRenumbering r = import::renumberDottedCodes(rows, 2, {"2202.0150", "2202.0120.05"}, [] { return fixed(0.5); });
+    ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+    EXPECT_EQ(r.structure, QStringLiteral("432222"));
+    EXPECT_EQ(r.newCodes[1], QStringLiteral("2202001"));
+    EXPECT_EQ(r.newCodes[120], QStringLiteral("2202120"));
+    EXPECT_EQ(r.newCodes[121], QStringLiteral("220212005"));
+    EXPECT_EQ(r.journal[0], QStringLiteral("2202950"));   // level 2 has three digits: 900-999
+    EXPECT_EQ(r.journal[1], QStringLiteral("220212005"));
+}
+
+TEST(RenumberDottedCodes, WidthsAndKeptLevels) {
+    struct Case {
+        const char* what;
+        std::vector<StagedCode> rows;
+        QStringList codes;   // empty: not compared
+        QString structure;
+    };
+    std::vector<StagedCode> ninetyNine = family(QStringLiteral("1001"), 99, 3);
+    QStringList ninetyNineCodes{"1001"};
+    for (int i = 1; i <= 99; ++i) ninetyNineCodes << QStringLiteral("1001%1").arg(i, 2, 10, QLatin1Char('0'));
+    const Case cases[] = {
+        {"a kept level is zero-filled to two digits", staged({"1 2202", "2 2202.5", "2 2202.01", "3 2202.01.1"}), {"2202", "220205", "220201", "22020101"}, "422222"},
+        {"one 3-character segment renumbers its level in row order", staged({"1 1122", "2 1122.05", "2 1122.002", "2 1122.09"}), {"1122", "112201", "112202", "112203"}, "422222"},
+        {"99 children keep two digits", ninetyNine, ninetyNineCodes, "422222"},
+        {"100 children take three", family(QStringLiteral("1001"), 100, 2), {}, "432222"},
+        {"three-character level-1 codes widened, five-character ones kept", staged({"1 101", "1 10010", "2 10010.01"}), {"1001", "10010", "1001001"}, "422222"},
+        {"blanks go from segment 1 only", staged({"1 1 002", "2 1 002.01", "2 1 002. 2"}), {"1002", "100201", "1002 2"}, "422222"},
+        {"rows out of tree order join their own parent", staged({"1 1001", "1 1002", "2 1001.001", "2 1002.001", "2 1001.002", "3 1001.002.1"}),
+         {"1001", "1002", "100101", "100201", "100102", "10010201"}, "422222"},
+        {"rows without a code are passed over", staged({" ", "1 1001", "1 ", "2 1001.001"}), {"", "1001", "", "100101"}, "422222"},
+        {"levels beyond six keep their segments", staged({"1 1", "2 1.1", "3 1.1.1", "4 1.1.1.1", "5 1.1.1.1.1", "6 1.1.1.1.1.1", "7 1.1.1.1.1.1.7"}),
+         {"1", "101", "10101", "1010101", "101010101", "10101010101", "101010101017"}, "422222"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const import::CodeRenumbering r = import::renumberDottedCodes(c.rows, 2, {}, [] { return fixed(0); });
+        ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+        if (!c.codes.isEmpty()) {
+            EXPECT_EQ(newCodes(r), c.codes);
+        }
+        EXPECT_EQ(r.structure, c.structure);
+    }
+}
+
+TEST(RenumberDottedCodes, StopsNamingTheRows) {
+    struct Case {
+        const char* what;
+        std::vector<StagedCode> rows;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"an orphan", staged({"1 1001", "2 1002.001"}), {"第 3 行", "1002.001", "1002"}},
+        {"a repeated code", staged({"1 1001", "2 1001.01", "1 1001"}), {"第 2 行", "第 4 行", "1001"}},
+        {"two codes that become one", staged({"1 101", "1 1001"}), {"第 2 行", "第 3 行", "101", "1001"}},
+        {"an empty level beside a code", staged({"1 1001", " 1001.01"}), {"第 3 行", "1001.01", "级次为空"}},
+        {"a level that does not fit the code", staged({"1 1001", "3 1001.01"}), {"第 3 行", "1001.01"}},
+        {"a 1000th child", family(QStringLiteral("1001"), 1000, 4), {"第 1002 行", "1001.1000", "1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const import::CodeRenumbering r = import::renumberDottedCodes(c.rows, 2, {}, [] { return fixed(0); });
+        for (const QString& word : c.named) EXPECT_TRUE(r.stop.contains(word)) << qPrintable(r.stop) << " lacks " << qPrintable(word);
+        EXPECT_TRUE(r.newCodes.empty());
+    }
+}
+
+TEST(RenumberDottedCodes, TenCollidingDrawsLeaveAJournalCodeAsItIs) {
+    int draws = 0;
+    const import::CodeRenumbering r =
+        import::renumberDottedCodes(staged({"1 1122", "2 1122.80"}), 2, {"1122.99", "1122.98"}, [&] {
+            ++draws;
+            return draws <= 10 ? 0.0 : 0.15;
+        });
+    ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+    EXPECT_EQ(draws, 11);
+    EXPECT_FALSE(r.journal[0]);                           // 112280 taken ten times over
+    EXPECT_EQ(r.journal[1], QStringLiteral("112281"));   // the next code draws again
+}
+
+namespace {
+
+struct StagedBook : Book {
+    sheet::Worksheet* journal;
+    explicit StagedBook(const std::vector<QStringList>& balance, const QStringList& journalHeader = {"日期", "科目代码", "科目名称"},
+                        const std::vector<QStringList>& journalRows = {}) {
+        ws->setName(import::kStagedBalanceSheet);
+        putRow(*ws, 1, {"科目代码", "级次", "是否辅助核算代码", "科目名称", "期初借方"});
+        putRows(*ws, 2, balance);
+        journal = wb->addSheet(import::kStagedJournalSheet);
+        putRow(*journal, 1, journalHeader);
+        putRows(*journal, 2, journalRows);
+    }
+    import::NormaliseOutcome run(int dotted = 1) {
+        import::NormaliseRequest req;
+        req.workbook = wb;
+        req.balHeaderRow = 1;
+        req.balLastRow = ws->UsedRange().area().r2;
+        req.balCodeCol = 1;
+        req.balDottedCodes = dotted;
+        req.random01 = [] { return 0.0; };
+        return import::NormaliseStagedCodes(req);
+    }
+};
+
+} // namespace
+
+TEST(NormaliseStagedCodes, RewritesBothStagingSheets) {
+    StagedBook b({{"101", "#1", "", "现金"}, {"101.1", "#2", "", "零用"}, {"1122", "#1", "", "应收"}, {"1122.001", "#2", "", "甲"}, {"合计", "#1"}}, {"日期", "科目代码", "科目名称"},
+                 {{"2025-01-05", "101.1", "零用"}, {"2025-01-05", "#101", "现金"}, {"2025-01-05", "1122.002", "乙"}, {"2025-01-05", "6602", "费用"}});
+    const import::NormaliseOutcome o = b.run();
+    ASSERT_TRUE(o.ran);
+    ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
+    EXPECT_EQ(o.structure, QStringLiteral("422222"));
+    EXPECT_EQ(column(*b.ws, 1, 2, 6), QStringList({"1001", "100101", "1122", "112201", "合计"}));
+    // a number cell matches the same code as text; a new account gets 80 under its parent
+    EXPECT_EQ(column(*b.journal, 2, 1, 5), QStringList({"科目代码", "100101", "1001", "112280", "6602"}));
+    EXPECT_EQ(o.journalRewritten, 3);
+}
+
+TEST(NormaliseStagedCodes, ChangesNothingWhenItCannotOrNeedNot) {
+    const std::vector<QStringList> balance = {{"1001", "#1", "", "现金"}, {"1001.01", "#2", "", "零用"}};
+    const std::vector<QStringList> journal = {{"2025-01-05", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "1001.01"}};
+    struct Case {
+        const char* what;
+        int dotted;
+        int codeColumn;    // where the journal's 科目代码 header stands
+        bool ran;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"codes without dots", 0, 2, false, false},
+        {"the journal's code header in column 31", 1, 31, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList header(c.codeColumn, QString());
+        header[0] = QStringLiteral("日期");
+        header[c.codeColumn - 1] = QStringLiteral("科目代码");
+        StagedBook b(balance, header, journal);
+        const import::NormaliseOutcome o = b.run(c.dotted);
+        EXPECT_EQ(o.ran, c.ran);
+        EXPECT_EQ(!o.stop.isEmpty(), c.stops);
+        if (c.stops) {
+            EXPECT_EQ(o.stop, QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。"));
+        }
+        EXPECT_EQ(column(*b.ws, 1, 2, 3), QStringList({"1001", "1001.01"}));
+        EXPECT_EQ(import::cellText(*b.journal, 2, 30), QStringLiteral("1001.01"));
+    }
+    {
+        SCOPED_TRACE("the journal's code header in column 30");
+        QStringList header(30, QString());
+        header[29] = QStringLiteral("科目代码");
+        StagedBook b(balance, header, journal);
+        const import::NormaliseOutcome o = b.run();
+        ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
+        EXPECT_EQ(import::cellText(*b.journal, 2, 30), QStringLiteral("100101"));
+    }
+    {
+        SCOPED_TRACE("an orphan row: no sheet changed");
+        StagedBook b({{"1001", "#1"}, {"1002.01", "#2"}}, {"科目代码"}, {{"1001"}, {"1002.01"}});
+        const import::NormaliseOutcome o = b.run();
+        EXPECT_FALSE(o.stop.isEmpty());
+        EXPECT_EQ(column(*b.ws, 1, 2, 3), QStringList({"1001", "1002.01"}));
+        EXPECT_EQ(column(*b.journal, 1, 2, 3), QStringList({"1001", "1002.01"}));
+    }
+    {
+        SCOPED_TRACE("a protected journal: no sheet changed");
+        StagedBook b({{"101", "#1"}, {"101.01", "#2"}}, {"科目代码"}, {{"101"}});
+        b.journal->Protect();
+        const import::NormaliseOutcome o = b.run();
+        EXPECT_TRUE(o.stop.contains(import::kStagedJournalSheet)) << qPrintable(o.stop);
+        EXPECT_EQ(column(*b.ws, 1, 2, 3), QStringList({"101", "101.01"}));
+    }
+}

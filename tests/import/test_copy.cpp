@@ -1,0 +1,179 @@
+// The copy of an opened export into the account set as a staging sheet: the refusals, the
+// empty staging sheet of new account sets replaced, the title rows removed, the export closed.
+
+#include "sheetrows.h"
+
+#include "import/stagingcopy.h"
+#include "import/tidybalance.h"
+#include "support/test_env.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+using import::StagingKind;
+using import::StagingMessage;
+
+namespace {
+
+// An account set with 凭证表 and the two empty staging sheets, and an export beside it.
+struct TwoBooks {
+    sheet::Application app;
+    sheet::Workbook* accountSet = app.Add();
+    sheet::Workbook* exported = nullptr;
+    TwoBooks() {
+        accountSet->Sheets(1)->setName(QStringLiteral("科目设置表"));
+        accountSet->addSheet(QStringLiteral("凭证表"));
+        accountSet->addSheet(import::kStagedBalanceSheet);
+        accountSet->addSheet(import::kStagedJournalSheet);
+        exported = app.Add();
+    }
+    import::StagingCopyOutcome copy(StagingKind kind, sheet::Workbook* source) { return import::copyExportToStaging({accountSet, source, kind}); }
+    QStringList sheetNames() const {
+        QStringList out;
+        for (int i = 1; i <= accountSet->SheetCount(); ++i) out << accountSet->Sheets(i)->Name();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(CopyExportToStaging, RefusesWithoutTouchingEitherWorkbook) {
+    struct Case {
+        const char* what;
+        StagingKind kind;
+        int source;   // 0 none, 1 the export, 2 the account set, 3 another account set
+        bool stagedData;
+        StagingMessage message;
+    };
+    const Case cases[] = {
+        {"no export chosen", StagingKind::Balance, 0, false, StagingMessage::NoExport},
+        {"no export chosen, journal", StagingKind::Journal, 0, false, StagingMessage::NoExport},
+        {"the account set itself", StagingKind::Balance, 2, false, StagingMessage::AccountSetInFront},
+        {"another account set in front", StagingKind::Journal, 3, false, StagingMessage::AccountSetInFront},
+        {"the staging sheet holds data", StagingKind::Balance, 1, true, StagingMessage::StagingExists},
+        {"the journal staging sheet holds data", StagingKind::Journal, 1, true, StagingMessage::StagingExists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoBooks b;
+        putRow(*b.exported->Sheets(1), 1, {"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方"});
+        if (c.source == 3) b.exported->addSheet(QStringLiteral("凭证表"));
+        if (c.stagedData) putRow(*b.accountSet->findSheet(import::stagingSheetName(c.kind)), 1, {"旧数据"});
+        sheet::Workbook* source = c.source == 0 ? nullptr : c.source == 2 ? b.accountSet : b.exported;
+        const QStringList before = b.sheetNames();
+        const import::StagingCopyOutcome o = b.copy(c.kind, source);
+        EXPECT_FALSE(o.copied);
+        EXPECT_EQ(o.message, import::stagingMessage(c.kind, c.message));
+        EXPECT_EQ(b.sheetNames(), before);
+        EXPECT_EQ(b.app.WorkbooksCount(), 2);
+    }
+    EXPECT_TRUE(import::stagingMessage(StagingKind::Balance, StagingMessage::NoExport).startsWith(QStringLiteral("操作提示：请先打开要导入数据的 【科目余额表】")));
+    EXPECT_TRUE(import::stagingMessage(StagingKind::Journal, StagingMessage::StagingExists).contains(QStringLiteral("【序时账导入用】")));
+}
+
+TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
+    struct Case {
+        const char* what;
+        std::vector<QStringList> rows;
+        int deleted;
+        QString firstCell;
+    };
+    const QStringList header = {"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方", "期末贷方", "本年累计借方", "本年累计贷方"};
+    const Case cases[] = {
+        {"a title and an empty row above the header", {{"科目余额表"}, {}, header, {"1001", "现金", "#1"}}, 2, "科目编码"},
+        {"unit and period outside E-H", {{"科目余额表"}, {"单位：甲", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"}, header}, 2, "科目编码"},
+        {"the table starts in row 1", {header, {"1001", "现金", "#1"}}, 0, "科目编码"},
+        {"nothing in E-H", {{"科目余额表"}, {"科目编码", "科目名称", "期初借方", "期初贷方"}}, 0, "科目余额表"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoBooks b;
+        sheet::Worksheet* first = b.exported->Sheets(1);
+        putRows(*first, 1, c.rows);
+        sheet::Worksheet* other = b.exported->addSheet(QStringLiteral("另一张"));
+        putRow(*other, 1, {"不复制"});
+        other->Activate();
+        const import::StagingCopyOutcome o = b.copy(StagingKind::Balance, b.exported);
+        ASSERT_TRUE(o.copied) << qPrintable(o.message);
+        EXPECT_EQ(o.message, import::stagingMessage(StagingKind::Balance, StagingMessage::Copied));
+        EXPECT_EQ(o.rowsDeleted, c.deleted);
+        // the empty staging sheet gave way; the copy stands in front of 凭证表 and is active
+        EXPECT_EQ(b.sheetNames(), QStringList({"科目设置表", "余额表导入用", "凭证表", "序时账导入用"}));
+        sheet::Worksheet* staged = b.accountSet->findSheet(import::kStagedBalanceSheet);
+        EXPECT_EQ(b.accountSet->ActiveSheet(), staged);
+        EXPECT_EQ(import::cellText(*staged, 1, 1), c.firstCell);
+        EXPECT_EQ(b.app.WorkbooksCount(), 1);   // the export closed
+    }
+}
+
+TEST(CopyExportToStaging, KeepsMergesAndBordersOfTheExport) {
+    TwoBooks b;
+    sheet::Worksheet* ws = b.exported->Sheets(1);
+    putRows(*ws, 1, {{"科目余额表"}, {"科目编码", "科目名称", "期初余额", "期初余额", "期末余额", "期末余额"}, {"", "", "借方", "贷方", "借方", "贷方"}});
+    ws->RangeA1(QStringLiteral("A1:F1")).Merge();
+    ws->RangeA1(QStringLiteral("A2:A3")).Merge();
+    ws->RangeA1(QStringLiteral("C3")).Borders(sheet::xlEdgeBottom).setLineStyle(sheet::xlContinuous);
+    const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
+    ASSERT_TRUE(o.copied) << qPrintable(o.message);
+    EXPECT_EQ(o.rowsDeleted, 1);
+    sheet::Worksheet* staged = b.accountSet->findSheet(import::kStagedJournalSheet);
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(staged->Cells(2, 1).MergeArea().Address(false, false), QStringLiteral("A1:A2"));
+    EXPECT_EQ(staged->Cells(2, 3).Borders(sheet::xlEdgeBottom).LineStyle(), sheet::xlContinuous);
+}
+
+TEST(ChooseExport, TheActiveWorkbookOrTheFileTheUserPicks) {
+    ScratchDir dir;
+    {
+        SCOPED_TRACE("another workbook in front: no question");
+        TwoBooks b;
+        b.exported->Activate();
+        int asked = 0;
+        const import::ExportChoice c = import::chooseExport(b.app, b.accountSet, [&] { return ++asked, QString(); });
+        EXPECT_EQ(c.book, b.exported);
+        EXPECT_EQ(asked, 0);
+    }
+    {
+        SCOPED_TRACE("the account set in front, the dialog cancelled");
+        TwoBooks b;
+        b.accountSet->Activate();
+        int asked = 0;
+        const import::ExportChoice c = import::chooseExport(b.app, b.accountSet, [&] { return ++asked, QString(); });
+        EXPECT_EQ(c.book, nullptr);
+        EXPECT_TRUE(c.refusal.isEmpty());
+        EXPECT_EQ(asked, 1);
+    }
+    {
+        SCOPED_TRACE("a file chosen");
+        sheet::Application maker;
+        sheet::Workbook* made = maker.Add();
+        putRow(*made->Sheets(1), 1, {"科目编码"});
+        made->SaveAs(dir.file(QStringLiteral("export.xlsx")));
+        TwoBooks b;
+        b.accountSet->Activate();
+        const import::ExportChoice c = import::chooseExport(b.app, b.accountSet, [&] { return dir.file(QStringLiteral("export.xlsx")); });
+        ASSERT_TRUE(c.book);
+        EXPECT_EQ(import::cellText(*c.book->Sheets(1), 1, 1), QStringLiteral("科目编码"));
+    }
+    {
+        SCOPED_TRACE("an .xls file: refused with the way to convert it, never changed");
+        const QString path = dir.file(QStringLiteral("export.xls"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0');
+        f.write(bytes);
+        f.close();
+        TwoBooks b;
+        b.accountSet->Activate();
+        const import::ExportChoice c = import::chooseExport(b.app, b.accountSet, [&] { return path; });
+        EXPECT_EQ(c.book, nullptr);
+        EXPECT_TRUE(c.refusal.contains(QStringLiteral(".xls"))) << qPrintable(c.refusal);
+        EXPECT_TRUE(c.refusal.endsWith(QStringLiteral("可用 LibreOffice 打开后另存为 .xlsx，或运行 soffice --headless --convert-to xlsx 文件名")));
+        QFile again(path);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), bytes);
+        EXPECT_EQ(b.app.WorkbooksCount(), 2);
+    }
+}

@@ -1,0 +1,104 @@
+// The import steps through booktool on the blank template: a raw export with a merged title,
+// a two-row header, dotted codes with prefixes and paths, 合计 rows and rulings copied in as
+// the staging sheets, tidied, prepared and renumbered.
+
+#include "sheetrows.h"
+
+#include "import/tidybalance.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+QString blankTemplate() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/11moshushujubiao2010.xlsm")); }
+
+// A raw balance-table export: title and unit/period rows, a two-row header, dotted codes.
+void writeBalanceExport(const QString& path) {
+    sheet::Application app;
+    sheet::Workbook* wb = app.Add();
+    sheet::Worksheet& ws = *wb->Sheets(1);
+    putRows(ws, 1,
+            {{"科目余额表"},
+             {"单位：示例公司", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"},
+             {"科目编码", "科目名称", "期初余额", "期初余额", "本期发生额", "本期发生额", "本年累计", "本年累计", "期末余额", "期末余额"},
+             {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方"},
+             {"1001", "1001库存现金", "#1000", "", "#500", "#300", "#500", "#300", "#1200", ""},
+             {"1002", "银行存款", "#5000", "", "", "", "", "", "#5000", ""},
+             {"1002.01", "银行存款\\工商银行", "#5000", "", "", "", "", "", "#5000", ""},
+             {"1122", "应收账款", "#800", "", "", "", "", "", "#800", ""},
+             {"1122.001", "1122.001应收账款\\甲公司", "#800", "", "", "", "", "", "#800", ""},
+             {"1122.002", "乙公司", "", "", "", "", "", "", "", ""},
+             {"4001", "实收资本", "", "#6800", "", "", "", "", "", "#6800"},
+             {"", "", "", "", "", "", "", "", "", ""},
+             {"合计", "", "#6800", "#6800", "#500", "#300", "#500", "#300", "#7000", "#6800"}});
+    ws.RangeA1(QStringLiteral("A1:J1")).Merge();
+    ws.RangeA1(QStringLiteral("A3:A4")).Merge();
+    ws.RangeA1(QStringLiteral("B3:B4")).Merge();
+    ws.RangeA1(QStringLiteral("A3:J13")).Borders().setLineStyle(sheet::xlContinuous);
+    wb->SaveAs(path);
+}
+
+void writeJournalExport(const QString& path) {
+    sheet::Application app;
+    sheet::Workbook* wb = app.Add();
+    putRows(*wb->Sheets(1), 1,
+            {{"序时账"},
+             {"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+             {"2025-01-05", "记-1", "收款", "1001", "库存现金", "#500", ""},
+             {"2025-01-05", "记-1", "收款", "1122.001", "应收账款-[1122.001]甲公司", "", "#500"},
+             {"2025-01-06", "记-2", "付款", "1122.003", "应收账款-丙公司", "#300", ""},
+             {"2025-01-06", "记-2", "付款", "1001", "库存现金", "", "#300"}});
+    wb->SaveAs(path);
+}
+
+int run(const QStringList& args, QString* out) { return runTool(QStringLiteral("booktool"), args, out); }
+
+} // namespace
+
+TEST(ImportStepTools, CopyTidyPrepareAndRenumberAnExport) {
+    ScratchDir dir;
+    const QString book = dir.file(QStringLiteral("book.xlsm"));
+    ASSERT_TRUE(QFile::copy(blankTemplate(), book)) << qPrintable(blankTemplate());
+    writeBalanceExport(dir.file(QStringLiteral("balance.xlsx")));
+    writeJournalExport(dir.file(QStringLiteral("journal.xlsx")));
+    QString out;
+
+    ASSERT_EQ(run({"copy-staging", book, dir.file("balance.xlsx"), "balance", dir.file("staged1.xlsm")}, &out), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("删除的标题行：2"))) << qPrintable(out);
+    ASSERT_EQ(run({"copy-staging", dir.file("staged1.xlsm"), dir.file("journal.xlsx"), "journal", dir.file("staged.xlsm")}, &out), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("删除的标题行：1"))) << qPrintable(out);
+    // copying again finds the staging sheet holding data
+    EXPECT_EQ(run({"copy-staging", dir.file("staged.xlsm"), dir.file("journal.xlsx"), "journal", dir.file("again.xlsm")}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("已有名称为【序时账导入用】"))) << qPrintable(out);
+    EXPECT_FALSE(QFile::exists(dir.file("again.xlsm")));
+
+    ASSERT_EQ(run({"tidy-balance", dir.file("staged.xlsm"), import::kStagedBalanceSheet, dir.file("tidied.xlsm")}, &out), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("balHeaderRow=1\nbalTwoRowHeader=1\nstagedFirstDataRow=3\n"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("balTidyClosingCreditCol=11\n"))) << qPrintable(out);
+
+    ASSERT_EQ(run({"prepare-balance", dir.file("staged.xlsm"), dir.file("stopped.xlsm"), "--stop-at-pause"}, &out), 1) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("暂停以进行辅助核算明细标记提示"))) << qPrintable(out);
+    EXPECT_TRUE(QFile::exists(dir.file("stopped.xlsm")));
+
+    ASSERT_EQ(run({"normalise-codes", dir.file("staged.xlsm"), dir.file("renumbered.xlsm"), "--seed", "7"}, &out), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("科目代码结构：422222"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("1122.001 → 112201\n"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("1122.003 → 11228"))) << qPrintable(out);
+
+    sheet::Application app;
+    sheet::Workbook* wb = app.Open(dir.file("renumbered.xlsm"));
+    const sheet::Worksheet& staged = *wb->findSheet(import::kStagedBalanceSheet);
+    EXPECT_EQ(rowOf(staged, 1, 1, 5), QStringList({"科目编码", "级次", "是否辅助核算代码", "科目名称", "期初余额"}));
+    EXPECT_EQ(column(staged, 1, 3, 10), QStringList({"1001", "1002", "100201", "1122", "112201", "4001", "合计", ""}));
+    EXPECT_EQ(column(staged, 2, 3, 9), QStringList({"1", "1", "2", "1", "2", "1", "1"}));
+    EXPECT_EQ(column(staged, 3, 3, 9), QStringList({"", "", "", "", "是", "", ""}));
+    EXPECT_EQ(column(staged, 4, 3, 9), QStringList({"库存现金", "银行存款", "工商银行", "应收账款", "甲公司", "实收资本", ""}));
+    const sheet::Worksheet& journal = *wb->findSheet(import::kStagedJournalSheet);
+    EXPECT_EQ(column(journal, 4, 1, 5).mid(0, 3), QStringList({"科目编码", "1001", "112201"}));
+}
