@@ -307,6 +307,38 @@ TEST_F(LegacyBuilder, MendedOutcomes) {
     }
 }
 
+// The comparison reports the account where the builders part and its first differing cell,
+// and a stop as its message; nothing where they agree.
+TEST_F(LegacyBuilder, ComparisonNamesTheFirstDifference) {
+    options(ledgers::MultiColumn);
+    LedgerBook b(QStringLiteral("432222"));
+    b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款")), Account(QStringLiteral("5602"), QStringLiteral("管理费用")),
+                Account(QStringLiteral("5602001"), QStringLiteral("甲")), Account(QStringLiteral("5602002"), QStringLiteral("乙"))});
+    b.line({2024, 1, 1, QStringLiteral("5602001"), 10.0, {}});
+    b.line({2024, 1, 2, QStringLiteral("1002"), 10.0, {}});
+    const ledgers::BuilderComparison c = ledgers::compareBuilders(
+        *b.wb, ledgersui::ledgerRequest(app::state(), QString()),
+        {QStringLiteral("1002          银行存款"), QStringLiteral("5602          管理费用"), QStringLiteral("9999          无")}, kBeifen);
+    EXPECT_FALSE(c.stop);
+    EXPECT_EQ(c.accounts, 3);
+    ASSERT_EQ(c.differences.size(), 1u) << "a stop on both sides is no difference";
+    EXPECT_EQ(c.differences[0].account, QStringLiteral("5602          管理费用"));
+    EXPECT_EQ(c.differences[0].cell, QStringLiteral("列数"));
+    EXPECT_EQ(c.differences[0].current, QStringLiteral("10"));
+    EXPECT_EQ(c.differences[0].other, QStringLiteral("8"));
+
+    ledgers::ComputedLedger stopped, built;
+    stopped.stop = ledgers::Stop{QStringLiteral("停了"), 0};
+    const std::optional<ledgers::BuilderDifference> d = ledgers::firstDifference(built, stopped);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cell, QStringLiteral("停止"));
+    EXPECT_EQ(d->other, QStringLiteral("停了"));
+    built.sheet.block = sheet::Block(2, 8);
+    ledgers::ComputedLedger other = built;
+    other.sheet.block(2, 4) = zt::test::txt(QStringLiteral("摘要"));
+    EXPECT_EQ(ledgers::firstDifference(built, other)->cell, QStringLiteral("D7"));
+}
+
 // Mode 3 is the item ledger, whichever builder is asked.
 TEST_F(LegacyBuilder, ComprehensiveModeIsTheItemLedger) {
     LedgerBook b;
