@@ -222,6 +222,7 @@ public:
     // The older ledger builders, kept as public entries: the selected account's ledger by
     // their seams. No control calls them.
     void List1Clickbeifen();
+    void sanlanzhang();
 
     // Development commands beyond the panel's visible width.
     QPushButton* Command21;   // 版本信息

@@ -1161,3 +1161,10 @@ void Form9000::List1Clickbeifen() {
     if (!h.buildLegacyLedger) return app::runHook({}, QStringLiteral("明细账"));
     h.buildLegacyLedger(*this, QStringLiteral("beifen"));
 }
+
+void Form9000::sanlanzhang() {
+    if (!attachFront(List1)) return;
+    auto& h = app::panelHooks();
+    if (!h.buildLegacyLedger) return app::runHook({}, QStringLiteral("明细账"));
+    h.buildLegacyLedger(*this, QStringLiteral("sanlanzhang"));
+}

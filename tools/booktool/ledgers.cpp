@@ -43,8 +43,8 @@ public:
 
 int ledgerUsage() {
     std::fprintf(stderr, "用法：\n"
-                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen]\n"
-                         "  booktool ledger-compare 账套文件 格式 类型(明细账|总账) 年度 [--builder beifen] [--accounts all|used] [--item 项目代码]\n"
+                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang]\n"
+                         "  booktool ledger-compare 账套文件 格式 类型(明细账|总账) 年度 [--builder beifen|sanlanzhang] [--accounts all|used] [--item 项目代码]\n"
                          "  booktool accounts 账套文件 all|used|search 文字\n"
                          "  booktool ledger-time 账套文件 科目代码\n"
                          "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n");

@@ -268,6 +268,8 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     LineInput in;
     in.account = account;
     in.startYear = spec.startYear ? spec.startYear : spec.firstVoucherYear;
+    in.openingRule = spec.policy.opening;
+    in.itemOpeningRule = spec.policy.itemOpening;
     readers::SheetColumns itemOpenings;
     if (spec.auxMode == 2 && !spec.item.isNone()) {
         in.item.code = spec.item.text();

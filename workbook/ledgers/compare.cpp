@@ -1,7 +1,10 @@
 #include "workbook/ledgers/compare.h"
 
+#include "common/amount.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
+
+#include <cmath>
 
 namespace ledgers {
 
@@ -19,9 +22,38 @@ QString shown(const CellValue& v) {
 
 QString cellName(int row, int col) { return sheet::columnName(col) + QString::number(row); }
 
+bool openingRow(const sheet::Block& b, int r) {
+    const CellValue& d = b(r, kSummaryColumn);
+    return d.isText() && d.asText().trimmed() == QStringLiteral("期初余额");
+}
+
+// Numbers to 4 places: the quantities of the two openings are summed differently.
+CellValue rounded(const CellValue& v) { return v.isNumber() ? CellValue::number(vb::Round(v.asNumber(), 4)) : v; }
+
+// Where the direction, balance and amounts stand: 明细账 G, H, E, F; 数量金额明细账 K, N, G, J.
+struct Columns {
+    int direction, balance, debit, credit;
+};
+Columns columnsOf(const LedgerSheet& s) {
+    if (s.columns == 14) return {11, 14, 7, 10};
+    return {7, 8, 5, 6};
+}
+
+double number(const CellValue& v) { return v.isNumber() ? v.asNumber() : 0; }
+
+// The balance carried into row r: its balance less its own movement, by its direction.
+common::Amount carriedInto(const sheet::Block& b, int r, const Columns& c) {
+    using common::Amount;
+    const Amount balance = Amount::of(number(b(r, c.balance)));
+    const Amount move = Amount::of(number(b(r, c.debit))) - Amount::of(number(b(r, c.credit)));
+    const CellValue& dir = b(r, c.direction);
+    const bool credit = dir.isText() && dir.asText() == QStringLiteral("贷");
+    return credit ? balance + move : balance - move;
+}
+
 } // namespace
 
-std::optional<BuilderDifference> firstDifference(const ComputedLedger& a, const ComputedLedger& b) {
+std::optional<BuilderDifference> firstDifference(const ComputedLedger& a, const ComputedLedger& b, bool byOpeningRule) {
     BuilderDifference d;
     auto differ = [&](const QString& cell, const QString& x, const QString& y) {
         if (x == y) return false;
@@ -50,8 +82,40 @@ std::optional<BuilderDifference> firstDifference(const ComputedLedger& a, const 
         return d;
     for (qsizetype k = 0; k < std::max(x.childNames.size(), y.childNames.size()); ++k)
         if (differ(cellName(kCaptionRow, kFirstChildColumn + int(k)), x.childNames.value(k), y.childNames.value(k))) return d;
-    const int rows = std::max(x.block.rows(), y.block.rows()), cols = std::max(x.block.cols(), y.block.cols());
     static const CellValue kNone;
+    if (byOpeningRule) {
+        const Columns cx = columnsOf(x);
+        const bool ox = x.block.rows() > 0 && openingRow(x.block, 1), oy = y.block.rows() > 0 && openingRow(y.block, 1);
+        const int fx = ox ? 2 : 1, fy = oy ? 2 : 1;   // the first rows after the openings
+        const QString where = cellName(kFirstEntryRow, cx.balance);
+        if (ox && oy) {
+            if (differ(cellName(kFirstEntryRow, cx.direction), shown(x.block(1, cx.direction)), shown(y.block(1, cx.direction))) ||
+                differ(where, shown(rounded(x.block(1, cx.balance))), shown(rounded(y.block(1, cx.balance)))))
+                return d;
+        } else if (ox != oy) {
+            const LedgerSheet& one = ox ? x : y;
+            const LedgerSheet& other = ox ? y : x;
+            const int first = ox ? fy : fx;
+            const common::Amount opening = common::Amount::of(number(one.block(1, cx.balance)));
+            const common::Amount carried =
+                first <= other.block.rows() ? carriedInto(other.block, first, cx) : common::Amount();
+            if (!opening.isZero() && opening != carried) {
+                const QString o = shown(one.block(1, cx.balance)), c = QStringLiteral("带入 ") + vb::numberToString(carried.toDouble());
+                differ(where, ox ? o : c, ox ? c : o);
+                return d;
+            }
+        }
+        const int rows = std::max(x.block.rows() - fx, y.block.rows() - fy) + 1;
+        for (int k = 0; k < rows; ++k)
+            for (int c = 1; c <= std::max(x.block.cols(), y.block.cols()); ++c) {
+                const int rx = fx + k, ry = fy + k;
+                const CellValue u = rounded(rx <= x.block.rows() && c <= x.block.cols() ? x.block(rx, c) : kNone);
+                const CellValue v = rounded(ry <= y.block.rows() && c <= y.block.cols() ? y.block(ry, c) : kNone);
+                if (u != v && differ(cellName(kFirstEntryRow + rx - 1, c), shown(u), shown(v))) return d;
+            }
+        return std::nullopt;
+    }
+    const int rows = std::max(x.block.rows(), y.block.rows()), cols = std::max(x.block.cols(), y.block.cols());
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
             const CellValue& u = r <= x.block.rows() && c <= x.block.cols() ? x.block(r, c) : kNone;
@@ -80,7 +144,7 @@ BuilderComparison compareBuilders(sheet::Workbook& wb, const LedgerBuildRequest&
         spec.policy = other;
         const ComputedLedger theirs = computeLedger(wb, spec, start);
         ++result.accounts;
-        if (std::optional<BuilderDifference> d = firstDifference(mine, theirs)) {
+        if (std::optional<BuilderDifference> d = firstDifference(mine, theirs, base.policy.opening != other.opening)) {
             d->account = line;
             result.differences.push_back(std::move(*d));
         }

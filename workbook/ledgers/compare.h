@@ -24,11 +24,15 @@ struct BuilderComparison {
 };
 
 // `base` holds the request as the tab would make it but for the account; each of
-// `accountLines` is built with base's policy and with `other`.
+// `accountLines` is built with base's policy and with `other`. Where the two open their
+// ledgers by different rules, they are compared by the opening rule (firstDifference).
 BuilderComparison compareBuilders(sheet::Workbook& wb, const LedgerBuildRequest& base, const QStringList& accountLines,
                                   const LedgerPolicy& other);
 
-// The first difference of two computed ledgers; none when they agree.
-std::optional<BuilderDifference> firstDifference(const ComputedLedger& a, const ComputedLedger& b);
+// The first difference of two computed ledgers; none when they agree. By the opening rule,
+// rows other than 期初余额 rows agree row for row (numbers to 4 places); where both open with
+// a 期初余额 row, direction and balance agree and the period may differ; a 期初余额 row of one
+// alone carries 0 or the balance the other carries into its first row.
+std::optional<BuilderDifference> firstDifference(const ComputedLedger& a, const ComputedLedger& b, bool byOpeningRule = false);
 
 } // namespace ledgers

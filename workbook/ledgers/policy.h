@@ -41,7 +41,10 @@ struct LedgerPolicy {
 LedgerPolicy currentPolicy();
 // List1Clickbeifen: two-character sub-accounts and the legacy finishing.
 LedgerPolicy beifenPolicy();
-// The policy of a builder's name ("current", "beifen"); none for another name.
+// sanlanzhang: List1Clickbeifen's seams, the earlier years folded into the opening and the
+// item's opening whatever it is.
+LedgerPolicy sanlanzhangPolicy();
+// The policy of a builder's name ("current", "beifen", "sanlanzhang"); none for another name.
 std::optional<LedgerPolicy> policyNamed(const QString& name);
 
 } // namespace ledgers

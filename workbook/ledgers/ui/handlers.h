@@ -27,7 +27,7 @@ ledgers::LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString
 // `policy` names the builder: List1_Click's, or an older one's seams.
 bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
                  const ledgers::LedgerPolicy& policy = ledgers::currentPolicy());
-// An older builder (Form9000's public List1Clickbeifen) on the selected line: its policy by
+// An older builder (Form9000's public List1Clickbeifen, sanlanzhang) on the selected line: its policy by
 // name; false without building for a name no builder has.
 bool buildLegacyLedger(app::AppState& as, app::LedgerPage& page, const QString& builder);
 // The list click of the ledger page: the selected line's ledger.
