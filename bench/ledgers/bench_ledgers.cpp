@@ -166,11 +166,18 @@ void BM_LedgerQuantity(benchmark::State& st) { runLedger(st, 2, 1, 2000, 200000)
 void BM_GeneralLedger(benchmark::State& st) { runLedger(st, 1, 2, 2000, 200000); }
 void BM_LedgerMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 2000, 200000, 3); }
 void BM_UsedAccountList(benchmark::State& st) { runList(st, 2000, 200000); }
-// The builders side by side on the two-year book: List1_Click's and the older
-// List1Clickbeifen's (its goals are the current builder's within 10%).
-template <int Format, int Type, int Mode, bool Beifen>
+// The builders side by side on the two-year book: List1_Click's (0) and the older
+// List1Clickbeifen's (1) and sanlanzhang's (2), whose goals are the current builder's within
+// 10%; Second: the second year only (sanlanzhang folds the first into the opening).
+template <int Format, int Type, int Mode, int Builder, bool Second = false>
 void BM_Builder(benchmark::State& st) {
-    runLedger(st, Format, Type, 2000, 200000, Mode, false, Beifen ? ledgers::beifenPolicy() : ledgers::currentPolicy(), 2);
+    const ledgers::LedgerPolicy p = Builder == 2 ? ledgers::sanlanzhangPolicy() : Builder == 1 ? ledgers::beifenPolicy() : ledgers::currentPolicy();
+    if (Second) {
+        attachBook(2000, 200000, false, 2);
+        app::state().ledger.g_ledgerStartYear = app::state().ledger.g_ledgerEndYear = app::state().link.g_lastVoucherYear;
+    }
+    runLedger(st, Format, Type, 2000, 200000, Mode, false, p, 2);
+    if (Second) app::state().ledger.g_ledgerStartYear = app::state().ledger.g_ledgerEndYear = 0;
 }
 // The older builders' quick-jump column on the beifen ledger just built (goal: under 20 ms).
 void BM_QuickJumpColumn(benchmark::State& st) {
@@ -207,14 +214,20 @@ BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerMultiColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsedAccountList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<1, 1, 1, false>)->Name("BM_TwoYearsThreeColumn/current")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<1, 1, 1, true>)->Name("BM_TwoYearsThreeColumn/beifen")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<2, 1, 1, false>)->Name("BM_TwoYearsQuantity/current")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<2, 1, 1, true>)->Name("BM_TwoYearsQuantity/beifen")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<4, 1, 1, false>)->Name("BM_TwoYearsMultiColumn/current")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<4, 1, 1, true>)->Name("BM_TwoYearsMultiColumn/beifen")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<1, 2, 1, false>)->Name("BM_TwoYearsGeneral/current")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Builder<1, 2, 1, true>)->Name("BM_TwoYearsGeneral/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 0>)->Name("BM_TwoYearsThreeColumn/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 1>)->Name("BM_TwoYearsThreeColumn/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<2, 1, 1, 0>)->Name("BM_TwoYearsQuantity/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<2, 1, 1, 1>)->Name("BM_TwoYearsQuantity/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<4, 1, 1, 0>)->Name("BM_TwoYearsMultiColumn/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<4, 1, 1, 1>)->Name("BM_TwoYearsMultiColumn/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 2, 1, 0>)->Name("BM_TwoYearsGeneral/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 2, 1, 1>)->Name("BM_TwoYearsGeneral/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 2>)->Name("BM_TwoYearsThreeColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<2, 1, 1, 2>)->Name("BM_TwoYearsQuantity/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<4, 1, 1, 2>)->Name("BM_TwoYearsMultiColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 2, 1, 2>)->Name("BM_TwoYearsGeneral/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 0, true>)->Name("BM_SecondYearThreeColumn/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 2, true>)->Name("BM_SecondYearThreeColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickJumpColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerThreeColumnFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
