@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace ledgertest {
@@ -400,6 +401,7 @@ TEST(LegacyBuilderSample, SameSheetsAsTheCurrentBuilder) {
                                    {4, 1, 1, {QStringLiteral("5602"), QStringLiteral("2221")}},
                                    {4, 2, 1, {QStringLiteral("5602"), QStringLiteral("2221")}},
                                    {4, 3, 1, {QStringLiteral("5602"), QStringLiteral("2221")}}};
+    int openingsApart = 0;
     for (const Run& run : runs) {
         o.g_ledgerFormat = o.g_shownLedgerFormat = run.format;
         o.g_multiColumnMode = run.mode;
@@ -414,15 +416,25 @@ TEST(LegacyBuilderSample, SameSheetsAsTheCurrentBuilder) {
         // and so do the written sheets
         for (qsizetype k = 0; k < run.lines.size(); ++k) {
             SCOPED_TRACE(run.lines[k].toStdString() + " format " + std::to_string(run.format));
-            QStringList sheets[2];
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_TRUE(ledgersui::buildLedger(app::state(), run.lines[k], nullptr, i ? kBeifen : kCurrent));
+            QStringList sheets[3];
+            const LedgerPolicy policies[3] = {kCurrent, kBeifen, ledgers::sanlanzhangPolicy()};
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(ledgersui::buildLedger(app::state(), run.lines[k], nullptr, policies[i]));
                 sheets[i] = snapshot(*wb->findSheet(ledgers::kDetailSheet));
             }
             EXPECT_GT(sheets[0].size(), 40);
             EXPECT_EQ(sheets[0], sheets[1]);
+            // sanlanzhang writes beifen's sheet wherever their opening rows agree (one year
+            // from January: the fold has nothing to fold)
+            auto openingRow = [](const QStringList& cells) { return cells.filter(QRegularExpression(QStringLiteral("^6,"))); };
+            if (openingRow(sheets[1]) == openingRow(sheets[2])) {
+                EXPECT_EQ(sheets[1], sheets[2]);
+            } else {
+                ++openingsApart;
+            }
         }
     }
+    EXPECT_EQ(openingsApart, 0) << "on the sample every opening row agrees";
 }
 
 } // namespace
