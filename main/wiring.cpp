@@ -236,6 +236,9 @@ void wireProgram() {
 #endif
     panel.ledgerPage = [](app::LedgerPage& page) { ledgersui::openLedgerPage(app::state(), page); };
     panel.buildLedger = [](app::LedgerPage& page) { ledgersui::listClick(app::state(), page); };
+    panel.buildLegacyLedger = [](app::LedgerPage& page, const QString& builder) {
+        ledgersui::buildLegacyLedger(app::state(), page, builder);
+    };
     // The report export and the indicator table: modeless windows over the hidden panel, which
     // comes back minimised with the floating button when they close.
     panel.reportExport = [] {

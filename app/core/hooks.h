@@ -107,6 +107,9 @@ struct PanelHooks {
     // panel offers.
     std::function<void(LedgerPage&)> ledgerPage;
     std::function<void(LedgerPage&)> buildLedger;
+    // The older builders kept as public entries of the panel (List1Clickbeifen): the ledger of
+    // the selected line by the named builder's policy. No control calls them.
+    std::function<void(LedgerPage&, const QString& builder)> buildLegacyLedger;
     std::function<void()> switchLedgerView;               // Label1: Form9100
     std::function<void(LedgerPage&)> switchUsedAccounts;  // Label64: all or used accounts
     std::function<void(LedgerPage&, const QString&)> searchAccounts; // Text8

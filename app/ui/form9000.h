@@ -219,6 +219,10 @@ public:
     void sheetLink_Click(const QString& sheetName);   // Label4, Label9, Label10, Label11
     // The ledger builder (the floating button's hot keys call it).
     void List1_Click();
+    // The older ledger builders, kept as public entries: the selected account's ledger by
+    // their seams. No control calls them.
+    void List1Clickbeifen();
+    void sanlanzhang();
 
     // Development commands beyond the panel's visible width.
     QPushButton* Command21;   // 版本信息

@@ -1144,3 +1144,17 @@ void Form9000::List1_Click() {
     if (!h.buildLedger) return app::runHook({}, QStringLiteral("明细账"));
     h.buildLedger(*this);
 }
+
+void Form9000::List1Clickbeifen() {
+    if (!attachFront(List1)) return;
+    auto& h = app::panelHooks();
+    if (!h.buildLegacyLedger) return app::runHook({}, QStringLiteral("明细账"));
+    h.buildLegacyLedger(*this, QStringLiteral("beifen"));
+}
+
+void Form9000::sanlanzhang() {
+    if (!attachFront(List1)) return;
+    auto& h = app::panelHooks();
+    if (!h.buildLegacyLedger) return app::runHook({}, QStringLiteral("明细账"));
+    h.buildLegacyLedger(*this, QStringLiteral("sanlanzhang"));
+}

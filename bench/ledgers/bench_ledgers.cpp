@@ -21,6 +21,8 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
+#include "workbook/ledgers/finish.h"
+#include "workbook/ledgers/policy.h"
 #include "workbook/readers/cells.h"
 
 #include <QGuiApplication>
@@ -52,25 +54,26 @@ public:
     QStringList listLines() const override { return list; }
 };
 
-bookgen::BigBookOptions typedBook() {
+bookgen::BigBookOptions typedBook(int years = 1) {
     bookgen::BigBookOptions o;
     o.system = 0;               // 凭证表 with the band formula of column U, as typed books have
+    o.years = years;
     return o;
 }
 
 // The level-1 account with the most voucher lines of the book.
 QString largest;
 
-void attachBook(int accounts, int lines, bool reopen = false) {
-    static int built[2] = {0, 0};
-    if (!reopen && built[0] == accounts && built[1] == lines) return;
+void attachBook(int accounts, int lines, bool reopen = false, int years = 1) {
+    static int built[3] = {0, 0, 0};
+    if (!reopen && built[0] == accounts && built[1] == lines && built[2] == years) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
     // the sheets are finished as in the program: its page breaks, its text widths
     sheetwindow::installPageBreakProvider(&app);
     sheetwindow::installTextWidthProvider(&app);
-    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook());
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook(years));
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -85,10 +88,12 @@ void attachBook(int accounts, int lines, bool reopen = false) {
         }
     built[0] = accounts;
     built[1] = lines;
+    built[2] = years;
 }
 
-void runLedger(benchmark::State& st, int format, int type, int accounts, int lines, int mode = 1, bool reopen = false) {
-    attachBook(accounts, lines, reopen);
+void runLedger(benchmark::State& st, int format, int type, int accounts, int lines, int mode = 1, bool reopen = false,
+               const ledgers::LedgerPolicy& policy = ledgers::currentPolicy(), int years = 1) {
+    attachBook(accounts, lines, reopen, years);
     ui::ScriptedAnswerer answers;
     auto& o = app::state().ledger;
     o.g_auxMode = 1;
@@ -96,7 +101,7 @@ void runLedger(benchmark::State& st, int format, int type, int accounts, int lin
     o.g_multiColumnMode = mode;
     o.g_shownLedgerType = type;
     for (auto _ : st)
-        if (!ledgersui::buildLedger(app::state(), largest, nullptr)) {
+        if (!ledgersui::buildLedger(app::state(), largest, nullptr, policy)) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             return;
         }
@@ -161,6 +166,39 @@ void BM_LedgerQuantity(benchmark::State& st) { runLedger(st, 2, 1, 2000, 200000)
 void BM_GeneralLedger(benchmark::State& st) { runLedger(st, 1, 2, 2000, 200000); }
 void BM_LedgerMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 2000, 200000, 3); }
 void BM_UsedAccountList(benchmark::State& st) { runList(st, 2000, 200000); }
+// The builders side by side on the two-year book: List1_Click's (0) and the older
+// List1Clickbeifen's (1) and sanlanzhang's (2), whose goals are the current builder's within
+// 10%; Second: the second year only (sanlanzhang folds the first into the opening).
+template <int Format, int Type, int Mode, int Builder, bool Second = false>
+void BM_Builder(benchmark::State& st) {
+    const ledgers::LedgerPolicy p = Builder == 2 ? ledgers::sanlanzhangPolicy() : Builder == 1 ? ledgers::beifenPolicy() : ledgers::currentPolicy();
+    if (Second) {
+        attachBook(2000, 200000, false, 2);
+        app::state().ledger.g_ledgerStartYear = app::state().ledger.g_ledgerEndYear = app::state().link.g_lastVoucherYear;
+    }
+    runLedger(st, Format, Type, 2000, 200000, Mode, false, p, 2);
+    if (Second) app::state().ledger.g_ledgerStartYear = app::state().ledger.g_ledgerEndYear = 0;
+}
+// The older builders' quick-jump column on the beifen ledger just built (goal: under 20 ms).
+void BM_QuickJumpColumn(benchmark::State& st) {
+    attachBook(2000, 200000, false, 2);
+    ui::ScriptedAnswerer answers;
+    auto& o = app::state().ledger;
+    o.g_auxMode = 1;
+    o.g_ledgerFormat = o.g_shownLedgerFormat = 1;
+    o.g_shownLedgerType = 1;
+    if (!ledgersui::buildLedger(app::state(), largest, nullptr, ledgers::beifenPolicy())) {
+        st.SkipWithError(answers.lastMessage().toUtf8().constData());
+        return;
+    }
+    sheet::Worksheet& ws = *app::state().link.g_workbook->findSheet(QStringLiteral("明细账"));
+    for (auto _ : st) {
+        st.PauseTiming();
+        ws.deleteHyperlinks();
+        st.ResumeTiming();
+        st.counters["entries"] = ledgers::quickJumpColumn(ws) - 4;
+    }
+}
 // The first run after opening the book's file, as users meet it (the book is opened anew,
 // untimed, before each repetition), beside the later runs above.
 void BM_LedgerThreeColumnFirstAfterOpen(benchmark::State& st) { runLedger(st, 1, 1, 2000, 200000, 1, true); }
@@ -176,6 +214,21 @@ BENCHMARK(BM_LedgerQuantity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerMultiColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsedAccountList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 0>)->Name("BM_TwoYearsThreeColumn/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 1>)->Name("BM_TwoYearsThreeColumn/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<2, 1, 1, 0>)->Name("BM_TwoYearsQuantity/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<2, 1, 1, 1>)->Name("BM_TwoYearsQuantity/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<4, 1, 1, 0>)->Name("BM_TwoYearsMultiColumn/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<4, 1, 1, 1>)->Name("BM_TwoYearsMultiColumn/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 2, 1, 0>)->Name("BM_TwoYearsGeneral/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 2, 1, 1>)->Name("BM_TwoYearsGeneral/beifen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 2>)->Name("BM_TwoYearsThreeColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<2, 1, 1, 2>)->Name("BM_TwoYearsQuantity/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<4, 1, 1, 2>)->Name("BM_TwoYearsMultiColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 2, 1, 2>)->Name("BM_TwoYearsGeneral/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 0, true>)->Name("BM_SecondYearThreeColumn/current")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Builder<1, 1, 1, 2, true>)->Name("BM_SecondYearThreeColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickJumpColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerThreeColumnFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);

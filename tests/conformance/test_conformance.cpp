@@ -175,6 +175,9 @@ const QStringList& toolOutputs() {
             // the finished multi-column ledgers: debit columns, and both sides over grandchildren
             {"booktool", {"ledger", sample, "5602", "4:3", "明细账", "all", dir.file("ledger-5602-mc.xlsx")}, dir.file("ledger-5602-mc.xlsx")},
             {"booktool", {"ledger", sample, "2221", "4:1", "明细账", "2025", dir.file("ledger-2221-mc.xlsx")}, dir.file("ledger-2221-mc.xlsx")},
+            // the older builder: its quick-jump links, and its multi-column ledger
+            {"booktool", {"ledger", sample, "1002", "1", "明细账", "all", dir.file("ledger-1002-beifen.xlsx"), "--builder", "beifen"}, dir.file("ledger-1002-beifen.xlsx")},
+            {"booktool", {"ledger", sample, "5602", "4:3", "明细账", "all", dir.file("ledger-5602-beifen.xlsx"), "--builder", "beifen"}, dir.file("ledger-5602-beifen.xlsx")},
             // the voucher list exported into a new last sheet, in full and filtered
             {"booktool", {"vouchers", sample, "--export", dir.file("vouchers.xlsx")}, dir.file("vouchers.xlsx")},
             {"booktool", {"vouchers", sample, "--vouchers", "管理费用", "--export", dir.file("vouchers-f2.xlsx")}, dir.file("vouchers-f2.xlsx")},
@@ -415,6 +418,42 @@ TEST(Conformance, LedgerCommandFormats) {
     }
 }
 
+// booktool ledger --builder and ledger-compare: an unknown builder is refused before anything
+// is written; the older builder agrees with the current one on the sample.
+TEST(Conformance, OlderLedgerBuilders) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file(QStringLiteral("b.xlsx"));
+    const ToolRun unknown = runTool(QStringLiteral("booktool"), {QStringLiteral("ledger"), samplePath(), QStringLiteral("1002"), QStringLiteral("1"),
+                                                                 QStringLiteral("明细账"), QStringLiteral("all"), out, QStringLiteral("--builder"), QStringLiteral("nosuch")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    const ToolRun beifen = runTool(QStringLiteral("booktool"), {QStringLiteral("ledger"), samplePath(), QStringLiteral("1002"), QStringLiteral("1"),
+                                                                QStringLiteral("明细账"), QStringLiteral("all"), out, QStringLiteral("--builder"), QStringLiteral("beifen")});
+    ASSERT_EQ(beifen.exitCode, 0) << beifen.err.toStdString();
+    const QString dump = QString::fromUtf8(runTool(QStringLiteral("sheettool"), {QStringLiteral("dump"), out}).out);
+    const QString ledger = dump.mid(dump.indexOf(QStringLiteral("sheet\t明细账\t"))).section(QStringLiteral("\nsheet\t"), 0, 0);
+    EXPECT_TRUE(ledger.contains(QStringLiteral("\nJ8\ttext\t鼠标选中凭证号列，可以自动打开对应凭证。\t"))) << ledger.left(2000).toStdString();
+    EXPECT_TRUE(ledger.contains(QStringLiteral("\nK4\ttext\t快速直达\t")));
+    EXPECT_TRUE(ledger.contains(QStringLiteral("\nK5\ttext\t2025-01\t")));
+    struct Case { QStringList args; int exitCode; };
+    const Case cases[] = {
+        {{QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("all")}, 0},
+        {{QStringLiteral("4:3"), QStringLiteral("总账"), QStringLiteral("2025"), QStringLiteral("--accounts"), QStringLiteral("used")}, 0},
+        {{QStringLiteral("2"), QStringLiteral("明细账"), QStringLiteral("all"), QStringLiteral("--builder"), QStringLiteral("beifen")}, 0},
+        {{QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("all"), QStringLiteral("--accounts"), QStringLiteral("some")}, 2},
+        {{QStringLiteral("1"), QStringLiteral("明细账")}, 2},
+        {{QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("all"), QStringLiteral("--builder")}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun r = runTool(QStringLiteral("booktool"), QStringList{QStringLiteral("ledger-compare"), samplePath()} + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("个科目，0 个不同")));
+        }
+    }
+}
+
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
@@ -435,6 +474,7 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"ledger-1002-fx.xlsx", QStringLiteral("数量金额明细账")}, {"ledger-1221-item.xlsx", QStringLiteral("明细账")},
         {"item-ledger-3.xlsx", QStringLiteral("明细账")}, {"item-ledger-4001.xlsx", QStringLiteral("明细账")},
         {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")},
+        {"ledger-1002-beifen.xlsx", QStringLiteral("明细账")}, {"ledger-5602-beifen.xlsx", QStringLiteral("明细账")},
         {"export-ledgers.xlsm", QStringLiteral("明细账1")}};
     auto output = [&](const char* name) {
         const auto it = std::find_if(files.begin(), files.end(),

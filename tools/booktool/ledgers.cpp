@@ -11,12 +11,14 @@
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/compare.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/readers/cells.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -41,7 +43,8 @@ public:
 
 int ledgerUsage() {
     std::fprintf(stderr, "用法：\n"
-                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
+                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang]\n"
+                         "  booktool ledger-compare 账套文件 格式 类型(明细账|总账) 年度 [--builder beifen|sanlanzhang] [--accounts all|used] [--item 项目代码]\n"
                          "  booktool accounts 账套文件 all|used|search 文字\n"
                          "  booktool ledger-time 账套文件 科目代码\n"
                          "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n");
@@ -115,44 +118,119 @@ int exportLedgersCommand(const QStringList& args) {
     return 0;
 }
 
-int ledgerCommand(const QStringList& args) {
-    if (args.size() != 7 && !(args.size() == 9 && args[7] == QLatin1String("--item"))) return ledgerUsage();
+namespace {
+
+// The options after the fixed arguments: "--name value" pairs of the names allowed; false on
+// anything else or a name given twice.
+bool readOptions(const QStringList& args, int from, const QStringList& names, QMap<QString, QString>* out) {
+    for (int i = from; i < args.size(); i += 2) {
+        const QString name = args[i].mid(2);
+        if (!args[i].startsWith(QLatin1String("--")) || !names.contains(name) || i + 1 >= args.size() || out->contains(name))
+            return false;
+        out->insert(name, args[i + 1]);
+    }
+    return true;
+}
+
+// FORMAT, TYPE and YEARS into the ledger options of the state, as the tab's labels set them.
+struct LedgerArgs {
+    int format = 1, mode = 1, start = 0, end = 0;
+    bool general = false;
+};
+bool readLedgerArgs(const QString& format, const QString& type, const QString& years, LedgerArgs* a) {
     // 4:1, 4:2 and 4:3 choose the columns of the multi-column ledger: debit, credit or both
-    const QRegularExpressionMatch fm = QRegularExpression(QStringLiteral("^([1-4])(?::([1-3]))?$")).match(args[3]);
-    if (!fm.hasMatch()) return ledgerUsage();
-    const int format = fm.captured(1).toInt();
-    if (!fm.captured(2).isEmpty() && format != ledgers::MultiColumn) return ledgerUsage();
-    const int mode = fm.captured(2).isEmpty() ? 1 : fm.captured(2).toInt();
-    const QString type = args[4];
-    if (type != QStringLiteral("明细账") && type != QStringLiteral("总账")) return ledgerUsage();
-    int start = 0, end = 0;
-    if (!readYears(args[5], &start, &end)) return ledgerUsage();
-    sheet::Workbook* wb = open(args[1]);
+    const QRegularExpressionMatch fm = QRegularExpression(QStringLiteral("^([1-4])(?::([1-3]))?$")).match(format);
+    if (!fm.hasMatch()) return false;
+    a->format = fm.captured(1).toInt();
+    if (!fm.captured(2).isEmpty() && a->format != ledgers::MultiColumn) return false;
+    a->mode = fm.captured(2).isEmpty() ? 1 : fm.captured(2).toInt();
+    if (type != QStringLiteral("明细账") && type != QStringLiteral("总账")) return false;
+    a->general = type == QStringLiteral("总账");
+    return readYears(years, &a->start, &a->end);
+}
+void applyLedgerArgs(const LedgerArgs& a) {
     app::AppState& as = app::state();
-    const QString line = lineOf(args[2]);
     app::LedgerRequest& o = as.ledger;
-    o.g_ledgerFormat = o.g_shownLedgerFormat = format;
-    o.g_shownLedgerType = type == QStringLiteral("总账") ? 2 : 1;
-    o.g_ledgerStartYear = start ? start : as.link.g_firstVoucherYear;
-    o.g_ledgerEndYear = end ? end : as.link.g_lastVoucherYear;
-    if (format == ledgers::MultiColumn) o.g_multiColumnMode = mode;
-    if (args.size() == 9) {
+    o.g_ledgerFormat = o.g_shownLedgerFormat = a.format;
+    o.g_shownLedgerType = a.general ? 2 : 1;
+    o.g_ledgerStartYear = a.start ? a.start : as.link.g_firstVoucherYear;
+    o.g_ledgerEndYear = a.end ? a.end : as.link.g_lastVoucherYear;
+    if (a.format == ledgers::MultiColumn) o.g_multiColumnMode = a.mode;
+}
+// One item chosen for the ledgers, as a requesting window hands it over.
+void chooseItem(sheet::Workbook& wb, const QString& code) {
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxMode = 2;
+    o.g_auxCategory = 0;
+    o.g_auxItemCode = code.toDouble();
+    o.g_auxItemName = itemName(wb, code);
+}
+
+} // namespace
+
+int ledgerCommand(const QStringList& args) {
+    QMap<QString, QString> opts;
+    if (args.size() < 7 || !readOptions(args, 7, {QStringLiteral("item"), QStringLiteral("builder")}, &opts)) return ledgerUsage();
+    LedgerArgs la;
+    if (!readLedgerArgs(args[3], args[4], args[5], &la)) return ledgerUsage();
+    std::optional<ledgers::LedgerPolicy> policy = ledgers::currentPolicy();
+    if (opts.contains(QStringLiteral("builder"))) policy = ledgers::policyNamed(opts.value(QStringLiteral("builder")));
+    if (!policy) return ledgerUsage();
+    sheet::Workbook* wb = open(args[1]);
+    const QString line = lineOf(args[2]);
+    applyLedgerArgs(la);
+    app::LedgerRequest& o = app::state().ledger;
+    if (opts.contains(QStringLiteral("item"))) {
         o.g_ledgerRequested = -1;
         o.g_ledgerRequestAccount = line;
-        o.g_auxMode = 2;
-        o.g_auxCategory = 0;
-        o.g_auxItemCode = args[8].toDouble();
-        o.g_auxItemName = itemName(*wb, args[8]);
+        chooseItem(*wb, opts.value(QStringLiteral("item")));
     } else {
         o.g_auxMode = 1;
     }
-    if (!ledgersui::buildLedger(app::state(), line, nullptr)) {
+    if (!ledgersui::buildLedger(app::state(), line, nullptr, *policy)) {
         std::fprintf(stderr, "明细账没有生成，未写出 %s。\n", qPrintable(args[6]));
         return 1;
     }
     wb->SaveAs(args[6]);
     std::printf("已保存：%s\n", qPrintable(args[6]));
     return 0;
+}
+
+int ledgerCompareCommand(const QStringList& args) {
+    QMap<QString, QString> opts;
+    if (args.size() < 5 ||
+        !readOptions(args, 5, {QStringLiteral("item"), QStringLiteral("builder"), QStringLiteral("accounts")}, &opts))
+        return ledgerUsage();
+    LedgerArgs la;
+    if (!readLedgerArgs(args[2], args[3], args[4], &la)) return ledgerUsage();
+    const std::optional<ledgers::LedgerPolicy> policy = ledgers::policyNamed(opts.value(QStringLiteral("builder"), QStringLiteral("beifen")));
+    const QString accounts = opts.value(QStringLiteral("accounts"));
+    if (!policy || (!accounts.isEmpty() && accounts != QLatin1String("all") && accounts != QLatin1String("used")))
+        return ledgerUsage();
+    QElapsedTimer clock;
+    clock.start();
+    sheet::Workbook* wb = open(args[1]);
+    ConsolePage page;
+    ledgersui::openLedgerPage(app::state(), page);
+    app::AppState& as = app::state();
+    if (!accounts.isEmpty() && bool(as.ledger.g_usedAccountsOnly) != (accounts == QLatin1String("used")))
+        page.lines = ledgers::accountLines(readers::SheetColumns(*wb->Sheets(layout::kChartSheet), ledgers::listChartColumns()),
+                                           readers::SheetColumns(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode}),
+                                           as.link.g_lastVoucherRow, accounts == QLatin1String("used"));
+    applyLedgerArgs(la);
+    if (opts.contains(QStringLiteral("item"))) chooseItem(*wb, opts.value(QStringLiteral("item")));
+    else as.ledger.g_auxMode = 1;
+    const ledgers::LedgerBuildRequest base = ledgersui::ledgerRequest(as, QString());
+    const ledgers::BuilderComparison c = ledgers::compareBuilders(*wb, base, page.lines, *policy);
+    if (c.stop) {
+        std::fprintf(stderr, "%s\n", qPrintable(c.stop->message.trimmed()));
+        return 1;
+    }
+    for (const ledgers::BuilderDifference& d : c.differences)
+        std::printf("%s\t%s\t当前：%s\t%s：%s\n", qPrintable(d.account), qPrintable(d.cell), qPrintable(d.current),
+                    qPrintable(policy->name), qPrintable(d.other));
+    std::printf("比较 %d 个科目，%d 个不同（%lld ms）\n", c.accounts, int(c.differences.size()), clock.elapsed());
+    return c.differences.empty() ? 0 : 1;
 }
 
 int accountsCommand(const QStringList& args) {

@@ -10,6 +10,10 @@ namespace booktool {
 int ledgerCommand(const QStringList& args);
 int accountsCommand(const QStringList& args);
 int ledgerTimeCommand(const QStringList& args);
+// Every listed account's ledger by the current builder and an older one (--builder), compared
+// before any sheet is written: prints each differing account with its first differing cell;
+// exit 1 when any differs.
+int ledgerCompareCommand(const QStringList& args);
 int exportLedgersCommand(const QStringList& args);
 
 // The years argument: "all" (both 0), "2024" or "2024-2025"; false when it is none of them.

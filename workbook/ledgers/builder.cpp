@@ -249,6 +249,86 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
     return start;
 }
 
+namespace {
+
+// The ledger in memory; stops (throws) on anything that does not read.
+ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start, PhaseTimes& times) {
+    QElapsedTimer clock;
+    clock.start();
+    ComputedLedger c;
+    const LedgerAccount& account = start.account;
+    const QString& code = account.code;
+    const bool quantity = quantityFormat(spec.format);
+    const int format = quantity ? spec.format : ThreeColumn;
+    const LedgerBlocks& blocks = *start.blocks;
+    const readers::SheetColumns& chart = blocks.chart;
+    const readers::SheetColumns& vouchers = blocks.vouchers;
+    const bool multi = spec.format == MultiColumn && !start.leafAsThreeColumn;
+
+    LineInput in;
+    in.account = account;
+    in.startYear = spec.startYear ? spec.startYear : spec.firstVoucherYear;
+    in.openingRule = spec.policy.opening;
+    in.itemOpeningRule = spec.policy.itemOpening;
+    readers::SheetColumns itemOpenings;
+    if (spec.auxMode == 2 && !spec.item.isNone()) {
+        in.item.code = spec.item.text();
+        in.item.name = spec.itemName;
+        const readers::SheetColumns items(requireSheet(wb, L::kItemSheet, false), {readers::icCode});
+        in.item.leaf = itemIsLeaf(items, in.item.code);
+        in.itemOpening = !multi;   // the multi-column ledger opens with its columns' openings
+        itemOpenings = readers::SheetColumns(requireSheet(wb, L::kItemOpeningSheet, false), itemOpeningColumns());
+    }
+    MultiColumns columns;
+    if (multi) {
+        const int childDigits =
+            spec.policy.childDigits > 0 ? spec.policy.childDigits : spec.nextLevelDigits.value(int(code.size()), 0);
+        columns = childColumns(chart, account, childDigits, spec.multiColumnMode, itemOpenings, in.item);
+        const int needed = 8 + int(columns.columns.size());
+        if (needed > sheet::kMaxCols)
+            stop(QStringLiteral("    提示：科目 %1 有 %2 个下级科目，多栏式明细账需要 %3 列，超出了工作表的最大列数 %4，无法生成。请改用三栏式明细账。")
+                     .arg(code).arg(columns.columns.size()).arg(needed).arg(sheet::kMaxCols));
+        in.multi = &columns;
+    }
+    times.reading = lastPhaseTimes().reading + clock.restart();
+
+    const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks.index);
+    OutputRequest req;
+    req.format = format;
+    req.generalLedger = spec.generalLedger;
+    req.firstVoucherYear = spec.firstVoucherYear;
+    req.lastVoucherYear = spec.lastVoucherYear;
+    req.lastVoucherMonth = spec.lastVoucherMonth;
+    req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
+    req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
+    req.unitName = spec.unitName;
+    req.auxCategory = start.auxCategory;
+    req.itemName = spec.itemName;
+    if (multi) req.multi = &columns;
+    c.sheet = layoutLedger(lines, account, req);
+    if (c.sheet.lastRow() + 20 > sheet::kMaxRows)
+        stop(QStringLiteral("    提示：科目 %1 的明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
+                 .arg(code).arg(c.sheet.block.rows()));
+    c.quantity = quantity;
+    c.multi = multi;
+    c.chartRows = chart.rows();
+    times.engine = clock.elapsed();
+    return c;
+}
+
+} // namespace
+
+ComputedLedger computeLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start) {
+    ComputedLedger c;
+    if (start.stop) {
+        c.stop = start.stop;
+        return c;
+    }
+    PhaseTimes times;
+    c.stop = stopOf([&] { c = compute(wb, spec, start, times); });
+    return c;
+}
+
 LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start) {
     sheet::Application& xl = applicationOf(spec.application, wb);
     Guard guard(xl);
@@ -261,61 +341,12 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
     }
     result.stop = stopOf([&] {
         xl.EnableEvents = false;
+        PhaseTimes times;
+        const ComputedLedger c = compute(wb, spec, start, times);
+        const LedgerSheet& out = c.sheet;
         QElapsedTimer clock;
         clock.start();
-        PhaseTimes times;
-        const LedgerAccount& account = start.account;
-        const QString& code = account.code;
-        const bool quantity = quantityFormat(spec.format);
-        const int format = quantity ? spec.format : ThreeColumn;
-        const QString templateName = quantity ? kQuantityTemplate : kDetailTemplate;
-        const LedgerBlocks& blocks = *start.blocks;
-        const readers::SheetColumns& chart = blocks.chart;
-        const readers::SheetColumns& vouchers = blocks.vouchers;
-        const bool multi = spec.format == MultiColumn && !start.leafAsThreeColumn;
-
-        LineInput in;
-        in.account = account;
-        in.startYear = spec.startYear ? spec.startYear : spec.firstVoucherYear;
-        readers::SheetColumns itemOpenings;
-        if (spec.auxMode == 2 && !spec.item.isNone()) {
-            in.item.code = spec.item.text();
-            in.item.name = spec.itemName;
-            const readers::SheetColumns items(requireSheet(wb, L::kItemSheet, false), {readers::icCode});
-            in.item.leaf = itemIsLeaf(items, in.item.code);
-            in.itemOpening = !multi;   // the multi-column ledger opens with its columns' openings
-            itemOpenings = readers::SheetColumns(requireSheet(wb, L::kItemOpeningSheet, false), itemOpeningColumns());
-        }
-        MultiColumns columns;
-        if (multi) {
-            columns = childColumns(chart, account, spec.nextLevelDigits.value(int(code.size()), 0), spec.multiColumnMode,
-                                   itemOpenings, in.item);
-            const int needed = 8 + int(columns.columns.size());
-            if (needed > sheet::kMaxCols)
-                stop(QStringLiteral("    提示：科目 %1 有 %2 个下级科目，多栏式明细账需要 %3 列，超出了工作表的最大列数 %4，无法生成。请改用三栏式明细账。")
-                         .arg(code).arg(columns.columns.size()).arg(needed).arg(sheet::kMaxCols));
-            in.multi = &columns;
-        }
-        times.reading = lastPhaseTimes().reading + clock.restart();
-
-        const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks.index);
-        OutputRequest req;
-        req.format = format;
-        req.generalLedger = spec.generalLedger;
-        req.firstVoucherYear = spec.firstVoucherYear;
-        req.lastVoucherYear = spec.lastVoucherYear;
-        req.lastVoucherMonth = spec.lastVoucherMonth;
-        req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
-        req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
-        req.unitName = spec.unitName;
-        req.auxCategory = start.auxCategory;
-        req.itemName = spec.itemName;
-        if (multi) req.multi = &columns;
-        const LedgerSheet out = layoutLedger(lines, account, req);
-        if (out.lastRow() + 20 > sheet::kMaxRows)
-            stop(QStringLiteral("    提示：科目 %1 的明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
-                     .arg(code).arg(out.block.rows()));
-        times.engine = clock.restart();
+        const QString templateName = c.quantity ? kQuantityTemplate : kDetailTemplate;
 
         // The ledger is written into a copy of the template that replaces the old one only once
         // every write went through: a failed write ends the command with its message and the
@@ -326,17 +357,18 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
         xl.ScreenUpdating = true;
         const QString notCopied = QStringLiteral("    提示：明细账模板【%1】未能复制，明细账没有生成。").arg(templateName);
         if (!ws) stop(notCopied);
-        if (multi) fitChildColumns(*ws, out.childColumns);
-        else if (!quantity) ws->deleteColumns(kFirstChildColumn, kTemplateChildColumns);
+        if (c.multi) fitChildColumns(*ws, out.childColumns);
+        else if (!c.quantity) ws->deleteColumns(kFirstChildColumn, kTemplateChildColumns);
         Finish finish;
-        finish.quantitySheet = quantity;
+        finish.quantitySheet = c.quantity;
         finish.generalLedger = out.generalLedger;
         finish.chosenYears = out.chosenYears;
-        finish.threeColumnDetail = !quantity && !multi && !spec.generalLedger;
+        finish.threeColumnDetail = !c.quantity && !c.multi && !spec.generalLedger;
         finish.exporting = spec.exporting;
+        finish.legacy = spec.policy.finishing == LedgerPolicy::Finishing::Legacy;
         finish.columns = out.columns;
         finish.entries = out.entries;
-        finish.chartRows = chart.rows();
+        finish.chartRows = c.chartRows;
         writeSheet(xl, *ws, out, finish);
         childCaption(xl, *ws, out);
         finishSheet(*ws, finish);

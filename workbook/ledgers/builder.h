@@ -6,6 +6,7 @@
 // came of it; the handler (ui/) reads and writes the program state and the windows.
 
 #include "workbook/ledgers/output.h"
+#include "workbook/ledgers/policy.h"
 
 #include <QMap>
 #include <memory>
@@ -54,6 +55,7 @@ struct LedgerBuildRequest {
     QString itemName;
     int multiColumnMode = 1;        // the multi-column ledger's columns: 1 debit, 2 credit, 3 both
     bool exporting = false;         // the bulk export drives the build
+    LedgerPolicy policy;            // the builder's seams: List1_Click's unless an older builder runs
     // the account set
     int firstLevelLength = 4;
     QMap<int, int> nextLevelDigits; // the digits of the level below a code length
@@ -94,6 +96,17 @@ struct LedgerBuild {
     int auxCategory = 0;            // as startLedger found it
     bool leafAsThreeColumn = false;
 };
+// The ledger computed in memory, before any sheet is touched: the sheet's heading cells and
+// blocks, and what the writer and the finishing need besides.
+struct ComputedLedger {
+    std::optional<Stop> stop;
+    LedgerSheet sheet;
+    bool quantity = false;          // 数量金额明细账
+    bool multi = false;             // the multi-column ledger with its child columns
+    int chartRows = 0;              // the rows of 科目设置表's used range
+};
+ComputedLedger computeLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start);
+
 // The end of a build: builds and writes the ledger (the request's item as chosen).
 LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start);
 // Both parts without asking (no item chosen in mode 2 gives the whole account).

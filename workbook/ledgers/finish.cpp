@@ -2,6 +2,7 @@
 
 #include "platform/ui/core/errortrap.h"
 #include "workbook/ledgers/lines.h"
+#include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
 
 namespace ledgers {
@@ -13,6 +14,7 @@ constexpr double kShadeTint = 0.799981688894314;
 constexpr int kShadeTheme = 9, kTipTheme = 7;
 constexpr double kBoundWidth = 9;
 constexpr int kCutRows = 31;
+constexpr int kQuickJumpColumn = 11, kLastScannedRow = 10000;
 
 bool emptyCell(sheet::Worksheet& ws, int r, int c) {
     const CellValue v = ws.Cells(r, c).Value();
@@ -31,6 +33,8 @@ QString counterComment() {
     return QStringLiteral("墨枢软件提示：:") + QChar(10) + QStringLiteral("点击此位置可自动生成对方科目列。");
 }
 QString quickJumpLabel() { return QStringLiteral("快速直达"); }
+QString legacyTipText() { return QStringLiteral("鼠标选中凭证号列，可以自动打开对应凭证。"); }
+QString quickJumpEnd() { return QStringLiteral("最 后"); }
 
 void shade(const sheet::Range& r) {
     sheet::Interior in = r.Interior();
@@ -65,10 +69,54 @@ void shadeLabelRows(sheet::Worksheet& ws, const Finish& f) {
     }
 }
 
+namespace {
+
+void ruleAndShade(const sheet::Range& r) {
+    sheet::BorderSet b = r.Borders();
+    b.setLineStyle(sheet::xlContinuous);
+    b.setColorIndex(sheet::xlColorIndexAutomatic);
+    b.setTintAndShade(0);
+    b.setWeight(sheet::xlHairline);
+    r.setHorizontalAlignment(sheet::xlHAlignCenter);
+    r.setVerticalAlignment(sheet::xlVAlignCenter);
+    shade(r);
+    r.Interior().setPatternTintAndShade(0);
+}
+
+bool emptyValue(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+} // namespace
+
+int quickJumpColumn(sheet::Worksheet& ws) {
+    ws.Cells(kHeadingRow, kQuickJumpColumn).setValue(CellValue::text(quickJumpLabel()));
+    // column A read once, from the caption row (the first entry row is compared with it)
+    const sheet::Block a = ws.RangeOf(ws.Cells(kCaptionRow, 1), ws.Cells(kLastScannedRow, 1)).Values();
+    auto at = [&](int r) -> const CellValue& { return a(r - kCaptionRow + 1, 1); };
+    int entry = kHeadingRow;
+    auto link = [&](int r, const CellValue& v) {
+        const sheet::Range k = ws.Cells(++entry, kQuickJumpColumn);
+        k.setValue(v);
+        ws.addHyperlink(k, QString(), kDetailSheet + QStringLiteral("!A") + QString::number(r));
+    };
+    for (int r = kFirstEntryRow; r <= kLastScannedRow; ++r) {
+        const CellValue& v = at(r);
+        if (emptyValue(v)) {
+            link(r, CellValue::text(quickJumpEnd()));
+            break;
+        }
+        if (v != at(r - 1)) link(r, v);
+    }
+    ruleAndShade(ws.RangeOf(ws.Cells(kHeadingRow, kQuickJumpColumn), ws.Cells(entry, kQuickJumpColumn)));
+    return entry;
+}
+
 void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     sheet::Application& a = *ws.application();
     // the tip, beside a small three-column ledger of the whole span
-    if (!f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && !f.exporting && f.columns == 8)
+    if (f.legacy) {
+        if (!f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && f.columns == 8)
+            ui::tryStep([&] { ws.RangeA1(QStringLiteral("J8")).setValue(CellValue::text(legacyTipText())); });
+    } else if (!f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && !f.exporting && f.columns == 8)
         ui::tryStep([&] {
             const QStringList tip = tipTexts();
             for (int i = 0; i < tip.size(); ++i) ws.Cells(7 + i, 12).setValue(CellValue::text(tip[i]));
@@ -104,6 +152,10 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     a.EnableEvents = false;
     a.DisplayAlerts = false;
     if (!f.threeColumnDetail || f.exporting) return;
+    if (f.legacy) {
+        ui::tryStep([&] { quickJumpColumn(ws); });
+        return;
+    }
     ui::tryStep([&] { ws.RangeA1(QStringLiteral("I4")).setValue(CellValue::text(counterCaption())); });
     ui::tryStep([&] { ws.AddComment(4, 9, counterComment()); });
     if (emptyCell(ws, 100, kSummaryColumn)) return;

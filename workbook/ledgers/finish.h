@@ -1,7 +1,8 @@
 #pragma once
 // The last touches of a ledger sheet for reading and printing: shaded opening and total
 // rows, the tip beside a small ledger, bounded column widths on 数量金额明细账, no empty
-// last print page, and the counter-account caption with the quick-jump label.
+// last print page, and the counter-account caption with the quick-jump label (the older
+// builders: a one-line tip and a quick-jump column of month links).
 
 #include "platform/sheet/model.h"
 
@@ -14,6 +15,7 @@ struct Finish {
     bool chosenYears = false;
     bool threeColumnDetail = false; // the three-column detail ledger (also a leaf asked for as multi-column)
     bool exporting = false;         // the bulk export drives the build
+    bool legacy = false;            // the older builders' finishing: J8 tip, quick-jump column
     int columns = 8;                // the ledger's column count
     int entries = 0;                // the rows written from row 6
     int chartRows = 0;              // the rows of 科目设置表's used range
@@ -27,10 +29,18 @@ void shadeLabelRows(sheet::Worksheet& ws, const Finish& f);
 // The steps after the print area: tip, widths, last page break, counter-account caption.
 void finishSheet(sheet::Worksheet& ws, const Finish& f);
 
+// The older builders' quick-jump column on 明细账: K4 "快速直达", then from row 6 down one
+// entry per change of column A (A's value, linked to that row) and "最 后" linked to the
+// first empty A, which ends the scan (none when A runs to row 10000); K4 to the last entry
+// ruled, centred and shaded. Returns the last entry's row (4 when none).
+int quickJumpColumn(sheet::Worksheet& ws);
+
 // The texts the steps write.
 QStringList tipTexts();
 QString counterCaption();
 QString counterComment();
 QString quickJumpLabel();
+QString legacyTipText();
+QString quickJumpEnd();
 
 } // namespace ledgers

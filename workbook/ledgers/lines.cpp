@@ -268,6 +268,10 @@ public:
             }
             hasRow = hasRow || any;
             if (!hasRow) openings_.clear();
+        } else if (in_.itemOpening && in_.item && in_.itemOpeningRule == LedgerPolicy::ItemOpening::NoRow) {
+            // The item's opening replaces the account's whatever it is; 0 opens no row.
+            balance = itemOpening(itemOpenings).value_or(Amount());
+            hasRow = !balance.isZero();
         } else if (in_.itemOpening && in_.item) {
             // The item's opening replaces the account's; without an account opening it still
             // opens the ledger when it is not 0.
@@ -285,6 +289,13 @@ public:
         request_.opening.balance = balance;
         request_.opening.row = hasRow;
         request_.opening.side = direction;
+        if (folding()) {
+            // the row is decided once the earlier years are folded in (scan)
+            columnOpening_ = in_.multi && !openings_.empty() &&
+                             std::any_of(openings_.begin(), openings_.end(), [](const CellValue& c) { return c.isNumber() && c.asNumber() != 0; });
+            request_.opening.side = side_;
+            return;
+        }
         if (hasRow) request_.opening.period = openingPeriod(vouchers, in_.startYear);
     }
 
@@ -320,11 +331,50 @@ public:
             values.push_back({periodKey(year, vb::Month(date)), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
             read.push_back(std::move(l));
         }
+        if (folding()) fold(read, values);
         walk(v, read, values);
     }
 
 private:
+    bool folding() const { return in_.openingRule == LedgerPolicy::Opening::FoldedYears; }
+
+    // The lines before the start year, up to the first line in or after it, move the opening
+    // and get no row; the opening row stands in January of the start year whenever the
+    // opening is not 0 (or a column opens), before that first line or alone.
+    void fold(std::vector<ReadLine>& read, std::vector<accounting::LedgerLineValue>& values) {
+        std::size_t n = 0;
+        Amount& balance = request_.opening.balance;
+        while (n < values.size() && values[n].year < in_.startYear) {
+            const ReadLine& l = read[n];
+            const Amount dr = values[n].debit, cr = values[n].credit;
+            const Amount fxDr = Amount::of(l.fxDr.value_or(0)), fxCr = Amount::of(l.fxCr.value_or(0));
+            const double qDr = l.qDr.value_or(0), qCr = l.qCr.value_or(0);
+            if (debit_) {
+                balance += dr - cr;
+                foreign_ += fxDr - fxCr;
+                quantity_ += qDr - qCr;
+            } else {
+                balance += cr - dr;
+                foreign_ += fxCr - fxDr;
+                quantity_ += qCr - qDr;
+            }
+            ++n;
+        }
+        read.erase(read.begin(), read.begin() + std::ptrdiff_t(n));
+        values.erase(values.begin(), values.begin() + std::ptrdiff_t(n));
+        // a folded opening row shows no column openings: they are the book's start, not its
+        if (n > 0) {
+            std::fill(openings_.begin(), openings_.end(), CellValue());
+            columnOpening_ = false;
+        }
+        request_.opening.row = !balance.isZero() || columnOpening_;
+        request_.opening.period = periodKey(in_.startYear, 1);
+        if (!request_.opening.row) openings_.clear();
+        else if (in_.multi) openings_.resize(in_.multi->columns.size());
+    }
+
     const LineInput& in_;
+    bool columnOpening_ = false;
     QString side_;
     bool debit_;
     accounting::LedgerRequest request_;
@@ -398,7 +448,10 @@ private:
         o.field(7) = CellValue::text(w.side);
         if (w.side != QStringLiteral("平") || in_.multi) o.field(8) = CellValue::number(w.balance.toDouble());
         o.field(13) = CellValue::number(quantity_);
-        if (quantity_ != 0) o.field(14) = CellValue::number(w.balance.toDouble() / quantity_);
+        if (quantity_ != 0) {
+            const double price = w.balance.toDouble() / quantity_;
+            o.field(14) = CellValue::number(folding() ? vb::Round(price, 4) : price);
+        }
         o.field(18) = CellValue::number(foreign_.toDouble());
         if (in_.multi) o.mc = std::move(openings_);
         lines.push_back(std::move(o));

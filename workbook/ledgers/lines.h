@@ -5,6 +5,7 @@
 // does not read stops the build with a message naming it (ui::CommandStop).
 
 #include "common/amount.h"
+#include "workbook/ledgers/policy.h"
 #include "workbook/readers/sheets.h"
 
 #include <QHash>
@@ -107,6 +108,9 @@ struct LineInput {
     ItemChoice item;            // filters the lines; its opening replaces the account's
     bool itemOpening = false;   // apply the item's opening (one item chosen, formats 1-3)
     int startYear = 0;          // keys the opening row when 凭证表 has no lines
+    // The builder's opening rules (List1_Click's: the chart opening; the item's, "平" when 0).
+    LedgerPolicy::Opening openingRule = LedgerPolicy::Opening::Chart;
+    LedgerPolicy::ItemOpening itemOpeningRule = LedgerPolicy::ItemOpening::Level;
     const MultiColumns* multi = nullptr;   // the multi-column ledger's columns
 };
 

@@ -24,24 +24,6 @@ namespace ledgersui {
 using namespace ledgers;
 namespace L = ::layout;
 
-std::function<void()>& itemPicker() {
-    static std::function<void()> f;
-    return f;
-}
-
-ExportNotice& exportNotice() {
-    static ExportNotice n;
-    return n;
-}
-
-namespace {
-
-[[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
-// A computing step's stop ends the command as its own stop would.
-void endOn(const std::optional<Stop>& s) {
-    if (s) throw ui::CommandStop(s->message, s->flags);
-}
-
 // The ledger of a list line as the state asks for it; the item comes from the state too
 // (the requesting window's, or the picker's).
 LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString& line) {
@@ -67,6 +49,24 @@ LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString& line) {
     spec.lastVoucherMonth = as.link.g_lastVoucherMonth;
     spec.application = &app::spreadsheetApplication();
     return spec;
+}
+
+std::function<void()>& itemPicker() {
+    static std::function<void()> f;
+    return f;
+}
+
+ExportNotice& exportNotice() {
+    static ExportNotice n;
+    return n;
+}
+
+namespace {
+
+[[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
+// A computing step's stop ends the command as its own stop would.
+void endOn(const std::optional<Stop>& s) {
+    if (s) throw ui::CommandStop(s->message, s->flags);
 }
 
 ItemLedgerRequest itemLedgerRequest(const app::AppState& as, const QString& itemLine) {
@@ -104,7 +104,7 @@ private:
 
 } // namespace
 
-bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page) {
+bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page, const LedgerPolicy& policy) {
     if (as.ledger.g_auxMode == 3) return buildItemLedger(as, accountLine, page);
     bool written = false;
     ui::runCommand([&] {
@@ -116,6 +116,7 @@ bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage*
         if (as.params.g_dicLevelDigits.isEmpty()) app::LoadCodeStructure(wb);
         app::LedgerRequest& o = as.ledger;
         LedgerBuildRequest spec = ledgerRequest(as, accountLine);
+        spec.policy = policy;
         const LedgerStart start = startLedger(wb, spec);
         endOn(start.stop);
         // a ledger not asked for by another window starts without an item
@@ -138,6 +139,12 @@ bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage*
 }
 
 void listClick(app::AppState& as, app::LedgerPage& page) { buildLedger(as, page.selectedLine(), &page); }
+
+bool buildLegacyLedger(app::AppState& as, app::LedgerPage& page, const QString& builder) {
+    const std::optional<LedgerPolicy> policy = policyNamed(builder);
+    if (!policy) return false;
+    return buildLedger(as, page.selectedLine(), &page, *policy);
+}
 
 bool buildItemLedger(app::AppState& as, const QString& itemText, app::LedgerPage* page) {
     bool written = false;

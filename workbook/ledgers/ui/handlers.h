@@ -4,6 +4,8 @@
 // calls it, and does what its result says to the windows and the state: the panel minimised
 // and the sheet window raised, the item picker asked, the ledger options written back.
 
+#include "workbook/ledgers/builder.h"
+
 #include <QString>
 #include <functional>
 
@@ -19,7 +21,15 @@ namespace ledgersui {
 // window asked) with the ledger options of `as`; in the comprehensive auxiliary mode the
 // item ledger of the line. `page` may be null (the command line): no window effects then.
 // True when the sheet was written.
-bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page);
+// The ledger request of `line` as the state asks for it (the pending request's account when
+// another window asked), with List1_Click's policy.
+ledgers::LedgerBuildRequest ledgerRequest(const app::AppState& as, const QString& line);
+// `policy` names the builder: List1_Click's, or an older one's seams.
+bool buildLedger(app::AppState& as, const QString& accountLine, app::LedgerPage* page,
+                 const ledgers::LedgerPolicy& policy = ledgers::currentPolicy());
+// An older builder (Form9000's public List1Clickbeifen, sanlanzhang) on the selected line: its policy by
+// name; false without building for a name no builder has.
+bool buildLegacyLedger(app::AppState& as, app::LedgerPage& page, const QString& builder);
 // The list click of the ledger page: the selected line's ledger.
 void listClick(app::AppState& as, app::LedgerPage& page);
 // The item ledger of the list line `itemText` into 明细账; clears the single-item choice.

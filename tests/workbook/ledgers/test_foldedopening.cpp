@@ -1,0 +1,285 @@
+// The oldest ledger builder sanlanzhang on the one builder: the lines of years before the
+// ledger's first year folded into an opening row in January of that year, the chosen item's
+// opening whatever it is, and the comparison with List1_Click by the opening rule.
+
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "workbook/layout/layout.h"
+#include "workbook/ledgers/accounts.h"
+#include "workbook/ledgers/compare.h"
+#include "workbook/ledgers/policy.h"
+#include "workbook/ledgers/ui/handlers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ledgertest {
+namespace {
+
+using ledgers::LedgerPolicy;
+using zt::test::cellText;
+
+const LedgerPolicy kCurrent = ledgers::currentPolicy();
+const LedgerPolicy kSanlan = ledgers::sanlanzhangPolicy();
+
+class FoldedOpening : public LedgerTest {
+protected:
+    static void options(int format, int startYear, int endYear) {
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_auxMode = 1;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = format;
+        o.g_multiColumnMode = 1;
+        o.g_shownLedgerType = 1;
+        o.g_ledgerStartYear = startYear;
+        o.g_ledgerEndYear = endYear;
+        app::state().flags.g_exportingLedgers = 0;
+    }
+    // Rows from 6 down to the first empty A, each as the cells asked for joined by "|".
+    static QStringList rows(sheet::Worksheet& ws, const std::vector<int>& cols) {
+        QStringList out;
+        for (int r = 6; !cellText(ws, r, 1).isEmpty(); ++r) {
+            QStringList cells;
+            for (int c : cols) cells << cellText(ws, r, c).trimmed();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static sheet::Worksheet& build(LedgerBook& b, const QString& code, const LedgerPolicy& policy) {
+        EXPECT_TRUE(ledgersui::buildLedger(app::state(), code + QStringLiteral("          科目"), nullptr, policy))
+            << zt::test::cellText(*b.wb->ActiveSheet(), 1, 1).toStdString();
+        const int f = app::state().ledger.g_ledgerFormat;
+        return *b.wb->findSheet(f == 2 || f == 3 ? ledgers::kQuantitySheet : ledgers::kDetailSheet);
+    }
+};
+
+// The fold on the three-column ledger of 2023-2024 over a book that starts in 2022.
+TEST_F(FoldedOpening, EarlierYearsFoldIntoTheOpening) {
+    struct Case {
+        const char* what;
+        std::function<void(LedgerBook&)> make;
+        QString code;
+        QStringList rows;   // A|B|D|G|H
+    };
+    const Case cases[] = {
+        {"debit account: opening 1,000, 2022 debit 300 and credit 100", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000)});
+             b.line({2022, 5, 1, QStringLiteral("1002"), 300.0, {}});
+             b.line({2022, 8, 1, QStringLiteral("1002"), {}, 100.0});
+             b.line({2023, 3, 9, QStringLiteral("1002"), 50.0, {}});
+         }, QStringLiteral("1002"),
+         {QStringLiteral("2023-01|1|期初余额|借|1200"), QStringLiteral("2023-03|9|摘要|借|1250"),
+          QStringLiteral("2023-03||本月合计|借|1250"), QStringLiteral("2023-03||本年累计|借|1250")}},
+        {"credit account credited 50 in 2022", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 100)});
+             b.line({2022, 5, 1, QStringLiteral("2202"), {}, 50.0});
+             b.line({2023, 1, 2, QStringLiteral("2202"), 10.0, {}});
+         }, QStringLiteral("2202"),
+         {QStringLiteral("2023-01|1|期初余额|贷|150"), QStringLiteral("2023-01|2|摘要|贷|140"),
+          QStringLiteral("2023-01||本月合计|贷|140"), QStringLiteral("2023-01||本年累计|贷|140")}},
+        {"a fold to 0 writes no opening row", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 100)});
+             b.line({2022, 5, 1, QStringLiteral("1002"), {}, 100.0});
+             b.line({2023, 2, 1, QStringLiteral("1002"), 5.0, {}});
+         }, QStringLiteral("1002"),
+         {QStringLiteral("2023-02|1|摘要|借|5"), QStringLiteral("2023-02||本月合计|借|5"), QStringLiteral("2023-02||本年累计|借|5")}},
+        {"first line in 2024: the opening row before it", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000)});
+             b.line({2022, 5, 1, QStringLiteral("1001"), 1.0, {}});
+             b.line({2024, 2, 1, QStringLiteral("1002"), 5.0, {}});
+         }, QStringLiteral("1002"),
+         {QStringLiteral("2023-01|1|期初余额|借|1000"), QStringLiteral("2024-02|1|摘要|借|1005"),
+          QStringLiteral("2024-02||本月合计|借|1005"), QStringLiteral("2024-02||本年累计|借|1005")}},
+        {"no line after 2022: the opening row alone", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 400)});
+             b.line({2022, 5, 1, QStringLiteral("1002"), 100.0, {}});
+             b.line({2023, 5, 1, QStringLiteral("1001"), 1.0, {}});
+         }, QStringLiteral("1002"), {QStringLiteral("2023-01|1|期初余额|借|500")}},
+        {"a sub-account's line folds, the parent's own does not reach it", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款")), Account(QStringLiteral("100201"), QStringLiteral("工行"))});
+             b.line({2022, 5, 1, QStringLiteral("1002"), 70.0, {}});
+             b.line({2022, 6, 1, QStringLiteral("100201"), 30.0, {}});
+             b.line({2023, 1, 5, QStringLiteral("100201"), 1.0, {}});
+         }, QStringLiteral("100201"),
+         {QStringLiteral("2023-01|1|期初余额|借|30"), QStringLiteral("2023-01|5|摘要|借|31"),
+          QStringLiteral("2023-01||本月合计|借|31"), QStringLiteral("2023-01||本年累计|借|31")}},
+        {"halves of a cent fold to the even cent", [](LedgerBook& b) {
+             b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"))});
+             b.line({2022, 5, 1, QStringLiteral("1002"), 0.125, {}});
+             b.line({2023, 5, 1, QStringLiteral("1001"), 1.0, {}});
+         }, QStringLiteral("1002"), {QStringLiteral("2023-01|1|期初余额|借|0.12")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerTest::SetUp();
+        options(ledgers::ThreeColumn, 2023, 2024);
+        LedgerBook b;
+        c.make(b);
+        app::state().link.g_firstVoucherYear = 2022;
+        app::state().link.g_lastVoucherYear = 2024;
+        sheet::Worksheet& ws = build(b, c.code, kSanlan);
+        EXPECT_EQ(rows(ws, {1, 2, 4, 7, 8}), c.rows);
+    }
+}
+
+// The quantity and foreign-currency openings fold too; the opening unit price is rounded to
+// four places, the quantity is not.
+TEST_F(FoldedOpening, QuantityAndForeignOpenings) {
+    struct Case { const char* what; int format; double qty, amount, fx; QString balance; };
+    const Case cases[] = {
+        {"quantity 10, amount 125", 2, 10, 125, 0, QStringLiteral("10|12.5|125")},
+        {"quantity 3, amount 100", 2, 3, 100, 0, QStringLiteral("3|33.3333|100")},
+        {"quantity 0.33335, amount 1", 2, 0.33335, 1, 0, QStringLiteral("0.33335|2.9999|1")},
+        {"foreign 20 at 6.5", 3, 0, 130, 20, QStringLiteral("20|6.5|130")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerTest::SetUp();
+        options(c.format, 2023, 2023);
+        LedgerBook b;
+        b.accounts({Account(QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 0, 0, QString(), 0, QStringLiteral("件"))});
+        Line l{2022, 5, 1, QStringLiteral("1405"), c.amount, {}};
+        if (c.qty) l.qDr = c.qty;
+        if (c.fx) l.fxDr = c.fx;
+        b.line(l);
+        b.line({2023, 5, 1, QStringLiteral("1001"), 1.0, {}});
+        app::state().link.g_firstVoucherYear = 2022;
+        app::state().link.g_lastVoucherYear = 2023;
+        sheet::Worksheet& ws = build(b, QStringLiteral("1405"), kSanlan);
+        EXPECT_EQ(cellText(ws, 6, 1), QStringLiteral("2023-01"));
+        EXPECT_EQ(cellText(ws, 6, 4).trimmed(), QStringLiteral("期初余额"));
+        EXPECT_EQ(QStringList({cellText(ws, 6, 12), cellText(ws, 6, 13), cellText(ws, 6, 14)}).join(QLatin1Char('|')), c.balance);
+    }
+}
+
+// The chosen item's opening replaces the account's whatever it is; 0 or no row gives no
+// opening row, where List1_Click shows "平".
+TEST_F(FoldedOpening, ItemOpenings) {
+    struct Case { const char* what; QString side; double dr, cr; bool row; QString first; };
+    const Case cases[] = {
+        {"500/200 on a debit account", QStringLiteral("借"), 500, 200, true, QStringLiteral("期初余额|借|300")},
+        {"500/200 on a credit account", QStringLiteral("贷"), 500, 200, true, QStringLiteral("期初余额|贷|-300")},
+        {"no row for the item", QStringLiteral("借"), 0, 0, false, QStringLiteral("摘要|借|10")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const LedgerPolicy& p : {kCurrent, kSanlan}) {
+            SCOPED_TRACE(p.name.toStdString());
+            LedgerTest::SetUp();
+            options(ledgers::ThreeColumn, 0, 0);
+            LedgerBook b;
+            b.accounts({Account(QStringLiteral("1122"), QStringLiteral("应收账款"), c.side, 1000, 0, QStringLiteral("4"))});
+            b.item(QStringLiteral("4001"), 1, QStringLiteral("甲"));
+            if (c.row) b.itemOpening(QStringLiteral("1122"), QStringLiteral("4001"), c.dr, c.cr);
+            b.line({2024, 1, 1, QStringLiteral("1122"), 10.0, {}, QStringLiteral("记-1"), QStringLiteral("摘要"), {}, {}, {}, {}, {},
+                    QStringLiteral("4001")});
+            app::LedgerRequest& o = app::state().ledger;
+            o.g_ledgerRequested = -1;
+            o.g_ledgerRequestAccount = QStringLiteral("1122          应收账款");
+            o.g_auxMode = 2;
+            o.g_auxItemCode = 4001;
+            o.g_auxItemName = QStringLiteral("4001 甲");
+            sheet::Worksheet& ws = build(b, QStringLiteral("1122"), p);
+            const QString first = rows(ws, {4, 7, 8}).value(0);
+            EXPECT_EQ(first, !c.row && p == kCurrent ? QStringLiteral("期初余额|平|") : c.first);
+        }
+    }
+}
+
+// A multi-column ledger opening in a later year: the folded balance beside empty columns.
+TEST_F(FoldedOpening, MultiColumnFoldHasEmptyColumns) {
+    options(ledgers::MultiColumn, 2023, 2023);
+    LedgerBook b;
+    b.accounts({Account(QStringLiteral("5602"), QStringLiteral("管理费用")), Account(QStringLiteral("560201"), QStringLiteral("甲"), QStringLiteral("借"), 40),
+                Account(QStringLiteral("560202"), QStringLiteral("乙"))});
+    b.line({2022, 5, 1, QStringLiteral("560201"), 10.0, {}});
+    b.line({2023, 2, 1, QStringLiteral("560202"), 5.0, {}});
+    app::state().link.g_firstVoucherYear = 2022;
+    app::state().link.g_lastVoucherYear = 2023;
+    sheet::Worksheet& ws = build(b, QStringLiteral("5602"), kSanlan);
+    EXPECT_EQ(rows(ws, {1, 4, 8, 9, 10}).value(0), QStringLiteral("2023-01|期初余额|10||"));
+    EXPECT_EQ(rows(ws, {1, 4, 8, 9, 10}).value(1), QStringLiteral("2023-02|摘要|15||5"));
+}
+
+// By the opening rule, sanlanzhang agrees with List1_Click over every year choice of a
+// two-year book; a changed row is reported.
+TEST_F(FoldedOpening, ComparisonByTheOpeningRule) {
+    LedgerBook b;
+    b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000),
+                Account(QStringLiteral("100201"), QStringLiteral("工行"), QStringLiteral("借"), 1000),
+                Account(QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 300),
+                Account(QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 0, 0, QString(), 0, QStringLiteral("件"))});
+    b.line({2023, 3, 1, QStringLiteral("100201"), 100.0, {}});
+    b.line({2023, 7, 1, QStringLiteral("2202"), {}, 50.0});
+    b.line({2023, 9, 1, QStringLiteral("1405"), 100.0, {}, QStringLiteral("记-2"), QStringLiteral("购入"), {}, {}, 3.0});
+    b.line({2024, 2, 1, QStringLiteral("100201"), {}, 40.0});
+    b.line({2024, 4, 1, QStringLiteral("1405"), {}, 20.0, QStringLiteral("记-3"), QStringLiteral("领用"), {}, {}, {}, 1.0});
+    app::state().link.g_firstVoucherYear = 2023;
+    app::state().link.g_lastVoucherYear = 2024;
+    app::state().link.g_lastVoucherMonth = 4;
+    const QStringList lines = {QStringLiteral("1002"), QStringLiteral("100201"), QStringLiteral("2202"), QStringLiteral("1405")};
+    for (int format : {1, 2, 3, 4})
+        for (int type : {1, 2})
+            for (auto [start, end] : {std::pair{2023, 2024}, std::pair{2023, 2023}, std::pair{2024, 2024}}) {
+                SCOPED_TRACE(QStringLiteral("format %1 type %2 %3-%4").arg(format).arg(type).arg(start).arg(end).toStdString());
+                options(format, start, end);
+                app::state().ledger.g_shownLedgerType = type;
+                const ledgers::BuilderComparison c =
+                    ledgers::compareBuilders(*b.wb, ledgersui::ledgerRequest(app::state(), QString()), lines, kSanlan);
+                EXPECT_EQ(c.accounts, 4);
+                for (const ledgers::BuilderDifference& d : c.differences)
+                    ADD_FAILURE() << d.account.toStdString() << " " << d.cell.toStdString() << " " << d.current.toStdString()
+                                  << " / " << d.other.toStdString();
+            }
+    // an opening row of one builder alone that carries another balance is a difference
+    ledgers::ComputedLedger a, z;
+    a.sheet.block = sheet::Block(1, 8);
+    a.sheet.block(1, 4) = zt::test::txt(ledgers::openingLabel());
+    a.sheet.block(1, 7) = zt::test::txt(QStringLiteral("借"));
+    a.sheet.block(1, 8) = zt::test::num(500);
+    z.sheet.block = sheet::Block(1, 8);
+    z.sheet.block(1, 4) = zt::test::txt(QStringLiteral("摘要"));
+    z.sheet.block(1, 5) = zt::test::num(10);
+    z.sheet.block(1, 7) = zt::test::txt(QStringLiteral("借"));
+    z.sheet.block(1, 8) = zt::test::num(510);
+    EXPECT_EQ(ledgers::firstDifference(a, z, true)->cell, QStringLiteral("D7")) << "500 carried: the rows then differ";
+    z.sheet.block(1, 8) = zt::test::num(520);
+    EXPECT_EQ(ledgers::firstDifference(a, z, true)->cell, QStringLiteral("H6"));
+}
+
+// On the sample account set (one year, first voucher in January) sanlanzhang agrees with
+// List1_Click by the opening rule for every account.
+TEST(FoldedOpeningSample, AgreesWithTheCurrentBuilder) {
+    zt::test::resetAll();
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    ui::ScriptedAnswerer answers;
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::LedgerRequest& o = app::state().ledger;
+    o.g_auxMode = 1;
+    o.g_ledgerStartYear = app::state().link.g_firstVoucherYear;
+    o.g_ledgerEndYear = app::state().link.g_lastVoucherYear;
+    const QStringList accounts = ledgers::allAccountLines(
+        readers::SheetColumns(*wb->findSheet(layout::kChartSheet), ledgers::listChartColumns()));
+    for (int format : {1, 2, 3, 4})
+        for (int type : {1, 2}) {
+            SCOPED_TRACE(QStringLiteral("format %1 type %2").arg(format).arg(type).toStdString());
+            o.g_ledgerFormat = o.g_shownLedgerFormat = format;
+            o.g_shownLedgerType = type;
+            const ledgers::BuilderComparison c =
+                ledgers::compareBuilders(*wb, ledgersui::ledgerRequest(app::state(), QString()), accounts, kSanlan);
+            EXPECT_EQ(c.accounts, accounts.size());
+            for (const ledgers::BuilderDifference& d : c.differences)
+                ADD_FAILURE() << d.account.toStdString() << " " << d.cell.toStdString() << " " << d.current.toStdString()
+                              << " / " << d.other.toStdString();
+        }
+}
+
+} // namespace
+} // namespace ledgertest
