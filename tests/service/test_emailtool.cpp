@@ -167,11 +167,11 @@ TEST_F(EmailTool, RefusalsAndUnreadPages) {
         type(c.address, c.ticked, c.first, c.last);
         tool->Command3_Click();
         if (c.requests.size() > 1) {
-            // the loop is cut on the client's side: a request already under way may still reach
-            // the server after the client has given up
+            // the loop is cut on the client's side; the network layer resends a request whose
+            // kept-alive connection the server closed, so the server may count more
             EXPECT_GE(server.requests.size(), c.requests.size()) << c.name;
-            EXPECT_LE(server.requests.size(), c.requests.size() + 1) << c.name;
             EXPECT_EQ(server.requests.mid(0, c.requests.size()), c.requests) << c.name;
+            EXPECT_EQ(server.requests.count(c.requests.front()), server.requests.size()) << c.name;
         } else {
             EXPECT_EQ(server.requests, c.requests) << c.name;
         }
