@@ -440,11 +440,13 @@ TEST_F(FoldedOpening, ComparisonByTheOpeningRule) {
     app::state().link.g_lastVoucherYear = 2024;
     app::state().link.g_lastVoucherMonth = 4;
     const QStringList lines = {QStringLiteral("1002"), QStringLiteral("100201"), QStringLiteral("2202"), QStringLiteral("1405")};
-    for (int format : {1, 2, 3, 4})
+    // formats 1-3, and 4 in its three modes
+    for (auto [format, mode] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 1}, std::pair{4, 1}, std::pair{4, 2}, std::pair{4, 3}})
         for (int type : {1, 2})
             for (auto [start, end] : {std::pair{2023, 2024}, std::pair{2023, 2023}, std::pair{2024, 2024}}) {
-                SCOPED_TRACE(QStringLiteral("format %1 type %2 %3-%4").arg(format).arg(type).arg(start).arg(end).toStdString());
+                SCOPED_TRACE(QStringLiteral("format %1:%5 type %2 %3-%4").arg(format).arg(type).arg(start).arg(end).arg(mode).toStdString());
                 options(format, start, end);
+                app::state().ledger.g_multiColumnMode = mode;
                 app::state().ledger.g_shownLedgerType = type;
                 const ledgers::BuilderComparison c =
                     ledgers::compareBuilders(*b.wb, ledgersui::ledgerRequest(app::state(), QString()), lines, kSanlan);
