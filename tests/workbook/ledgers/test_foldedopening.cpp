@@ -158,7 +158,7 @@ TEST_F(FoldedOpening, QuantityAndForeignOpenings) {
 }
 
 // The chosen item's opening replaces the account's whatever it is; 0 or no row gives no
-// opening row, where List1_Click shows "平".
+// opening row, where List1_Click shows "平". A driven call keeps its caller's item unasked.
 TEST_F(FoldedOpening, ItemOpenings) {
     struct Case { const char* what; QString side; double dr, cr; bool row; QString first; };
     const Case cases[] = {
@@ -184,7 +184,9 @@ TEST_F(FoldedOpening, ItemOpenings) {
             o.g_auxMode = 2;
             o.g_auxItemCode = 4001;
             o.g_auxItemName = QStringLiteral("4001 甲");
+            ledgersui::itemPicker() = [] { app::state().ledger.g_auxItemCode = 0; ADD_FAILURE() << "the picker was asked"; };
             sheet::Worksheet& ws = build(b, QStringLiteral("1122"), p);
+            ledgersui::itemPicker() = nullptr;
             const QString first = rows(ws, {4, 7, 8}).value(0);
             EXPECT_EQ(first, !c.row && p == kCurrent ? QStringLiteral("期初余额|平|") : c.first);
         }
