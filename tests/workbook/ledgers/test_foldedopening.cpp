@@ -5,9 +5,11 @@
 #include "fixture.h"
 
 #include "app/core/appstate.h"
+#include "app/core/balancerequest.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
+#include "workbook/balances/engine.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/compare.h"
@@ -156,7 +158,7 @@ TEST_F(FoldedOpening, QuantityAndForeignOpenings) {
 }
 
 // The chosen item's opening replaces the account's whatever it is; 0 or no row gives no
-// opening row, where List1_Click shows "平".
+// opening row, where List1_Click shows "平". A driven call keeps its caller's item unasked.
 TEST_F(FoldedOpening, ItemOpenings) {
     struct Case { const char* what; QString side; double dr, cr; bool row; QString first; };
     const Case cases[] = {
@@ -182,10 +184,114 @@ TEST_F(FoldedOpening, ItemOpenings) {
             o.g_auxMode = 2;
             o.g_auxItemCode = 4001;
             o.g_auxItemName = QStringLiteral("4001 甲");
+            ledgersui::itemPicker() = [] { app::state().ledger.g_auxItemCode = 0; ADD_FAILURE() << "the picker was asked"; };
             sheet::Worksheet& ws = build(b, QStringLiteral("1122"), p);
+            ledgersui::itemPicker() = nullptr;
             const QString first = rows(ws, {4, 7, 8}).value(0);
             EXPECT_EQ(first, !c.row && p == kCurrent ? QStringLiteral("期初余额|平|") : c.first);
         }
+    }
+}
+
+// Which rows of 项目核算科目期初余额表 make the item's opening: a leaf account's pair is sought
+// down to the first empty 科目编码; an account with sub-accounts sums theirs, not its own.
+TEST_F(FoldedOpening, ItemOpeningRows) {
+    struct Case {
+        const char* what;
+        bool children;
+        std::function<void(LedgerBook&)> rows;
+        QString first;   // D|G|H of the first row
+    };
+    const Case cases[] = {
+        {"the pair below an empty 科目编码 is not found", false, [](LedgerBook& b) {
+             b.itemOpening(QStringLiteral("1001"), QStringLiteral("4001"), 7, 0);
+             b.itemOpening(QString(), QStringLiteral("4001"), 0, 0);
+             b.itemOpening(QStringLiteral("1122"), QStringLiteral("4001"), 500, 200);
+         }, QStringLiteral("摘要|借|10")},
+        {"the pair above it is", false, [](LedgerBook& b) {
+             b.itemOpening(QStringLiteral("1122"), QStringLiteral("4001"), 500, 200);
+             b.itemOpening(QString(), QStringLiteral("4001"), 0, 0);
+         }, QStringLiteral("期初余额|借|300")},
+        {"a leaf item of an account with sub-accounts: theirs summed, the account's own not", true, [](LedgerBook& b) {
+             b.itemOpening(QStringLiteral("1122"), QStringLiteral("4001"), 999, 0);
+             b.itemOpening(QStringLiteral("112201"), QStringLiteral("4001"), 100, 0);
+             b.itemOpening(QString(), QStringLiteral("4001"), 0, 0);
+             b.itemOpening(QStringLiteral("112202"), QStringLiteral("4001"), 0, 30);
+             b.itemOpening(QStringLiteral("112202"), QStringLiteral("4002"), 55, 0);
+         }, QStringLiteral("期初余额|借|70")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerTest::SetUp();
+        options(ledgers::ThreeColumn, 0, 0);
+        LedgerBook b;
+        b.account(Account(QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 1000, 0, QStringLiteral("4")));
+        if (c.children)
+            b.accounts({Account(QStringLiteral("112201"), QStringLiteral("甲"), QStringLiteral("借"), 0, 0, QStringLiteral("4")),
+                        Account(QStringLiteral("112202"), QStringLiteral("乙"), QStringLiteral("借"), 0, 0, QStringLiteral("4"))});
+        b.item(QStringLiteral("4001"), 1, QStringLiteral("甲")).item(QStringLiteral("4002"), 1, QStringLiteral("乙"));
+        c.rows(b);
+        b.line({2024, 1, 1, c.children ? QStringLiteral("112201") : QStringLiteral("1122"), 10.0, {}, QStringLiteral("记-1"),
+                QStringLiteral("摘要"), {}, {}, {}, {}, {}, QStringLiteral("4001")});
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerRequested = -1;
+        o.g_ledgerRequestAccount = QStringLiteral("1122          应收账款");
+        o.g_auxMode = 2;
+        o.g_auxItemCode = 4001;
+        o.g_auxItemName = QStringLiteral("4001 甲");
+        sheet::Worksheet& ws = build(b, QStringLiteral("1122"), kSanlan);
+        EXPECT_EQ(rows(ws, {4, 7, 8}).value(0), c.first);
+    }
+}
+
+// sanlanzhang's multi-column ledger: one column per child two characters longer, the column
+// openings by mode (the balance from the account's own opening), and with an item the balance
+// from the item's column openings.
+TEST_F(FoldedOpening, MultiColumn) {
+    struct Case {
+        const char* what;
+        int children, mode;
+        bool item;
+        QString caption;     // the merged I4
+        QString opening;     // D|H, the column openings of row 6 and the cell after them
+    };
+    const Case cases[] = {
+        {"five children: two columns inserted at J", 5, 1, false, QStringLiteral("I4:M4"), QStringLiteral("期初余额|1000|-80|0|0|0|0|")},
+        {"one child: two columns deleted", 1, 1, false, QStringLiteral("I4"), QStringLiteral("期初余额|1000|-80|")},
+        {"debit 0, credit 80 in mode 2", 1, 2, false, QStringLiteral("I4"), QStringLiteral("期初余额|1000|80|")},
+        {"an item: the balance from its column openings", 3, 1, true, QStringLiteral("I4:K4"), QStringLiteral("期初余额|25|30|-5||")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerTest::SetUp();
+        options(ledgers::MultiColumn, 0, 0);
+        app::state().ledger.g_multiColumnMode = c.mode;
+        LedgerBook b;
+        b.account(Account(QStringLiteral("5602"), QStringLiteral("管理费用"), QStringLiteral("借"), 1000, 0, QStringLiteral("4")));
+        for (int k = 1; k <= c.children; ++k) {
+            const QString code = QStringLiteral("56020%1").arg(k);
+            b.account(Account(code, QStringLiteral("费用%1").arg(k), QStringLiteral("借"), 0, k == 1 ? 80 : 0, QStringLiteral("4")));
+            b.account(Account(code + QStringLiteral("01"), QStringLiteral("孙%1").arg(k)));   // no column of its own
+        }
+        b.item(QStringLiteral("4001"), 1, QStringLiteral("甲"));
+        b.itemOpening(QStringLiteral("560201"), QStringLiteral("4001"), 30, 0).itemOpening(QStringLiteral("560202"), QStringLiteral("4001"), 0, 5);
+        b.line({2024, 1, 1, QStringLiteral("56020201"), 10.0, {}, QStringLiteral("记-1"), QStringLiteral("摘要"), {}, {}, {}, {}, {},
+                QStringLiteral("4001")});
+        if (c.item) {
+            app::LedgerRequest& o = app::state().ledger;
+            o.g_ledgerRequested = -1;
+            o.g_ledgerRequestAccount = QStringLiteral("5602          管理费用");
+            o.g_auxMode = 2;
+            o.g_auxItemCode = 4001;
+            o.g_auxItemName = QStringLiteral("4001 甲");
+        }
+        sheet::Worksheet& ws = build(b, QStringLiteral("5602"), kSanlan);
+        EXPECT_EQ(ws.Cells(4, 9).MergeArea().Address(false, false), c.caption);
+        for (int k = 1; k <= c.children; ++k) EXPECT_EQ(cellText(ws, 5, 8 + k), QStringLiteral("费用%1").arg(k));
+        std::vector<int> cols = {4, 8};
+        for (int k = 1; k <= c.children + 1; ++k) cols.push_back(8 + k);
+        EXPECT_EQ(rows(ws, cols).value(0), c.opening);
+        EXPECT_EQ(cellText(ws, 7, 10), c.children > 1 ? QStringLiteral("10") : QString()) << "the grandchild's line in its child's column";
     }
 }
 
@@ -202,6 +308,121 @@ TEST_F(FoldedOpening, MultiColumnFoldHasEmptyColumns) {
     sheet::Worksheet& ws = build(b, QStringLiteral("5602"), kSanlan);
     EXPECT_EQ(rows(ws, {1, 4, 8, 9, 10}).value(0), QStringLiteral("2023-01|期初余额|10||"));
     EXPECT_EQ(rows(ws, {1, 4, 8, 9, 10}).value(1), QStringLiteral("2023-02|摘要|15||5"));
+}
+
+// An account whose level in 科目设置表 is outside 1-6 is still the account asked for, with its
+// direction and opening; it only stands outside the level names, so its full name is its own.
+TEST_F(FoldedOpening, AccountOfALevelOutsideOneToSix) {
+    struct Case { const char* what; sheet::CellValue level; QString caption; };
+    const Case cases[] = {
+        {"level 2", zt::test::num(2), QStringLiteral("100201  银行存款-工行")},
+        {"level 7", zt::test::num(7), QStringLiteral("100201  工行")},
+        {"level 0", zt::test::num(0), QStringLiteral("100201  工行")},
+        {"no level", sheet::CellValue(), QStringLiteral("100201  工行")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const LedgerPolicy& p : {kCurrent, kSanlan}) {
+            SCOPED_TRACE(p.name.toStdString());
+            LedgerTest::SetUp();
+            options(ledgers::ThreeColumn, 0, 0);
+            LedgerBook b;
+            b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款")),
+                        Account(QStringLiteral("100201"), QStringLiteral("工行"), QStringLiteral("贷"), 0, 300)});
+            b.chartCell(3, 2, zt::test::num(1));
+            b.chartCell(4, 2, c.level);
+            b.line({2024, 1, 1, QStringLiteral("100201"), 10.0, {}});
+            sheet::Worksheet& ws = build(b, QStringLiteral("100201"), p);
+            EXPECT_TRUE(cellText(ws, 3, 1).contains(c.caption)) << cellText(ws, 3, 1).toStdString();
+            EXPECT_EQ(rows(ws, {4, 7, 8}).value(0), QStringLiteral("期初余额|贷|300"));
+            EXPECT_EQ(rows(ws, {4, 7, 8}).value(1), QStringLiteral("摘要|贷|290"));
+        }
+    }
+}
+
+// Once a row exists, lines of an earlier year standing out of date order get rows; the year
+// selection drops them, and nothing carries their balance into an opening row of their own.
+TEST_F(FoldedOpening, OutOfOrderLinesDroppedByTheYearSelection) {
+    options(ledgers::ThreeColumn, 2023, 2024);
+    LedgerBook b;
+    b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000)});
+    b.line({2022, 5, 1, QStringLiteral("1002"), 300.0, {}});
+    b.line({2023, 3, 9, QStringLiteral("1002"), 50.0, {}});
+    b.line({2022, 7, 1, QStringLiteral("1002"), 7.0, {}});   // out of order
+    b.line({2023, 4, 2, QStringLiteral("1002"), 1.0, {}});
+    app::state().link.g_firstVoucherYear = 2022;
+    app::state().link.g_lastVoucherYear = 2024;
+    sheet::Worksheet& ws = build(b, QStringLiteral("1002"), kSanlan);
+    EXPECT_EQ(rows(ws, {1, 2, 4, 7, 8}),
+              QStringList({QStringLiteral("2023-01|1|期初余额|借|1300"), QStringLiteral("2023-03|9|摘要|借|1350"),
+                           QStringLiteral("2023-03||本月合计|借|1350"), QStringLiteral("2023-03||本年累计|借|1350"),
+                           QStringLiteral("2023-04|2|摘要|借|1358"), QStringLiteral("2023-04||本月合计|借|1358"),
+                           QStringLiteral("2023-04||本年累计|借|1358")}));
+}
+
+// Over the whole voucher span and over the second year (the first folded in) each sanlanzhang
+// ledger ends where the current builder's does and where the balance report of the last
+// voucher month closes the account.
+TEST_F(FoldedOpening, LastBalanceIsTheReportsClosing) {
+    LedgerBook b;
+    b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000),
+                Account(QStringLiteral("100201"), QStringLiteral("工行"), QStringLiteral("借"), 1000),
+                Account(QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 300),
+                Account(QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 0, 0, QString(), 0, QStringLiteral("件")),
+                Account(QStringLiteral("6602"), QStringLiteral("管理费用")), Account(QStringLiteral("660201"), QStringLiteral("工资")),
+                Account(QStringLiteral("660202"), QStringLiteral("房租"), QStringLiteral("借"), 20)});
+    b.line({2023, 3, 1, QStringLiteral("100201"), 100.0, {}});
+    b.line({2023, 7, 1, QStringLiteral("2202"), {}, 50.0});
+    b.line({2023, 9, 1, QStringLiteral("1405"), 100.0, {}, QStringLiteral("记-2"), QStringLiteral("购入"), {}, {}, 3.0});
+    b.line({2023, 9, 2, QStringLiteral("660201"), 80.0, 0.0});
+    b.line({2024, 2, 1, QStringLiteral("100201"), {}, 1240.0});
+    b.line({2024, 3, 1, QStringLiteral("2202"), 350.0, {}});
+    b.line({2024, 3, 5, QStringLiteral("2202"), 0.5, {}});
+    b.line({2024, 4, 1, QStringLiteral("1405"), {}, 20.0, QStringLiteral("记-3"), QStringLiteral("领用"), {}, {}, {}, 1.0});
+    b.line({2024, 4, 2, QStringLiteral("660202"), {}, 20.0});
+    app::state().link.g_firstVoucherYear = 2023;
+    app::state().link.g_lastVoucherYear = 2024;
+    app::state().link.g_lastVoucherMonth = 4;
+    balances::BalanceRequest rq = app::balanceRequest(app::state());
+    rq.year = 2024;
+    rq.month = 4;
+    const balances::BalanceReport report = balances::computeAccountBalances(*b.wb, rq);
+    ASSERT_TRUE(report.ok());
+    // the signed balance of a ledger's last row; debit positive
+    auto last = [](const ledgers::ComputedLedger& l) {
+        const sheet::Block& k = l.sheet.block;
+        const int dir = l.sheet.columns == 14 ? 11 : 7, bal = l.sheet.columns == 14 ? 14 : 8;
+        const sheet::CellValue& v = k(k.rows(), bal);
+        const double d = v.isNumber() ? v.asNumber() : 0;
+        return k(k.rows(), dir).asText() == QStringLiteral("贷") ? -d : d;
+    };
+    for (const QString& code : {QStringLiteral("1002"), QStringLiteral("100201"), QStringLiteral("2202"), QStringLiteral("1405"),
+                                QStringLiteral("6602"), QStringLiteral("660201"), QStringLiteral("660202")}) {
+        const auto row = std::find_if(report.rows.begin(), report.rows.end(),
+                                      [&](const balances::BalanceRow& r) { return r.code == code && r.item.isEmpty(); });
+        ASSERT_NE(row, report.rows.end()) << code.toStdString();
+        const double closing = (row->figures.closingDebit - row->figures.closingCredit).toDouble();
+        for (int format : {1, 2, 4})
+            for (int type : {1, 2})
+            for (int start : {2023, 2024}) {
+                SCOPED_TRACE(QStringLiteral("%1 format %2 type %3 from %4").arg(code).arg(format).arg(type).arg(start).toStdString());
+                options(format, start, 2024);
+                app::state().ledger.g_shownLedgerType = type;
+                double balance[2] = {};
+                int k = 0;
+                for (const LedgerPolicy& p : {kCurrent, kSanlan}) {
+                    ledgers::LedgerBuildRequest rq = ledgersui::ledgerRequest(app::state(), code + QStringLiteral("          科目"));
+                    rq.policy = p;
+                    const ledgers::LedgerStart start = ledgers::startLedger(*b.wb, rq);
+                    ASSERT_FALSE(start.stop);
+                    const ledgers::ComputedLedger l = ledgers::computeLedger(*b.wb, rq, start);
+                    ASSERT_FALSE(l.stop) << l.stop->message.toStdString();
+                    balance[k++] = last(l);
+                }
+                EXPECT_EQ(balance[1], balance[0]);
+                EXPECT_DOUBLE_EQ(balance[1], closing);
+            }
+    }
 }
 
 // By the opening rule, sanlanzhang agrees with List1_Click over every year choice of a
@@ -221,11 +442,13 @@ TEST_F(FoldedOpening, ComparisonByTheOpeningRule) {
     app::state().link.g_lastVoucherYear = 2024;
     app::state().link.g_lastVoucherMonth = 4;
     const QStringList lines = {QStringLiteral("1002"), QStringLiteral("100201"), QStringLiteral("2202"), QStringLiteral("1405")};
-    for (int format : {1, 2, 3, 4})
+    // formats 1-3, and 4 in its three modes
+    for (auto [format, mode] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 1}, std::pair{4, 1}, std::pair{4, 2}, std::pair{4, 3}})
         for (int type : {1, 2})
             for (auto [start, end] : {std::pair{2023, 2024}, std::pair{2023, 2023}, std::pair{2024, 2024}}) {
-                SCOPED_TRACE(QStringLiteral("format %1 type %2 %3-%4").arg(format).arg(type).arg(start).arg(end).toStdString());
+                SCOPED_TRACE(QStringLiteral("format %1:%5 type %2 %3-%4").arg(format).arg(type).arg(start).arg(end).arg(mode).toStdString());
                 options(format, start, end);
+                app::state().ledger.g_multiColumnMode = mode;
                 app::state().ledger.g_shownLedgerType = type;
                 const ledgers::BuilderComparison c =
                     ledgers::compareBuilders(*b.wb, ledgersui::ledgerRequest(app::state(), QString()), lines, kSanlan);

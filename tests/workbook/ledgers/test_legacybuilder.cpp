@@ -347,12 +347,13 @@ TEST_F(LegacyBuilder, ComprehensiveModeIsTheItemLedger) {
     b.item(QStringLiteral("4001"), 1, QStringLiteral("甲公司"));
     b.line({2024, 1, 1, QStringLiteral("1122"), 10.0, {}, QStringLiteral("记-1"), QStringLiteral("摘要"), {}, {}, {}, {}, {}, QStringLiteral("4001")});
     QStringList titles;
-    for (const LedgerPolicy& p : {kCurrent, kBeifen}) {
+    for (const LedgerPolicy& p : {kCurrent, kBeifen, ledgers::sanlanzhangPolicy()}) {
         app::state().ledger.g_auxMode = 3;
         sheet::Worksheet& ws = build(b, QStringLiteral("4001"), p);
         titles << cellText(ws, 3, 1) + QLatin1Char('|') + cellText(ws, 6, 5);
     }
     EXPECT_EQ(titles[0], titles[1]);
+    EXPECT_EQ(titles[0], titles[2]);
     EXPECT_EQ(titles[0], QStringLiteral("辅助核算项目名称：    4001  科目|10"));
 }
 
