@@ -33,7 +33,7 @@ int replaceCodeCommand(const QStringList& args) {
         std::fprintf(stderr, "命令未完成，没有保存。\n");
         return 1;
     }
-    std::printf("替换：%d\n写入单元格：%d\n用时：%lld 毫秒\n", res.replaced, res.cellsWritten, static_cast<long long>(ms));
+    std::printf("凭证行：3-%d\n替换：%d\n写入单元格：%d\n用时：%lld 毫秒\n", res.lastVoucherRow, res.replaced, res.cellsWritten, static_cast<long long>(ms));
     if (!ui::runCommand([&] { wb->SaveAs(args[4]); })) return 1;
     std::printf("已保存：%s\n", qPrintable(args[4]));
     return 0;
