@@ -26,6 +26,8 @@ QLineEdit* makeText(QWidget* parent, const char* name, double l, double t, doubl
 
 Form9915::Form9915() : ui::Form(QStringLiteral("Form9915")) {
     setCaption(QStringLiteral("凭证表科目替换"));
+    // in the panel's place: above the sheet window it works on, as the panel stands
+    setStandsInForPanel(true);
     setTwipsSize(6900, 5400);
     setFixedSize(size());
     Label5 = ui::makeLabel(this, QStringLiteral("Label5"), QStringLiteral("替换前的科目代码："), 600, 480, 1695, 255);
