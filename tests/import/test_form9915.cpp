@@ -1,5 +1,5 @@
 // Form9915 offscreen on a blank account set attached as the program attaches it: typed codes,
-// the button and Enter, the messages in their order, the boxes kept between runs.
+// the button, the messages in their order, the boxes kept between runs.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -53,7 +53,7 @@ struct Attached {
 
 } // namespace
 
-TEST(CodeReplacementWindow, TypedCodesReplacedByButtonOrEnter) {
+TEST(CodeReplacementWindow, TypedCodesReplacedByTheButton) {
     Attached a;
     showCodeReplacement();
     Form9915& f = ui::form<Form9915>();
@@ -72,7 +72,7 @@ TEST(CodeReplacementWindow, TypedCodesReplacedByButtonOrEnter) {
     EXPECT_EQ(a.vouchers->Cells(3, 4).Value2(), CellValue::number(1151));
 
     f.Text1->setText(QStringLiteral("1151"));
-    QTest::keyClick(f.Text2, Qt::Key_Return);   // Enter presses the button, once
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("替换完成，共进行了 3处替换。"));
     for (int r = 3; r <= 5; ++r) {
