@@ -125,6 +125,7 @@
 #endif
 #ifdef ZT_HAVE_IMPORT_UI
 #include "import/ui/form9032.h"
+#include "import/ui/form9915.h"
 #endif
 
 namespace app {
@@ -343,6 +344,7 @@ void wireProgram() {
     tools.showVoucherProtection = [] { setupui::showVoucherProtection(); };
     tools.showNameRefresh = [] { setupui::showNameRefresh(); };
     tools.showNumberTidy = [] { setupui::showNumberTidy(); };
+    tools.showCodeReplacement = [] { importui::showCodeReplacement(); };
     tools.resetReportLines = [] { setup::resetReportLines(app::state()); };
     tools.markUsedAccounts = [] { setup::markUsedAccounts(app::state()); };
     // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.

@@ -205,6 +205,8 @@ const QStringList& toolOutputs() {
             {"booktool", {"report-lines", sample, dir.file("report-lines.xlsx")}, dir.file("report-lines.xlsx")},
             {"booktool", {"mark-used", sample, dir.file("mark-used.xlsx")}, dir.file("mark-used.xlsx")},
             {"booktool", {"refresh-names", sample, dir.file("refresh-names.xlsx")}, dir.file("refresh-names.xlsx")},
+            // 工商银行's 37 lines moved to another bank account, their names renewed
+            {"booktool", {"replace-code", sample, "100201", "100202", dir.file("replace-code.xlsx")}, dir.file("replace-code.xlsx")},
             // the upgrade into the installed template (both schemes), the copy from an older
             // workbook into a blank one, and the options' settings
             {"booktool", {"upgrade", sample, dir.file("upgrade.xlsm")}, dir.file("upgrade.xlsm")},
@@ -457,7 +459,7 @@ TEST(Conformance, OlderLedgerBuilders) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 77);
+    ASSERT_EQ(files.size(), 78);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {

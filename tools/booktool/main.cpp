@@ -63,6 +63,8 @@
 //   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME]
 //                                          the balance-table import and another program's
 //                                          balance table: see tools/booktool/importbalance.h
+//   booktool replace-code FILE OLD NEW OUT one account code replaced throughout 凭证表: see
+//                                          tools/booktool/replacecode.h
 //   booktool import-columns FILE journal|staged-balance
 //                                          the staging sheets' column recognition: see
 //                                          tools/booktool/importcmd.h
@@ -86,6 +88,7 @@
 #include "tools/booktool/importbalance.h"
 #include "tools/booktool/importcmd.h"
 #include "tools/booktool/importsteps.h"
+#include "tools/booktool/replacecode.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
 #include "tools/booktool/openbook.h"
@@ -155,6 +158,7 @@ int usage() {
                  "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
                  "  booktool check 账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]\n"
                  "  booktool slim 账套文件 输出文件\n"
+                 "  booktool replace-code 账套文件 替换前的科目代码 替换后的科目代码 输出文件\n"
                  "  booktool import-columns 账套文件 journal|staged-balance\n"
                  "  booktool tidy-balance 文件 工作表 输出文件\n"
                  "  booktool prepare-balance 账套文件 输出文件 [--stop-at-pause]\n"
@@ -416,6 +420,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("audit-papers")) return booktool::auditPapersCommand(args.mid(1));
         if (cmd == QLatin1String("generate-audit")) return booktool::generateAuditCommand(args.mid(1));
         if (booktool::isImportCommand(cmd)) return booktool::importCommand(args.mid(1));
+        if (cmd == QLatin1String("replace-code")) return booktool::replaceCodeCommand(args.mid(1));
         if (booktool::isImportStepCommand(cmd)) return booktool::importStepCommand(args.mid(1));
         if (cmd == QLatin1String("to-database")) return booktool::toDatabaseCommand(args.mid(1));
         if (cmd == QLatin1String("import-balance")) return booktool::importBalanceCommand(args.mid(1));

@@ -173,7 +173,7 @@ TEST_F(SetupWindows, NameRefreshBoxesAndSelectAll) {
     ui::ScriptedAnswerer answers;
     showNameRefresh();
     Form9914& f = ui::form<Form9914>();
-    EXPECT_FALSE(f.Command3->isEnabled());
+    EXPECT_TRUE(f.Command3->isEnabled());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(f.geometry().center().x(), screen.center().x(), 2);
     EXPECT_NEAR(f.geometry().center().y(), screen.center().y(), 2);
@@ -194,6 +194,28 @@ TEST_F(SetupWindows, NameRefreshBoxesAndSelectAll) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成!"));
     EXPECT_EQ(b.str(layout::kVoucherSheet, 8, 5), QStringLiteral("银行存款"));
     f.Unload();
+    EXPECT_EQ(mainShown, 1);
+}
+
+// 开发专用 adds to 科目设置表 the accounts 凭证表 uses and says so; closing the window from its
+// title bar brings the panel back.
+TEST_F(SetupWindows, NameRefreshCompletesTheChart) {
+    Book b;
+    b.sheet(layout::kSettingsSheet);
+    b.chart({{1002, 1, "银行存款", "资产类", "借"}});
+    b.rows(layout::kVoucherSheet, 3, {{45627, "记-1", "摘要", 100201, "银行存款-工商银行"}, {45627, "记-1", "摘要", 2202, "应付账款"}});
+    app::attachWorkbook(b.wb);
+    ui::ScriptedAnswerer answers;
+    showNameRefresh();
+    Form9914& f = ui::form<Form9914>();
+    QTest::mouseClick(f.Command3, Qt::LeftButton);
+    EXPECT_EQ(answers.messages(), QStringList({QStringLiteral("更新完成!")}));
+    const QString chart = layout::kChartSheet;
+    EXPECT_EQ(b.str(chart, 4, 1), QStringLiteral("100201"));
+    EXPECT_EQ(b.str(chart, 4, 3), QStringLiteral("工商银行"));
+    EXPECT_EQ(b.str(chart, 5, 1), QStringLiteral("2202"));
+    EXPECT_EQ(b.str(chart, 5, 3), QStringLiteral("应付账款"));
+    f.close();
     EXPECT_EQ(mainShown, 1);
 }
 

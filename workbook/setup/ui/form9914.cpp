@@ -2,13 +2,13 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "app/core/hooks.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/namerefresh.h"
+#include "workbook/setup/ui/categories.h"
 #include "workbook/setup/ui/commands.h"
 #include "workbook/setup/ui/formparts.h"
 
@@ -42,10 +42,9 @@ Form9914::Form9914() : ui::Form(QStringLiteral("Form9914")) {
     Command3 = makeButton(this, QStringLiteral("Command3"),
                           QStringLiteral("开发专用：根据凭证表中科目代码和科目名称，自动在科目设置表增加没有的科目（导入其他软件数据后用到）"),
                           240, 4920, 9255, 375);
-    Command3->setEnabled(false);
-    Command3->setToolTip(app::kNotAvailableTip);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
 // in the middle of the screen as its sibling windows, not wherever the window manager finds room
@@ -76,6 +75,13 @@ void Form9914::Command2_Click() {
     const int last = app::state().link.g_lastVoucherRow;
     Text1->setText(QStringLiteral("3"));
     Text2->setText(QString::number(std::max(last, 3)));
+}
+
+void Form9914::Command3_Click() {
+    ui::runCommand([] {
+        app::AttachSpreadsheet();
+        setup::RefreshAccountCategories(app::state());
+    });
 }
 
 void Form9914::Form_Unload(int& cancel) {

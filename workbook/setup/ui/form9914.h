@@ -27,10 +27,12 @@ public:
     QLabel* Label5;
     QLabel* Label6;
     QLabel* Label7;
-    QPushButton* Command3;   // the account completion of the import (not in this build)
+    QPushButton* Command3;   // the accounts 凭证表 uses added to 科目设置表, after an import
 
     void Command1_Click();
     void Command2_Click();
+    // RefreshAccountCategories on the attached account set, its "更新完成!" shown.
+    void Command3_Click();
 
 protected:
     void Form_Load() override;
