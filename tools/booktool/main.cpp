@@ -64,6 +64,7 @@
 //                                          the balance-table import and another program's
 //                                          balance table: see tools/booktool/importbalance.h
 //   booktool import-columns FILE journal|staged-balance
+//   booktool import FILE OUT [--stop-at-pause] [--seed N]
 //                                          the staging sheets' column recognition: see
 //                                          tools/booktool/importcmd.h
 //   booktool indicators FILE YEAR OUT [--cf]
