@@ -72,6 +72,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart) {
     request.staged = &staged;
     request.accountingSystem = run.accountingSystem;
     request.progress = run.progress;
+    request.structure = run.normalisedStructure;
     run.chart = chart(request);
     run.columns.balTwoRowHeader = 0;
     if (!run.chart.stop.isEmpty()) {

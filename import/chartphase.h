@@ -55,6 +55,7 @@ struct ChartPhaseRequest {
     sheet::Workbook* workbook = nullptr;
     const StagedBalance* staged = nullptr;
     int accountingSystem = 0;   // the set's system before the import (30: no village count)
+    QString structure;          // the code renumbering's structure; empty: derived from the codes
     std::function<void(const QString&)> progress;
 };
 

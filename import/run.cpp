@@ -1,6 +1,7 @@
 #include "import/run.h"
 
 #include "import/messages.h"
+#include "import/normalisecodes.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/cells.h"
@@ -112,7 +113,7 @@ std::vector<ImportStep> importSteps(const ImportParts& parts) {
     if (parts.prepareStagedBalanceTable)
         steps.push_back({QStringLiteral("PrepareStagedBalanceTable"), parts.prepareStagedBalanceTable, QString()});
     if (parts.normaliseStagedCodes)
-        steps.push_back({QStringLiteral("NormaliseStagedCodes"), parts.normaliseStagedCodes, QString()});
+        steps.push_back({QStringLiteral("NormaliseStagedCodes"), parts.normaliseStagedCodes, kNormaliseCaption});
     steps.push_back({QStringLiteral("ImportChartAndJournal"), [parts](ImportRun& run) { ImportChartAndJournal(run, parts); },
                      text::kCaptionPreparing});
     return steps;

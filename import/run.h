@@ -42,6 +42,7 @@ struct ImportRun {
     sheet::Workbook* importWorkbook = nullptr;   // the workbook the steps work on
     bool ended = false;                          // a step ended the run without a failure
     bool confirmed = false;                      // the user said Yes to the import
+    QString normalisedStructure;                 // the code renumbering's structure, when it ran
     ChartWritten chart;                          // what the chart phase wrote
 };
 

@@ -53,17 +53,6 @@ QString noSpaces(QString text) {
     return text;
 }
 
-int distinctFilledCells(const sheet::Worksheet& ws, int row) {
-    int n = 0;
-    sheet::CellValue left;
-    for (int c = 1; c <= 20; ++c) {
-        const sheet::CellValue v = ws.valueAt(row, c);
-        if (!v.isEmpty() && (c == 1 || !(v == left))) ++n;
-        left = v;
-    }
-    return n;
-}
-
 int closingRow(const sheet::Worksheet& ws, int usedRows, int usedCols, bool findHeader, int* header) {
     int last = 0, total = 0, nonEmpty = 0, head = 0;
     for (int r = usedRows; r >= 1; --r) {

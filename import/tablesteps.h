@@ -23,10 +23,6 @@ QString rowText(const sheet::Worksheet& ws, int row, int c1, int c2);
 // Every ASCII blank removed; the full-width blank stays.
 QString noSpaces(QString text);
 
-// Cells among columns 1..20 of a row that hold something and, from column 2 on, differ from
-// their left neighbour: a caption spread over several columns counts once.
-int distinctFilledCells(const sheet::Worksheet& ws, int row);
-
 // The closing row, scanned upwards from `usedRows` over columns 1..usedCols: the lowest row
 // holding 总计, else the lowest holding 合计, else the lowest non-empty row (0 when none);
 // "本币" and blanks are removed before the words are looked for. With `findHeader`, *header

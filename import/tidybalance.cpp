@@ -1,5 +1,6 @@
 #include "import/tidybalance.h"
 
+#include "import/headerfinder.h"
 #include "import/tablesteps.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void findHeader(const sheet::Worksheet& ws, TidyFields& f) {
             if (!merged(ws, r, c) || ws.valueAt(r, c).isEmpty()) continue;
             const QString t = cellText(ws, r, c);
             if (has(t, u"余额表") || has(t, u"单位") || has(t, u"期间")) continue;
-            if (distinctFilledCells(ws, r) > 7) {
+            if (distinctCellCount(ws, r) > 7) {
                 f.balTwoRowHeader = 1;
                 f.balHeaderRow = r - 1;
                 f.stagedFirstDataRow = r + 1;
@@ -97,9 +98,9 @@ void findHeader(const sheet::Worksheet& ws, TidyFields& f) {
             }
         }
     f.stagedFirstDataRow = 2;
-    int below = distinctFilledCells(ws, 30);
+    int below = distinctCellCount(ws, 30);
     for (int r = 29; r >= 1; --r) {
-        const int count = distinctFilledCells(ws, r);
+        const int count = distinctCellCount(ws, r);
         if (below - count > 6 && count < 7) {
             f.stagedFirstDataRow = r + 2;
             break;

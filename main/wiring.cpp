@@ -124,8 +124,11 @@
 #include "convert/ui/form8000.h"
 #endif
 #ifdef ZT_HAVE_IMPORT_UI
+#include "import/fullimport.h"
 #include "import/ui/form9032.h"
 #include "import/ui/form9915.h"
+#include "import/ui/runcommands.h"
+#include "import/ui/stagingrun.h"
 #endif
 
 namespace app {
@@ -469,6 +472,14 @@ void wireProgram() {
 #ifdef ZT_HAVE_IMPORT_UI
     // 7、其他财务软件导入: the import window in the panel's place.
     panel.importFromOtherSoftware = [] { importui::showImportWindow(); };
+    importui::ImportCommands& imp = importui::importCommands();
+    imp.startImport = [] {
+        ui::form<importui::Form9032>().Hide();
+        importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, {}}));
+    };
+    imp.testJournalColumns = [] { importui::testJournalColumns(); };
+    imp.copyJournal = [] { importui::copyStagingSheet(import::StagingKind::Journal); };
+    imp.copyBalanceTable = [] { importui::copyStagingSheet(import::StagingKind::Balance); };
 #endif
 }
 

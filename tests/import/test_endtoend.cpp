@@ -29,6 +29,7 @@ struct Account {
     QString name;
     int level = 0;
     qint64 net = 0;   // cents, opening debit − credit
+    bool anyAmount = false;   // some figure of the month is not zero
 };
 
 // The January report of a workbook, by account code.
@@ -48,8 +49,10 @@ std::map<QString, Account> openings(const QString& file, qint64* total) {
     std::map<QString, Account> out;
     for (const balances::BalanceRow& row : r.rows) {
         if (row.kind != balances::RowKind::Account) continue;
+        bool any = false;
+        for (const common::Amount& a : row.figures.columns()) any = any || !a.isZero();
         out[row.code] = {row.name.trimmed(), row.level,
-                         row.figures.openingDebit.cents() - row.figures.openingCredit.cents()};
+                         row.figures.openingDebit.cents() - row.figures.openingCredit.cents(), any};
     }
     *total = r.total.openingDebit.cents() - r.total.openingCredit.cents();
     wb->Close(false);
@@ -128,4 +131,53 @@ TEST(ImportEndToEnd, RefusalsExitOneWithoutOutputAndLeaveTheFile) {
         EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
         EXPECT_EQ(digest(staged), before) << c.what;
     }
+}
+
+// 开始导入 through booktool import: the table staged as the blank template's 余额表导入用 is
+// tidied, prepared and imported. A B1 row without any amount is dropped by the tidying (its
+// cells are empty); B2's side column keeps every row.
+TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
+    zt::test::ScratchDir dir;
+    qint64 sampleTotal = 0;
+    const std::map<QString, Account> all = openings(sample(), &sampleTotal);
+    ASSERT_GT(all.size(), 100u);
+    struct Case {
+        const char* layout;
+        bool onlyWithAmounts;
+    };
+    for (const Case& c : {Case{"B1", true}, Case{"B2", false}}) {
+        std::map<QString, Account> expected;
+        for (const auto& [code, a] : all)
+            if (!c.onlyWithAmounts || a.anyAmount) expected[code] = a;
+        const QString staged = dir.file(QStringLiteral("full-staged-%1.xlsm").arg(c.layout));
+        const QString out = dir.file(QStringLiteral("full-imported-%1.xlsm").arg(c.layout));
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"),
+                          {"export-layout", sample(), "2025", "1", c.layout, staged, "--into", blank(), "--sheet", "余额表导入用"}, &text),
+                  0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("1002\t银行存款\t1"))) << text.toStdString();
+        qint64 total = 0;
+        const std::map<QString, Account> got = openings(out, &total);
+        EXPECT_EQ(total, sampleTotal) << c.layout;
+        EXPECT_EQ(got.size(), expected.size()) << c.layout;
+        for (const auto& [code, a] : expected) {
+            const auto it = got.find(code);
+            ASSERT_NE(it, got.end()) << c.layout << " " << qPrintable(code);
+            EXPECT_EQ(it->second.name, a.name) << c.layout << " " << qPrintable(code);
+            EXPECT_EQ(it->second.level, a.level) << c.layout << " " << qPrintable(code);
+            EXPECT_EQ(it->second.net, a.net) << c.layout << " " << qPrintable(code);
+        }
+    }
+}
+
+// A stop writes nothing: a set whose staging sheet holds no table, and the pause answered No.
+TEST(ImportEndToEnd, AFullImportThatStopsWritesNoOutput) {
+    zt::test::ScratchDir dir;
+    const QString out = dir.file(QStringLiteral("never.xlsm"));
+    QString text;
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank(), out}, &text), 1) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank()}, &text), 2) << text.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "import/messages.h"
+#include "import/normalisecodes.h"
 #include "import/run.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -145,7 +146,8 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     const import::RunOutcome out = import::runImportSteps(import::importSteps(p.parts(written)), run);
     EXPECT_TRUE(out.completed);
     EXPECT_EQ(p.ran, (QStringList{"tidy", "prepare", "normalise"}));
-    EXPECT_EQ(p.captions, (QStringList{import::text::kCaptionTidying, import::text::kCaptionPreparing}));
+    // the code renumbering says what it does before it runs
+    EXPECT_EQ(p.captions, (QStringList{import::text::kCaptionTidying, import::kNormaliseCaption, import::text::kCaptionPreparing}));
     EXPECT_EQ(answers.messages(),
               (QStringList{import::text::confirmOverwrite(), import::text::importStarted(), import::text::kImportDone}));
     EXPECT_EQ(answers.shown()[0].title, import::text::kConfirmTitle);

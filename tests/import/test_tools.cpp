@@ -102,3 +102,32 @@ TEST(ImportStepTools, CopyTidyPrepareAndRenumberAnExport) {
     const sheet::Worksheet& journal = *wb->findSheet(import::kStagedJournalSheet);
     EXPECT_EQ(column(journal, 4, 1, 5).mid(0, 3), QStringList({"科目编码", "1001", "112201"}));
 }
+
+// The whole of 开始导入 on the same staging: the tidying, the preparation (the row the journal
+// names as auxiliary detail marked 是), the renumbering of the dotted codes, then the chart,
+// which leaves the marked row out. The pause answered No stops before anything is written.
+TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndLeavesOutMarkedRows) {
+    ScratchDir dir;
+    const QString book = dir.file(QStringLiteral("book.xlsm"));
+    ASSERT_TRUE(QFile::copy(blankTemplate(), book)) << qPrintable(blankTemplate());
+    writeBalanceExport(dir.file(QStringLiteral("balance.xlsx")));
+    writeJournalExport(dir.file(QStringLiteral("journal.xlsx")));
+    QString out;
+    ASSERT_EQ(run({"copy-staging", book, dir.file("balance.xlsx"), "balance", dir.file("staged1.xlsm")}, &out), 0) << qPrintable(out);
+    ASSERT_EQ(run({"copy-staging", dir.file("staged1.xlsm"), dir.file("journal.xlsx"), "journal", dir.file("staged.xlsm")}, &out), 0) << qPrintable(out);
+
+    EXPECT_EQ(run({"import", dir.file("staged.xlsm"), dir.file("paused.xlsm"), "--stop-at-pause"}, &out), 1) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("暂停以进行辅助核算明细标记提示"))) << qPrintable(out);
+    EXPECT_FALSE(QFile::exists(dir.file("paused.xlsm")));
+
+    ASSERT_EQ(run({"import", dir.file("staged.xlsm"), dir.file("imported.xlsm"), "--seed", "7"}, &out), 0) << qPrintable(out);
+    QStringList accounts;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.count(QLatin1Char('\t')) == 2) accounts << line;
+    EXPECT_EQ(accounts, QStringList({"1001\t库存现金\t1", "1002\t银行存款\t1", "100201\t工商银行\t2", "1122\t应收账款\t1", "4001\t实收资本\t1"}))
+        << qPrintable(out);
+    sheet::Application app;
+    sheet::Workbook* wb = app.Open(dir.file("imported.xlsm"));
+    const sheet::Worksheet& chart = *wb->findSheet(QStringLiteral("科目设置表"));
+    EXPECT_EQ(column(chart, 1, 3, 8), QStringList({"1001", "1002", "100201", "1122", "4001", ""}));
+}

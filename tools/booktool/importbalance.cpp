@@ -12,6 +12,7 @@
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/cells.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -143,11 +144,17 @@ int exportLayoutCommand(const QStringList& args) {
     sheet::Worksheet* ws = nullptr;
     if (!into.isEmpty()) {
         target = openExisting(into);
-        if (target->findSheet(sheetName)) {
-            std::fprintf(stderr, "“%s”中已有工作表“%s”。\n", qPrintable(into), qPrintable(sheetName));
-            return 1;
+        // a template's empty staging sheet is filled in place; one holding anything is refused
+        if (sheet::Worksheet* existing = target->findSheet(sheetName)) {
+            const sheet::Range used = existing->UsedRange();
+            if (used.RowsCount() > 1 || used.ColumnsCount() > 1 || !layout::isBlank(existing->valueAt(1, 1))) {
+                std::fprintf(stderr, "“%s”中已有工作表“%s”。\n", qPrintable(into), qPrintable(sheetName));
+                return 1;
+            }
+            ws = existing;
+        } else {
+            ws = target->addSheet(sheetName, nullptr, target->Sheets(target->SheetCount()));
         }
-        ws = target->addSheet(sheetName, nullptr, target->Sheets(target->SheetCount()));
     } else {
         target = app::spreadsheetApplication().Add();
         ws = target->Sheets(1);

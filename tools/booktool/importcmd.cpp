@@ -1,12 +1,20 @@
 #include "tools/booktool/importcmd.h"
 
+#include "app/core/appstate.h"
+#include "import/fullimport.h"
 #include "import/recognise.h"
+#include "import/run.h"
 #include "import/state.h"
+#include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 
 #include <QFileInfo>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
 
 namespace booktool {
 
@@ -35,12 +43,68 @@ int columnsCommand(const QStringList& args) {
     return done && !found.failed ? 0 : 1;
 }
 
+int runUsage() {
+    std::fprintf(stderr, "用法：\n  booktool import 账套文件 输出文件 [--stop-at-pause] [--seed N]\n");
+    return 2;
+}
+
+int runCommand(const QStringList& args) {
+    if (args.size() < 3) return runUsage();
+    bool stopAtPause = false;
+    std::optional<quint64> seed;
+    for (int i = 3; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--stop-at-pause")) {
+            stopAtPause = true;
+        } else if (args[i] == QLatin1String("--seed") && i + 1 < args.size()) {
+            bool ok = false;
+            seed = args[++i].toULongLong(&ok);
+            if (!ok) return runUsage();
+        } else {
+            return runUsage();
+        }
+    }
+    if (!QFileInfo::exists(args[1])) {
+        std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
+        return 1;
+    }
+    ConsoleAnswerer answerer(ui::vbYes);
+    import::FullImportOptions options;
+    options.askToContinue = [stopAtPause](const QString& title, const QString& text) {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title.trimmed()), qPrintable(text));
+        return !stopAtPause;
+    };
+    if (seed) {
+        auto engine = std::make_shared<std::mt19937_64>(*seed);
+        options.random01 = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    import::RunOutcome outcome;
+    import::ChartWritten chart;
+    const bool done = ui::runCommand([&] {
+        sheet::Workbook* wb = openAccountSet(args[1]);
+        app::AppState& as = app::state();
+        import::ImportRun run(wb, import::state().g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning);
+        run.accountingSystem = as.params.g_accountingSystem;
+        outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
+        chart = run.chart;
+        if (!outcome.completed) return;
+        wb->SaveAs(args[2]);
+    });
+    if (!done || !outcome.completed) {
+        if (!outcome.stoppedAt.isEmpty()) std::fprintf(stderr, "导入停在 %s\n", qPrintable(outcome.stoppedAt));
+        return 1;
+    }
+    for (const QString& line : chart.accountLines) std::printf("%s\n", qPrintable(line));
+    std::printf("已导入 %d 个科目，会计制度 %d：%s\n", chart.accounts, chart.accountingSystem, qPrintable(args[2]));
+    return 0;
+}
+
 } // namespace
 
-bool isImportCommand(const QString& cmd) { return cmd == QLatin1String("import-columns"); }
+bool isImportCommand(const QString& cmd) { return cmd == QLatin1String("import-columns") || cmd == QLatin1String("import"); }
 
 int importCommand(const QStringList& args) {
     if (args.value(0) == QLatin1String("import-columns")) return columnsCommand(args);
+    if (args.value(0) == QLatin1String("import")) return runCommand(args);
     return 2;
 }
 

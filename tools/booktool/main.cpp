@@ -66,6 +66,7 @@
 //   booktool replace-code FILE OLD NEW OUT one account code replaced throughout 凭证表: see
 //                                          tools/booktool/replacecode.h
 //   booktool import-columns FILE journal|staged-balance
+//   booktool import FILE OUT [--stop-at-pause] [--seed N]
 //                                          the staging sheets' column recognition: see
 //                                          tools/booktool/importcmd.h
 //   booktool indicators FILE YEAR OUT [--cf]

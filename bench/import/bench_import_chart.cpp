@@ -1,0 +1,84 @@
+// The chart phase of 开始导入 on a generated account set's January balance table (2,000
+// accounts, 200,000 voucher lines, small-enterprise template) staged in layout B1 as
+// 余额表导入用 of a blank account set: recognition, the read of the staged table, the chart
+// built and written with its account list. Goal: under 0.5 s. "Smoke" runs use a small book.
+
+#include "import/chartphase.h"
+#include "import/fullimport.h"
+#include "import/run.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "templates/generator.h"
+#include "tools/bookgen/bigbook.h"
+#include "tools/bookgen/exportlayout.h"
+#include "workbook/balances/engine.h"
+#include "workbook/layout/codestructure.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+sheet::Block januaryTable(sheet::Application& app, int accounts, int lines) {
+    bookgen::BigBookOptions o;
+    o.system = 0;
+    sheet::Workbook* book = bookgen::buildBigBook(app, accounts, lines, 2025, o);
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(*book, cs);
+    balances::BalanceRequest rq;
+    rq.year = 2025;
+    rq.month = 1;
+    rq.keepEmpty = true;
+    rq.levelDigits = cs.levelDigits;
+    rq.levelNumber = cs.levelNumber;
+    const balances::BalanceReport report = balances::computeAccountBalances(*book, rq);
+    sheet::Workbook* out = app.Add();
+    sheet::Worksheet& ws = *out->Sheets(1);
+    bookgen::writeExportLayout(ws, report, bookgen::ExportLayout::B1);
+    const sheet::Block b = ws.UsedRange().Values();
+    book->Close(false);
+    out->Close(false);
+    return b;
+}
+
+void runChartPhase(benchmark::State& st, int accounts, int lines) {
+    sheet::Application app;
+    ui::ScriptedAnswerer answers;
+    const sheet::Block table = januaryTable(app, accounts, lines);
+    const QString staging = QStringLiteral("余额表导入用");
+    for (auto _ : st) {
+        st.PauseTiming();
+        while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+        sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
+        sheet::Worksheet* ws = wb->findSheet(staging);
+        if (!ws) ws = wb->addSheet(staging, nullptr, wb->Sheets(wb->SheetCount()));
+        ws->RangeOf(ws->Cells(1, 1), ws->Cells(table.rows(), table.cols())).setValues(table);
+        import::ImportColumnMap columns;
+        std::int32_t failed = 0, running = 0;
+        import::ImportRun run(wb, columns, failed, running);
+        run.importWorkbook = wb;
+        st.ResumeTiming();
+        import::importChartPhase(run, import::importStagedChart);
+        if (failed == 1) {
+            st.SkipWithError(run.chart.stop.toUtf8().constData());
+            break;
+        }
+        st.counters["accounts"] = run.chart.accounts;
+    }
+}
+
+void BM_ImportChartPhaseSmoke(benchmark::State& st) { runChartPhase(st, 50, 400); }
+void BM_ImportChartPhase(benchmark::State& st) { runChartPhase(st, 2000, 200000); }
+
+BENCHMARK(BM_ImportChartPhaseSmoke)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportChartPhase)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

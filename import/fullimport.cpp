@@ -1,0 +1,151 @@
+#include "import/fullimport.h"
+
+#include "import/chart.h"
+#include "import/chartwrite.h"
+#include "import/messages.h"
+#include "import/normalisecodes.h"
+#include "import/preparebalance.h"
+#include "import/tidybalance.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/ui/core/dialogs.h"
+#include "workbook/layout/cells.h"
+
+#include <memory>
+#include <random>
+
+namespace import {
+
+namespace {
+
+void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
+
+void fail(ImportRun& run, const QString& message) {
+    if (!message.isEmpty()) tell(message);
+    run.stepFailed = 1;
+}
+
+bool markedAuxiliary(const sheet::Worksheet* ws, int row, int flagCol) {
+    if (!ws || flagCol <= 0) return false;
+    return layout::cellText(ws->valueAt(row, flagCol)).trimmed() == QStringLiteral("是");
+}
+
+void tidyStep(ImportRun& run) {
+    sheet::Worksheet* ws = run.importWorkbook->ActiveSheet();
+    const TidyOutcome o = TidyBalanceTable(*ws);
+    const TidyFields& f = o.fields;
+    ImportColumnMap& m = run.columns;
+    m.balHeaderRow = f.balHeaderRow;
+    m.balTwoRowHeader = f.balTwoRowHeader;
+    m.stagedFirstDataRow = f.stagedFirstDataRow;
+    m.balUsedRows = f.balUsedRows;
+    m.balUsedCols = f.balUsedCols;
+    m.balCodeCol = f.balCodeCol;
+    m.balNameCol = f.balNameCol;
+    m.balTidyLevelCol = f.balTidyLevelCol;
+    m.balTidyOpeningDebitCol = f.balTidyOpeningDebitCol;
+    m.balTidyOpeningCreditCol = f.balTidyOpeningCreditCol;
+    m.balTidyYearDebitCol = f.balTidyYearDebitCol;
+    m.balTidyYearCreditCol = f.balTidyYearCreditCol;
+    m.balTidyClosingDebitCol = f.balTidyClosingDebitCol;
+    m.balTidyClosingCreditCol = f.balTidyClosingCreditCol;
+    m.balTidyOpeningBalanceCol = f.balTidyOpeningBalanceCol;
+    m.balTidyOpeningDirCol = f.balTidyOpeningDirCol;
+    m.balTidyClosingBalanceCol = f.balTidyClosingBalanceCol;
+    m.balTidyClosingDirCol = f.balTidyClosingDirCol;
+    m.balLastRow = f.balLastRow;
+    m.balLastCol = f.balLastCol;
+    for (const QString& w : o.warnings) tell(w);
+    if (!o.stop.isEmpty()) fail(run, o.stop);
+}
+
+void prepareStep(ImportRun& run, const FullImportOptions& options) {
+    const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, options.askToContinue});
+    const PrepareFields& f = o.fields;
+    ImportColumnMap& m = run.columns;
+    m.balHeaderRow = f.balHeaderRow;
+    m.balLastRow = f.balLastRow;
+    m.balLastCol = f.balLastCol;
+    m.balUsedRows = f.balUsedRows;
+    m.balUsedCols = f.balUsedCols;
+    m.balCodeCol = f.balCodeCol;
+    m.balNameCol = f.balNameCol;
+    m.balLevelCol = f.balLevelCol;
+    m.balAuxFlagCol = f.balAuxFlagCol;
+    m.balDottedCodes = f.balDottedCodes;
+    if (o.stopped) fail(run, o.stop);
+}
+
+void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
+    const ImportColumnMap& m = run.columns;
+    const NormaliseOutcome o =
+        NormaliseStagedCodes({run.importWorkbook, m.balHeaderRow, m.balLastRow, m.balCodeCol, m.balDottedCodes, random01});
+    if (!o.stop.isEmpty()) {
+        fail(run, o.stop);
+        return;
+    }
+    if (o.ran) run.normalisedStructure = o.structure;
+}
+
+} // namespace
+
+ChartWritten importStagedChart(const ChartPhaseRequest& r) {
+    ChartWritten out;
+    const StagedBalance& staged = *r.staged;
+    const ImportColumnMap& m = staged.columns;
+    const sheet::Worksheet* ws = r.workbook->findSheet(text::kStagedBalanceSheet);
+    ChartRequest rq;
+    rq.rows.reserve(staged.rows.size());
+    for (const StagedBalanceRow& s : staged.rows) {
+        if (markedAuxiliary(ws, s.row, m.balAuxFlagCol)) continue;
+        rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
+    }
+    rq.columns = {text::kStagedBalanceSheet, m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
+                  m.balDirectionCol};
+    rq.rules.blanks = ChartRules::Blanks::RemoveAll;
+    rq.rules.rows = ChartRules::Rows::NumericCodes;
+    rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;
+    if (staged.oneBalanceColumn())
+        rq.rules.balances = BalanceMode::DirectionColumn;
+    else if (m.balOpeningCreditCol > 0 && m.balOpeningCreditCol != m.balOpeningDebitCol)
+        rq.rules.balances = BalanceMode::TwoColumns;
+    else
+        rq.rules.balances = BalanceMode::None;
+    rq.rules.examineVillage = r.accountingSystem != 30;
+    const ChartResult chart = buildChart(rq);
+    if (!chart.ok()) {
+        out.stop = chart.stop;
+        return out;
+    }
+    // the renumbering of dotted codes knows the widths it gave; the codes alone may not show them
+    const QString structure = r.structure.isEmpty() ? chart.structure : r.structure;
+    const ChartWriteResult written =
+        writeImportedChart({r.workbook, &chart.entries, structure, chart.village, r.accountingSystem, r.progress});
+    out.accounts = written.accounts;
+    out.accountingSystem = written.accountingSystem;
+    out.codeStructure = written.codeStructure;
+    out.stop = written.stop;
+    for (const ChartEntry& e : chart.entries)
+        out.accountLines << QStringLiteral("%1\t%2\t%3").arg(e.code, e.name).arg(e.level);
+    out.threeDigitCode = chart.threeDigitCode;
+    out.fourDigitCode = chart.fourDigitCode;
+    out.widened = chart.widened;
+    return out;
+}
+
+ImportParts fullImportParts(const FullImportOptions& options) {
+    ImportParts parts;
+    parts.tidyBalanceTable = tidyStep;
+    parts.prepareStagedBalanceTable = [options](ImportRun& run) { prepareStep(run, options); };
+    std::function<double()> random01 = options.random01;
+    if (!random01) {
+        // seeded once per run, not once per draw
+        auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+        random01 = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+    parts.normaliseStagedCodes = [random01](ImportRun& run) { normaliseStep(run, random01); };
+    parts.chart = importStagedChart;
+    return parts;
+}
+
+} // namespace import

@@ -1,0 +1,29 @@
+#pragma once
+// The parts of 开始导入 joined into one step table: the tidying, the preparation and the code
+// normalisation of 余额表导入用 as steps, and the chart built from the staged table and
+// written. The window and booktool differ only in how the preparation's pause is answered and
+// where the draws for new journal codes come from.
+
+#include "import/chartphase.h"
+#include "import/run.h"
+
+#include <QString>
+#include <functional>
+
+namespace import {
+
+// The chart phase's builder: the staged rows (a row the preparation marked 是 in its
+// auxiliary column left out) built with the full import's rules, checked, then written.
+ChartWritten importStagedChart(const ChartPhaseRequest& request);
+
+struct FullImportOptions {
+    // The preparation's pause question; true to go on.
+    std::function<bool(const QString& title, const QString& text)> askToContinue;
+    // Numbers in [0, 1) for new journal codes; empty: seeded once from the clock.
+    std::function<double()> random01;
+};
+
+// The step parts of the whole import (no journal phase yet).
+ImportParts fullImportParts(const FullImportOptions& options);
+
+} // namespace import
