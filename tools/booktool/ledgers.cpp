@@ -11,6 +11,7 @@
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/readers/cells.h"
 
@@ -41,7 +42,7 @@ public:
 
 int ledgerUsage() {
     std::fprintf(stderr, "用法：\n"
-                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码]\n"
+                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--counter-accounts]\n"
                          "  booktool accounts 账套文件 all|used|search 文字\n"
                          "  booktool ledger-time 账套文件 科目代码\n"
                          "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n");
@@ -115,7 +116,10 @@ int exportLedgersCommand(const QStringList& args) {
     return 0;
 }
 
-int ledgerCommand(const QStringList& args) {
+int ledgerCommand(const QStringList& given) {
+    // --counter-accounts: I4 selected with events on afterwards, as a click on it
+    QStringList args = given;
+    const bool counterAccounts = args.removeAll(QStringLiteral("--counter-accounts")) > 0;
     if (args.size() != 7 && !(args.size() == 9 && args[7] == QLatin1String("--item"))) return ledgerUsage();
     // 4:1, 4:2 and 4:3 choose the columns of the multi-column ledger: debit, credit or both
     const QRegularExpressionMatch fm = QRegularExpression(QStringLiteral("^([1-4])(?::([1-3]))?$")).match(args[3]);
@@ -149,6 +153,11 @@ int ledgerCommand(const QStringList& args) {
     if (!ledgersui::buildLedger(app::state(), line, nullptr)) {
         std::fprintf(stderr, "明细账没有生成，未写出 %s。\n", qPrintable(args[6]));
         return 1;
+    }
+    if (counterAccounts) {
+        ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
+        app::spreadsheetApplication().EnableEvents = true;
+        wb->Sheets(ledgers::kDetailSheet)->RangeA1(QStringLiteral("I4")).Select();
     }
     wb->SaveAs(args[6]);
     std::printf("已保存：%s\n", qPrintable(args[6]));
