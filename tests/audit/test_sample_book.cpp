@@ -70,6 +70,8 @@ TEST_F(SampleBook, TheBankLedgerIsSampledFromItsVoucherLines) {
     ASSERT_TRUE(built.written);
     EXPECT_TRUE(app.EnableEvents && app.DisplayAlerts && app.ScreenUpdating);
     sheet::Worksheet& ledger = *wb->findSheet(ledgers::kDetailSheet);
+    // the detail ledger, never the general ledger
+    EXPECT_EQ(text(ledger.Cells(1, 1).Value()), QStringLiteral("银行存款  明细账"));
     // the counter-account column filled on the selection of I4
     bool firstVoucher = false;
     for (int r = 6; r <= ledger.UsedRange().area().r2; ++r)
