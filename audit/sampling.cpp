@@ -118,10 +118,6 @@ public:
         gone[std::size_t(p - 2)] = 1;
         erase(gone);
     }
-    void sortRows(int from, int to, const std::function<bool(const WorkRow&, const WorkRow&)>& less) {
-        if (to < from) return;
-        std::stable_sort(rows_.begin() + (from - 2), rows_.begin() + (to - 1), less);
-    }
     std::vector<WorkRow>& rows() { return rows_; }
 
 private:
@@ -298,15 +294,23 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
         else result.debitLines = m;
         if ((credit ? request.skipCredit : request.skipDebit) || m == 0) return;
         const int key = credit ? wL : wK, second = credit ? wH : wG;
-        w.sortRows(2, R, [&](const WorkRow& a, const WorkRow& b) {
-            auto keyOf = [&](const WorkRow& r, int c) {
-                if (r.absolutes && (c == wK || c == wL)) return Work::negatedAbsolute(w.source(r, c - 6));
-                return c == wI && r.mark ? CellValue::number(1) : w.source(r, c);
-            };
-            const int k = compareCells(keyOf(a, key), keyOf(b, key));
+        // the keys taken once per row, then a stable sort of the rows by them
+        struct Keyed {
+            CellValue first, second;
+            WorkRow row;
+        };
+        const int to = std::min(R, w.last());
+        std::vector<Keyed> keyed;
+        keyed.reserve(std::size_t(std::max(0, to - 1)));
+        for (int p = 2; p <= to; ++p) keyed.push_back({w.value(p, key), w.value(p, second), w.at(p)});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.first.isNumber() && b.first.isNumber() && a.first.asNumber() != b.first.asNumber())
+                return a.first.asNumber() < b.first.asNumber();
+            const int k = compareCells(a.first, b.first);
             if (k != 0) return k < 0;
-            return compareCells(keyOf(a, second), keyOf(b, second)) < 0;
+            return compareCells(a.second, b.second) < 0;
         });
+        for (int p = 2; p <= to; ++p) w.at(p) = keyed[std::size_t(p - 2)].row;
         if (m <= 6) {
             for (int p = 2; p <= m + 1; ++p) w.at(p).mark = true;
             return;
@@ -417,6 +421,7 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
         return compareCells(a.cells[rI], b.cells[rI]) < 0;
     });
     while (result.lines + 2 <= last() && !blank(at(result.lines + 2).cells[rA])) ++result.lines;
+
 
     // ---- the write: the ledger rows that stay, reshaped as the columns are, in their order
     std::vector<char> keep(std::size_t(ledger.rows()) + 1, 0);
