@@ -25,6 +25,7 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/ledgers/ui/form9060.h"
 #include "workbook/ledgers/ui/form9061.h"
@@ -164,6 +165,8 @@ void wireProgram() {
     // the colour bands of 凭证表 ("fensexiufu"), which typing a line and the voucher-table
     // repair run
     vouchers::registerBandMacro(spreadsheetApplication());
+    // the counter-account column of 明细账, filled when I4 is selected
+    ledgers::registerCounterAccountProcedure(spreadsheetApplication());
     vouchers::ui::installAccountHint(manager);
     // the panel stays up while the user brings another account set to the front
     QObject::connect(manager, &sheetwindow::WorkbookManager::workbookActivated, manager, [](sheet::Workbook*) {

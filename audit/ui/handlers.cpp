@@ -55,7 +55,7 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
     q.unitName = as.params.g_unitName;
     q.programFolder = edges.programFolder.isEmpty() ? sys::programFolder() : edges.programFolder;
     q.ledger = ledgerBase(as);
-    if (edges.seed) q.random = audit::seededRandom(*edges.seed);
+    q.seed = edges.seed;
     q.sampling = st.sampling;
     q.showProgress = h.showProgress;
     q.progressText = h.progressText;

@@ -19,7 +19,7 @@ namespace auditui {
 struct RunEdges {
     std::function<void()> hideWindow;     // the audit window, once the papers have arrived
     std::function<void()> showWindow;     // the audit window again after a failure
-    std::optional<std::uint32_t> seed;    // a fixed sampling (booktool --seed)
+    std::optional<std::uint64_t> seed;    // a fixed sampling (booktool --seed)
     QString programFolder;                // empty: the program folder
 };
 
