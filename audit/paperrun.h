@@ -13,6 +13,7 @@
 #include "workbook/ledgers/builder.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -39,10 +40,9 @@ struct BalanceSnapshot {
 
 // The sampling values a paper sets before the engine runs and the engine leaves behind.
 struct Sampling {
-    std::int32_t threshold = 0;         // g_sampleThreshold, whole currency units; 0 drops nothing
-    std::int32_t skipCredit = 0;        // g_sampleSkipFlags: 1 leaves the credit side out
-    std::int32_t skipDebit = 0;         //                    1 leaves the debit side out
-    sheet::Worksheet* sheet = nullptr;  // g_sampleSheet: the 明细账 last sampled
+    std::int32_t g_sampleThreshold = 0;              // whole currency units; 0 drops nothing
+    std::array<std::int32_t, 2> g_sampleSkipFlags{}; // credit, then debit: 1 leaves the side out of one run
+    sheet::Worksheet* g_sampleSheet = nullptr;       // the 明细账 last sampled
 };
 
 // A failure a procedure ends the run with: its message names the sheet and cell; an empty
