@@ -2,8 +2,6 @@
 
 #include "workbook/layout/cells.h"
 
-#include <QDateTime>
-#include <random>
 
 namespace audit {
 
@@ -21,18 +19,6 @@ double BalanceSnapshot::amount(int row, layout::BalanceTableColumn c) const {
     if (row < 1 || row > values.rows() || values.cols() < c) return 0;
     const sheet::CellValue& v = values(row, c);
     return v.isNumber() ? v.asNumber() : vb::Val(layout::cellText(v));
-}
-
-RandomSource seededRandom(std::uint32_t seed) {
-    auto engine = std::make_shared<std::mt19937>(seed);
-    return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
-}
-
-RandomSource clockSeededRandom() { return seededRandom(std::uint32_t(QDateTime::currentMSecsSinceEpoch())); }
-
-double PaperRun::nextRandom() {
-    if (!random) random = clockSeededRandom();
-    return random();
 }
 
 void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {

@@ -6,12 +6,14 @@
 // (ledger options, sampling values) goes back through this record, and the handler keeps it.
 
 #include "audit/auditinfo.h"
+#include "audit/randomsource.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/dictionary.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/builder.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -38,17 +40,10 @@ struct BalanceSnapshot {
 
 // The sampling values a paper sets before the engine runs and the engine leaves behind.
 struct Sampling {
-    std::int32_t threshold = 0;         // g_sampleThreshold, whole currency units; 0 drops nothing
-    std::int32_t skipCredit = 0;        // g_sampleSkipFlags: 1 leaves the credit side out
-    std::int32_t skipDebit = 0;         //                    1 leaves the debit side out
-    sheet::Worksheet* sheet = nullptr;  // g_sampleSheet: the 明细账 last sampled
+    std::int32_t g_sampleThreshold = 0;              // whole currency units; 0 drops nothing
+    std::array<std::int32_t, 2> g_sampleSkipFlags{}; // credit, then debit: 1 leaves the side out of one run
+    sheet::Worksheet* g_sampleSheet = nullptr;       // the 明细账 last sampled
 };
-
-// The random source of the sampling: uniform in [0, 1).
-using RandomSource = std::function<double()>;
-// A random source seeded from the clock, or from `seed` for a repeatable run.
-RandomSource clockSeededRandom();
-RandomSource seededRandom(std::uint32_t seed);
 
 // A failure a procedure ends the run with: its message names the sheet and cell; an empty
 // message says it was already shown (a stopped ledger build shows its own).
@@ -78,7 +73,7 @@ struct PaperRun {
     std::optional<ledgers::LedgerBuildRequest> lastLedger;
 
     Sampling sampling;
-    RandomSource random;                          // uniform [0, 1); clockSeededRandom() when empty
+    RandomSource random = RandomSource::fromClock();   // one per run; a seed repeats a sample
 
     // The progress window's line; a question (true: 是) and a message, as the caller shows them.
     std::function<void(const QString&)> progress;
@@ -89,7 +84,7 @@ struct PaperRun {
     void say(const QString& text) const { if (progress) progress(text); }
     bool question(const QString& text) const { return ask ? ask(text) : false; }
     void message(const QString& text) const { if (tell) tell(text); }
-    double nextRandom();
+    double nextRandom() { return random.next(); }
     // Builds `request` (its account, years and format set) into 明细账; a stop's message is
     // told and ends the run as PaperFailure with an empty message.
     void requestLedger(const ledgers::LedgerBuildRequest& request);

@@ -130,7 +130,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     run.unitName = q.unitName;
     run.ledger = q.ledger;
     run.buildLedger = q.buildLedger;
-    run.random = q.random;
+    if (q.seed) run.random = RandomSource(*q.seed);
     run.sampling = q.sampling;
     run.progress = q.progressText;
     run.ask = q.ask;

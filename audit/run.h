@@ -10,7 +10,9 @@
 #include "platform/net/net.h"
 
 #include <QDateTime>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace audit {
 
@@ -28,7 +30,7 @@ struct RunRequest {
     // handed to the procedures (PaperRun)
     ledgers::LedgerBuildRequest ledger;
     std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
-    RandomSource random;
+    std::optional<std::uint64_t> seed;           // the random source's seed; the clock when empty
     Sampling sampling;                           // as the last run left it
     std::function<void()> showProgress;
     std::function<void(const QString&)> progressText;

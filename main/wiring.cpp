@@ -25,6 +25,7 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/ledgers/ui/form9060.h"
 #include "workbook/ledgers/ui/form9061.h"
@@ -116,7 +117,7 @@
 #ifdef ZT_HAVE_AUDIT_UI
 #include "audit/hooks.h"
 #include "audit/ui/form6000.h"
-#include "platform/ui/form9800.h"
+#include "platform/ui/form6036.h"
 #endif
 #ifdef ZT_HAVE_CONVERT_UI
 #include "convert/ui/form8018.h"
@@ -168,6 +169,8 @@ void wireProgram() {
     // the colour bands of 凭证表 ("fensexiufu"), which typing a line and the voucher-table
     // repair run
     vouchers::registerBandMacro(spreadsheetApplication());
+    // the counter-account column of 明细账, filled when I4 is selected
+    ledgers::registerCounterAccountProcedure(spreadsheetApplication());
     vouchers::ui::installAccountHint(manager);
     // the panel stays up while the user brings another account set to the front
     QObject::connect(manager, &sheetwindow::WorkbookManager::workbookActivated, manager, [](sheet::Workbook*) {
@@ -453,20 +456,12 @@ void wireProgram() {
 #ifdef ZT_HAVE_AUDIT_UI
     // 根据当前账套生成审计底稿 of the help tab: the audit window in the panel's place.
     panel.auditPapers = [] { auditui::showAuditWindow(); };
-    // The paper runs' progress line (the progress window of the other long commands for now)
-    // and the way back to the panel: the floating button.
+    // The paper runs' progress line in the small "运行提示：" popup, and the way back to the
+    // panel: the floating button.
     auto& aud = audit::hooks();
-    aud.showProgress = [] {
-        Form9800& p = ui::form<Form9800>();
-        p.setCaption(QStringLiteral("运行提示："));
-        p.setBar(0, 1200);
-        p.Show(ui::vbModeless);
-        p.raise();
-    };
-    aud.progressText = [](const QString& text) { ui::form<Form9800>().Label1->setText(text); };
-    aud.hideProgress = [] {
-        if (ui::isLoaded<Form9800>()) ui::form<Form9800>().Hide();
-    };
+    aud.showProgress = [] { Form6036::showStep(QString()); };
+    aud.progressText = [](const QString& text) { Form6036::writeStep(text); };
+    aud.hideProgress = [] { Form6036::hideStep(); };
     aud.minimisePanel = bal.minimisePanel;
 #endif
 #ifdef ZT_HAVE_IMPORT_UI

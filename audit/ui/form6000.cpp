@@ -45,12 +45,13 @@ Form6000::Form6000() : ui::Form(QStringLiteral("Form6000")) {
         const QString id = f.id;
         connect(*buttons[i], &QPushButton::clicked, this, [this, id] { runFamily(id); });
     }
-    // the sampling and printing buttons arrive with their own work
+    // the other sampling and the printing buttons arrive with their own work
     Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("凭证抽查"), kLeft + 240, 5340, 1800, kButtonHeight);
     Command9 = ui::makeButton(this, QStringLiteral("Command9"), QStringLiteral("凭证抽查02"), kLeft + 2280, 5340, 1800, kButtonHeight);
     Command11 = ui::makeButton(this, QStringLiteral("Command11"), QStringLiteral("表格打印示例"), kLeft + 240, 6240, 1800, kButtonHeight);
     Command12 = ui::makeButton(this, QStringLiteral("Command12"), QStringLiteral("打开三行文字"), kLeft + 2280, 6240, 1800, kButtonHeight);
-    for (QPushButton* b : {Command1, Command9, Command11, Command12}) {
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    for (QPushButton* b : {Command1, Command11, Command12}) {
         b->setEnabled(false);
         b->setToolTip(app::kNotAvailableTip);
     }
@@ -70,6 +71,8 @@ void Form6000::runFamily(const QString& familyId) {
     };
     runPaperFamily(app::state(), *f, edges);
 }
+
+void Form6000::Command9_Click() { sampleCurrentLedger(app::state()); }
 
 void Form6000::Command8_Click() {
     Hide();

@@ -29,13 +29,14 @@ public:
     QPushButton* Command5;
     QPushButton* Command7;
     QPushButton* Command1;   // 凭证抽查: not in this build yet
-    QPushButton* Command9;   // 凭证抽查02: likewise
-    QPushButton* Command11;  // 表格打印示例: likewise
+    QPushButton* Command9;   // 凭证抽查02: the sampling of the 明细账 at hand
+    QPushButton* Command11;  // 表格打印示例: not in this build yet
     QPushButton* Command12;  // 打开三行文字: likewise
 
     // One family's paper generation (Command2_Click … Command7_Click).
     void runFamily(const QString& familyId);
     void Command8_Click();
+    void Command9_Click();
 
 protected:
     void Form_Load() override;

@@ -44,6 +44,27 @@ ledgers::LedgerBuildRequest ledgerBase(const app::AppState& as) {
     return r;
 }
 
+audit::SampleResult sampleCurrentLedger(app::AppState& as, std::optional<std::uint64_t> seed) {
+    audit::Sampling& s = audit::state().sampling;
+    if (!as.link.g_workbook) return {};
+    audit::SampleRequest request;
+    request.threshold = s.g_sampleThreshold;
+    request.skipCredit = s.g_sampleSkipFlags[0] == 1;
+    request.skipDebit = s.g_sampleSkipFlags[1] == 1;
+    audit::RandomSource random = seed ? audit::RandomSource(*seed) : audit::RandomSource::fromClock();
+    const audit::SampleResult result = audit::SampleVouchers(*as.link.g_workbook, request, random);
+    s.g_sampleSkipFlags = {0, 0};
+    if (result.sheet) s.g_sampleSheet = result.sheet;
+    if (result.end == audit::SampleEnd::Stopped) {
+        ui::MsgBox(result.stop, kMessage);
+    } else if (result.sheet && app::hooks().raiseWorkbookWindow) {
+        // the table where the user reads it
+        result.sheet->Activate();
+        app::hooks().raiseWorkbookWindow(as.link.g_workbook);
+    }
+    return result;
+}
+
 audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family, const RunEdges& edges) {
     audit::AuditState& st = audit::state();
     const audit::Hooks& h = audit::hooks();
@@ -55,7 +76,7 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
     q.unitName = as.params.g_unitName;
     q.programFolder = edges.programFolder.isEmpty() ? sys::programFolder() : edges.programFolder;
     q.ledger = ledgerBase(as);
-    if (edges.seed) q.random = audit::seededRandom(*edges.seed);
+    q.seed = edges.seed;
     q.sampling = st.sampling;
     q.showProgress = h.showProgress;
     q.progressText = h.progressText;

@@ -5,6 +5,7 @@
 // rows, the sampling values, the ledger options). No widgets: booktool runs them too.
 
 #include "audit/run.h"
+#include "audit/sampling.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +20,18 @@ namespace auditui {
 struct RunEdges {
     std::function<void()> hideWindow;     // the audit window, once the papers have arrived
     std::function<void()> showWindow;     // the audit window again after a failure
-    std::optional<std::uint32_t> seed;    // a fixed sampling (booktool --seed)
+    std::optional<std::uint64_t> seed;    // a fixed sampling (booktool --seed)
     QString programFolder;                // empty: the program folder
 };
 
 // One paper button. The run's messages are shown in order; every run that reached the papers
 // ends with the panel minimised and the floating button shown.
 audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family, const RunEdges& edges);
+
+// 凭证抽查02: the sampling of whatever 明细账 the account set holds, with the threshold and side
+// flags as the last paper left them (the flags govern one run and are cleared); the sheet is
+// kept as the one last sampled and a refusal's message shown. `seed` fixes the draws.
+audit::SampleResult sampleCurrentLedger(app::AppState& as, std::optional<std::uint64_t> seed = std::nullopt);
 
 // The ledger request's account-set part as the state holds it (code structure, unit, voucher
 // span, the spreadsheet application).

@@ -825,6 +825,13 @@ public:
     // that writes cells switches EnableEvents off around its writes, as workbook code does.
     using ChangeHandler = std::function<void(Worksheet&, const Area&)>;
     ChangeHandler onSheetChange;
+    // Selection change event: raised with the new selection when code selects a range
+    // (Range::Select) or the user selects cells in the sheet window, once per change and only
+    // while EnableEvents is on. A handler that writes cells switches EnableEvents off.
+    using SelectionHandler = std::function<void(Worksheet&, const Area&)>;
+    SelectionHandler onSelectionChange;
+    // Raises the selection change event for `selection` of `ws` (the sheet window calls it).
+    void raiseSelectionChange(Worksheet& ws, const Area& selection);
     // Before a workbook is saved under its own name or another (while EnableEvents is on).
     std::function<void(Workbook&, const QString& path)> onBeforeSave;
     // Before a workbook closes: the sheet window calls it before it asks to save, and

@@ -471,6 +471,17 @@ ChangeScope::~ChangeScope() {
     }
 }
 
+void Application::raiseSelectionChange(Worksheet& ws, const Area& selection) {
+    if (!EnableEvents || !onSelectionChange || !holdsSheet(&ws)) return;
+    try {
+        onSelectionChange(ws, selection);
+    } catch (const std::exception& e) {
+        qWarning("selection event of %s: %s", qUtf8Printable(ws.Name()), e.what());
+    } catch (...) {
+        qWarning("selection event of %s failed", qUtf8Printable(ws.Name()));
+    }
+}
+
 void Application::setCaption(const QString& c) {
     QString clean = c;
     clean.remove(QStringLiteral("WPS"), Qt::CaseInsensitive);

@@ -793,6 +793,7 @@ void Range::Select() const {
     auto& trail = ws_->selectTrail_;
     if (trail.size() >= 8) trail.erase(trail.begin());
     trail.push_back({a_.r1, a_.c1});
+    if (Application* app = ws_->application()) app->raiseSelectionChange(*ws_, a_);
 }
 
 void Range::Activate() const {

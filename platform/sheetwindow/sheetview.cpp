@@ -547,10 +547,15 @@ void SheetView::writeSelectionToSheet() {
     const QModelIndex cur = currentIndex();
     CellRef active{cur.isValid() ? cur.row() + 1 : a.r1, cur.isValid() ? cur.column() + 1 : a.c1};
     if (active.row < a.r1 || active.row > a.r2 || active.col < a.c1 || active.col > a.c2) active = {a.r1, a.c1};
-    sheet()->setSelection(a, active);
+    Worksheet* ws = sheet();
+    ws->setSelection(a, active);
+    const bool moved = a.r1 != lastSel_.r1 || a.c1 != lastSel_.c1 || a.r2 != lastSel_.r2 || a.c2 != lastSel_.c2;
     lastSel_ = a;
     lastActive_ = active;
     emit activeCellChanged(active.row, active.col);
+    // the user's selection, as the spreadsheet raises it for the workbook's procedures
+    if (moved)
+        if (Application* app = ws->application()) app->raiseSelectionChange(*ws, a);
 }
 
 void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

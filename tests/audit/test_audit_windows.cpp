@@ -7,6 +7,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "audit/record.h"
+#include "audit/sampling.h"
 #include "audit/state.h"
 #include "audit/ui/form6000.h"
 #include "audit/ui/form6002.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <array>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,7 +80,7 @@ TEST(AuditWindow, ButtonsTextsAndTheWayBetweenTheWindows) {
         EXPECT_EQ(button->text(), QString::fromUtf8(caption));
         EXPECT_TRUE(button->isEnabled());
     }
-    for (QPushButton* later : {f.Command1, f.Command9, f.Command11, f.Command12}) {
+    for (QPushButton* later : {f.Command1, f.Command11, f.Command12}) {
         EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
         EXPECT_EQ(later->toolTip(), app::kNotAvailableTip);
     }
@@ -176,4 +178,92 @@ TEST(ProjectWindow, AnEmptyBoxSavesNothingButTheProgramFollowsTheBoxes) {
     EXPECT_TRUE(ui::isLoaded<auditui::Form6002>());
     EXPECT_EQ(audit::state().g_auditInfo.text(audit::afCutOffDate), QStringLiteral("2025年3月31日"));
     EXPECT_TRUE(audit::readRecordFile(audit::recordPath(fx.home.path()), QString(), false).info.text(audit::afCutOffDate).isEmpty());
+}
+
+namespace {
+
+// 明细账 as the three-column ledger leaves it: captions in row 4, the lines from row 6 (month,
+// day, 凭证号, 摘要, 借方, 贷方).
+void writeSmallLedger(sheet::Workbook& book) {
+    sheet::Worksheet& ws = *book.addSheet(QStringLiteral("明细账"));
+    auto t = [](const char* s) { return sheet::CellValue::text(QString::fromUtf8(s)); };
+    const char* captions[] = {"凭证号", "摘要", "借方", "贷方", "借或贷", "余额", "对方科目"};
+    ws.Cells(4, 1).setValue(t("2025年"));
+    for (int c = 3; c <= 9; ++c) ws.Cells(4, c).setValue(t(captions[c - 3]));
+    ws.Cells(5, 1).setValue(t("月"));
+    ws.Cells(5, 2).setValue(t("日"));
+    struct L { const char* number; double dr, cr; };
+    const L lines[] = {{"记-1", 100, 0}, {"记-2", 500, 0}, {"记-3", 0, 300}, {"记-4", 0, 80}};
+    int r = 6;
+    for (const L& l : lines) {
+        ws.Cells(r, 1).setValue(t("2025-01"));
+        ws.Cells(r, 2).setValue(sheet::CellValue::number(r));
+        ws.Cells(r, 3).setValue(t(l.number));
+        ws.Cells(r, 4).setValue(t("摘要"));
+        if (l.dr) ws.Cells(r, 5).setValue(sheet::CellValue::number(l.dr));
+        if (l.cr) ws.Cells(r, 6).setValue(sheet::CellValue::number(l.cr));
+        ++r;
+    }
+    ws.RangeA1(QStringLiteral("A:A")).setNumberFormat(QStringLiteral("@"));
+}
+
+// The voucher numbers of the sampled lines, from row 2 to the first empty A.
+QStringList sampledVouchers(sheet::Worksheet& ws) {
+    QStringList out;
+    for (int r = 2; !ws.Cells(r, 1).Value().isEmpty(); ++r) {
+        const sheet::CellValue v = ws.Cells(r, 2).Value();
+        out << (v.isText() ? v.asText() : QString::number(v.asNumber()));
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(AuditWindow, SampleButtonSamplesTheLedgerAtHandWithTheLastPapersSettings) {
+    struct Case {
+        const char* what;
+        int threshold;
+        std::array<std::int32_t, 2> flags;   // credit, debit
+        QStringList vouchers;
+    };
+    const Case cases[] = {
+        {"everything", 0, {0, 0}, {QStringLiteral("记-1"), QStringLiteral("记-2"), QStringLiteral("记-3"), QStringLiteral("记-4")}},
+        {"the threshold drops the small lines", 150, {0, 0}, {QStringLiteral("记-2"), QStringLiteral("记-3")}},
+        {"the credit flag leaves the credit side out", 0, {1, 0}, {QStringLiteral("记-1"), QStringLiteral("记-2")}},
+        {"the debit flag leaves the debit side out", 0, {0, 1}, {QStringLiteral("记-3"), QStringLiteral("记-4")}},
+        {"a flag other than 1 samples the side", 0, {2, 0}, {QStringLiteral("记-1"), QStringLiteral("记-2"), QStringLiteral("记-3"), QStringLiteral("记-4")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowFixture fx;
+        ui::ScriptedAnswerer answers;
+        writeSmallLedger(*fx.book);
+        audit::state().sampling.g_sampleThreshold = c.threshold;
+        audit::state().sampling.g_sampleSkipFlags = c.flags;
+        auditui::showAuditWindow();
+        auditui::Form6000& f = ui::form<auditui::Form6000>();
+        ASSERT_TRUE(f.Command9->isEnabled());
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        sheet::Worksheet* ledger = fx.book->findSheet(QStringLiteral("明细账"));
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+        EXPECT_EQ(ledger->Cells(1, 8).Value().asText(), QStringLiteral("借方必抽项"));
+        EXPECT_EQ(sampledVouchers(*ledger), c.vouchers);
+        // the flags govern one run; the threshold and the sheet stay for the next
+        EXPECT_EQ(audit::state().sampling.g_sampleSkipFlags, (std::array<std::int32_t, 2>{0, 0}));
+        EXPECT_EQ(audit::state().sampling.g_sampleThreshold, c.threshold);
+        EXPECT_EQ(audit::state().sampling.g_sampleSheet, ledger);
+    }
+}
+
+TEST(AuditWindow, SampleButtonWithoutALedgerShowsTheEnginesMessageOnly) {
+    WindowFixture fx;
+    ui::ScriptedAnswerer answers;
+    audit::state().sampling.g_sampleSkipFlags = {1, 0};
+    auditui::showAuditWindow();
+    ui::form<auditui::Form6000>().Command9->click();
+    EXPECT_EQ(answers.messages(), QStringList{audit::noLedgerSheetMessage()});
+    EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), nullptr);
+    EXPECT_EQ(audit::state().sampling.g_sampleSkipFlags, (std::array<std::int32_t, 2>{0, 0}));
+    EXPECT_EQ(audit::state().sampling.g_sampleSheet, nullptr);
 }

@@ -166,6 +166,11 @@ const QStringList& toolOutputs() {
             {"booktool", {"ledger", sample, "1405", "2", "明细账", "all", dir.file("ledger-1405-q.xlsx")}, dir.file("ledger-1405-q.xlsx")},
             {"booktool", {"ledger", sample, "1002", "3", "明细账", "all", dir.file("ledger-1002-fx.xlsx")}, dir.file("ledger-1002-fx.xlsx")},
             {"booktool", {"ledger", sample, "1221", "1", "明细账", "all", dir.file("ledger-1221-item.xlsx"), "--item", "4001"}, dir.file("ledger-1221-item.xlsx")},
+            // the counter-account column, and the audit papers' voucher sample of a fixed seed
+            {"booktool", {"ledger", sample, "1002", "1", "明细账", "2025", dir.file("ledger-1002-counter.xlsx"), "--counter-accounts"},
+             dir.file("ledger-1002-counter.xlsx")},
+            {"booktool", {"sample-vouchers", sample, "1002", "2025", dir.file("sample-1002.xlsx"), "--threshold", "350", "--seed", "7"},
+             dir.file("sample-1002.xlsx")},
             // the comprehensive item ledgers with their conditional format, whole span and chosen years
             {"booktool", {"item-ledger", sample, "3", "明细账", "all", dir.file("item-ledger-3.xlsx")}, dir.file("item-ledger-3.xlsx")},
             {"booktool", {"item-ledger", sample, "4001", "总账", "2025", dir.file("item-ledger-4001.xlsx")}, dir.file("item-ledger-4001.xlsx")},
@@ -464,7 +469,7 @@ TEST(Conformance, OlderLedgerBuilders) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 80);
+    ASSERT_EQ(files.size(), 82);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -482,7 +487,8 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"item-ledger-3.xlsx", QStringLiteral("明细账")}, {"item-ledger-4001.xlsx", QStringLiteral("明细账")},
         {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")},
         {"ledger-1002-beifen.xlsx", QStringLiteral("明细账")}, {"ledger-5602-beifen.xlsx", QStringLiteral("明细账")},
-        {"export-ledgers.xlsm", QStringLiteral("明细账1")}};
+        {"export-ledgers.xlsm", QStringLiteral("明细账1")}, {"ledger-1002-counter.xlsx", QStringLiteral("明细账")},
+        {"sample-1002.xlsx", QStringLiteral("明细账")}};
     auto output = [&](const char* name) {
         const auto it = std::find_if(files.begin(), files.end(),
                                      [&](const QString& f) { return f.endsWith(QLatin1Char('/') + QString::fromUtf8(name)); });

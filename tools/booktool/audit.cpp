@@ -43,7 +43,7 @@ int auditPapersCommand(const QStringList& args) {
             record = args[++i];
         } else if (args[i] == QLatin1String("--seed") && i + 1 < args.size()) {
             bool ok = false;
-            const uint seed = args[++i].toUInt(&ok);
+            const qulonglong seed = args[++i].toULongLong(&ok);
             if (!ok) {
                 say(QStringLiteral("随机种子“%1”无效：应为非负整数。").arg(args[i]));
                 return 2;

@@ -12,6 +12,7 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/compare.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/readers/cells.h"
 
@@ -43,7 +44,7 @@ public:
 
 int ledgerUsage() {
     std::fprintf(stderr, "用法：\n"
-                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang]\n"
+                         "  booktool ledger 账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang] [--counter-accounts]\n"
                          "  booktool ledger-compare 账套文件 格式 类型(明细账|总账) 年度 [--builder beifen|sanlanzhang] [--accounts all|used] [--item 项目代码]\n"
                          "  booktool accounts 账套文件 all|used|search 文字\n"
                          "  booktool ledger-time 账套文件 科目代码\n"
@@ -168,7 +169,10 @@ void chooseItem(sheet::Workbook& wb, const QString& code) {
 
 } // namespace
 
-int ledgerCommand(const QStringList& args) {
+int ledgerCommand(const QStringList& given) {
+    // --counter-accounts: I4 selected with events on afterwards, as a click on it
+    QStringList args = given;
+    const bool counterAccounts = args.removeAll(QStringLiteral("--counter-accounts")) > 0;
     QMap<QString, QString> opts;
     if (args.size() < 7 || !readOptions(args, 7, {QStringLiteral("item"), QStringLiteral("builder")}, &opts)) return ledgerUsage();
     LedgerArgs la;
@@ -190,6 +194,11 @@ int ledgerCommand(const QStringList& args) {
     if (!ledgersui::buildLedger(app::state(), line, nullptr, *policy)) {
         std::fprintf(stderr, "明细账没有生成，未写出 %s。\n", qPrintable(args[6]));
         return 1;
+    }
+    if (counterAccounts) {
+        ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
+        app::spreadsheetApplication().EnableEvents = true;
+        wb->Sheets(ledgers::kDetailSheet)->RangeA1(QStringLiteral("I4")).Select();
     }
     wb->SaveAs(args[6]);
     std::printf("已保存：%s\n", qPrintable(args[6]));

@@ -31,12 +31,13 @@
 //                                          exits 1
 //   booktool statement FILE YEAR PERIOD is3 OUT --item CODE
 //                                          the 小企业准则 statement of one 项目核算表 item
-//   booktool ledger FILE ACCOUNT FORMAT TYPE YEARS OUT [--item CODE] [--builder beifen|sanlanzhang]
+//   booktool ledger FILE ACCOUNT FORMAT TYPE YEARS OUT [--item CODE] [--builder beifen|sanlanzhang] [--counter-accounts]
 //   booktool ledger-compare FILE FORMAT TYPE YEARS [--builder beifen|sanlanzhang] [--accounts all|used] [--item CODE]
 //   booktool item-ledger FILE ITEM TYPE YEARS OUT  one item across all accounts
 //   booktool accounts FILE all|used|search TEXT
 //   booktool export-ledgers FILE TYPE YEARS OUTDIR
 //   booktool ledger-time FILE ACCOUNT       the ledgers: see tools/booktool/ledgers.h
+//   booktool sample-vouchers FILE ACCOUNT YEAR OUT [--threshold N] [--side debit|credit] [--seed N]
 //   booktool export FILE YEAR FIRST LAST BOXES OUT
 //                                          the year's export: months FIRST to LAST, BOXES a
 //                                          comma list of bs, is, isq, cf, cfq; the new workbook
@@ -92,6 +93,7 @@
 #include "tools/booktool/replacecode.h"
 #include "tools/booktool/itemledger.h"
 #include "tools/booktool/ledgers.h"
+#include "tools/booktool/sampling.h"
 #include "tools/booktool/openbook.h"
 #include "tools/booktool/print.h"
 #include "tools/booktool/setup.h"
@@ -139,11 +141,12 @@ int usage() {
                  "  booktool time 账套文件 年 月\n"
                  "  booktool generate 输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--year 年度] [--years 2] [--cash-items]\n"
                  "  booktool statement 账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]\n"
-                 "  booktool ledger 账套文件 科目代码 格式(1-3、4 或 4:1-4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang]\n"
+                 "  booktool ledger 账套文件 科目代码 格式(1-3、4 或 4:1-4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang] [--counter-accounts]\n"
                  "  booktool ledger-compare 账套文件 格式 类型(明细账|总账) 年度 [--builder beifen|sanlanzhang] [--accounts all|used] [--item 项目代码]\n"
                  "  booktool item-ledger 账套文件 项目代码 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件\n"
                  "  booktool accounts 账套文件 all|used|search 文字\n"
                  "  booktool ledger-time 账套文件 科目代码\n"
+                 "  booktool sample-vouchers 账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]\n"
                  "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n"
                  "  booktool export 账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件\n"
                  "  booktool export-sheets 账套文件 工作表(逗号分隔) 输出文件\n"
@@ -399,6 +402,7 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("accounts")) return booktool::accountsCommand(args.mid(1));
         if (cmd == QLatin1String("ledger-time")) return booktool::ledgerTimeCommand(args.mid(1));
         if (cmd == QLatin1String("ledger-compare")) return booktool::ledgerCompareCommand(args.mid(1));
+        if (cmd == QLatin1String("sample-vouchers")) return booktool::sampleVouchersCommand(args.mid(1));
         if (cmd == QLatin1String("export") || cmd == QLatin1String("export-sheets") || cmd == QLatin1String("indicators")) {
             const int code = exportCommand(args);
             if (code >= 0) return code;

@@ -61,6 +61,7 @@ namespace {
 struct EventProcedures {
     std::map<std::pair<WorkbookKind, QString>, ChangeProcedure> change;
     std::map<WorkbookKind, BeforeSaveProcedure> beforeSave;
+    std::map<std::pair<WorkbookKind, QString>, SelectionProcedure> selection;
 };
 
 QHash<const sheet::Application*, EventProcedures>& eventRegistry() {
@@ -74,6 +75,12 @@ void installDispatch(sheet::Application& app) {
             const EventProcedures& procs = eventRegistry()[&app];
             auto it = procs.change.find({workbookKind(*ws.Parent()), ws.Name()});
             if (it != procs.change.end()) it->second(ws, a);
+        };
+    if (!app.onSelectionChange)
+        app.onSelectionChange = [&app](sheet::Worksheet& ws, const sheet::Area& a) {
+            const EventProcedures& procs = eventRegistry()[&app];
+            auto it = procs.selection.find({workbookKind(*ws.Parent()), ws.Name()});
+            if (it != procs.selection.end()) it->second(ws, a);
         };
     if (!app.onBeforeSave)
         app.onBeforeSave = [&app](sheet::Workbook& wb, const QString& path) {
@@ -97,6 +104,11 @@ void registerChangeProcedure(sheet::Application& app, WorkbookKind kind, const Q
 
 void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, BeforeSaveProcedure p) {
     eventRegistry()[&app].beforeSave[kind] = std::move(p);
+    installDispatch(app);
+}
+
+void registerSelectionProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, SelectionProcedure p) {
+    eventRegistry()[&app].selection[{kind, sheetName}] = std::move(p);
     installDispatch(app);
 }
 

@@ -42,5 +42,9 @@ using ChangeProcedure = std::function<void(sheet::Worksheet&, const sheet::Area&
 using BeforeSaveProcedure = std::function<void(sheet::Workbook&, const QString& path)>;
 void registerChangeProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, ChangeProcedure p);
 void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, BeforeSaveProcedure p);
+// The selection change event (the user's selection and code's Range::Select while EnableEvents
+// is on) goes to the procedure of the selected sheet, given the new selection.
+using SelectionProcedure = std::function<void(sheet::Worksheet&, const sheet::Area&)>;
+void registerSelectionProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, SelectionProcedure p);
 
 } // namespace layout

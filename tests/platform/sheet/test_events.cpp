@@ -110,3 +110,28 @@ TEST_F(ChangeEvents, BeforeSaveSeesTheOldFileStillInPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// The selection change event: one per Range::Select with the new selection, never while
+// EnableEvents is off, and only for sheets of open workbooks.
+TEST(SelectionEvents, CodeSelectionRaisesOneEventWithTheNewSelection) {
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    std::vector<std::pair<QString, Area>> seen;
+    app.onSelectionChange = [&](Worksheet& s, const Area& a) { seen.push_back({s.Name(), a}); };
+    ws->RangeA1(QStringLiteral("I4")).Select();
+    ws->RangeA1(QStringLiteral("B2:C5")).Select();
+    app.EnableEvents = false;
+    ws->RangeA1(QStringLiteral("D7")).Select();
+    app.EnableEvents = true;
+    // a write is no selection
+    ws->RangeA1(QStringLiteral("A1")).setValue(1.0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(same(seen[0].second, {4, 9, 4, 9}));
+    EXPECT_TRUE(same(seen[1].second, {2, 2, 5, 3}));
+    EXPECT_EQ(seen[0].first, ws->Name());
+}
+
+} // namespace

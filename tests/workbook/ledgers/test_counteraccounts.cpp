@@ -1,0 +1,162 @@
+// The counter-account column of 明细账: a selection of I4 fills column I from 凭证表, the
+// selection event reaches the procedure from code and from a click in the sheet window, and
+// nothing is written while events are off.
+
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/sheetview.h"
+#include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sheetwindow/workbookmanager.h"
+#include "workbook/ledgers/counteraccounts.h"
+#include "workbook/ledgers/ui/handlers.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace ledgertest {
+namespace {
+
+using zt::test::cellText;
+
+class CounterAccounts : public LedgerTest {
+protected:
+    void SetUp() override {
+        LedgerTest::SetUp();
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_auxMode = 1;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::ThreeColumn;
+        o.g_shownLedgerType = 1;
+        book = std::make_unique<LedgerBook>();
+        book->accounts({Account(QStringLiteral("1001"), QStringLiteral("库存现金")),
+                        Account(QStringLiteral("1002"), QStringLiteral("银行存款")),
+                        Account(QStringLiteral("100201"), QStringLiteral("工商银行")),
+                        Account(QStringLiteral("100202"), QStringLiteral("建设银行")),
+                        Account(QStringLiteral("1122"), QStringLiteral("应收账款")),
+                        Account(QStringLiteral("2211"), QStringLiteral("应付职工薪酬"), QStringLiteral("贷")),
+                        Account(QStringLiteral("221101"), QStringLiteral("工资"), QStringLiteral("贷")),
+                        Account(QStringLiteral("6601"), QStringLiteral("销售费用")),
+                        Account(QStringLiteral("6602"), QStringLiteral("管理费用")),
+                        Account(QStringLiteral("222101"), QStringLiteral("应交增值税"), QStringLiteral("贷")),
+                        Account(QStringLiteral("2221"), QStringLiteral("应交税费"), QStringLiteral("贷"))});
+        ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
+    }
+    sheet::Worksheet& build(const QString& code = QStringLiteral("1002")) {
+        EXPECT_TRUE(ledgersui::buildLedger(app::state(), code + QStringLiteral("          科目"), nullptr));
+        sheet::Worksheet* ws = book->wb->findSheet(ledgers::kDetailSheet);
+        EXPECT_TRUE(ws);
+        return *ws;
+    }
+    // Column I of the lines (rows with a 凭证号), top to bottom, as "凭证号:对方科目".
+    static QStringList counterColumn(sheet::Worksheet& ws) {
+        QStringList out;
+        for (int r = 6; r <= ws.UsedRange().area().r2; ++r)
+            if (!cellText(ws, r, 3).isEmpty()) out << cellText(ws, r, 3) + QLatin1Char(':') + cellText(ws, r, 9);
+        return out;
+    }
+    // The row of the ledger's first line.
+    static int firstLine(sheet::Worksheet& ws) {
+        for (int r = 6; r <= ws.UsedRange().area().r2; ++r)
+            if (!cellText(ws, r, 3).isEmpty()) return r;
+        return 0;
+    }
+    std::unique_ptr<LedgerBook> book;
+};
+
+TEST_F(CounterAccounts, SelectingI4FillsTheOtherSidesLevelOneNames) {
+    // a two-line voucher
+    book->line({2024, 1, 2, QStringLiteral("1001"), 100.0, {}, QStringLiteral("记-1")});
+    book->line({2024, 1, 2, QStringLiteral("100201"), {}, 100.0, QStringLiteral("记-1")});
+    // one debit against three credits, two of one level-1 account
+    book->line({2024, 1, 5, QStringLiteral("100202"), 500.0, {}, QStringLiteral("记-2")});
+    book->line({2024, 1, 5, QStringLiteral("1122"), {}, 300.0, QStringLiteral("记-2")});
+    book->line({2024, 1, 5, QStringLiteral("222101"), {}, 50.0, QStringLiteral("记-2")});
+    book->line({2024, 1, 5, QStringLiteral("2221"), {}, 150.0, QStringLiteral("记-2")});
+    // the ledger's account on both sides: none on the other side, none on the same side
+    book->line({2024, 1, 9, QStringLiteral("100201"), 70.0, {}, QStringLiteral("记-3")});
+    book->line({2024, 1, 9, QStringLiteral("100202"), {}, 70.0, QStringLiteral("记-3")});
+    // other side only the account; the same side names two expenses
+    book->line({2024, 1, 12, QStringLiteral("6602"), 20.0, {}, QStringLiteral("记-4")});
+    book->line({2024, 1, 12, QStringLiteral("6601"), 10.0, {}, QStringLiteral("记-4")});
+    book->line({2024, 1, 12, QStringLiteral("100201"), -30.0, {}, QStringLiteral("记-4")});
+    // one 凭证号 in two months: each month's voucher is its own
+    book->line({2024, 2, 3, QStringLiteral("100201"), {}, 40.0, QStringLiteral("记-1")});
+    book->line({2024, 2, 3, QStringLiteral("221101"), 40.0, {}, QStringLiteral("记-1")});
+    sheet::Worksheet& ws = build();
+    app::spreadsheetApplication().EnableEvents = true;
+    ws.RangeA1(QStringLiteral("I4")).Select();
+    EXPECT_EQ(counterColumn(ws), QStringList({QStringLiteral("记-1:库存现金"), QStringLiteral("记-2:应收账款、应交税费"),
+                                              QStringLiteral("记-3:银行存款"), QStringLiteral("记-3:银行存款"),
+                                              QStringLiteral("记-4:管理费用、销售费用"), QStringLiteral("记-1:应付职工薪酬")}));
+    // the opening, month and year rows keep their column I
+    for (int r = 6; r <= ws.UsedRange().area().r2; ++r)
+        if (cellText(ws, r, 3).isEmpty()) {
+            EXPECT_EQ(cellText(ws, r, 9), QString()) << r;
+        }
+}
+
+TEST_F(CounterAccounts, OnlyTheSingleCellI4WithItsCaptionAndEventsOnFills) {
+    book->line({2024, 1, 2, QStringLiteral("1001"), 100.0, {}, QStringLiteral("记-1")});
+    book->line({2024, 1, 2, QStringLiteral("100201"), {}, 100.0, QStringLiteral("记-1")});
+    struct Case {
+        const char* what;
+        bool events;
+        QString select;
+        QString caption;   // empty: the builder's
+        bool fills;
+    };
+    const Case cases[] = {
+        {"I4, events on", true, QStringLiteral("I4"), QString(), true},
+        {"events off", false, QStringLiteral("I4"), QString(), false},
+        {"I4:I5", true, QStringLiteral("I4:I5"), QString(), false},
+        {"H4", true, QStringLiteral("H4"), QString(), false},
+        {"I4 with another caption", true, QStringLiteral("I4"), QStringLiteral("备注"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet::Worksheet& ws = build();
+        if (!c.caption.isEmpty()) ws.RangeA1(QStringLiteral("I4")).setValue(sheet::CellValue::text(c.caption));
+        app::spreadsheetApplication().EnableEvents = c.events;
+        ws.RangeA1(c.select).Select();
+        app::spreadsheetApplication().EnableEvents = true;
+        EXPECT_EQ(cellText(ws, firstLine(ws), 9), c.fills ? QStringLiteral("库存现金") : QString());
+    }
+}
+
+TEST_F(CounterAccounts, AVoucherNotFoundLeavesItsCellEmpty) {
+    book->line({2024, 1, 2, QStringLiteral("1001"), 100.0, {}, QStringLiteral("记-1")});
+    book->line({2024, 1, 2, QStringLiteral("100201"), {}, 100.0, QStringLiteral("记-1")});
+    sheet::Worksheet& ws = build();
+    const int line = firstLine(ws);
+    ws.Cells(line, 9).setValue(sheet::CellValue::text(QStringLiteral("旧")));
+    ws.Cells(line, 3).setValue(sheet::CellValue::text(QStringLiteral("记-99")));
+    const ledgers::CounterFill fill = ledgers::fillCounterAccounts(*book->wb, ws);
+    EXPECT_EQ(fill.stop, QString());
+    EXPECT_EQ(fill.lines, 1);
+    EXPECT_EQ(cellText(ws, line, 9), QString());
+}
+
+TEST_F(CounterAccounts, AClickOnI4InTheSheetWindowFillsTheColumn) {
+    book->line({2024, 1, 2, QStringLiteral("1001"), 100.0, {}, QStringLiteral("记-1")});
+    book->line({2024, 1, 2, QStringLiteral("100201"), {}, 100.0, QStringLiteral("记-1")});
+    sheet::Worksheet& ws = build();
+    ws.RangeA1(QStringLiteral("A6")).Select();
+    app::spreadsheetApplication().EnableEvents = true;
+    sheetwindow::WorkbookManager manager(&app::spreadsheetApplication());
+    manager.showWindows = false;
+    sheetwindow::SheetWindow* window = manager.show(book->wb);
+    window->resize(1400, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->syncFromWorkbook(true);
+    sheetwindow::SheetView* v = window->view();
+    const QPoint at = v->visualRect(v->model()->index(3, 8)).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(cellText(ws, firstLine(ws), 9), QStringLiteral("库存现金"));
+}
+
+} // namespace
+} // namespace ledgertest
