@@ -44,29 +44,6 @@ void checkInput(const QString& oldCode, const QString& newCode, double* oldNumbe
     if (!vb::parseNumber(newCode, newNumber)) throw ui::CommandStop(QStringLiteral("请在替换后的代码位置输入数值，请勿输入非数字字符。"));
 }
 
-// setup::writeChanged's rule (changed cells only, a block per run of neighbouring rows), but a
-// run of one cell written as one value: a replaced code stands alone on most lines, and a
-// block write costs far more than a cell's.
-int writeChangedCells(sheet::Worksheet& ws, int firstRow, const setup::ColumnEdit& e) {
-    int written = 0;
-    const int n = int(std::min(e.before.size(), e.after.size()));
-    for (int i = 0; i < n;) {
-        if (e.before[std::size_t(i)] == e.after[std::size_t(i)]) { ++i; continue; }
-        int j = i;
-        while (j + 1 < n && !(e.before[std::size_t(j + 1)] == e.after[std::size_t(j + 1)])) ++j;
-        if (i == j) {
-            ws.Cells(firstRow + i, e.column).setValue(e.after[std::size_t(i)]);
-        } else {
-            sheet::Block b(j - i + 1, 1);
-            for (int k = i; k <= j; ++k) b(k - i + 1, 1) = e.after[std::size_t(k)];
-            ws.RangeOf(ws.Cells(firstRow + i, e.column), ws.Cells(firstRow + j, e.column)).setValues(b);
-        }
-        written += j - i + 1;
-        i = j + 1;
-    }
-    return written;
-}
-
 std::vector<int> changedRows(const setup::ColumnEdit& e, int firstRow) {
     std::vector<int> rows;
     for (std::size_t i = 0; i < e.before.size(); ++i)
@@ -163,7 +140,7 @@ CodeReplaceResult replaceAccountCode(const CodeReplaceRequest& request) {
         EventsOff quiet(wb.Parent());
         // one recalculation after all the cells, not one per cell
         sheet::CalcScope calc(&wb);
-        res.cellsWritten = writeChangedCells(vouchers, first, codeEdit) + writeChangedCells(vouchers, first, nameEdit);
+        res.cellsWritten = setup::writeChanged(vouchers, first, codeEdit) + setup::writeChanged(vouchers, first, nameEdit);
         res.done = QStringLiteral("替换完成，共进行了 ") + QString::number(res.replaced) + QStringLiteral("处替换。");
     } catch (const ui::CommandStop& e) {
         res.stop = e.message();

@@ -1,10 +1,15 @@
 // The balance-table import on a generated account set's January balance table (2,000
 // accounts, 200,000 voucher lines, small-enterprise template) in layout B1, copied into a
 // blank account set: from the request to the written, formatted chart with its account list
-// and report lines. Goal: under 1 s. "Smoke" runs use a small book.
+// and report lines (goal: under 1 s); and the chart phase of 开始导入 on the same table staged
+// as 余额表导入用: recognition, the read of the staged table, the chart built and written with
+// its account list (goal: under 0.5 s). "Smoke" runs use a small book.
 
 #include "app/core/attach.h"
 #include "import/balancesheet.h"
+#include "import/chartphase.h"
+#include "import/fullimport.h"
+#include "import/run.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "templates/generator.h"
@@ -77,6 +82,38 @@ void BM_ImportBalance(benchmark::State& st) { runImport(st, 2000, 200000); }
 
 BENCHMARK(BM_ImportBalanceSmoke)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportBalance)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void runChartPhase(benchmark::State& st, int accounts, int lines) {
+    sheet::Application app;
+    ui::ScriptedAnswerer answers;
+    const sheet::Block table = januaryTable(app, accounts, lines);
+    const QString staging = QStringLiteral("余额表导入用");
+    for (auto _ : st) {
+        st.PauseTiming();
+        while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+        sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
+        sheet::Worksheet* ws = wb->findSheet(staging);
+        if (!ws) ws = wb->addSheet(staging, nullptr, wb->Sheets(wb->SheetCount()));
+        ws->RangeOf(ws->Cells(1, 1), ws->Cells(table.rows(), table.cols())).setValues(table);
+        import::ImportColumnMap columns;
+        std::int32_t failed = 0, running = 0;
+        import::ImportRun run(wb, columns, failed, running);
+        run.importWorkbook = wb;
+        st.ResumeTiming();
+        import::importChartPhase(run, import::importStagedChart);
+        if (failed == 1) {
+            st.SkipWithError(run.chart.stop.toUtf8().constData());
+            break;
+        }
+        st.counters["accounts"] = run.chart.accounts;
+    }
+}
+
+void BM_ImportChartPhaseSmoke(benchmark::State& st) { runChartPhase(st, 50, 400); }
+void BM_ImportChartPhase(benchmark::State& st) { runChartPhase(st, 2000, 200000); }
+
+BENCHMARK(BM_ImportChartPhaseSmoke)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportChartPhase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

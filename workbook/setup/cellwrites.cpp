@@ -20,9 +20,14 @@ int writeChanged(sheet::Worksheet& ws, int firstRow, const ColumnEdit& e) {
         if (e.before[std::size_t(i)] == e.after[std::size_t(i)]) { ++i; continue; }
         int j = i;
         while (j + 1 < n && !(e.before[std::size_t(j + 1)] == e.after[std::size_t(j + 1)])) ++j;
-        sheet::Block b(j - i + 1, 1);
-        for (int k = i; k <= j; ++k) b(k - i + 1, 1) = e.after[std::size_t(k)];
-        ws.RangeOf(ws.Cells(firstRow + i, e.column), ws.Cells(firstRow + j, e.column)).setValues(b);
+        if (i == j) {
+            // a changed cell standing alone (most of them): one value costs far less than a block
+            ws.Cells(firstRow + i, e.column).setValue(e.after[std::size_t(i)]);
+        } else {
+            sheet::Block b(j - i + 1, 1);
+            for (int k = i; k <= j; ++k) b(k - i + 1, 1) = e.after[std::size_t(k)];
+            ws.RangeOf(ws.Cells(firstRow + i, e.column), ws.Cells(firstRow + j, e.column)).setValues(b);
+        }
         written += j - i + 1;
         i = j + 1;
     }
