@@ -1,5 +1,6 @@
 #include "import/tablesteps.h"
 
+#include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
 
 #include <unicode/ucnv.h>
@@ -223,12 +224,7 @@ bool gbkWritable(char32_t cp) {
 }
 
 QString cleanName(const QString& name) {
-    QString t = name;
-    qsizetype b = 0, e = t.size();
-    while (b < e && t.at(b) == QLatin1Char(' ')) ++b;
-    while (e > b && t.at(e - 1) == QLatin1Char(' ')) --e;
-    t = t.mid(b, e - b);
-    t.remove(QStringLiteral("\r\n"));
+    QString t = vb::Trim(name);
     t.remove(QLatin1Char('\r'));
     t.remove(QLatin1Char('\n'));
     t.remove(QChar(0x07));
