@@ -1,5 +1,7 @@
 #include "audit/families.h"
 
+#include "audit/procedures.h"
+
 namespace audit {
 
 namespace {
@@ -12,7 +14,8 @@ QStringList words(std::initializer_list<const char*> list) {
 
 Member member(const char* key, std::initializer_list<const char*> present, std::initializer_list<const char*> excluded,
               const char* procedure) {
-    return Member{QString::fromUtf8(key), words(present), words(excluded), QString::fromLatin1(procedure), {}};
+    return Member{QString::fromUtf8(key), words(present), words(excluded), QString::fromLatin1(procedure),
+                  builtProcedure(QString::fromLatin1(procedure))};
 }
 
 QList<Family> build() {
