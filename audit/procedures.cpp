@@ -1,5 +1,8 @@
 #include "audit/procedures.h"
 
+#include "audit/papers_equity.h"
+#include "audit/papers_expenses.h"
+
 #include <QHash>
 
 namespace audit {
@@ -9,6 +12,12 @@ namespace {
 // One line per built procedure, kept in the families' order.
 QHash<QString, PaperProcedure> table() {
     QHash<QString, PaperProcedure> t;
+    t.insert(QStringLiteral("FillPapersPaidInCapital"), FillPapersPaidInCapital);
+    t.insert(QStringLiteral("FillPapersCapitalReserve"), FillPapersCapitalReserve);
+    t.insert(QStringLiteral("FillPapersSurplusReserve"), FillPapersSurplusReserve);
+    t.insert(QStringLiteral("FillPapersRetainedProfit"), FillPapersRetainedProfit);
+    t.insert(QStringLiteral("FillPapersSellingExpenses"), FillPapersSellingExpenses);
+    t.insert(QStringLiteral("FillPapersAdminExpenses"), FillPapersAdminExpenses);
     return t;
 }
 

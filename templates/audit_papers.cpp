@@ -1,5 +1,6 @@
 #include "templates/audit_papers.h"
 
+#include "templates/audit_equity_expenses.h"
 #include "templates/audit_frame.h"
 #include "templates/look.h"
 
@@ -112,6 +113,10 @@ QList<SheetMaker> papersOf(int family) {
           << SheetMaker{QStringLiteral("SB"), QStringLiteral("营业成本审定表"), SB}
           << SheetMaker{QStringLiteral("SB1"), QStringLiteral("营业成本明细表"), SB1};
     }
+    if (family == 4)
+        for (const auditequity::PaperSheet& p : auditequity::equityPapers()) s << SheetMaker{p.index, p.name, p.make};
+    if (family == 6)
+        for (const auditequity::PaperSheet& p : auditequity::expensePapers()) s << SheetMaker{p.index, p.name, p.make};
     return s;
 }
 

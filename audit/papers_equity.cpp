@@ -1,0 +1,100 @@
+#include "audit/papers_equity.h"
+
+#include "audit/frame.h"
+#include "audit/papers_vouchers.h"
+#include "workbook/layout/layout.h"
+
+namespace audit {
+
+namespace {
+
+using namespace layout;
+
+// The hidden column of X1 and X2 that holds each listed row's depth for the 合计.
+constexpr int kDepthColumn = 8;
+constexpr int kDetailFirstRow = 11;
+
+struct EquityPapers {
+    const char* key;
+    const char* caption;
+    QStringList sheets;        // X, X1, X2, X3
+    int movementFirstRow;      // X2's first item row
+    TableGrowth movement;      // X2
+    TableGrowth detail;        // X1
+};
+
+const EquityPapers& papersOf(int which) {
+    static const EquityPapers table[] = {
+        {"实收资本", "正在生成实收资本底稿", {QStringLiteral("QA"), QStringLiteral("QA1"), QStringLiteral("QA2"), QStringLiteral("QA3")}, 10,
+         {18, 25, true, 16, 9, {}}, {18, 25, false, 1, 0, {7}}},
+        {"资本公积", "正在生成资本公积底稿", {QStringLiteral("QB"), QStringLiteral("QB1"), QStringLiteral("QB2"), QStringLiteral("QB3")}, 17,
+         {4, 18, false, 1, 0, {}}, {10, 15, false, 1, 0, {7}}},
+        {"盈余公积", "正在生成盈余公积底稿", {QStringLiteral("QC"), QStringLiteral("QC1"), QStringLiteral("QC2"), QStringLiteral("QC3")}, 10,
+         {11, 18, true, 9, 9, {}}, {10, 15, false, 1, 0, {7}}},
+    };
+    return table[which];
+}
+
+bool blank(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+// Whether the account row has debit or credit amounts in the year.
+bool movedInYear(const BalanceSnapshot& s, int row) {
+    return !blank(s.at(row, btYearDebit)) || !blank(s.at(row, btYearCredit));
+}
+
+// The listed rows: every level below the account, or the account itself when it has none.
+std::vector<ScheduleRow> listedRows(const BalanceSnapshot& s, int row, std::size_t* count) {
+    std::vector<ScheduleRow> rows = scheduleRows(s.values, row, s.rowCount);
+    *count = rows.size();
+    if (rows.empty()) rows.push_back({row, 1});
+    return rows;
+}
+
+void fillEquity(PaperRun& run, const EquityPapers& p) {
+    SwitchesOnAtEnd switches(run);
+    run.say(QString::fromUtf8(p.caption));
+    const std::vector<sheet::Worksheet*> sheets = ShowPaperSheets(run, p.sheets);
+    sheet::Worksheet& detail = *sheets[1];
+    sheet::Worksheet& movement = *sheets[2];
+    const BalanceSnapshot& s = run.snapshot;
+    const int r0 = run.accountRow.value(QString::fromUtf8(p.key));
+    std::size_t n = 0;
+    const std::vector<ScheduleRow> rows = listedRows(s, r0, &n);
+    // numbers go only to the rows an insertion made
+    TableGrowth growth = p.movement;
+    growth.numbered = growth.numbered && int(n) > growth.templateRows;
+    GrowTable(movement, growth, int(n));
+    WriteSchedule(movement, s.values, rows, p.movementFirstRow,
+                  {{2, btName}, {3, btOpeningCredit}, {4, btYearCredit}, {5, btYearDebit}, {6, btClosingCredit}}, kDepthColumn);
+    GrowTable(detail, p.detail, int(n));
+    WriteSchedule(detail, s.values, rows, kDetailFirstRow, {{1, btName}, {2, btClosingCredit}}, kDepthColumn);
+    if (movedInYear(s, r0)) RunVoucherTest(run, r0, 0, *sheets[3]);
+}
+
+} // namespace
+
+void FillPapersPaidInCapital(PaperRun& run) { fillEquity(run, papersOf(0)); }
+void FillPapersCapitalReserve(PaperRun& run) { fillEquity(run, papersOf(1)); }
+void FillPapersSurplusReserve(PaperRun& run) { fillEquity(run, papersOf(2)); }
+
+void FillPapersRetainedProfit(PaperRun& run) {
+    SwitchesOnAtEnd switches(run);
+    run.say(QStringLiteral("正在生成未分配利润底稿"));
+    const std::vector<sheet::Worksheet*> sheets =
+        ShowPaperSheets(run, {QStringLiteral("QD"), QStringLiteral("QD1"), QStringLiteral("QD2"), QStringLiteral("QD3")});
+    const BalanceSnapshot& s = run.snapshot;
+    const int r0 = run.accountRow.value(QStringLiteral("未分配利润"));
+    // a non-profit set's 限定性净资产 and the like get the voucher test only
+    if (s.paperAccounts.contains(QStringLiteral("未分配利润"))) {
+        sheet::Worksheet& qd1 = *sheets[1];
+        std::size_t n = 0;
+        const std::vector<ScheduleRow> rows = listedRows(s, r0, &n);
+        // the list has ten rows and never grows: a longer one is left to the auditor
+        constexpr int kListRows = 10, kListFirstRow = 12, kListDepthColumn = 6;
+        if (n <= std::size_t(kListRows)) WriteSchedule(qd1, s.values, rows, kListFirstRow, {{1, btName}, {2, btClosingCredit}}, kListDepthColumn);
+        qd1.RangeA1(QStringLiteral("B10")).setValue(s.at(r0, btOpeningCredit));
+    }
+    if (movedInYear(s, r0)) RunVoucherTest(run, r0, 0, *sheets[3]);
+}
+
+} // namespace audit
