@@ -1,0 +1,349 @@
+// The audit papers end to end: every family that has paper procedures, run through the paper
+// button's handler on the sample account set (January to March 2025) and on the audit fixture
+// book, each with one seed. Whatever families are built take part: every check-table line is a
+// line of its account's ledger of the audit year with its counter account, two runs with one
+// seed give equal papers, and the papers pass the package check (and LibreOffice's
+// recalculation, where it is installed). The equity and expense papers are checked against
+// 科目余额表 cell by cell.
+#include "fixture.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/codestructure.h"
+#include "app/core/hooks.h"
+#include "audit/frame.h"
+#include "audit/hooks.h"
+#include "audit/papers_expenses.h"
+#include "audit/procedures.h"
+#include "audit/record.h"
+#include "audit/state.h"
+#include "audit/ui/handlers.h"
+#include "platform/ui/core/dialogs.h"
+#include "support/package_check.h"
+#include "workbook/balances/ui/tablecommands.h"
+#include "workbook/layout/cells.h"
+#include "workbook/ledgers/counteraccounts.h"
+#include "workbook/ledgers/output.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+
+using namespace zt::test::audit;
+
+namespace {
+
+QString text(const sheet::CellValue& v) { return layout::cellText(v); }
+QString text(sheet::Worksheet& ws, int r, int c) { return text(ws.Cells(r, c).Value()); }
+double number(sheet::Worksheet& ws, const QString& cell) {
+    const sheet::CellValue v = ws.RangeA1(cell).Value();
+    return v.isNumber() ? v.asNumber() : vb::Val(text(v));
+}
+QString cents(double v) { return QString::number(std::round(std::fabs(v) * 100) / 100, 'f', 2); }
+
+void resetProgram() {
+    sheet::Application& app = app::spreadsheetApplication();
+    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
+    app::resetState();
+    audit::hooks() = audit::Hooks();
+    audit::state() = audit::AuditState();
+    app::hooks().raiseWorkbookWindow = {};
+}
+
+enum class Book { Sample, Fixture };
+
+// The account set attached as the program attaches it, with its 科目余额表 of January to March
+// 2025 (the fixture book brings its own).
+sheet::Workbook* attach(Book which, const zt::test::ScratchDir& dir) {
+    resetProgram();
+    QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    if (which == Book::Fixture) {
+        path = dir.file(QStringLiteral("fixture.xlsx"));
+        if (!QFileInfo::exists(path)) {
+            QString out;
+            EXPECT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("generate-audit"), QStringLiteral(ZT_AUDIT_DATA), path}, &out), 0)
+                << out.toStdString();
+        }
+    }
+    sheet::Application& xl = app::spreadsheetApplication();
+    sheet::Workbook* wb = xl.Open(path);
+    ledgers::registerCounterAccountProcedure(xl);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    if (which == Book::Sample) {
+        app::AppState& st = app::state();
+        st.period.g_reportYear = 2025;
+        st.period.g_reportStartMonth = 1;
+        st.period.g_reportEndMonth = 3;
+        st.flags.g_showAuxDetail = 1;
+        balances::runAccountBalanceTable(st);
+    }
+    audit::state().g_auditInfo = completeRecord();
+    return wb;
+}
+
+bool built(const audit::Family& f) {
+    for (const audit::Member& m : f.members)
+        if (m.procedure) return true;
+    return false;
+}
+
+// Every visible sheet's used cells, as text, for the comparison of two runs.
+QStringList cells(sheet::Workbook& papers) {
+    QStringList out;
+    for (int i = 1; i <= papers.SheetCount(); ++i) {
+        sheet::Worksheet& ws = *papers.Sheets(i);
+        if (ws.Visible() != sheet::xlSheetVisible) continue;
+        const sheet::Block b = ws.UsedRange().Values();
+        for (int r = 1; r <= b.rows(); ++r)
+            for (int c = 1; c <= b.cols(); ++c)
+                if (!b(r, c).isEmpty()) out << QStringLiteral("%1!%2,%3=%4").arg(ws.Name()).arg(r).arg(c).arg(text(b(r, c)));
+    }
+    return out;
+}
+
+struct PaperRunResult {
+    audit::RunOutcome outcome;
+    QStringList messages;
+    QString saved;
+};
+
+PaperRunResult runFamily(const audit::Family& f, const zt::test::ScratchDir& dir, const QString& name) {
+    ui::ScriptedAnswerer answers;
+    audit::state().sampling = audit::Sampling();
+    PaperRunResult r;
+    r.outcome = auditui::runPaperFamily(app::state(), f, {{}, {}, 7, dir.path()});
+    r.messages = answers.messages();
+    if (r.outcome.papers) {
+        r.saved = dir.file(name);
+        r.outcome.papers->SaveAs(r.saved);
+    }
+    return r;
+}
+
+// The check tables' lines against the ledger of their account, built here for the audit year
+// with its counter accounts.
+void expectCheckLinesInLedgers(const audit::RunOutcome& o, sheet::Workbook& book) {
+    for (int i = 1; i <= o.papers->SheetCount(); ++i) {
+        sheet::Worksheet& ws = *o.papers->Sheets(i);
+        if (ws.Visible() != sheet::xlSheetVisible || text(ws, 9, 1) != QStringLiteral("检查情况：从明细账中抽取的凭证")) continue;
+        const QString item = text(ws, 4, 1).mid(3);
+        QStringList lines;
+        for (int r = 12; !text(ws, r, 2).isEmpty() && r < 400; ++r)
+            lines << QStringLiteral("%1|%2|%3|%4|%5").arg(text(ws, r, 1), text(ws, r, 2), text(ws, r, 4), cents(number(ws, QStringLiteral("F%1").arg(r))),
+                                                            text(ws, r, 5));
+        if (lines.isEmpty() || !o.run.accountRow.Exists(item)) continue;
+        const int row = o.run.accountRow.value(item);
+        audit::AuditLedgerRequest q;
+        const ledgers::LedgerBuildRequest base = auditui::ledgerBase(app::state());
+        q.code = o.run.snapshot.code(row);
+        q.name = o.run.snapshot.name(row).trimmed();
+        q.auditYear = 2025;
+        q.firstLevelLength = base.firstLevelLength;
+        q.nextLevelDigits = base.nextLevelDigits;
+        q.unitName = base.unitName;
+        q.firstVoucherYear = base.firstVoucherYear;
+        q.lastVoucherYear = base.lastVoucherYear;
+        q.lastVoucherMonth = base.lastVoucherMonth;
+        q.application = &app::spreadsheetApplication();
+        ASSERT_TRUE(audit::RequestAuditLedger(book, q).written) << ws.Name().toStdString();
+        sheet::Worksheet& ledger = *book.findSheet(ledgers::kDetailSheet);
+        QSet<QString> ledgerLines;
+        for (int r = 6; r <= ledger.UsedRange().area().r2; ++r) {
+            if (text(ledger, r, 3).isEmpty()) continue;
+            const double debit = number(ledger, QStringLiteral("E%1").arg(r)), credit = number(ledger, QStringLiteral("F%1").arg(r));
+            const bool isDebit = debit != 0;
+            ledgerLines << QStringLiteral("%1|%2|%3|%4|%5").arg(text(ledger, r, 1), text(ledger, r, 3), isDebit ? QStringLiteral("借") : QStringLiteral("贷"),
+                                                                 cents(isDebit ? debit : credit), text(ledger, r, 9));
+        }
+        for (const QString& l : lines) EXPECT_TRUE(ledgerLines.contains(l)) << ws.Name().toStdString() << ": " << l.toStdString();
+        book.deleteSheetIfExists(ledgers::kDetailSheet);
+    }
+}
+
+// The equity papers against 科目余额表: each listed row's name and closing balance, the lead's
+// unaudited figure the account's closing balance.
+void expectEquityFromBalances(const audit::RunOutcome& o, sheet::Workbook& book) {
+    sheet::Worksheet& balances = *book.Sheets(QStringLiteral("科目余额表"));
+    const audit::BalanceSnapshot& s = o.run.snapshot;
+    const std::pair<const char*, const char*> members[] = {{"实收资本", "QA"}, {"资本公积", "QB"}, {"盈余公积", "QC"}};
+    for (const auto& [key, x] : members) {
+        const QString lead = QString::fromUtf8(x);
+        sheet::Worksheet& x1 = *o.papers->Sheets(lead + QStringLiteral("1"));
+        sheet::Worksheet& x2 = *o.papers->Sheets(lead + QStringLiteral("2"));
+        if (!o.run.accountRow.Exists(QString::fromUtf8(key))) {
+            EXPECT_NE(o.papers->Sheets(lead)->Visible(), sheet::xlSheetVisible) << x;
+            continue;
+        }
+        const int r0 = o.run.accountRow.value(QString::fromUtf8(key));
+        std::vector<audit::ScheduleRow> rows = audit::scheduleRows(s.values, r0, s.rowCount);
+        if (rows.empty()) rows.push_back({r0, 1});
+        const int x2First = lead == QStringLiteral("QB") ? 17 : 10;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int br = rows[i].snapshotRow;
+            EXPECT_EQ(x1.Cells(11 + int(i), 1).Value(), balances.Cells(br, 2).Value()) << x;
+            EXPECT_EQ(x1.Cells(11 + int(i), 2).Value(), balances.Cells(br, 10).Value()) << x;
+            for (const auto& [c, bc] : {std::pair{2, 2}, {3, 4}, {4, 8}, {5, 7}, {6, 10}})
+                EXPECT_EQ(x2.Cells(x2First + int(i), c).Value(), balances.Cells(br, bc).Value()) << x << " column " << c;
+        }
+        EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btClosingCredit), 0.005) << x;
+    }
+}
+
+// The expense papers against 科目余额表: the listed names bare, each year's total its year-to-date
+// debit, the summary the analysis's totals, the lead the account's year-to-date debit.
+void expectExpensesFromBalances(const audit::RunOutcome& o) {
+    const audit::BalanceSnapshot& s = o.run.snapshot;
+    for (const auto& [key, x] : {std::pair{"销售费用", "SD"}, {"管理费用", "SE"}}) {
+        const QString lead = QString::fromUtf8(x);
+        if (!o.run.accountRow.Exists(QString::fromUtf8(key))) continue;
+        const int r0 = o.run.accountRow.value(QString::fromUtf8(key));
+        sheet::Worksheet& x1 = *o.papers->Sheets(lead + QStringLiteral("1"));
+        sheet::Worksheet& x2 = *o.papers->Sheets(lead + QStringLiteral("2"));
+        const std::vector<int> listed = audit::directSubAccountRows(s, r0, 2);
+        double sum = 0;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const int r = 10 + int(i);
+            EXPECT_EQ(text(x2, r, 1), s.name(listed[i]).trimmed()) << x;
+            EXPECT_NEAR(number(x2, QStringLiteral("N%1").arg(r)), s.amount(listed[i], layout::btYearDebit), 0.005) << x << r;
+            EXPECT_EQ(text(x1, r + 1, 1), text(x2, r, 1));
+            EXPECT_NEAR(number(x1, QStringLiteral("B%1").arg(r + 1)), number(x2, QStringLiteral("N%1").arg(r)), 0.005);
+            sum += number(x2, QStringLiteral("N%1").arg(r));
+        }
+        EXPECT_NEAR(sum, s.amount(r0, layout::btYearDebit), 0.005) << x;
+        EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btYearDebit), 0.005) << x;
+    }
+}
+
+class AllFamilies : public ::testing::TestWithParam<Book> {};
+
+TEST_P(AllFamilies, PapersAgreeWithTheBooksAndRepeatForOneSeed) {
+    zt::test::ScratchDir dir;
+    int ran = 0;
+    for (const audit::Family& f : audit::families()) {
+        if (!built(f)) continue;
+        SCOPED_TRACE(f.id.toStdString());
+        ++ran;
+        sheet::Workbook* book = attach(GetParam(), dir);
+        const PaperRunResult first = runFamily(f, dir, f.id + QStringLiteral("-1.xlsx"));
+        ASSERT_TRUE(first.outcome.completed) << first.outcome.message.toStdString();
+        EXPECT_EQ(first.messages.last(), f.completionMessage);
+        const QStringList firstCells = cells(*first.outcome.papers);
+        expectCheckLinesInLedgers(first.outcome, *book);
+        if (f.id == QStringLiteral("04")) expectEquityFromBalances(first.outcome, *book);
+        if (f.id == QStringLiteral("06")) expectExpensesFromBalances(first.outcome);
+        const zt::test::CheckedFaults faults = zt::test::sortFaults(zt::test::checkPackage(first.saved));
+        EXPECT_TRUE(faults.failing.isEmpty()) << faults.failing.join(QLatin1Char('\n')).toStdString();
+        // the same seed on the same books: the same papers
+        book = attach(GetParam(), dir);
+        const PaperRunResult second = runFamily(f, dir, f.id + QStringLiteral("-2.xlsx"));
+        ASSERT_TRUE(second.outcome.completed);
+        EXPECT_EQ(cells(*second.outcome.papers), firstCells);
+        if (zt::test::haveLibreOffice()) {
+            // LibreOffice recalculates the leads to the figures the papers show
+            QString log;
+            const QString converted = dir.file(QStringLiteral("lo"));
+            ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), QStringList{QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), converted, first.saved}, &log))
+                << log.toStdString();
+            sheet::Application reader;
+            sheet::Workbook* lo = reader.Open(QDir(converted).filePath(QFileInfo(first.saved).fileName()));
+            for (int i = 1; i <= first.outcome.papers->SheetCount(); ++i) {
+                sheet::Worksheet& ws = *first.outcome.papers->Sheets(i);
+                if (ws.Visible() != sheet::xlSheetVisible || text(ws, 8, 2) != QStringLiteral("期末未审数")) continue;
+                EXPECT_NEAR(number(*lo->Sheets(ws.Name()), QStringLiteral("B10")), number(ws, QStringLiteral("B10")), 0.005) << ws.Name().toStdString();
+            }
+        }
+    }
+    EXPECT_GE(ran, 2);   // at least the equity and expense families
+    resetProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, AllFamilies, ::testing::Values(Book::Sample, Book::Fixture),
+                         [](const auto& info) { return info.param == Book::Sample ? std::string("Sample") : std::string("Fixture"); });
+
+// The sample's figures as the papers must show them.
+TEST(SamplePapers, EquityAndExpenseFigures) {
+    zt::test::ScratchDir dir;
+    attach(Book::Sample, dir);
+    const PaperRunResult equity = runFamily(*audit::familyById(QStringLiteral("04")), dir, QStringLiteral("04.xlsx"));
+    ASSERT_TRUE(equity.outcome.completed);
+    sheet::Workbook& e = *equity.outcome.papers;
+    for (const auto& [lead, amount] : {std::pair{"QA", 1000000.0}, {"QC", 28600.0}}) {
+        const QString x = QString::fromUtf8(lead);
+        EXPECT_EQ(text(*e.Sheets(x + QStringLiteral("2")), 10, 2).trimmed(), x == QStringLiteral("QA") ? QStringLiteral("实收资本") : QStringLiteral("盈余公积"));
+        EXPECT_DOUBLE_EQ(number(*e.Sheets(x + QStringLiteral("2")), QStringLiteral("F10")), amount);
+        EXPECT_DOUBLE_EQ(number(*e.Sheets(x + QStringLiteral("1")), QStringLiteral("B11")), amount);
+        EXPECT_DOUBLE_EQ(number(*e.Sheets(x), QStringLiteral("B10")), amount);
+        // no movement in the year: no sample
+        EXPECT_EQ(text(*e.Sheets(x + QStringLiteral("3")), 12, 1), QString());
+    }
+    // 未分配利润 is a sub-account of 利润分配 here: QB and QD stay hidden
+    for (const char* hidden : {"QB", "QD", "QD1"}) EXPECT_NE(e.Sheets(QString::fromUtf8(hidden))->Visible(), sheet::xlSheetVisible) << hidden;
+
+    attach(Book::Sample, dir);
+    const PaperRunResult expenses = runFamily(*audit::familyById(QStringLiteral("06")), dir, QStringLiteral("06.xlsx"));
+    ASSERT_TRUE(expenses.outcome.completed);
+    sheet::Workbook& x = *expenses.outcome.papers;
+    sheet::Worksheet& sd2 = *x.Sheets(QStringLiteral("SD2"));
+    const std::pair<const char*, double> selling[] = {{"职工薪酬", 48556}, {"广告费和业务宣传费", 8000}, {"折旧费", 9975}};
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(text(sd2, 10 + i, 1), QString::fromUtf8(selling[i].first));
+        EXPECT_DOUBLE_EQ(number(sd2, QStringLiteral("N%1").arg(10 + i)), selling[i].second);
+        EXPECT_DOUBLE_EQ(number(*x.Sheets(QStringLiteral("SD1")), QStringLiteral("B%1").arg(11 + i)), selling[i].second);
+        sum += number(sd2, QStringLiteral("N%1").arg(10 + i));
+    }
+    EXPECT_DOUBLE_EQ(sum, 66531);
+    EXPECT_EQ(text(sd2, 13, 1), QString());
+    sheet::Worksheet& se2 = *x.Sheets(QStringLiteral("SE2"));
+    QStringList admin;
+    for (int r = 10; r <= 16; ++r) admin << text(se2, r, 1);
+    EXPECT_EQ(admin, (QStringList{QStringLiteral("职工薪酬"), QStringLiteral("办公费"), QStringLiteral("差旅费"), QStringLiteral("水电费"),
+                                  QStringLiteral("业务招待费"), QStringLiteral("固定资产折旧"), QStringLiteral("其他费用")}));
+    EXPECT_NEAR(number(se2, QStringLiteral("N28")), 101692.34, 0.005);
+    // January's 办公费 and March's 差旅费 from the analysis ledger
+    EXPECT_DOUBLE_EQ(number(se2, QStringLiteral("B11")), 1230);
+    EXPECT_DOUBLE_EQ(number(se2, QStringLiteral("D12")), 1950);
+    EXPECT_EQ(text(*x.Sheets(QStringLiteral("SE4")), 20, 1), QStringLiteral("截止日期：2025年3月31日"));
+    EXPECT_TRUE(text(*x.Sheets(QStringLiteral("SD4")), 29, 1).startsWith(QStringLiteral("§1、样本选取方法：抽取资产负债表日2025年3月31日")));
+    EXPECT_FALSE(text(*x.Sheets(QStringLiteral("SE3")), 12, 2).isEmpty());
+    // the ledger options the run leaves: the debit analysis mode stays
+    EXPECT_EQ(app::state().ledger.g_multiColumnMode, 1);
+    EXPECT_EQ(app::state().ledger.g_ledgerFormat, 1);
+    EXPECT_EQ(app::state().link.g_workbook->findSheet(ledgers::kDetailSheet), nullptr);
+    resetProgram();
+}
+
+TEST(BooktoolPapers, EquityAndExpensesOfTheFixtureBook) {
+    zt::test::ScratchDir dir;
+    QString out;
+    const QString book = dir.file(QStringLiteral("book.xlsx"));
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("generate-audit"), QStringLiteral(ZT_AUDIT_DATA), book}, &out), 0) << out.toStdString();
+    ASSERT_EQ(audit::saveRecord(dir.path(), completeRecord(), QString()), QString());
+    const QString record = audit::recordPath(dir.path());
+    for (const char* family : {"04", "06"}) {
+        const QString papers = dir.file(QString::fromLatin1(family) + QStringLiteral(".xlsx"));
+        ASSERT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("audit-papers"), book, QString::fromLatin1(family), papers,
+                                                                QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("7")}, &out),
+                  0)
+            << out.toStdString();
+    }
+    sheet::Application app;
+    sheet::Workbook* equity = app.Open(dir.file(QStringLiteral("04.xlsx")));
+    // the fixture's capital increase and its counter account in the check table
+    EXPECT_DOUBLE_EQ(number(*equity->Sheets(QStringLiteral("QA")), QStringLiteral("B10")), 1050000);
+    sheet::Worksheet& qa3 = *equity->Sheets(QStringLiteral("QA3"));
+    EXPECT_EQ(text(qa3, 12, 2), QStringLiteral("记-501"));
+    EXPECT_EQ(text(qa3, 12, 5), QStringLiteral("利润分配"));
+    EXPECT_EQ(equity->Sheets(QStringLiteral("QB"))->Visible(), sheet::xlSheetVisible);
+    EXPECT_DOUBLE_EQ(number(*equity->Sheets(QStringLiteral("QB2")), QStringLiteral("D17")), 10000);
+    sheet::Workbook* expenses = app.Open(dir.file(QStringLiteral("06.xlsx")));
+    EXPECT_NEAR(number(*expenses->Sheets(QStringLiteral("SE2")), QStringLiteral("N28")), 101692.34, 0.005);
+    EXPECT_EQ(text(*expenses->Sheets(QStringLiteral("SD4")), 16, 1), QStringLiteral("截止日期：2025年3月31日"));
+}
+
+} // namespace
