@@ -1,12 +1,18 @@
 // The paper-generation run on a generated account set (2,000 accounts, 200,000 voucher lines,
-// system 0) with the 科目余额表 of its year: the run's own part (fetch of the template, open,
-// snapshot, stamp, scan, end steps) of each family, no paper procedure built in yet (goal:
-// under 0.3 s; a family with its procedures under 5 s). "Smoke" runs it on a small book.
+// system 0) with the 科目余额表 of its year: each family's run with the paper procedures built
+// so far (goal: a family with its procedures under 5 s; the run's own part under 0.3 s), the
+// equity and expense families at 1,000,000 lines beside, and the expenses' monthly analysis
+// alone. "Smoke" runs it on a small book.
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
+#include "audit/frame.h"
+#include "audit/papers_expenses.h"
 #include "audit/run.h"
+#include "audit/ui/handlers.h"
+#include "workbook/ledgers/counteraccounts.h"
+#include "workbook/ledgers/output.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
@@ -30,6 +36,7 @@ void attachBook(int accounts, int lines) {
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
+    ledgers::registerCounterAccountProcedure(app);
     app::AppState& st = app::state();
     st.period.g_reportYear = 2025;
     st.period.g_reportStartMonth = 1;
@@ -56,6 +63,9 @@ void runFamily(benchmark::State& st, const QString& id, int accounts, int lines)
     q.info = record();
     q.unitName = QStringLiteral("甲公司");
     q.programFolder = folder.path();
+    q.ledger = auditui::ledgerBase(app::state());
+    q.seed = 7;
+    q.tell = [&](const QString& t) { st.SkipWithError(t.toUtf8().constData()); };
     int rows = 0;
     for (auto _ : st) {
         audit::RunOutcome o = audit::generatePapers(q);
@@ -78,6 +88,36 @@ void BM_Equity(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000,
 void BM_OtherProfitAndLoss(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 200000); }
 void BM_CurrentAssetsMillion(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 1000000); }
 void BM_SmokeRun(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 50, 2000); }
+void BM_EquityMillion(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000, 1000000); }
+void BM_OtherProfitAndLossMillion(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 1000000); }
+
+// The month-by-month analysis of 管理费用 once its multi-column ledger is built (goal: under 0.2 s).
+void BM_MonthlyAnalysis(benchmark::State& st) {
+    attachBook(2000, 200000);
+    app::AppState& as = app::state();
+    const ledgers::LedgerBuildRequest base = auditui::ledgerBase(as);
+    audit::AuditLedgerRequest q;
+    q.code = QStringLiteral("5602");
+    q.name = QStringLiteral("管理费用");
+    q.auditYear = 2025;
+    q.format = ledgers::MultiColumn;
+    q.firstLevelLength = base.firstLevelLength;
+    q.nextLevelDigits = base.nextLevelDigits;
+    q.unitName = base.unitName;
+    q.firstVoucherYear = base.firstVoucherYear;
+    q.lastVoucherYear = base.lastVoucherYear;
+    q.lastVoucherMonth = base.lastVoucherMonth;
+    q.application = &app::spreadsheetApplication();
+    if (!audit::RequestAuditLedger(*as.link.g_workbook, q).written) {
+        st.SkipWithError("no ledger of 5602");
+        return;
+    }
+    sheet::Worksheet& ledger = *as.link.g_workbook->findSheet(ledgers::kDetailSheet);
+    std::size_t keys = 0;
+    for (auto _ : st) keys = std::size_t(audit::monthlyAmounts(ledger).size());
+    st.counters["keys"] = double(keys);
+    st.counters["ledgerRows"] = ledger.UsedRange().area().r2;
+}
 
 } // namespace
 
@@ -88,6 +128,9 @@ BENCHMARK(BM_Equity)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherProfitAndLoss)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SmokeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EquityMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OtherProfitAndLossMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
