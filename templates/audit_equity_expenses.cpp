@@ -211,6 +211,7 @@ void cutOffTest(sheet::Worksheet& ws, const Paper& p, const QStringList& procedu
                                QStringLiteral("所属期间是否正确")};
     auto part = [&](int captionRow, const QString& caption) {
         look::area(ws, captionRow, 1, captionRow, kLast).Merge();
+        if (caption.size() > 40) ws.Cells(captionRow, 1).setRowHeight(28);   // the sampling text takes two lines
         text(ws, captionRow, 1, caption);
         ws.Cells(captionRow, 1).setWrapText(true);
         ws.Cells(captionRow, 1).Font().setBold(true);
@@ -221,9 +222,9 @@ void cutOffTest(sheet::Worksheet& ws, const Paper& p, const QStringList& procedu
     };
     const int afterRow = part(cutOffRow, QStringLiteral("截止日期：")) + 1;
     look::area(ws, afterRow - 1, 1, afterRow - 1, kLast).Merge();
-    text(ws, afterRow - 1, 1, QStringLiteral("截止日前后的凭证："));
+    text(ws, afterRow - 1, 1, QStringLiteral("资产负债表日后："));
     const int end = part(afterRow, QStringLiteral("§1、样本选取方法：抽取资产负债表日前后____天、金额在____万元以上的____张凭证，实施截止测试。"));
-    widths(ws, {12, 10, 34, 15, 16});
+    widths(ws, {16, 16, 30, 15, 16});
     const int last = remarks(ws, end + 1, kLast);
     print(ws, kLast, last - 1, kHeadingRow, kHeadingRow);
 }
