@@ -222,3 +222,25 @@ TEST(ExpensePapers, AnAuditYearAfterTheLastVoucherYearBuildsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExpensePapers, AStoppedLedgerEndsTheRunWithItsMessage) {
+    PapersRun fx(tpl::auditequity::expensePapers());
+    fx.balances(expense(QStringLiteral("5602"), QStringLiteral("管理费用"), {{QStringLiteral("560201"), QStringLiteral("工资"), 2}}),
+                QStringLiteral("管理费用"), QStringLiteral("5602"));
+    fx.run.buildLedger = [](sheet::Workbook&, const ledgers::LedgerBuildRequest&) {
+        ledgers::LedgerBuild b;
+        b.stop = ledgers::Stop{QStringLiteral("未找到【凭证表】工作表。"), 0};
+        return b;
+    };
+    fx.app.EnableEvents = false;
+    EXPECT_THROW(audit::FillPapersAdminExpenses(fx.run), audit::PaperFailure);
+    EXPECT_EQ(fx.told, QStringList{QStringLiteral("未找到【凭证表】工作表。")});
+    EXPECT_TRUE(fx.app.EnableEvents);
+    // nothing after the ledger: the summary and the cut-off test as the template holds them
+    EXPECT_EQ(fx.text(QStringLiteral("SE1"), 11, 1), QString());
+    EXPECT_EQ(fx.text(QStringLiteral("SE4"), QStringLiteral("A20")), QStringLiteral("截止日期："));
+}
+
+} // namespace
