@@ -95,7 +95,8 @@ void choupingdigao(Worksheet& ws) {
     box.setWrapText(true);
     look::grid(box);
 
-    const double widths[kLastColumn] = {6, 10, 10, 28, 16, 14, 8, 10, 9, 8, 8, 8, 8, 8};
+    // G holds the credit total's caption as E the debit one's
+    const double widths[kLastColumn] = {6, 10, 10, 26, 16, 14, 16, 10, 9, 8, 8, 8, 8, 8};
     for (int c = 1; c <= kLastColumn; ++c) ws.Columns(c).setColumnWidth(widths[c - 1]);
 
     PageSetup ps = ws.PageSetup();
