@@ -207,6 +207,27 @@ QString countFormula(const ResultRow& r, int column) {
 
 } // namespace
 
+std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger) {
+    const char* headers[] = {"凭证号", "摘要", "借方", "贷方"};
+    for (int c = 3; c <= 6; ++c) {
+        const CellValue caption = ledger.rows() >= 4 && ledger.cols() >= c ? ledger(4, c) : CellValue();
+        if (cellText(caption).trimmed() != QString::fromUtf8(headers[c - 3]))
+            return QStringLiteral("【明细账】工作表不是三栏式明细账：第4行 C 至 F 列应为“凭证号”“摘要”“借方”“贷方”，%1%2 却是“%3”。")
+                .arg(sheet::columnName(c))
+                .arg(4)
+                .arg(cellText(caption));
+    }
+    for (int r = 6; r <= ledger.rows(); ++r) {
+        if (blank(ledger(r, 3))) continue;
+        for (int c : {5, 6}) {
+            const CellValue& v = ledger(r, c);
+            if (v.isEmpty() || v.isNumber()) continue;
+            return QStringLiteral("【明细账】第 %1 行 %2 列的金额“%3”不是数字，不能抽取凭证。").arg(r).arg(sheet::columnName(c)).arg(cellText(v));
+        }
+    }
+    return std::nullopt;
+}
+
 bool LedgerHasLines(const sheet::Worksheet& ledger) {
     auto& ws = const_cast<sheet::Worksheet&>(ledger);
     for (int r = 6; r <= 8; ++r)
@@ -232,28 +253,10 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
     const sheet::Area used = ws->UsedRange().area();
     const int lastRow = std::max(used.r2, 8);
     const sheet::Block ledger = ws->RangeOf(ws->Cells(1, 1), ws->Cells(lastRow, kReadColumns)).Values();
-    const char* headers[] = {"凭证号", "摘要", "借方", "贷方"};
-    for (int c = 3; c <= 6; ++c)
-        if (cellText(ledger(4, c)).trimmed() != QString::fromUtf8(headers[c - 3])) {
-            result.end = SampleEnd::Stopped;
-            result.stop = QStringLiteral("【明细账】工作表不是三栏式明细账：第4行 C 至 F 列应为“凭证号”“摘要”“借方”“贷方”，%1%2 却是“%3”。")
-                              .arg(sheet::columnName(c))
-                              .arg(4)
-                              .arg(cellText(ledger(4, c)));
-            return result;
-        }
-    for (int r = 6; r <= ledger.rows(); ++r) {
-        if (blank(ledger(r, 3))) continue;
-        for (int c : {5, 6}) {
-            const CellValue& v = ledger(r, c);
-            if (v.isEmpty() || v.isNumber()) continue;
-            result.end = SampleEnd::Stopped;
-            result.stop = QStringLiteral("【明细账】第 %1 行 %2 列的金额“%3”不是数字，不能抽取凭证。")
-                              .arg(r)
-                              .arg(sheet::columnName(c))
-                              .arg(cellText(v));
-            return result;
-        }
+    if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) {
+        result.end = SampleEnd::Stopped;
+        result.stop = *fault;
+        return result;
     }
 
     // ---- the working layout (rows 1-3 and 5 gone): positions 2 .. the used row count

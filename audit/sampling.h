@@ -10,8 +10,10 @@
 #include "audit/randomsource.h"
 
 #include <QString>
+#include <optional>
 
 namespace sheet {
+class Block;
 class Workbook;
 class Worksheet;
 } // namespace sheet
@@ -51,6 +53,11 @@ QString noLedgerSheetMessage();
 // Samples 明细账 of `wb` in place. Headers of the result: 借方必抽项, 贷方必抽项, 随机项标记,
 // 借方绝对值, 贷方绝对值, DR/CR; C 30.33 and D 9.78 wide.
 SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, RandomSource& random);
+
+// The checks of 明细账 (read from A1, at least to column F) before it is sampled: the captions
+// 凭证号, 摘要, 借方, 贷方 in C4:F4 and numbers (or nothing) as the voucher lines' amounts. The
+// message of the first fault, none when the ledger may be sampled.
+std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger);
 
 // Whether 明细账 holds ledger lines: C6, C7 or C8 not empty.
 bool LedgerHasLines(const sheet::Worksheet& ledger);

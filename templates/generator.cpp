@@ -11,6 +11,7 @@
 #include "templates/cashflow_templates.h"
 #include "templates/income_templates_more.h"
 #include "templates/ledger_templates.h"
+#include "templates/sampling_paper_template.h"
 #include "templates/indicator_template.h"
 #include "templates/tablepart.h"
 #include "templates/voucher_print_templates.h"
@@ -103,6 +104,7 @@ std::vector<SheetSpec> accountSetSheets(int system) {
     if (system == 0) s.push_back({QStringLiteral("财务指标分析模板"), false});
     for (const layout::PrintTemplate& t : layout::printTemplates()) s.push_back({t.name, false});
     for (const QString& name : layout::coverTemplates()) s.push_back({name, false});
+    s.push_back({QString::fromUtf8(kSamplingPaperTemplate), false});
     return s;
 }
 
@@ -144,6 +146,7 @@ Workbook* buildAccountSet(Application& app, int system) {
     if (system == 0) caiwuzhibiaofenximuban(ws(QStringLiteral("财务指标分析模板")));
     for (const layout::PrintTemplate& t : layout::printTemplates()) pingzhengdayinmuban(ws(t.name), t.name);
     for (const QString& name : layout::coverTemplates()) pingzhengfengmianmuban(ws(name), name);
+    choupingdigao(ws(QString::fromUtf8(kSamplingPaperTemplate)));
     // protected last: its formulas and formats are written first
     gudingzichanbiao(ws(QStringLiteral("固定资产表")));
 

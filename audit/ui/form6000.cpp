@@ -3,10 +3,12 @@
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "audit/families.h"
+#include "audit/printdemos.h"
 #include "audit/ui/form6002.h"
 #include "audit/ui/handlers.h"
 #include "platform/ui/controls.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,7 +18,20 @@ namespace {
 
 constexpr double kLeft = 360, kWidth = 9600, kButtonWidth = 3600, kButtonHeight = 420;
 
+Form6000::PrintCall& printCall() {
+    static Form6000::PrintCall call;
+    return call;
+}
+
+void printDemo(const printui::Drawing& draw, const QString& name) {
+    const QString suggestion = QDir(QDir::homePath()).filePath(name + QStringLiteral(".pdf"));
+    if (printCall()) printCall()(draw, name, suggestion);
+    else printui::printDocument(draw, name, suggestion);
+}
+
 } // namespace
+
+void Form6000::setPrintCall(PrintCall call) { printCall() = std::move(call); }
 
 Form6000::Form6000() : ui::Form(QStringLiteral("Form6000")) {
     setCaption(QStringLiteral("生成审计底稿"));
@@ -45,16 +60,14 @@ Form6000::Form6000() : ui::Form(QStringLiteral("Form6000")) {
         const QString id = f.id;
         connect(*buttons[i], &QPushButton::clicked, this, [this, id] { runFamily(id); });
     }
-    // the other sampling and the printing buttons arrive with their own work
     Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("凭证抽查"), kLeft + 240, 5340, 1800, kButtonHeight);
     Command9 = ui::makeButton(this, QStringLiteral("Command9"), QStringLiteral("凭证抽查02"), kLeft + 2280, 5340, 1800, kButtonHeight);
     Command11 = ui::makeButton(this, QStringLiteral("Command11"), QStringLiteral("表格打印示例"), kLeft + 240, 6240, 1800, kButtonHeight);
     Command12 = ui::makeButton(this, QStringLiteral("Command12"), QStringLiteral("打开三行文字"), kLeft + 2280, 6240, 1800, kButtonHeight);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-    for (QPushButton* b : {Command1, Command11, Command12}) {
-        b->setEnabled(false);
-        b->setToolTip(app::kNotAvailableTip);
-    }
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
 }
 
@@ -72,7 +85,13 @@ void Form6000::runFamily(const QString& familyId) {
     runPaperFamily(app::state(), *f, edges);
 }
 
+void Form6000::Command1_Click() { writeSamplingPaper(app::state()); }
+
 void Form6000::Command9_Click() { sampleCurrentLedger(app::state()); }
+
+void Form6000::Command11_Click() { printDemo(audit::drawTableDemo, QStringLiteral("表格打印示例")); }
+
+void Form6000::Command12_Click() { printDemo(audit::drawTextDemo, QStringLiteral("打开三行文字")); }
 
 void Form6000::Command8_Click() {
     Hide();

@@ -3,6 +3,7 @@
 // the project record (Form6002) and one button per paper family. It stands in for the panel
 // while it is open; unloading it brings the panel back.
 
+#include "platform/print/ui/systemprinter.h"
 #include "platform/ui/form.h"
 
 class QLabel;
@@ -28,15 +29,22 @@ public:
     QPushButton* Command4;
     QPushButton* Command5;
     QPushButton* Command7;
-    QPushButton* Command1;   // 凭证抽查: not in this build yet
+    QPushButton* Command1;   // 凭证抽查: the sampling paper of the 明细账 at hand
     QPushButton* Command9;   // 凭证抽查02: the sampling of the 明细账 at hand
-    QPushButton* Command11;  // 表格打印示例: not in this build yet
-    QPushButton* Command12;  // 打开三行文字: likewise
+    QPushButton* Command11;  // 表格打印示例
+    QPushButton* Command12;  // 打开三行文字
 
     // One family's paper generation (Command2_Click … Command7_Click).
     void runFamily(const QString& familyId);
+    void Command1_Click();
     void Command8_Click();
     void Command9_Click();
+    void Command11_Click();
+    void Command12_Click();
+
+    // How a demonstration is printed: printui::printDocument by default; tests draw elsewhere.
+    using PrintCall = std::function<bool(const printui::Drawing& draw, const QString& name, const QString& pdfSuggestion)>;
+    static void setPrintCall(PrintCall call);
 
 protected:
     void Form_Load() override;

@@ -65,6 +65,42 @@ audit::SampleResult sampleCurrentLedger(app::AppState& as, std::optional<std::ui
     return result;
 }
 
+QString noWorkbookMessage() { return QStringLiteral("凭证抽查只用于 Excel 账套：当前没有打开 Excel 账套文件。"); }
+
+audit::SamplingPaperResult writeSamplingPaper(app::AppState& as, const PaperEdges& edges) {
+    const audit::Sampling& s = audit::state().sampling;
+    if (!as.link.g_workbook) {
+        ui::MsgBox(noWorkbookMessage(), kMessage);
+        audit::SamplingPaperResult none;
+        none.end = audit::PaperEnd::Stopped;
+        none.message = noWorkbookMessage();
+        return none;
+    }
+    sheet::Workbook& wb = *as.link.g_workbook;
+    audit::SamplingPaperRequest request;
+    request.threshold = s.g_sampleThreshold;
+    request.skipCredit = s.g_sampleSkipFlags[0] == 1;
+    request.skipDebit = s.g_sampleSkipFlags[1] == 1;
+    if (!edges.saveAs.isEmpty()) {
+        const QString path = edges.saveAs;
+        request.save = [path](sheet::Workbook& book) { book.SaveAs(path); };
+    }
+    audit::RandomSource random = edges.seed ? audit::RandomSource(*edges.seed) : audit::RandomSource::fromClock();
+    const audit::SamplingPaperResult result = audit::writeSamplingPaper(wb, request, random);
+    if (result.templateSheet) as.link.g_activeSheet = result.templateSheet;
+    if (result.end == audit::PaperEnd::Stopped) {
+        ui::MsgBox(result.message, kMessage);
+        return result;
+    }
+    if (result.end == audit::PaperEnd::NotSaved) ui::MsgBox(result.message, ui::vbOKOnly | ui::vbExclamation);
+    // the paper where the user reads it
+    if (result.paper && app::hooks().raiseWorkbookWindow) {
+        result.paper->Activate();
+        app::hooks().raiseWorkbookWindow(&wb);
+    }
+    return result;
+}
+
 audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family, const RunEdges& edges) {
     audit::AuditState& st = audit::state();
     const audit::Hooks& h = audit::hooks();

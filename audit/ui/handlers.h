@@ -6,6 +6,7 @@
 
 #include "audit/run.h"
 #include "audit/sampling.h"
+#include "audit/samplingpaper.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,18 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
 // flags as the last paper left them (the flags govern one run and are cleared); the sheet is
 // kept as the one last sampled and a refusal's message shown. `seed` fixes the draws.
 audit::SampleResult sampleCurrentLedger(app::AppState& as, std::optional<std::uint64_t> seed = std::nullopt);
+
+// 凭证抽查: the voucher-sampling paper of the 明细账 at hand, with the threshold and side flags
+// as the last paper left them (neither is changed); 抽凭底稿 becomes the active sheet the
+// program keeps. A stop or a failed save is shown; a written paper is brought to the front.
+// `seed` fixes the draws; `saveAs` saves the account set there instead of its own file.
+struct PaperEdges {
+    std::optional<std::uint64_t> seed;
+    QString saveAs;
+};
+audit::SamplingPaperResult writeSamplingPaper(app::AppState& as, const PaperEdges& edges = {});
+// The message of a command that needs a workbook account set when none is attached.
+QString noWorkbookMessage();
 
 // The ledger request's account-set part as the state holds it (code structure, unit, voucher
 // span, the spreadsheet application).

@@ -8,6 +8,10 @@
 #include "app/core/hooks.h"
 #include "audit/record.h"
 #include "audit/sampling.h"
+#include "audit/samplingpaper.h"
+#include "audit/ui/handlers.h"
+#include "platform/print/recording.h"
+#include "templates/sampling_paper_template.h"
 #include "audit/state.h"
 #include "audit/ui/form6000.h"
 #include "audit/ui/form6002.h"
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <array>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -80,9 +85,11 @@ TEST(AuditWindow, ButtonsTextsAndTheWayBetweenTheWindows) {
         EXPECT_EQ(button->text(), QString::fromUtf8(caption));
         EXPECT_TRUE(button->isEnabled());
     }
-    for (QPushButton* later : {f.Command1, f.Command11, f.Command12}) {
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
-        EXPECT_EQ(later->toolTip(), app::kNotAvailableTip);
+    const std::pair<QPushButton*, const char*> others[] = {
+        {f.Command1, "凭证抽查"}, {f.Command9, "凭证抽查02"}, {f.Command11, "表格打印示例"}, {f.Command12, "打开三行文字"}};
+    for (const auto& [button, caption] : others) {
+        EXPECT_EQ(button->text(), QString::fromUtf8(caption));
+        EXPECT_TRUE(button->isEnabled()) << caption;
     }
     // a run without 科目余额表 stops at its message, the window stays
     f.Command2->click();
@@ -266,4 +273,105 @@ TEST(AuditWindow, SampleButtonWithoutALedgerShowsTheEnginesMessageOnly) {
     EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), nullptr);
     EXPECT_EQ(audit::state().sampling.g_sampleSkipFlags, (std::array<std::int32_t, 2>{0, 0}));
     EXPECT_EQ(audit::state().sampling.g_sampleSheet, nullptr);
+}
+
+namespace {
+
+// The account set saved in the fixture's home with the small ledger and the paper template.
+QString withPaperTemplate(WindowFixture& fx, bool templ = true) {
+    writeSmallLedger(*fx.book);
+    if (templ) {
+        sheet::Worksheet* t = fx.book->addSheet(audit::kSamplingPaperTemplate);
+        tpl::choupingdigao(*t);
+        t->setVisible(sheet::xlSheetHidden);
+    }
+    const QString path = QDir(fx.home.path()).filePath(QStringLiteral("账套.xlsx"));
+    fx.book->SaveAs(path);
+    return path;
+}
+
+} // namespace
+
+TEST(AuditWindow, PaperButtonWritesTheSamplingPaperAndSavesTheAccountSet) {
+    struct Case {
+        const char* what;
+        std::array<std::int32_t, 2> flags;   // credit, debit
+        bool debitTable;
+    };
+    const Case cases[] = {{"both sides", {0, 0}, true}, {"the debit flag leaves the debit table out", {0, 1}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowFixture fx;
+        ui::ScriptedAnswerer answers;
+        const QString path = withPaperTemplate(fx);
+        audit::state().sampling.g_sampleThreshold = 90;
+        audit::state().sampling.g_sampleSkipFlags = c.flags;
+        auditui::showAuditWindow();
+        QTest::mouseClick(ui::form<auditui::Form6000>().Command1, Qt::LeftButton);
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+        // the flags and the threshold are the last paper's and stay so
+        EXPECT_EQ(audit::state().sampling.g_sampleSkipFlags, c.flags);
+        EXPECT_EQ(audit::state().sampling.g_sampleThreshold, 90);
+        EXPECT_EQ(app::state().link.g_activeSheet, fx.book->findSheet(audit::kSamplingPaperTemplate));
+        // saved: the file holds the paper
+        sheet::Application other;
+        sheet::Workbook* saved = other.Open(path);
+        sheet::Worksheet* paper = saved->findSheet(QStringLiteral("抽凭底稿 (2)"));
+        ASSERT_NE(paper, nullptr);
+        EXPECT_EQ(paper->Cells(10, 3).Value().asText(), c.debitTable ? QStringLiteral("记-2") : QStringLiteral("记-3"));
+        EXPECT_EQ(paper->RangeA1(QStringLiteral("F7")).Value().isEmpty(), !c.debitTable);
+        EXPECT_EQ(paper->RangeA1(QStringLiteral("H7")).Value().asNumber(), 380.0);
+    }
+}
+
+TEST(AuditWindow, PaperButtonStopsWithAMessageAndChangesNothing) {
+    struct Case {
+        const char* what;
+        bool attached, templ;
+        QString message;
+    };
+    const Case cases[] = {{"no account-set workbook", false, true, auditui::noWorkbookMessage()},
+                          {"an account set without the template", true, false, audit::noPaperTemplateMessage()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowFixture fx;
+        ui::ScriptedAnswerer answers;
+        withPaperTemplate(fx, c.templ);
+        const int sheets = fx.book->SheetCount();
+        if (!c.attached) app::state().link.g_workbook = nullptr;
+        auditui::showAuditWindow();
+        ui::form<auditui::Form6000>().Command1->click();
+        EXPECT_EQ(answers.messages(), QStringList{c.message});
+        EXPECT_EQ(fx.book->SheetCount(), sheets);
+        EXPECT_TRUE(fx.book->Saved());
+    }
+}
+
+TEST(AuditWindow, PrintButtonsPrintADocumentPerPress) {
+    WindowFixture fx;
+    ui::ScriptedAnswerer answers;
+    print::RecordingPrinter printer;
+    QStringList names;
+    auditui::Form6000::setPrintCall([&](const printui::Drawing& draw, const QString& name, const QString&) {
+        names << name;
+        draw(printer);
+        return true;
+    });
+    auditui::showAuditWindow();
+    auditui::Form6000& f = ui::form<auditui::Form6000>();
+    QTest::mouseClick(f.Command11, Qt::LeftButton);
+    QTest::mouseClick(f.Command11, Qt::LeftButton);
+    QTest::mouseClick(f.Command12, Qt::LeftButton);
+    EXPECT_EQ(printer.documents(), 3);
+    EXPECT_EQ(names, QStringList({"表格打印示例", "表格打印示例", "打开三行文字"}));
+    EXPECT_NE(printer.findText(QStringLiteral("这是第三行文字")), nullptr);
+    // without a printer: the question, and nothing printed when the user declines
+    auditui::Form6000::setPrintCall([](const printui::Drawing& draw, const QString& name, const QString& suggestion) {
+        return printui::printDocument(draw, name, suggestion, false);
+    });
+    answers.pushMessage(ui::vbNo);
+    f.Command12->click();
+    EXPECT_EQ(answers.messages(), QStringList{printui::noPrinterQuestion()});
+    EXPECT_TRUE(f.isVisible());
+    auditui::Form6000::setPrintCall({});
 }

@@ -171,6 +171,8 @@ const QStringList& toolOutputs() {
              dir.file("ledger-1002-counter.xlsx")},
             {"booktool", {"sample-vouchers", sample, "1002", "2025", dir.file("sample-1002.xlsx"), "--threshold", "350", "--seed", "7"},
              dir.file("sample-1002.xlsx")},
+            // the voucher-sampling paper of the same ledger, saved with the account set
+            {"booktool", {"sampling-paper", sample, "1002", "2025", dir.file("paper-1002.xlsx"), "--seed", "3"}, dir.file("paper-1002.xlsx")},
             // the comprehensive item ledgers with their conditional format, whole span and chosen years
             {"booktool", {"item-ledger", sample, "3", "明细账", "all", dir.file("item-ledger-3.xlsx")}, dir.file("item-ledger-3.xlsx")},
             {"booktool", {"item-ledger", sample, "4001", "总账", "2025", dir.file("item-ledger-4001.xlsx")}, dir.file("item-ledger-4001.xlsx")},
@@ -469,7 +471,7 @@ TEST(Conformance, OlderLedgerBuilders) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 82);
+    ASSERT_EQ(files.size(), 83);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
@@ -488,7 +490,7 @@ TEST(Conformance, ToolOutputsAreValid) {
         {"ledger-5602-mc.xlsx", QStringLiteral("明细账")}, {"ledger-2221-mc.xlsx", QStringLiteral("明细账")},
         {"ledger-1002-beifen.xlsx", QStringLiteral("明细账")}, {"ledger-5602-beifen.xlsx", QStringLiteral("明细账")},
         {"export-ledgers.xlsm", QStringLiteral("明细账1")}, {"ledger-1002-counter.xlsx", QStringLiteral("明细账")},
-        {"sample-1002.xlsx", QStringLiteral("明细账")}};
+        {"sample-1002.xlsx", QStringLiteral("明细账")}, {"paper-1002.xlsx", QStringLiteral("抽凭底稿 (2)")}};
     auto output = [&](const char* name) {
         const auto it = std::find_if(files.begin(), files.end(),
                                      [&](const QString& f) { return f.endsWith(QLatin1Char('/') + QString::fromUtf8(name)); });

@@ -38,6 +38,8 @@
 //   booktool export-ledgers FILE TYPE YEARS OUTDIR
 //   booktool ledger-time FILE ACCOUNT       the ledgers: see tools/booktool/ledgers.h
 //   booktool sample-vouchers FILE ACCOUNT YEAR OUT [--threshold N] [--side debit|credit] [--seed N]
+//   booktool sampling-paper FILE ACCOUNT YEAR OUT [--threshold N] [--side debit|credit] [--seed N]
+//   booktool print-demo table|text OUT.pdf  the audit window's papers: see tools/booktool/sampling.h
 //   booktool export FILE YEAR FIRST LAST BOXES OUT
 //                                          the year's export: months FIRST to LAST, BOXES a
 //                                          comma list of bs, is, isq, cf, cfq; the new workbook
@@ -147,6 +149,8 @@ int usage() {
                  "  booktool accounts 账套文件 all|used|search 文字\n"
                  "  booktool ledger-time 账套文件 科目代码\n"
                  "  booktool sample-vouchers 账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]\n"
+                 "  booktool sampling-paper 账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]\n"
+                 "  booktool print-demo table|text 输出PDF文件\n"
                  "  booktool export-ledgers 账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹\n"
                  "  booktool export 账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件\n"
                  "  booktool export-sheets 账套文件 工作表(逗号分隔) 输出文件\n"
@@ -403,6 +407,8 @@ int main(int argc, char** argv) {
         if (cmd == QLatin1String("ledger-time")) return booktool::ledgerTimeCommand(args.mid(1));
         if (cmd == QLatin1String("ledger-compare")) return booktool::ledgerCompareCommand(args.mid(1));
         if (cmd == QLatin1String("sample-vouchers")) return booktool::sampleVouchersCommand(args.mid(1));
+        if (cmd == QLatin1String("sampling-paper")) return booktool::samplingPaperCommand(args.mid(1));
+        if (cmd == QLatin1String("print-demo")) return booktool::printDemoCommand(args.mid(1));
         if (cmd == QLatin1String("export") || cmd == QLatin1String("export-sheets") || cmd == QLatin1String("indicators")) {
             const int code = exportCommand(args);
             if (code >= 0) return code;
