@@ -1,5 +1,11 @@
 #include "audit/procedures.h"
 
+#include "audit/papers_asset_lists.h"
+#include "audit/papers_construction_in_progress.h"
+#include "audit/papers_construction_materials.h"
+#include "audit/papers_fixed_assets.h"
+#include "audit/papers_intangible_assets.h"
+
 #include <QHash>
 
 namespace audit {
@@ -9,6 +15,13 @@ namespace {
 // One line per built procedure, kept in the families' order.
 QHash<QString, PaperProcedure> table() {
     QHash<QString, PaperProcedure> t;
+    t.insert(QStringLiteral("FillPapersFixedAssets"), fillPapersFixedAssets);
+    t.insert(QStringLiteral("FillPapersConstructionInProgress"), fillPapersConstructionInProgress);
+    t.insert(QStringLiteral("FillPapersConstructionMaterials"), fillPapersConstructionMaterials);
+    t.insert(QStringLiteral("FillPapersAssetDisposal"), fillPapersAssetDisposal);
+    t.insert(QStringLiteral("FillPapersIntangibleAssets"), fillPapersIntangibleAssets);
+    t.insert(QStringLiteral("FillPapersDevelopmentCosts"), fillPapersDevelopmentCosts);
+    t.insert(QStringLiteral("FillPapersLongTermPrepaid"), fillPapersLongTermPrepaid);
     return t;
 }
 
