@@ -100,7 +100,7 @@ void ZO2(sheet::Worksheet& ws) {
     }
     for (int r : {10, 16, 22}) look::area(ws, r, 1, r, 8).Font().setBold(true);
     rowFormula(ws, 10, 21, 8, QStringLiteral("=E%1+F%1+G%1"));
-    for (int c = 2; c <= 8; ++c) formula(ws, 22, c, QStringLiteral("=%110-%116").arg(col(c)));
+    for (int c = 2; c <= 8; ++c) formula(ws, 22, c, QStringLiteral("=%1%2-%1%3").arg(col(c)).arg(10).arg(16));
     amounts(ws, 10, 2, 22, 8);
     look::grid(look::area(ws, 10, 1, 22, 8));
     widths(ws, {22, 15, 15, 15, 15, 13, 13, 15});
