@@ -2,6 +2,11 @@
 
 #include "audit/papers_equity.h"
 #include "audit/papers_expenses.h"
+#include "audit/papers_asset_lists.h"
+#include "audit/papers_construction_in_progress.h"
+#include "audit/papers_construction_materials.h"
+#include "audit/papers_fixed_assets.h"
+#include "audit/papers_intangible_assets.h"
 
 #include <QHash>
 
@@ -18,6 +23,13 @@ QHash<QString, PaperProcedure> table() {
     t.insert(QStringLiteral("FillPapersRetainedProfit"), FillPapersRetainedProfit);
     t.insert(QStringLiteral("FillPapersSellingExpenses"), FillPapersSellingExpenses);
     t.insert(QStringLiteral("FillPapersAdminExpenses"), FillPapersAdminExpenses);
+    t.insert(QStringLiteral("FillPapersFixedAssets"), fillPapersFixedAssets);
+    t.insert(QStringLiteral("FillPapersConstructionInProgress"), fillPapersConstructionInProgress);
+    t.insert(QStringLiteral("FillPapersConstructionMaterials"), fillPapersConstructionMaterials);
+    t.insert(QStringLiteral("FillPapersAssetDisposal"), fillPapersAssetDisposal);
+    t.insert(QStringLiteral("FillPapersIntangibleAssets"), fillPapersIntangibleAssets);
+    t.insert(QStringLiteral("FillPapersDevelopmentCosts"), fillPapersDevelopmentCosts);
+    t.insert(QStringLiteral("FillPapersLongTermPrepaid"), fillPapersLongTermPrepaid);
     return t;
 }
 

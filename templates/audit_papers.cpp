@@ -2,6 +2,7 @@
 
 #include "templates/audit_equity_expenses.h"
 #include "templates/audit_frame.h"
+#include "templates/audit_noncurrent.h"
 #include "templates/look.h"
 
 #include <QDir>
@@ -107,6 +108,8 @@ QList<SheetMaker> papersOf(int family) {
         s << SheetMaker{QStringLiteral("CC1"), QStringLiteral("账项调整分录汇总表"), CC1}
           << SheetMaker{QStringLiteral("CC2"), QStringLiteral("重分类调整分录汇总表"), CC2};
     }
+    if (family == 2)
+        for (const AuditSheet& a : nonCurrentAssetSheets()) s << SheetMaker{a.index, a.name, a.make};
     if (family == 5) {
         s << SheetMaker{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
           << SheetMaker{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}

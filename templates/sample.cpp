@@ -119,17 +119,21 @@ std::vector<ChartRow> buildChart(const QString& dir) {
         }
         if (action == QStringLiteral("增加")) {
             if (i >= 0) fail(where() + QStringLiteral("：科目已存在"));
-            const int parent = find(parentCode(code));
-            if (levelOf(code) < 2 || parent < 0) fail(where() + QStringLiteral("：找不到上级科目"));
+            const QString key = accounting::sortCode(code);
+            std::size_t at = 0;
+            while (at < chart.size() && accounting::sortCode(chart[at][0]) < key) ++at;
+            // a level-1 account takes its category and side from the first of its class
+            int parent = find(parentCode(code));
+            if (levelOf(code) == 1)
+                for (std::size_t k = 0; k < chart.size() && parent < 0; ++k)
+                    if (chart[k][1] == QStringLiteral("1") && chart[k][0].left(1) == code.left(1)) parent = int(k);
+            if (parent < 0) fail(where() + QStringLiteral("：找不到上级科目"));
             ChartRow row;
             for (int c = 0; c < 29; ++c) row << QString();
             row[0] = code;
             row[1] = QString::number(levelOf(code));
             row[3] = chart[std::size_t(parent)][3];
             row[4] = chart[std::size_t(parent)][4];
-            const QString key = accounting::sortCode(code);
-            std::size_t at = 0;
-            while (at < chart.size() && accounting::sortCode(chart[at][0]) < key) ++at;
             chart.insert(chart.begin() + long(at), row);
             i = int(at);
         } else if (action != QStringLiteral("修改") && action != QStringLiteral("期初")) {

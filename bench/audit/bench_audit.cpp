@@ -53,11 +53,18 @@ audit::AuditInfo record() {
     return info;
 }
 
-void runFamily(benchmark::State& st, const QString& id, int accounts, int lines) {
+// `only`: the member keys whose procedures run (all when empty).
+void runFamily(benchmark::State& st, const QString& id, int accounts, int lines, const QStringList& only = {}) {
     attachBook(accounts, lines);
     QTemporaryDir folder;
+    audit::Family family = *audit::familyById(id);
+    if (!only.isEmpty())
+        for (audit::Member& m : family.members)
+            if (!only.contains(m.key)) m.procedure = {};
     audit::RunRequest q;
-    q.family = audit::familyById(id);
+    q.family = &family;
+    q.ledger = auditui::ledgerBase(app::state());
+    q.seed = 7;
     q.application = &app::spreadsheetApplication();
     q.accountWorkbook = app::state().link.g_workbook;
     q.info = record();
@@ -87,6 +94,10 @@ void BM_CurrentLiabilities(benchmark::State& st) { runFamily(st, QStringLiteral(
 void BM_Equity(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000, 200000); }
 void BM_OtherProfitAndLoss(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 200000); }
 void BM_CurrentAssetsMillion(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 1000000); }
+void BM_NonCurrentAssetsMillion(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 2000, 1000000); }
+// The fixed-asset papers alone: the additions and disposals samples and the depreciation step
+// with its two ledgers, the cost lines appended below the depreciation's.
+void BM_FixedAssetPapers(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 2000, 200000, {QStringLiteral("固定资产")}); }
 void BM_SmokeRun(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 50, 2000); }
 void BM_EquityMillion(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000, 1000000); }
 void BM_OtherProfitAndLossMillion(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 1000000); }
@@ -127,6 +138,8 @@ BENCHMARK(BM_CurrentLiabilities)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Equity)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherProfitAndLoss)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NonCurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FixedAssetPapers)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SmokeRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthlyAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EquityMillion)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,148 @@
+#include "audit/papers_fixed_assets.h"
+
+#include "audit/frame.h"
+#include "audit/papersteps.h"
+#include "platform/sheet/model.h"
+#include "workbook/layout/cells.h"
+#include "workbook/ledgers/output.h"
+
+namespace audit {
+
+using sheet::CellValue;
+using namespace layout;
+
+namespace {
+
+constexpr int kThreshold = 150;
+// the ledger rows a kept block is read from and appended within
+constexpr int kLedgerFirstRow = 6, kLedgerLastRow = 4000;
+
+bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+// The sampled lines (from row 2 up to the first empty A) as the check tables take them.
+sheet::Block sampledLines(sheet::Worksheet& sample, int most) {
+    const sheet::Block b = sample.RangeOf(sample.Cells(2, 1), sample.Cells(most + 1, 6)).Values();
+    int n = 0;
+    while (n < most && !blank(b(n + 1, 1))) ++n;
+    sheet::Block out(n, 6);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= 6; ++c) out(r, c) = b(r, c);
+    return out;
+}
+
+// Additions: summary, month, 自购, an empty text, 1, amount, voucher number.
+void writeAdditions(sheet::Worksheet& ws, const sheet::Block& lines) {
+    for (int k = 1; k <= lines.rows(); ++k) {
+        const int r = 10 + k;
+        ws.Cells(r, 1).setValue(lines(k, 3));
+        ws.Cells(r, 2).setValue(lines(k, 1));
+        ws.Cells(r, 3).setValue(CellValue::text(QStringLiteral("自购")));
+        ws.Cells(r, 4).setValue(CellValue::text(QString()));
+        ws.Cells(r, 5).setValue(CellValue::number(1));
+        ws.Cells(r, 6).setValue(lines(k, 6));
+        ws.Cells(r, 7).setValue(lines(k, 2));
+    }
+}
+
+// Disposals: summary, "month/voucher number", amount.
+void writeDisposals(sheet::Worksheet& ws, const sheet::Block& lines) {
+    for (int k = 1; k <= lines.rows(); ++k) {
+        const int r = 10 + k;
+        ws.Cells(r, 1).setValue(lines(k, 3));
+        ws.Cells(r, 4).setValue(CellValue::text(cellText(lines(k, 1)) + QLatin1Char('/') + cellText(lines(k, 2))));
+        ws.Cells(r, 5).setValue(lines(k, 6));
+    }
+}
+
+// One side of the cost ledger sampled into ZO4 or ZO5; false when the ledger has no lines.
+bool sampleSide(PaperRun& run, int costRow, bool additions) {
+    steps::requestYearLedger(run, costRow);
+    if (!steps::ledgerHasLines(run)) return false;
+    const SampleResult r = steps::sample(run, kThreshold, additions, !additions);
+    if (r.end != SampleEnd::Sampled || !r.sheet) return true;
+    sheet::Worksheet& table = steps::paper(run, additions ? QStringLiteral("ZO4") : QStringLiteral("ZO5"));
+    if (additions) writeAdditions(table, sampledLines(*r.sheet, 11));
+    else writeDisposals(table, sampledLines(*r.sheet, 12));
+    return true;
+}
+
+// The lines of 明细账 from row 6 to the row before the first empty A, columns A to I.
+sheet::Block ledgerLines(sheet::Worksheet& ledger) {
+    const sheet::Block b = ledger.RangeOf(ledger.Cells(kLedgerFirstRow, 1), ledger.Cells(kLedgerLastRow, 9)).Values();
+    int n = 0;
+    while (n < b.rows() && !blank(b(n + 1, 1))) ++n;
+    sheet::Block out(n, 9);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= 9; ++c) out(r, c) = b(r, c);
+    return out;
+}
+
+// Appends the kept lines below the ledger's own, at the first empty A from row 6.
+void appendLines(sheet::Worksheet& ledger, const sheet::Block& lines) {
+    const sheet::Block a = ledger.RangeOf(ledger.Cells(kLedgerFirstRow, 1), ledger.Cells(kLedgerLastRow, 1)).Values();
+    int at = kLedgerLastRow + 1;
+    for (int i = 1; i <= a.rows(); ++i)
+        if (blank(a(i, 1))) {
+            at = kLedgerFirstRow + i - 1;
+            break;
+        }
+    ledger.RangeOf(ledger.Cells(at, 1), ledger.Cells(at + lines.rows() - 1, 9)).setValues(lines);
+}
+
+sheet::Worksheet* ledgerSheet(PaperRun& run) { return run.accountWorkbook->findSheet(ledgers::kDetailSheet); }
+
+} // namespace
+
+int depreciationRow(const BalanceSnapshot& s, int costRow) {
+    for (int r = costRow + 1; r <= s.rowCount; ++r) {
+        const QString code = s.code(r);
+        if (!code.isEmpty() && code[0].isDigit() && code[0] > QLatin1Char('1')) break;
+        if (s.levelOne(r) && code.startsWith(QLatin1Char('1')) && s.name(r).contains(QStringLiteral("折旧"))) return r;
+    }
+    return 0;
+}
+
+void fillPapersFixedAssets(PaperRun& run) {
+    const int rc = run.accountRow.value(QStringLiteral("固定资产"));
+    run.say(QStringLiteral("正在生成 固定资产 底稿"));
+    const BalanceSnapshot& s = run.snapshot;
+    const int rd = depreciationRow(s, rc);
+    if (rd > 0) run.accountRow.Add(QStringLiteral("累计折旧"), rd);
+    steps::show(run, {QStringLiteral("ZO"), QStringLiteral("ZO1"), QStringLiteral("ZO2"), QStringLiteral("ZO3"), QStringLiteral("ZO7"),
+                      QStringLiteral("ZO8"), QStringLiteral("ZO9")});
+    sheet::Worksheet& zo2 = steps::paper(run, QStringLiteral("ZO2"));
+    steps::copyRow(run, zo2, 10, rc, {{2, btOpeningDebit}, {3, btYearDebit}, {4, btYearCredit}, {5, btClosingDebit}});
+    // without a depreciation account row 16 keeps the template
+    if (rd > 0) steps::copyRow(run, zo2, 16, rd, {{2, btOpeningCredit}, {3, btYearCredit}, {4, btYearDebit}, {5, btClosingCredit}});
+
+    bool depreciationStep = true;
+    if (steps::moved(run, rc, btYearDebit)) {
+        steps::paper(run, QStringLiteral("ZO4")).setVisible(true);
+        // a ledger without lines passes over the disposals as well
+        if (!sampleSide(run, rc, true)) depreciationStep = false;
+    }
+    if (depreciationStep && steps::moved(run, rc, btYearCredit)) {
+        steps::paper(run, QStringLiteral("ZO5")).setVisible(true);
+        sampleSide(run, rc, false);
+    }
+
+    const bool costChanged = s.amount(rc, btClosingDebit) != s.amount(rc, btOpeningDebit);
+    const bool depreciationChanged = rd > 0 && s.amount(rd, btClosingCredit) != s.amount(rd, btOpeningCredit);
+    if (costChanged || depreciationChanged) {
+        sheet::Block costLines;
+        if (costChanged) {
+            steps::requestYearLedger(run, rc);
+            if (sheet::Worksheet* ledger = ledgerSheet(run)) costLines = ledgerLines(*ledger);
+        }
+        if (depreciationChanged) {
+            steps::requestYearLedger(run, rd);
+            // an empty block appends nothing
+            if (costLines.rows() > 0)
+                if (sheet::Worksheet* ledger = ledgerSheet(run)) appendLines(*ledger, costLines);
+        }
+        if (steps::ledgerHasLines(run)) steps::sampleIntoCheckTable(run, kThreshold, QStringLiteral("ZO9"));
+    }
+    steps::finish(run);
+}
+
+} // namespace audit
