@@ -11,6 +11,7 @@
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
+#include "workbook/ledgers/counteraccounts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,8 @@ int auditPapersCommand(const QStringList& args) {
     }
     const QString out = args[3];
     sheet::Workbook* wb = openAccountSet(args[1]);
+    // the check tables' counter accounts, as the program fills them
+    ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
     app::AppState& as = app::state();
     if (!QFileInfo::exists(record)) {
         say(QStringLiteral("审计项目信息文件“%1”不存在。").arg(QDir::toNativeSeparators(record)));
