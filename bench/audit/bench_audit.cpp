@@ -1,12 +1,19 @@
 // The paper-generation run on a generated account set (2,000 accounts, 200,000 voucher lines,
 // system 0) with the 科目余额表 of its year: the run's own part (fetch of the template, open,
-// snapshot, stamp, scan, end steps) of each family, no paper procedure built in yet (goal:
-// under 0.3 s; a family with its procedures under 5 s). "Smoke" runs it on a small book.
+// snapshot, stamp, scan, end steps) of each family with the procedures built so far (goal:
+// under 0.3 s without procedures; a family with its procedures under 5 s). "Smoke" runs it on a
+// small book. The creditor schedules: accounts payable's tables on 1,000 creditors (growth,
+// formulas filled down, the schedule written), the ledger left out (goal: under 0.5 s).
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
+#include "audit/papers_liabilities.h"
 #include "audit/run.h"
+#include "audit/ui/handlers.h"
+#include "templates/audit_liabilities.h"
+#include "workbook/ledgers/counteraccounts.h"
+#include "workbook/ledgers/output.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
@@ -56,6 +63,10 @@ void runFamily(benchmark::State& st, const QString& id, int accounts, int lines)
     q.info = record();
     q.unitName = QStringLiteral("甲公司");
     q.programFolder = folder.path();
+    q.ledger = auditui::ledgerBase(app::state());
+    q.levelTwoLength = auditui::levelTwoLength(app::state());
+    q.seed = 1;
+    ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
     int rows = 0;
     for (auto _ : st) {
         audit::RunOutcome o = audit::generatePapers(q);
@@ -77,7 +88,47 @@ void BM_CurrentLiabilities(benchmark::State& st) { runFamily(st, QStringLiteral(
 void BM_Equity(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000, 200000); }
 void BM_OtherProfitAndLoss(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 200000); }
 void BM_CurrentAssetsMillion(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 1000000); }
+void BM_CurrentLiabilitiesMillion(benchmark::State& st) { runFamily(st, QStringLiteral("03"), 2000, 1000000); }
 void BM_SmokeRun(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 50, 2000); }
+
+void BM_CreditorSchedules(benchmark::State& st) {
+    constexpr int creditors = 1000;
+    sheet::Application app;
+    sheet::Workbook* book = app.Add();
+    audit::PaperRun run;
+    run.application = &app;
+    run.accountWorkbook = book;
+    run.snapshot.values = sheet::Block(creditors + 6, layout::btColumnCount);
+    run.snapshot.rowCount = creditors + 6;
+    for (int k = 0; k <= creditors; ++k) {
+        const int r = 6 + k;
+        run.snapshot.values(r, layout::btKey) = sheet::CellValue::text(k ? QStringLiteral("2202%1").arg(k, 4, 10, QLatin1Char('0')) : QStringLiteral("2202"));
+        run.snapshot.values(r, layout::btName) = sheet::CellValue::text(QStringLiteral("供应商%1").arg(k));
+        for (int c = layout::btOpeningCredit; c <= layout::btClosingCredit; c += 2) run.snapshot.values(r, c) = sheet::CellValue::number(100.5 * k + c);
+    }
+    run.accountRow.Item(QStringLiteral("应付账款")) = 6;
+    // an empty ledger: the schedules alone are timed
+    run.buildLedger = [](sheet::Workbook& wb, const ledgers::LedgerBuildRequest&) {
+        if (sheet::Worksheet* old = wb.findSheet(ledgers::kDetailSheet)) wb.deleteSheet(old);
+        wb.addSheet(ledgers::kDetailSheet);
+        ledgers::LedgerBuild b;
+        b.written = true;
+        return b;
+    };
+    for (auto _ : st) {
+        st.PauseTiming();
+        sheet::Workbook* papers = app.Add();
+        for (const tpl::PaperSheet& p : tpl::liabilityPapers())
+            if (p.index.startsWith(QStringLiteral("FD"))) p.make(*papers->addSheet(p.index, nullptr, papers->Sheets(papers->SheetCount())));
+        run.papers = papers;
+        st.ResumeTiming();
+        audit::fillPapersAccountsPayable(run);
+        st.PauseTiming();
+        papers->Close(false);
+        st.ResumeTiming();
+    }
+    st.counters["creditors"] = creditors;
+}
 
 } // namespace
 
@@ -87,6 +138,8 @@ BENCHMARK(BM_CurrentLiabilities)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Equity)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherProfitAndLoss)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurrentLiabilitiesMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreditorSchedules)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SmokeRun)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
