@@ -154,7 +154,7 @@ void creditorSummary(sheet::Worksheet& ws, const Paper& p) {
     const int total = table(ws, 17, 18, 8, {3, 5, 6, 8}, 9);
     numbers(ws, 17, 18);
     rowFormula(ws, 8, 17, 18, QStringLiteral("=C%1-E%1-F%1"));
-    widths(ws, {12, 24, 14, 12, 14, 14, 16, 14});
+    widths(ws, {12, 24, 14, 12, 14, 17, 16, 14});
     const int end = remarks(ws, total + 2, 8);
     print(ws, 8, end - 1, 16, 16);
 }
@@ -214,6 +214,8 @@ void FD3(sheet::Worksheet& ws) {
     look::area(ws, 19, 1, 20, 6).Merge();
     look::grid(look::area(ws, 19, 1, 20, 6));
     merged(21, QStringLiteral("    本函仅为复核账目之用，并非催款结算。若款项在上述日期之后已经付清，仍请及时函复为盼。"));
+    ws.Cells(21, 1).setWrapText(true);
+    look::area(ws, 21, 1, 21, 6).setRowHeight(28);
     text(ws, 23, 5, QStringLiteral("（公司盖章）"));
     text(ws, 24, 5, QStringLiteral("年    月    日"));
     // the conclusion blocks the creditor signs
@@ -223,12 +225,13 @@ void FD3(sheet::Worksheet& ws) {
     const sheet::Range differ = look::area(ws, 26, 4, 30, 6);
     differ.Merge();
     text(ws, 26, 4, QStringLiteral("2．信息不符，请列明不符的详细情况：\n\n\n（公司盖章）\n年    月    日\n经办人："));
+    look::area(ws, 26, 1, 30, 6).setRowHeight(20);
     for (const sheet::Range& b : {agree, differ}) {
         b.setWrapText(true);
         b.setVerticalAlignment(sheet::xlVAlignTop);
         look::grid(b);
     }
-    widths(ws, {14, 16, 12, 12, 12, 14});
+    widths(ws, {16, 16, 12, 12, 12, 14});
     sheet::PageSetup ps = ws.PageSetup();
     ps.setOrientation(sheet::xlPortrait);
     ps.setPaperSize(sheet::xlPaperA4);
@@ -328,6 +331,8 @@ void FG2(sheet::Worksheet& ws) {
     for (int i = 0; i < kinds.size(); ++i) text(ws, 11 + i, 1, kinds[i]);
     rowFormula(ws, 7, 11, 15, QStringLiteral("=E%1+F%1"));
     (void)total;
+    // a fixed table: one page
+    ws.PageSetup().setFitToPagesTall(1);
 }
 
 void FG3(sheet::Worksheet& ws) { blankSheet(ws, paperOf("FG3", "增值税测算表", "应交税费"), kTaxHeads, kTaxWidths, {2, 4, 5, 6}, 12); }
