@@ -183,11 +183,14 @@ void FD3(sheet::Worksheet& ws) {
         look::area(ws, r, 1, r, 6).Merge();
         text(ws, r, 1, t);
     };
-    merged(1, QStringLiteral("企业询证函"));
-    ws.Cells(1, 1).Font().setSize(16);
-    ws.Cells(1, 1).Font().setBold(true);
+    // the firm line every paper carries, the title under it
+    merged(1, kFirmPlaceholder);
     look::area(ws, 1, 1, 1, 6).setHorizontalAlignment(sheet::xlHAlignCenter);
-    text(ws, 2, 5, QStringLiteral("编号："));
+    merged(2, QStringLiteral("企业询证函"));
+    ws.Cells(2, 1).Font().setSize(16);
+    ws.Cells(2, 1).Font().setBold(true);
+    look::area(ws, 2, 1, 2, 6).setHorizontalAlignment(sheet::xlHAlignCenter);
+    text(ws, 3, 5, QStringLiteral("编号："));
     merged(4, QStringLiteral("（被询证单位）："));
     const sheet::Range opening = look::area(ws, 6, 1, 6, 6);
     opening.Merge();
