@@ -71,6 +71,8 @@ struct PaperRun {
     ledgers::LedgerBuildRequest ledger;
     std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
     std::optional<ledgers::LedgerBuildRequest> lastLedger;
+    // The length of a level-2 code in the account set's code structure (6 for 4-2-…).
+    int levelTwoLength = 6;
 
     Sampling sampling;
     RandomSource random = RandomSource::fromClock();   // one per run; a seed repeats a sample

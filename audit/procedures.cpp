@@ -7,6 +7,7 @@
 #include "audit/papers_construction_materials.h"
 #include "audit/papers_fixed_assets.h"
 #include "audit/papers_intangible_assets.h"
+#include "audit/papers_liabilities.h"
 
 #include <QHash>
 
@@ -30,6 +31,15 @@ QHash<QString, PaperProcedure> table() {
     t.insert(QStringLiteral("FillPapersIntangibleAssets"), fillPapersIntangibleAssets);
     t.insert(QStringLiteral("FillPapersDevelopmentCosts"), fillPapersDevelopmentCosts);
     t.insert(QStringLiteral("FillPapersLongTermPrepaid"), fillPapersLongTermPrepaid);
+    t.insert(QStringLiteral("FillPapersShortTermLoans"), fillPapersShortTermLoans);
+    t.insert(QStringLiteral("FillPapersNotesPayable"), fillPapersNotesPayable);
+    t.insert(QStringLiteral("FillPapersAccountsPayable"), fillPapersAccountsPayable);
+    t.insert(QStringLiteral("FillPapersAdvancesReceived"), fillPapersAdvancesReceived);
+    t.insert(QStringLiteral("FillPapersPayrollPayable"), fillPapersPayrollPayable);
+    t.insert(QStringLiteral("FillPapersTaxesPayable"), fillPapersTaxesPayable);
+    t.insert(QStringLiteral("FillPapersInterestPayable"), fillPapersInterestPayable);
+    t.insert(QStringLiteral("FillPapersProfitPayable"), fillPapersProfitPayable);
+    t.insert(QStringLiteral("FillPapersOtherPayables"), fillPapersOtherPayables);
     return t;
 }
 

@@ -130,6 +130,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     run.unitName = q.unitName;
     run.ledger = q.ledger;
     run.buildLedger = q.buildLedger;
+    run.levelTwoLength = q.levelTwoLength;
     if (q.seed) run.random = RandomSource(*q.seed);
     run.sampling = q.sampling;
     run.progress = q.progressText;

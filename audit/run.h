@@ -30,6 +30,7 @@ struct RunRequest {
     // handed to the procedures (PaperRun)
     ledgers::LedgerBuildRequest ledger;
     std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
+    int levelTwoLength = 6;                      // the code structure's level-2 code length
     std::optional<std::uint64_t> seed;           // the random source's seed; the clock when empty
     Sampling sampling;                           // as the last run left it
     std::function<void()> showProgress;

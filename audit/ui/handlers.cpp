@@ -44,6 +44,12 @@ ledgers::LedgerBuildRequest ledgerBase(const app::AppState& as) {
     return r;
 }
 
+int levelTwoLength(const app::AppState& as) {
+    // the level tables are keyed by the length a level's codes end at
+    const QList<int> lengths = as.params.g_dicLevelDigits.keys();
+    return lengths.size() >= 2 ? lengths[1] : 6;
+}
+
 audit::SampleResult sampleCurrentLedger(app::AppState& as, std::optional<std::uint64_t> seed) {
     audit::Sampling& s = audit::state().sampling;
     if (!as.link.g_workbook) return {};
@@ -112,6 +118,7 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
     q.unitName = as.params.g_unitName;
     q.programFolder = edges.programFolder.isEmpty() ? sys::programFolder() : edges.programFolder;
     q.ledger = ledgerBase(as);
+    q.levelTwoLength = levelTwoLength(as);
     q.seed = edges.seed;
     q.sampling = st.sampling;
     q.showProgress = h.showProgress;

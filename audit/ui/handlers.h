@@ -49,5 +49,7 @@ QString noWorkbookMessage();
 // The ledger request's account-set part as the state holds it (code structure, unit, voucher
 // span, the spreadsheet application).
 ledgers::LedgerBuildRequest ledgerBase(const app::AppState& as);
+// The length of a level-2 code in the loaded code structure; 6 when none is loaded.
+int levelTwoLength(const app::AppState& as);
 
 } // namespace auditui

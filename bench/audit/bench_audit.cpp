@@ -3,6 +3,8 @@
 // so far (goal: a family with its procedures under 5 s; the run's own part under 0.3 s), the
 // equity and expense families at 1,000,000 lines beside, and the expenses' monthly analysis
 // alone. "Smoke" runs it on a small book.
+// The creditor schedules: accounts payable's tables on 1,000 creditors (growth, formulas
+// filled down, the schedule written), the ledger left out (goal: under 0.5 s).
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -11,6 +13,8 @@
 #include "audit/papers_expenses.h"
 #include "audit/run.h"
 #include "audit/ui/handlers.h"
+#include "audit/papers_liabilities.h"
+#include "templates/audit_liabilities.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
 #include "platform/sheet/model.h"
@@ -71,6 +75,7 @@ void runFamily(benchmark::State& st, const QString& id, int accounts, int lines,
     q.unitName = QStringLiteral("甲公司");
     q.programFolder = folder.path();
     q.ledger = auditui::ledgerBase(app::state());
+    q.levelTwoLength = auditui::levelTwoLength(app::state());
     q.seed = 7;
     q.tell = [&](const QString& t) { st.SkipWithError(t.toUtf8().constData()); };
     int rows = 0;
@@ -98,6 +103,7 @@ void BM_NonCurrentAssetsMillion(benchmark::State& st) { runFamily(st, QStringLit
 // The fixed-asset papers alone: the additions and disposals samples and the depreciation step
 // with its two ledgers, the cost lines appended below the depreciation's.
 void BM_FixedAssetPapers(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 2000, 200000, {QStringLiteral("固定资产")}); }
+void BM_CurrentLiabilitiesMillion(benchmark::State& st) { runFamily(st, QStringLiteral("03"), 2000, 1000000); }
 void BM_SmokeRun(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 50, 2000); }
 void BM_EquityMillion(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000, 1000000); }
 void BM_OtherProfitAndLossMillion(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 1000000); }
@@ -130,6 +136,45 @@ void BM_MonthlyAnalysis(benchmark::State& st) {
     st.counters["ledgerRows"] = ledger.UsedRange().area().r2;
 }
 
+void BM_CreditorSchedules(benchmark::State& st) {
+    constexpr int creditors = 1000;
+    sheet::Application app;
+    sheet::Workbook* book = app.Add();
+    audit::PaperRun run;
+    run.application = &app;
+    run.accountWorkbook = book;
+    run.snapshot.values = sheet::Block(creditors + 6, layout::btColumnCount);
+    run.snapshot.rowCount = creditors + 6;
+    for (int k = 0; k <= creditors; ++k) {
+        const int r = 6 + k;
+        run.snapshot.values(r, layout::btKey) = sheet::CellValue::text(k ? QStringLiteral("2202%1").arg(k, 4, 10, QLatin1Char('0')) : QStringLiteral("2202"));
+        run.snapshot.values(r, layout::btName) = sheet::CellValue::text(QStringLiteral("供应商%1").arg(k));
+        for (int c = layout::btOpeningCredit; c <= layout::btClosingCredit; c += 2) run.snapshot.values(r, c) = sheet::CellValue::number(100.5 * k + c);
+    }
+    run.accountRow.Item(QStringLiteral("应付账款")) = 6;
+    // an empty ledger: the schedules alone are timed
+    run.buildLedger = [](sheet::Workbook& wb, const ledgers::LedgerBuildRequest&) {
+        if (sheet::Worksheet* old = wb.findSheet(ledgers::kDetailSheet)) wb.deleteSheet(old);
+        wb.addSheet(ledgers::kDetailSheet);
+        ledgers::LedgerBuild b;
+        b.written = true;
+        return b;
+    };
+    for (auto _ : st) {
+        st.PauseTiming();
+        sheet::Workbook* papers = app.Add();
+        for (const tpl::PaperSheet& p : tpl::liabilityPapers())
+            if (p.index.startsWith(QStringLiteral("FD"))) p.make(*papers->addSheet(p.index, nullptr, papers->Sheets(papers->SheetCount())));
+        run.papers = papers;
+        st.ResumeTiming();
+        audit::fillPapersAccountsPayable(run);
+        st.PauseTiming();
+        papers->Close(false);
+        st.ResumeTiming();
+    }
+    st.counters["creditors"] = creditors;
+}
+
 } // namespace
 
 BENCHMARK(BM_CurrentAssets)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -140,6 +185,8 @@ BENCHMARK(BM_OtherProfitAndLoss)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_NonCurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FixedAssetPapers)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CurrentLiabilitiesMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreditorSchedules)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SmokeRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthlyAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EquityMillion)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -57,9 +57,9 @@ int auditPapersCommand(const QStringList& args) {
     }
     const QString out = args[3];
     sheet::Workbook* wb = openAccountSet(args[1]);
-    app::AppState& as = app::state();
-    // the check tables' counter accounts, as the program registers them
+    // the check tables' counter accounts, as the program fills them
     ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
+    app::AppState& as = app::state();
     if (!QFileInfo::exists(record)) {
         say(QStringLiteral("审计项目信息文件“%1”不存在。").arg(QDir::toNativeSeparators(record)));
         return 1;
