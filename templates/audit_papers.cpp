@@ -1,6 +1,7 @@
 #include "templates/audit_papers.h"
 
 #include "templates/audit_frame.h"
+#include "templates/audit_receivables.h"
 #include "templates/look.h"
 
 #include <QDir>
@@ -106,6 +107,10 @@ QList<SheetMaker> papersOf(int family) {
         s << SheetMaker{QStringLiteral("CC1"), QStringLiteral("账项调整分录汇总表"), CC1}
           << SheetMaker{QStringLiteral("CC2"), QStringLiteral("重分类调整分录汇总表"), CC2};
     }
+    if (family == 1)
+        for (const PaperSheet& p : cashAndReceivableSheets()) s << SheetMaker{p.index, p.name, p.make};
+    if (family == 2)
+        for (const PaperSheet& p : investmentAndTaxSheets()) s << SheetMaker{p.index, p.name, p.make};
     if (family == 5) {
         s << SheetMaker{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
           << SheetMaker{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}
