@@ -11,6 +11,7 @@
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
+#include "workbook/ledgers/counteraccounts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,8 @@ int auditPapersCommand(const QStringList& args) {
     const QString out = args[3];
     sheet::Workbook* wb = openAccountSet(args[1]);
     app::AppState& as = app::state();
+    // the check tables carry the counter accounts the ledger's I4 fills
+    ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
     if (!QFileInfo::exists(record)) {
         say(QStringLiteral("审计项目信息文件“%1”不存在。").arg(QDir::toNativeSeparators(record)));
         return 1;
