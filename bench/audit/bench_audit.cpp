@@ -7,6 +7,7 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "audit/run.h"
+#include "audit/ui/handlers.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
@@ -56,6 +57,9 @@ void runFamily(benchmark::State& st, const QString& id, int accounts, int lines)
     q.info = record();
     q.unitName = QStringLiteral("甲公司");
     q.programFolder = folder.path();
+    // the procedures' ledgers as the handler asks for them, one sample per seed
+    q.ledger = auditui::ledgerBase(app::state());
+    q.seed = 1;
     int rows = 0;
     for (auto _ : st) {
         audit::RunOutcome o = audit::generatePapers(q);
