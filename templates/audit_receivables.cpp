@@ -303,7 +303,7 @@ void ZA3_5(sheet::Worksheet& ws) {
     constexpr int last = 9;
     letterHead(ws, QStringLiteral("银行询证函"), last);
     line(ws, 4, last, QStringLiteral("　　　　　　　　　（银行）："));
-    line(ws, 5, last, QString(), 110);
+    line(ws, 5, last, QString(), 84);
     for (int r = 6; r <= 9; ++r) line(ws, r, last, QString(), 16);
     // the standard items, each a heading and a table of two lines
     int r = 11;
@@ -316,6 +316,7 @@ void ZA3_5(sheet::Worksheet& ws) {
         if (heads.size() == 1) look::area(ws, r + 1, 1, r + 1, last).Merge();
         const sheet::Range h = look::area(ws, r + 1, 1, r + 1, width);
         h.setWrapText(true);
+        h.setRowHeight(26);
         h.setHorizontalAlignment(sheet::xlHAlignCenter);
         h.Font().setBold(true);
         look::grid(look::area(ws, r + 1, 1, r + 2, width));
@@ -343,7 +344,7 @@ void ZD3(sheet::Worksheet& ws) {
     constexpr int last = 8;
     letterHead(ws, QStringLiteral("企业询证函"), last);
     line(ws, 5, last, QStringLiteral("　　　　　　　　　（公司）："));
-    line(ws, 6, last, QString(), 100);
+    line(ws, 6, last, QString(), 84);
     for (int r = 8; r <= 10; ++r) line(ws, r, last, QString(), 16);
     line(ws, 12, last, QStringLiteral("1．本公司与贵公司的往来账项列示如下："));
     text(ws, 13, last, QStringLiteral("单位：元"));
