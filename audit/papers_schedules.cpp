@@ -99,14 +99,13 @@ void fillScheduleMember(PaperRun& run, const ScheduleMember& m) {
     if (m.testsAuditYear && !auditYearPasses(run)) return;
     requestRowLedger(run, f);
     if (!ledgerHasLines(run)) return;
-    sheet::Worksheet& table = paperSheet(run, m.checkTable);
     if (!m.skipsFailuresAfterSampling) {
-        sampleInto(run, m.threshold, table, true);
+        sampleInto(run, m.threshold, paperSheet(run, m.checkTable), true);
         return;
     }
     sheet::Worksheet* sample = sampleLedger(run, m.threshold);
-    // from here on a failing step is passed over (and logged), so the end still runs
-    if (sample) ui::tryStep([&] { CopySampledLines(*sample, table, true); });
+    // from here on a failing step, a missing check table too, is passed over (and logged)
+    if (sample) ui::tryStep([&] { CopySampledLines(*sample, paperSheet(run, m.checkTable), true); });
 }
 
 void fillPapersAccountsReceivable(PaperRun& run) { fillScheduleMember(run, scheduleMember(QStringLiteral("应收账款"))); }

@@ -39,12 +39,34 @@ double number(sheet::Worksheet& ws, int r, int c) {
     return v.isNumber() ? v.asNumber() : -999999;
 }
 
+// 明细账 as the builder writes a three-column ledger: captions in row 4, the opening row and
+// one line a voucher.
+void writeLedger(sheet::Worksheet& ws, int lines) {
+    auto put = [&](int r, int c, const CellValue& v) { ws.Cells(r, c).setValue(v); };
+    put(1, 1, CellValue::text(QStringLiteral("预付账款  明细账")));
+    put(4, 1, CellValue::text(QStringLiteral("2025年")));
+    const QStringList captions = {QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("借方"), QStringLiteral("贷方"),
+                                  QStringLiteral("借或贷"), QStringLiteral("余额"), QStringLiteral("对方科目")};
+    for (int c = 3; c <= 9; ++c) put(4, c, CellValue::text(captions[c - 3]));
+    put(6, 1, CellValue::text(QStringLiteral("2025-01")));
+    put(6, 4, CellValue::text(QStringLiteral("期初余额")));
+    for (int i = 1; i <= lines; ++i) {
+        put(6 + i, 1, CellValue::text(QStringLiteral("2025-01")));
+        put(6 + i, 2, CellValue::number(i));
+        put(6 + i, 3, CellValue::text(QStringLiteral("记-%1").arg(i)));
+        put(6 + i, 4, CellValue::text(QStringLiteral("预付货款")));
+        put(6 + i, 5, CellValue::number(1000.0 * i));
+        put(6 + i, 9, CellValue::text(QStringLiteral("银行存款")));
+    }
+}
+
 struct Papers {
     sheet::Application app;
     sheet::Workbook* book = app.Add();
     sheet::Workbook* papers = nullptr;
     audit::PaperRun run;
     QStringList ledgers, told;
+    int ledgerLines = 0;   // the lines of every ledger the stand-in builds
 
     Papers(const std::vector<Account>& accounts, int family = 1) {
         papers = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/%1digao.xlsx").arg(family, 2, 10, QLatin1Char('0'))));
@@ -58,7 +80,7 @@ struct Papers {
         run.buildLedger = [this](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& r) {
             ledgers << r.account;
             if (sheet::Worksheet* old = wb.findSheet(QStringLiteral("明细账"))) wb.deleteSheet(old);
-            wb.addSheet(QStringLiteral("明细账"));
+            writeLedger(*wb.addSheet(QStringLiteral("明细账")), ledgerLines);
             ledgers::LedgerBuild b;
             b.written = true;
             return b;
@@ -354,6 +376,35 @@ TEST(SchedulePapers, TheYearTestStopsAfterTheScheduleEvenAfterAReceivablesLedger
     EXPECT_EQ(p.ws(QStringLiteral("ZE2")).Cells(18, 2).Text().trimmed(), QStringLiteral("预付账款"));
     EXPECT_EQ(number(p.ws(QStringLiteral("ZH1")), 12, 2), 7);
     EXPECT_TRUE(p.app.DisplayAlerts && p.app.ScreenUpdating && p.app.EnableEvents);
+}
+
+TEST(SchedulePapers, OnlyPrepaymentsPassOverAFailingCopyAfterTheSampling) {
+    struct Case {
+        const char* key;
+        const char* checkTable;
+        bool locked, passesOver;
+    };
+    for (const Case& c : {Case{"预付款项", "ZE5", true, true}, Case{"其他应收款", "ZH5", true, false}, Case{"应收账款", "ZD7", false, false}}) {
+        SCOPED_TRACE(c.key);
+        Papers p({{"1122", "应收账款", 5}, {"1123", "预付账款", 6}, {"1221", "其他应收款", 7}});
+        p.ledgerLines = 3;
+        sheet::Worksheet& table = p.ws(QString::fromUtf8(c.checkTable));
+        // a locked check table refuses the copy
+        if (c.locked) table.Protect();
+        p.enter(QStringLiteral("01"), QString::fromUtf8(c.key));
+        bool failed = false;
+        try {
+            audit::fillScheduleMember(p.run, audit::scheduleMember(QString::fromUtf8(c.key)));
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.locked && !c.passesOver);
+        // the sampling ran with the member's threshold in every case
+        EXPECT_EQ(p.run.sampling.g_sampleThreshold, 150);
+        EXPECT_NE(p.run.sampling.g_sampleSheet, nullptr);
+        EXPECT_EQ(table.Cells(12, 2).Text(), c.locked ? QString() : QStringLiteral("记-1"));
+        EXPECT_TRUE(p.app.DisplayAlerts && p.app.ScreenUpdating && p.app.EnableEvents);
+    }
 }
 
 } // namespace
