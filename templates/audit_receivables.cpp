@@ -251,18 +251,24 @@ void line(sheet::Worksheet& ws, int r, int lastColumn, const QString& t = QStrin
     if (height > 0) l.setRowHeight(height);
 }
 
+// The firm line the run stamps over (row 1, small), the title (row 2) and the number line.
 void letterHead(sheet::Worksheet& ws, const QString& title, int lastColumn) {
     look::area(ws, 1, 1, 100, lastColumn).Font().setName(QStringLiteral("宋体"));
     look::area(ws, 1, 1, 100, lastColumn).Font().setSize(10);
-    const sheet::Range t = look::area(ws, 1, 1, 1, lastColumn);
+    const sheet::Range firm = look::area(ws, 1, 1, 1, lastColumn);
+    firm.Merge();
+    text(ws, 1, 1, kFirmPlaceholder);
+    firm.setHorizontalAlignment(sheet::xlHAlignRight);
+    firm.Font().setSize(9);
+    const sheet::Range t = look::area(ws, 2, 1, 2, lastColumn);
     t.Merge();
-    text(ws, 1, 1, title);
+    text(ws, 2, 1, title);
     t.Font().setSize(16);
     t.Font().setBold(true);
     t.setHorizontalAlignment(sheet::xlHAlignCenter);
     t.setRowHeight(30);
-    text(ws, 2, lastColumn - 1, QStringLiteral("编号："));
-    ws.Cells(2, lastColumn - 1).setHorizontalAlignment(sheet::xlHAlignRight);
+    text(ws, 3, lastColumn - 1, QStringLiteral("编号："));
+    ws.Cells(3, lastColumn - 1).setHorizontalAlignment(sheet::xlHAlignRight);
 }
 
 // The reply part: one block per conclusion, each with its seal and date line in row `dateRow`.
