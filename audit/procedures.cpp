@@ -8,6 +8,9 @@
 #include "audit/papers_fixed_assets.h"
 #include "audit/papers_intangible_assets.h"
 #include "audit/papers_liabilities.h"
+#include "audit/papers_cash.h"
+#include "audit/papers_notes.h"
+#include "audit/papers_schedules.h"
 
 #include <QHash>
 
@@ -40,6 +43,13 @@ QHash<QString, PaperProcedure> table() {
     t.insert(QStringLiteral("FillPapersInterestPayable"), fillPapersInterestPayable);
     t.insert(QStringLiteral("FillPapersProfitPayable"), fillPapersProfitPayable);
     t.insert(QStringLiteral("FillPapersOtherPayables"), fillPapersOtherPayables);
+    t.insert(QStringLiteral("FillPapersCash"), [](PaperRun& run) { fillPapersCash(run); });
+    t.insert(QStringLiteral("FillPapersNotesReceivable"), fillPapersNotesReceivable);
+    t.insert(QStringLiteral("FillPapersAccountsReceivable"), fillPapersAccountsReceivable);
+    t.insert(QStringLiteral("FillPapersPrepayments"), fillPapersPrepayments);
+    t.insert(QStringLiteral("FillPapersOtherReceivables"), fillPapersOtherReceivables);
+    t.insert(QStringLiteral("FillPapersLongTermInvestments"), fillPapersLongTermInvestments);
+    t.insert(QStringLiteral("FillPapersDeferredTaxAssets"), fillPapersDeferredTaxAssets);
     return t;
 }
 

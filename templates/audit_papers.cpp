@@ -4,6 +4,7 @@
 #include "templates/audit_frame.h"
 #include "templates/audit_noncurrent.h"
 #include "templates/audit_liabilities.h"
+#include "templates/audit_receivables.h"
 #include "templates/look.h"
 
 #include <QDir>
@@ -113,6 +114,10 @@ QList<SheetMaker> papersOf(int family) {
         for (const AuditSheet& a : nonCurrentAssetSheets()) s << SheetMaker{a.index, a.name, a.make};
     if (family == 3)
         for (const PaperSheet& p : liabilityPapers()) s << SheetMaker{p.index, p.name, p.make};
+    if (family == 1)
+        for (const PaperSheet& p : cashAndReceivableSheets()) s << SheetMaker{p.index, p.name, p.make};
+    if (family == 2)
+        for (const PaperSheet& p : investmentAndTaxSheets()) s << SheetMaker{p.index, p.name, p.make};
     if (family == 5) {
         s << SheetMaker{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
           << SheetMaker{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}

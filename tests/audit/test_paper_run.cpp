@@ -233,8 +233,8 @@ TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {
         QString expected;
     };
     const Case cases[] = {
-        {[](audit::PaperRun& run) { run.papers->Sheets(QStringLiteral("ZA1")); },
-         QStringLiteral("生成流动资产底稿时出错：工作簿“%1”中没有名为“ZA1”的工作表")},
+        {[](audit::PaperRun& run) { run.papers->Sheets(QStringLiteral("ZA9")); },
+         QStringLiteral("生成流动资产底稿时出错：工作簿“%1”中没有名为“ZA9”的工作表")},
         {[](audit::PaperRun&) { throw audit::PaperFailure(QStringLiteral("工作表“ZA”的单元格B9无法写入")); },
          QStringLiteral("生成流动资产底稿时出错：工作表“ZA”的单元格B9无法写入")},
         // a stopped ledger build has shown its own message

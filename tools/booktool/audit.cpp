@@ -60,6 +60,8 @@ int auditPapersCommand(const QStringList& args) {
     // the check tables' counter accounts, as the program fills them
     ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
     app::AppState& as = app::state();
+    // the check tables carry the counter accounts the ledger's I4 fills
+    ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
     if (!QFileInfo::exists(record)) {
         say(QStringLiteral("审计项目信息文件“%1”不存在。").arg(QDir::toNativeSeparators(record)));
         return 1;
