@@ -1,5 +1,7 @@
 #include "audit/procedures.h"
 
+#include "audit/papers_inventory.h"
+
 #include <QHash>
 
 namespace audit {
@@ -9,6 +11,7 @@ namespace {
 // One line per built procedure, kept in the families' order.
 QHash<QString, PaperProcedure> table() {
     QHash<QString, PaperProcedure> t;
+    t.insert(QStringLiteral("FillPapersInventory"), fillPapersInventory);
     return t;
 }
 

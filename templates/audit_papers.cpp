@@ -1,6 +1,7 @@
 #include "templates/audit_papers.h"
 
 #include "templates/audit_frame.h"
+#include "templates/audit_inventory.h"
 #include "templates/look.h"
 
 #include <QDir>
@@ -106,6 +107,8 @@ QList<SheetMaker> papersOf(int family) {
         s << SheetMaker{QStringLiteral("CC1"), QStringLiteral("账项调整分录汇总表"), CC1}
           << SheetMaker{QStringLiteral("CC2"), QStringLiteral("重分类调整分录汇总表"), CC2};
     }
+    if (family == 1)
+        for (const inventory::InventorySheet& i : inventory::inventorySheets()) s << SheetMaker{i.index, i.name, i.make};
     if (family == 5) {
         s << SheetMaker{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
           << SheetMaker{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}
