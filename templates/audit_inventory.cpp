@@ -67,8 +67,9 @@ void ZI7(sheet::Worksheet& ws) {
     look::area(ws, 1, 1, 40, last).Font().setName(QStringLiteral("宋体"));
     look::area(ws, 1, 1, 40, last).Font().setSize(10);
     look::area(ws, 1, 1, 1, last).Merge();
-    text(ws, 1, 1, QStringLiteral("索引号：ZI7"));
-    ws.Cells(1, 1).setHorizontalAlignment(sheet::xlHAlignRight);
+    text(ws, 1, 1, kFirmPlaceholder);
+    ws.Cells(1, 1).Font().setBold(true);
+    ws.Cells(1, 1).setHorizontalAlignment(sheet::xlHAlignCenter);
     look::area(ws, 2, 1, 2, last).Merge();
     text(ws, 2, 1, QStringLiteral("存货询证函"));
     ws.Cells(2, 1).Font().setSize(16);
@@ -76,7 +77,7 @@ void ZI7(sheet::Worksheet& ws) {
     ws.Cells(2, 1).setHorizontalAlignment(sheet::xlHAlignCenter);
     ws.Cells(2, 1).setRowHeight(28);
     look::area(ws, 3, 1, 3, last).Merge();
-    text(ws, 3, 1, QStringLiteral("编号："));
+    text(ws, 3, 1, QStringLiteral("索引号：ZI7　　编号："));
     ws.Cells(3, 1).setHorizontalAlignment(sheet::xlHAlignRight);
     text(ws, 4, 1, QStringLiteral("致：                              （公司）"));
     // the paragraphs the run writes: opening, address, telephone, contact, cut-off
