@@ -208,6 +208,7 @@ TEST_F(Inventory, ScheduleProvisionLetterAndACheckTablePerAccountWithLines) {
     // the check tables: the material account's and the turnover materials', not the difference's
     const std::pair<const char*, const char*> tables[] = {{"ZI11-1", "原材料及库存商品"}, {"ZI11-2", "周转材料"}};
     for (const auto& [name, account] : tables) {
+        ASSERT_TRUE(papers->findSheet(QString::fromUtf8(name))) << name;
         sheet::Worksheet& t = sheet(QString::fromUtf8(name));
         EXPECT_EQ(text(t, 2, 1), QStringLiteral("存货(") + shown(QString::fromUtf8(account)) + QStringLiteral(")检查情况表"));
         EXPECT_EQ(text(t, 3, 7), QStringLiteral("索引号：") + QString::fromUtf8(name));
