@@ -7,6 +7,7 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "audit/run.h"
+#include "audit/ui/handlers.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
@@ -46,11 +47,17 @@ audit::AuditInfo record() {
     return info;
 }
 
-void runFamily(benchmark::State& st, const QString& id, int accounts, int lines) {
+void runFamily(benchmark::State& st, const QString& id, int accounts, int lines, const QString& onlyMember = QString()) {
     attachBook(accounts, lines);
     QTemporaryDir folder;
     audit::RunRequest q;
-    q.family = audit::familyById(id);
+    audit::Family family = *audit::familyById(id);
+    if (!onlyMember.isEmpty())
+        for (audit::Member& m : family.members)
+            if (m.key != onlyMember) m.procedure = {};
+    q.family = &family;
+    q.ledger = auditui::ledgerBase(app::state());
+    q.seed = 1;
     q.application = &app::spreadsheetApplication();
     q.accountWorkbook = app::state().link.g_workbook;
     q.info = record();
@@ -78,6 +85,10 @@ void BM_Equity(benchmark::State& st) { runFamily(st, QStringLiteral("04"), 2000,
 void BM_OtherProfitAndLoss(benchmark::State& st) { runFamily(st, QStringLiteral("06"), 2000, 200000); }
 void BM_CurrentAssetsMillion(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 1000000); }
 void BM_SmokeRun(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 50, 2000); }
+// The run with the inventory papers only: every inventory account's ledger and sample, the cost tables, the save.
+void BM_Inventory(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 200000, QStringLiteral("存货")); }
+void BM_InventoryMillion(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 1000000, QStringLiteral("存货")); }
+void BM_SmokeInventory(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 50, 2000, QStringLiteral("存货")); }
 
 } // namespace
 
@@ -88,6 +99,9 @@ BENCHMARK(BM_Equity)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherProfitAndLoss)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SmokeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inventory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InventoryMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SmokeInventory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
