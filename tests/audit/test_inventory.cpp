@@ -334,6 +334,26 @@ TEST_F(Inventory, CostAccountsWithoutSubAccounts) {
     EXPECT_TRUE(visible(QStringLiteral("ZI11-2")));
 }
 
+// A 生产成本 ledger without a line in the year: its headings and the balance table's opening
+// and closing, no month.
+TEST_F(Inventory, ACostLedgerWithoutLinesGivesHeadingsOpeningAndClosingOnly) {
+    add({QStringLiteral("4001"), QStringLiteral("生产成本"), QStringLiteral("借"), {}});
+    add({QStringLiteral("400101"), QStringLiteral("直接材料"), QStringLiteral("借"), {0, 0, 0, 0, 0, 0, 30, 0}});
+    add({QStringLiteral("400102"), QStringLiteral("直接人工"), QStringLiteral("借"), {0, 0, 0, 0, 0, 0, 40, 0}});
+    fill();
+    sheet::Worksheet& zi10 = sheet(QStringLiteral("ZI10"));
+    EXPECT_TRUE(visible(QStringLiteral("ZI10")));
+    EXPECT_EQ(text(zi10, 10, 3), QStringLiteral("直接材料"));
+    EXPECT_EQ(text(zi10, 10, 4), QStringLiteral("直接人工"));
+    EXPECT_EQ(number(zi10, 25, 3), 30);
+    EXPECT_EQ(number(zi10, 25, 4), 40);
+    for (int r = 12; r <= 23; ++r)
+        for (int c = 3; c <= 13; ++c) {
+            if (c == 10) continue;   // the row's sum
+            EXPECT_EQ(text(zi10, r, c), QString()) << r << "," << c;
+        }
+}
+
 TEST_F(Inventory, DuplicateKeysKeepTheFirstAndManyAccountsGrowTheSchedule) {
     add({QStringLiteral("1403"), QStringLiteral("原材料"), QStringLiteral("借"), {1, 0, 0, 0, 0, 0, 1, 0}});
     add({QStringLiteral("1404"), QStringLiteral("原材料二"), QStringLiteral("借"), {2, 0, 0, 0, 0, 0, 2, 0}});
