@@ -3,9 +3,9 @@
 #include "audit/frame.h"
 #include "audit/sampling.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
 #include "workbook/ledgers/output.h"
-#include "platform/vb/vb.h"
 
 #include <QMap>
 #include <algorithm>
