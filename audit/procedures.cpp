@@ -11,6 +11,7 @@
 #include "audit/papers_cash.h"
 #include "audit/papers_notes.h"
 #include "audit/papers_schedules.h"
+#include "audit/papers_inventory.h"
 
 #include <QHash>
 
@@ -50,6 +51,7 @@ QHash<QString, PaperProcedure> table() {
     t.insert(QStringLiteral("FillPapersOtherReceivables"), fillPapersOtherReceivables);
     t.insert(QStringLiteral("FillPapersLongTermInvestments"), fillPapersLongTermInvestments);
     t.insert(QStringLiteral("FillPapersDeferredTaxAssets"), fillPapersDeferredTaxAssets);
+    t.insert(QStringLiteral("FillPapersInventory"), fillPapersInventory);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "templates/audit_noncurrent.h"
 #include "templates/audit_liabilities.h"
 #include "templates/audit_receivables.h"
+#include "templates/audit_inventory.h"
 #include "templates/look.h"
 
 #include <QDir>
@@ -118,6 +119,8 @@ QList<SheetMaker> papersOf(int family) {
         for (const PaperSheet& p : cashAndReceivableSheets()) s << SheetMaker{p.index, p.name, p.make};
     if (family == 2)
         for (const PaperSheet& p : investmentAndTaxSheets()) s << SheetMaker{p.index, p.name, p.make};
+    if (family == 1)
+        for (const inventory::InventorySheet& i : inventory::inventorySheets()) s << SheetMaker{i.index, i.name, i.make};
     if (family == 5) {
         s << SheetMaker{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
           << SheetMaker{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}

@@ -10,6 +10,7 @@
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -119,21 +120,20 @@ std::vector<ChartRow> buildChart(const QString& dir) {
         }
         if (action == QStringLiteral("增加")) {
             if (i >= 0) fail(where() + QStringLiteral("：科目已存在"));
+            const bool levelOne = levelOf(code) == 1;
+            const int parent = levelOne ? -1 : find(parentCode(code));
+            if (levelOf(code) < 1 || (!levelOne && parent < 0)) fail(where() + QStringLiteral("：找不到上级科目"));
             const QString key = accounting::sortCode(code);
             std::size_t at = 0;
             while (at < chart.size() && accounting::sortCode(chart[at][0]) < key) ++at;
-            // a level-1 account takes its category and side from the first of its class
-            int parent = find(parentCode(code));
-            if (levelOf(code) == 1)
-                for (std::size_t k = 0; k < chart.size() && parent < 0; ++k)
-                    if (chart[k][1] == QStringLiteral("1") && chart[k][0].left(1) == code.left(1)) parent = int(k);
-            if (parent < 0) fail(where() + QStringLiteral("：找不到上级科目"));
+            if (levelOne && at == 0) fail(where() + QStringLiteral("：一级科目前面没有科目，无法确定类别"));
             ChartRow row;
             for (int c = 0; c < 29; ++c) row << QString();
             row[0] = code;
             row[1] = QString::number(levelOf(code));
-            row[3] = chart[std::size_t(parent)][3];
-            row[4] = chart[std::size_t(parent)][4];
+            // a level-1 account takes its class from the account before it and its side from its opening
+            row[3] = levelOne ? chart[at - 1][3] : chart[std::size_t(parent)][3];
+            row[4] = levelOne ? (t.fields[5].isEmpty() ? QStringLiteral("借") : QStringLiteral("贷")) : chart[std::size_t(parent)][4];
             chart.insert(chart.begin() + long(at), row);
             i = int(at);
         } else if (action != QStringLiteral("修改") && action != QStringLiteral("期初")) {
@@ -229,6 +229,8 @@ SampleData loadSample(const QString& dir) {
         l.attachments = t.fields[7].toInt();
         d.lines.push_back(l);
     }
+    // 凭证表 in date order, as a book keeps it: rows appended to the table for an earlier date move up
+    std::stable_sort(d.lines.begin(), d.lines.end(), [](const SampleLine& a, const SampleLine& b) { return a.date < b.date; });
     for (const TableRow& t : readTable(dir, QStringLiteral("assets.tsv"), 14)) d.assets.push_back({t.fields});
     if (!d.lines.empty()) {
         const QDate last = d.lines.back().date;

@@ -174,6 +174,10 @@ void BM_CreditorSchedules(benchmark::State& st) {
     }
     st.counters["creditors"] = creditors;
 }
+// The run with the inventory papers only: every inventory account's ledger and sample, the cost tables, the save.
+void BM_Inventory(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 200000, {QStringLiteral("存货")}); }
+void BM_InventoryMillion(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 1000000, {QStringLiteral("存货")}); }
+void BM_SmokeInventory(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 50, 2000, {QStringLiteral("存货")}); }
 
 } // namespace
 
@@ -191,6 +195,9 @@ BENCHMARK(BM_SmokeRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthlyAnalysis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EquityMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OtherProfitAndLossMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Inventory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InventoryMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SmokeInventory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
