@@ -5,16 +5,12 @@
 // their paper procedures fill.
 
 #include "platform/sheet/model.h"
+#include "templates/audit_papers.h"
 
 #include <QList>
 #include <QString>
 
 namespace tpl::auditequity {
-
-struct PaperSheet {
-    QString index, name;
-    void (*make)(sheet::Worksheet&);
-};
 
 // In the order the papers workbook holds them.
 QList<PaperSheet> equityPapers();

@@ -205,7 +205,7 @@ void ZI11(sheet::Worksheet& ws) {
 
 } // namespace
 
-QList<InventorySheet> inventorySheets() {
+QList<tpl::PaperSheet> inventorySheets() {
     return {{QStringLiteral("ZI"), QStringLiteral("存货审定表"), ZI},
             {QStringLiteral("ZI1"), QStringLiteral("存货跌价准备测算表"), ZI1},
             {QStringLiteral("ZI2"), QStringLiteral("存货明细表"), ZI2},

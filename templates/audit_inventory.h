@@ -4,6 +4,7 @@
 // master ZI11 and the blank forms ZI6, ZI8 and ZI9.
 
 #include "platform/sheet/model.h"
+#include "templates/audit_papers.h"
 
 #include <QList>
 #include <QString>
@@ -13,11 +14,7 @@ namespace tpl::inventory {
 // ZI2: item rows 10 to 49, 合计 in row 50.
 constexpr int kScheduleFirstRow = 10, kScheduleRows = 40;
 
-struct InventorySheet {
-    QString index, name;
-    void (*make)(sheet::Worksheet&);
-};
 // The sheets in workbook order.
-QList<InventorySheet> inventorySheets();
+QList<tpl::PaperSheet> inventorySheets();
 
 } // namespace tpl::inventory

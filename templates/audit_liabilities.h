@@ -4,16 +4,12 @@
 // and the blank forms, in the workbook's order.
 
 #include "platform/sheet/model.h"
+#include "templates/audit_papers.h"
 
 #include <QList>
 #include <QString>
 
 namespace tpl {
-
-struct PaperSheet {
-    QString index, name;
-    void (*make)(sheet::Worksheet&);
-};
 
 QList<PaperSheet> liabilityPapers();
 

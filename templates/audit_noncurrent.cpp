@@ -338,7 +338,7 @@ void ZU5(sheet::Worksheet& ws) { check(ws, QStringLiteral("ZU5"), QStringLiteral
 
 } // namespace
 
-QList<AuditSheet> nonCurrentAssetSheets() {
+QList<PaperSheet> nonCurrentAssetSheets() {
     return {
         {QStringLiteral("ZO"), QStringLiteral("固定资产审定表"), ZO},
         {QStringLiteral("ZO1"), QStringLiteral("固定资产明细表"), ZO1},

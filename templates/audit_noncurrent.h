@@ -4,18 +4,14 @@
 // (ZU-ZU5), development costs (ZV-ZV3) and long-term prepaid expenses (ZX-ZX4).
 
 #include "platform/sheet/model.h"
+#include "templates/audit_papers.h"
 
 #include <QList>
 #include <QString>
 
 namespace tpl {
 
-struct AuditSheet {
-    QString index, name;
-    void (*make)(sheet::Worksheet&);
-};
-
 // In workbook order.
-QList<AuditSheet> nonCurrentAssetSheets();
+QList<PaperSheet> nonCurrentAssetSheets();
 
 } // namespace tpl

@@ -9,6 +9,7 @@
 #include "templates/look.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 
 namespace tpl {
@@ -100,37 +101,28 @@ void SB(sheet::Worksheet& ws) {
               QStringLiteral("SB1!$B$%1").arg(detailTotalRow()), QStringLiteral("SB1"));
 }
 
-struct SheetMaker {
-    QString index, name;
-    void (*make)(sheet::Worksheet&);
-};
-
-QList<SheetMaker> papersOf(int family) {
-    QList<SheetMaker> s;
+QList<PaperSheet> papersOf(int family) {
+    QList<PaperSheet> s;
     if (family != 1) {
-        s << SheetMaker{QStringLiteral("CC1"), QStringLiteral("账项调整分录汇总表"), CC1}
-          << SheetMaker{QStringLiteral("CC2"), QStringLiteral("重分类调整分录汇总表"), CC2};
+        s << PaperSheet{QStringLiteral("CC1"), QStringLiteral("账项调整分录汇总表"), CC1}
+          << PaperSheet{QStringLiteral("CC2"), QStringLiteral("重分类调整分录汇总表"), CC2};
     }
-    if (family == 2)
-        for (const AuditSheet& a : nonCurrentAssetSheets()) s << SheetMaker{a.index, a.name, a.make};
-    if (family == 3)
-        for (const PaperSheet& p : liabilityPapers()) s << SheetMaker{p.index, p.name, p.make};
-    if (family == 1)
-        for (const PaperSheet& p : cashAndReceivableSheets()) s << SheetMaker{p.index, p.name, p.make};
-    if (family == 2)
-        for (const PaperSheet& p : investmentAndTaxSheets()) s << SheetMaker{p.index, p.name, p.make};
-    if (family == 1)
-        for (const inventory::InventorySheet& i : inventory::inventorySheets()) s << SheetMaker{i.index, i.name, i.make};
+    QList<PaperSheet> papers;
+    if (family == 1) papers << cashAndReceivableSheets() << inventory::inventorySheets();
+    if (family == 2) papers << investmentAndTaxSheets() << nonCurrentAssetSheets();
+    if (family == 3) papers << liabilityPapers();
+    if (family == 4) papers << auditequity::equityPapers();
+    if (family == 6) papers << auditequity::expensePapers();
+    // each account's papers together, in index order (ZM before ZO … ZY)
+    std::stable_sort(papers.begin(), papers.end(),
+                     [](const PaperSheet& x, const PaperSheet& y) { return x.index.left(2) < y.index.left(2); });
+    s << papers;
     if (family == 5) {
-        s << SheetMaker{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
-          << SheetMaker{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}
-          << SheetMaker{QStringLiteral("SB"), QStringLiteral("营业成本审定表"), SB}
-          << SheetMaker{QStringLiteral("SB1"), QStringLiteral("营业成本明细表"), SB1};
+        s << PaperSheet{QStringLiteral("SA"), QStringLiteral("营业收入审定表"), SA}
+          << PaperSheet{QStringLiteral("SA1"), QStringLiteral("营业收入明细表"), SA1}
+          << PaperSheet{QStringLiteral("SB"), QStringLiteral("营业成本审定表"), SB}
+          << PaperSheet{QStringLiteral("SB1"), QStringLiteral("营业成本明细表"), SB1};
     }
-    if (family == 4)
-        for (const auditequity::PaperSheet& p : auditequity::equityPapers()) s << SheetMaker{p.index, p.name, p.make};
-    if (family == 6)
-        for (const auditequity::PaperSheet& p : auditequity::expensePapers()) s << SheetMaker{p.index, p.name, p.make};
     return s;
 }
 
@@ -147,9 +139,9 @@ QString writePapers(const QString& folder, int family) {
     sheet::Workbook* wb = app.Add();
     sheet::Worksheet* cover = wb->Sheets(1);
     cover->setName(kCover);
-    const QList<SheetMaker> papers = papersOf(family);
+    const QList<PaperSheet> papers = papersOf(family);
     QList<std::pair<QString, QString>> contents;
-    for (const SheetMaker& m : papers) {
+    for (const PaperSheet& m : papers) {
         sheet::Worksheet* ws = wb->addSheet(m.index, nullptr, wb->Sheets(wb->SheetCount()));
         m.make(*ws);
         ws->setVisible(false);

@@ -3,10 +3,18 @@
 // 06digao.xlsx: the cover BI first and visible, every paper hidden) and the project record
 // (shenjijibenxinxi.xlsx, kept on the work drive as 30jibenxinxi.xlsx).
 
+#include "platform/sheet/model.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tpl {
+
+// A paper sheet of a template: its index (the sheet name), title and the function that draws it.
+struct PaperSheet {
+    QString index, name;
+    void (*make)(sheet::Worksheet&);
+};
 
 inline const QString kAuditRecordTemplate = QStringLiteral("shenjijibenxinxi.xlsx");
 inline const QString kAuditRecordSheet = QStringLiteral("审计项目基本信息");

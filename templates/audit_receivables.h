@@ -4,16 +4,12 @@
 // equity investments and deferred tax assets of the non-current one.
 
 #include "platform/sheet/model.h"
+#include "templates/audit_papers.h"
 
 #include <QList>
 #include <QString>
 
 namespace tpl {
-
-struct PaperSheet {
-    QString index, name;
-    void (*make)(sheet::Worksheet&);
-};
 
 // In workbook order: ZA … ZA3-7, ZC … ZC4, ZD … ZD8, ZE … ZE5, ZH … ZH6.
 QList<PaperSheet> cashAndReceivableSheets();

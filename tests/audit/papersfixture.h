@@ -37,8 +37,8 @@ struct PapersRun {
     // the ledger written for a request: headings from I in row 5 and the lines
     std::function<std::pair<QStringList, std::vector<LedgerLine>>(const ledgers::LedgerBuildRequest&)> ledgerFor;
 
-    explicit PapersRun(const QList<tpl::auditequity::PaperSheet>& sheets) {
-        for (const tpl::auditequity::PaperSheet& p : sheets) {
+    explicit PapersRun(const QList<tpl::PaperSheet>& sheets) {
+        for (const tpl::PaperSheet& p : sheets) {
             sheet::Worksheet* ws = papers->addSheet(p.index, nullptr, papers->Sheets(papers->SheetCount()));
             p.make(*ws);
             ws->setVisible(false);
