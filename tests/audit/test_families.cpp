@@ -29,6 +29,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <optional>
 #include <cmath>
 
 using namespace zt::test::audit;
@@ -125,9 +126,41 @@ PaperRunResult runFamily(const audit::Family& f, const zt::test::ScratchDir& dir
     return r;
 }
 
-// The check tables' lines against the ledger of their account, built here for the audit year
-// with its counter accounts.
+// The audit-year ledger lines (month, voucher, side, amount, counter account) of the account
+// in snapshot row `row`.
+QSet<QString> ledgerLinesOf(const audit::RunOutcome& o, sheet::Workbook& book, int row) {
+    audit::AuditLedgerRequest q;
+    const ledgers::LedgerBuildRequest base = auditui::ledgerBase(app::state());
+    q.code = o.run.snapshot.code(row);
+    q.name = o.run.snapshot.name(row).trimmed();
+    q.auditYear = 2025;
+    q.firstLevelLength = base.firstLevelLength;
+    q.nextLevelDigits = base.nextLevelDigits;
+    q.unitName = base.unitName;
+    q.firstVoucherYear = base.firstVoucherYear;
+    q.lastVoucherYear = base.lastVoucherYear;
+    q.lastVoucherMonth = base.lastVoucherMonth;
+    q.application = &app::spreadsheetApplication();
+    QSet<QString> out;
+    if (!audit::RequestAuditLedger(book, q).written) return out;
+    sheet::Worksheet& ledger = *book.findSheet(ledgers::kDetailSheet);
+    for (int r = 6; r <= ledger.UsedRange().area().r2; ++r) {
+        if (text(ledger, r, 3).isEmpty()) continue;
+        const double debit = number(ledger, QStringLiteral("E%1").arg(r)), credit = number(ledger, QStringLiteral("F%1").arg(r));
+        const bool isDebit = debit != 0;
+        out << QStringLiteral("%1|%2|%3|%4|%5").arg(text(ledger, r, 1), text(ledger, r, 3), isDebit ? QStringLiteral("借") : QStringLiteral("贷"),
+                                                     cents(isDebit ? debit : credit), text(ledger, r, 9));
+    }
+    book.deleteSheetIfExists(ledgers::kDetailSheet);
+    return out;
+}
+
+// The check tables' lines against the audit-year ledgers with their counter accounts. A table
+// may hold the lines of more than its heading's account (the bank's copy of the cash table,
+// one copy per inventory account, the cost lines under the depreciation), so a line must be a
+// line of the heading account's ledger or of another level-1 account's.
 void expectCheckLinesInLedgers(const audit::RunOutcome& o, sheet::Workbook& book) {
+    std::optional<QSet<QString>> everyLedger;
     for (int i = 1; i <= o.papers->SheetCount(); ++i) {
         sheet::Worksheet& ws = *o.papers->Sheets(i);
         if (ws.Visible() != sheet::xlSheetVisible || text(ws, 9, 1) != QStringLiteral("检查情况：从明细账中抽取的凭证")) continue;
@@ -137,31 +170,16 @@ void expectCheckLinesInLedgers(const audit::RunOutcome& o, sheet::Workbook& book
             lines << QStringLiteral("%1|%2|%3|%4|%5").arg(text(ws, r, 1), text(ws, r, 2), text(ws, r, 4), cents(number(ws, QStringLiteral("F%1").arg(r))),
                                                             text(ws, r, 5));
         if (lines.isEmpty() || !o.run.accountRow.Exists(item)) continue;
-        const int row = o.run.accountRow.value(item);
-        audit::AuditLedgerRequest q;
-        const ledgers::LedgerBuildRequest base = auditui::ledgerBase(app::state());
-        q.code = o.run.snapshot.code(row);
-        q.name = o.run.snapshot.name(row).trimmed();
-        q.auditYear = 2025;
-        q.firstLevelLength = base.firstLevelLength;
-        q.nextLevelDigits = base.nextLevelDigits;
-        q.unitName = base.unitName;
-        q.firstVoucherYear = base.firstVoucherYear;
-        q.lastVoucherYear = base.lastVoucherYear;
-        q.lastVoucherMonth = base.lastVoucherMonth;
-        q.application = &app::spreadsheetApplication();
-        ASSERT_TRUE(audit::RequestAuditLedger(book, q).written) << ws.Name().toStdString();
-        sheet::Worksheet& ledger = *book.findSheet(ledgers::kDetailSheet);
-        QSet<QString> ledgerLines;
-        for (int r = 6; r <= ledger.UsedRange().area().r2; ++r) {
-            if (text(ledger, r, 3).isEmpty()) continue;
-            const double debit = number(ledger, QStringLiteral("E%1").arg(r)), credit = number(ledger, QStringLiteral("F%1").arg(r));
-            const bool isDebit = debit != 0;
-            ledgerLines << QStringLiteral("%1|%2|%3|%4|%5").arg(text(ledger, r, 1), text(ledger, r, 3), isDebit ? QStringLiteral("借") : QStringLiteral("贷"),
-                                                                 cents(isDebit ? debit : credit), text(ledger, r, 9));
+        const QSet<QString> own = ledgerLinesOf(o, book, o.run.accountRow.value(item));
+        for (const QString& l : lines) {
+            if (own.contains(l)) continue;
+            if (!everyLedger) {
+                everyLedger.emplace();
+                for (int row = 6; row <= o.run.snapshot.rowCount; ++row)
+                    if (o.run.snapshot.levelOne(row)) *everyLedger += ledgerLinesOf(o, book, row);
+            }
+            EXPECT_TRUE(everyLedger->contains(l)) << ws.Name().toStdString() << ": " << l.toStdString();
         }
-        for (const QString& l : lines) EXPECT_TRUE(ledgerLines.contains(l)) << ws.Name().toStdString() << ": " << l.toStdString();
-        book.deleteSheetIfExists(ledgers::kDetailSheet);
     }
 }
 
@@ -334,11 +352,15 @@ TEST(BooktoolPapers, EquityAndExpensesOfTheFixtureBook) {
     }
     sheet::Application app;
     sheet::Workbook* equity = app.Open(dir.file(QStringLiteral("04.xlsx")));
-    // the fixture's capital increase and its counter account in the check table
-    EXPECT_DOUBLE_EQ(number(*equity->Sheets(QStringLiteral("QA")), QStringLiteral("B10")), 1050000);
+    // the fixture's capital (the opening, the increase from profit and the contributions in
+    // kind) and the increase with its counter account in the check table
+    EXPECT_DOUBLE_EQ(number(*equity->Sheets(QStringLiteral("QA")), QStringLiteral("B10")), 1535600);
     sheet::Worksheet& qa3 = *equity->Sheets(QStringLiteral("QA3"));
-    EXPECT_EQ(text(qa3, 12, 2), QStringLiteral("记-501"));
-    EXPECT_EQ(text(qa3, 12, 5), QStringLiteral("利润分配"));
+    int increase = 0;
+    for (int r = 12; r < 60 && !increase; ++r)
+        if (text(qa3, r, 2) == QStringLiteral("记-501")) increase = r;
+    ASSERT_GT(increase, 0);
+    EXPECT_EQ(text(qa3, increase, 5), QStringLiteral("利润分配"));
     EXPECT_EQ(equity->Sheets(QStringLiteral("QB"))->Visible(), sheet::xlSheetVisible);
     EXPECT_DOUBLE_EQ(number(*equity->Sheets(QStringLiteral("QB2")), QStringLiteral("D17")), 10000);
     sheet::Workbook* expenses = app.Open(dir.file(QStringLiteral("06.xlsx")));
