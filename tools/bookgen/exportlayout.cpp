@@ -25,12 +25,16 @@ std::pair<CellValue, CellValue> net(const common::Amount& debit, const common::A
 std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
     if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
+    if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2")}; }
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("J1")}; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
+    if (layout == ExportLayout::J1)
+        return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
+                QStringLiteral("科目名称"), QStringLiteral("借方"), QStringLiteral("贷方")};
     if (layout == ExportLayout::B1)
         return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
                 QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
@@ -68,6 +72,26 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
     }
     ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
     return accounts;
+}
+
+int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout) {
+    const QStringList headers = exportLayoutHeaders(layout);
+    sheet::Block b(int(lines.size()) + 1, int(headers.size()));
+    for (int c = 0; c < headers.size(); ++c) b(1, c + 1) = CellValue::text(headers[c]);
+    int row = 1;
+    for (const ExportedLine& l : lines) {
+        ++row;
+        b(row, 1) = CellValue::number(l.date);
+        b.setDate(row, 1, true);
+        b(row, 2) = CellValue::text(l.number);
+        if (!l.summary.isEmpty()) b(row, 3) = CellValue::text(l.summary);
+        b(row, 4) = CellValue::text(l.code);
+        b(row, 5) = CellValue::text(l.name);
+        b(row, 6) = amount(l.debit);
+        b(row, 7) = amount(l.credit);
+    }
+    ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
+    return int(lines.size());
 }
 
 } // namespace bookgen

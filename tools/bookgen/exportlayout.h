@@ -5,12 +5,15 @@
 //   B1: 科目编码 科目名称 期初借方 期初贷方 本期借方 本期贷方 本年累计借方 本年累计贷方 期末借方 期末贷方
 //   B2: 科目代码 科目名称 方向 期初余额 本期借方 本期贷方 方向 期末余额 (方向 借, 贷 or 平 of
 //       the net balance, the balance without its sign)
+// and journals from voucher lines, the header in row 1, one row per line from row 2:
+//   J1: 日期 凭证号 摘要 科目编码 科目名称 借方 贷方
 
 #include "accounting/report.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace sheet {
 class Worksheet;
@@ -18,7 +21,13 @@ class Worksheet;
 
 namespace bookgen {
 
-enum class ExportLayout { B1, B2 };
+enum class ExportLayout { B1, B2, J1 };
+
+struct ExportedLine {
+    double date = 0;   // a date value
+    QString number, summary, code, name;
+    common::Amount debit, credit;
+};
 
 // The layout of that name ("B1", "B2"); nullopt for any other.
 std::optional<ExportLayout> exportLayoutNamed(const QString& name);
@@ -27,5 +36,7 @@ QStringList exportLayoutHeaders(ExportLayout layout);
 
 // Writes the report's account rows into `ws` from A1 in one block; returns the accounts written.
 int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout);
+// Writes the lines in a journal layout from A1 in one block; returns the lines written.
+int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout);
 
 } // namespace bookgen

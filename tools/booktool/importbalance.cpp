@@ -13,6 +13,9 @@
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/engine.h"
 #include "workbook/layout/cells.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -108,7 +111,25 @@ int exportLayoutCommand(const QStringList& args) {
     }
     ConsoleAnswerer answerer(ui::vbNo);
     balances::BalanceReport report;
-    if (QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
+    std::vector<bookgen::ExportedLine> lines;
+    if (*layout == bookgen::ExportLayout::J1) {
+        // the year's lines from the month on, as 凭证表 holds them
+        sheet::Worksheet& vouchers = *openAccountSet(file)->Sheets(layout::kVoucherSheet);
+        const readers::SheetColumns cols(vouchers, {1, 2, 3, 4, 5, 6, 7});
+        for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
+            bool isDate = false;
+            const sheet::CellValue d = cols.at(r, layout::vcDate, &isDate);
+            if (layout::isBlank(d)) continue;
+            const vb::DateValue day = layout::cellDate(d, isDate, QStringLiteral("凭证表 A%1").arg(r));
+            if (vb::Year(day) != *year || vb::Month(day) < *month) continue;
+            double debit = 0, credit = 0;
+            readers::cellNumber(cols.at(r, layout::vcDebit), &debit);
+            readers::cellNumber(cols.at(r, layout::vcCredit), &credit);
+            lines.push_back({day, layout::cellText(cols.at(r, layout::vcNumber)), layout::cellText(cols.at(r, layout::vcSummary)),
+                             readers::codeText(cols.at(r, layout::vcCode)), layout::cellText(cols.at(r, layout::vcName)),
+                             common::Amount::of(debit), common::Amount::of(credit)});
+        }
+    } else if (QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(file, settings);
         dbbooks::DbBalanceRequest rq;
@@ -160,10 +181,11 @@ int exportLayoutCommand(const QStringList& args) {
         ws = target->Sheets(1);
         ws->setName(sheetName);
     }
-    const int accounts = bookgen::writeExportLayout(*ws, report, *layout);
+    const int accounts = *layout == bookgen::ExportLayout::J1 ? bookgen::writeJournalLayout(*ws, lines, *layout)
+                                                              : bookgen::writeExportLayout(*ws, report, *layout);
     ws->Activate();
     target->SaveAs(out);
-    std::printf("已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
+    std::printf(*layout == bookgen::ExportLayout::J1 ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
     return 0;
 }
 
