@@ -82,6 +82,7 @@ TEST(CodeReplacementWindow, TypedCodesReplacedByTheButton) {
     // the boxes keep their codes: a second run, by Enter in either box, finds nothing left
     for (QLineEdit* box : {f.Text1, f.Text2}) {
         const qsizetype before = answers.messages().size();
+        box->setFocus();   // the typing box has the focus, not the button clicked before
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(answers.messages().size(), before + 1) << qPrintable(box->objectName());
         EXPECT_EQ(answers.lastMessage(), QStringLiteral("替换完成，共进行了 0处替换。"));
