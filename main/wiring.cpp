@@ -130,7 +130,7 @@
 #include "import/ui/form9915.h"
 #include "import/ui/runcommands.h"
 #include "import/ui/stagingrun.h"
-#include "tools/importtidyup/importtidyup.h"
+#include "tools/ui/importtidyup.h"
 #endif
 
 namespace app {

@@ -5,7 +5,7 @@
 #include "import/recognise.h"
 #include "import/run.h"
 #include "import/state.h"
-#include "tools/importtidyup/importtidyup.h"
+#include "tools/ui/importtidyup.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"

@@ -1,4 +1,4 @@
-#include "tools/importtidyup/importtidyup.h"
+#include "tools/ui/importtidyup.h"
 
 #include "app/core/appstate.h"
 #include "workbook/check/ui/run.h"
