@@ -135,7 +135,8 @@ TEST(ImportEndToEnd, RefusalsExitOneWithoutOutputAndLeaveTheFile) {
 
 // 开始导入 through booktool import: the table staged as the blank template's 余额表导入用 is
 // tidied, prepared and imported, with the sample's journal of 2025 beside it. A B1 row without
-// any amount is dropped by the tidying (its cells are empty); B2's side column keeps every row.
+// any amount is dropped by the tidying (its cells are empty), as of B3 under its two-row header;
+// B2's side column keeps every row.
 // Accounts the journal uses and the chart lacks are added after the journal, without openings.
 TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
     zt::test::ScratchDir dir;
@@ -146,7 +147,7 @@ TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
         const char* layout;
         bool onlyWithAmounts;
     };
-    for (const Case& c : {Case{"B1", true}, Case{"B2", false}}) {
+    for (const Case& c : {Case{"B1", true}, Case{"B2", false}, Case{"B3", true}}) {
         std::map<QString, Account> expected;
         for (const auto& [code, a] : all)
             if (!c.onlyWithAmounts || a.anyAmount) expected[code] = a;
@@ -248,23 +249,27 @@ QStringList voucherLines(const QString& file) {
 // report in January, February and March and its voucher lines.
 TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
     zt::test::ScratchDir dir;
-    const QString balance = dir.file(QStringLiteral("staged-balance.xlsm"));
-    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
-    const QString out = dir.file(QStringLiteral("imported.xlsm"));
-    QString text;
-    ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "B1", balance, "--into", blank(), "--sheet", "余额表导入用"},
-                      &text), 0) << text.toStdString();
-    ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用"},
-                      &text), 0) << text.toStdString();
-    ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+    std::map<int, std::map<QString, std::array<qint64, 6>>> expected;
     for (int month = 1; month <= 3; ++month) {
-        const auto expected = monthFigures(sample(), month);
-        ASSERT_GT(expected.size(), 20u);
-        EXPECT_EQ(monthFigures(out, month), expected) << "month " << month;
+        expected[month] = monthFigures(sample(), month);
+        ASSERT_GT(expected[month].size(), 20u);
     }
-    const QStringList lines = voucherLines(out);
-    QStringList sampleLines = voucherLines(sample());
-    EXPECT_EQ(lines.size(), 269);
-    EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size()));
+    const QStringList sampleLines = voucherLines(sample());
+    for (const char* layout : {"B1", "B2", "B3"}) {
+        const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(layout));
+        const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(layout));
+        const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(layout));
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"},
+                          &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用"},
+                          &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("269 行凭证"))) << text.toStdString();
+        for (int month = 1; month <= 3; ++month) EXPECT_EQ(monthFigures(out, month), expected[month]) << layout << " month " << month;
+        const QStringList lines = voucherLines(out);
+        EXPECT_EQ(lines.size(), 269) << layout;
+        EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << layout;
+    }
 }

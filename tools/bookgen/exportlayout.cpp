@@ -25,16 +25,22 @@ std::pair<CellValue, CellValue> net(const common::Amount& debit, const common::A
 std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
     if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
+    if (name.compare(QLatin1String("B3"), Qt::CaseInsensitive) == 0) return ExportLayout::B3;
     if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("J1")}; }
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("J1")}; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
     if (layout == ExportLayout::J1)
         return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
                 QStringLiteral("科目名称"), QStringLiteral("借方"), QStringLiteral("贷方")};
+    if (layout == ExportLayout::B3) {
+        QStringList h{QStringLiteral("科目编码"), QStringLiteral("科目名称")};
+        for (const char* group : {"期初余额", "本期发生额", "本年累计", "期末余额"}) h << QString::fromUtf8(group) << QString::fromUtf8(group);
+        return h;
+    }
     if (layout == ExportLayout::B1)
         return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
                 QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
@@ -47,16 +53,19 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
     const QStringList headers = exportLayoutHeaders(layout);
     int accounts = 0;
     for (const balances::BalanceRow& r : report.rows) accounts += r.kind == balances::RowKind::Account ? 1 : 0;
-    sheet::Block b(accounts + 1, int(headers.size()));
+    const int headerRows = layout == ExportLayout::B3 ? 2 : 1;
+    sheet::Block b(accounts + headerRows, int(headers.size()));
     for (int c = 0; c < headers.size(); ++c) b(1, c + 1) = CellValue::text(headers[c]);
-    int row = 1;
+    if (headerRows == 2)
+        for (int c = 3; c <= headers.size(); ++c) b(2, c) = CellValue::text(c % 2 ? QStringLiteral("借方") : QStringLiteral("贷方"));
+    int row = headerRows;
     for (const balances::BalanceRow& r : report.rows) {
         if (r.kind != balances::RowKind::Account) continue;
         ++row;
         const balances::BalanceFigures& f = r.figures;
         b(row, 1) = CellValue::text(r.code);
         b(row, 2) = CellValue::text(r.name);
-        if (layout == ExportLayout::B1) {
+        if (layout != ExportLayout::B2) {
             const auto columns = f.columns();
             for (int c = 0; c < 8; ++c) b(row, c + 3) = amount(columns[std::size_t(c)]);
         } else {
@@ -71,6 +80,8 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
         }
     }
     ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
+    if (headerRows == 2)
+        for (int c : {1, 2}) ws.RangeOf(ws.Cells(1, c), ws.Cells(2, c)).Merge();
     return accounts;
 }
 

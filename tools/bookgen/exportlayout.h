@@ -5,6 +5,8 @@
 //   B1: 科目编码 科目名称 期初借方 期初贷方 本期借方 本期贷方 本年累计借方 本年累计贷方 期末借方 期末贷方
 //   B2: 科目代码 科目名称 方向 期初余额 本期借方 本期贷方 方向 期末余额 (方向 借, 贷 or 平 of
 //       the net balance, the balance without its sign)
+//   B3: B1's columns under a two-row header: 科目编码 and 科目名称 merged over both rows,
+//       期初余额 本期发生额 本年累计 期末余额 each repeated over its 借方 and 贷方 (rows from 3)
 // and journals from voucher lines, the header in row 1, one row per line from row 2:
 //   J1: 日期 凭证号 摘要 科目编码 科目名称 借方 贷方
 
@@ -21,7 +23,7 @@ class Worksheet;
 
 namespace bookgen {
 
-enum class ExportLayout { B1, B2, J1 };
+enum class ExportLayout { B1, B2, B3, J1 };
 
 struct ExportedLine {
     double date = 0;   // a date value
@@ -34,7 +36,8 @@ std::optional<ExportLayout> exportLayoutNamed(const QString& name);
 QStringList exportLayoutNames();
 QStringList exportLayoutHeaders(ExportLayout layout);
 
-// Writes the report's account rows into `ws` from A1 in one block; returns the accounts written.
+// Writes the header and the report's account rows into `ws` from A1 in one block; returns the
+// accounts written.
 int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout);
 // Writes the lines in a journal layout from A1 in one block; returns the lines written.
 int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout);
