@@ -244,9 +244,9 @@ QStringList voucherLines(const QString& file) {
 
 } // namespace
 
-// The identity of the import: the sample's January balance table and its journal of 2025,
-// staged in the blank template and imported by booktool import, give the sample's balance
-// report in January, February and March and its voucher lines.
+// The identity of the import: the sample's January balance table and its journal of 2025, in
+// the export layouts, staged in the blank template and imported by booktool import, give the
+// sample's balance report in January, February and March and its voucher lines.
 TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
     zt::test::ScratchDir dir;
     std::map<int, std::map<QString, std::array<qint64, 6>>> expected;
@@ -255,21 +255,26 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
         ASSERT_GT(expected[month].size(), 20u);
     }
     const QStringList sampleLines = voucherLines(sample());
-    for (const char* layout : {"B1", "B2", "B3"}) {
-        const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(layout));
-        const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(layout));
-        const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(layout));
+    struct Case {
+        const char *balanceLayout, *journalLayout;
+    };
+    for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}}) {
+        const char* layout = c.balanceLayout;
+        const QString name = QStringLiteral("%1-%2").arg(c.balanceLayout, c.journalLayout);
+        const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(name));
+        const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(name));
+        const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(name));
         QString text;
         ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"},
                           &text), 0) << text.toStdString();
-        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用"},
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"},
                           &text), 0) << text.toStdString();
-        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << qPrintable(name) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("269 行凭证"))) << text.toStdString();
-        for (int month = 1; month <= 3; ++month) EXPECT_EQ(monthFigures(out, month), expected[month]) << layout << " month " << month;
+        for (int month = 1; month <= 3; ++month) EXPECT_EQ(monthFigures(out, month), expected[month]) << qPrintable(name) << " month " << month;
         const QStringList lines = voucherLines(out);
-        EXPECT_EQ(lines.size(), 269) << layout;
-        EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << layout;
+        EXPECT_EQ(lines.size(), 269) << qPrintable(name);
+        EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << qPrintable(name);
     }
 }

@@ -1,6 +1,9 @@
 #include "tools/bookgen/exportlayout.h"
 
 #include "platform/sheet/model.h"
+#include "platform/vb/vb.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -27,15 +30,24 @@ std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
     if (name.compare(QLatin1String("B3"), Qt::CaseInsensitive) == 0) return ExportLayout::B3;
     if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
+    if (name.compare(QLatin1String("J2"), Qt::CaseInsensitive) == 0) return ExportLayout::J2;
+    if (name.compare(QLatin1String("J3"), Qt::CaseInsensitive) == 0) return ExportLayout::J3;
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("J1")}; }
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("J1"),
+            QStringLiteral("J2"), QStringLiteral("J3")}; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
     if (layout == ExportLayout::J1)
         return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
                 QStringLiteral("科目名称"), QStringLiteral("借方"), QStringLiteral("贷方")};
+    if (layout == ExportLayout::J2)
+        return {QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("凭证字"), QStringLiteral("凭证号"), QStringLiteral("摘要"),
+                QStringLiteral("会计科目"), QStringLiteral("借方金额"), QStringLiteral("贷方金额")};
+    if (layout == ExportLayout::J3)
+        return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
+                QStringLiteral("科目名称"), QStringLiteral("方向"), QStringLiteral("金额")};
     if (layout == ExportLayout::B3) {
         QStringList h{QStringLiteral("科目编码"), QStringLiteral("科目名称")};
         for (const char* group : {"期初余额", "本期发生额", "本年累计", "期末余额"}) h << QString::fromUtf8(group) << QString::fromUtf8(group);
@@ -87,19 +99,62 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
 
 int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout) {
     const QStringList headers = exportLayoutHeaders(layout);
-    sheet::Block b(int(lines.size()) + 1, int(headers.size()));
-    for (int c = 0; c < headers.size(); ++c) b(1, c + 1) = CellValue::text(headers[c]);
-    int row = 1;
-    for (const ExportedLine& l : lines) {
-        ++row;
-        b(row, 1) = CellValue::number(l.date);
-        b.setDate(row, 1, true);
-        b(row, 2) = CellValue::text(l.number);
-        if (!l.summary.isEmpty()) b(row, 3) = CellValue::text(l.summary);
-        b(row, 4) = CellValue::text(l.code);
-        b(row, 5) = CellValue::text(l.name);
-        b(row, 6) = amount(l.debit);
-        b(row, 7) = amount(l.credit);
+    const int top = layout == ExportLayout::J2 ? 2 : 1;
+    std::vector<std::vector<CellValue>> rows;
+    std::vector<bool> dated;
+    auto text = [](const QString& t) { return t.isEmpty() ? CellValue() : CellValue::text(t); };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ExportedLine& l = lines[i];
+        const bool first = i == 0 || l.number != lines[i - 1].number || l.date != lines[i - 1].date;
+        std::vector<CellValue> r(std::size_t(headers.size()));
+        if (layout == ExportLayout::J2) {
+            const QDate d = vb::toQDate(l.date);
+            const qsizetype dash = l.number.indexOf(QLatin1Char('-'));
+            r[0] = CellValue::number(d.month());
+            r[1] = CellValue::number(d.day());
+            r[2] = CellValue::text(dash >= 0 ? l.number.left(dash) : QStringLiteral("记"));
+            r[3] = CellValue::text(dash >= 0 ? l.number.mid(dash + 1) : l.number);
+            r[4] = text(l.summary);
+            r[5] = CellValue::text(l.code + QLatin1Char(' ') + l.name);
+            r[6] = amount(l.debit);
+            r[7] = amount(l.credit);
+        } else {
+            const bool shown = layout == ExportLayout::J1 || first;
+            if (shown) {
+                r[0] = CellValue::number(l.date);
+                r[1] = CellValue::text(l.number);
+                r[2] = text(l.summary);
+            }
+            r[3] = CellValue::text(l.code);
+            r[4] = CellValue::text(l.name);
+            if (layout == ExportLayout::J1) {
+                r[5] = amount(l.debit);
+                r[6] = amount(l.credit);
+            } else {
+                const bool debit = !l.debit.isZero();
+                r[5] = CellValue::text(debit ? QStringLiteral("借") : QStringLiteral("贷"));
+                r[6] = CellValue::number((debit ? l.debit : l.credit).toDouble());
+            }
+        }
+        dated.push_back(layout != ExportLayout::J2 && (layout == ExportLayout::J1 || first));
+        rows.push_back(std::move(r));
+        // a day's total closes each day, as some programs print it
+        const bool lastOfDay = i + 1 == lines.size() || lines[i + 1].date != l.date;
+        if (layout == ExportLayout::J3 && lastOfDay) {
+            std::vector<CellValue> total(std::size_t(headers.size()));
+            total[2] = CellValue::text(QStringLiteral("本日合计"));
+            rows.push_back(std::move(total));
+            dated.push_back(false);
+        }
+    }
+    sheet::Block b(int(rows.size()) + top, int(headers.size()));
+    if (top == 2 && !lines.empty())
+        b(1, 1) = CellValue::text(QStringLiteral("%1年序时账").arg(vb::toQDate(lines.front().date).year()));
+    for (int c = 0; c < headers.size(); ++c) b(top, c + 1) = CellValue::text(headers[c]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = top + 1 + int(i);
+        for (int c = 0; c < headers.size(); ++c) b(r, c + 1) = rows[i][std::size_t(c)];
+        if (dated[i]) b.setDate(r, 1, true);
     }
     ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
     return int(lines.size());

@@ -9,6 +9,10 @@
 //       期初余额 本期发生额 本年累计 期末余额 each repeated over its 借方 and 贷方 (rows from 3)
 // and journals from voucher lines, the header in row 1, one row per line from row 2:
 //   J1: 日期 凭证号 摘要 科目编码 科目名称 借方 贷方
+//   J2: an unmerged title naming the year in A1, then 月 日 凭证字 凭证号 摘要 会计科目 (code and
+//       name, a blank between) 借方金额 贷方金额 (rows from 3)
+//   J3: 日期 凭证号 摘要 科目编码 科目名称 方向 金额; date, number and summary only on each
+//       voucher's first line; a 本日合计 row without a code after each day
 
 #include "accounting/report.h"
 
@@ -23,7 +27,7 @@ class Worksheet;
 
 namespace bookgen {
 
-enum class ExportLayout { B1, B2, B3, J1 };
+enum class ExportLayout { B1, B2, B3, J1, J2, J3 };
 
 struct ExportedLine {
     double date = 0;   // a date value

@@ -112,7 +112,8 @@ int exportLayoutCommand(const QStringList& args) {
     ConsoleAnswerer answerer(ui::vbNo);
     balances::BalanceReport report;
     std::vector<bookgen::ExportedLine> lines;
-    if (*layout == bookgen::ExportLayout::J1) {
+    const bool journal = *layout == bookgen::ExportLayout::J1 || *layout == bookgen::ExportLayout::J2 || *layout == bookgen::ExportLayout::J3;
+    if (journal) {
         // the year's lines from the month on, as 凭证表 holds them
         sheet::Worksheet& vouchers = *openAccountSet(file)->Sheets(layout::kVoucherSheet);
         const readers::SheetColumns cols(vouchers, {1, 2, 3, 4, 5, 6, 7});
@@ -181,11 +182,11 @@ int exportLayoutCommand(const QStringList& args) {
         ws = target->Sheets(1);
         ws->setName(sheetName);
     }
-    const int accounts = *layout == bookgen::ExportLayout::J1 ? bookgen::writeJournalLayout(*ws, lines, *layout)
+    const int accounts = journal ? bookgen::writeJournalLayout(*ws, lines, *layout)
                                                               : bookgen::writeExportLayout(*ws, report, *layout);
     ws->Activate();
     target->SaveAs(out);
-    std::printf(*layout == bookgen::ExportLayout::J1 ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
+    std::printf(journal ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
     return 0;
 }
 
