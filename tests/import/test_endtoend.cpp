@@ -257,6 +257,7 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
     const QStringList sampleLines = voucherLines(sample());
     struct Case {
         const char *balanceLayout, *journalLayout;
+        bool dotted = false;   // the journal's codes dotted between their levels
     };
     for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}}) {
         const char* layout = c.balanceLayout;
@@ -267,7 +268,8 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
         QString text;
         ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"},
                           &text), 0) << text.toStdString();
-        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"},
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"} +
+                              (c.dotted ? QStringList{"--dotted"} : QStringList()),
                           &text), 0) << text.toStdString();
         ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << qPrintable(name) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();

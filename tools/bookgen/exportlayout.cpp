@@ -29,13 +29,14 @@ std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
     if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
     if (name.compare(QLatin1String("B3"), Qt::CaseInsensitive) == 0) return ExportLayout::B3;
+    if (name.compare(QLatin1String("B5"), Qt::CaseInsensitive) == 0) return ExportLayout::B5;
     if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
     if (name.compare(QLatin1String("J2"), Qt::CaseInsensitive) == 0) return ExportLayout::J2;
     if (name.compare(QLatin1String("J3"), Qt::CaseInsensitive) == 0) return ExportLayout::J3;
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("J1"),
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B5"), QStringLiteral("J1"),
             QStringLiteral("J2"), QStringLiteral("J3")}; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
@@ -53,6 +54,10 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
         for (const char* group : {"期初余额", "本期发生额", "本年累计", "期末余额"}) h << QString::fromUtf8(group) << QString::fromUtf8(group);
         return h;
     }
+    if (layout == ExportLayout::B5)
+        return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("币别"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
+                QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
+                QStringLiteral("期末借方"), QStringLiteral("期末贷方")};
     if (layout == ExportLayout::B1)
         return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
                 QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
@@ -61,7 +66,8 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
             QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("方向"), QStringLiteral("期末余额")};
 }
 
-int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout) {
+int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
+                      const std::function<QString(const QString&)>& dotted) {
     const QStringList headers = exportLayoutHeaders(layout);
     int accounts = 0;
     for (const balances::BalanceRow& r : report.rows) accounts += r.kind == balances::RowKind::Account ? 1 : 0;
@@ -75,9 +81,14 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
         if (r.kind != balances::RowKind::Account) continue;
         ++row;
         const balances::BalanceFigures& f = r.figures;
-        b(row, 1) = CellValue::text(r.code);
-        b(row, 2) = CellValue::text(r.name);
-        if (layout != ExportLayout::B2) {
+        const QString code = dotted ? dotted(r.code) : r.code;
+        b(row, 1) = CellValue::text(code);
+        b(row, 2) = CellValue::text(layout == ExportLayout::B5 ? code + r.name : r.name);
+        if (layout == ExportLayout::B5) {
+            b(row, 3) = CellValue::text(QStringLiteral("人民币"));
+            const auto columns = f.columns();
+            for (int c = 0; c < 8; ++c) b(row, c + 4) = amount(columns[std::size_t(c)]);
+        } else if (layout != ExportLayout::B2) {
             const auto columns = f.columns();
             for (int c = 0; c < 8; ++c) b(row, c + 3) = amount(columns[std::size_t(c)]);
         } else {
