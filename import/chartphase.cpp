@@ -51,7 +51,7 @@ bool isNumericStagedCode(const sheet::CellValue& code) {
     return !t.isEmpty() && vb::parseNumber(t, nullptr);
 }
 
-void importChartPhase(ImportRun& run, const ChartPhase& chart) {
+void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<bool(bool widen)> beforeWrite) {
     sheet::Workbook& wb = *run.importWorkbook;
     const StagingRecognition found = RecogniseStagedBalanceColumns(wb, run.columns);
     for (const QString& m : found.messages) tell(m);
@@ -73,12 +73,14 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart) {
     request.accountingSystem = run.accountingSystem;
     request.progress = run.progress;
     request.structure = run.normalisedStructure;
+    request.beforeWrite = std::move(beforeWrite);
     run.chart = chart(request);
     run.columns.balTwoRowHeader = 0;
     if (!run.chart.stop.isEmpty()) {
         tell(run.chart.stop);
         run.stepFailed = 1;
     }
+    if (run.chart.held) run.stepFailed = 1;
 }
 
 } // namespace import

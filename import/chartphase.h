@@ -57,11 +57,15 @@ struct ChartPhaseRequest {
     int accountingSystem = 0;   // the set's system before the import (30: no village count)
     QString structure;          // the code renumbering's structure; empty: derived from the codes
     std::function<void(const QString&)> progress;
+    // Called once the chart is built and checked, before anything is written, with its
+    // three-digit widening; false holds the write back (the caller showed why).
+    std::function<bool(bool widen)> beforeWrite;
 };
 
 // What the chart's builder and write-out did.
 struct ChartWritten {
     QString stop;                               // a refusal or a fault: the run stops with it
+    bool held = false;                          // beforeWrite held the write back
     int accounts = 0;                           // rows written into 科目设置表
     int accountingSystem = 0;                   // after the write (30 for a village collective)
     accounting::CodeStructure codeStructure;    // as written into C65 and read back
@@ -75,6 +79,6 @@ using ChartPhase = std::function<ChartWritten(const ChartPhaseRequest&)>;
 
 // The phase: recognition (its messages shown, the step flag set on a failure), the read, the
 // refusal of a table without numeric codes, the builder; balTwoRowHeader is 0 afterwards.
-void importChartPhase(ImportRun& run, const ChartPhase& chart);
+void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<bool(bool widen)> beforeWrite = {});
 
 } // namespace import

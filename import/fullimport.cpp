@@ -2,6 +2,7 @@
 
 #include "import/chart.h"
 #include "import/chartwrite.h"
+#include "import/journalphase.h"
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "import/preparebalance.h"
@@ -117,6 +118,10 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
         out.stop = chart.stop;
         return out;
     }
+    if (r.beforeWrite && !r.beforeWrite(chart.widened)) {
+        out.held = true;
+        return out;
+    }
     // the renumbering of dotted codes knows the widths it gave; the codes alone may not show them
     const QString structure = r.structure.isEmpty() ? chart.structure : r.structure;
     const ChartWriteResult written =
@@ -145,6 +150,9 @@ ImportParts fullImportParts(const FullImportOptions& options) {
     }
     parts.normaliseStagedCodes = [random01](ImportRun& run) { normaliseStep(run, random01); };
     parts.chart = importStagedChart;
+    parts.readJournal = readStagedJournal;
+    std::vector<TidyCommand> tidyUp = options.tidyUp;
+    parts.journalPhase = [tidyUp](ImportRun& run) { writeStagedJournal(run, tidyUp); };
     return parts;
 }
 

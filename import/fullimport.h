@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace import {
 
@@ -21,9 +22,11 @@ struct FullImportOptions {
     std::function<bool(const QString& title, const QString& text)> askToContinue;
     // Numbers in [0, 1) for new journal codes; empty: seeded once from the clock.
     std::function<double()> random01;
+    // The account set's commands run after 凭证表 is written, in order; the first fault ends the run.
+    std::vector<TidyCommand> tidyUp;
 };
 
-// The step parts of the whole import (no journal phase yet).
+// The step parts of the whole import.
 ImportParts fullImportParts(const FullImportOptions& options);
 
 } // namespace import

@@ -64,6 +64,11 @@ QString noStagedJournalSheet() {
                           "软件才可以按步骤往下进行。(复制数据可以在工作表名称上点击鼠标右键，使用 移动或复制工作表 功能。");
 }
 
+QString vouchersInTheWay() {
+    return QStringLiteral("当前数据表中的 凭证表 中已有数据，为防止误操作覆盖原有数据，程序将停止操作，如需要继续操作请手动清空凭证表数据（保留标题行），"
+                          "或新建一个空白账套后操作。");
+}
+
 QString vouchersPresent() {
     return QStringLiteral("当前 excel账套数据表中的 凭证表 中已有数据，为防止误操作覆盖原有数据，程序将停止操作，如需要继续操作请手动清空凭证表数据（保留标题行），"
                           "或新建一个空白账套后操作。");

@@ -13,6 +13,8 @@ inline const QString kStagedJournalSheet = QStringLiteral("序时账导入用");
 // Run captions of the progress popup.
 inline const QString kCaptionTidying = QStringLiteral("开始整理要导入的余额表格式...");
 inline const QString kCaptionPreparing = QStringLiteral("开始准备导入...");
+inline const QString kCaptionJournal = QStringLiteral("余额表导入完成，开始导入序时账数据...");
+inline const QString kCaptionTidyingSet = QStringLiteral("序时账数据导入完成，开始整理数据...");
 
 QString noWorkbook();
 QString journalNoDate();          // 1016
@@ -28,6 +30,7 @@ QString balanceNoOpening();       // 35
 QString noStagedBalanceSheet();   // 错误提示10
 QString noStagedJournalSheet();   // 错误提示50
 QString vouchersPresent();        // the refusal before an import over vouchers
+QString vouchersInTheWay();       // the same refusal before the journal is written
 QString confirmOverwrite();       // the Yes/No question, titled kConfirmTitle
 inline const QString kConfirmTitle = QStringLiteral("提示");
 QString importStarted();

@@ -121,7 +121,8 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
         out.messages << text::journalNoYear();
         return out;
     }
-    if (m.jnlVoucherNoCol == 0 && m.jnlVoucherTypeCol == 0 && m.jnlVoucherNumberCol == 0) {
+    // a voucher word without its number would merge a month's lines into one voucher
+    if (m.jnlVoucherNoCol == 0 && m.jnlVoucherNumberCol == 0) {
         out.failed = true;
         out.messages << text::journalNoVoucherNo();
     }

@@ -98,9 +98,22 @@ void SelectStagedBalance(ImportRun& run) {
 }
 
 void ImportChartAndJournal(ImportRun& run, const ImportParts& parts) {
-    importChartPhase(run, parts.chart);
-    if (run.stepFailed == 1 || !parts.journalPhase) return;
-    parts.journalPhase(run);
+    run.journal.clear();
+    run.journalRead = false;
+    std::function<bool(bool)> beforeWrite;
+    if (parts.readJournal)
+        beforeWrite = [&](bool widen) {
+            run.journalRead = true;
+            return parts.readJournal(run, widen);
+        };
+    importChartPhase(run, parts.chart, beforeWrite);
+    if (run.stepFailed == 1) return;
+    // a chart builder that wrote without asking: the journal is read after it
+    if (parts.readJournal && !run.journalRead && !parts.readJournal(run, run.chart.widened)) {
+        run.stepFailed = 1;
+        return;
+    }
+    if (parts.journalPhase) parts.journalPhase(run);
 }
 
 std::vector<ImportStep> importSteps(const ImportParts& parts) {

@@ -12,6 +12,7 @@
 
 #include "import/chartphase.h"
 #include "import/columnmap.h"
+#include "import/journal.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ struct ImportRun {
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
     ChartWritten chart;                          // what the chart phase wrote
+    std::vector<JournalLine> journal;            // the staged journal converted, before the chart writes
+    bool journalRead = false;
+    int journalLinesWritten = 0;
 };
 
 using StepFn = std::function<void(ImportRun&)>;
@@ -64,12 +68,22 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run);
 
 // The parts of the run built elsewhere. An empty step is left out of the table; the chart
 // phase is required.
+// A command of the account set the import runs after writing 凭证表 (the format repairs, the
+// category refresh, the report lines, the name refresh); true when it reported no fault.
+struct TidyCommand {
+    QString name;
+    std::function<bool(sheet::Workbook& wb, int lastVoucherRow)> run;
+};
+
 struct ImportParts {
     StepFn tidyBalanceTable;            // TidyBalanceTable
     StepFn prepareStagedBalanceTable;   // PrepareStagedBalanceTable
     StepFn normaliseStagedCodes;        // NormaliseStagedCodes
     ChartPhase chart;                   // ImportChartAndJournal's chart
-    StepFn journalPhase;                // ImportChartAndJournal's journal, after the chart
+    // ImportChartAndJournal's journal: read, converted and checked before the chart writes
+    // (false: the run stops, its message shown), then written and tidied after the chart.
+    std::function<bool(ImportRun&, bool widen)> readJournal;
+    StepFn journalPhase;
 };
 
 // The step table of 开始导入: PickImportWorkbook, CheckImportable (the refusal over vouchers,

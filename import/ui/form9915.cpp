@@ -43,6 +43,9 @@ Form9915::Form9915() : ui::Form(QStringLiteral("Form9915")) {
     Label3 = ui::makeLabel(this, QStringLiteral("Label3"), QStringLiteral("则原上级科目不能在凭证表中使用，可以将原科目代码1151全部替换为"), 600, 3960, 5775, 255);
     Label4 = ui::makeLabel(this, QStringLiteral("Label4"), QStringLiteral("新增的科目代码115101。然后再根据需要增加其他明细科目。"), 600, 4440, 5775, 255);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // 开始替换 is the window's default: Enter in either box presses it (outside a dialog a
+    // push button is no default by itself)
+    for (QLineEdit* box : {Text1, Text2}) connect(box, &QLineEdit::returnPressed, Command1, &QPushButton::click);
 }
 
 // in the middle of the screen, not wherever the window manager finds room

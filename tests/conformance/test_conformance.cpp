@@ -237,11 +237,14 @@ const QStringList& toolOutputs() {
              dir.file("layout-b2.xlsm")},
             {"booktool", {"import-balance", dir.file("layout-b2.xlsm"), "余额表", "A", "B", "2", "400", dir.file("import-balance.xlsm"),
                           "--direction", "C", "--balance", "D"}, dir.file("import-balance.xlsm")},
-            // the same table staged in the blank template and brought in by 开始导入
+            // the same table and the journal staged in the blank template and brought in by 开始导入
             {"booktool", {"export-layout", sample, "2025", "1", "B1", dir.file("staged-b1.xlsm"), "--into",
                           QFileInfo(sample).dir().filePath(QStringLiteral("01reruzirizedudo2010.xlsm")), "--sheet", "余额表导入用"},
              dir.file("staged-b1.xlsm")},
-            {"booktool", {"import", dir.file("staged-b1.xlsm"), dir.file("full-import.xlsm")}, dir.file("full-import.xlsm")},
+            {"booktool", {"export-layout", sample, "2025", "1", "J1", dir.file("staged-b1-j1.xlsm"), "--into", dir.file("staged-b1.xlsm"),
+                          "--sheet", "序时账导入用"},
+             dir.file("staged-b1-j1.xlsm")},
+            {"booktool", {"import", dir.file("staged-b1-j1.xlsm"), dir.file("full-import.xlsm")}, dir.file("full-import.xlsm")},
         };
         // the bulk ledger export names its file by the time: it is found in its own folder
         const QString exportDir = dir.file("export");

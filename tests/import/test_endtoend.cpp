@@ -134,8 +134,10 @@ TEST(ImportEndToEnd, RefusalsExitOneWithoutOutputAndLeaveTheFile) {
 }
 
 // 开始导入 through booktool import: the table staged as the blank template's 余额表导入用 is
-// tidied, prepared and imported. A B1 row without any amount is dropped by the tidying (its
-// cells are empty); B2's side column keeps every row.
+// tidied, prepared and imported, with the sample's journal of 2025 beside it. A B1 row without
+// any amount is dropped by the tidying (its cells are empty), as of B3 under its two-row header;
+// B2's side column keeps every row.
+// Accounts the journal uses and the chart lacks are added after the journal, without openings.
 TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
     zt::test::ScratchDir dir;
     qint64 sampleTotal = 0;
@@ -145,15 +147,19 @@ TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
         const char* layout;
         bool onlyWithAmounts;
     };
-    for (const Case& c : {Case{"B1", true}, Case{"B2", false}}) {
+    for (const Case& c : {Case{"B1", true}, Case{"B2", false}, Case{"B3", true}}) {
         std::map<QString, Account> expected;
         for (const auto& [code, a] : all)
             if (!c.onlyWithAmounts || a.anyAmount) expected[code] = a;
+        const QString balance = dir.file(QStringLiteral("full-balance-%1.xlsm").arg(c.layout));
         const QString staged = dir.file(QStringLiteral("full-staged-%1.xlsm").arg(c.layout));
         const QString out = dir.file(QStringLiteral("full-imported-%1.xlsm").arg(c.layout));
         QString text;
         ASSERT_EQ(runTool(QStringLiteral("booktool"),
-                          {"export-layout", sample(), "2025", "1", c.layout, staged, "--into", blank(), "--sheet", "余额表导入用"}, &text),
+                          {"export-layout", sample(), "2025", "1", c.layout, balance, "--into", blank(), "--sheet", "余额表导入用"}, &text),
+                  0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"),
+                          {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用"}, &text),
                   0) << text.toStdString();
         ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
@@ -161,7 +167,12 @@ TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
         qint64 total = 0;
         const std::map<QString, Account> got = openings(out, &total);
         EXPECT_EQ(total, sampleTotal) << c.layout;
-        EXPECT_EQ(got.size(), expected.size()) << c.layout;
+        EXPECT_GE(got.size(), expected.size()) << c.layout;
+        for (const auto& [code, a] : got) {
+            if (!expected.count(code)) {
+                EXPECT_EQ(a.net, 0) << c.layout << " added " << qPrintable(code);
+            }
+        }
         for (const auto& [code, a] : expected) {
             const auto it = got.find(code);
             ASSERT_NE(it, got.end()) << c.layout << " " << qPrintable(code);
@@ -180,4 +191,92 @@ TEST(ImportEndToEnd, AFullImportThatStopsWritesNoOutput) {
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank(), out}, &text), 1) << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank()}, &text), 2) << text.toStdString();
+}
+
+namespace {
+
+// Each account's net opening, period and year-to-date debit and credit and net closing of a
+// month, in cents; accounts whose figures are all zero left out.
+std::map<QString, std::array<qint64, 6>> monthFigures(const QString& file, int month) {
+    sheet::Application& app = app::spreadsheetApplication();
+    sheet::Workbook* wb = app.Open(file);
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(*wb, cs);
+    balances::BalanceRequest rq;
+    rq.year = 2025;
+    rq.month = month;
+    rq.keepEmpty = true;
+    rq.levelDigits = cs.levelDigits;
+    rq.levelNumber = cs.levelNumber;
+    const balances::BalanceReport r = balances::computeAccountBalances(*wb, rq);
+    EXPECT_TRUE(r.ok()) << qPrintable(file);
+    std::map<QString, std::array<qint64, 6>> out;
+    for (const balances::BalanceRow& row : r.rows) {
+        if (row.kind != balances::RowKind::Account) continue;
+        const balances::BalanceFigures& f = row.figures;
+        const std::array<qint64, 6> v{f.openingDebit.cents() - f.openingCredit.cents(), f.periodDebit.cents(), f.periodCredit.cents(),
+                                      f.yearDebit.cents(), f.yearCredit.cents(), f.closingDebit.cents() - f.closingCredit.cents()};
+        if (v != std::array<qint64, 6>{}) out[row.code] = v;
+    }
+    wb->Close(false);
+    return out;
+}
+
+// 凭证表's lines as date, number and amounts.
+QStringList voucherLines(const QString& file) {
+    sheet::Application& app = app::spreadsheetApplication();
+    sheet::Workbook* wb = app.Open(file);
+    const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("凭证表"));
+    QStringList out;
+    for (int r = 3; !ws.valueAt(r, 1).isEmpty(); ++r) {
+        bool isDate = false;
+        const sheet::CellValue d = ws.valueAt(r, 1, &isDate);
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(isDate ? QStringLiteral("date") : QStringLiteral("not a date"))
+                   .arg(d.asNumber())
+                   .arg(ws.valueAt(r, 2).asText())
+                   .arg(ws.valueAt(r, 6).asNumber(), 0, 'f', 2)
+                   .arg(ws.valueAt(r, 7).asNumber(), 0, 'f', 2);
+    }
+    wb->Close(false);
+    return out;
+}
+
+} // namespace
+
+// The identity of the import: the sample's January balance table and its journal of 2025, in
+// the export layouts, staged in the blank template and imported by booktool import, give the
+// sample's balance report in January, February and March and its voucher lines.
+TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
+    zt::test::ScratchDir dir;
+    std::map<int, std::map<QString, std::array<qint64, 6>>> expected;
+    for (int month = 1; month <= 3; ++month) {
+        expected[month] = monthFigures(sample(), month);
+        ASSERT_GT(expected[month].size(), 20u);
+    }
+    const QStringList sampleLines = voucherLines(sample());
+    struct Case {
+        const char *balanceLayout, *journalLayout;
+        bool dotted = false;   // the journal's codes dotted between their levels
+    };
+    for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}}) {
+        const char* layout = c.balanceLayout;
+        const QString name = QStringLiteral("%1-%2").arg(c.balanceLayout, c.journalLayout);
+        const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(name));
+        const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(name));
+        const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(name));
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"},
+                          &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"} +
+                              (c.dotted ? QStringList{"--dotted"} : QStringList()),
+                          &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << qPrintable(name) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("269 行凭证"))) << text.toStdString();
+        for (int month = 1; month <= 3; ++month) EXPECT_EQ(monthFigures(out, month), expected[month]) << qPrintable(name) << " month " << month;
+        const QStringList lines = voucherLines(out);
+        EXPECT_EQ(lines.size(), 269) << qPrintable(name);
+        EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << qPrintable(name);
+    }
 }

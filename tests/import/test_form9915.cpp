@@ -79,8 +79,13 @@ TEST(CodeReplacementWindow, TypedCodesReplacedByTheButton) {
         EXPECT_EQ(a.vouchers->Cells(r, 4).Value2(), CellValue::number(115101)) << r;
         EXPECT_EQ(a.vouchers->Cells(r, 5).Value2(), CellValue::text(QStringLiteral("预付账款-甲供应商"))) << r;
     }
-    // the boxes keep their codes: a second run finds nothing left to replace
-    QTest::mouseClick(f.Command1, Qt::LeftButton);
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("替换完成，共进行了 0处替换。"));
+    // the boxes keep their codes: a second run, by Enter in either box, finds nothing left
+    for (QLineEdit* box : {f.Text1, f.Text2}) {
+        const qsizetype before = answers.messages().size();
+        box->setFocus();   // the typing box has the focus, not the button clicked before
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(answers.messages().size(), before + 1) << qPrintable(box->objectName());
+        EXPECT_EQ(answers.lastMessage(), QStringLiteral("替换完成，共进行了 0处替换。"));
+    }
     EXPECT_EQ(f.Text1->text(), QStringLiteral("1151"));
 }

@@ -105,7 +105,8 @@ TEST(ImportStepTools, CopyTidyPrepareAndRenumberAnExport) {
 
 // The whole of 开始导入 on the same staging: the tidying, the preparation (the row the journal
 // names as auxiliary detail marked 是), the renumbering of the dotted codes, then the chart,
-// which leaves the marked row out. The pause answered No stops before anything is written.
+// which leaves the marked row out, and the journal. The pause answered No stops before
+// anything is written.
 TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndLeavesOutMarkedRows) {
     ScratchDir dir;
     const QString book = dir.file(QStringLiteral("book.xlsm"));
@@ -129,5 +130,10 @@ TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndLeavesOutMarkedRows
     sheet::Application app;
     sheet::Workbook* wb = app.Open(dir.file("imported.xlsm"));
     const sheet::Worksheet& chart = *wb->findSheet(QStringLiteral("科目设置表"));
-    EXPECT_EQ(column(chart, 1, 3, 8), QStringList({"1001", "1002", "100201", "1122", "4001", ""}));
+    // the marked row stays out of the chart; the journal's two 1122 codes come back after the
+    // journal as accounts it uses
+    EXPECT_EQ(column(chart, 1, 3, 10), QStringList({"1001", "1002", "100201", "1122", "112201", "112287", "4001", ""}));
+    const sheet::Worksheet& vouchers = *wb->findSheet(QStringLiteral("凭证表"));
+    EXPECT_EQ(column(vouchers, 4, 3, 7), QStringList({"1001", "112201", "112287", "1001", ""}));
+    EXPECT_EQ(column(vouchers, 2, 3, 7), QStringList({"记-1", "记-1", "记-2", "记-2", ""}));
 }

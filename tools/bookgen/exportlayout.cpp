@@ -1,6 +1,9 @@
 #include "tools/bookgen/exportlayout.h"
 
 #include "platform/sheet/model.h"
+#include "platform/vb/vb.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -25,12 +28,36 @@ std::pair<CellValue, CellValue> net(const common::Amount& debit, const common::A
 std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
     if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
+    if (name.compare(QLatin1String("B3"), Qt::CaseInsensitive) == 0) return ExportLayout::B3;
+    if (name.compare(QLatin1String("B5"), Qt::CaseInsensitive) == 0) return ExportLayout::B5;
+    if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
+    if (name.compare(QLatin1String("J2"), Qt::CaseInsensitive) == 0) return ExportLayout::J2;
+    if (name.compare(QLatin1String("J3"), Qt::CaseInsensitive) == 0) return ExportLayout::J3;
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2")}; }
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B5"), QStringLiteral("J1"),
+            QStringLiteral("J2"), QStringLiteral("J3")}; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
+    if (layout == ExportLayout::J1)
+        return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
+                QStringLiteral("科目名称"), QStringLiteral("借方"), QStringLiteral("贷方")};
+    if (layout == ExportLayout::J2)
+        return {QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("凭证字"), QStringLiteral("凭证号"), QStringLiteral("摘要"),
+                QStringLiteral("会计科目"), QStringLiteral("借方金额"), QStringLiteral("贷方金额")};
+    if (layout == ExportLayout::J3)
+        return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
+                QStringLiteral("科目名称"), QStringLiteral("方向"), QStringLiteral("金额")};
+    if (layout == ExportLayout::B3) {
+        QStringList h{QStringLiteral("科目编码"), QStringLiteral("科目名称")};
+        for (const char* group : {"期初余额", "本期发生额", "本年累计", "期末余额"}) h << QString::fromUtf8(group) << QString::fromUtf8(group);
+        return h;
+    }
+    if (layout == ExportLayout::B5)
+        return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("币别"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
+                QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
+                QStringLiteral("期末借方"), QStringLiteral("期末贷方")};
     if (layout == ExportLayout::B1)
         return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("期初借方"), QStringLiteral("期初贷方"),
                 QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"),
@@ -39,20 +66,29 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
             QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("方向"), QStringLiteral("期末余额")};
 }
 
-int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout) {
+int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
+                      const std::function<QString(const QString&)>& dotted) {
     const QStringList headers = exportLayoutHeaders(layout);
     int accounts = 0;
     for (const balances::BalanceRow& r : report.rows) accounts += r.kind == balances::RowKind::Account ? 1 : 0;
-    sheet::Block b(accounts + 1, int(headers.size()));
+    const int headerRows = layout == ExportLayout::B3 ? 2 : 1;
+    sheet::Block b(accounts + headerRows, int(headers.size()));
     for (int c = 0; c < headers.size(); ++c) b(1, c + 1) = CellValue::text(headers[c]);
-    int row = 1;
+    if (headerRows == 2)
+        for (int c = 3; c <= headers.size(); ++c) b(2, c) = CellValue::text(c % 2 ? QStringLiteral("借方") : QStringLiteral("贷方"));
+    int row = headerRows;
     for (const balances::BalanceRow& r : report.rows) {
         if (r.kind != balances::RowKind::Account) continue;
         ++row;
         const balances::BalanceFigures& f = r.figures;
-        b(row, 1) = CellValue::text(r.code);
-        b(row, 2) = CellValue::text(r.name);
-        if (layout == ExportLayout::B1) {
+        const QString code = dotted ? dotted(r.code) : r.code;
+        b(row, 1) = CellValue::text(code);
+        b(row, 2) = CellValue::text(layout == ExportLayout::B5 ? code + r.name : r.name);
+        if (layout == ExportLayout::B5) {
+            b(row, 3) = CellValue::text(QStringLiteral("人民币"));
+            const auto columns = f.columns();
+            for (int c = 0; c < 8; ++c) b(row, c + 4) = amount(columns[std::size_t(c)]);
+        } else if (layout != ExportLayout::B2) {
             const auto columns = f.columns();
             for (int c = 0; c < 8; ++c) b(row, c + 3) = amount(columns[std::size_t(c)]);
         } else {
@@ -67,7 +103,72 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
         }
     }
     ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
+    if (headerRows == 2)
+        for (int c : {1, 2}) ws.RangeOf(ws.Cells(1, c), ws.Cells(2, c)).Merge();
     return accounts;
+}
+
+int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout) {
+    const QStringList headers = exportLayoutHeaders(layout);
+    const int top = layout == ExportLayout::J2 ? 2 : 1;
+    std::vector<std::vector<CellValue>> rows;
+    std::vector<bool> dated;
+    auto text = [](const QString& t) { return t.isEmpty() ? CellValue() : CellValue::text(t); };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ExportedLine& l = lines[i];
+        const bool first = i == 0 || l.number != lines[i - 1].number || l.date != lines[i - 1].date;
+        std::vector<CellValue> r(std::size_t(headers.size()));
+        if (layout == ExportLayout::J2) {
+            const QDate d = vb::toQDate(l.date);
+            const qsizetype dash = l.number.indexOf(QLatin1Char('-'));
+            r[0] = CellValue::number(d.month());
+            r[1] = CellValue::number(d.day());
+            r[2] = CellValue::text(dash >= 0 ? l.number.left(dash) : QStringLiteral("记"));
+            r[3] = CellValue::text(dash >= 0 ? l.number.mid(dash + 1) : l.number);
+            r[4] = text(l.summary);
+            r[5] = CellValue::text(l.code + QLatin1Char(' ') + l.name);
+            r[6] = amount(l.debit);
+            r[7] = amount(l.credit);
+        } else {
+            const bool shown = layout == ExportLayout::J1 || first;
+            if (shown) {
+                r[0] = CellValue::number(l.date);
+                r[1] = CellValue::text(l.number);
+                r[2] = text(l.summary);
+            }
+            r[3] = CellValue::text(l.code);
+            r[4] = CellValue::text(l.name);
+            if (layout == ExportLayout::J1) {
+                r[5] = amount(l.debit);
+                r[6] = amount(l.credit);
+            } else {
+                const bool debit = !l.debit.isZero();
+                r[5] = CellValue::text(debit ? QStringLiteral("借") : QStringLiteral("贷"));
+                r[6] = CellValue::number((debit ? l.debit : l.credit).toDouble());
+            }
+        }
+        dated.push_back(layout != ExportLayout::J2 && (layout == ExportLayout::J1 || first));
+        rows.push_back(std::move(r));
+        // a day's total closes each day, as some programs print it
+        const bool lastOfDay = i + 1 == lines.size() || lines[i + 1].date != l.date;
+        if (layout == ExportLayout::J3 && lastOfDay) {
+            std::vector<CellValue> total(std::size_t(headers.size()));
+            total[2] = CellValue::text(QStringLiteral("本日合计"));
+            rows.push_back(std::move(total));
+            dated.push_back(false);
+        }
+    }
+    sheet::Block b(int(rows.size()) + top, int(headers.size()));
+    if (top == 2 && !lines.empty())
+        b(1, 1) = CellValue::text(QStringLiteral("%1年序时账").arg(vb::toQDate(lines.front().date).year()));
+    for (int c = 0; c < headers.size(); ++c) b(top, c + 1) = CellValue::text(headers[c]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = top + 1 + int(i);
+        for (int c = 0; c < headers.size(); ++c) b(r, c + 1) = rows[i][std::size_t(c)];
+        if (dated[i]) b.setDate(r, 1, true);
+    }
+    ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), b.cols())).setValues(b);
+    return int(lines.size());
 }
 
 } // namespace bookgen

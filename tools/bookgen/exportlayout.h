@@ -5,12 +5,24 @@
 //   B1: 科目编码 科目名称 期初借方 期初贷方 本期借方 本期贷方 本年累计借方 本年累计贷方 期末借方 期末贷方
 //   B2: 科目代码 科目名称 方向 期初余额 本期借方 本期贷方 方向 期末余额 (方向 借, 贷 or 平 of
 //       the net balance, the balance without its sign)
+//   B3: B1's columns under a two-row header: 科目编码 and 科目名称 merged over both rows,
+//       期初余额 本期发生额 本年累计 期末余额 each repeated over its 借方 and 贷方 (rows from 3)
+// and journals from voucher lines, the header in row 1, one row per line from row 2:
+//   B5: B1 with a 币别 column of 人民币 after the name, the codes dotted between their levels
+//       (1002.01) and each name led by its code (1002.01工商银行)
+//   J1: 日期 凭证号 摘要 科目编码 科目名称 借方 贷方
+//   J2: an unmerged title naming the year in A1, then 月 日 凭证字 凭证号 摘要 会计科目 (code and
+//       name, a blank between) 借方金额 贷方金额 (rows from 3)
+//   J3: 日期 凭证号 摘要 科目编码 科目名称 方向 金额; date, number and summary only on each
+//       voucher's first line; a 本日合计 row without a code after each day
 
 #include "accounting/report.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace sheet {
 class Worksheet;
@@ -18,14 +30,25 @@ class Worksheet;
 
 namespace bookgen {
 
-enum class ExportLayout { B1, B2 };
+enum class ExportLayout { B1, B2, B3, B5, J1, J2, J3 };
+
+struct ExportedLine {
+    double date = 0;   // a date value
+    QString number, summary, code, name;
+    common::Amount debit, credit;
+};
 
 // The layout of that name ("B1", "B2"); nullopt for any other.
 std::optional<ExportLayout> exportLayoutNamed(const QString& name);
 QStringList exportLayoutNames();
 QStringList exportLayoutHeaders(ExportLayout layout);
 
-// Writes the report's account rows into `ws` from A1 in one block; returns the accounts written.
-int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout);
+// Writes the header and the report's account rows into `ws` from A1 in one block; returns the
+// accounts written.
+// `dotted` gives a code with its levels dotted (B5, and any layout asked to).
+int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
+                      const std::function<QString(const QString&)>& dotted = {});
+// Writes the lines in a journal layout from A1 in one block; returns the lines written.
+int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout);
 
 } // namespace bookgen

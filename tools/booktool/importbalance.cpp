@@ -13,9 +13,14 @@
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/engine.h"
 #include "workbook/layout/cells.h"
+#include "workbook/layout/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
 
 #include <QFileInfo>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace booktool {
@@ -28,8 +33,25 @@ int importUsage() {
     return 2;
 }
 
+// A code with a "." between its levels, by the set's code structure (100201 -> 1002.01).
+std::function<QString(const QString&)> dottedCodes(sheet::Workbook& wb) {
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(wb, cs);
+    const QList<int> ends = cs.levelDigits.keys();
+    return [ends](const QString& code) {
+        QString out;
+        int from = 0;
+        for (int end : ends) {
+            if (end >= code.size()) break;
+            out += code.mid(from, end - from) + QLatin1Char('.');
+            from = end;
+        }
+        return out + code.mid(from);
+    };
+}
+
 int exportUsage() {
-    std::fprintf(stderr, "用法：\n  booktool export-layout 账套文件 年 月 格式(%s) 输出文件 [--into 账套文件 --sheet 工作表名]\n",
+    std::fprintf(stderr, "用法：\n  booktool export-layout 账套文件 年 月 格式(%s) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted]\n",
                  qPrintable(bookgen::exportLayoutNames().join(QLatin1Char('/'))));
     return 2;
 }
@@ -94,12 +116,16 @@ int importBalanceCommand(const QStringList& args) {
     return 0;
 }
 
-int exportLayoutCommand(const QStringList& args) {
+int exportLayoutCommand(const QStringList& given) {
+    QStringList args = given;
+    // codes dotted between their levels, as some programs export them
+    const bool dotCodes = args.removeAll(QStringLiteral("--dotted")) > 0;
     if (args.size() != 6 && args.size() != 10) return exportUsage();
     const QString file = args[1], out = args[5];
     const std::optional<int> year = wholeNumber(args[2]), month = wholeNumber(args[3]);
     const std::optional<bookgen::ExportLayout> layout = bookgen::exportLayoutNamed(args[4]);
     if (!year || !month || *month < 1 || *month > 12 || !layout) return exportUsage();
+    std::function<QString(const QString&)> dotted;
     QString into, sheetName = QStringLiteral("科目余额表");
     if (args.size() == 10) {
         if (args[6] != QLatin1String("--into") || args[8] != QLatin1String("--sheet")) return exportUsage();
@@ -108,7 +134,29 @@ int exportLayoutCommand(const QStringList& args) {
     }
     ConsoleAnswerer answerer(ui::vbNo);
     balances::BalanceReport report;
-    if (QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
+    std::vector<bookgen::ExportedLine> lines;
+    const bool journal = *layout == bookgen::ExportLayout::J1 || *layout == bookgen::ExportLayout::J2 || *layout == bookgen::ExportLayout::J3;
+    if (journal) {
+        // the year's lines from the month on, as 凭证表 holds them
+        sheet::Workbook* book = openAccountSet(file);
+        if (dotCodes) dotted = dottedCodes(*book);
+        sheet::Worksheet& vouchers = *book->Sheets(layout::kVoucherSheet);
+        const readers::SheetColumns cols(vouchers, {1, 2, 3, 4, 5, 6, 7});
+        for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
+            bool isDate = false;
+            const sheet::CellValue d = cols.at(r, layout::vcDate, &isDate);
+            if (layout::isBlank(d)) continue;
+            const vb::DateValue day = layout::cellDate(d, isDate, QStringLiteral("凭证表 A%1").arg(r));
+            if (vb::Year(day) != *year || vb::Month(day) < *month) continue;
+            double debit = 0, credit = 0;
+            readers::cellNumber(cols.at(r, layout::vcDebit), &debit);
+            readers::cellNumber(cols.at(r, layout::vcCredit), &credit);
+            lines.push_back({day, layout::cellText(cols.at(r, layout::vcNumber)), layout::cellText(cols.at(r, layout::vcSummary)),
+                             dotted ? dotted(readers::codeText(cols.at(r, layout::vcCode))) : readers::codeText(cols.at(r, layout::vcCode)),
+                             layout::cellText(cols.at(r, layout::vcName)),
+                             common::Amount::of(debit), common::Amount::of(credit)});
+        }
+    } else if (QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(file, settings);
         dbbooks::DbBalanceRequest rq;
@@ -135,6 +183,7 @@ int exportLayoutCommand(const QStringList& args) {
         rq.levelDigits = p.g_dicLevelDigits;
         rq.levelNumber = p.g_dicLevelNumber;
         report = balances::computeAccountBalances(*wb, rq);
+        if (dotCodes || *layout == bookgen::ExportLayout::B5) dotted = dottedCodes(*wb);
         if (!report.ok()) {
             std::fprintf(stderr, "%s\n", qPrintable(report.failure->message));
             return 1;
@@ -160,10 +209,11 @@ int exportLayoutCommand(const QStringList& args) {
         ws = target->Sheets(1);
         ws->setName(sheetName);
     }
-    const int accounts = bookgen::writeExportLayout(*ws, report, *layout);
+    const int accounts = journal ? bookgen::writeJournalLayout(*ws, lines, *layout)
+                                                              : bookgen::writeExportLayout(*ws, report, *layout, dotted);
     ws->Activate();
     target->SaveAs(out);
-    std::printf("已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
+    std::printf(journal ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
     return 0;
 }
 

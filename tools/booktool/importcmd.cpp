@@ -5,6 +5,7 @@
 #include "import/recognise.h"
 #include "import/run.h"
 #include "import/state.h"
+#include "tools/ui/importtidyup.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"
@@ -73,12 +74,14 @@ int runCommand(const QStringList& args) {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title.trimmed()), qPrintable(text));
         return !stopAtPause;
     };
+    options.tidyUp = app::importTidyUp();
     if (seed) {
         auto engine = std::make_shared<std::mt19937_64>(*seed);
         options.random01 = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
     }
     import::RunOutcome outcome;
     import::ChartWritten chart;
+    int lines = 0;
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(args[1]);
         app::AppState& as = app::state();
@@ -86,6 +89,7 @@ int runCommand(const QStringList& args) {
         run.accountingSystem = as.params.g_accountingSystem;
         outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
         chart = run.chart;
+        lines = run.journalLinesWritten;
         if (!outcome.completed) return;
         wb->SaveAs(args[2]);
     });
@@ -94,7 +98,7 @@ int runCommand(const QStringList& args) {
         return 1;
     }
     for (const QString& line : chart.accountLines) std::printf("%s\n", qPrintable(line));
-    std::printf("已导入 %d 个科目，会计制度 %d：%s\n", chart.accounts, chart.accountingSystem, qPrintable(args[2]));
+    std::printf("已导入 %d 个科目、%d 行凭证，会计制度 %d：%s\n", chart.accounts, lines, chart.accountingSystem, qPrintable(args[2]));
     return 0;
 }
 

@@ -87,7 +87,8 @@ TEST_F(Categories, AncestorAddedBelowTheHeaderTakesItsOwnCategory) {
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("220201"), QStringLiteral("应付账款/乙公司"));
     putVoucher(wb, 4, 2024, 1, 2, QStringLiteral("10010101"), QStringLiteral("库存现金\\人民币\\总部"));
     app::state().flags.g_importRunning = -1;
-    setup::RefreshAccountCategories(app::state());
+    // silent while the import runs, and a success: the import goes on
+    EXPECT_TRUE(setup::RefreshAccountCategories(app::state()));
     EXPECT_EQ(chart(), (QStringList{
                            QStringLiteral("1001 1 库存现金 资产类 借"),
                            QStringLiteral("100101 2 人民币 资产类 借"),
@@ -103,7 +104,8 @@ TEST_F(Categories, DuplicateChartCodeStopsBeforeAnyWrite) {
     putAccount(wb, 4, QStringLiteral("1002"), 1, QStringLiteral("银行存款"));
     putAccount(wb, 5, QStringLiteral("1001"), 1, QStringLiteral("现金"));
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("1122"), QStringLiteral("应收账款"));
-    setup::RefreshAccountCategories(app::state());
+    // a fault reported: the import that called it ends
+    EXPECT_FALSE(setup::RefreshAccountCategories(app::state()));
     EXPECT_EQ(answers.lastMessage(),
               QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 科目设置表中第  5  行，科目代码 1001有重复，请检查修改。"));
     EXPECT_EQ(chart().size(), 3);

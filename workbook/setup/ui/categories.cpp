@@ -8,7 +8,7 @@
 
 namespace setup {
 
-void RefreshAccountCategories(app::AppState& as) {
+bool RefreshAccountCategories(app::AppState& as) {
     sheet::Workbook* wb = as.link.g_workbook;
     if (!wb) throw sheet::SheetError(QStringLiteral("没有打开的账套文件，请先打开账套。"));
     // the names the refresh collects were the state's; it leaves them empty
@@ -23,10 +23,10 @@ void RefreshAccountCategories(app::AppState& as) {
     const CategoryRefresh result = refreshCategories(*wb, structure);
     if (result.stop) {
         ui::MsgBox(*result.stop, ui::vbOKOnly | ui::vbSystemModal);
-        return;
+        return false;
     }
-    if (as.flags.g_importRunning) return;
-    ui::MsgBox(result.done, ui::vbOKOnly | ui::vbSystemModal);
+    if (!as.flags.g_importRunning) ui::MsgBox(result.done, ui::vbOKOnly | ui::vbSystemModal);
+    return true;
 }
 
 } // namespace setup

@@ -1,0 +1,19 @@
+#pragma once
+// The journal phase of ImportChartAndJournal: the staged journal recognised, converted and
+// checked before the chart writes anything; after the chart, its lines written into 凭证表
+// in one block and the account set tidied by its own commands.
+
+#include "import/run.h"
+
+namespace import {
+
+// Finds 序时账导入用, recognises its columns, converts it (codes widened as the chart's were)
+// and refuses a 凭证表 that holds lines. False after the message that says why; nothing is
+// written.
+bool readStagedJournal(ImportRun& run, bool widen);
+
+// Writes the lines read (events off), then runs `tidyUp` in order; a command that reports a
+// fault ends the run through the step flag. 项目核算表 is hidden at the end.
+void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp);
+
+} // namespace import

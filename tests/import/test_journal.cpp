@@ -1,0 +1,157 @@
+// The staged journal turned into voucher lines: the journal layouts of other programs, cells
+// carried down, codes and names split, dates in their many forms, amounts by two columns or by
+// direction; a cell that does not convert stops the whole journal naming the cell.
+
+#include "import/journal.h"
+#include "import/messages.h"
+#include "import/recognise.h"
+#include "stagedsheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+using importtest::Row;
+
+namespace {
+
+QString amount(const std::optional<double>& a) { return a ? QString::number(*a) : QString(); }
+
+QString shown(const import::JournalLine& l) {
+    return QStringList{vb::toQDate(l.date).toString(QStringLiteral("yyyy-M-d")), l.number, l.summary, l.code, l.name,
+                       amount(l.debit), amount(l.credit)}
+        .join(QLatin1Char('|'));
+}
+
+struct Converted {
+    import::StagingRecognition found;
+    import::JournalResult result;
+    QStringList lines;
+};
+
+Converted convert(const std::vector<Row>& rows, bool widen = false, const std::function<void(sheet::Worksheet&)>& more = {}) {
+    sheet::Application app;
+    sheet::Worksheet& ws = importtest::stagedSheet(app, import::text::kStagedJournalSheet, rows);
+    if (more) more(ws);
+    Converted out;
+    import::ImportColumnMap map;
+    out.found = import::recogniseJournal(ws, map);
+    if (out.found.failed) return out;
+    out.result = import::convertJournal({&ws, map, widen});
+    for (const import::JournalLine& l : out.result.lines) out.lines << shown(l);
+    return out;
+}
+
+const Row kJ1{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"};
+
+} // namespace
+
+TEST(JournalConversion, LayoutsAndCarriedDownCells) {
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QStringList lines;
+        bool widen = false;
+    };
+    std::vector<Row> gaps{kJ1};
+    // rows without a code (blanks, day totals) anywhere, coded rows between them
+    for (int r = 2; r <= 42; ++r) {
+        if (r == 15 || r == 25 || r == 40) gaps.push_back({"", "", "本日合计", "", "", "9", "9"});
+        else if (r % 10 == 0 || r == 42) gaps.push_back({"'2023-1-5", "1", "摘要", QString::number(1000 + r), "", "1", ""});
+        else gaps.push_back({});
+    }
+    const std::vector<Case> cases = {
+        {"J1: date, number and summary only on each voucher's first line",
+         {kJ1,
+          {"'2023-01-05", "1", "付款", "1001", "库存现金", "", "500"},
+          {"", "", "", "6602", "管理费用", "500", ""},
+          {"'2023-01-06", "2", "收款", "1002", "银行存款", "300", "0"},
+          {"", "", "", "1122", "应收账款", "0.00", "300"}},
+         {"2023-1-5|记-1|付款|1001|库存现金||500", "2023-1-5|记-1|付款|6602|管理费用|500|",
+          "2023-1-6|记-2|收款|1002|银行存款|300|", "2023-1-6|记-2|收款|1122|应收账款||300"}},
+        {"voucher numbers: plain, with their word, with blanks",
+         {kJ1,
+          {"'2023/1/5", "1", "a", "1001", "x", "1", ""},
+          {"'2023.01.05", "'转-3", "b", "1001", "x", "1", ""},
+          {"'20230105", "'记 字 5", "c", "1001", "x", "", ""}},
+         {"2023-1-5|记-1|a|1001|x|1|", "2023-1-5|转-3|b|1001|x|1|", "2023-1-5|记字5|c|1001|x||"}},
+        {"codes with their names in one column",
+         {{"日期", "凭证号", "摘要", "科目", "借方", "贷方"},
+          {"'2023-1-5", "1", "a", "'1001 库存现金", "1", ""},
+          {"", "", "", "'1001库存现金", "1", ""},
+          {"", "", "", "'1002.01", "1", ""},
+          {"", "", "", "'12345678901234567", "1", ""},
+          {"", "", "", "本日合计", "2", ""}},
+         {"2023-1-5|记-1|a|1001|库存现金|1|", "2023-1-5|记-1|a|1001|库存现金|1|", "2023-1-5|记-1|a|100201||1|",
+          "2023-1-5|记-1|a|12345678901234567||1|"}},
+        {"a name column repeating the code",
+         {kJ1, {"'2023-1-5", "1", "a", "1001", "'1001\\库存现金", "1", ""}, {"", "", "", "1002", "' 1002银行存款 ", "1", ""}},
+         {"2023-1-5|记-1|a|1001|库存现金|1|", "2023-1-5|记-1|a|1002|银行存款|1|"}},
+        {"directions beside one amount column",
+         {{"日期", "凭证号", "摘要", "科目编码", "方向", "金额"},
+          {"'2023-1-5", "1", "a", "1001", "借", "1"},
+          {"", "", "", "1001", "贷", "2"},
+          {"", "", "", "1001", "'借 ", "3"},
+          {"", "", "", "1001", "借方", "4"},
+          {"", "", "", "1001", "平", "0"}},
+         {"2023-1-5|记-1|a|1001||1|", "2023-1-5|记-1|a|1001|||2", "2023-1-5|记-1|a|1001||3|", "2023-1-5|记-1|a|1001||4|",
+          "2023-1-5|记-1|a|1001|||0"}},
+        {"month and day with the title's year; a voucher word with its number",
+         {{"2023年度"},
+          {"月", "日", "凭证字", "凭证号", "摘要", "科目编码", "借方", "贷方"},
+          {"1", "5", "记", "5", "a", "1001", "1", ""},
+          {"2", "28", "", "", "", "1002", "", "1"}},
+         {"2023-1-5|记-5|a|1001||1|", "2023-2-28|记-5|a|1002|||1"}},
+        {"three-digit first levels widened", {kJ1, {"'2023-1-5", "1", "a", "100", "", "1", ""}, {"", "", "", "10101", "", "", "1"}},
+         {"2023-1-5|记-1|a|1000||1|", "2023-1-5|记-1|a|100101|||1"}, true},
+        {"empty codes at rows 15, 25 and 40", gaps,
+         {"2023-1-5|记-1|摘要|1010||1|", "2023-1-5|记-1|摘要|1020||1|", "2023-1-5|记-1|摘要|1030||1|", "2023-1-5|记-1|摘要|1042||1|"}},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert(c.rows, c.widen);
+        ASSERT_FALSE(got.found.failed) << c.what << qPrintable(got.found.messages.join(QLatin1Char('\n')));
+        EXPECT_TRUE(got.result.ok()) << c.what << qPrintable(got.result.stop);
+        EXPECT_EQ(got.lines, c.lines) << c.what;
+    }
+}
+
+TEST(JournalConversion, ADateCellWithATimeGivesItsDay) {
+    const Converted got = convert({kJ1, {"", "1", "a", "1001", "x", "1", ""}}, false, [](sheet::Worksheet& ws) {
+        ws.Cells(2, 1).setDate(vb::DateSerial(2023, 1, 5) + vb::TimeSerial(10, 30, 0));
+    });
+    ASSERT_TRUE(got.result.ok()) << qPrintable(got.result.stop);
+    EXPECT_EQ(got.lines, QStringList{"2023-1-5|记-1|a|1001|x|1|"});
+    EXPECT_EQ(got.result.lines[0].date, vb::DateSerial(2023, 1, 5));
+}
+
+// A cell that does not convert stops the journal: no line is kept, the message names the cell.
+TEST(JournalConversion, BadCellsStopNamingTheCell) {
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        const char* says;
+    };
+    std::vector<Row> monthMissing{{"月", "日", "年", "凭证号", "摘要", "科目编码", "借方", "贷方"}};
+    for (int r = 2; r <= 13; ++r) monthMissing.push_back({r == 12 ? "" : "1", "5", "2023", "1", "a", "1001", "1", ""});
+    const std::vector<Case> cases = {
+        {"text in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "abc", ""}}, "序时账导入用 工作表 F2 单元格“abc”不是金额"},
+        {"an error value in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "", "#N/A"}}, "G2 单元格“#N/A”是错误值"},
+        {"an error value in a code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "#N/A", "x", "1", ""}},
+         "D3 单元格“#N/A”是错误值"},
+        {"a month that does not exist", {kJ1, {"'2023-13-05", "1", "a", "1001", "x", "1", ""}}, "A2 单元格“2023-13-05”不是有效的日期"},
+        {"a first line without a date", {kJ1, {"", "1", "a", "1001", "x", "1", ""}}, "第 2 行是第一条凭证行，但日期（A2）为空"},
+        {"the month missing at row 12", monthMissing, "错误提示： 发现 序时账导入用 工作表中第 12 行，年月日列有填写不完整情况"},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert(c.rows);
+        ASSERT_FALSE(got.found.failed) << c.what << qPrintable(got.found.messages.join(QLatin1Char('\n')));
+        EXPECT_TRUE(got.result.stop.contains(QString::fromUtf8(c.says))) << c.what << ": " << qPrintable(got.result.stop);
+        EXPECT_TRUE(got.result.lines.empty()) << c.what;
+    }
+}
+
+TEST(JournalConversion, AVoucherWordWithoutItsNumberIsRefused) {
+    const Converted got = convert({{"日期", "凭证字", "摘要", "科目编码", "借方", "贷方"}, {"'2023-1-5", "记", "a", "1001", "1", ""}});
+    EXPECT_TRUE(got.found.failed);
+    EXPECT_EQ(got.found.messages, QStringList{import::text::journalNoVoucherNo()});
+}

@@ -1,0 +1,155 @@
+// 开始导入 with both staging sheets on the blank template: the journal written after the chart,
+// the tidy-up commands run in their order while the run flag is -1, and every stop of the
+// journal leaving the account set's own sheets as they were, without "导入完成".
+
+#include "import/fullimport.h"
+#include "import/messages.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "stagedsheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using importtest::Row;
+
+namespace {
+
+const std::vector<Row> kBalance{
+    {"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方", "期末贷方"},
+    {"1001", "库存现金", "100", "", "20", "50", "20", "50", "70", ""},
+    {"1002", "银行存款", "", "", "50", "", "50", "", "50", ""},
+    {"4001", "实收资本", "", "100", "", "20", "", "20", "", "120"}};
+const std::vector<Row> kJournal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                {"'2025-01-05", "1", "存现", "1002", "银行存款", "50", ""},
+                                {"", "", "", "1001", "库存现金", "", "50"},
+                                {"'2025-01-06", "2", "收款", "1001", "库存现金", "20", ""},
+                                {"", "", "", "4001", "实收资本", "", "20"}};
+
+struct Set {
+    sheet::Application app;
+    sheet::Workbook* wb = nullptr;
+    import::ImportColumnMap map;
+    std::int32_t stepFailed = 0, importRunning = 0;
+
+    explicit Set(const std::vector<Row>& journal) {
+        wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+        importtest::fillRows(*wb->Sheets(import::text::kStagedBalanceSheet), kBalance);
+        importtest::fillRows(*wb->Sheets(import::text::kStagedJournalSheet), journal);
+    }
+    import::RunOutcome run(const std::vector<import::TidyCommand>& tidyUp) {
+        import::ImportRun r(wb, map, stepFailed, importRunning);
+        import::FullImportOptions options;
+        options.tidyUp = tidyUp;
+        return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
+    }
+    // Every cell of the set's own sheets.
+    QStringList own() const {
+        QStringList out;
+        for (const char* name : {"科目设置表", "凭证表", "kemushaixuan", "账套基础信息表"}) {
+            const sheet::Worksheet* ws = wb->findSheet(QString::fromUtf8(name));
+            if (!ws) continue;
+            const sheet::Block b = const_cast<sheet::Worksheet*>(ws)->UsedRange().Values();
+            for (int r = 1; r <= b.rows(); ++r)
+                for (int c = 1; c <= b.cols(); ++c) out << QStringLiteral("%1!%2,%3=%4").arg(QString::fromUtf8(name)).arg(r).arg(c).arg(b(r, c).asText() + QString::number(b(r, c).asNumber()));
+        }
+        return out;
+    }
+};
+
+struct Call {
+    QString name;
+    std::int32_t importRunning;
+    int lastRow;
+};
+
+} // namespace
+
+TEST(JournalPhase, TheLinesAreWrittenThenTheTidyUpRunsInOrder) {
+    ui::ScriptedAnswerer answers;
+    Set set(kJournal);
+    std::vector<Call> calls;
+    std::vector<import::TidyCommand> tidyUp;
+    const QStringList order{"VoucherRepair", "RefreshAccountCategories", "ResetReportLines", "RefreshAccountNames", "ChartRepair"};
+    for (const QString& name : order)
+        tidyUp.push_back({name, [&, name](sheet::Workbook&, int lastRow) {
+                              calls.push_back({name, set.importRunning, lastRow});
+                              return true;
+                          }});
+    const import::RunOutcome out = set.run(tidyUp);
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(answers.lastMessage(), import::text::kImportDone);
+    ASSERT_EQ(calls.size(), std::size_t(order.size()));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].name, order[qsizetype(i)]);
+        EXPECT_EQ(calls[i].importRunning, -1) << qPrintable(calls[i].name);
+        EXPECT_EQ(calls[i].lastRow, 6) << qPrintable(calls[i].name);
+    }
+    sheet::Worksheet& vouchers = *set.wb->Sheets(QStringLiteral("凭证表"));
+    EXPECT_EQ(set.wb->ActiveSheet(), &vouchers);
+    EXPECT_EQ(set.wb->Sheets(QStringLiteral("项目核算表"))->Visible(), sheet::xlSheetHidden);
+    EXPECT_TRUE(set.app.EnableEvents);
+    EXPECT_EQ(set.importRunning, 0);
+    bool isDate = false;
+    EXPECT_EQ(vouchers.valueAt(3, 1, &isDate).asNumber(), vb::DateSerial(2025, 1, 5));
+    EXPECT_TRUE(isDate);
+    EXPECT_EQ(vouchers.valueAt(6, 2).asText(), QStringLiteral("记-2"));
+    EXPECT_EQ(vouchers.valueAt(6, 4).asNumber(), 4001);
+    EXPECT_EQ(vouchers.valueAt(6, 7).asNumber(), 20);
+    EXPECT_TRUE(vouchers.valueAt(7, 4).isEmpty());
+}
+
+TEST(JournalPhase, AFaultOfATidyUpCommandEndsTheRunWithoutImportDone) {
+    ui::ScriptedAnswerer answers;
+    Set set(kJournal);
+    QStringList ran;
+    auto command = [&](const QString& name, bool ok) {
+        return import::TidyCommand{name, [&ran, name, ok](sheet::Workbook&, int) {
+                                       ran << name;
+                                       return ok;
+                                   }};
+    };
+    const import::RunOutcome out = set.run({command("first", true), command("faulty", false), command("never", true)});
+    EXPECT_FALSE(out.completed);
+    EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
+    EXPECT_EQ(ran, QStringList({"first", "faulty"}));
+    EXPECT_FALSE(answers.messages().contains(import::text::kImportDone));
+    EXPECT_EQ(set.importRunning, 0);
+}
+
+// A journal that stops leaves the chart unwritten too.
+TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
+    struct Case {
+        const char* what;
+        std::vector<Row> journal;
+        bool dropSheet;
+        QString says;
+    };
+    std::vector<Row> noSummary = kJournal;
+    noSummary[0][2] = QStringLiteral("备注");
+    std::vector<Row> badAmount = kJournal;
+    badAmount[3][5] = QStringLiteral("abc");
+    const std::vector<Case> cases = {
+        {"no staged journal", kJournal, true, import::text::noStagedJournalSheet()},
+        {"a column unrecognised", noSummary, false, import::text::journalNoSummary()},
+        {"an incomplete date",
+         {{"年", "月", "日", "凭证号", "摘要", "科目编码", "借方", "贷方"}, {"2025", "1", "5", "1", "a", "1001", "1", ""}, {"2025", "", "6", "2", "b", "1002", "", "1"}},
+         false, QStringLiteral("错误提示： 发现 序时账导入用 工作表中第 3 行，年月日列有填写不完整情况，请补充完整后重新运行本过程。")},
+        {"text in an amount", badAmount, false, QStringLiteral("序时账导入用 工作表 F4 单元格“abc”不是金额，导入已停止，账套未作任何改动。")},
+    };
+    for (const Case& c : cases) {
+        ui::ScriptedAnswerer answers;
+        Set set(c.journal);
+        if (c.dropSheet) set.wb->Sheets(import::text::kStagedJournalSheet)->Delete();
+        const QStringList before = set.own();
+        bool tidied = false;
+        const import::RunOutcome out = set.run({{QStringLiteral("any"), [&](sheet::Workbook&, int) { return tidied = true; }}});
+        EXPECT_FALSE(out.completed) << c.what;
+        EXPECT_TRUE(answers.messages().contains(c.says)) << c.what << ": " << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_FALSE(answers.messages().contains(import::text::kImportDone)) << c.what;
+        EXPECT_FALSE(tidied) << c.what;
+        EXPECT_EQ(set.own(), before) << c.what;
+        EXPECT_EQ(set.importRunning, 0) << c.what;
+    }
+}
