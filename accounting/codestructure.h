@@ -8,6 +8,9 @@
 
 namespace accounting {
 
+// The structure of an account set that names none.
+inline const QString kDefaultCodeStructure = QStringLiteral("422222");
+
 // The three lookup tables of a structure ("422222" gives the keys 4, 6, 8 …).
 struct CodeStructureTables {
     QMap<int, int> levelDigits;       // digits of the level ending at that length

@@ -1,9 +1,16 @@
 #include "audit/paperrun.h"
 
+#include "platform/sheet/sheeterror.h"
 #include "workbook/layout/cells.h"
 
-
 namespace audit {
+
+QString failureCause(const std::exception& e) {
+    if (const auto* p = dynamic_cast<const PaperFailure*>(&e)) return p->message();
+    if (const auto* s = dynamic_cast<const sheet::SheetError*>(&e)) return s->message();
+    if (const auto* v = dynamic_cast<const vb::VbError*>(&e)) return v->description();
+    return QString::fromStdString(e.what());
+}
 
 QString BalanceSnapshot::code(int row) const {
     if (row < 1 || row > values.rows() || values.cols() < layout::btKey) return QString();

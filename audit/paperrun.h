@@ -55,6 +55,9 @@ private:
     QString message_;
 };
 
+// Why a step failed, as a message shows it: a PaperFailure's or a sheet or VB error's own text.
+QString failureCause(const std::exception& e);
+
 struct PaperRun {
     sheet::Application* application = nullptr;   // the spreadsheet holding both workbooks
     sheet::Workbook* accountWorkbook = nullptr;   // the account set: 科目余额表, 明细账

@@ -1,6 +1,6 @@
 #include "audit/record.h"
 
-#include "platform/sheet/sheeterror.h"
+#include "audit/paperrun.h"
 #include "workbook/layout/cells.h"
 
 #include <QDir>
@@ -28,11 +28,6 @@ bool dayDigitsTyped(const QString& t) { return t.size() >= 3 && t.at(t.size() - 
 
 QString failureText(const QString& path, const QString& reason) {
     return QStringLiteral("审计项目信息文件“%1”无法读写：%2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-QString reasonOf(const std::exception& e) {
-    if (const auto* s = dynamic_cast<const sheet::SheetError*>(&e)) return s->message();
-    return QString::fromStdString(e.what());
 }
 
 } // namespace
@@ -117,7 +112,7 @@ LoadResult readRecordFile(const QString& path, const QString& unitName, bool wri
         wb->Close(writeUnitName && !unitName.isEmpty());
         out.read = true;
     } catch (const std::exception& e) {
-        out.message = failureText(path, reasonOf(e));
+        out.message = failureText(path, failureCause(e));
     }
     return out;
 }
@@ -149,7 +144,7 @@ QString saveRecord(const QString& workDrive, const AuditInfo& info, const QStrin
         wb->Save();
         wb->Close(false);
     } catch (const std::exception& e) {
-        return failureText(path, reasonOf(e));
+        return failureText(path, failureCause(e));
     }
     return QString();
 }

@@ -1,7 +1,7 @@
 #include "audit/run.h"
 
 #include "audit/snapshot.h"
-#include "platform/sheet/sheeterror.h"
+#include "workbook/ledgers/output.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,22 +10,6 @@
 namespace audit {
 
 namespace {
-
-const QString kLedgerSheet = QStringLiteral("明细账");
-
-bool hasSheetNamed(const sheet::Workbook& wb, const QString& name) {
-    for (int i = 1; i <= wb.SheetCount(); ++i)
-        if (wb.Sheets(i)->Name() == name) return true;
-    return false;
-}
-
-// Why a step failed, as the message shows it.
-QString causeOf(const std::exception& e) {
-    if (const auto* p = dynamic_cast<const PaperFailure*>(&e)) return p->message();
-    if (const auto* s = dynamic_cast<const sheet::SheetError*>(&e)) return s->message();
-    if (const auto* v = dynamic_cast<const vb::VbError*>(&e)) return v->description();
-    return QString::fromStdString(e.what());
-}
 
 void setSwitches(sheet::Application& app, bool on) {
     app.DisplayAlerts = on;
@@ -44,7 +28,7 @@ template <class F> void tryStep(F&& f) {
 void endSteps(const RunRequest& q, sheet::Workbook* papers) {
     sheet::Application& app = *q.application;
     setSwitches(app, false);
-    tryStep([&] { q.accountWorkbook->deleteSheetIfExists(kLedgerSheet); });
+    tryStep([&] { q.accountWorkbook->deleteSheetIfExists(ledgers::kDetailSheet); });
     tryStep([&] {
         for (int i = 1; i <= q.accountWorkbook->SheetCount(); ++i)
             if (q.accountWorkbook->Sheets(i)->Name() == kBalanceSheetName) q.accountWorkbook->setActiveSheet(q.accountWorkbook->Sheets(i));
@@ -88,7 +72,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     RunOutcome out;
     const Family& family = *q.family;
     // 1-2: nothing happens before both checks pass
-    if (!q.accountWorkbook || !hasSheetNamed(*q.accountWorkbook, kBalanceSheetName)) {
+    if (!q.accountWorkbook || !q.accountWorkbook->findSheet(kBalanceSheetName)) {
         out.message = missingBalanceSheetMessage();
         return out;
     }
@@ -154,7 +138,7 @@ RunOutcome generatePapers(const RunRequest& q) {
         }
     } catch (const std::exception& e) {
         // the half-filled papers go: closed unsaved and their file removed
-        const QString cause = causeOf(e);
+        const QString cause = failureCause(e);
         out.message = cause.isEmpty() ? QString() : QStringLiteral("生成%1底稿时出错：").arg(family.name) + cause;
         if (papers) tryStep([&] { app.closeWorkbook(papers); });
         run.papers = nullptr;

@@ -6,7 +6,6 @@
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
-#include "platform/net/net.h"
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -327,7 +326,7 @@ bool ToWorkbookRun::fetchTemplate() {
     const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
     const QString server = layout::newSetTemplate(layout::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
     const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
-        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, net::fetchTo});
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;
@@ -426,7 +425,7 @@ void ToWorkbookRun::copySettings() {
     });
     log_.run(QStringLiteral("科目编码结构"), [&] {
         const QString structure = src_.settings.codeStructure.trimmed();
-        if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
+        if (structure.isEmpty() || structure == accounting::kDefaultCodeStructure) return;
         sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
             CellValue::text(QStringLiteral("科目编码") + QChar(10) + accounting::codeStructureDisplay(structure)));
     });

@@ -1,5 +1,6 @@
 #include "import/headerfinder.h"
 
+#include "import/tablesteps.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/cells.h"
 
@@ -26,19 +27,9 @@ bool acceptedMerged(const sheet::Worksheet& ws, int row, int col, MergedRule rul
 
 } // namespace
 
-QString headerText(const sheet::CellValue& v) {
-    QString t = layout::cellText(v);
-    t.remove(QLatin1Char(' '));
-    return t;
-}
+QString headerText(const sheet::CellValue& v) { return noSpaces(layout::cellText(v)); }
 
-QString headerText(const sheet::Worksheet& ws, int row, int col) {
-    bool isDate = false;
-    const sheet::CellValue v = ws.valueAt(row, col, &isDate);
-    QString t = layout::cellText(v, isDate);
-    t.remove(QLatin1Char(' '));
-    return t;
-}
+QString headerText(const sheet::Worksheet& ws, int row, int col) { return noSpaces(cellText(ws, row, col)); }
 
 int distinctCellCount(const sheet::Worksheet& ws, int row) {
     int count = 0;
@@ -51,11 +42,11 @@ int distinctCellCount(const sheet::Worksheet& ws, int row) {
     return count;
 }
 
-HeaderPlace findHeader(const sheet::Worksheet& ws, MergedRule rule) {
+HeaderPlace findHeader(const sheet::Worksheet& ws, MergedRule rule, int mergedColumns) {
     HeaderPlace place;
     if (!ws.merges.empty()) {
         for (int r = kHeaderSearchRows; r >= 1; --r)
-            for (int c = 1; c <= kHeaderSearchCols; ++c)
+            for (int c = 1; c <= mergedColumns; ++c)
                 if (acceptedMerged(ws, r, c, rule)) {
                     place.firstDataRow = r + 1;
                     place.twoRowHeader = r > 1 ? 1 : 0;

@@ -153,11 +153,16 @@ void writeLevels(sheet::Worksheet& ws, int headerRow, int first, int last, int c
         for (int r = first; r <= last; ++r) put(r, int(cellText(ws, r, codeCol).count(QLatin1Char('.'))) + 1);
         return;
     }
+    // the codes read once, from the first row either rule looks at
+    const int top = std::max(1, std::min(first, headerRow + 2));
+    std::vector<QString> codes;
+    for (int r = top; r <= last; ++r) codes.push_back(cellText(ws, r, codeCol));
+    auto rawCode = [&](int r) -> const QString& { return codes[std::size_t(r - top)]; };
     // the length rules leave out empty codes and total rows (合计, 小计)
     std::vector<std::pair<int, int>> rows;   // row, code length
     int l1 = INT_MAX;
     for (int r = first; r <= last; ++r) {
-        const QString code = noSpaces(cellText(ws, r, codeCol));
+        const QString code = noSpaces(rawCode(r));
         if (code.isEmpty() || code.contains(QChar(u'计'))) continue;
         rows.emplace_back(r, int(code.size()));
         l1 = std::min(l1, int(code.size()));
@@ -167,8 +172,8 @@ void writeLevels(sheet::Worksheet& ws, int headerRow, int first, int last, int c
         if (len == l1) put(r, 1);
     if (rule == LevelRule::Tidy) {
         bool separated = false;
-        for (int r = headerRow + 2; r <= last; ++r) {
-            const QString raw = cellText(ws, r, codeCol);
+        for (int r = std::max(1, headerRow + 2); r <= last; ++r) {
+            const QString& raw = rawCode(r);
             if (raw.size() > l1) {
                 separated = raw.contains(QLatin1Char('.'));
                 break;
@@ -176,7 +181,7 @@ void writeLevels(sheet::Worksheet& ws, int headerRow, int first, int last, int c
         }
         if (separated) {
             for (const auto& [r, len] : rows) {
-                const QString raw = cellText(ws, r, codeCol);
+                const QString& raw = rawCode(r);
                 if (raw.size() > l1 && raw.contains(QLatin1Char('.'))) put(r, int(raw.count(QLatin1Char('.'))) + 1);
             }
             return;
@@ -241,10 +246,13 @@ QString cleanName(const QString& name) {
 
 void indentAndPaint(sheet::Worksheet& ws, int first, int last, int levelCol, int nameCol, int lastCol, bool clean, QStringList* notes) {
     if (last < first || levelCol < 1) return;
+    std::vector<int> levels;   // read once: the indent and the paint both go by them
+    for (int r = first; r <= last; ++r) levels.push_back(levelOf(ws, r, levelCol));
+    auto levelAt = [&](int r) { return levels[std::size_t(r - first)]; };
     if (nameCol >= 1) {
         formatting(notes, [&] { ws.RangeOf(ws.Cells(first, nameCol), ws.Cells(last, nameCol)).setIndentLevel(0); });
         for (int r = first; r <= last; ++r) {
-            const int level = levelOf(ws, r, levelCol);
+            const int level = levelAt(r);
             if (level <= 1) continue;
             QString name = cellText(ws, r, nameCol);
             if (clean) {
@@ -258,7 +266,7 @@ void indentAndPaint(sheet::Worksheet& ws, int first, int last, int levelCol, int
     }
     if (lastCol < 1) return;
     for (int r = first; r <= last; ++r)
-        if (levelOf(ws, r, levelCol) == 1)
+        if (levelAt(r) == 1)
             formatting(notes, [&] { ws.RangeOf(ws.Cells(r, 1), ws.Cells(r, lastCol)).Interior().setColor(kYellow); });
 }
 

@@ -84,31 +84,11 @@ void findHeader(const sheet::Worksheet& ws, TidyFields& f) {
             return;
         }
     }
-    f.balTwoRowHeader = f.balHeaderRow = f.stagedFirstDataRow = 0;
-    for (int r = 30; r >= 1; --r)
-        for (int c = 1; c <= 30; ++c) {
-            if (!merged(ws, r, c) || ws.valueAt(r, c).isEmpty()) continue;
-            const QString t = cellText(ws, r, c);
-            if (has(t, u"余额表") || has(t, u"单位") || has(t, u"期间")) continue;
-            if (distinctCellCount(ws, r) > 7) {
-                f.balTwoRowHeader = 1;
-                f.balHeaderRow = r - 1;
-                f.stagedFirstDataRow = r + 1;
-                return;
-            }
-        }
-    f.stagedFirstDataRow = 2;
-    int below = distinctCellCount(ws, 30);
-    for (int r = 29; r >= 1; --r) {
-        const int count = distinctCellCount(ws, r);
-        if (below - count > 6 && count < 7) {
-            f.stagedFirstDataRow = r + 2;
-            break;
-        }
-        below = count;
-    }
-    f.balTwoRowHeader = 0;
-    f.balHeaderRow = f.stagedFirstDataRow - 1;
+    // the merged caption over 30 columns, then how full the rows are
+    const HeaderPlace p = import::findHeader(ws, MergedRule::BalanceHeading, 30);
+    f.balTwoRowHeader = p.twoRowHeader;
+    f.balHeaderRow = p.topRow();
+    f.stagedFirstDataRow = p.firstDataRow;
 }
 
 bool directionColumn(const sheet::Worksheet& ws, int d, int headerRow, int firstDataRow) {

@@ -439,14 +439,12 @@ void wireProgram() {
     panel.cloudAccountingPage = [] { serviceui::showCloudAccountingPage(); };
     panel.cloudAccountingPage2 = [] { serviceui::showCloudAccountingPictures(); };
     hooks().showEmailTool = [] { serviceui::showEmailTool(); };
-    serviceui::WindowHooks& service = serviceui::windowHooks();
-    service.showFloatingButton = [] { ui::form<Form9001>().Show(); };
+    auto& service = service::hooks();
     service.minimisePanel = [] {
         Form9000& main = ui::form<Form9000>();
         main.setWindowState(main.windowState() | Qt::WindowMinimized);
         main.Show();
     };
-    service.panelHidden = [] { return !ui::isLoaded<Form9000>() || ui::form<Form9000>().isHidden(); };
     service.showPanel = [] {
         Form9000& main = ui::form<Form9000>();
         main.Show();

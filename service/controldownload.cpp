@@ -28,22 +28,13 @@ const std::vector<int>& warningOrder() {
 
 QString controlFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("控件注册")); }
 
-namespace {
-
-bool fetchFromServer(const QString& server, const QString& serverPath, const QString& localPath) {
-    QString name = serverPath;
-    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
-    const QFileInfo local(localPath);
-    return net::fetch(name, local.absolutePath(), local.fileName(), server).ok;
-}
-
-} // namespace
-
 ControlDownloadResult downloadControls(const ControlDownloadRequest& request) {
     ControlDownloadResult result;
     const QDir folder(controlFolder(request.programFolder));
     if (!folder.exists()) QDir().mkpath(folder.path());
-    const ControlFetch fetch = request.fetch ? request.fetch : ControlFetch(fetchFromServer);
+    const ControlFetch fetch = request.fetch ? request.fetch : [](const QString& server, const QString& serverPath, const QString& localPath) {
+        return net::fetchTo(serverPath, localPath, server);
+    };
     const std::vector<ControlFile>& files = controlFiles();
     for (const ControlFile& f : files) {
         const QString local = folder.filePath(f.localName);

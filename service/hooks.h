@@ -1,7 +1,7 @@
 #pragma once
-// What the help and service pages reach elsewhere: the main panel, its floating button, the
-// WPS macro-module hint and the program upgrade. The program's wiring fills them; an empty
-// hook means the piece is not part of this build.
+// What the help, service and promotion pages reach elsewhere: the main panel, its floating
+// button, the WPS macro-module hint and the program upgrade. The program's wiring fills them;
+// an empty hook means the piece is not part of this build.
 
 #include <QString>
 #include <functional>
@@ -13,6 +13,10 @@ struct Hooks {
     // page closing brings a hidden panel back), shown on its 账簿 or 报表 page.
     std::function<void()> hidePanel;
     std::function<bool()> panelShown;
+    // The panel minimised in the task bar while a promotion page is open, and shown again
+    // (restored and raised) when one closes.
+    std::function<void()> minimisePanel;
+    std::function<void()> showPanel;
     std::function<void()> showLedgerTab;
     std::function<void()> showReportTab;
     // The sheet window of the attached workbook scrolled to its active cell, once raised.

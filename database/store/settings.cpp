@@ -1,5 +1,6 @@
 #include "database/store/settings.h"
 
+#include "accounting/codestructure.h"
 #include "common/accountingsystem.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -58,7 +59,7 @@ void LoadSettingsRows(db::Connection& conn, AccountSetSettings& s) {
             case 18: s.voucherWord = isNull ? QStringLiteral("记-") : text; break;
             case 20: s.voucherPaperStyle = isNull ? 1 : settingNumber(text, n); break;
             case 52: s.accountingSystem = isNull ? common::storeCode(common::AccountingSystem::SmallEnterprise) : settingNumber(text, n); break;
-            case 63: s.codeStructure = isNull ? QStringLiteral("422222") : text; break;
+            case 63: s.codeStructure = isNull ? accounting::kDefaultCodeStructure : text; break;
             default: break;
             }
         }

@@ -67,41 +67,82 @@ QString copyAtomically(const QString& from, const QString& to) {
     return QString();
 }
 
-QString download(const QUrl& url, const QString& to) {
+// What one GET left when it ended.
+struct Transfer {
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    QByteArray contentType;
+    bool timedOut = false;
+    bool stopped = false;   // `stop` said so
+    bool refused = false;   // `take` or `announced` said so
+};
+
+// One GET, waited for in a local event loop so the windows stay live. `take` gets the data as
+// it comes and the rest at the end; `announced` the announced length; either returning false
+// aborts the read, as do the timeout and `stop` (asked every 30 ms).
+Transfer get(const QNetworkRequest& request, int timeoutMs, const std::function<bool(const QByteArray&)>& take,
+             const std::function<bool(qint64)>& announced = {}, const std::function<bool()>& stop = {}) {
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        reply->abort();
-        reply->deleteLater();
-        return QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString());
-    }
-    bool writeFailed = false;
+    Transfer t;
+    if (announced)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+            if (!announced(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())) {
+                t.refused = true;
+                reply->abort();
+            }
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-        const QByteArray chunk = reply->readAll();
-        if (out.write(chunk) != chunk.size()) writeFailed = true;
+        if (!take(reply->readAll())) {
+            t.refused = true;
+            reply->abort();
+        }
     });
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; reply->abort(); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { t.timedOut = true; reply->abort(); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (stop && stop()) {
+            t.stopped = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeout());
+    timer.start(timeoutMs);
+    if (stop) poll.start(30);
     if (!reply->isFinished()) loop.exec();
-    const QByteArray rest = reply->readAll();
-    if (out.write(rest) != rest.size()) writeFailed = true;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString failure;
-    if (timedOut) failure = QStringLiteral("从下载服务器获取“%1”超时").arg(url.toString());
-    else if (reply->error() != QNetworkReply::NoError)
-        failure = status == 404 ? QStringLiteral("下载服务器上没有“%1”").arg(url.toString())
-                                : QStringLiteral("从下载服务器获取“%1”失败：%2").arg(url.toString(), reply->errorString());
-    else if (status != 0 && status != 200) failure = QStringLiteral("下载服务器对“%1”的回应为 %2").arg(url.toString()).arg(status);
-    else if (writeFailed) failure = QStringLiteral("写入文件“%1”时出错：%2").arg(to, out.errorString());
+    timer.stop();
+    poll.stop();
+    if (!t.refused && !t.timedOut && !t.stopped) t.refused = !take(reply->readAll());
+    t.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    t.error = reply->error();
+    t.errorString = reply->errorString();
+    t.contentType = reply->rawHeader("Content-Type");
     reply->deleteLater();
+    return t;
+}
+
+QString download(const QUrl& url, const QString& to) {
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString());
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // a failed write is reported once the transfer ends, not by aborting it
+    bool writeFailed = false;
+    const Transfer t = get(request, timeout(), [&](const QByteArray& chunk) {
+        if (out.write(chunk) != chunk.size()) writeFailed = true;
+        return true;
+    });
+    QString failure;
+    if (t.timedOut) failure = QStringLiteral("从下载服务器获取“%1”超时").arg(url.toString());
+    else if (t.error != QNetworkReply::NoError)
+        failure = t.status == 404 ? QStringLiteral("下载服务器上没有“%1”").arg(url.toString())
+                                  : QStringLiteral("从下载服务器获取“%1”失败：%2").arg(url.toString(), t.errorString);
+    else if (t.status != 0 && t.status != 200) failure = QStringLiteral("下载服务器对“%1”的回应为 %2").arg(url.toString()).arg(t.status);
+    else if (writeFailed) failure = QStringLiteral("写入文件“%1”时出错：%2").arg(to, out.errorString());
     if (!failure.isEmpty()) {
         out.cancelWriting();
         return failure;
@@ -196,73 +237,45 @@ PageResult fetchPage(const QString& address, const PageLimits& limits, const std
         r.reason = QStringLiteral("网址无效");
         return r;
     }
-    QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
     request.setTransferTimeout(0);
-    QNetworkReply* reply = manager.get(request);
-    bool timedOut = false, tooLarge = false, stopped = false;
     QByteArray body;
-    auto tooBig = [&](qint64 size) {
-        if (size <= limits.maxBytes) return false;
-        tooLarge = true;
-        reply->abort();
-        return true;
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
-        tooBig(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-        body += reply->readAll();
-        tooBig(body.size());
-    });
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; reply->abort(); });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (stop && stop()) {
-            stopped = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(limits.timeoutMs);
-    if (stop) poll.start(30);
-    if (!reply->isFinished()) loop.exec();
-    timer.stop();
-    poll.stop();
-    if (!tooLarge && !timedOut && !stopped) body += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (stopped) r.reason = QStringLiteral("已停止");
-    else if (timedOut) r.reason = QStringLiteral("超过 %1 秒没有读完").arg(limits.timeoutMs / 1000.0);
-    else if (tooLarge || body.size() > limits.maxBytes)
+    const Transfer t = get(
+        request, limits.timeoutMs,
+        [&](const QByteArray& chunk) {
+            body += chunk;
+            return body.size() <= limits.maxBytes;
+        },
+        [&](qint64 size) { return size <= limits.maxBytes; }, stop);
+    const bool tooLarge = t.refused || body.size() > limits.maxBytes;
+    if (t.stopped) r.reason = QStringLiteral("已停止");
+    else if (t.timedOut) r.reason = QStringLiteral("超过 %1 秒没有读完").arg(limits.timeoutMs / 1000.0);
+    else if (tooLarge)
         r.reason = QStringLiteral("网页大于 %1").arg(limits.maxBytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(limits.maxBytes / (1024.0 * 1024.0))
                                                                                    : QStringLiteral("%1 字节").arg(limits.maxBytes));
-    else if (reply->error() == QNetworkReply::TooManyRedirectsError) r.reason = QStringLiteral("重定向超过 %1 次").arg(limits.maxRedirects);
-    else if (status >= 400) r.reason = QStringLiteral("HTTP %1").arg(status);
-    else if (reply->error() != QNetworkReply::NoError) {
-        r.reason = QStringLiteral("没有回应（%1）").arg(reply->errorString());
-    } else if (status >= 300) {
-        r.reason = QStringLiteral("重定向未能跟随（HTTP %1）").arg(status);
+    else if (t.error == QNetworkReply::TooManyRedirectsError) r.reason = QStringLiteral("重定向超过 %1 次").arg(limits.maxRedirects);
+    else if (t.status >= 400) r.reason = QStringLiteral("HTTP %1").arg(t.status);
+    else if (t.error != QNetworkReply::NoError) {
+        r.reason = QStringLiteral("没有回应（%1）").arg(t.errorString);
+    } else if (t.status >= 300) {
+        r.reason = QStringLiteral("重定向未能跟随（HTTP %1）").arg(t.status);
     }
-    r.stopped = stopped;
-    r.contentType = reply->rawHeader("Content-Type");
-    reply->deleteLater();
+    r.stopped = t.stopped;
+    r.contentType = t.contentType;
     if (!r.reason.isEmpty()) return r;
     r.ok = true;
     r.body = body;
     return r;
 }
 
-bool fetchTo(const QString& serverPath, const QString& localPath) {
+bool fetchTo(const QString& serverPath, const QString& localPath, const std::optional<QString>& server) {
     QString name = serverPath;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
     const QFileInfo local(localPath);
-    return fetch(name, local.absolutePath(), local.fileName()).ok;
+    return fetch(name, local.absolutePath(), local.fileName(), server).ok;
 }
 
 } // namespace net

@@ -35,8 +35,8 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
                   const std::optional<QString>& server = std::nullopt);
 
 // A server path as the account sets name it (backslashes, leading slashes) fetched to
-// localPath; whether it arrived.
-bool fetchTo(const QString& serverPath, const QString& localPath);
+// localPath; whether it arrived. `server` as for fetch.
+bool fetchTo(const QString& serverPath, const QString& localPath, const std::optional<QString>& server = std::nullopt);
 
 // One web page read for its text (the e-mail tool): http and https only, a bounded time,
 // size and number of redirects. Settings ZHANGTAO_PAGE_TIMEOUT_MS and ZHANGTAO_PAGE_MAX_BYTES

@@ -343,6 +343,14 @@ int CellStore::maxRow() const {
     return 0;
 }
 
+void CellStore::dropEmptyTail() {
+    while (!chunks_.empty()) {
+        if (const auto& ch = chunks_.back())
+            if (std::any_of(ch->begin(), ch->end(), [](const Row& r) { return r.present || !r.isBare(); })) break;
+        chunks_.pop_back();
+    }
+}
+
 std::size_t CellStore::cellCount() const {
     std::size_t n = 0;
     forEachRow([&](int, const Row& r) { n += r.cells.size(); });

@@ -233,6 +233,9 @@ public:
     std::uint32_t formulaOf(int r, int c) const;
     void setFormulaOf(int r, int c, std::uint32_t slot);   // the cell must exist unless slot is 0
     int maxRow() const;                           // highest row that holds anything, 0 if none
+    // Frees the chunks past the last row that holds anything, so that what scans the sheet
+    // after rows were removed costs the rows that are left.
+    void dropEmptyTail();
     void clear() { chunks_.clear(); }
     std::size_t cellCount() const;
     std::size_t memoryBytes() const;

@@ -31,6 +31,7 @@ void removeRows(CellStore& cs, int at, int count) {
             *dst = Row();
         }
     }
+    cs.dropEmptyTail();
 }
 
 void shiftColumnsRight(CellStore& cs, int at, int count, int maxCols) {

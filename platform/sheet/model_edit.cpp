@@ -438,19 +438,35 @@ void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
     Workbook* wb = ws->Parent();
     const Area block = rows ? Area{from, 1, from + n - 1, kMaxCols} : Area{1, from, kMaxRows, from + n - 1};
     auto inBlock = [&](int r, int c) { return r >= block.r1 && r <= block.r2 && c >= block.c1 && c <= block.c2; };
+    CalcEngine& calc = wb->calc();
+    std::vector<CellRef> changed;   // formula cells of this sheet, at their new places, that read other cells now
+    auto move = [&](Worksheet& s, int r, int col, std::uint32_t slot) {
+        FormulaRec& f = s.formulas[slot - 1];
+        const bool same = &s == ws;
+        if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) return;
+        const bool moves = same && inBlock(r, col);
+        const int nr = moves && rows ? r + d : r, nc = moves && !rows ? col + d : col;
+        const QString t = formula::moveReferences(f.text, Notation::A1, s.Name(), r, col, nr, nc, ws->Name(), block.r1,
+                                                  block.c1, block.r2, block.c2, rows ? d : 0, rows ? 0 : d);
+        if (t == f.text) return;
+        f.text = t;
+        if (same) {
+            changed.push_back({nr, nc});
+            return;
+        }
+        xlsx::fileOf(s).formulasChanged = true;
+        xlsx::fileOf(s).dirty = true;
+        calc.refresh(&s, CellRef{r, col});
+    };
+    // the sheet's formulas and those elsewhere that name it; the rest of the book is not visited
+    ws->cells.forEachRowMutable([&](int r, Row& row) {
+        for (const RowFormulas::Entry& c : row.formulas) move(*ws, r, c.col, c.slot);
+    });
     for (const auto& sp : wb->sheets_) {
         Worksheet& s = *sp;
-        const bool same = &s == ws;
-        s.cells.forEachRowMutable([&](int r, Row& row) {
-            for (const RowFormulas::Entry& c : row.formulas) {
-                FormulaRec& f = s.formulas[c.slot - 1];
-                if (f.text.isEmpty() || (!same && !f.text.contains(ws->Name(), Qt::CaseInsensitive))) continue;
-                const bool moves = same && inBlock(r, c.col);
-                const int nr = moves && rows ? r + d : r, nc = moves && !rows ? c.col + d : c.col;
-                f.text = formula::moveReferences(f.text, Notation::A1, s.Name(), r, c.col, nr, nc, ws->Name(), block.r1,
-                                                 block.c1, block.r2, block.c2, rows ? d : 0, rows ? 0 : d);
-            }
-        });
+        if (&s == ws || s.formulas.empty()) continue;
+        for (const CellRef p : calc.formulasNaming(&s, ws->Name()))
+            if (const std::uint32_t slot = s.cells.formulaOf(p.row, p.col); slot && slot <= s.formulas.size()) move(s, p.row, p.col, slot);
     }
     if (rows) {
         for (int k = 0; k < n; ++k) {
@@ -480,9 +496,12 @@ void moveBlock(Worksheet* ws, bool rows, int from, int n, int to) {
         if (inBlock(m.r1, m.c1) && inBlock(m.r2, m.c2)) { if (rows) { m.r1 += d; m.r2 += d; } else { m.c1 += d; m.c2 += d; } }
     xlsx::fileOf(*ws).mergesDirty = true;
     xlsx::fileOf(*ws).formulasChanged = true;
-    // a cut and insert is rare: the whole graph is read again and everything recalculated
-    wb->calc().invalidate();
-    wb->calc().markAll();
+    // the sheet's nodes are read again; recalculated: what now reads other cells and whatever
+    // reads the cells the block left or came to
+    calc.sheetChanged(ws);
+    for (const CellRef p : changed) calc.markDirty(ws, p.row, p.col);
+    calc.markDirty(ws, block);
+    calc.markDirty(ws, rows ? Area{to, 1, to + n - 1, kMaxCols} : Area{1, to, kMaxRows, to + n - 1});
 }
 
 // ---- copy and paste ---------------------------------------------------------------------

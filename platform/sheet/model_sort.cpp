@@ -170,8 +170,10 @@ void Range::Sort(const std::vector<SortKey>& keys, int header, bool matchCase) c
         }
     }
     ws_->formulasChanged = true;
-    wb->calc().invalidate();
-    wb->calc().markAll();
+    // only the area's cells moved: the sheet's nodes are read again and what reads the area,
+    // the area's own formulas among it, is recalculated
+    wb->calc().sheetChanged(ws_);
+    wb->calc().markDirty(ws_, a);
     ws_->touch();
 }
 

@@ -10,16 +10,20 @@
 
 namespace serviceui {
 
+void showModeless(ui::Form& f) {
+    f.Show(ui::vbModeless);
+    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    f.raise();
+    f.activateWindow();
+}
+
 namespace {
 
 template <class T>
 void showPage(bool forPanel) {
     T& f = ui::form<T>();
     f.setStandsInForPanel(forPanel);
-    f.Show(ui::vbModeless);
-    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
-    f.raise();
-    f.activateWindow();
+    showModeless(f);
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #pragma once
 // Opening the help and service pages, and what a page does when it closes.
 
+namespace ui {
+class Form;
+}
+
 namespace serviceui {
+
+// A modeless window shown (restored when minimised), raised and given the focus.
+void showModeless(ui::Form& f);
 
 // The support page Form9912 in the panel's place (the panel's 软件问题处理流程).
 void showSupportPage();

@@ -2,8 +2,8 @@
 
 #include "app/core/hooks.h"
 #include "platform/ui/controls.h"
+#include "service/hooks.h"
 #include "service/promotion.h"
-#include "service/ui/launchers.h"
 
 #include <QMouseEvent>
 #include <QPixmap>
@@ -12,12 +12,13 @@ namespace serviceui {
 namespace {
 
 void showFloatingButton() {
-    if (windowHooks().showFloatingButton) windowHooks().showFloatingButton();
+    if (service::hooks().showFloatingButton) service::hooks().showFloatingButton();
 }
 
 // Brings the panel back when the page was all that was left on screen.
 void showPanelIfHidden() {
-    if (windowHooks().panelHidden && windowHooks().panelHidden() && windowHooks().showPanel) windowHooks().showPanel();
+    const service::Hooks& h = service::hooks();
+    if (h.panelShown && !h.panelShown() && h.showPanel) h.showPanel();
 }
 
 // A picture of the settings when it loads, else the framed text the panel's own picture
@@ -60,7 +61,7 @@ Form9016::Form9016() : ui::Form(QStringLiteral("Form9016")) {
 
 void Form9016::Form_Load() {
     // the panel waits in the task bar while the page is open
-    if (windowHooks().minimisePanel) windowHooks().minimisePanel();
+    if (service::hooks().minimisePanel) service::hooks().minimisePanel();
 }
 
 void Form9016::Label2_Click() {
@@ -135,7 +136,7 @@ void Form9300::Label67_Click() { app::openSiteLink(app::makerSite(), QStringLite
 void Form9300::Form_QueryUnload(int& cancel, int unloadMode) {
     Q_UNUSED(cancel);
     Q_UNUSED(unloadMode);
-    if (windowHooks().showPanel) windowHooks().showPanel();
+    if (service::hooks().showPanel) service::hooks().showPanel();
 }
 
 } // namespace serviceui

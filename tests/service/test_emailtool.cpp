@@ -2,17 +2,16 @@
 #include "service/emailscan.h"
 #include "service/ui/form9908.h"
 #include "service/ui/launchers.h"
+#include "support/loopbackserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -20,42 +19,7 @@ using serviceui::Form9908;
 
 namespace {
 
-// A web server on the loopback address: pages by path, a status of their own, a redirect, a
-// path that never answers; every request path is recorded in order.
-class PageServer : public QTcpServer {
-public:
-    struct Page {
-        QByteArray body;
-        int status = 200;
-        QByteArray headers;   // extra header lines, each ending in \r\n
-        bool silent = false;  // never answers
-    };
-    QMap<QString, Page> pages;
-    QStringList requests;
-
-    PageServer() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    const QByteArray request = s->readAll();
-                    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.split(' ').value(1)));
-                    requests << path;
-                    const Page page = pages.value(path, Page{"", 404, "", false});
-                    if (page.silent) return;
-                    s->write("HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Length: " + QByteArray::number(page.body.size()) +
-                             "\r\n" + page.headers + "Connection: close\r\n\r\n" + page.body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
-    void addPage(const QString& path, const QString& html, const QByteArray& headers = "Content-Type: text/html; charset=utf-8\r\n") {
-        pages[path] = Page{html.toUtf8(), 200, headers, false};
-    }
-};
+using PageServer = zt::test::LoopbackServer;
 
 struct EmailTool : ::testing::Test {
     ui::ScriptedAnswerer answers;
@@ -105,7 +69,7 @@ TEST_F(EmailTool, OpensWithItsPromptsAndTheMultiPageControlsHidden) {
 TEST_F(EmailTool, OnePage) {
     type(server.url("/t-30-1.html"));
     tool->Command3_Click();
-    EXPECT_EQ(server.requests, QStringList{"/t-30-1.html"});
+    EXPECT_EQ(server.requested, QStringList{"/t-30-1.html"});
     EXPECT_EQ(tool->resultText(), QStringLiteral("\ruser30@example.com;\rcommon@example.com"));
     EXPECT_EQ(tool->Label4->text(), QStringLiteral("  共提取到邮箱数量： 2"));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("完成。  共提取到邮箱数量： 2"));
@@ -120,10 +84,10 @@ TEST_F(EmailTool, OnePage) {
 // without repeats, Text1 left on the last page.
 TEST_F(EmailTool, NumberedPages) {
     for (const QString& mark : {QStringLiteral("(*)"), QStringLiteral("（*）")}) {
-        server.requests.clear();
+        server.requested.clear();
         type(server.url("/t-" + mark + "-1.html"), true, "30", "34");
         tool->Command3_Click();
-        EXPECT_EQ(server.requests, (QStringList{"/t-30-1.html", "/t-31-1.html", "/t-32-1.html", "/t-33-1.html", "/t-34-1.html"}));
+        EXPECT_EQ(server.requested, (QStringList{"/t-30-1.html", "/t-31-1.html", "/t-32-1.html", "/t-33-1.html", "/t-34-1.html"}));
         EXPECT_EQ(tool->Text1->text(), server.url("/t-34-1.html"));
         EXPECT_EQ(tool->resultText(), QStringLiteral("\ruser30@example.com;\rcommon@example.com;\ruser31@example.com;\ruser32@example.com;"
                                                      "\ruser33@example.com;\ruser34@example.com"));
@@ -162,18 +126,18 @@ TEST_F(EmailTool, RefusalsAndUnreadPages) {
     tool->limits.timeoutMs = 300;
     tool->limits.maxBytes = 1000;
     for (const Case& c : cases) {
-        server.requests.clear();
+        server.requested.clear();
         tool->Text2->setPlainText(QStringLiteral("上次的结果"));
         type(c.address, c.ticked, c.first, c.last);
         tool->Command3_Click();
         if (c.requests.size() > 1) {
             // the loop is cut on the client's side; the network layer resends a request whose
             // kept-alive connection the server closed, so the server may count more
-            EXPECT_GE(server.requests.size(), c.requests.size()) << c.name;
-            EXPECT_EQ(server.requests.mid(0, c.requests.size()), c.requests) << c.name;
-            EXPECT_EQ(server.requests.count(c.requests.front()), server.requests.size()) << c.name;
+            EXPECT_GE(server.requested.size(), c.requests.size()) << c.name;
+            EXPECT_EQ(server.requested.mid(0, c.requests.size()), c.requests) << c.name;
+            EXPECT_EQ(server.requested.count(c.requests.front()), server.requested.size()) << c.name;
         } else {
-            EXPECT_EQ(server.requests, c.requests) << c.name;
+            EXPECT_EQ(server.requested, c.requests) << c.name;
         }
         EXPECT_TRUE(answers.lastMessage().startsWith(c.message)) << c.name << ": " << answers.lastMessage().toStdString();
         EXPECT_EQ(tool->resultText(), QStringLiteral("上次的结果")) << c.name;
@@ -181,10 +145,10 @@ TEST_F(EmailTool, RefusalsAndUnreadPages) {
         EXPECT_EQ(tool->Command3->text(), QStringLiteral("开始提取")) << c.name;
     }
     // a redirect is followed
-    server.requests.clear();
+    server.requested.clear();
     type(server.url("/moved"));
     tool->Command3_Click();
-    EXPECT_EQ(server.requests, (QStringList{"/moved", "/t-31-1.html"}));
+    EXPECT_EQ(server.requested, (QStringList{"/moved", "/t-31-1.html"}));
     EXPECT_EQ(tool->resultText(), QStringLiteral("\ruser31@example.com;\rcommon@example.com"));
 }
 
@@ -194,7 +158,7 @@ TEST_F(EmailTool, AnUnreadPageAmongSeveral) {
     server.pages.remove("/t-31-1.html");
     type(server.url("/t-(*)-1.html"), true, "30", "32");
     tool->Command3_Click();
-    EXPECT_EQ(server.requests.size(), 3);
+    EXPECT_EQ(server.requested.size(), 3);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("完成。  共提取到邮箱数量： 3\r\n未能读取的页码：31（HTTP 404）"));
 }
 
@@ -212,7 +176,7 @@ TEST_F(EmailTool, StopAndCloseDuringARun) {
     tool->Command3_Click();
     EXPECT_TRUE(sawStop);
     EXPECT_FALSE(command1Enabled);
-    EXPECT_EQ(server.requests, (QStringList{"/t-30-1.html", "/t-31-1.html"}));
+    EXPECT_EQ(server.requested, (QStringList{"/t-30-1.html", "/t-31-1.html"}));
     EXPECT_EQ(tool->resultText(), QStringLiteral("\ruser30@example.com;\rcommon@example.com"));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("已停止。  共提取到邮箱数量： 2"));
     EXPECT_EQ(tool->Command3->text(), QStringLiteral("开始提取"));
@@ -222,10 +186,10 @@ TEST_F(EmailTool, StopAndCloseDuringARun) {
     EXPECT_EQ(tool->Text1->text(), server.url("/t-31-1.html"));
     type(server.url("/t-(*)-1.html"), true, "30", "34");
     answers.clear();
-    server.requests.clear();
+    server.requested.clear();
     QTimer::singleShot(300, tool, [&] { tool->close(); });
     tool->Command3_Click();
-    EXPECT_EQ(server.requests, (QStringList{"/t-30-1.html", "/t-31-1.html"}));
+    EXPECT_EQ(server.requested, (QStringList{"/t-30-1.html", "/t-31-1.html"}));
     EXPECT_TRUE(answers.messages().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ui::isLoaded<Form9908>());
@@ -246,6 +210,6 @@ TEST_F(EmailTool, Demonstration) {
     EXPECT_EQ(tool->Text3->text(), QStringLiteral("30"));
     EXPECT_EQ(tool->Text4->text(), QStringLiteral("34"));
     EXPECT_EQ(tool->resultText(), QStringLiteral("提取到的邮箱在此显示\r"));
-    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requested.isEmpty());
     EXPECT_TRUE(tool->Command3->isEnabled());
 }

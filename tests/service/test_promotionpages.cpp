@@ -1,6 +1,7 @@
 #include "platform/sys/shell.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "service/hooks.h"
 #include "service/ui/launchers.h"
 #include "service/ui/promotionpages.h"
 
@@ -27,10 +28,10 @@ struct Promotion : ::testing::Test {
 
     void SetUp() override {
         sys::setShellRecorder(&opened);
-        WindowHooks& h = windowHooks();
+        service::Hooks& h = service::hooks();
         h.showFloatingButton = [this] { ++floatingShown; };
         h.minimisePanel = [this] { ++minimised; };
-        h.panelHidden = [this] { return panelHidden; };
+        h.panelShown = [this] { return !panelHidden; };
         h.showPanel = [this] { ++panelShown; };
     }
     void TearDown() override {
@@ -38,7 +39,7 @@ struct Promotion : ::testing::Test {
         unload<Form9016>();
         unload<Form9300>();
         sys::setShellRecorder(nullptr);
-        windowHooks() = WindowHooks{};
+        service::hooks() = service::Hooks{};
         for (const char* v : {"ZHANGTAO_CLOUD_NAME", "ZHANGTAO_CLOUD_REGISTER", "ZHANGTAO_CLOUD_LOGIN", "ZHANGTAO_DOWNLOAD_SERVER", "ZHANGTAO_MAKER_SITE"})
             qunsetenv(v);
     }

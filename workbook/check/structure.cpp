@@ -1,5 +1,6 @@
 #include "workbook/check/structure.h"
 
+#include "accounting/codestructure.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/settingsrows.h"
 
@@ -8,7 +9,7 @@ namespace check {
 store::CodeStructureTables storedCodeStructure(sheet::Workbook& wb) {
     QString structure;
     ui::tryStep([&] { structure = layout::settings::settingText(wb, layout::settings::CodeStructure).trimmed(); });
-    if (structure.isEmpty()) structure = QStringLiteral("422222");
+    if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
     int valid = 0;
     while (valid < structure.size() && structure[valid] >= QLatin1Char('1') && structure[valid] <= QLatin1Char('9')) ++valid;
     return store::buildCodeStructureTables(structure.left(valid));

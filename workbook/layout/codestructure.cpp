@@ -1,5 +1,6 @@
 #include "workbook/layout/codestructure.h"
 
+#include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
@@ -12,7 +13,7 @@ void readCodeStructure(sheet::Workbook& wb, accounting::CodeStructure& out) {
     out.levelNumber.clear();
 
     QString structure = settings::settingText(wb, settings::CodeStructure);
-    if (structure.isEmpty()) structure = QStringLiteral("422222");
+    if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
     out.read = true;
     out.text = structure;
 

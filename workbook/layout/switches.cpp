@@ -23,4 +23,8 @@ SwitchesOff::~SwitchesOff() {
     });
 }
 
+EventsHeld::EventsHeld(sheet::Application& app) : app_(app), was_(app.EnableEvents) { app_.EnableEvents = false; }
+
+EventsHeld::~EventsHeld() { app_.EnableEvents = was_; }
+
 } // namespace layout

@@ -20,4 +20,18 @@ private:
     sheet::Application* app_;
 };
 
+// The spreadsheet's events off for a run of writes that must not raise them, and set back to
+// what they were at its end.
+class EventsHeld {
+public:
+    explicit EventsHeld(sheet::Application& app);
+    ~EventsHeld();
+    EventsHeld(const EventsHeld&) = delete;
+    EventsHeld& operator=(const EventsHeld&) = delete;
+
+private:
+    sheet::Application& app_;
+    bool was_;
+};
+
 } // namespace layout

@@ -5,9 +5,11 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/macros.h"
 #include "workbook/layout/settingsrows.h"
+#include "workbook/layout/switches.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
+#include "workbook/readers/cells.h"
 #include "workbook/readers/chart.h"
 #include "workbook/readers/vouchers.h"
 
@@ -24,10 +26,7 @@ constexpr int kCounterColumn = 9;   // I
 constexpr int kLedgerNumberColumn = 3, kLedgerDebitColumn = 5, kLedgerCreditColumn = 6;
 
 // A 凭证号 as text, however the cell holds it.
-QString numberText(const CellValue& v) {
-    if (v.isNumber()) return QString::number(v.asNumber(), 'g', 15);
-    return v.isText() ? v.asText().trimmed() : QString();
-}
+QString numberText(const CellValue& v) { return readers::codeText(v).trimmed(); }
 
 // "2025-01" of the ledger's A: the voucher month as year * 100 + month, 0 when it does not read.
 int ledgerMonth(const CellValue& v) {
@@ -81,7 +80,7 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
     const sheet::Block lines = ledger.RangeOf(ledger.Cells(1, 1), ledger.Cells(last, kCounterColumn)).Values();
 
     QString structure = layout::settings::settingText(wb, layout::settings::CodeStructure);
-    if (structure.isEmpty()) structure = QStringLiteral("422222");
+    if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
     const QMap<int, int> levelDigits = accounting::codeStructureTables(structure).levelDigits;
 
     QString accountKey;
@@ -108,13 +107,15 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
         ownName = levelOneOf(e);
     }
 
+    // the voucher a ledger line names; empty when it has no 凭证号
+    auto lineKey = [&](int r) {
+        const QString number = numberText(lines(r, kLedgerNumberColumn));
+        return number.isEmpty() ? QString() : voucherKey(ledgerMonth(lines(r, 1)), number);
+    };
     // which vouchers the ledger names, then their lines in one walk over 凭证表
     QHash<QString, std::vector<VoucherSideLine>> vouchers;
-    for (int r = kFirstEntryRow; r <= last; ++r) {
-        const QString number = numberText(lines(r, kLedgerNumberColumn));
-        if (number.isEmpty()) continue;
-        vouchers.insert(voucherKey(ledgerMonth(lines(r, 1)), number), {});
-    }
+    for (int r = kFirstEntryRow; r <= last; ++r)
+        if (const QString key = lineKey(r); !key.isEmpty()) vouchers.insert(key, {});
     QStringList levelOneNames;
     QHash<QString, int> levelOneIndex;
     const readers::SheetColumns vs = readers::voucherColumns(*voucherSheet, {layout::vcNumber, layout::vcCode, layout::vcDebit, layout::vcCredit});
@@ -141,13 +142,13 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
 
     sheet::Block column(last - kFirstEntryRow + 1, 1);
     for (int r = kFirstEntryRow; r <= last; ++r) {
-        const QString number = numberText(lines(r, kLedgerNumberColumn));
-        if (number.isEmpty()) {
+        const QString key = lineKey(r);
+        if (key.isEmpty()) {
             column(r - kFirstEntryRow + 1, 1) = lines(r, kCounterColumn);
             continue;
         }
         ++fill.lines;
-        const auto it = vouchers.constFind(voucherKey(ledgerMonth(lines(r, 1)), number));
+        const auto it = vouchers.constFind(key);
         if (it == vouchers.constEnd() || it->empty()) continue;
         double amount = 0;
         const bool debitLine = readers::cellNumber(lines(r, kLedgerDebitColumn), &amount) && amount != 0;
@@ -166,11 +167,8 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
         if (picked.isEmpty()) picked << ownName;
         column(r - kFirstEntryRow + 1, 1) = CellValue::text(picked.join(QStringLiteral("、")));
     }
-    sheet::Application& app = *ledger.application();
-    const bool events = app.EnableEvents;
-    app.EnableEvents = false;
+    const layout::EventsHeld quiet(*ledger.application());
     ledger.RangeOf(ledger.Cells(kFirstEntryRow, kCounterColumn), ledger.Cells(last, kCounterColumn)).setValues(column);
-    app.EnableEvents = events;
     return fill;
 }
 

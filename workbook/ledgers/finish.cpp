@@ -113,10 +113,11 @@ int quickJumpColumn(sheet::Worksheet& ws) {
 void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     sheet::Application& a = *ws.application();
     // the tip, beside a small three-column ledger of the whole span
+    const bool smallThreeColumn = !f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && f.columns == 8;
     if (f.legacy) {
-        if (!f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && f.columns == 8)
+        if (smallThreeColumn)
             ui::tryStep([&] { ws.RangeA1(QStringLiteral("J8")).setValue(CellValue::text(legacyTipText())); });
-    } else if (!f.quantitySheet && !f.generalLedger && !f.chosenYears && f.chartRows < 200 && !f.exporting && f.columns == 8)
+    } else if (smallThreeColumn && !f.exporting)
         ui::tryStep([&] {
             const QStringList tip = tipTexts();
             for (int i = 0; i < tip.size(); ++i) ws.Cells(7 + i, 12).setValue(CellValue::text(tip[i]));
@@ -162,15 +163,7 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     ui::tryStep([&] {
         const sheet::Range k4 = ws.RangeA1(QStringLiteral("K4"));
         k4.setValue(CellValue::text(quickJumpLabel()));
-        sheet::BorderSet b = k4.Borders();
-        b.setLineStyle(sheet::xlContinuous);
-        b.setColorIndex(sheet::xlColorIndexAutomatic);
-        b.setTintAndShade(0);
-        b.setWeight(sheet::xlHairline);
-        k4.setHorizontalAlignment(sheet::xlHAlignCenter);
-        k4.setVerticalAlignment(sheet::xlHAlignCenter);
-        shade(k4);
-        k4.Interior().setPatternTintAndShade(0);
+        ruleAndShade(k4);
     });
 }
 

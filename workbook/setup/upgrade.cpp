@@ -272,7 +272,7 @@ void UpgradeRun::copySettings() {
     });
     if (one_) log_.run(QStringLiteral("科目编码结构"), [&] {
         const QString structure = s::settingText(*nb_, s::CodeStructure).trimmed();
-        if (structure.isEmpty() || structure == QStringLiteral("422222")) return;
+        if (structure.isEmpty() || structure == accounting::kDefaultCodeStructure) return;
         sheetOf(*nb_, kChartSheet).Cells(kHeaderRow, ccCode).setValue(
             CellValue::text(QStringLiteral("科目编码") + QChar(10) + accounting::codeStructureDisplay(structure)));
     });

@@ -1,5 +1,6 @@
 #include "workbook/statements/cashflow.h"
 
+#include "accounting/codestructure.h"
 #include "database/store/settings.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -249,7 +250,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
                 out.codeStructure.emplace();
                 layout::readCodeStructure(wb, *out.codeStructure);
                 QString structure = S::settingText(wb, S::CodeStructure);
-                if (structure.isEmpty()) structure = QStringLiteral("422222");
+                if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
                 const store::CodeStructureTables levels = store::buildCodeStructureTables(structure);
                 balances::BalanceRequest request = rq.balance;
                 request.month = month;

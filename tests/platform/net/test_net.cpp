@@ -1,5 +1,6 @@
 // Fetching a missing file: the installed template folder first, then the download server.
 #include "platform/net/net.h"
+#include "support/loopbackserver.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
 
@@ -40,36 +40,16 @@ protected:
     QByteArray saved_;
 };
 
-// Answers GET /files/<name> from a map, 404 for anything else; one request per connection.
-class TinyServer : public QTcpServer {
-public:
-    QMap<QString, QByteArray> files;
-    TinyServer() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    const QByteArray request = s->readAll();
-                    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.split(' ').value(1)));
-                    const QString name = path.mid(QStringLiteral("/files/").size());
-                    if (path.startsWith(QStringLiteral("/files/")) && files.contains(name)) {
-                        const QByteArray body = files.value(name);
-                        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    } else {
-                        s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                    }
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/files").arg(serverPort()); }
+// Serves the download folder /files of a loopback server.
+struct TinyServer : zt::test::LoopbackServer {
+    void add(const QString& name, const QByteArray& body) { files[QStringLiteral("/files/") + name] = body; }
+    QString base() const { return LoopbackServer::base() + QStringLiteral("/files"); }
 };
 
 TEST_F(Fetch, TakesTheInstalledTemplateFirst) {
     writeFile(templates_.file("01reruzirizedudo2010.xlsm"), "template");
     TinyServer server;
-    server.files["01reruzirizedudo2010.xlsm"] = "from the server";
+    server.add("01reruzirizedudo2010.xlsm", "from the server");
     net::setServerAddress(server.base());
     const net::FetchResult r = net::fetch("01reruzirizedudo2010.xlsm", dest_.path(), "01墨枢财务基础数据表20250101120000.xlsm");
     ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -118,7 +98,7 @@ TEST_F(Fetch, RefusesNamesThatLeaveTheFolder) {
 
 TEST_F(Fetch, DownloadsFromTheServerWhenNotInstalled) {
     TinyServer server;
-    server.files["wpsvba 安装.exe"] = QByteArray(300000, 'z');
+    server.add("wpsvba 安装.exe", QByteArray(300000, 'z'));
     net::setServerAddress(server.base());
     const net::FetchResult r = net::fetch("wpsvba 安装.exe", dest_.path());
     ASSERT_TRUE(r.ok) << r.message.toStdString();

@@ -147,6 +147,25 @@ TEST_F(EditTest, TableGrowsWithRowsInsertedInside) {
     EXPECT_EQ(ws->tableRowCount(0), 1);      // a table keeps one data row
 }
 
+// Rows deleted from the bottom of a long sheet leave no empty storage behind them, so that
+// what later scans the sheet costs the rows that are left; a row of its own (a height, a
+// <row> element) is kept.
+TEST_F(EditTest, DeletedRowsLeaveNoEmptyStorageBehind) {
+    Worksheet* small = wb->addSheet(QStringLiteral("小"));
+    for (int r = 1; r <= 10; ++r) small->Cells(r, 1).setValue(double(r));
+    for (int r = 1; r <= 3000; ++r) ws->Cells(r, 1).setValue(double(r));
+    ws->deleteRows(11, 2990);
+    EXPECT_EQ(ws->cells.maxRow(), 10);
+    // one chunk of rows as the ten-row sheet has (the 2990 rows left twelve behind)
+    EXPECT_LT(ws->cells.memoryBytes(), 2 * small->cells.memoryBytes());
+    EXPECT_EQ(ws->UsedRange().Address(false, false), QStringLiteral("A1:A10"));
+    ws->Rows(900).setRowHeight(30);
+    ws->deleteRows(1, 5);
+    EXPECT_EQ(ws->cells.maxRow(), 895);
+    EXPECT_EQ(ws->Rows(895).RowHeight(), 30);
+    EXPECT_EQ(v("A5"), CellValue::number(10));
+}
+
 TEST_F(EditTest, CutColumnInsertedElsewhere) {
     const char* heads[] = {"A", "B", "C", "D", "E", "F(对方)", "G"};
     for (int c = 1; c <= 7; ++c) ws->Cells(1, c).setValue(QString::fromUtf8(heads[c - 1]));

@@ -137,6 +137,21 @@ TEST_F(StructureCalcTest, EditsKeepReferencesAndValuesAsAFullRecalculation) {
          "Sheet1 (2)", "C1", "=SUM(A1:A8)"},
         {"the data sheet deleted", [](Workbook* wb) { wb->Sheets(1)->Delete(); },
          "Sheet2", "A1", "=#REF!A3+1"},
+        {"a row cut and inserted above the read cell", [](Workbook* wb) {
+             wb->Sheets(1)->Rows(10).Cut();
+             wb->Sheets(1)->Rows(2).Insert();
+         }, "Sheet2", "A1", "=Sheet1!A4+1"},
+        {"a row cut and inserted below the read cells", [](Workbook* wb) {
+             wb->Sheets(1)->Rows(3).Cut();
+             wb->Sheets(1)->Rows(13).Insert();
+         }, "Sheet2", "A1", "=Sheet1!A12+1"},
+        {"the data column cut and inserted after the shared one", [](Workbook* wb) {
+             wb->Sheets(1)->Columns(1).Cut();
+             wb->Sheets(1)->Columns(3).Insert(xlShiftToRight);
+         }, "Sheet2", "A10", "=Sheet1!B12"},
+        {"the data rows sorted", [](Workbook* wb) {
+             wb->Sheets(1)->RangeA1(QStringLiteral("A1:B12")).Sort({SortKey(1, xlDescending)});
+         }, "Sheet2", "A1", "=Sheet1!A3+1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +163,29 @@ TEST_F(StructureCalcTest, EditsKeepReferencesAndValuesAsAFullRecalculation) {
         for (int i = 1; i <= wb->SheetCount(); ++i)
             if (wb->Sheets(i)->Name() != QStringLiteral("Sheet3")) wb->Sheets(i)->RangeA1(QStringLiteral("A5")).setValue(1000.0);
         expectAsFullRecalculation(wb, std::string(c.what) + ", after a later write");
+        wb->Close();
+    }
+}
+
+// A cut and insert or a sort on Sheet1 recalculates what reads the moved cells, not the
+// formulas of a sheet that names no other (a cached value made stale there stays until a full
+// recalculation).
+TEST_F(StructureCalcTest, MovesAndSortsLeaveSheetsThatDoNotNameTheSheetAlone) {
+    const std::pair<const char*, std::function<void(Worksheet*)>> edits[] = {
+        {"rows cut and inserted", [](Worksheet* s) { s->Rows(10).Cut(); s->Rows(2).Insert(); }},
+        {"a column cut and inserted", [](Worksheet* s) { s->Columns(1).Cut(); s->Columns(4).Insert(xlShiftToRight); }},
+        {"rows sorted", [](Worksheet* s) { s->RangeA1(QStringLiteral("A1:B12")).Sort({SortKey(1, xlDescending)}); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        Workbook* wb = open();
+        Worksheet* s3 = wb->Sheets(3);
+        ASSERT_EQ(s3->RangeA1(QStringLiteral("B1")).Value2(), CellValue::number(21));
+        s3->cells.cell(1, 2)->num = 99;
+        edit(wb->Sheets(1));
+        EXPECT_EQ(s3->RangeA1(QStringLiteral("B1")).Value2(), CellValue::number(99));
+        wb->Calculate();
+        EXPECT_EQ(s3->RangeA1(QStringLiteral("B1")).Value2(), CellValue::number(21));
         wb->Close();
     }
 }
