@@ -67,7 +67,8 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
 }
 
 int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
-                      const std::function<QString(const QString&)>& dotted) {
+                      const std::function<QString(const QString&)>& dotted, bool zeros) {
+    auto amount = [zeros](const common::Amount& a) { return zeros ? CellValue::number(a.toDouble()) : bookgen::amount(a); };
     const QStringList headers = exportLayoutHeaders(layout);
     int accounts = 0;
     for (const balances::BalanceRow& r : report.rows) accounts += r.kind == balances::RowKind::Account ? 1 : 0;

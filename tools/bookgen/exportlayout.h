@@ -45,9 +45,10 @@ QStringList exportLayoutHeaders(ExportLayout layout);
 
 // Writes the header and the report's account rows into `ws` from A1 in one block; returns the
 // accounts written.
-// `dotted` gives a code with its levels dotted (B5, and any layout asked to).
+// `dotted` gives a code with its levels dotted (B5, and any layout asked to); `zeros` writes a
+// zero amount as 0 where it is otherwise left empty, as some programs export it.
 int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
-                      const std::function<QString(const QString&)>& dotted = {});
+                      const std::function<QString(const QString&)>& dotted = {}, bool zeros = false);
 // Writes the lines in a journal layout from A1 in one block; returns the lines written.
 int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout);
 
