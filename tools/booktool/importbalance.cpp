@@ -212,7 +212,8 @@ int exportLayoutCommand(const QStringList& given) {
         ws->setName(sheetName);
     }
     const int accounts = journal ? bookgen::writeJournalLayout(*ws, lines, *layout)
-                                                              : bookgen::writeExportLayout(*ws, report, *layout, dotted, zeros);
+                                                              : bookgen::writeExportLayout(*ws, report, *layout, dotted, zeros,
+                                                                                           QStringLiteral("期间：%1年%2月-%1年%2月").arg(*year).arg(*month));
     ws->Activate();
     target->SaveAs(out);
     std::printf(journal ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
