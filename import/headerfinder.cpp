@@ -25,6 +25,13 @@ bool acceptedMerged(const sheet::Worksheet& ws, int row, int col, MergedRule rul
     return distinctCellCount(ws, row) > 7;
 }
 
+// A row of captions holds no figure; a row with one is data.
+bool holdsNumber(const sheet::Worksheet& ws, int row) {
+    for (int c = 1; c <= kHeaderSearchCols; ++c)
+        if (ws.valueAt(row, c).isNumber()) return true;
+    return false;
+}
+
 } // namespace
 
 QString headerText(const sheet::CellValue& v) { return noSpaces(layout::cellText(v)); }
@@ -56,7 +63,8 @@ HeaderPlace findHeader(const sheet::Worksheet& ws, MergedRule rule, int mergedCo
     int below = distinctCellCount(ws, kHeaderSearchRows);
     for (int r = kHeaderSearchRows - 1; r >= 1; --r) {
         const int here = distinctCellCount(ws, r);
-        if (below - here > 6 && here <= 6) {
+        // a balance row of zeros (one distinct 0) above a full row is data, not a title
+        if (below - here > 6 && here <= 6 && (rule != MergedRule::BalanceHeading || !holdsNumber(ws, r + 1))) {
             place.firstDataRow = r + 2;
             return place;
         }

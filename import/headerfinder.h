@@ -46,7 +46,8 @@ struct HeaderPlace {
 // at 30); the first accepted merged cell is the lower of two header rows. A cell accepted in
 // row 1 gives a one-row header, as there is no row above it. Then the count rule: the lowest
 // row (29 up to 1) with at most 6 distinct cells whose row below has more than 6 more is a
-// title above the header. Else the header is row 1.
+// title above the header; for the balance tables the row below must hold no number, as a row
+// of figures is data. Else the header is row 1.
 HeaderPlace findHeader(const sheet::Worksheet& ws, MergedRule rule, int mergedColumns = kHeaderSearchCols);
 
 } // namespace import

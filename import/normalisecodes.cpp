@@ -84,6 +84,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
     }
 
     int width[kRenumberedLevels + 1] = {0, 4, 2, 2, 2, 2, 2};
+    bool kept[kRenumberedLevels + 1] = {true, true, true, true, true, true, true};   // segments kept, zero-filled
     for (int L = 2; L <= kRenumberedLevels; ++L) {
         QHash<QString, int> children;   // parent key -> children numbered so far
         std::vector<int> number(std::size_t(n), 0);
@@ -96,6 +97,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
         for (const int c : std::as_const(children))
             if (c > 99) width[L] = 3;
         if (L >= 4 && longest == 0) break;
+        kept[L] = width[L] == 2 && longest <= 2;
         QHash<QString, QString> renamed;   // old key of a level-L row -> its new last segment
         for (int i = 0; i < n; ++i) {
             if (level[std::size_t(i)] != L) continue;
@@ -145,6 +147,21 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
         const auto parent = codeMap.constFind(x.left(dot));
         if (parent == codeMap.constEnd()) continue;
         const int depth = int(x.count(QLatin1Char('.'))) + 1;
+        // Where no level of the code was renumbered, its accounts keep their own segments, and so
+        // does one the balance table lacks (a trimmed table drops accounts without amounts).
+        const QString last = x.mid(dot + 1);
+        bool ownSegments = !last.isEmpty() && last.size() <= 2 && depth <= kRenumberedLevels;
+        for (int L = 2; L <= std::min(depth, kRenumberedLevels) && ownSegments; ++L) ownSegments = kept[L];
+        if (ownSegments) {
+            const QString candidate = QString(*parent + last.rightJustified(2, QLatin1Char('0'))).remove(QLatin1Char('\''));
+            if (!newCodes.contains(candidate)) {
+                codeMap.insert(x, candidate);
+                newCodes.insert(candidate);
+                out.mapped.emplace_back(x, candidate);
+                out.journal[j] = candidate;
+                continue;
+            }
+        }
         const bool two = depth - 1 < out.structure.size() && out.structure.at(depth - 1) == QLatin1Char('2');
         const int low = two ? 80 : 900, span = two ? 10 : 100;
         for (int draw = 0; draw < 10; ++draw) {

@@ -4,7 +4,8 @@
 // segments are longer than 2 or whose parents have more than 99 children renumbered with 2 or
 // 3 digits in row order within each parent, a kept level zero-filled to 2 digits; the code
 // structure derived from the widths; the journal's codes rewritten through the same map, a
-// journal account the balance table lacks getting a new code under its parent.
+// journal account the balance table lacks getting a new code under its parent: its own segment
+// where no level of its code was renumbered, else a drawn one.
 //
 // Nothing of the account set is written here: the structure is returned for the chart phase,
 // which stores it after its own checks. The staging sheets are rewritten only when the whole

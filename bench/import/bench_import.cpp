@@ -3,7 +3,9 @@
 // blank account set: from the request to the written, formatted chart with its account list
 // and report lines (goal: under 1 s); and the chart phase of 开始导入 on the same table staged
 // as 余额表导入用: recognition, the read of the staged table, the chart built and written with
-// its account list (goal: under 0.5 s). "Smoke" runs use a small book.
+// its account list (goal: under 0.5 s); and the whole 开始导入 on that table and the year's
+// journal in layout J1, both staged, without the account set's tidy-up commands (goal: under
+// 6 s). "Smoke" runs use a small book.
 
 #include "app/core/attach.h"
 #include "import/balancesheet.h"
@@ -16,7 +18,11 @@
 #include "tools/bookgen/bigbook.h"
 #include "tools/bookgen/exportlayout.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/codestructure.h"
+#include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+#include "workbook/readers/sheets.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -108,6 +114,70 @@ void runChartPhase(benchmark::State& st, int accounts, int lines) {
         st.counters["accounts"] = run.chart.accounts;
     }
 }
+
+// The generated book's January table (B1) and its year's voucher lines (J1), as blocks.
+std::pair<sheet::Block, sheet::Block> stagedTables(sheet::Application& app, int accounts, int lines) {
+    const sheet::Block table = januaryTable(app, accounts, lines);
+    bookgen::BigBookOptions o;
+    o.system = 0;
+    sheet::Workbook* book = bookgen::buildBigBook(app, accounts, lines, 2025, o);
+    const readers::SheetColumns cols(*book->Sheets(layout::kVoucherSheet), {1, 2, 3, 4, 5, 6, 7});
+    std::vector<bookgen::ExportedLine> exported;
+    for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
+        bool isDate = false;
+        const sheet::CellValue d = cols.at(r, layout::vcDate, &isDate);
+        if (layout::isBlank(d)) continue;
+        double debit = 0, credit = 0;
+        readers::cellNumber(cols.at(r, layout::vcDebit), &debit);
+        readers::cellNumber(cols.at(r, layout::vcCredit), &credit);
+        exported.push_back({layout::cellDate(d, isDate, QString()), layout::cellText(cols.at(r, layout::vcNumber)),
+                            layout::cellText(cols.at(r, layout::vcSummary)), readers::codeText(cols.at(r, layout::vcCode)),
+                            layout::cellText(cols.at(r, layout::vcName)), common::Amount::of(debit), common::Amount::of(credit)});
+    }
+    sheet::Workbook* out = app.Add();
+    sheet::Worksheet& ws = *out->Sheets(1);
+    bookgen::writeJournalLayout(ws, exported, bookgen::ExportLayout::J1);
+    const sheet::Block journal = ws.UsedRange().Values();
+    book->Close(false);
+    out->Close(false);
+    return {table, journal};
+}
+
+void runFullImport(benchmark::State& st, int accounts, int lines) {
+    sheet::Application app;
+    ui::ScriptedAnswerer answers;
+    const auto [table, journal] = stagedTables(app, accounts, lines);
+    for (auto _ : st) {
+        st.PauseTiming();
+        while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+        sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
+        for (const auto& [name, block] : {std::pair{QStringLiteral("余额表导入用"), &table}, std::pair{QStringLiteral("序时账导入用"), &journal}}) {
+            sheet::Worksheet* ws = wb->findSheet(name);
+            if (!ws) ws = wb->addSheet(name, nullptr, wb->Sheets(wb->SheetCount()));
+            ws->RangeOf(ws->Cells(1, 1), ws->Cells(block->rows(), block->cols())).setValues(*block);
+        }
+        import::ImportColumnMap columns;
+        std::int32_t failed = 0, running = 0;
+        import::ImportRun run(wb, columns, failed, running);
+        import::FullImportOptions options;
+        options.askToContinue = [](const QString&, const QString&) { return true; };
+        options.random01 = [] { return 0.5; };
+        st.ResumeTiming();
+        const import::RunOutcome outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
+        if (!outcome.completed) {
+            st.SkipWithError(outcome.stoppedAt.toUtf8().constData());
+            break;
+        }
+        st.counters["accounts"] = run.chart.accounts;
+        st.counters["lines"] = run.journalLinesWritten;
+    }
+}
+
+void BM_FullImportSmoke(benchmark::State& st) { runFullImport(st, 50, 400); }
+void BM_FullImport(benchmark::State& st) { runFullImport(st, 2000, 200000); }
+
+BENCHMARK(BM_FullImportSmoke)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportChartPhaseSmoke(benchmark::State& st) { runChartPhase(st, 50, 400); }
 void BM_ImportChartPhase(benchmark::State& st) { runChartPhase(st, 2000, 200000); }

@@ -129,7 +129,8 @@ TEST(RenumberDottedCodes, StopsNamingTheRows) {
 TEST(RenumberDottedCodes, TenCollidingDrawsLeaveAJournalCodeAsItIs) {
     int draws = 0;
     const import::CodeRenumbering r =
-        import::renumberDottedCodes(staged({"1 1122", "2 1122.80"}), 2, {"1122.99", "1122.98"}, [&] {
+        // three-character segments cannot be kept at a two-digit level, so both draw
+        import::renumberDottedCodes(staged({"1 1122", "2 1122.80"}), 2, {"1122.099", "1122.098"}, [&] {
             ++draws;
             return draws <= 10 ? 0.0 : 0.15;
         });
@@ -137,6 +138,37 @@ TEST(RenumberDottedCodes, TenCollidingDrawsLeaveAJournalCodeAsItIs) {
     EXPECT_EQ(draws, 11);
     EXPECT_FALSE(r.journal[0]);                           // 112280 taken ten times over
     EXPECT_EQ(r.journal[1], QStringLiteral("112281"));   // the next code draws again
+}
+
+// A trimmed balance table drops accounts without amounts that the journal still names; where
+// no level of such a code was renumbered it keeps its own segment, as its siblings in the table
+// do, and draws only where that code is taken or cannot be kept.
+TEST(RenumberDottedCodes, AJournalAccountTheTableLacksKeepsItsSegmentWhereNothingWasRenumbered) {
+    struct Case {
+        const char* what;
+        QStringList table;
+        std::vector<QString> journal;
+        std::vector<std::optional<QString>> rewritten;
+    };
+    using O = std::optional<QString>;
+    const Case cases[] = {
+        {"a level-2 account", {"1 2202", "2 2202.01"}, {"2202.03", "2202.01", "2202.03"}, {O("220203"), O("220201"), O("220203")}},
+        {"a level-3 account under a level-2 one of the table", {"1 2221", "2 2221.01", "3 2221.01.01"}, {"2221.01.07"}, {O("22210107")}},
+        {"a one-character segment zero-filled", {"1 2202", "2 2202.01"}, {"2202.5"}, {O("220205")}},
+        {"under a parent the journal brought", {"1 2221", "2 2221.01"}, {"2221.07", "2221.07.02"}, {O("222107"), O("22210702")}},
+        {"a widened level 1 keeps the rest", {"1 101", "2 101.01"}, {"101.02"}, {O("100102")}},
+        {"taken by a table code: drawn", {"1 2202", "2 2202.5"}, {"2202.05"}, {O("220280")}},
+        {"a three-character segment: drawn", {"1 2202", "2 2202.01"}, {"2202.003"}, {O("220280")}},
+        {"its parent's level renumbered: drawn", {"1 1122", "2 1122.001", "3 1122.001.01"}, {"1122.001.05"}, {O("11220180")}},
+        {"its own level renumbered: drawn", {"1 1122", "2 1122.001"}, {"1122.02"}, {O("112280")}},
+        {"no parent in the table: unchanged", {"1 1122", "2 1122.01"}, {"2241.05"}, {O()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const import::CodeRenumbering r = import::renumberDottedCodes(staged(c.table), 2, c.journal, [] { return fixed(0); });
+        ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+        EXPECT_EQ(r.journal, c.rewritten);
+    }
 }
 
 namespace {

@@ -258,19 +258,35 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
     struct Case {
         const char *balanceLayout, *journalLayout;
         bool dotted = false;   // the journal's codes dotted between their levels
+        bool zeros = false;    // zero amounts written as 0, so no account row is trimmed
+        bool copied = false;   // both exported to files of their own and staged by copy-staging
     };
-    for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}}) {
+    // B5's trimmed table lacks accounts the journal uses, which keep their codes all the same
+    for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}, Case{"B5", "J1", true},
+                          Case{"B5", "J1", true, true}, Case{"B4", "J1", false, false, true}}) {
         const char* layout = c.balanceLayout;
-        const QString name = QStringLiteral("%1-%2").arg(c.balanceLayout, c.journalLayout);
+        const QString name = QStringLiteral("%1-%2%3").arg(c.balanceLayout, c.journalLayout, c.zeros ? QStringLiteral("-zeros") : QString());
         const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(name));
         const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(name));
         const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(name));
         QString text;
-        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"},
-                          &text), 0) << text.toStdString();
-        ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"} +
-                              (c.dotted ? QStringList{"--dotted"} : QStringList()),
-                          &text), 0) << text.toStdString();
+        if (c.copied) {
+            // the raw exports opened over the blank account set and copied in by the window's buttons
+            const QString balanceExport = dir.file(QStringLiteral("export-%1.xlsx").arg(c.balanceLayout));
+            const QString journalExport = dir.file(QStringLiteral("export-%1.xlsx").arg(c.journalLayout));
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", layout, balanceExport}, &text), 0) << text.toStdString();
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", c.journalLayout, journalExport}, &text), 0) << text.toStdString();
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), {"copy-staging", blank(), balanceExport, "balance", balance}, &text), 0) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("删除的标题行：2"))) << text.toStdString();
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), {"copy-staging", balance, journalExport, "journal", staged}, &text), 0) << text.toStdString();
+        } else {
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"} +
+                                  (c.zeros ? QStringList{"--zeros"} : QStringList()),
+                              &text), 0) << text.toStdString();
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"} +
+                                  (c.dotted ? QStringList{"--dotted"} : QStringList()),
+                              &text), 0) << text.toStdString();
+        }
         ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 0) << qPrintable(name) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("269 行凭证"))) << text.toStdString();

@@ -29,6 +29,7 @@ std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
     if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
     if (name.compare(QLatin1String("B3"), Qt::CaseInsensitive) == 0) return ExportLayout::B3;
+    if (name.compare(QLatin1String("B4"), Qt::CaseInsensitive) == 0) return ExportLayout::B4;
     if (name.compare(QLatin1String("B5"), Qt::CaseInsensitive) == 0) return ExportLayout::B5;
     if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
     if (name.compare(QLatin1String("J2"), Qt::CaseInsensitive) == 0) return ExportLayout::J2;
@@ -36,7 +37,7 @@ std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B5"), QStringLiteral("J1"),
+QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("J1"),
             QStringLiteral("J2"), QStringLiteral("J3")}; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
@@ -49,7 +50,7 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
     if (layout == ExportLayout::J3)
         return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
                 QStringLiteral("科目名称"), QStringLiteral("方向"), QStringLiteral("金额")};
-    if (layout == ExportLayout::B3) {
+    if (layout == ExportLayout::B3 || layout == ExportLayout::B4) {
         QStringList h{QStringLiteral("科目编码"), QStringLiteral("科目名称")};
         for (const char* group : {"期初余额", "本期发生额", "本年累计", "期末余额"}) h << QString::fromUtf8(group) << QString::fromUtf8(group);
         return h;
@@ -66,8 +67,62 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
             QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("方向"), QStringLiteral("期末余额")};
 }
 
+namespace {
+
+// B4: title and period rows, B3's header, names led by code and path, class gaps, 合计, rules.
+int writeRawExport(sheet::Worksheet& ws, const balances::BalanceReport& report, const QString& period,
+                   const std::function<CellValue(const common::Amount&)>& amount) {
+    const QStringList headers = exportLayoutHeaders(ExportLayout::B4);
+    const int cols = int(headers.size());
+    std::vector<std::vector<CellValue>> rows;
+    std::vector<std::pair<QString, QString>> parents;   // code and name of the open ancestors
+    QChar lastClass;
+    int accounts = 0;
+    for (const balances::BalanceRow& r : report.rows) {
+        if (r.kind != balances::RowKind::Account) continue;
+        ++accounts;
+        while (!parents.empty() && !r.code.startsWith(parents.back().first)) parents.pop_back();
+        QStringList path;
+        for (const auto& p : parents) path << p.second;
+        path << r.name;
+        parents.emplace_back(r.code, r.name);
+        if (!lastClass.isNull() && r.code.at(0) != lastClass) rows.emplace_back(static_cast<std::size_t>(cols));
+        lastClass = r.code.at(0);
+        std::vector<CellValue> row(static_cast<std::size_t>(cols));
+        row[0] = CellValue::text(r.code);
+        row[1] = CellValue::text(r.code + path.join(QLatin1Char('\\')));
+        const auto figures = r.figures.columns();
+        for (int c = 0; c < 8; ++c) row[std::size_t(c + 2)] = amount(figures[std::size_t(c)]);
+        rows.push_back(std::move(row));
+    }
+    std::vector<CellValue> total(static_cast<std::size_t>(cols));
+    total[0] = CellValue::text(QStringLiteral("合计"));
+    const auto totals = report.total.columns();
+    for (int c = 0; c < 8; ++c) total[std::size_t(c + 2)] = amount(totals[std::size_t(c)]);
+    rows.push_back(std::move(total));
+
+    constexpr int top = 5;   // the first data row
+    sheet::Block b(top - 1 + int(rows.size()), cols);
+    b(1, 1) = CellValue::text(QStringLiteral("科目余额表"));
+    b(2, 1) = CellValue::text(QStringLiteral("单位：元"));
+    b(2, cols - 1) = CellValue::text(period);
+    for (int c = 0; c < cols; ++c) b(3, c + 1) = CellValue::text(headers[c]);
+    for (int c = 3; c <= cols; ++c) b(4, c) = CellValue::text(c % 2 ? QStringLiteral("借方") : QStringLiteral("贷方"));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < cols; ++c) b(top + int(i), c + 1) = rows[i][std::size_t(c)];
+    ws.RangeOf(ws.Cells(1, 1), ws.Cells(b.rows(), cols)).setValues(b);
+    ws.RangeOf(ws.Cells(1, 1), ws.Cells(1, cols)).Merge();
+    for (int c : {1, 2}) ws.RangeOf(ws.Cells(3, c), ws.Cells(4, c)).Merge();
+    ws.RangeOf(ws.Cells(3, 1), ws.Cells(b.rows(), cols)).Borders().setLineStyle(sheet::xlContinuous);
+    return accounts;
+}
+
+} // namespace
+
 int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
-                      const std::function<QString(const QString&)>& dotted) {
+                      const std::function<QString(const QString&)>& dotted, bool zeros, const QString& period) {
+    auto amount = [zeros](const common::Amount& a) { return zeros ? CellValue::number(a.toDouble()) : bookgen::amount(a); };
+    if (layout == ExportLayout::B4) return writeRawExport(ws, report, period, amount);
     const QStringList headers = exportLayoutHeaders(layout);
     int accounts = 0;
     for (const balances::BalanceRow& r : report.rows) accounts += r.kind == balances::RowKind::Account ? 1 : 0;

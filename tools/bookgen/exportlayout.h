@@ -7,6 +7,10 @@
 //       the net balance, the balance without its sign)
 //   B3: B1's columns under a two-row header: 科目编码 and 科目名称 merged over both rows,
 //       期初余额 本期发生额 本年累计 期末余额 each repeated over its 借方 and 贷方 (rows from 3)
+//   B4: the raw export: a merged title 科目余额表 in row 1, the unit and the period in row 2
+//       outside columns E-H, B3's two-row header in rows 3-4, each name led by its code and
+//       its parents' names ("100201银行存款\工商银行"), an empty row between account classes,
+//       a 合计 row of the level-1 totals, the table ruled
 // and journals from voucher lines, the header in row 1, one row per line from row 2:
 //   B5: B1 with a 币别 column of 人民币 after the name, the codes dotted between their levels
 //       (1002.01) and each name led by its code (1002.01工商银行)
@@ -30,7 +34,7 @@ class Worksheet;
 
 namespace bookgen {
 
-enum class ExportLayout { B1, B2, B3, B5, J1, J2, J3 };
+enum class ExportLayout { B1, B2, B3, B4, B5, J1, J2, J3 };
 
 struct ExportedLine {
     double date = 0;   // a date value
@@ -45,9 +49,11 @@ QStringList exportLayoutHeaders(ExportLayout layout);
 
 // Writes the header and the report's account rows into `ws` from A1 in one block; returns the
 // accounts written.
-// `dotted` gives a code with its levels dotted (B5, and any layout asked to).
+// `dotted` gives a code with its levels dotted (B5, and any layout asked to); `zeros` writes a
+// zero amount as 0 where it is otherwise left empty, as some programs export it; `period` is
+// B4's period text.
 int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& report, ExportLayout layout,
-                      const std::function<QString(const QString&)>& dotted = {});
+                      const std::function<QString(const QString&)>& dotted = {}, bool zeros = false, const QString& period = {});
 // Writes the lines in a journal layout from A1 in one block; returns the lines written.
 int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& lines, ExportLayout layout);
 

@@ -51,7 +51,7 @@ std::function<QString(const QString&)> dottedCodes(sheet::Workbook& wb) {
 }
 
 int exportUsage() {
-    std::fprintf(stderr, "用法：\n  booktool export-layout 账套文件 年 月 格式(%s) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted]\n",
+    std::fprintf(stderr, "用法：\n  booktool export-layout 账套文件 年 月 格式(%s) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted] [--zeros]\n",
                  qPrintable(bookgen::exportLayoutNames().join(QLatin1Char('/'))));
     return 2;
 }
@@ -120,6 +120,8 @@ int exportLayoutCommand(const QStringList& given) {
     QStringList args = given;
     // codes dotted between their levels, as some programs export them
     const bool dotCodes = args.removeAll(QStringLiteral("--dotted")) > 0;
+    // zero amounts written as 0 rather than left empty
+    const bool zeros = args.removeAll(QStringLiteral("--zeros")) > 0;
     if (args.size() != 6 && args.size() != 10) return exportUsage();
     const QString file = args[1], out = args[5];
     const std::optional<int> year = wholeNumber(args[2]), month = wholeNumber(args[3]);
@@ -210,7 +212,8 @@ int exportLayoutCommand(const QStringList& given) {
         ws->setName(sheetName);
     }
     const int accounts = journal ? bookgen::writeJournalLayout(*ws, lines, *layout)
-                                                              : bookgen::writeExportLayout(*ws, report, *layout, dotted);
+                                                              : bookgen::writeExportLayout(*ws, report, *layout, dotted, zeros,
+                                                                                           QStringLiteral("期间：%1年%2月-%1年%2月").arg(*year).arg(*month));
     ws->Activate();
     target->SaveAs(out);
     std::printf(journal ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
