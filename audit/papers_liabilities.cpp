@@ -1,6 +1,7 @@
 #include "audit/papers_liabilities.h"
 
 #include "audit/frame.h"
+#include "audit/papersteps.h"
 #include "audit/sampling.h"
 #include "workbook/layout/cells.h"
 #include "workbook/ledgers/output.h"
@@ -40,11 +41,8 @@ const MemberSteps kOtherPayables{QStringLiteral("正在生成其他应付款底�
                                  {"FJ", "FJ1", "FJ2", "FJ3-1", "FJ3-2", "FJ3-2.1", "FJ4"}, 450, QStringLiteral("FJ4")};
 
 // A sheet of the papers; a template without it ends the run naming it.
-sheet::Worksheet& paper(const PaperRun& run, const QString& name) {
-    sheet::Worksheet* ws = run.papers ? run.papers->findSheet(name) : nullptr;
-    if (!ws) throw PaperFailure(QStringLiteral("底稿模板中没有工作表“%1”。").arg(name));
-    return *ws;
-}
+const QString kMissingPaper = QStringLiteral("底稿模板中没有工作表“%1”。");
+sheet::Worksheet& paper(PaperRun& run, const QString& name) { return steps::paper(run, name, kMissingPaper); }
 
 // Steps 1-3: the caption, the sheets shown, the family's row and its sub-account rows (every
 // level, each with its depth below the account).
@@ -56,7 +54,7 @@ struct Family {
 
 Family begin(PaperRun& run, const MemberSteps& m, const QString& key) {
     if (!m.caption.isEmpty()) run.say(m.caption);
-    for (const QString& s : m.sheets) paper(run, s).setVisible(true);
+    steps::show(run, m.sheets, kMissingPaper);
     Family f;
     f.row = run.accountRow.value(key);
     f.subAccounts = scheduleRows(run.snapshot.values, f.row, run.snapshot.rowCount);
