@@ -72,9 +72,7 @@ void writeBankList(PaperRun& run, int bankRow) {
 
 void writeBankLetter(PaperRun& run, int currentYear) {
     sheet::Worksheet& ws = steps::paper(run, QStringLiteral("ZA3-5"), steps::missingTemplateSheet());
-    const AuditInfo& i = run.info;
-    const LetterRecord record{i.text(afFirmName), i.text(afCutOffDate), i.text(afReplyAddress), i.text(afReplyName),
-                              i.text(afReplyPhone)};
+    const LetterRecord record = steps::letterRecord(run);
     const QString request =
         QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵行的存款、借款往来等事项。下列数据出自本公司账簿记录，如与贵行记录相符，"
                        "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"

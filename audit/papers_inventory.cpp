@@ -194,12 +194,7 @@ sheet::Worksheet& checkTableCopy(sheet::Worksheet& master, int k) {
 }
 
 void letter(PaperRun& run, sheet::Worksheet& ws) {
-    LetterRecord r;
-    r.firmName = run.info.text(afFirmName);
-    r.cutOffDate = run.info.text(afCutOffDate);
-    r.replyAddress = run.info.text(afReplyAddress);
-    r.contactName = run.info.text(afReplyName);
-    r.contactPhone = run.info.text(afReplyPhone);
+    const LetterRecord r = steps::letterRecord(run);
     const QString request = QStringLiteral("按照中国注册会计师审计准则的要求，应当询证截至") + r.cutOffDate +
                             QStringLiteral("由贵公司持有的代本公司加工、销售或保管的存货的详细资料。") +
                             QStringLiteral("下列数据出自本公司账簿记录，如与贵公司记录相符，请在本函下端“信息证明无误”处签章证明；"

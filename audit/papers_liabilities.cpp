@@ -163,17 +163,8 @@ Schedule list(const QString& sheet) {
 
 void writeLetter(PaperRun& run) {
     sheet::Worksheet& ws = paper(run, QStringLiteral("FD3"));
-    LetterRecord r;
-    r.firmName = run.info.text(afFirmName);
-    r.cutOffDate = run.info.text(afCutOffDate);
-    r.replyAddress = run.info.text(afReplyAddress);
-    r.contactName = run.info.text(afReplyName);
-    r.contactPhone = run.info.text(afReplyPhone);
-    const QString request =
-        QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵公司的往来账项等事项。下列数据出自本公司账簿记录，如与贵公司记录相符，"
-                       "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
-                       "也请在“信息不符”处列出这些项目的金额及详细资料。回函请直接寄至");
-    const LetterLines l = composeLetter(r, request, run.auditYear());
+    const LetterRecord r = steps::letterRecord(run);
+    const LetterLines l = composeLetter(r, steps::accountsLetterRequest(), run.auditYear());
     put(ws, 6, cA, l.opening);
     put(ws, 8, cA, l.address);
     put(ws, 9, cA, l.telephone);

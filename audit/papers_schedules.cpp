@@ -54,14 +54,8 @@ void copyTotals(PaperRun& run, sheet::Worksheet& ws, const ScheduleMember& m) {
 
 void writeCustomerLetter(PaperRun& run) {
     sheet::Worksheet& ws = steps::paper(run, QStringLiteral("ZD3"), steps::missingTemplateSheet());
-    const AuditInfo& i = run.info;
-    const LetterRecord record{i.text(afFirmName), i.text(afCutOffDate), i.text(afReplyAddress), i.text(afReplyName),
-                              i.text(afReplyPhone)};
-    const QString request =
-        QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵公司的往来账项等事项。下列数据出自本公司账簿记录，如与贵公司记录相符，"
-                       "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
-                       "也请在“信息不符”处列出这些项目的金额及详细资料。回函请直接寄至");
-    const LetterLines l = composeLetter(record, request, 0);
+    const LetterRecord record = steps::letterRecord(run);
+    const LetterLines l = composeLetter(record, steps::accountsLetterRequest(), 0);
     const std::pair<const char*, QString> cells[] = {
         {"A6", l.opening}, {"A8", l.address}, {"A9", l.telephone}, {"A10", l.contact}, {"A15", record.cutOffDate}};
     for (const auto& [cell, t] : cells) ws.RangeA1(QString::fromLatin1(cell)).setValue(CellValue::text(t));

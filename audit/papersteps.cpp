@@ -114,6 +114,17 @@ sheet::Worksheet& copyPaperSheet(sheet::Worksheet& source, const QString& name, 
     return copy;
 }
 
+LetterRecord letterRecord(const PaperRun& run) {
+    const AuditInfo& i = run.info;
+    return {i.text(afFirmName), i.text(afCutOffDate), i.text(afReplyAddress), i.text(afReplyName), i.text(afReplyPhone)};
+}
+
+QString accountsLetterRequest() {
+    return QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵公司的往来账项等事项。下列数据出自本公司账簿记录，如与贵公司记录相符，"
+                          "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
+                          "也请在“信息不符”处列出这些项目的金额及详细资料。回函请直接寄至");
+}
+
 void setSwitches(PaperRun& run, bool on) {
     if (!run.application) return;
     run.application->DisplayAlerts = on;

@@ -5,6 +5,7 @@
 // procedure leaves on however it ends. Where procedures differ (a message, a switch) the step
 // takes it as a parameter, so that each keeps what it did.
 
+#include "audit/frame.h"
 #include "audit/paperrun.h"
 #include "audit/sampling.h"
 #include "workbook/ledgers/builder.h"
@@ -80,6 +81,11 @@ void copyRow(PaperRun& run, sheet::Worksheet& ws, int at, int row, std::initiali
 // A sheet copied right after `source` under `name`, the index cell of row 3 (columns 1 to
 // `lastColumn`) showing the new name.
 sheet::Worksheet& copyPaperSheet(sheet::Worksheet& source, const QString& name, int lastColumn = 30);
+
+// The project record's lines of a confirmation letter.
+LetterRecord letterRecord(const PaperRun& run);
+// The request paragraphs of the letter on the accounts with a customer or creditor.
+QString accountsLetterRequest();
 
 // Alerts, screen updating and events of the run's application on or off.
 void setSwitches(PaperRun& run, bool on);
