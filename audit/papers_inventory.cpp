@@ -37,7 +37,8 @@ sheet::Worksheet& paper(PaperRun& run, const QString& name) { return steps::pape
 
 void put(sheet::Worksheet& ws, int r, int c, const CellValue& v) { ws.Cells(r, c).setValue(v); }
 
-// The ledger of snapshot row `row` over the audit year into 明细账; a stopped build ends the run.
+// The ledger of snapshot row `row` over the audit year into 明细账 through the run's builder; a
+// stopped build ends the run.
 void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     AuditLedgerRequest q;
     q.code = run.snapshot.code(row);
@@ -64,7 +65,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     kept.auxMode = f.auxMode;
     kept.auxCategory = f.auxCategory;
     run.lastLedger = kept;
-    const AuditLedgerResult built = RequestAuditLedger(*run.accountWorkbook, q);
+    const AuditLedgerResult built = RequestAuditLedger(*run.accountWorkbook, q, run.buildLedger);
     if (built.stop) {
         if (!built.stop->message.isEmpty()) run.message(built.stop->message);
         throw PaperFailure(QString());
