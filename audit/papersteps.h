@@ -22,7 +22,7 @@ namespace audit::steps {
 sheet::Worksheet& paper(PaperRun& run, const QString& name, const QString& missing = QString());
 // Unhides the papers one at a time in this order; returns them in that order.
 std::vector<sheet::Worksheet*> show(PaperRun& run, const QStringList& names, const QString& missing = QString());
-// The messages a procedure names a missing paper with.
+// The message the cash, notes and schedule papers name a missing paper with.
 QString missingTemplateSheet();   // 底稿模板中缺少工作表“%1”。
 
 // The audit year against the account set's last voucher year; false after telling the message.
