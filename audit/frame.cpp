@@ -37,7 +37,7 @@ AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request) {
     return f;
 }
 
-AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerRequest& request) {
+AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerRequest& request, const AuditLedgerBuilder& build) {
     const AuditLedgerFields f = auditLedgerFields(request);
     ledgers::LedgerBuildRequest spec;
     spec.account = f.account;
@@ -69,7 +69,7 @@ AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerReque
         }
     } switches{xl};
     ledgers::LedgerBuild built;
-    const std::optional<ledgers::Stop> failure = ledgers::stopOf([&] { built = ledgers::buildLedger(wb, spec); });
+    const std::optional<ledgers::Stop> failure = ledgers::stopOf([&] { built = build ? build(wb, spec) : ledgers::buildLedger(wb, spec); });
     result.stop = failure ? failure : built.stop;
     result.written = !failure && built.written;
     if (result.stop || !result.written) return result;

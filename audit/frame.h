@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,10 +67,13 @@ struct AuditLedgerResult {
     std::optional<ledgers::Stop> stop;   // the build stopped with its own message: the run ends
     bool written = false;
 };
+// A ledger builder in place of ledgers::buildLedger (a test's or a run's).
+using AuditLedgerBuilder = std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)>;
 // Builds the detail ledger (never the general ledger, whatever the ledger tab shows) into
-// 明细账 of `wb`, leaves alerts, screen updating and events on as the builder's guard does,
-// and selects I4 when asked, so that the counter-account column is filled.
-AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerRequest& request);
+// 明细账 of `wb` through `build` (ledgers::buildLedger when empty), leaves alerts, screen
+// updating and events on as the builder's guard does, and selects I4 when asked, so that the
+// counter-account column is filled.
+AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerRequest& request, const AuditLedgerBuilder& build = {});
 
 // The line area of a check table: rows 12 to 25, columns A to F.
 constexpr int kCheckFirstRow = 12, kCheckTemplateRows = 14, kCheckInsertRow = 16;

@@ -78,7 +78,7 @@ void fillAccountListPapers(PaperRun& run, const AccountListPapers& p) {
         WriteSchedule(list, run.snapshot.values, subs, p.firstRow, cols, p.depthColumn);
     }
     steps::requestYearLedger(run, ra);
-    if (steps::ledgerHasLines(run)) steps::sampleIntoCheckTable(run, p.threshold, p.checkTable);
+    if (steps::ledgerHasLines(run)) steps::sampleInto(run, p.threshold, steps::paper(run, p.checkTable), true, steps::Skip{});
     steps::finish(run);
 }
 

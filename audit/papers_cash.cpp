@@ -1,7 +1,7 @@
 #include "audit/papers_cash.h"
 
 #include "audit/frame.h"
-#include "audit/paperstep.h"
+#include "audit/papersteps.h"
 #include "common/amount.h"
 
 #include <QDate>
@@ -47,7 +47,7 @@ void writeBalances(PaperRun& run, int familyRow) {
         }
         if (holdsAny(name, kOtherFunds)) add(other, closing);
     }
-    sheet::Worksheet& za1 = paperSheet(run, QStringLiteral("ZA1"));
+    sheet::Worksheet& za1 = steps::paper(run, QStringLiteral("ZA1"), steps::missingTemplateSheet());
     if (cash) za1.RangeA1(QStringLiteral("B11")).setValue(cash->toDouble());
     if (bank) za1.RangeA1(QStringLiteral("B12")).setValue(bank->toDouble());
     if (other) {
@@ -58,7 +58,7 @@ void writeBalances(PaperRun& run, int familyRow) {
 
 // ZA3-1: one line per sub-account of every level, numbered on past the ready rows.
 void writeBankList(PaperRun& run, int bankRow) {
-    sheet::Worksheet& ws = paperSheet(run, QStringLiteral("ZA3-1"));
+    sheet::Worksheet& ws = steps::paper(run, QStringLiteral("ZA3-1"), steps::missingTemplateSheet());
     std::vector<ScheduleRow> rows = scheduleRows(run.snapshot.values, bankRow, run.snapshot.rowCount);
     const int n = int(rows.size());
     // the ready rows already carry 1 to 12; numbers go on from the first row the insertion moved
@@ -71,10 +71,8 @@ void writeBankList(PaperRun& run, int bankRow) {
 }
 
 void writeBankLetter(PaperRun& run, int currentYear) {
-    sheet::Worksheet& ws = paperSheet(run, QStringLiteral("ZA3-5"));
-    const AuditInfo& i = run.info;
-    const LetterRecord record{i.text(afFirmName), i.text(afCutOffDate), i.text(afReplyAddress), i.text(afReplyName),
-                              i.text(afReplyPhone)};
+    sheet::Worksheet& ws = steps::paper(run, QStringLiteral("ZA3-5"), steps::missingTemplateSheet());
+    const LetterRecord record = steps::letterRecord(run);
     const QString request =
         QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵行的存款、借款往来等事项。下列数据出自本公司账簿记录，如与贵行记录相符，"
                        "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
@@ -89,11 +87,11 @@ void writeBankLetter(PaperRun& run, int currentYear) {
 bool checkTable(PaperRun& run, const QString& key, const QString& progress, int threshold, sheet::Worksheet& table, bool rowFormat,
                 const QString& title) {
     run.say(progress);
-    if (!auditYearPasses(run)) return false;
+    if (!steps::auditYearPasses(run)) return false;
     if (!run.accountRow.Exists(key)) return true;
-    requestRowLedger(run, run.accountRow.value(key));
-    if (!ledgerHasLines(run)) return true;
-    sampleInto(run, threshold, table, rowFormat);
+    steps::requestYearLedger(run, run.accountRow.value(key), steps::kRowLedger);
+    if (!steps::ledgerHasLines(run)) return true;
+    steps::sampleInto(run, threshold, table, rowFormat);
     table.RangeA1(QStringLiteral("A2")).setValue(CellValue::text(title));
     return true;
 }
@@ -103,22 +101,22 @@ bool checkTable(PaperRun& run, const QString& key, const QString& progress, int 
 void fillPapersCash(PaperRun& run) { fillPapersCash(run, QDate::currentDate().year()); }
 
 void fillPapersCash(PaperRun& run, int currentYear) {
-    const SwitchesOnAtEnd end(run);
+    const steps::SwitchesOnAtEnd end(run);
     run.say(QStringLiteral("正在填写货币资金底稿"));
     const QString& accounts = run.snapshot.paperAccounts;
     const bool cash = accounts.contains(kCash), bank = accounts.contains(kBank);
     if (cash && bank)
-        showSheets(run, {"ZA", "ZA1", "ZA2", "ZA3-1", "ZA3-2", "ZA3-3", "ZA3-4", "ZA3-5", "ZA3-6", "ZA3-7"});
+        steps::show(run, {"ZA", "ZA1", "ZA2", "ZA3-1", "ZA3-2", "ZA3-3", "ZA3-4", "ZA3-5", "ZA3-6", "ZA3-7"}, steps::missingTemplateSheet());
     else if (cash)
-        showSheets(run, {"ZA", "ZA1", "ZA2", "ZA3-6"});
+        steps::show(run, {"ZA", "ZA1", "ZA2", "ZA3-6"}, steps::missingTemplateSheet());
     else if (bank)
-        showSheets(run, {"ZA", "ZA1", "ZA3-1", "ZA3-2", "ZA3-3", "ZA3-4", "ZA3-5", "ZA3-6", "ZA3-7"});
+        steps::show(run, {"ZA", "ZA1", "ZA3-1", "ZA3-2", "ZA3-3", "ZA3-4", "ZA3-5", "ZA3-6", "ZA3-7"}, steps::missingTemplateSheet());
     writeBalances(run, run.accountRow.value(QStringLiteral("货币资金")));
     if (bank && run.accountRow.Exists(kBank)) writeBankList(run, run.accountRow.value(kBank));
     if (bank) writeBankLetter(run, currentYear);
-    sheet::Worksheet& cashTable = paperSheet(run, QStringLiteral("ZA3-6"));
-    sheet::Worksheet& bankTable = copyPaperSheet(cashTable, QStringLiteral("ZA3-62"));
-    setSwitches(run, false);
+    sheet::Worksheet& cashTable = steps::paper(run, QStringLiteral("ZA3-6"), steps::missingTemplateSheet());
+    sheet::Worksheet& bankTable = steps::copyPaperSheet(cashTable, QStringLiteral("ZA3-62"));
+    steps::setSwitches(run, false);
     if (cash && !checkTable(run, kCash, QStringLiteral("正在生成现金明细账及凭证抽查底稿"), 150, cashTable, true,
                             QStringLiteral("货币资金(现金）收支检查情况表")))
         return;

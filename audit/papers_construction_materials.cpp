@@ -10,7 +10,7 @@ void fillPapersConstructionMaterials(PaperRun& run) {
     steps::show(run, {QStringLiteral("ZQ"), QStringLiteral("ZQ1"), QStringLiteral("ZQ2"), QStringLiteral("ZQ3")});
     steps::copyRow(run, steps::paper(run, QStringLiteral("ZQ1")), 11, q, {{2, layout::btClosingDebit}});
     steps::requestYearLedger(run, q);
-    if (steps::ledgerHasLines(run)) steps::sampleIntoCheckTable(run, 3000, QStringLiteral("ZQ3"));
+    if (steps::ledgerHasLines(run)) steps::sampleInto(run, 3000, steps::paper(run, QStringLiteral("ZQ3")), true, steps::Skip{});
     steps::finish(run);
 }
 

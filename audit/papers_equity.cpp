@@ -1,7 +1,7 @@
 #include "audit/papers_equity.h"
 
 #include "audit/frame.h"
-#include "audit/papers_vouchers.h"
+#include "audit/papersteps.h"
 #include "workbook/layout/layout.h"
 
 namespace audit {
@@ -51,9 +51,9 @@ std::vector<ScheduleRow> listedRows(const BalanceSnapshot& s, int row, std::size
 }
 
 void fillEquity(PaperRun& run, const EquityPapers& p) {
-    SwitchesOnAtEnd switches(run);
+    steps::SwitchesOnAtEnd switches(run);
     run.say(QString::fromUtf8(p.caption));
-    const std::vector<sheet::Worksheet*> sheets = ShowPaperSheets(run, p.sheets);
+    const std::vector<sheet::Worksheet*> sheets = steps::show(run, p.sheets);
     sheet::Worksheet& detail = *sheets[1];
     sheet::Worksheet& movement = *sheets[2];
     const BalanceSnapshot& s = run.snapshot;
@@ -68,7 +68,7 @@ void fillEquity(PaperRun& run, const EquityPapers& p) {
                   {{2, btName}, {3, btOpeningCredit}, {4, btYearCredit}, {5, btYearDebit}, {6, btClosingCredit}}, kDepthColumn);
     GrowTable(detail, p.detail, int(n));
     WriteSchedule(detail, s.values, rows, kDetailFirstRow, {{1, btName}, {2, btClosingCredit}}, kDepthColumn);
-    if (movedInYear(s, r0)) RunVoucherTest(run, r0, 0, *sheets[3]);
+    if (movedInYear(s, r0)) steps::voucherTest(run, r0, 0, *sheets[3], steps::kVoucherTestLedger);
 }
 
 } // namespace
@@ -78,10 +78,10 @@ void FillPapersCapitalReserve(PaperRun& run) { fillEquity(run, papersOf(1)); }
 void FillPapersSurplusReserve(PaperRun& run) { fillEquity(run, papersOf(2)); }
 
 void FillPapersRetainedProfit(PaperRun& run) {
-    SwitchesOnAtEnd switches(run);
+    steps::SwitchesOnAtEnd switches(run);
     run.say(QStringLiteral("正在生成未分配利润底稿"));
     const std::vector<sheet::Worksheet*> sheets =
-        ShowPaperSheets(run, {QStringLiteral("QD"), QStringLiteral("QD1"), QStringLiteral("QD2"), QStringLiteral("QD3")});
+        steps::show(run, {QStringLiteral("QD"), QStringLiteral("QD1"), QStringLiteral("QD2"), QStringLiteral("QD3")});
     const BalanceSnapshot& s = run.snapshot;
     const int r0 = run.accountRow.value(QStringLiteral("未分配利润"));
     // a non-profit set's 限定性净资产 and the like get the voucher test only
@@ -94,7 +94,7 @@ void FillPapersRetainedProfit(PaperRun& run) {
         if (n <= std::size_t(kListRows)) WriteSchedule(qd1, s.values, rows, kListFirstRow, {{1, btName}, {2, btClosingCredit}}, kListDepthColumn);
         qd1.RangeA1(QStringLiteral("B10")).setValue(s.at(r0, btOpeningCredit));
     }
-    if (movedInYear(s, r0)) RunVoucherTest(run, r0, 0, *sheets[3]);
+    if (movedInYear(s, r0)) steps::voucherTest(run, r0, 0, *sheets[3], steps::kVoucherTestLedger);
 }
 
 } // namespace audit

@@ -1,7 +1,7 @@
 #include "audit/papers_expenses.h"
 
 #include "audit/frame.h"
-#include "audit/papers_vouchers.h"
+#include "audit/papersteps.h"
 #include "audit/sampling.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
@@ -49,9 +49,9 @@ QString monthKey(const sheet::CellValue& month, int column) {
 }
 
 void fillExpenses(PaperRun& run, const ExpensePapers& p) {
-    SwitchesOnAtEnd switches(run);
+    steps::SwitchesOnAtEnd switches(run);
     run.say(QString::fromUtf8(p.caption));
-    const std::vector<sheet::Worksheet*> sheets = ShowPaperSheets(run, p.sheets);
+    const std::vector<sheet::Worksheet*> sheets = steps::show(run, p.sheets);
     sheet::Worksheet& summary = *sheets[1];
     sheet::Worksheet& analysis = *sheets[2];
     const BalanceSnapshot& s = run.snapshot;
@@ -66,11 +66,10 @@ void fillExpenses(PaperRun& run, const ExpensePapers& p) {
         for (int i = 0; i < n; ++i) names(i + 1, 1) = sheet::CellValue::text(s.name(listed[std::size_t(i)]).trimmed());
         analysis.RangeOf(analysis.Cells(kAnalysisFirstRow, 1), analysis.Cells(kAnalysisFirstRow + n - 1, 1)).setValues(names);
     }
-    if (const std::optional<QString> late = CheckAuditYear(run.auditYear(), run.ledger.lastVoucherYear)) {
-        run.message(*late);
-        return;
-    }
-    BuildAuditYearLedger(run, r0, ledgers::MultiColumn);
+    if (!steps::auditYearPasses(run)) return;
+    steps::YearLedger multiColumn = steps::kVoucherTestLedger;
+    multiColumn.format = ledgers::MultiColumn;
+    steps::requestYearLedger(run, r0, multiColumn);
     sheet::Worksheet* ledger = run.accountWorkbook->findSheet(ledgers::kDetailSheet);
     if (!ledger || !LedgerHasLines(*ledger)) return;
     const QHash<QString, double> amounts = monthlyAmounts(*ledger);
@@ -97,7 +96,7 @@ void fillExpenses(PaperRun& run, const ExpensePapers& p) {
         }
         summary.RangeOf(summary.Cells(kAnalysisFirstRow + 1, 1), summary.Cells(kAnalysisFirstRow + copied, 2)).setValues(out);
     }
-    if (!RunVoucherTest(run, r0, kSampleThreshold, *sheets[3])) return;
+    if (!steps::voucherTest(run, r0, kSampleThreshold, *sheets[3], steps::kVoucherTestLedger)) return;
     sheet::Worksheet& cutOff = *sheets[4];
     const QString date = run.info.text(afCutOffDate);
     cutOff.RangeA1(QString::fromLatin1(p.cutOffCell)).setValue(sheet::CellValue::text(QStringLiteral("截止日期：") + date));

@@ -58,7 +58,7 @@ void writeDisposals(sheet::Worksheet& ws, const sheet::Block& lines) {
 bool sampleSide(PaperRun& run, int costRow, bool additions) {
     steps::requestYearLedger(run, costRow);
     if (!steps::ledgerHasLines(run)) return false;
-    const SampleResult r = steps::sample(run, kThreshold, additions, !additions);
+    const SampleResult r = steps::sample(run, kThreshold, steps::Skip{additions, !additions});
     if (r.end != SampleEnd::Sampled || !r.sheet) return true;
     sheet::Worksheet& table = steps::paper(run, additions ? QStringLiteral("ZO4") : QStringLiteral("ZO5"));
     if (additions) writeAdditions(table, sampledLines(*r.sheet, 11));
@@ -140,7 +140,7 @@ void fillPapersFixedAssets(PaperRun& run) {
             if (costLines.rows() > 0)
                 if (sheet::Worksheet* ledger = ledgerSheet(run)) appendLines(*ledger, costLines);
         }
-        if (steps::ledgerHasLines(run)) steps::sampleIntoCheckTable(run, kThreshold, QStringLiteral("ZO9"));
+        if (steps::ledgerHasLines(run)) steps::sampleInto(run, kThreshold, steps::paper(run, QStringLiteral("ZO9")), true, steps::Skip{});
     }
     steps::finish(run);
 }

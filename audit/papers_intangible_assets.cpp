@@ -51,7 +51,7 @@ void fillPapersIntangibleAssets(PaperRun& run) {
     }
     // only the intangible-asset ledger is sampled
     steps::requestYearLedger(run, ri);
-    if (steps::ledgerHasLines(run)) steps::sampleIntoCheckTable(run, 200, QStringLiteral("ZU5"));
+    if (steps::ledgerHasLines(run)) steps::sampleInto(run, 200, steps::paper(run, QStringLiteral("ZU5")), true, steps::Skip{});
     steps::finish(run);
 }
 

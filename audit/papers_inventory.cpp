@@ -1,6 +1,7 @@
 #include "audit/papers_inventory.h"
 
 #include "audit/frame.h"
+#include "audit/papersteps.h"
 #include "audit/sampling.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
@@ -32,15 +33,12 @@ constexpr int kHeadingRow = 5, kFirstLine = 6, kLastLine = 4000, kFirstAnalysisC
 
 bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
 
-sheet::Worksheet& paper(PaperRun& run, const QString& name) {
-    sheet::Worksheet* ws = run.papers->findSheet(name);
-    if (!ws) throw PaperFailure(QStringLiteral("底稿模板中没有工作表“%1”").arg(name));
-    return *ws;
-}
+sheet::Worksheet& paper(PaperRun& run, const QString& name) { return steps::paper(run, name, QStringLiteral("底稿模板中没有工作表“%1”")); }
 
 void put(sheet::Worksheet& ws, int r, int c, const CellValue& v) { ws.Cells(r, c).setValue(v); }
 
-// The ledger of snapshot row `row` over the audit year into 明细账; a stopped build ends the run.
+// The ledger of snapshot row `row` over the audit year into 明细账 through the run's builder; a
+// stopped build ends the run.
 void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     AuditLedgerRequest q;
     q.code = run.snapshot.code(row);
@@ -67,7 +65,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     kept.auxMode = f.auxMode;
     kept.auxCategory = f.auxCategory;
     run.lastLedger = kept;
-    const AuditLedgerResult built = RequestAuditLedger(*run.accountWorkbook, q);
+    const AuditLedgerResult built = RequestAuditLedger(*run.accountWorkbook, q, run.buildLedger);
     if (built.stop) {
         if (!built.stop->message.isEmpty()) run.message(built.stop->message);
         throw PaperFailure(QString());
@@ -193,24 +191,11 @@ void overheadTable(PaperRun& run, sheet::Worksheet& ws) {
 // A copy of the check-table master directly after it, named and indexed "ZI11-k".
 sheet::Worksheet& checkTableCopy(sheet::Worksheet& master, int k) {
     master.Activate();
-    sheet::Worksheet* copy = master.Copy(nullptr, &master);
-    const QString name = kCheckMaster + QStringLiteral("-%1").arg(k);
-    copy->setName(name);
-    const QString index = QStringLiteral("索引号：");
-    for (int c = 1; c <= 12; ++c) {
-        const CellValue v = copy->Cells(3, c).Value();
-        if (v.isText() && v.asText().startsWith(index)) copy->Cells(3, c).setValue(CellValue::text(index + name));
-    }
-    return *copy;
+    return steps::copyPaperSheet(master, kCheckMaster + QStringLiteral("-%1").arg(k), 12);
 }
 
 void letter(PaperRun& run, sheet::Worksheet& ws) {
-    LetterRecord r;
-    r.firmName = run.info.text(afFirmName);
-    r.cutOffDate = run.info.text(afCutOffDate);
-    r.replyAddress = run.info.text(afReplyAddress);
-    r.contactName = run.info.text(afReplyName);
-    r.contactPhone = run.info.text(afReplyPhone);
+    const LetterRecord r = steps::letterRecord(run);
     const QString request = QStringLiteral("按照中国注册会计师审计准则的要求，应当询证截至") + r.cutOffDate +
                             QStringLiteral("由贵公司持有的代本公司加工、销售或保管的存货的详细资料。") +
                             QStringLiteral("下列数据出自本公司账簿记录，如与贵公司记录相符，请在本函下端“信息证明无误”处签章证明；"
@@ -226,12 +211,6 @@ void letter(PaperRun& run, sheet::Worksheet& ws) {
     ws.Cells(9, 1).setValue(CellValue::text(l.telephone));
     ws.Cells(10, 1).setValue(CellValue::text(l.contact));
     ws.Cells(12, 1).setValue(CellValue::text(l.cutOff));
-}
-
-void setSwitches(sheet::Application& app, bool on) {
-    app.DisplayAlerts = on;
-    app.ScreenUpdating = on;
-    app.EnableEvents = on;
 }
 
 } // namespace
@@ -357,15 +336,7 @@ void fillPapersInventory(PaperRun& run) {
         if (!own) continue;
         requestLedger(run, r, ledgers::ThreeColumn, true);
         if (!LedgerHasLines(ledgerSheet(run))) continue;
-        run.sampling.g_sampleThreshold = kSampleThreshold;
-        SampleRequest sample;
-        sample.threshold = kSampleThreshold;
-        sample.skipCredit = run.sampling.g_sampleSkipFlags[0] == 1;
-        sample.skipDebit = run.sampling.g_sampleSkipFlags[1] == 1;
-        const SampleResult sampled = SampleVouchers(*run.accountWorkbook, sample, run.random);
-        run.sampling.g_sampleSkipFlags = {0, 0};
-        if (sampled.sheet) run.sampling.g_sampleSheet = sampled.sheet;
-        if (sampled.end == SampleEnd::Stopped) throw PaperFailure(sampled.stop);
+        const SampleResult sampled = steps::sample(run, kSampleThreshold);
         if (!sampled.sheet) continue;
         sheet::Worksheet& table = checkTableCopy(master, ++k);
         CopySampledLines(*sampled.sheet, table, true);
@@ -373,12 +344,8 @@ void fillPapersInventory(PaperRun& run) {
     }
 
     // closing: the master goes, the papers are saved once
-    sheet::Application& app = *run.application;
-    setSwitches(app, false);
-    struct On {
-        sheet::Application& app;
-        ~On() { setSwitches(app, true); }
-    } on{app};
+    steps::setSwitches(run, false);
+    const steps::SwitchesOnAtEnd on(run);
     run.papers->deleteSheet(&master);
     try {
         run.papers->Save();

@@ -1,6 +1,7 @@
 #include "audit/papers_liabilities.h"
 
 #include "audit/frame.h"
+#include "audit/papersteps.h"
 #include "audit/sampling.h"
 #include "workbook/layout/cells.h"
 #include "workbook/ledgers/output.h"
@@ -40,11 +41,8 @@ const MemberSteps kOtherPayables{QStringLiteral("正在生成其他应付款底�
                                  {"FJ", "FJ1", "FJ2", "FJ3-1", "FJ3-2", "FJ3-2.1", "FJ4"}, 450, QStringLiteral("FJ4")};
 
 // A sheet of the papers; a template without it ends the run naming it.
-sheet::Worksheet& paper(const PaperRun& run, const QString& name) {
-    sheet::Worksheet* ws = run.papers ? run.papers->findSheet(name) : nullptr;
-    if (!ws) throw PaperFailure(QStringLiteral("底稿模板中没有工作表“%1”。").arg(name));
-    return *ws;
-}
+const QString kMissingPaper = QStringLiteral("底稿模板中没有工作表“%1”。");
+sheet::Worksheet& paper(PaperRun& run, const QString& name) { return steps::paper(run, name, kMissingPaper); }
 
 // Steps 1-3: the caption, the sheets shown, the family's row and its sub-account rows (every
 // level, each with its depth below the account).
@@ -56,7 +54,7 @@ struct Family {
 
 Family begin(PaperRun& run, const MemberSteps& m, const QString& key) {
     if (!m.caption.isEmpty()) run.say(m.caption);
-    for (const QString& s : m.sheets) paper(run, s).setVisible(true);
+    steps::show(run, m.sheets, kMissingPaper);
     Family f;
     f.row = run.accountRow.value(key);
     f.subAccounts = scheduleRows(run.snapshot.values, f.row, run.snapshot.rowCount);
@@ -165,17 +163,8 @@ Schedule list(const QString& sheet) {
 
 void writeLetter(PaperRun& run) {
     sheet::Worksheet& ws = paper(run, QStringLiteral("FD3"));
-    LetterRecord r;
-    r.firmName = run.info.text(afFirmName);
-    r.cutOffDate = run.info.text(afCutOffDate);
-    r.replyAddress = run.info.text(afReplyAddress);
-    r.contactName = run.info.text(afReplyName);
-    r.contactPhone = run.info.text(afReplyPhone);
-    const QString request =
-        QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵公司的往来账项等事项。下列数据出自本公司账簿记录，如与贵公司记录相符，"
-                       "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
-                       "也请在“信息不符”处列出这些项目的金额及详细资料。回函请直接寄至");
-    const LetterLines l = composeLetter(r, request, run.auditYear());
+    const LetterRecord r = steps::letterRecord(run);
+    const LetterLines l = composeLetter(r, steps::accountsLetterRequest(), run.auditYear());
     put(ws, 6, cA, l.opening);
     put(ws, 8, cA, l.address);
     put(ws, 9, cA, l.telephone);

@@ -1,6 +1,6 @@
 #include "audit/papers_schedules.h"
 
-#include "audit/paperstep.h"
+#include "audit/papersteps.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 
@@ -42,7 +42,7 @@ void copyTotals(PaperRun& run, sheet::Worksheet& ws, const ScheduleMember& m) {
     for (int i = 1; i <= a.rows(); ++i) {
         if (!(a(i, 1).isText() && a(i, 1).asText() == QStringLiteral("合计"))) continue;
         const int r = first + i - 1;
-        sheet::Worksheet& summary = paperSheet(run, m.summary);
+        sheet::Worksheet& summary = steps::paper(run, m.summary, steps::missingTemplateSheet());
         for (int k = 0; k < 2; ++k) {
             const CellValue v = ws.Cells(r, m.totalColumn + k).Value();
             const double total = v.isNumber() ? common::Amount::of(v.asNumber()).toDouble() : 0;
@@ -53,15 +53,9 @@ void copyTotals(PaperRun& run, sheet::Worksheet& ws, const ScheduleMember& m) {
 }
 
 void writeCustomerLetter(PaperRun& run) {
-    sheet::Worksheet& ws = paperSheet(run, QStringLiteral("ZD3"));
-    const AuditInfo& i = run.info;
-    const LetterRecord record{i.text(afFirmName), i.text(afCutOffDate), i.text(afReplyAddress), i.text(afReplyName),
-                              i.text(afReplyPhone)};
-    const QString request =
-        QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵公司的往来账项等事项。下列数据出自本公司账簿记录，如与贵公司记录相符，"
-                       "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
-                       "也请在“信息不符”处列出这些项目的金额及详细资料。回函请直接寄至");
-    const LetterLines l = composeLetter(record, request, 0);
+    sheet::Worksheet& ws = steps::paper(run, QStringLiteral("ZD3"), steps::missingTemplateSheet());
+    const LetterRecord record = steps::letterRecord(run);
+    const LetterLines l = composeLetter(record, steps::accountsLetterRequest(), 0);
     const std::pair<const char*, QString> cells[] = {
         {"A6", l.opening}, {"A8", l.address}, {"A9", l.telephone}, {"A10", l.contact}, {"A15", record.cutOffDate}};
     for (const auto& [cell, t] : cells) ws.RangeA1(QString::fromLatin1(cell)).setValue(CellValue::text(t));
@@ -81,13 +75,13 @@ const ScheduleMember& scheduleMember(const QString& key) {
 }
 
 void fillScheduleMember(PaperRun& run, const ScheduleMember& m) {
-    const SwitchesOnAtEnd end(run);
+    const steps::SwitchesOnAtEnd end(run);
     run.say(m.progress);
-    showSheets(run, m.sheets);
+    steps::show(run, m.sheets, steps::missingTemplateSheet());
     const int f = run.accountRow.value(m.key);
     std::vector<ScheduleRow> rows = scheduleRows(run.snapshot.values, f, run.snapshot.rowCount);
     const int n = int(rows.size());
-    sheet::Worksheet& ws = paperSheet(run, m.schedule);
+    sheet::Worksheet& ws = steps::paper(run, m.schedule, steps::missingTemplateSheet());
     TableGrowth growth = m.growth;
     growth.numbered = growth.numbered && n > growth.templateRows;
     GrowTable(ws, growth, n);
@@ -96,16 +90,17 @@ void fillScheduleMember(PaperRun& run, const ScheduleMember& m) {
     if (n == 0 && !m.ownName.isEmpty()) ws.Cells(m.firstRow, 2).setValue(CellValue::text(m.ownName));
     if (!m.summary.isEmpty()) copyTotals(run, ws, m);
     if (m.letter) writeCustomerLetter(run);
-    if (m.testsAuditYear && !auditYearPasses(run)) return;
-    requestRowLedger(run, f);
-    if (!ledgerHasLines(run)) return;
+    if (m.testsAuditYear && !steps::auditYearPasses(run)) return;
+    steps::requestYearLedger(run, f, steps::kRowLedger);
+    if (!steps::ledgerHasLines(run)) return;
     if (!m.skipsFailuresAfterSampling) {
-        sampleInto(run, m.threshold, paperSheet(run, m.checkTable), true);
+        steps::sampleInto(run, m.threshold, steps::paper(run, m.checkTable, steps::missingTemplateSheet()), true);
         return;
     }
-    sheet::Worksheet* sample = sampleLedger(run, m.threshold);
+    const SampleResult sampled = steps::sample(run, m.threshold);
+    sheet::Worksheet* sample = sampled.end == SampleEnd::NoLines ? nullptr : sampled.sheet;
     // from here on a failing step, a missing check table too, is passed over (and logged)
-    if (sample) ui::tryStep([&] { CopySampledLines(*sample, paperSheet(run, m.checkTable), true); });
+    if (sample) ui::tryStep([&] { CopySampledLines(*sample, steps::paper(run, m.checkTable, steps::missingTemplateSheet()), true); });
 }
 
 void fillPapersAccountsReceivable(PaperRun& run) { fillScheduleMember(run, scheduleMember(QStringLiteral("应收账款"))); }

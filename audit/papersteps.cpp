@@ -6,25 +6,60 @@
 
 namespace audit::steps {
 
-sheet::Worksheet& paper(PaperRun& run, const QString& name) { return *run.papers->Sheets(name); }
+QString missingTemplateSheet() { return QStringLiteral("底稿模板中缺少工作表“%1”。"); }
 
-void show(PaperRun& run, const QStringList& names) {
-    for (const QString& n : names) paper(run, n).setVisible(true);
+sheet::Worksheet& paper(PaperRun& run, const QString& name, const QString& missing) {
+    if (missing.isEmpty()) return *run.papers->Sheets(name);
+    sheet::Worksheet* ws = run.papers ? run.papers->findSheet(name) : nullptr;
+    if (!ws) throw PaperFailure(missing.arg(name));
+    return *ws;
 }
 
-void requestYearLedger(PaperRun& run, int row) {
+std::vector<sheet::Worksheet*> show(PaperRun& run, const QStringList& names, const QString& missing) {
+    std::vector<sheet::Worksheet*> shown;
+    for (const QString& n : names) {
+        sheet::Worksheet& ws = paper(run, n, missing);
+        ws.setVisible(true);
+        shown.push_back(&ws);
+    }
+    return shown;
+}
+
+bool auditYearPasses(PaperRun& run) {
+    const std::optional<QString> stop = CheckAuditYear(run.auditYear(), run.ledger.lastVoucherYear);
+    if (stop) run.message(*stop);
+    return !stop;
+}
+
+void requestYearLedger(PaperRun& run, int row, const YearLedger& how) {
     ledgers::LedgerBuildRequest r = run.ledger;
     r.account = run.ledgerAccount(row);
     r.requested = true;
-    r.format = ledgers::ThreeColumn;
-    r.generalLedger = false;
+    r.format = how.format;
+    r.generalLedger = false;   // the detail ledger, whatever the ledger tab shows
     r.startYear = r.endYear = run.auditYear();
     r.auxMode = 1;
     r.auxCategory = 0;
     r.item = {};
     r.itemName.clear();
+    if (how.multiColumnMode) r.multiColumnMode = *how.multiColumnMode;
+    if (how.runApplication && !r.application) r.application = run.application;
     run.requestLedger(r);
-    finish(run);
+    switch (how.after) {
+    case YearLedger::Switches::AllOn:
+        finish(run);
+        break;
+    case YearLedger::Switches::AllOnOfWorkbook: {
+        sheet::Application& xl = ledgers::applicationOf(run.application, *run.accountWorkbook);
+        xl.DisplayAlerts = true;
+        xl.ScreenUpdating = true;
+        xl.EnableEvents = true;
+        break;
+    }
+    case YearLedger::Switches::EventsOn:
+        if (run.application) run.application->EnableEvents = true;
+        break;
+    }
     if (sheet::Worksheet* ws = run.accountWorkbook->findSheet(ledgers::kDetailSheet)) ws->RangeA1(QStringLiteral("I4")).Select();
 }
 
@@ -33,23 +68,31 @@ bool ledgerHasLines(const PaperRun& run) {
     return ws && LedgerHasLines(*ws);
 }
 
-SampleResult sample(PaperRun& run, int threshold, bool skipCredit, bool skipDebit) {
-    run.sampling.g_sampleThreshold = threshold;
-    run.sampling.g_sampleSkipFlags = {skipCredit ? 1 : 0, skipDebit ? 1 : 0};
+SampleResult sample(PaperRun& run, int threshold, std::optional<Skip> skip) {
+    Sampling& s = run.sampling;
+    s.g_sampleThreshold = threshold;
+    if (skip) s.g_sampleSkipFlags = {skip->credit ? 1 : 0, skip->debit ? 1 : 0};
     SampleRequest q;
     q.threshold = threshold;
-    q.skipCredit = skipCredit;
-    q.skipDebit = skipDebit;
+    q.skipCredit = s.g_sampleSkipFlags[0] == 1;
+    q.skipDebit = s.g_sampleSkipFlags[1] == 1;
     const SampleResult r = SampleVouchers(*run.accountWorkbook, q, run.random);
-    run.sampling.g_sampleSkipFlags = {0, 0};
-    if (r.sheet) run.sampling.g_sampleSheet = r.sheet;
+    s.g_sampleSkipFlags = {0, 0};   // the flags govern one sampling
+    if (r.sheet) s.g_sampleSheet = r.sheet;
     if (r.end == SampleEnd::Stopped) throw PaperFailure(r.stop);
     return r;
 }
 
-void sampleIntoCheckTable(PaperRun& run, int threshold, const QString& table) {
-    const SampleResult r = sample(run, threshold);
-    if (r.end == SampleEnd::Sampled && r.sheet) CopySampledLines(*r.sheet, paper(run, table), true);
+sheet::Worksheet* sampleInto(PaperRun& run, int threshold, sheet::Worksheet& table, bool rowFormat, std::optional<Skip> skip) {
+    const SampleResult r = sample(run, threshold, skip);
+    if (r.end == SampleEnd::NoLines || !r.sheet) return nullptr;
+    CopySampledLines(*r.sheet, table, rowFormat);
+    return r.sheet;
+}
+
+bool voucherTest(PaperRun& run, int row, int threshold, sheet::Worksheet& table, const YearLedger& how) {
+    requestYearLedger(run, row, how);
+    return ledgerHasLines(run) && sampleInto(run, threshold, table, true);
 }
 
 bool moved(const PaperRun& run, int row, layout::BalanceTableColumn c) { return run.snapshot.amount(row, c) != 0; }
@@ -60,11 +103,33 @@ void copyRow(PaperRun& run, sheet::Worksheet& ws, int at, int row, std::initiali
         ws.Cells(at, column).setValue(row <= s.rows() && snapshotColumn <= s.cols() ? s(row, snapshotColumn) : sheet::CellValue());
 }
 
-void finish(PaperRun& run) {
+sheet::Worksheet& copyPaperSheet(sheet::Worksheet& source, const QString& name, int lastColumn) {
+    sheet::Worksheet& copy = *source.Copy(nullptr, &source);
+    copy.setName(name);
+    // the frame's index cell sits in row 3 of the right half
+    const sheet::Block row3 = copy.RangeOf(copy.Cells(3, 1), copy.Cells(3, lastColumn)).Values();
+    const QString caption = QStringLiteral("索引号：");
+    for (int c = 1; c <= row3.cols(); ++c)
+        if (row3(1, c).isText() && row3(1, c).asText().startsWith(caption)) copy.Cells(3, c).setValue(sheet::CellValue::text(caption + name));
+    return copy;
+}
+
+LetterRecord letterRecord(const PaperRun& run) {
+    const AuditInfo& i = run.info;
+    return {i.text(afFirmName), i.text(afCutOffDate), i.text(afReplyAddress), i.text(afReplyName), i.text(afReplyPhone)};
+}
+
+QString accountsLetterRequest() {
+    return QStringLiteral("按照中国注册会计师审计准则的要求，应当询证本公司与贵公司的往来账项等事项。下列数据出自本公司账簿记录，如与贵公司记录相符，"
+                          "请在本函下端“信息证明无误”处签章证明；如有不符，请在“信息不符”处列明不符项目。如存在与本公司有关的未列入本函的其它项目，"
+                          "也请在“信息不符”处列出这些项目的金额及详细资料。回函请直接寄至");
+}
+
+void setSwitches(PaperRun& run, bool on) {
     if (!run.application) return;
-    run.application->DisplayAlerts = true;
-    run.application->ScreenUpdating = true;
-    run.application->EnableEvents = true;
+    run.application->DisplayAlerts = on;
+    run.application->ScreenUpdating = on;
+    run.application->EnableEvents = on;
 }
 
 } // namespace audit::steps

@@ -8,6 +8,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "audit/frame.h"
 #include "audit/papers_inventory.h"
 #include "audit/procedures.h"
 #include "audit/snapshot.h"
@@ -388,6 +389,34 @@ TEST_F(Inventory, AFailedSaveIsToldAndTheRunGoesOn) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().contains(nowhere)) << told.first().toStdString();
     EXPECT_EQ(text(sheet(QStringLiteral("ZI2")), 10, 1), shown(QStringLiteral("库存商品")));
+}
+
+TEST_F(Inventory, TheLedgersGoThroughTheRunsBuilder) {
+    add({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), {100, 0, 0, 0, 50, 0, 150, 0}});
+    line(QStringLiteral("1405"), 1, 50, {});
+    start();
+    QStringList asked;
+    run.buildLedger = [&asked](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& q) {
+        asked << q.account;
+        return ledgers::buildLedger(wb, q);
+    };
+    audit::fillPapersInventory(run);
+    EXPECT_EQ(asked, QStringList{audit::auditLedgerAccount(QStringLiteral("1405"), QStringLiteral("库存商品"))});
+    EXPECT_TRUE(visible(QStringLiteral("ZI11-1")));
+}
+
+TEST_F(Inventory, AStopOfTheRunsBuilderEndsTheRunWithItsMessage) {
+    add({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), {100, 0, 0, 0, 50, 0, 150, 0}});
+    line(QStringLiteral("1405"), 1, 50, {});
+    start();
+    run.buildLedger = [](sheet::Workbook&, const ledgers::LedgerBuildRequest&) {
+        ledgers::LedgerBuild b;
+        b.stop = ledgers::Stop{QStringLiteral("未找到【凭证表】工作表。"), 0};
+        return b;
+    };
+    EXPECT_THROW(audit::fillPapersInventory(run), audit::PaperFailure);
+    EXPECT_EQ(told, QStringList{QStringLiteral("未找到【凭证表】工作表。")});
+    EXPECT_EQ(papers->findSheet(QStringLiteral("ZI11-1")), nullptr);
 }
 
 TEST_F(Inventory, AMissingSheetEndsTheRunBeforeAnythingIsWritten) {
