@@ -69,7 +69,10 @@ AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerReque
         }
     } switches{xl};
     ledgers::LedgerBuild built;
-    const std::optional<ledgers::Stop> failure = ledgers::stopOf([&] { built = build ? build(wb, spec) : ledgers::buildLedger(wb, spec); });
+    const std::optional<ledgers::Stop> failure = ledgers::stopOf([&] {
+        built = build ? build(wb, spec)
+                      : ledgers::buildLedger(wb, spec, request.blocks ? request.blocks->blocksFor(wb, spec.account) : nullptr);
+    });
     result.stop = failure ? failure : built.stop;
     result.written = !failure && built.written;
     if (result.stop || !result.written) return result;

@@ -46,6 +46,8 @@ struct AuditLedgerRequest {
     QString unitName;
     int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
     sheet::Application* application = nullptr;
+    // the blocks kept from the run's earlier ledgers; null: read for this one
+    ledgers::LedgerBlockCache* blocks = nullptr;
 };
 // The text of the requested account: the code, exactly ten blanks, the name.
 QString auditLedgerAccount(const QString& code, const QString& name);

@@ -31,7 +31,9 @@ double BalanceSnapshot::amount(int row, layout::BalanceTableColumn c) const {
 void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {
     lastLedger = request;
     const ledgers::LedgerBuild built =
-        buildLedger ? buildLedger(*accountWorkbook, request) : ledgers::buildLedger(*accountWorkbook, request);
+        buildLedger ? buildLedger(*accountWorkbook, request)
+                    : ledgers::buildLedger(*accountWorkbook, request,
+                                           ledgerBlocks ? ledgerBlocks->blocksFor(*accountWorkbook, request.account) : nullptr);
     if (built.stop) {
         if (!built.stop->message.isEmpty()) message(built.stop->message);
         throw PaperFailure(QString());

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace audit {
@@ -74,6 +75,8 @@ struct PaperRun {
     ledgers::LedgerBuildRequest ledger;
     std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
     std::optional<ledgers::LedgerBuildRequest> lastLedger;
+    // 科目设置表 and 凭证表 as the run's ledgers read them: once, and again only after a change.
+    std::shared_ptr<ledgers::LedgerBlockCache> ledgerBlocks = std::make_shared<ledgers::LedgerBlockCache>();
     // The length of a level-2 code in the account set's code structure (6 for 4-2-…).
     int levelTwoLength = 6;
 

@@ -54,6 +54,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     q.lastVoucherYear = run.ledger.lastVoucherYear;
     q.lastVoucherMonth = run.ledger.lastVoucherMonth;
     q.application = run.ledger.application ? run.ledger.application : run.application;
+    q.blocks = run.ledgerBlocks.get();
     ledgers::LedgerBuildRequest kept = run.ledger;
     const AuditLedgerFields f = auditLedgerFields(q);
     kept.account = f.account;

@@ -195,6 +195,28 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
     return b;
 }
 
+const LedgerBlocks* LedgerBlockCache::blocksFor(sheet::Workbook& wb, const QString& account) {
+    sheet::Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
+    sheet::Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
+    if (!chartSheet || !voucherSheet) return nullptr;
+    const Source chart{chartSheet, chartSheet->changeCount}, vouchers{voucherSheet, voucherSheet->changeCount};
+    if (!blocks_ || chart != chart_ || vouchers != vouchers_) {
+        blocks_.reset();
+        lines_.reset();
+        auto b = std::make_shared<LedgerBlocks>();
+        b->chart = readers::SheetColumns(*chartSheet, chartColumns());
+        b->vouchers = readers::voucherColumns(*voucherSheet, voucherColumns());
+        std::shared_ptr<const VoucherLines> lines;
+        if (stopOf([&] { lines = std::make_shared<const VoucherLines>(b->vouchers); })) return nullptr;
+        blocks_ = std::move(b);
+        lines_ = std::move(lines);
+        chart_ = chart;
+        vouchers_ = vouchers;
+    }
+    blocks_->index.cover(*lines_, accountCodeOf(account));
+    return blocks_.get();
+}
+
 std::optional<Stop> stopOf(const std::function<void()>& body) {
     try {
         body();

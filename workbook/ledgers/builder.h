@@ -9,6 +9,7 @@
 #include "workbook/ledgers/policy.h"
 
 #include <QMap>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,25 @@ struct LedgerBlocks {
 // Reads the blocks of `wb` for the accounts of `accountLines` (list lines or codes). Stops
 // with a message when 科目设置表 or 凭证表 is missing.
 LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLines);
+
+// The blocks of one account set kept from build to build: 科目设置表 and 凭证表 are read and
+// their lines sorted by code once, and again only after either sheet changed, so that many
+// ledgers in a row cost a scan each no more.
+class LedgerBlockCache {
+public:
+    // Blocks of `wb` that cover `account` (a list line or code); null when a sheet is missing or
+    // a line does not read, for the build to read on its own and stop with its message.
+    const LedgerBlocks* blocksFor(sheet::Workbook& wb, const QString& account);
+private:
+    struct Source {
+        const sheet::Worksheet* sheet = nullptr;
+        std::uint64_t changes = 0;
+        bool operator==(const Source&) const = default;
+    };
+    Source chart_, vouchers_;
+    std::shared_ptr<LedgerBlocks> blocks_;
+    std::shared_ptr<const VoucherLines> lines_;
+};
 
 // An auxiliary item's code: its digits as 项目核算表 keeps them ("10101"); empty for none.
 class ItemCode {

@@ -577,6 +577,35 @@ VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringL
     }
 }
 
+void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
+    const Key key = keyOf(code);
+    if (rows_.contains(key)) return;
+    std::vector<int>& rows = rows_[key];
+    for (const auto& [text, found] : lines.byCode_)
+        if (text.size() >= code.size() && keyOf(text.left(code.size())) == key) rows.insert(rows.end(), found.begin(), found.end());
+    std::sort(rows.begin(), rows.end());
+}
+
+VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
+    QHash<QString, std::size_t> at;
+    const int last = readers::lastDatedRow(vouchers);
+    for (int r = L::kFirstDataRow; r <= last; ++r) {
+        if (layout::isBlank(vouchers.at(r, L::vcDate))) {
+            int y = 0, m = 0;
+            if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
+            stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
+        }
+        const QString c = readers::codeText(vouchers.at(r, L::vcCode));
+        const auto it = at.constFind(c);
+        if (it != at.cend()) {
+            byCode_[*it].second.push_back(r);
+            continue;
+        }
+        at.insert(c, byCode_.size());
+        byCode_.push_back({c, {r}});
+    }
+}
+
 bool VoucherIndex::covers(const QString& code) const { return rows_.contains(keyOf(code)); }
 
 const std::vector<int>& VoucherIndex::rowsOf(const QString& code) const {

@@ -123,10 +123,13 @@ std::vector<int> voucherColumns();
 // its account and every account above it. One scan serves every account asked for, and a
 // code matches as the line filter always did: the code text's first characters, read as a
 // number, equal the account's.
+class VoucherLines;
 class VoucherIndex {
 public:
     VoucherIndex() = default;
     VoucherIndex(const readers::SheetColumns& vouchers, const QStringList& codes);
+    // Adds the rows of `code` from the lines already sorted by code, without another scan.
+    void cover(const VoucherLines& lines, const QString& code);
     // Whether `code` was asked for (its rows are known, even when there are none).
     bool covers(const QString& code) const;
     // The rows of `code`; empty when it has no line or was not asked for.
@@ -136,6 +139,17 @@ private:
     using Key = std::pair<qsizetype, double>;   // code length, code value
     static Key keyOf(const QString& code);
     QHash<Key, std::vector<int>> rows_;
+};
+
+// Every voucher line of 凭证表 by its code text, read in one scan with the index's checks, so
+// that the ledgers of many accounts need not scan the sheet again each.
+class VoucherLines {
+public:
+    // Stops as the index does on a line without a date.
+    explicit VoucherLines(const readers::SheetColumns& vouchers);
+private:
+    friend class VoucherIndex;
+    std::vector<std::pair<QString, std::vector<int>>> byCode_;   // in order of first line
 };
 
 // The line table: the opening row (when the opening is not 0), then per voucher line of the

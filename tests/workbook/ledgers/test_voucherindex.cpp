@@ -6,6 +6,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/ledgers/builder.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/vouchers.h"
@@ -162,6 +163,93 @@ TEST_F(LedgerTest, LinesFromASharedIndexEqualLinesBuiltAlone) {
     in.account = ledgers::findAccount(chart, QStringLiteral("1002"), 4, 1);
     const ledgers::VoucherIndex other(v, {QStringLiteral("2202")});
     EXPECT_TRUE(same(ledgers::buildLines(chart, v, none, in, &other), ledgers::buildLines(chart, v, none, in)));
+}
+
+// The lines sorted by code once give every account the rows a scan for it gives, whatever the
+// code's length or form; a line without a date stops them as it stops the scan.
+TEST_F(LedgerTest, VoucherIndexFromSortedLinesEqualsTheScan) {
+    LedgerBook b;
+    mixedCodes(b);
+    const readers::SheetColumns v(b.sheet(layout::kVoucherSheet), ledgers::voucherColumns());
+    const ledgers::VoucherLines lines(v);
+    ledgers::VoucherIndex index;
+    for (const char* code : {"1001", "1002", "100201", "10020101", "100202", "2202", "1", "9999", "100", "10021", "01002", "0100"}) {
+        SCOPED_TRACE(code);
+        const QString c = QString::fromUtf8(code);
+        index.cover(lines, c);
+        index.cover(lines, c);   // twice: the rows are not doubled
+        EXPECT_TRUE(index.covers(c));
+        EXPECT_EQ(index.rowsOf(c), ledgers::VoucherIndex(v, {c}).rowsOf(c));
+    }
+    sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+    ws.Cells(6, layout::vcDate).ClearContents();
+    const readers::SheetColumns undated(ws, ledgers::voucherColumns());
+    QString scanned, sorted;
+    try {
+        ledgers::VoucherIndex(undated, {QStringLiteral("2202")});
+    } catch (const ui::CommandStop& e) {
+        scanned = e.message();
+    }
+    try {
+        ledgers::VoucherLines{undated};
+    } catch (const ui::CommandStop& e) {
+        sorted = e.message();
+    }
+    EXPECT_FALSE(scanned.isEmpty());
+    EXPECT_EQ(sorted, scanned);
+}
+
+// 明细账 as written: every cell's value and formula over the used range.
+QStringList writtenLedger(sheet::Workbook& wb) {
+    QStringList out;
+    sheet::Worksheet* ws = wb.findSheet(ledgers::kDetailSheet);
+    if (!ws) return out;
+    const sheet::Area used = ws->UsedRange().area();
+    for (int r = 1; r <= used.r2; ++r)
+        for (int c = 1; c <= used.c2; ++c) out << cell(ws->Cells(r, c).Value()) + QLatin1Char('|') + ws->Cells(r, c).Formula();
+    return out;
+}
+
+// Ledgers built from the kept blocks equal ledgers read afresh, cell for cell; a change to
+// 凭证表 or 科目设置表 between two builds is in the second.
+TEST_F(LedgerTest, KeptBlocksGiveTheLedgerAFreshReadGives) {
+    LedgerBook b;
+    mixedCodes(b);
+    ledgers::LedgerBuildRequest spec;
+    spec.requested = true;
+    spec.firstVoucherYear = spec.lastVoucherYear = 2024;
+    spec.lastVoucherMonth = 4;
+    spec.nextLevelDigits = {{4, 2}, {6, 2}};
+    ledgers::LedgerBlockCache cache;
+    auto both = [&](const QString& code, int format) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(code).arg(format).toStdString());
+        ledgers::LedgerBuildRequest s = spec;
+        s.account = code + QStringLiteral("          科目");
+        s.format = format;
+        EXPECT_TRUE(ledgers::buildLedger(*b.wb, s).written);
+        const QStringList fresh = writtenLedger(*b.wb);
+        EXPECT_TRUE(ledgers::buildLedger(*b.wb, s, cache.blocksFor(*b.wb, s.account)).written);
+        const QStringList kept = writtenLedger(*b.wb);
+        EXPECT_GT(fresh.size(), 0);
+        EXPECT_EQ(kept, fresh);
+        return kept;
+    };
+    for (const char* code : {"1001", "1002", "100201", "10020101", "100202", "2202"})
+        for (int format : {ledgers::ThreeColumn, ledgers::QuantityAmount, ledgers::MultiColumn}) both(QString::fromUtf8(code), format);
+
+    const QStringList before = both(QStringLiteral("1002"), ledgers::ThreeColumn);
+    b.line({2024, 4, 2, QStringLiteral("100202"), 70.0, {}});
+    const QStringList added = both(QStringLiteral("1002"), ledgers::ThreeColumn);
+    EXPECT_NE(added, before);
+    EXPECT_TRUE(added.join(QString()).contains(QStringLiteral("70")));
+    b.sheet(layout::kVoucherSheet).Cells(3, layout::vcDebit).setValue(11.0);
+    EXPECT_NE(both(QStringLiteral("1001"), ledgers::ThreeColumn).join(QString()).indexOf(QStringLiteral("11|")), -1);
+    b.sheet(layout::kChartSheet).Cells(3, layout::ccName).setValue(sheet::CellValue::text(QStringLiteral("现金改名")));
+    both(QStringLiteral("1001"), ledgers::ThreeColumn);
+
+    // missing 凭证表: no blocks, the build reads on its own and stops with its message
+    b.wb->findSheet(layout::kVoucherSheet)->setName(QStringLiteral("凭证表旧"));
+    EXPECT_EQ(cache.blocksFor(*b.wb, QStringLiteral("1001")), nullptr);
 }
 
 } // namespace
