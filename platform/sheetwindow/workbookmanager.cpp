@@ -125,8 +125,7 @@ bool WorkbookManager::bringToFront(Workbook* wb) {
     w->syncFromWorkbook(true);
     if (showWindows) {
         if (w->isMinimized()) w->showNormal();
-        w->raise();
-        w->activateWindow();
+        ui::bringWindowToFront(w);
     }
     return true;
 }

@@ -1,6 +1,9 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWindow>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -175,10 +178,34 @@ QtAnswerer& qtAnswerer() {
     return a;
 }
 
+// The window last asked to come to the front, until the window system has made it active.
+QPointer<QWidget> g_raised;
+QElapsedTimer g_raisedAt;
+// A window manager that refuses the activation does not leave dialogs over it for long.
+constexpr qint64 kRaisePendingMs = 3000;
+
 } // namespace
+
+void bringWindowToFront(QWidget* window) {
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+    static const bool followed = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* now) {
+            if (g_raised && now && g_raised->windowHandle() == now) g_raised = nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(followed);
+    g_raised = window->isActiveWindow() ? nullptr : window;
+    g_raisedAt.start();
+}
 
 QWidget* dialogOwner() {
     auto usable = [](QWidget* w) { return w && w->isWindow() && w->isVisible() && !w->isMinimized(); };
+    // Activation is asynchronous: a message right after a raise belongs over the raised window;
+    // over the one still active it would hand the focus back there when it closes.
+    if (g_raised && usable(g_raised) && g_raisedAt.elapsed() < kRaisePendingMs) return g_raised;
     QWidget* active = QApplication::activeWindow();
     // The active window is where the user looks; the dialog itself joins the always-on-top
     // band (prepareDialog), so a topmost window elsewhere (the floating button in a corner of

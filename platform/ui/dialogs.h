@@ -9,8 +9,11 @@ class QWidget;
 
 namespace ui {
 
-// The window a real dialog comes above: the active window when it is shown, else the largest
-// shown window; nullptr when the program shows none.
+// Raises a window and asks for it to be made active; until it is, dialogs come above it.
+void bringWindowToFront(QWidget* window);
+// The window a real dialog comes above: a window just brought to the front and not yet active,
+// else the active window when it is shown, else the largest shown window; nullptr when the
+// program shows none.
 QWidget* dialogOwner();
 // Readies a real dialog before it is shown: a separate window over dialogOwner(), in the
 // always-on-top band while any shown window of the program is there (else it would open

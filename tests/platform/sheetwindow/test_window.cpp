@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -1019,5 +1021,45 @@ TEST_F(WindowTest, ShowActiveCellScrollsAFreshSheetToItsCell) {
     manager->showActiveCell(wb);
     QApplication::processEvents();
     EXPECT_TRUE(v->viewport()->rect().contains(v->visualRect(cell(3, 16))));
+    manager->showWindows = false;
+}
+
+// A command that leaves a new workbook in front and then tells the user it is done: the
+// message comes over that workbook's window even before the window system has made it active,
+// so that closing the message hands the focus to it and not back to the larger window that was
+// active when the command started.
+TEST_F(WindowTest, AMessageAfterARaiseComesOverTheRaisedWindow) {
+    manager->showWindows = true;
+    window->resize(900, 700);
+    manager->bringToFront(wb);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    Workbook* papers = app.Add();
+    manager->sync();
+    SheetWindow* front = manager->windowFor(papers);
+    ASSERT_NE(front, nullptr);
+    front->resize(500, 400);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+
+    ui::setAnswerer(nullptr);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&owner] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            owner = d->parentWidget();
+            d->accept();
+        }
+    });
+    ASSERT_TRUE(manager->bringToFront(papers));
+    ui::MsgBox(QStringLiteral("生成底稿完成"), ui::vbOKOnly);
+    ui::setAnswerer(&answers);
+    QApplication::processEvents();
+    EXPECT_EQ(owner, front) << "the window manager gives the focus back to the message's owner";
+    // once active, the raise is over: the next message follows the active window again
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    EXPECT_EQ(ui::dialogOwner(), window);
     manager->showWindows = false;
 }
