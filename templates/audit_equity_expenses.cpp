@@ -10,7 +10,6 @@ using namespace auditframe;
 
 namespace {
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
 // Headings two rows tall: each column's caption merged over `row` and the row below.
 void tallHeadings(sheet::Worksheet& ws, int row, const QStringList& heads) {

@@ -1,5 +1,7 @@
 #include "templates/audit_frame.h"
 
+#include "platform/sheet/address.h"
+
 #include "templates/look.h"
 
 namespace tpl::auditframe {
@@ -12,15 +14,11 @@ const QString kFont = QStringLiteral("宋体");
 
 sheet::Range row(sheet::Worksheet& ws, int r, int lastColumn) { return look::area(ws, r, 1, r, lastColumn); }
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
-QString columnLetters(int c) {
-    QString s;
-    for (; c > 0; c = (c - 1) / 26) s.prepend(QChar(u'A' + (c - 1) % 26));
-    return s;
-}
 
 } // namespace
+
+void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
 void frame(sheet::Worksheet& ws, const Paper& p) {
     const int last = std::max(p.lastColumn, 4);
@@ -83,10 +81,10 @@ int table(sheet::Worksheet& ws, int firstRow, int items, int lastColumn, const Q
     row(ws, total, lastColumn).Font().setBold(true);
     for (int c : amountColumns) {
         look::area(ws, firstRow, c, total, c).setNumberFormat(kAmountFormat);
-        const QString col = columnLetters(c);
+        const QString col = sheet::columnName(c);
         const QString items = QStringLiteral("%1%2:%1%3").arg(col).arg(firstRow).arg(lastItem);
         if (depthColumn > 0) {
-            const QString depth = QStringLiteral("$%1$%2:$%1$%3").arg(columnLetters(depthColumn)).arg(firstRow).arg(lastItem);
+            const QString depth = QStringLiteral("$%1$%2:$%1$%3").arg(sheet::columnName(depthColumn)).arg(firstRow).arg(lastItem);
             ws.Cells(total, c).setFormula(QStringLiteral("=SUM(%1)-SUMIF(%2,\">=2\",%1)").arg(items, depth));
         } else {
             ws.Cells(total, c).setFormula(QStringLiteral("=SUM(%1)").arg(items));
@@ -125,7 +123,7 @@ void print(sheet::Worksheet& ws, int lastColumn, int lastRow, int firstHeadingRo
     ps.setFitToPagesTall(0);
     ps.setPrintTitleRows(QStringLiteral("$%1:$%2").arg(firstHeadingRow).arg(lastHeadingRow));
     ps.setCenterFooter(QStringLiteral("第 &P 页 共 &N 页"));
-    ps.setPrintArea(QStringLiteral("$A$1:$%1$%2").arg(columnLetters(lastColumn)).arg(lastRow));
+    ps.setPrintArea(QStringLiteral("$A$1:$%1$%2").arg(sheet::columnName(lastColumn)).arg(lastRow));
 }
 
 void leadSheet(sheet::Worksheet& ws, const Paper& p, const QString& detailTotal, const QString& detailIndex) {

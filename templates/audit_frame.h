@@ -30,6 +30,9 @@ struct Paper {
 
 // Rows 1-7 (firm, title, unit and index, item and cut-off, preparer, reviewer, unit of amounts),
 // 宋体 10 pt over the frame's columns.
+// A text written into one cell.
+void text(sheet::Worksheet& ws, int r, int c, const QString& t);
+
 void frame(sheet::Worksheet& ws, const Paper& p);
 // One row of headings at `row` from column A, bold, centred, ruled; returns the next row.
 int headings(sheet::Worksheet& ws, int row, const QStringList& heads);

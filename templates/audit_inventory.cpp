@@ -1,5 +1,6 @@
 #include "templates/audit_inventory.h"
 
+#include "platform/sheet/address.h"
 #include "templates/audit_frame.h"
 #include "templates/look.h"
 
@@ -10,13 +11,7 @@ using namespace auditframe;
 
 namespace {
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
-QString letters(int c) {
-    QString s;
-    for (; c > 0; c = (c - 1) / 26) s.prepend(QChar(u'A' + (c - 1) % 26));
-    return s;
-}
 
 void amounts(sheet::Worksheet& ws, int r1, int c1, int r2, int c2) { look::area(ws, r1, c1, r2, c2).setNumberFormat(kAmountFormat); }
 
@@ -162,7 +157,7 @@ void ZI10(sheet::Worksheet& ws) {
     text(ws, 25, 2, QStringLiteral("期末余额"));
     for (int r = 11; r <= 25; ++r) ws.Cells(r, 10).setFormula(QStringLiteral("=SUM(C%1:I%1)").arg(r));
     for (int c = 3; c <= 12; ++c)
-        if (c != 10) ws.Cells(24, c).setFormula(QStringLiteral("=SUM(%1%2:%1%3)").arg(letters(c)).arg(12).arg(23));
+        if (c != 10) ws.Cells(24, c).setFormula(QStringLiteral("=SUM(%1%2:%1%3)").arg(sheet::columnName(c)).arg(12).arg(23));
     amounts(ws, 11, 3, 25, last);
     look::grid(look::area(ws, 10, 1, 25, last));
     look::area(ws, 24, 1, 25, last).Font().setBold(true);
@@ -189,7 +184,7 @@ void ZI10_3(sheet::Worksheet& ws) {
         ws.Cells(r, 16).setFormula(QStringLiteral("=SUM(C%1:O%1)").arg(r));
         ws.Cells(r, 17).setFormula(QStringLiteral("=B%1-P%1").arg(r));
     }
-    for (int c = 2; c <= 15; ++c) ws.Cells(23, c).setFormula(QStringLiteral("=SUM(%1%2:%1%3)").arg(letters(c)).arg(11).arg(22));
+    for (int c = 2; c <= 15; ++c) ws.Cells(23, c).setFormula(QStringLiteral("=SUM(%1%2:%1%3)").arg(sheet::columnName(c)).arg(11).arg(22));
     amounts(ws, 11, 2, 23, last);
     look::grid(look::area(ws, 10, 1, 23, last));
     look::area(ws, 23, 1, 23, last).Font().setBold(true);

@@ -10,7 +10,6 @@ using namespace auditframe;
 
 namespace {
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
 // Item numbers 1, 2, … in column A of the item rows.
 void numbers(sheet::Worksheet& ws, int firstRow, int items) {

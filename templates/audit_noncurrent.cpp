@@ -10,7 +10,6 @@ using namespace auditframe;
 
 namespace {
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 void formula(sheet::Worksheet& ws, int r, int c, const QString& f) { ws.Cells(r, c).setFormula(f); }
 
 QString col(int c) {

@@ -19,7 +19,6 @@ using namespace auditframe;
 
 namespace {
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
 // The cover: the project header the run stamps (B5-B7, D6-D7, F6-F7, B10, D10) and the
 // contents from row 13, one line per paper sheet of the workbook.

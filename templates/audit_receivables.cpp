@@ -1,5 +1,6 @@
 #include "templates/audit_receivables.h"
 
+#include "platform/sheet/address.h"
 #include "templates/audit_frame.h"
 #include "templates/look.h"
 
@@ -10,13 +11,7 @@ using namespace auditframe;
 
 namespace {
 
-void text(sheet::Worksheet& ws, int r, int c, const QString& t) { ws.Cells(r, c).setValue(CellValue::text(t)); }
 
-QString letters(int c) {
-    QString s;
-    for (; c > 0; c = (c - 1) / 26) s.prepend(QChar(u'A' + (c - 1) % 26));
-    return s;
-}
 
 QStringList split(const char* heads) { return QString::fromUtf8(heads).split(QLatin1Char('|')); }
 
@@ -343,7 +338,7 @@ void ZA3_5(sheet::Worksheet& ws) {
     ps.setZoom(0);
     ps.setFitToPagesWide(1);
     ps.setFitToPagesTall(2);
-    ps.setPrintArea(QStringLiteral("$A$1:$%1$95").arg(letters(last)));
+    ps.setPrintArea(QStringLiteral("$A$1:$%1$95").arg(sheet::columnName(last)));
 }
 
 void ZD3(sheet::Worksheet& ws) {
@@ -377,7 +372,7 @@ void ZD3(sheet::Worksheet& ws) {
     ps.setZoom(0);
     ps.setFitToPagesWide(1);
     ps.setFitToPagesTall(1);
-    ps.setPrintArea(QStringLiteral("$A$1:$%1$34").arg(letters(last)));
+    ps.setPrintArea(QStringLiteral("$A$1:$%1$34").arg(sheet::columnName(last)));
 }
 
 PaperSheet sheetOf(const char* index, const char* name, void (*make)(sheet::Worksheet&)) {

@@ -548,6 +548,20 @@ private:
     }
 };
 
+// Each line of 凭证表 up to the last dated row, with its code; an empty row is passed over
+// and a line without a date stops.
+template <class F> void eachVoucherLine(const readers::SheetColumns& vouchers, F&& f) {
+    const int last = readers::lastDatedRow(vouchers);
+    for (int r = L::kFirstDataRow; r <= last; ++r) {
+        if (layout::isBlank(vouchers.at(r, L::vcDate))) {
+            int y = 0, m = 0;
+            if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
+            stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
+        }
+        f(r, readers::codeText(vouchers.at(r, L::vcCode)));
+    }
+}
+
 } // namespace
 
 VoucherIndex::Key VoucherIndex::keyOf(const QString& code) {
@@ -561,20 +575,13 @@ VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringL
         rows_[keyOf(code)];   // asked for, even with no line
         if (std::find(lengths.begin(), lengths.end(), code.size()) == lengths.end()) lengths.push_back(code.size());
     }
-    const int last = readers::lastDatedRow(vouchers);
-    for (int r = L::kFirstDataRow; r <= last; ++r) {
-        if (layout::isBlank(vouchers.at(r, L::vcDate))) {
-            int y = 0, m = 0;
-            if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
-            stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
-        }
-        const QString c = readers::codeText(vouchers.at(r, L::vcCode));
+    eachVoucherLine(vouchers, [&](int r, const QString& c) {
         for (qsizetype n : lengths) {
             if (c.size() < n) continue;
             const auto it = rows_.find(keyOf(c.left(n)));
             if (it != rows_.end()) it->push_back(r);
         }
-    }
+    });
 }
 
 void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
@@ -588,22 +595,15 @@ void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
 
 VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
     QHash<QString, std::size_t> at;
-    const int last = readers::lastDatedRow(vouchers);
-    for (int r = L::kFirstDataRow; r <= last; ++r) {
-        if (layout::isBlank(vouchers.at(r, L::vcDate))) {
-            int y = 0, m = 0;
-            if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
-            stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
-        }
-        const QString c = readers::codeText(vouchers.at(r, L::vcCode));
+    eachVoucherLine(vouchers, [&](int r, const QString& c) {
         const auto it = at.constFind(c);
         if (it != at.cend()) {
             byCode_[*it].second.push_back(r);
-            continue;
+            return;
         }
         at.insert(c, byCode_.size());
         byCode_.push_back({c, {r}});
-    }
+    });
 }
 
 bool VoucherIndex::covers(const QString& code) const { return rows_.contains(keyOf(code)); }
