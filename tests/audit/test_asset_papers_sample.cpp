@@ -2,6 +2,7 @@
 // March 2025 with item rows, seed fixed) through the handler, and both asset families of the
 // fixture book through booktool.
 #include "fixture.h"
+#include "programreset.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -25,17 +26,6 @@ using namespace zt::test::audit;
 using sheet::CellValue;
 
 namespace {
-
-void resetProgram() {
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
-    app::resetState();
-    balances::hooks() = balances::Hooks();
-    audit::hooks() = audit::Hooks();
-    audit::state() = audit::AuditState();
-    app::hooks().raiseWorkbookWindow = {};
-}
 
 QString text(const CellValue& v) {
     if (v.isText()) return v.asText();

@@ -6,6 +6,7 @@
 // recalculation, where it is installed). The equity and expense papers are checked against
 // 科目余额表 cell by cell.
 #include "fixture.h"
+#include "programreset.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -43,16 +44,6 @@ double number(sheet::Worksheet& ws, const QString& cell) {
     return v.isNumber() ? v.asNumber() : vb::Val(text(v));
 }
 QString cents(double v) { return QString::number(std::round(std::fabs(v) * 100) / 100, 'f', 2); }
-
-void resetProgram() {
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
-    app::resetState();
-    audit::hooks() = audit::Hooks();
-    audit::state() = audit::AuditState();
-    app::hooks().raiseWorkbookWindow = {};
-}
 
 enum class Book { Sample, Fixture };
 

@@ -2,6 +2,7 @@
 // sample account set and on the audit fixture book (its manufacturing part), and booktool.
 
 #include "fixture.h"
+#include "programreset.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -24,17 +25,6 @@
 using namespace zt::test::audit;
 
 namespace {
-
-void resetProgram() {
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
-    app::resetState();
-    balances::hooks() = balances::Hooks();
-    audit::hooks() = audit::Hooks();
-    audit::state() = audit::AuditState();
-    app::hooks().raiseWorkbookWindow = {};
-}
 
 QString text(sheet::Worksheet& ws, int r, int c) { return layout::cellText(ws.Cells(r, c).Value()); }
 double number(sheet::Worksheet& ws, int r, int c) { return vb::Val(text(ws, r, c)); }

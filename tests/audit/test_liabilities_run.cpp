@@ -2,6 +2,7 @@
 // (January to March 2025) and on the fixture book that booktool generates, with the real ledger
 // builder, the counter accounts and a fixed seed.
 #include "fixture.h"
+#include "programreset.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -23,17 +24,6 @@ using namespace zt::test::audit;
 using sheet::CellValue;
 
 namespace {
-
-void resetProgram() {
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
-    app::resetState();
-    balances::hooks() = balances::Hooks();
-    audit::hooks() = audit::Hooks();
-    audit::state() = audit::AuditState();
-    app::hooks().raiseWorkbookWindow = {};
-}
 
 // Opens `path` as the account set, with its 科目余额表 of January to `lastMonth` 2025 made when
 // `makeTable`.

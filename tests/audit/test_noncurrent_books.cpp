@@ -1,6 +1,7 @@
 // The non-current-asset papers end to end: the sample account set's button run through the
 // handler, and the audit fixture book through booktool.
 #include "fixture.h"
+#include "programreset.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -21,17 +22,6 @@
 using namespace zt::test::audit;
 
 namespace {
-
-void resetProgram() {
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
-    app::resetState();
-    balances::hooks() = balances::Hooks();
-    audit::hooks() = audit::Hooks();
-    audit::state() = audit::AuditState();
-    app::hooks().raiseWorkbookWindow = {};
-}
 
 double number(sheet::Worksheet& ws, const char* a1) {
     const sheet::CellValue v = ws.RangeA1(QString::fromUtf8(a1)).Value();

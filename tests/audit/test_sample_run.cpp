@@ -2,6 +2,7 @@
 // balance command, the current-asset button run through the handler with recording stand-ins,
 // the papers file as fetched and the open papers with their cover; and booktool's commands.
 #include "fixture.h"
+#include "programreset.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -21,17 +22,6 @@
 using namespace zt::test::audit;
 
 namespace {
-
-void resetProgram() {
-    sheet::Application& app = app::spreadsheetApplication();
-    while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
-    app.DisplayAlerts = app.EnableEvents = app.ScreenUpdating = true;
-    app::resetState();
-    balances::hooks() = balances::Hooks();
-    audit::hooks() = audit::Hooks();
-    audit::state() = audit::AuditState();
-    app::hooks().raiseWorkbookWindow = {};
-}
 
 sheet::Workbook* sampleWithBalanceTable(bool itemRows) {
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
