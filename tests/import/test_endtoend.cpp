@@ -65,6 +65,17 @@ QByteArray digest(const QString& file) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// Every expected account imported with its name, level and net opening.
+void expectAccounts(const std::map<QString, Account>& expected, const std::map<QString, Account>& got, const char* layout) {
+    for (const auto& [code, a] : expected) {
+        const auto it = got.find(code);
+        ASSERT_NE(it, got.end()) << layout << " " << qPrintable(code);
+        EXPECT_EQ(it->second.name, a.name) << layout << " " << qPrintable(code);
+        EXPECT_EQ(it->second.level, a.level) << layout << " " << qPrintable(code);
+        EXPECT_EQ(it->second.net, a.net) << layout << " " << qPrintable(code);
+    }
+}
+
 } // namespace
 
 TEST(ImportEndToEnd, BothLayoutsOfTheSampleGiveItsChartAndOpenings) {
@@ -93,13 +104,7 @@ TEST(ImportEndToEnd, BothLayoutsOfTheSampleGiveItsChartAndOpenings) {
         const std::map<QString, Account> got = openings(out, &total);
         EXPECT_EQ(total, sampleTotal) << c.layout;
         ASSERT_EQ(got.size(), expected.size()) << c.layout;
-        for (const auto& [code, a] : expected) {
-            const auto it = got.find(code);
-            ASSERT_NE(it, got.end()) << c.layout << " " << qPrintable(code);
-            EXPECT_EQ(it->second.name, a.name) << c.layout << " " << qPrintable(code);
-            EXPECT_EQ(it->second.level, a.level) << c.layout << " " << qPrintable(code);
-            EXPECT_EQ(it->second.net, a.net) << c.layout << " " << qPrintable(code);
-        }
+        expectAccounts(expected, got, c.layout);
     }
 }
 
@@ -173,13 +178,7 @@ TEST(ImportEndToEnd, TheFullImportOfTheStagedSampleGivesItsChartAndOpenings) {
                 EXPECT_EQ(a.net, 0) << c.layout << " added " << qPrintable(code);
             }
         }
-        for (const auto& [code, a] : expected) {
-            const auto it = got.find(code);
-            ASSERT_NE(it, got.end()) << c.layout << " " << qPrintable(code);
-            EXPECT_EQ(it->second.name, a.name) << c.layout << " " << qPrintable(code);
-            EXPECT_EQ(it->second.level, a.level) << c.layout << " " << qPrintable(code);
-            EXPECT_EQ(it->second.net, a.net) << c.layout << " " << qPrintable(code);
-        }
+        expectAccounts(expected, got, c.layout);
     }
 }
 
