@@ -536,6 +536,13 @@ bool walHeader(const QString& path) {
     return head.size() == 20 && head[19] == 2;
 }
 
+// Whether the engine reads the file through a log: a WAL file, or any file with a -wal file
+// beside it, which the engine reads whatever the header says (a damaged header may not say
+// WAL; a log with nothing in it, read through a stale index, makes it retry for seconds).
+bool readsThroughLog(const QString& path) {
+    return walHeader(path) || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
 quint32 bigEndian32(const QByteArray& b, int at) {
     return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
            quint32(quint8(b[at + 3]));
@@ -645,7 +652,7 @@ QString Connection::check(const QString& path, const Requirements& required) {
             probe.checkRequirements(required);
             return QString();
         } catch (const Error& e) {
-            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !walHeader(path)) {
+            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !readsThroughLog(path)) {
                 if (!e.engineText().isEmpty()) qCWarning(engineLog).noquote() << e.engineText();
                 return e.message();
             }
@@ -693,7 +700,7 @@ void Connection::openForReading(int timeLimitMs) {
     for (int attempt = 0;; ++attempt) {
         QString file = path;
         const char* query = "?mode=ro&readonly_shm=1";
-        const bool wal = walHeader(path);
+        const bool wal = readsThroughLog(path);
         if (wal) {
             const QString log = path + QStringLiteral("-wal");
             if (!QFileInfo::exists(log) || !walHoldsFrames(log)) {

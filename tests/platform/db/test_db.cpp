@@ -897,6 +897,52 @@ TEST_F(DbFixture, ALogWithNothingInItBesideAnEmptyIndexOpens) {
     }
 }
 
+// The engine reads a -wal file beside any file, whatever its header says: a file whose header
+// was damaged so that it no longer says WAL, left with a log holding nothing beside an empty
+// index, made each read retry for ten seconds before a locking error. It is refused at once,
+// naming the file and leaving the folder as it was; a rollback-journal file with such a log
+// beside it reads as it is.
+TEST_F(DbFixture, ALogBesideAFileWhoseHeaderIsNotWalIsReadAsTheEngineWould) {
+    {
+        Connection c(path);
+        for (int i = 0; i < 5; ++i) addRow(c, "2025-01-02", QStringLiteral("C%1").arg(i), Variant("甲"), Variant(i), Variant(2025));
+    }
+    const QByteArray wal = readBytes(path);
+    QByteArray rollback = wal;
+    rollback[18] = 1;
+    rollback[19] = 1;
+    QByteArray damaged = wal;
+    damaged[19] = char(0x5c);
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool opens;
+    } cases[] = {
+        {"rollback journal", rollback, true},
+        {"read version damaged", damaged, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.file);
+        writeBytes(path + "-wal", walHeaderOnly());
+        writeBytes(path + "-shm", QByteArray());
+        const QStringList before = filesIn(dir.path());
+        QElapsedTimer clock;
+        clock.start();
+        const QString why = Connection::check(path, sampleRequirements());
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(why.isEmpty(), c.opens) << why.toStdString();
+        if (c.opens) {
+            EXPECT_EQ(Connection(path, sampleRequirements()).scalar("SELECT count(*) FROM 样表").number(), 5);
+            continue;
+        }
+        EXPECT_TRUE(why.contains(QStringLiteral("样本.mdb"))) << why.toStdString();
+        EXPECT_EQ(filesIn(dir.path()), before);
+        EXPECT_EQ(readBytes(path), c.file);
+        EXPECT_EQ(readBytes(path + "-wal"), walHeaderOnly());
+    }
+}
+
 // An account set is data: a trigger or a view in a file refuses it before anything is written,
 // whatever the requirements; the owner of a schema may refuse any other table or index too.
 // A trigger that another program adds while a connection is open does not run on its writes,
