@@ -6,15 +6,18 @@
 namespace importui {
 
 void copyStagingSheet(import::StagingKind kind) {
+    // system-modal: the import window stays on top and would hide an ordinary box, which then
+    // blocks the window unseen
+    auto tell = [](const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); };
     sheet::Workbook* accountSet = app::attachedWorkbook();
     const import::ExportChoice choice = import::chooseExport(app::spreadsheetApplication(), accountSet, [] {
         return ui::GetOpenFileName(QStringLiteral("打开其他财务软件导出的文件"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm)"));
     });
     if (!choice.refusal.isEmpty()) {
-        ui::MsgBox(choice.refusal);
+        tell(choice.refusal);
         return;
     }
-    ui::MsgBox(import::copyExportToStaging({accountSet, choice.book, kind}).message);
+    tell(import::copyExportToStaging({accountSet, choice.book, kind}).message);
 }
 
 bool askAuxiliaryPause(const QString& title, const QString& text) {

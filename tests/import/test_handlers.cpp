@@ -39,6 +39,7 @@ TEST(StagingCopyHandler, AsksForTheExportOnlyWhenTheAccountSetIsInFront) {
         ASSERT_EQ(answers.shown().size(), 2u);
         EXPECT_EQ(answers.shown()[0].kind, ui::ShownDialog::OpenFile);
         EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Balance, import::StagingMessage::NoExport));
+        EXPECT_EQ(answers.shown()[1].flags, ui::vbOKOnly | ui::vbSystemModal);   // over the import window, which stays on top
     }
     {
         SCOPED_TRACE("an export in front");
@@ -50,6 +51,7 @@ TEST(StagingCopyHandler, AsksForTheExportOnlyWhenTheAccountSetIsInFront) {
         importui::copyStagingSheet(import::StagingKind::Journal);
         ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Journal, import::StagingMessage::Copied));
+        EXPECT_EQ(answers.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
         ASSERT_TRUE(s.accountSet->findSheet(import::kStagedJournalSheet));
         EXPECT_EQ(import::cellText(*s.accountSet->findSheet(import::kStagedJournalSheet), 1, 1), QStringLiteral("日期"));
         EXPECT_EQ(s.app.WorkbooksCount(), 1);
