@@ -2,13 +2,23 @@
 
 #include "app/core/attach.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 namespace importui {
 
 void copyStagingSheet(import::StagingKind kind) {
-    // system-modal: the import window stays on top and would hide an ordinary box, which then
-    // blocks the window unseen
-    auto tell = [](const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); };
+    // The export opened and closed in between takes the activation with it; the message goes
+    // over the window whose button asked (the import window, which stays on top and would
+    // otherwise hide the box and be blocked by it unseen), and system-modal as the others.
+    const QPointer<QWidget> asking = QApplication::activeWindow();
+    auto tell = [&asking](const QString& text) {
+        if (asking && asking->isVisible()) ui::bringWindowToFront(asking);
+        ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    };
     sheet::Workbook* accountSet = app::attachedWorkbook();
     const import::ExportChoice choice = import::chooseExport(app::spreadsheetApplication(), accountSet, [] {
         return ui::GetOpenFileName(QStringLiteral("打开其他财务软件导出的文件"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm)"));
