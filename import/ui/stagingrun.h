@@ -1,7 +1,6 @@
 #pragma once
 // The import window's handlers over the computing steps of import/: the two copy buttons and
-// the answers the run's steps ask for. Messages are application-modal OK boxes with the
-// program's title.
+// the answers the run's steps ask for.
 
 #include "import/stagingcopy.h"
 
@@ -10,7 +9,8 @@
 namespace importui {
 
 // 复制 序时账 到账套数据表 (Journal) and 复制科目余额表到账套数据表 (Balance): the export in
-// front, or the file the user picks, copied into the attached account set; one message.
+// front, or the file the user picks, copied into the attached account set; one message, over
+// the window that was active when the command began.
 void copyStagingSheet(import::StagingKind kind);
 
 // The preparation's pause question, Yes/No with No the default; true to go on. The run puts

@@ -195,8 +195,9 @@ TEST(ImportEndToEnd, AFullImportThatStopsWritesNoOutput) {
 namespace {
 
 // Each account's net opening, period and year-to-date debit and credit and net closing of a
-// month, in cents; accounts whose figures are all zero left out.
-std::map<QString, std::array<qint64, 6>> monthFigures(const QString& file, int month) {
+// month, in cents, by code or by full name (the names of its levels joined by "-"); accounts
+// whose figures are all zero left out.
+std::map<QString, std::array<qint64, 6>> monthFigures(const QString& file, int month, bool byFullName = false) {
     sheet::Application& app = app::spreadsheetApplication();
     sheet::Workbook* wb = app.Open(file);
     accounting::CodeStructure cs;
@@ -210,12 +211,15 @@ std::map<QString, std::array<qint64, 6>> monthFigures(const QString& file, int m
     const balances::BalanceReport r = balances::computeAccountBalances(*wb, rq);
     EXPECT_TRUE(r.ok()) << qPrintable(file);
     std::map<QString, std::array<qint64, 6>> out;
+    QStringList path;   // the names of the levels above the row, the chart being in tree order
     for (const balances::BalanceRow& row : r.rows) {
         if (row.kind != balances::RowKind::Account) continue;
+        path = path.mid(0, std::max(row.level - 1, 0));
+        path << row.name.trimmed();
         const balances::BalanceFigures& f = row.figures;
         const std::array<qint64, 6> v{f.openingDebit.cents() - f.openingCredit.cents(), f.periodDebit.cents(), f.periodCredit.cents(),
                                       f.yearDebit.cents(), f.yearCredit.cents(), f.closingDebit.cents() - f.closingCredit.cents()};
-        if (v != std::array<qint64, 6>{}) out[row.code] = v;
+        if (v != std::array<qint64, 6>{}) out[byFullName ? path.join(QLatin1Char('-')) : row.code] = v;
     }
     wb->Close(false);
     return out;
@@ -293,5 +297,39 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
         const QStringList lines = voucherLines(out);
         EXPECT_EQ(lines.size(), 269) << qPrintable(name);
         EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << qPrintable(name);
+    }
+}
+
+// Codes of a program whose levels below the first have three digits (1002.001, 2221.001.001):
+// both staging sheets renumbered into the set's two-digit levels, so the accounts are found by
+// their full names. Without zeros the trimmed table lacks accounts the journal uses, which get
+// drawn codes under their parents (seeded).
+TEST(ImportEndToEnd, ThreeDigitSegmentsAreRenumberedAndKeepEveryAccountsFigures) {
+    zt::test::ScratchDir dir;
+    std::map<int, std::map<QString, std::array<qint64, 6>>> expected;
+    for (int month = 1; month <= 3; ++month) expected[month] = monthFigures(sample(), month, true);
+    const QStringList sampleLines = voucherLines(sample());
+    for (const bool zeros : {true, false}) {
+        const QString name = zeros ? QStringLiteral("wide-zeros") : QStringLiteral("wide");
+        const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(name));
+        const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(name));
+        const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(name));
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", "B5", balance, "--into", blank(), "--sheet", "余额表导入用", "--wide"} +
+                              (zeros ? QStringList{"--zeros"} : QStringList()),
+                          &text), 0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"),
+                          {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用", "--dotted", "--wide"}, &text),
+                  0) << text.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out, "--seed", "7"}, &text), 0) << qPrintable(name) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("269 行凭证"))) << text.toStdString();
+        for (int month = 1; month <= 3; ++month) EXPECT_EQ(monthFigures(out, month, true), expected[month]) << qPrintable(name) << " month " << month;
+        // the sample numbers some children with gaps (5601 has 01, 05, 07, used from March): the
+        // renumbering closes them, so by code the books differ
+        EXPECT_NE(monthFigures(out, 3), monthFigures(sample(), 3)) << qPrintable(name);
+        const QStringList lines = voucherLines(out);
+        EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << qPrintable(name);
+        EXPECT_EQ(lines.size(), 269) << qPrintable(name);
     }
 }

@@ -6,7 +6,10 @@
 #include "import/tidybalance.h"
 #include "import/ui/stagingrun.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/dialogs.h"
 
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -39,6 +42,7 @@ TEST(StagingCopyHandler, AsksForTheExportOnlyWhenTheAccountSetIsInFront) {
         ASSERT_EQ(answers.shown().size(), 2u);
         EXPECT_EQ(answers.shown()[0].kind, ui::ShownDialog::OpenFile);
         EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Balance, import::StagingMessage::NoExport));
+        EXPECT_EQ(answers.shown()[1].flags, ui::vbOKOnly | ui::vbSystemModal);   // over the import window, which stays on top
     }
     {
         SCOPED_TRACE("an export in front");
@@ -50,10 +54,43 @@ TEST(StagingCopyHandler, AsksForTheExportOnlyWhenTheAccountSetIsInFront) {
         importui::copyStagingSheet(import::StagingKind::Journal);
         ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Journal, import::StagingMessage::Copied));
+        EXPECT_EQ(answers.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
         ASSERT_TRUE(s.accountSet->findSheet(import::kStagedJournalSheet));
         EXPECT_EQ(import::cellText(*s.accountSet->findSheet(import::kStagedJournalSheet), 1, 1), QStringLiteral("日期"));
         EXPECT_EQ(s.app.WorkbooksCount(), 1);
     }
+}
+
+// The export's own window takes the activation while it is open; the message then still comes
+// over the window whose button began the command, which stays on top and would hide it.
+TEST(StagingCopyHandler, TheMessageComesOverTheWindowThatAsked) {
+    struct ExportTakesTheFocus : ui::ScriptedAnswerer {
+        QWidget *exportWindow = nullptr, *owner = nullptr;
+        QString openFile(const QString& title, const QString& dir, const QString& filter) override {
+            exportWindow->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(exportWindow));
+            return ScriptedAnswerer::openFile(title, dir, filter);
+        }
+        int message(const QString& text, int flags, const QString& title) override {
+            QApplication::processEvents();
+            owner = ui::dialogOwner();
+            return ScriptedAnswerer::message(text, flags, title);
+        }
+    };
+    AttachedSet s;
+    s.accountSet->Activate();
+    QWidget importWindow, exportWindow;
+    for (QWidget* w : {&importWindow, &exportWindow}) {
+        w->resize(300, 200);
+        w->show();
+    }
+    importWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&importWindow));
+    ExportTakesTheFocus answers;
+    answers.exportWindow = &exportWindow;
+    importui::copyStagingSheet(import::StagingKind::Balance);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_EQ(answers.owner, &importWindow);
 }
 
 TEST(StagingCopyHandler, PauseQuestionDefaultsToNo) {

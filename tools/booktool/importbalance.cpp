@@ -33,25 +33,30 @@ int importUsage() {
     return 2;
 }
 
-// A code with a "." between its levels, by the set's code structure (100201 -> 1002.01).
-std::function<QString(const QString&)> dottedCodes(sheet::Workbook& wb) {
+// A code with a "." between its levels, by the set's code structure (100201 -> 1002.01); with
+// `wide` every level below the first is zero-filled to three digits (1002.001), as programs
+// whose structure has three-digit levels export it.
+std::function<QString(const QString&)> dottedCodes(sheet::Workbook& wb, bool wide) {
     accounting::CodeStructure cs;
     layout::readCodeStructure(wb, cs);
     const QList<int> ends = cs.levelDigits.keys();
-    return [ends](const QString& code) {
-        QString out;
+    return [ends, wide](const QString& code) {
+        QStringList segments;
         int from = 0;
         for (int end : ends) {
             if (end >= code.size()) break;
-            out += code.mid(from, end - from) + QLatin1Char('.');
+            segments << code.mid(from, end - from);
             from = end;
         }
-        return out + code.mid(from);
+        segments << code.mid(from);
+        if (wide)
+            for (qsizetype i = 1; i < segments.size(); ++i) segments[i] = segments[i].rightJustified(3, QLatin1Char('0'));
+        return segments.join(QLatin1Char('.'));
     };
 }
 
 int exportUsage() {
-    std::fprintf(stderr, "用法：\n  booktool export-layout 账套文件 年 月 格式(%s) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted] [--zeros]\n",
+    std::fprintf(stderr, "用法：\n  booktool export-layout 账套文件 年 月 格式(%s) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted [--wide]] [--zeros]\n",
                  qPrintable(bookgen::exportLayoutNames().join(QLatin1Char('/'))));
     return 2;
 }
@@ -120,6 +125,8 @@ int exportLayoutCommand(const QStringList& given) {
     QStringList args = given;
     // codes dotted between their levels, as some programs export them
     const bool dotCodes = args.removeAll(QStringLiteral("--dotted")) > 0;
+    // and every level below the first with three digits (1002.001)
+    const bool wide = args.removeAll(QStringLiteral("--wide")) > 0;
     // zero amounts written as 0 rather than left empty
     const bool zeros = args.removeAll(QStringLiteral("--zeros")) > 0;
     if (args.size() != 6 && args.size() != 10) return exportUsage();
@@ -141,7 +148,7 @@ int exportLayoutCommand(const QStringList& given) {
     if (journal) {
         // the year's lines from the month on, as 凭证表 holds them
         sheet::Workbook* book = openAccountSet(file);
-        if (dotCodes) dotted = dottedCodes(*book);
+        if (dotCodes) dotted = dottedCodes(*book, wide);
         sheet::Worksheet& vouchers = *book->Sheets(layout::kVoucherSheet);
         const readers::SheetColumns cols(vouchers, {1, 2, 3, 4, 5, 6, 7});
         for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
@@ -185,7 +192,7 @@ int exportLayoutCommand(const QStringList& given) {
         rq.levelDigits = p.g_dicLevelDigits;
         rq.levelNumber = p.g_dicLevelNumber;
         report = balances::computeAccountBalances(*wb, rq);
-        if (dotCodes || *layout == bookgen::ExportLayout::B5) dotted = dottedCodes(*wb);
+        if (dotCodes || *layout == bookgen::ExportLayout::B5) dotted = dottedCodes(*wb, wide);
         if (!report.ok()) {
             std::fprintf(stderr, "%s\n", qPrintable(report.failure->message));
             return 1;

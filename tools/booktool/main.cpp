@@ -63,7 +63,7 @@
 //   booktool audit-papers FILE FAMILY OUT [--record RECORD] [--seed N]
 //   booktool generate-audit DATA OUT       the audit papers: see tools/booktool/audit.h
 //   booktool import-balance FILE SHEET CODE NAME FIRST LAST OUT [--debit C --credit C | --direction C --balance C]
-//   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME] [--dotted] [--zeros]
+//   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME] [--dotted [--wide]] [--zeros]
 //                                          the balance-table import and another program's
 //                                          balance table: see tools/booktool/importbalance.h
 //   booktool replace-code FILE OLD NEW OUT one account code replaced throughout 凭证表: see

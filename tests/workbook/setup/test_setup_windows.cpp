@@ -197,6 +197,56 @@ TEST_F(SetupWindows, NameRefreshBoxesAndSelectAll) {
     EXPECT_EQ(mainShown, 1);
 }
 
+// 选择全部 fills the boxes from the attachment it refreshes: the last voucher row, 3 for an
+// empty 凭证表; without an account set it says so and leaves the boxes as typed, rather than
+// filling them from the set attached before.
+TEST_F(SetupWindows, NameRefreshSelectAllTakesTheAttachedSetsLastRow) {
+    struct Case {
+        const char* what;
+        int lastVoucherRow;   // 0: 凭证表 empty; -1: no account set open
+        QString text1, text2, message;
+    };
+    const std::vector<Case> cases = {
+        {"vouchers to row 120", 120, "3", "120", ""},
+        {"an empty 凭证表", 0, "3", "3", ""},
+        {"no account set", -1, "7", "9", QStringLiteral("没有打开的账套文件，请先打开账套。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Book b;
+            b.sheet(layout::kSettingsSheet);
+            std::vector<std::vector<QVariant>> rows;
+            for (int r = 3; r <= c.lastVoucherRow; ++r) rows.push_back({45627, "记-1", "摘要", 1002});
+            b.rows(layout::kVoucherSheet, 3, rows);
+            b.sheet(layout::kVoucherSheet);
+            app::attachWorkbook(b.wb);
+            app::AttachSpreadsheet();
+            if (c.lastVoucherRow < 0) app::state().link.g_lastVoucherRow = 500;   // the set closed below
+            ui::ScriptedAnswerer answers;
+            showNameRefresh();
+            Form9914& f = ui::form<Form9914>();
+            f.Text1->setText(QStringLiteral("7"));
+            f.Text2->setText(QStringLiteral("9"));
+            if (c.lastVoucherRow < 0) {   // every workbook closed, also those earlier tests left
+                while (b.app->WorkbooksCount() > 0) b.app->Workbooks(1)->Close(false);
+                b.wb = nullptr;
+            }
+            f.Command2->click();
+            if (c.message.isEmpty()) {
+                EXPECT_TRUE(answers.messages().isEmpty()) << qPrintable(answers.messages().join(QLatin1Char('|')));
+            } else {
+                ASSERT_EQ(answers.messages().size(), 1);
+                EXPECT_TRUE(answers.lastMessage().contains(c.message)) << qPrintable(answers.lastMessage());
+            }
+            EXPECT_EQ(f.Text1->text(), c.text1);
+            EXPECT_EQ(f.Text2->text(), c.text2);
+            f.Unload();
+        }
+        app::resetState();
+    }
+}
+
 // 开发专用 adds to 科目设置表 the accounts 凭证表 uses and says so; closing the window from its
 // title bar brings the panel back.
 TEST_F(SetupWindows, NameRefreshCompletesTheChart) {
@@ -252,3 +302,4 @@ TEST_F(SetupWindows, NumberTidyUsesTheSelectedRows) {
 }
 
 } // namespace
+

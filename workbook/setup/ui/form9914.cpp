@@ -71,7 +71,8 @@ void Form9914::Command1_Click() {
 }
 
 void Form9914::Command2_Click() {
-    ui::tryStep([] { app::AttachSpreadsheet(); });
+    // a failed attachment is said and ends here: the last row read would be the set attached before
+    if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return;
     const int last = app::state().link.g_lastVoucherRow;
     Text1->setText(QStringLiteral("3"));
     Text2->setText(QString::number(std::max(last, 3)));
