@@ -2,12 +2,12 @@
 // set and imported through booktool: every account's code, name, level and net opening, and
 // the balance engine's openings with their total, equal the sample's. A refusal writes nothing.
 
-#include "accounting/codestructure.h"
+#include "monthreport.h"
+
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/codestructure.h"
 #include "workbook/layout/layout.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +36,7 @@ struct Account {
 std::map<QString, Account> openings(const QString& file, qint64* total) {
     sheet::Application& app = app::spreadsheetApplication();
     sheet::Workbook* wb = app.Open(file);
-    accounting::CodeStructure cs;
-    layout::readCodeStructure(*wb, cs);
-    balances::BalanceRequest rq;
-    rq.year = 2025;
-    rq.month = 1;
-    rq.keepEmpty = true;
-    rq.levelDigits = cs.levelDigits;
-    rq.levelNumber = cs.levelNumber;
-    const balances::BalanceReport r = balances::computeAccountBalances(*wb, rq);
+    const balances::BalanceReport r = zt::test::monthReport(*wb, 1);
     EXPECT_TRUE(r.ok()) << qPrintable(file);
     std::map<QString, Account> out;
     for (const balances::BalanceRow& row : r.rows) {
@@ -200,15 +192,7 @@ namespace {
 std::map<QString, std::array<qint64, 6>> monthFigures(const QString& file, int month, bool byFullName = false) {
     sheet::Application& app = app::spreadsheetApplication();
     sheet::Workbook* wb = app.Open(file);
-    accounting::CodeStructure cs;
-    layout::readCodeStructure(*wb, cs);
-    balances::BalanceRequest rq;
-    rq.year = 2025;
-    rq.month = month;
-    rq.keepEmpty = true;
-    rq.levelDigits = cs.levelDigits;
-    rq.levelNumber = cs.levelNumber;
-    const balances::BalanceReport r = balances::computeAccountBalances(*wb, rq);
+    const balances::BalanceReport r = zt::test::monthReport(*wb, month);
     EXPECT_TRUE(r.ok()) << qPrintable(file);
     std::map<QString, std::array<qint64, 6>> out;
     QStringList path;   // the names of the levels above the row, the chart being in tree order

@@ -3,7 +3,8 @@
 // 否 at the pause stops the run with the set unchanged and the marks kept; the user marks the
 // detail the journal does not name, and 是 at the next run imports the chart without those rows.
 
-#include "accounting/codestructure.h"
+#include "monthreport.h"
+
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "import/fullimport.h"
@@ -18,7 +19,6 @@
 #include "stagedsheet.h"
 #include "tools/ui/importtidyup.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/codestructure.h"
 #include "workbook/layout/layout.h"
 
 #include <QDir>
@@ -51,15 +51,7 @@ QStringList cells(const sheet::Worksheet& ws) {
 
 // The January net opening of every account, in cents.
 std::map<QString, qint64> openings(sheet::Workbook& wb) {
-    accounting::CodeStructure cs;
-    layout::readCodeStructure(wb, cs);
-    balances::BalanceRequest rq;
-    rq.year = 2025;
-    rq.month = 1;
-    rq.keepEmpty = true;
-    rq.levelDigits = cs.levelDigits;
-    rq.levelNumber = cs.levelNumber;
-    const balances::BalanceReport r = balances::computeAccountBalances(wb, rq);
+    const balances::BalanceReport r = zt::test::monthReport(wb, 1);
     EXPECT_TRUE(r.ok());
     std::map<QString, qint64> out;
     for (const balances::BalanceRow& row : r.rows)
