@@ -9,6 +9,7 @@
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -101,16 +102,31 @@ int checkCommand(const QStringList& args) {
         else if (m.kind != check::MessageKind::Completion) ++findings;
     });
     CheckAnswerer answerer(answerNo);
+    const bool timing = qEnvironmentVariableIsSet("BOOKTOOL_TIMING");
     const bool done = ui::runCommand([&] {
+        QElapsedTimer timer;
+        timer.start();
         sheet::Workbook* wb = openAccountSet(file);
+        if (timing) std::fprintf(stderr, "打开：%lld ms\n", timer.restart());
         check::StepRequest request = requestFor(wb);
         if (chosen) {
             for (check::StepId id : steps) check::carry(request, check::runStep(request, id));
         } else {
-            check::runChain(request, check::oneClickSteps(), {});
+            // with timing on, each step's time is printed as the next one starts
+            QElapsedTimer step;
+            QString running;
+            const auto progress = [&](const QString& text) {
+                if (!running.isEmpty()) std::fprintf(stderr, "  %s：%lld ms\n", qPrintable(running), step.restart());
+                else step.start();
+                running = text;
+            };
+            check::runChain(request, check::oneClickSteps(), timing ? check::Progress(progress) : check::Progress());
+            if (timing && !running.isEmpty()) std::fprintf(stderr, "  %s：%lld ms\n", qPrintable(running), step.elapsed());
             ui::tryStep([] { ui::MsgBox(check::oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
         }
+        if (timing) std::fprintf(stderr, "检查：%lld ms\n", timer.restart());
         wb->SaveAs(out);
+        if (timing) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
     });
     check::setMessageObserver({});
     if (!done || failures) return 1;

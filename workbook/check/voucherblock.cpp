@@ -12,16 +12,26 @@ namespace check {
 using sheet::CellValue;
 
 VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how, std::vector<int> only)
-    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()), only_(std::move(only)) {}
+    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()), only_(std::move(only)) {
+    if (only_.empty()) return;
+    place_.assign(std::size_t(std::max(columns_, 0)) + 1, -1);
+    std::vector<int> fetched;
+    for (int c : only_) {
+        if (c < 1 || c > columns_ || place_[std::size_t(c)] >= 0) continue;
+        place_[std::size_t(c)] = int(fetched.size());
+        fetched.push_back(c);
+    }
+    only_ = std::move(fetched);
+}
 
-const sheet::Block* VoucherBlock::slice(int row) const {
+const VoucherSlice* VoucherBlock::slice(int row) const {
     if (row < 1 || row > rows_) return nullptr;
     const int index = (row - 1) / kSlice;
-    if (!slices_.empty() && slices_.front().first == index) return &slices_.front().second;
+    if (!slices_.empty() && slices_.front().index == index) return &slices_.front();
     for (std::size_t i = 1; i < slices_.size(); ++i)
-        if (slices_[i].first == index) {
+        if (slices_[i].index == index) {
             std::rotate(slices_.begin(), slices_.begin() + std::ptrdiff_t(i), slices_.begin() + std::ptrdiff_t(i) + 1);
-            return &slices_.front().second;
+            return &slices_.front();
         }
     // a voucher scanned across a slice's edge needs two; a third one covers the walk back
     constexpr std::size_t kKept = 3;
@@ -29,53 +39,61 @@ const sheet::Block* VoucherBlock::slice(int row) const {
     const int first = index * kSlice + 1;
     const int last = std::min(rows_, first + kSlice - 1);
     auto read = [&](const sheet::Range& r) { return how_ == Read::AsDisplayed ? r.ValuesAsDisplayed() : r.Values(); };
-    if (only_.empty()) {
-        slices_.insert(slices_.begin(), {index, read(sheet::Range(ws_, sheet::Area{first, 1, last, columns_}))});
-        return &slices_.front().second;
+    VoucherSlice s;
+    s.index = index;
+    if (only_.empty() && place_.empty()) {
+        s.block = read(sheet::Range(ws_, sheet::Area{first, 1, last, columns_}));
+    } else {
+        s.columns.reserve(only_.size());
+        for (int c : only_) s.columns.push_back(read(sheet::Range(ws_, sheet::Area{first, c, last, c})));
     }
-    sheet::Block b(last - first + 1, columns_);
-    for (int c : only_) {
-        if (c < 1 || c > columns_) continue;
-        sheet::Block column = read(sheet::Range(ws_, sheet::Area{first, c, last, c}));
-        for (int i = 1; i <= column.rows(); ++i) {
-            b(i, c) = std::move(column(i, 1));
-            if (column.isDate(i, 1)) b.setDate(i, c, true);
-        }
-    }
-    slices_.insert(slices_.begin(), {index, std::move(b)});
-    return &slices_.front().second;
+    slices_.insert(slices_.begin(), std::move(s));
+    return &slices_.front();
+}
+
+const CellValue& VoucherBlock::cellOf(const VoucherSlice& s, int row, int column) const {
+    static const CellValue empty;
+    if (column < 1 || column > columns_) return empty;
+    if (place_.empty()) return s.block(row, column);
+    const int at = place_[std::size_t(column)];
+    return at < 0 ? empty : s.columns[std::size_t(at)](row, 1);
+}
+
+bool VoucherBlock::dateOf(const VoucherSlice& s, int row, int column) const {
+    if (column < 1 || column > columns_) return false;
+    if (place_.empty()) return s.block.isDate(row, column);
+    const int at = place_[std::size_t(column)];
+    return at >= 0 && s.columns[std::size_t(at)].isDate(row, 1);
 }
 
 const CellValue& VoucherBlock::ref(int row, int column) const {
     static const CellValue empty;
     if (column < 1 || column > columns_) return empty;
-    const sheet::Block* b = slice(row);
-    return b ? (*b)((row - 1) % kSlice + 1, column) : empty;
+    const VoucherSlice* s = slice(row);
+    return s ? cellOf(*s, (row - 1) % kSlice + 1, column) : empty;
 }
 
 CellValue VoucherBlock::at(int row, int column) const { return ref(row, column); }
 
 VoucherBlock::Line VoucherBlock::line(int row) const {
     Line l;
-    l.block_ = slice(row);
+    l.owner_ = this;
+    l.slice_ = slice(row);
     l.row_ = (row - 1) % kSlice + 1;
     return l;
 }
 
 const CellValue& VoucherBlock::Line::operator()(int column) const {
     static const CellValue empty;
-    if (!block_ || column < 1 || column > block_->cols()) return empty;
-    return (*block_)(row_, column);
+    return slice_ ? owner_->cellOf(*slice_, row_, column) : empty;
 }
 
-bool VoucherBlock::Line::isDate(int column) const {
-    return block_ && column >= 1 && column <= block_->cols() && block_->isDate(row_, column);
-}
+bool VoucherBlock::Line::isDate(int column) const { return slice_ && owner_->dateOf(*slice_, row_, column); }
 
 bool VoucherBlock::isDate(int row, int column) const {
     if (column < 1 || column > columns_) return false;
-    const sheet::Block* b = slice(row);
-    return b && b->isDate((row - 1) % kSlice + 1, column);
+    const VoucherSlice* s = slice(row);
+    return s && dateOf(*s, (row - 1) % kSlice + 1, column);
 }
 
 QString VoucherBlock::text(int row, int column) const { return layout::cellText(ref(row, column), isDate(row, column)); }

@@ -13,6 +13,14 @@
 
 namespace check {
 
+// Rows of 凭证表 fetched at once: the whole width, or with `only` the columns fetched, each as
+// read (a wide block of which a step reads a few columns costs its filling).
+struct VoucherSlice {
+    int index = 0;
+    sheet::Block block;
+    std::vector<sheet::Block> columns;
+};
+
 class VoucherBlock {
 public:
     enum class Read { AsStored, AsDisplayed };
@@ -33,7 +41,8 @@ public:
         bool isDate(int column) const;
     private:
         friend class VoucherBlock;
-        const sheet::Block* block_ = nullptr;
+        const VoucherBlock* owner_ = nullptr;
+        const VoucherSlice* slice_ = nullptr;
         int row_ = 0;
     };
     Line line(int row) const;
@@ -53,14 +62,19 @@ public:
 
 private:
     static constexpr int kSlice = 4096;   // rows per slice
-    const sheet::Block* slice(int row) const;
+    const VoucherSlice* slice(int row) const;
+    // The cell of a slice's row (1..kSlice); empty for a column not fetched.
+    const sheet::CellValue& cellOf(const VoucherSlice& s, int row, int column) const;
+    bool dateOf(const VoucherSlice& s, int row, int column) const;
     sheet::Worksheet* ws_;
     int columns_;
     Read how_;
     int rows_ = 0;
     std::vector<int> only_;
+    // with `only`: each column's place among a slice's columns, -1 for one not fetched
+    std::vector<int> place_;
     // the slices fetched last, the most recent first
-    mutable std::vector<std::pair<int, sheet::Block>> slices_;
+    mutable std::vector<VoucherSlice> slices_;
     // year and month by day number: the lines of a book share a few hundred dates
     mutable QHash<qint64, std::pair<int, int>> days_;
 };

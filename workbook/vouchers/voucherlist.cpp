@@ -2,6 +2,8 @@
 
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
+#include "platform/sheet/styles.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/stringpool.h"
 #include "platform/vb/vb.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -248,8 +251,8 @@ public:
     }
 
     // The line's record: the texts as line() gives them, the amounts' texts added to `amounts`.
-    template <class Lines, class Chars>
-    void record(int s, Lines* out, Chars* amounts) {
+    template <class Chars>
+    ListLines::Line record(int s, Chars* amounts) {
         const auto at = amounts->size();
         const auto put = [amounts](const QString& text) {
             amounts->insert(amounts->end(), text.utf16(), text.utf16() + text.size());
@@ -257,7 +260,7 @@ public:
         };
         const std::uint32_t dr = put(standard(t_.at(s, L::vcDebit)));
         const std::uint32_t cr = put(standard(t_.at(s, L::vcCredit)));
-        out->push_back({s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName), at, dr, cr});
+        return {s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName), at, dr, cr};
     }
 
 private:
@@ -305,8 +308,34 @@ ListLines listLines(const readers::SheetColumns& t) {
     const std::size_t n = std::size_t(std::max(0, last - L::kFirstDataRow + 1));
     out.lines_.reserve(n);
     out.amounts_.reserve(n * 12);
-    for (int s = L::kFirstDataRow; s <= last; ++s) texts.record(s, &out.lines_, &out.amounts_);
+    for (int s = L::kFirstDataRow; s <= last; ++s) out.lines_.push_back(texts.record(s, &out.amounts_));
     out.amounts_.shrink_to_fit();
+    return out;
+}
+
+ListLines listLines(std::vector<readers::SheetColumns>& readers, int last) {
+    ListLines out;
+    const int n = std::max(0, last - L::kFirstDataRow + 1);
+    const int parts = int(readers.size());
+    if (n == 0 || parts == 0) return out;
+    out.lines_.resize(std::size_t(n));
+    // each part's amounts apart, joined once all are made
+    std::vector<std::vector<char16_t>> amounts(static_cast<std::size_t>(parts));
+    auto firstOf = [&](int k) { return L::kFirstDataRow + int(std::int64_t(n) * k / parts); };
+    sheet::runParallel(parts, [&](int k) {
+        ListTexts texts(readers[std::size_t(k)]);
+        std::vector<char16_t>& chars = amounts[std::size_t(k)];
+        chars.reserve(std::size_t(firstOf(k + 1) - firstOf(k)) * 12);
+        for (int s = firstOf(k); s < firstOf(k + 1); ++s) out.lines_[std::size_t(s - L::kFirstDataRow)] = texts.record(s, &chars);
+    });
+    std::vector<std::size_t> base(std::size_t(parts) + 1, 0);
+    for (int k = 0; k < parts; ++k) base[std::size_t(k) + 1] = base[std::size_t(k)] + amounts[std::size_t(k)].size();
+    out.amounts_.resize(base.back());
+    sheet::runParallel(parts, [&](int k) {
+        const std::vector<char16_t>& chars = amounts[std::size_t(k)];
+        std::copy(chars.begin(), chars.end(), out.amounts_.begin() + std::ptrdiff_t(base[std::size_t(k)]));
+        for (int s = firstOf(k); s < firstOf(k + 1); ++s) out.lines_[std::size_t(s - L::kFirstDataRow)].amounts += base[std::size_t(k)];
+    });
     return out;
 }
 
@@ -603,9 +632,28 @@ LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
 LoadedLines loadLines(sheet::Workbook& wb) {
     LoadedLines out;
     readers::SheetColumns t = readVoucherTable(wb, listColumns(), readers::SheetColumns::Reading::InPlace);
-    out.tree = buildTree(t);
-    if (out.tree.failedRow) return out;
-    out.lines = listLines(t);
+    const int last = lastLine(t);
+    // A long list's lines are made in parts on other threads while the tree is built: each
+    // part reads with a reader of its own (a reader keeps the texts it met), taken before any
+    // text is met. The date looks are known before, so that the readers only read them.
+    constexpr int kPartRows = 65536, kParts = 8;
+    const int parts = std::clamp((last - L::kFirstDataRow + 1) / kPartRows, 1, kParts);
+    if (parts == 1) {
+        out.tree = buildTree(t);
+        if (out.tree.failedRow) return out;
+        out.lines = listLines(t);
+    } else {
+        const sheet::StyleTable& styles = wb.styles();
+        for (std::size_t i = 0; i < styles.xfCount(); ++i) styles.isDateStyle(std::uint32_t(i));
+        std::vector<readers::SheetColumns> readers(std::size_t(parts), t);
+        ListLines lines;
+        sheet::runParallel(2, [&](int k) {
+            if (k == 0) out.tree = buildTree(t);
+            else lines = listLines(readers, last);
+        });
+        if (out.tree.failedRow) return out;
+        out.lines = std::move(lines);
+    }
     out.rowCount = std::max(std::max(2, t.rows() - 1), out.lines.size() + 1);
     out.bands = loadBands(t, out.rowCount);
     return out;
@@ -628,8 +676,10 @@ bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(i
     while (rows > 1 && blank(rows - 1)) --rows;
     // the rows go in stretches: a block of the whole list would hold it once more
     constexpr int kRowsPerBlock = 16384;
+    // one block serves every stretch, emptied after each: a fresh one each time is megabytes
+    // of fresh pages faulted in
+    sheet::Block block(std::clamp(rows, 1, kRowsPerBlock), 8);
     auto write = [&](sheet::Worksheet* ws, int first, int count) {
-        sheet::Block block(std::max(count, 1), 8);
         // a text equal to the one above it shares its storage: the block write then looks it
         // up in the book's strings once for the run (lines of a voucher repeat date and number)
         QString above[8];
@@ -641,7 +691,9 @@ bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(i
                 else above[c] = v;
                 block(k + 1, c + 1) = CellValue::text(v);
             }
-        ws->Cells(first + 1, 1).Resize(block.rows(), 8).setValues(block);
+        ws->Cells(first + 1, 1).Resize(std::max(count, 1), 8).setValues(block);
+        for (int k = 1; k <= count; ++k)
+            for (int c = 2; c <= 8; ++c) block(k, c) = CellValue();
     };
     layout::SwitchesOff off(wb.Parent());
     sheet::Worksheet* ws = nullptr;

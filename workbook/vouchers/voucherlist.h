@@ -88,11 +88,18 @@ public:
 
 private:
     friend ListLines listLines(const readers::SheetColumns& t);
+// The same for rows 3 to `last`, made in as many parts, on several threads, as there are
+// readers of one sheet (a reader is not shared between threads).
+ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
+    friend ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
     // a million lines are a few hundred megabytes, filled once
     std::vector<Line, sheet::LargeAllocator<Line>> lines_;
     std::vector<char16_t, sheet::LargeAllocator<char16_t>> amounts_;
 };
 ListLines listLines(const readers::SheetColumns& t);
+// The same for rows 3 to `last`, made in as many parts, on several threads, as there are
+// readers of one sheet (a reader is not shared between threads).
+ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
 // The saved width of a column (C82..C88): the cell when it is a number other than 960
 // strictly between 200 and 10000, else the default (text included).
 int savedWidth(const sheet::CellValue& cell, int defaultWidth);

@@ -273,6 +273,35 @@ TEST(VoucherListLoad, LinesReadAsTheFullList) {
     EXPECT_TRUE(failed.bands.empty());
 }
 
+// Lines made in parts, each part with a reader of its own, are the lines made in one pass:
+// for every count of parts, the amounts' texts of each part found where its lines say.
+TEST(VoucherListLoad, LinesInPartsAreTheLinesInOnePass) {
+    TreeBook b;
+    sampleBook(b);
+    b.set(b.vouchers, 4, layout::vcDebit, QStringLiteral("12.5"));      // an amount typed as text
+    b.set(b.vouchers, 6, layout::vcCredit, QString());                  // a line without amounts
+    b.set(b.vouchers, 7, layout::vcNumber, 7);
+    const readers::SheetColumns t = table(b);
+    const int last = vouchers::lastLine(t);
+    const vouchers::ListLines whole = vouchers::listLines(t);
+    ASSERT_EQ(whole.size(), last - 2);
+    for (int parts : {1, 2, 3, last - 2, last + 1}) {
+        SCOPED_TRACE(parts);
+        std::vector<readers::SheetColumns> readers(std::size_t(parts), t);
+        const vouchers::ListLines inParts = vouchers::listLines(readers, last);
+        ASSERT_EQ(inParts.size(), whole.size());
+        QString a, b2;
+        for (int i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(inParts.cells(i), whole.cells(i)) << i;
+            inParts.joinTo(i, QLatin1Char('|'), &a);
+            whole.joinTo(i, QLatin1Char('|'), &b2);
+            EXPECT_EQ(a, b2) << i;
+        }
+    }
+    std::vector<readers::SheetColumns> none;
+    EXPECT_EQ(vouchers::listLines(none, last).size(), 0);
+}
+
 TEST(VoucherListLoad, HighlightTopRow) {
     TreeBook b;
     for (int r = 3; r <= 45; ++r) b.line(r, QStringLiteral("2023-05-01"), QStringLiteral("记-%1").arg(r), 1001, 1);

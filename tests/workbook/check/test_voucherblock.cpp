@@ -1,0 +1,77 @@
+// The voucher steps' reader of 凭证表: with a few columns asked for, those read as the whole
+// width reads them (values and date flags, across the edges of its slices, walked down and
+// back up) and every other column reads as empty.
+
+#include "voucherbook.h"
+
+#include "platform/sheet/model.h"
+#include "workbook/check/voucherblock.h"
+
+using namespace checktest;
+using check::VoucherBlock;
+using sheet::CellValue;
+
+namespace {
+
+class VoucherBlockTest : public CheckTest {};
+
+} // namespace
+
+TEST_F(VoucherBlockTest, ColumnsAskedForReadAsTheWholeWidth) {
+    Book book;
+    sheet::Worksheet& ws = book.vouchers();
+    // beyond two slices of rows, so that a walk crosses their edges both ways
+    constexpr int kLines = 9000;
+    sheet::Block b(kLines, 7);
+    for (int i = 1; i <= kLines; ++i) {
+        b(i, 1) = i % 97 ? num(45721 + i / 200) : txt(QStringLiteral("2025.03.05"));
+        b(i, 2) = txt(QStringLiteral("记-%1").arg((i + 1) / 2));
+        b(i, 3) = txt(QStringLiteral("摘要"));
+        b(i, 4) = num(i % 2 ? 1001 : 100201);
+        if (i % 5) b(i, i % 2 ? 6 : 7) = num(i * 0.25);
+    }
+    ws.Cells(3, 1).Resize(kLines, 7).setValues(b);
+    for (int i = 1; i <= kLines; i += 97) ws.Cells(i + 2, 1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+
+    struct Case {
+        const char* name;
+        std::vector<int> only;
+        VoucherBlock::Read how;
+    } const cases[] = {
+        {"the balance check's columns", {1, 2, 6, 7}, VoucherBlock::Read::AsStored},
+        {"as displayed", {1, 2, 6, 7}, VoucherBlock::Read::AsDisplayed},
+        {"repeats and columns outside are passed over", {7, 0, 9, 2, 2, -1}, VoucherBlock::Read::AsStored},
+        {"nothing inside", {0, 8}, VoucherBlock::Read::AsStored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VoucherBlock whole(ws, 7, c.how);
+        const VoucherBlock part(ws, 7, c.how, c.only);
+        ASSERT_EQ(part.rows(), whole.rows());
+        auto asked = [&](int col) { return col >= 1 && col <= 7 && std::count(c.only.begin(), c.only.end(), col) > 0; };
+        std::vector<int> walk;
+        for (int r = 0; r <= kLines + 4; r += 7) walk.push_back(r);
+        for (int r = kLines + 4; r >= 0; r -= 13) walk.push_back(r);
+        for (int r : {4096, 4097, 4098, 8192, 8193, 1, 4096}) walk.push_back(r);
+        int differ = 0;
+        for (int r : walk) {
+            const VoucherBlock::Line line = part.line(r);
+            for (int col = 0; col <= 9; ++col) {
+                const CellValue want = asked(col) ? whole.at(r, col) : CellValue();
+                const bool wantDate = asked(col) && whole.isDate(r, col);
+                differ += !(part.at(r, col) == want) || !(part.ref(r, col) == want) || !(line(col) == want);
+                differ += part.isDate(r, col) != wantDate || line.isDate(col) != wantDate;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        // the reader is right about the sheet, not only about itself
+        if (asked(1)) {
+            EXPECT_TRUE(part.isDate(3, 1));
+            EXPECT_FALSE(part.isDate(99, 1));   // a typed date is text
+            EXPECT_EQ(part.at(3, 1), whole.at(3, 1));
+        }
+        if (asked(2)) {
+            EXPECT_EQ(part.text(4100, 2), QStringLiteral("记-2049"));
+        }
+    }
+}
