@@ -82,6 +82,16 @@ void putCell(Block& b, int r, int c, const db::Variant& v, Kind kind) {
     }
 }
 
+// Empties the first `fields` columns of a block for the next rows (putCell leaves an empty
+// field's cell as it found it).
+void emptyBlock(Block& b, int fields) {
+    for (int r = 1; r <= b.rows(); ++r)
+        for (int c = 1; c <= fields; ++c) {
+            b(r, c) = CellValue();
+            if (b.isDate(r, c)) b.setDate(r, c, false);
+        }
+}
+
 // Adds the time until it goes out of scope to one of the run's figures.
 class Clock {
 public:
@@ -125,7 +135,10 @@ void readBlocks(db::Connection& c, const QString& table, const QString& order, c
                        if (inBlock < b.rows()) return;
                        take(b, r - inBlock + 1);
                        inBlock = 0;
-                       b = Block(std::min(n - r, blockRows), shape.fields);
+                       // a full block is emptied where it is: a fresh one per block costs its
+                       // megabytes of new pages again each time
+                       if (const int rows = std::min(n - r, blockRows); rows == b.rows()) emptyBlock(b, fields);
+                       else b = Block(rows, shape.fields);
                    });
     if (r != n) throw changed();
 }

@@ -153,6 +153,10 @@ public:
     QString Text() const;
     QString Formula() const;               // "=..." or the value as typed text
     void setFormula(const QString& f) const;
+    // setFormula of each cell, its text written by formulaOf(row, col, text) into a buffer
+    // kept from cell to cell: a long column of one formula moved down row by row pays one
+    // check, one change and one recalculation for the whole range.
+    void setFormulas(const std::function<void(int row, int col, QString& text)>& formulaOf) const;
     QString FormulaR1C1() const;           // "=..." in R1C1 notation, or the value as typed text
     void setFormulaR1C1(const QString& f) const;
     bool HasFormula() const;

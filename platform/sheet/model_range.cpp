@@ -47,8 +47,11 @@ QString cellText(const Worksheet* ws, int r, int c) {
 // cell a date format, as a spreadsheet program does.
 void enterFormula(Worksheet* ws, int r, int c, const QString& formula) {
     ws->setFormulaCell(r, c, formula);
-    const QString head = formula.trimmed().left(6).toUpper();
-    if (!head.startsWith(QLatin1String("DATE(")) && !head.startsWith(QLatin1String("TODAY(")))
+    // looked at in place: a column of formulas pays no copies for it
+    qsizetype i = 0;
+    while (i < formula.size() && formula[i].isSpace()) ++i;
+    const QStringView head = QStringView(formula).mid(i);
+    if (!head.startsWith(QLatin1String("DATE("), Qt::CaseInsensitive) && !head.startsWith(QLatin1String("TODAY("), Qt::CaseInsensitive))
         return;
     StyleTable& st = ws->styles();
     if (st.xf(ws->styleAt(r, c)).numFmtId != 0) return;
@@ -414,6 +417,23 @@ void Range::setFormula(const QString& f) const {
     } else {
         setValue(f);
     }
+}
+
+void Range::setFormulas(const std::function<void(int row, int col, QString& text)>& formulaOf) const {
+    ChangeScope change(ws_, a_);
+    CalcScope calc(ws_->Parent());
+    ws_->checkWritable(a_, false);
+    // the table grown once for a long column (and never by less than it would grow itself)
+    std::vector<FormulaRec>& table = ws_->formulas;
+    if (const std::size_t need = table.size() + std::size_t(RowsCount()) * std::size_t(ColumnsCount()); need > table.capacity())
+        table.reserve(std::max(need, table.capacity() * 2));
+    QString text;
+    for (int r = a_.r1; r <= a_.r2; ++r)
+        for (int c = a_.c1; c <= a_.c2; ++c) {
+            formulaOf(r, c, text);
+            if (text.startsWith('=') && text.size() > 1) enterFormula(ws_, r, c, text.mid(1));
+            else Range(ws_, Area{r, c, r, c}).setValue(text);
+        }
 }
 
 // ---- formats -----------------------------------------------------------------------------

@@ -174,6 +174,29 @@ TEST_F(ToWorkbook, WhatArrivesInEachSheet) {
     }
 }
 
+// The lines go over in blocks of 8192: a line of a later block that leaves a field empty
+// where the first line held one must arrive empty, each line in its own row.
+TEST_F(ToWorkbook, LinesOfLaterBlocksArriveAsRead) {
+    const QString mdb = home.file(QStringLiteral("long.mdb"));
+    const int n = 2 * 8192 + 6;
+    makeBook(mdb, {1, n, 0, 0});
+    convert::ToWorkbookOptions o = options(mdb);
+    o.saveAs = home.file(QStringLiteral("long.xlsx"));
+    const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+    ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.failures.join('\n').toStdString();
+    sheet::Workbook& wb = *app.Open(o.saveAs);
+    for (int i : {0, 1, 8191, 8192, 8193, 16383, 16384, 16385, n - 1}) {
+        SCOPED_TRACE(i);
+        const int row = 3 + i;
+        EXPECT_EQ(value(wb, kVoucherSheet, row, vcSummary), CellValue::text(i == 0 ? QStringLiteral("1-2") : QStringLiteral("摘要%1").arg(i)));
+        EXPECT_EQ(value(wb, kVoucherSheet, row, i % 2 == 0 ? vcDebit : vcCredit), CellValue::number(i % 2 == 0 ? 100.0 + i : 99.0 + i));
+        EXPECT_EQ(value(wb, kVoucherSheet, row, vcForeignDebit), i == 0 ? CellValue::number(0) : CellValue());
+        EXPECT_EQ(text(wb, kVoucherSheet, row, vcDate), QStringLiteral("2025-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+    }
+    EXPECT_TRUE(text(wb, kVoucherSheet, n + 3, vcDate).isEmpty());
+    wb.Close(false);
+}
+
 TEST_F(ToWorkbook, EveryFailureLeavesNoFile) {
     const QString mdb = home.file(QStringLiteral("book.mdb"));
     makeBook(mdb, {1, 30, 5, 3});

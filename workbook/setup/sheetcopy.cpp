@@ -37,9 +37,11 @@ void writeBlock(sheet::Worksheet& ws, int row, int col, const sheet::Block& b) {
 }
 
 void fillVoucherBands(sheet::Worksheet& ws, int lastRow) {
-    // one recalculation of the chain at the end instead of one per row
-    sheet::CalcScope calc(ws.Parent());
-    for (int r = layout::kFirstDataRow + 1; r <= lastRow; ++r) ws.Cells(r, layout::vcFormatFlag).setFormula(layout::voucherBandFormula(r));
+    const int first = layout::kFirstDataRow + 1;
+    if (lastRow < first) return;
+    // one write of the column: one recalculation of the chain at the end instead of one per row
+    ws.RangeOf(ws.Cells(first, layout::vcFormatFlag), ws.Cells(lastRow, layout::vcFormatFlag))
+        .setFormulas([](int row, int, QString& text) { layout::voucherBandFormula(row, text); });
 }
 
 void fitVoucherTable(sheet::Worksheet& ws, int lastRow) {

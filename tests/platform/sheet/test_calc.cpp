@@ -150,6 +150,40 @@ TEST_F(CalcTest, FilledDownBandColumn) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ws->Cells(3 + i, 21).Value2(), CellValue::number(after[i])) << i;
 }
 
+// A range's formulas written at once give each cell what setFormula gives it: formulas with
+// their values, the date format of a date formula however it is spelled, and a text that is
+// no formula as a typed value; a protected sheet takes none of them.
+TEST_F(CalcTest, SetFormulasGivesEachCellWhatSetFormulaGives) {
+    const char* texts[][2] = {
+        {"=IF(OR(MONTH(A2)<>MONTH(A1),B2<>B1)=TRUE,C1*-1,C1)", "=A2*2"},
+        {"=  date(2024,14,1)", "=Today()-TODAY()"},
+        {"=datevalue(\"2024-1-2\")", "12.5"},
+        {"=", "text"},
+    };
+    Worksheet* twin = wb->addSheet(QStringLiteral("twin"));
+    for (Worksheet* s : {ws, twin}) {
+        s->RangeA1("A1:A4").setValue(45300.0);
+        s->RangeA1("B1").setValue(QStringLiteral("记-1"));
+        s->RangeA1("C1").setValue(1.0);
+    }
+    ws->RangeA1("C2:D5").setFormulas([&](int r, int c, QString& text) { text = QString::fromUtf8(texts[r - 2][c - 3]); });
+    for (int r = 2; r <= 5; ++r)
+        for (int c = 3; c <= 4; ++c) twin->Cells(r, c).setFormula(QString::fromUtf8(texts[r - 2][c - 3]));
+    for (int r = 2; r <= 5; ++r)
+        for (int c = 3; c <= 4; ++c) {
+            SCOPED_TRACE(texts[r - 2][c - 3]);
+            EXPECT_EQ(ws->Cells(r, c).Formula(), twin->Cells(r, c).Formula());
+            EXPECT_EQ(ws->Cells(r, c).Value2(), twin->Cells(r, c).Value2());
+            EXPECT_EQ(ws->Cells(r, c).Text(), twin->Cells(r, c).Text());
+        }
+    EXPECT_EQ(ws->RangeA1("C3").Text(), QStringLiteral("2025/2/1"));
+    EXPECT_EQ(ws->RangeA1("C2").Value2(), CellValue::number(-1));   // B2 differs from B1
+
+    twin->Protect();
+    EXPECT_THROW(twin->RangeA1("F1:F3").setFormulas([](int, int, QString& text) { text = QStringLiteral("=1"); }), SheetError);
+    EXPECT_FALSE(twin->RangeA1("F1").HasFormula());
+}
+
 // A long formula column (the voucher table's band) is left without nodes by a write to a
 // column none of the sheet's formulas reads; a formula that reads it, on the sheet or on
 // another, by name or by whole rows, gets the new value all the same.
