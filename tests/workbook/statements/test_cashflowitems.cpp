@@ -87,6 +87,24 @@ TEST(CashFlowPatterns, NonProfitOutflowGroupsInOrder) {
         EXPECT_EQ(accounting::outflowItemNonProfit(QString::fromUtf8(c.name), common::Amount::of(c.debit)), c.item) << c.name << " " << c.debit;
 }
 
+// A name asked again answers by the debit of each asking: the interest groups' threshold
+// splits one name's answers, in whichever order the debits come.
+TEST(CashFlowPatterns, RepeatedNamesAnswerByEachDebit) {
+    struct Case { const char* name; double debit; int item, nonProfitItem; };
+    const Case cases[] = {
+        {"财务费用-利息支出", 200.01, 17, 19}, {"财务费用-利息支出", 200, 6, 19}, {"财务费用-利息支出", 500.01, 17, 52},
+        {"财务费用-利息支出", 199, 6, 19},    {"财务费用-利息支出", 500, 17, 19}, {"财务费用-利息支出", 900, 17, 52},
+        {"财务费用-利息支出", -5, 6, 19},     {"财务费用-利息支出", 201, 17, 19},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            const QString name = QString::fromUtf8(c.name);
+            const common::Amount debit = common::Amount::of(c.debit);
+            EXPECT_EQ(accounting::outflowItem(name, debit), c.item) << c.debit;
+            EXPECT_EQ(accounting::outflowItemNonProfit(name, debit), c.nonProfitItem) << c.debit;
+        }
+}
+
 struct Scenario {
     const char* what;
     std::vector<CashFlowLine> lines;
