@@ -290,10 +290,52 @@ CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
 
 } // namespace
 
-int outflowItem(const QString& name, common::Amount debit) { return classify(outflowTable(), name, debit.toDouble(), 6); }
-int inflowItem(const QString& name) { return classify(inflowTable(), name, 0, 2); }
+namespace {
+
+// A table's item by name, each name matched once: the tables hold about a hundred patterns,
+// while a year's counter-lines name a few thousand accounts over and over. The debit matters
+// only through the groups' thresholds, so names are kept per band of them.
+class NameItems {
+public:
+    NameItems(const std::vector<Group>& table, int fallback) : table_(table), fallback_(fallback) {
+        for (const Group& g : table)
+            if (g.debitAbove >= 0) limits_.push_back(g.debitAbove);
+        std::sort(limits_.begin(), limits_.end());
+        limits_.erase(std::unique(limits_.begin(), limits_.end()), limits_.end());
+        byBand_.resize(limits_.size() + 1);
+    }
+    int operator()(const QString& name, double debit) {
+        // the band fixes every group's `debit > debitAbove` test
+        const std::size_t band = std::size_t(std::lower_bound(limits_.begin(), limits_.end(), debit) - limits_.begin());
+        QHash<QString, int>& known = byBand_[band];
+        if (const auto it = known.constFind(name); it != known.cend()) return *it;
+        if (known.size() >= kMaxNames) known.clear();   // a file of ever new names costs no more than unkept
+        const int item = classify(table_, name, debit, fallback_);
+        known.insert(name, item);
+        return item;
+    }
+
+private:
+    static constexpr qsizetype kMaxNames = 1 << 16;
+    const std::vector<Group>& table_;
+    int fallback_;
+    std::vector<double> limits_;
+    std::vector<QHash<QString, int>> byBand_;
+};
+
+} // namespace
+
+int outflowItem(const QString& name, common::Amount debit) {
+    thread_local NameItems items(outflowTable(), 6);
+    return items(name, debit.toDouble());
+}
+int inflowItem(const QString& name) {
+    thread_local NameItems items(inflowTable(), 2);
+    return items(name, 0);
+}
 int outflowItemNonProfit(const QString& name, common::Amount debit) {
-    return classify(outflowTableNonProfit(), name, debit.toDouble(), 19);
+    thread_local NameItems items(outflowTableNonProfit(), 19);
+    return items(name, debit.toDouble());
 }
 
 namespace {

@@ -107,9 +107,14 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const
     const QString year = QStringLiteral("年"), month = QStringLiteral("月");
     s.lastVoucherYear = whole(conn.scalar(QStringLiteral("SELECT max(年) FROM 凭证表")), year);
     s.firstVoucherYear = whole(conn.scalar(QStringLiteral("SELECT min(年) FROM 凭证表")), year);
-    s.lastVoucherMonth = whole(conn.scalar(QStringLiteral("SELECT 月 FROM 凭证表 WHERE 年=? ORDER BY Val([月]) DESC LIMIT 1"),
-                                           {db::Variant(s.lastVoucherYear)}),
-                               month);
+    // The voucher index holds a year's months in order, numbers before texts: a number (or
+    // nothing) at its top is the largest by Val too, found by one seek instead of a Val call
+    // per line of the year; a text at the top may read as anything, so Val decides.
+    const db::Variant lastYear(s.lastVoucherYear);
+    db::Variant top = conn.scalar(QStringLiteral("SELECT 月 FROM 凭证表 WHERE 年=? ORDER BY 月 DESC LIMIT 1"), {lastYear});
+    if (!top.isNull() && !top.isNumber())
+        top = conn.scalar(QStringLiteral("SELECT 月 FROM 凭证表 WHERE 年=? ORDER BY Val([月]) DESC LIMIT 1"), {lastYear});
+    s.lastVoucherMonth = whole(top, month);
     s.firstVoucherMonth = static_cast<qint16>(
         whole(conn.scalar(QStringLiteral("SELECT min(月) FROM 凭证表 WHERE 年=?"), {db::Variant(s.firstVoucherYear)}), month));
 }

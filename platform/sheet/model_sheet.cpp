@@ -237,18 +237,25 @@ bool Worksheet::isDateAt(int r, int c) const {
     return cell && cell->type == CellType::Number && styles().isDateStyle(cell->style);
 }
 
-CellValue Worksheet::valueAt(int r, int c, bool* isDate) const {
-    const Cell* cell = cells.cell(r, c);
-    const bool date = cell && cell->type == CellType::Number && styles().isDateStyle(cell->style);
+namespace {
+
+CellValue plainValue(const Worksheet& ws, const Cell* cell, bool* isDate, bool date1904) {
+    const bool date = cell && cell->type == CellType::Number && ws.styles().isDateStyle(cell->style);
     if (isDate) *isDate = date;
     if (!cell) return CellValue();
-    if (date) return CellValue::number(serialToVbDate(cell->num, wb_->Date1904()));
-    return valueOf(*cell);
+    if (date) return CellValue::number(serialToVbDate(cell->num, date1904));
+    return ws.valueOf(*cell);
+}
+
+} // namespace
+
+CellValue Worksheet::valueAt(int r, int c, bool* isDate) const {
+    return plainValue(*this, cells.cell(r, c), isDate, wb_->Date1904());
 }
 
 CellValue Worksheet::valueAt(int r, int c, bool* isDate, std::vector<QString>& texts) const {
     const Cell* cell = cells.cell(r, c);
-    if (!cell || cell->type != CellType::String) return valueAt(r, c, isDate);
+    if (!cell || cell->type != CellType::String) return plainValue(*this, cell, isDate, wb_->Date1904());
     if (isDate) *isDate = false;
     if (cell->str >= texts.size()) texts.resize(std::size_t(cell->str) + 1);
     QString& t = texts[cell->str];

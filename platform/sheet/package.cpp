@@ -415,7 +415,7 @@ bool Package::sourceIntact() const {
 
 // The bytes of a released part, from its file: only while that file is unchanged and its
 // entry is the one we left there.
-QByteArray Package::storedBytes(const QString& name, const Raw& raw) const {
+QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room) const {
     const auto gone = [&]() -> SheetError {
         return SheetError(QStringLiteral("工作表部件“%1”需从原文件“%2”复制，但该文件在打开后已被改动或移走")
                               .arg(clipName(name), source_ ? QFileInfo(source_->path).fileName() : QString()));
@@ -432,10 +432,10 @@ QByteArray Package::storedBytes(const QString& name, const Raw& raw) const {
     const int method = raw.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
     if (quint32(st.crc) != raw.crc || qint64(st.size) != raw.size || qint64(st.comp_size) != raw.stored || st.comp_method != method)
         throw gone();
-    QByteArray out = bigBuffer(raw.stored);
+    QByteArray out = bigBuffer(room + raw.stored);
     zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(at), ZIP_FL_COMPRESSED);
     if (!zf) throw gone();
-    const zip_int64_t got = raw.stored ? zip_fread(zf, out.data(), zip_uint64_t(raw.stored)) : 0;
+    const zip_int64_t got = raw.stored ? zip_fread(zf, out.data() + room, zip_uint64_t(raw.stored)) : 0;
     zip_fclose(zf);
     if (got != raw.stored) throw gone();
     return out;
@@ -597,7 +597,11 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
     const auto it = raw_.constFind(name);
     if (it == raw_.constEnd() || !it->deflated || pieces_.contains(name) || blocks_.contains(name)) return false;
     const Raw raw = *it;
-    const QByteArray comp = raw.inFile ? storedBytes(name, raw) : raw.bytes;
+    // Read from the file, the bytes come with room before them for the new head: the rest of
+    // the part stays where it was read instead of being copied whole behind it.
+    const qint64 room = raw.inFile ? qint64(64 << 10) : 0;
+    QByteArray read = raw.inFile ? storedBytes(name, raw, room) : QByteArray();
+    const QByteArray comp = raw.inFile ? QByteArray::fromRawData(read.constData() + room, read.size() - room) : raw.bytes;
     const qint64 n = comp.size();
     if (n == 0 || n != raw.stored) return false;
     // the head is small: its flush comes early or the part was not written so
@@ -642,10 +646,19 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
     }
     const QByteArray newHead = deflatePiece(replaced.constData(), replaced.size(), false);
     const qint64 newCut = newHead.size(), newHeadSize = replaced.size();
-    // fresh pages of a large buffer cost more than copying into them
-    QByteArray packed = bigBuffer(newCut + rest.size());
-    std::memcpy(packed.data(), newHead.constData(), std::size_t(newCut));
-    std::memcpy(packed.data() + newCut, rest.constData(), std::size_t(rest.size()));
+    QByteArray packed;
+    if (raw.inFile && room + cut >= newCut) {
+        // the new head right before the rest; the bytes before it are let go without a move
+        const qint64 at = room + cut - newCut;
+        std::memcpy(read.data() + at, newHead.constData(), std::size_t(newCut));
+        read.remove(0, at);
+        packed = std::move(read);
+    } else {
+        // fresh pages of a large buffer cost more than copying into them
+        packed = bigBuffer(newCut + rest.size());
+        std::memcpy(packed.data(), newHead.constData(), std::size_t(newCut));
+        std::memcpy(packed.data() + newCut, rest.constData(), std::size_t(rest.size()));
+    }
     std::vector<SoundStart> starts{{newCut, newHeadSize, restCrc}};
     for (const SoundStart& k : raw.sound)
         if (k.stored > cut) starts.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});

@@ -121,7 +121,8 @@ public:
     };
 
 private:
-    QByteArray storedBytes(const QString& name, const Raw& raw) const;
+    // The part's stored bytes as the source file holds them, after `room` bytes left free.
+    QByteArray storedBytes(const QString& name, const Raw& raw, qint64 room = 0) const;
     // The checksum of what the stored bytes from `cut` inflate to, when they are known to
     // inflate on their own to the rest of the part after a head of headSize bytes.
     static std::optional<quint32> soundFrom(const QByteArray& stored, const Raw& raw, qint64 cut, qint64 headSize,

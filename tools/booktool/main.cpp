@@ -132,8 +132,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// Ends the process once the written book is saved and reported: taking a million-line
+// workbook apart cell by cell costs a fifth of a second and gives nothing back.
+[[noreturn]] void savedAndDone() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
 
 int usage() {
     std::fprintf(stderr,
@@ -312,7 +321,7 @@ int main(int argc, char** argv) {
             }
             wb->SaveAs(args[5]);
             std::printf("已保存：%s\n", qPrintable(args[5]));
-            return 0;
+            savedAndDone();
         }
         // --item CODE: the 小企业准则 statement of that 项目核算表 item, as the item window picks it
         QString itemCode;
@@ -399,7 +408,7 @@ int main(int argc, char** argv) {
             }
             wb->SaveAs(args[6]);
             std::printf("已保存：%s\n", qPrintable(args[6]));
-            return 0;
+            savedAndDone();
         }
         if (cmd == QLatin1String("ledger")) return booktool::ledgerCommand(args.mid(1));
         if (cmd == QLatin1String("item-ledger")) return booktool::itemLedgerCommand(args.mid(1));

@@ -57,9 +57,9 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
         return LineDate::Empty;
     }
     try {
-        const vb::DateValue d = layout::cellDate(cell, isDate, QString());
-        *year = vb::Year(d);
-        *month = vb::Month(d);
+        // a number is a date when the calendar holds it: one conversion gives year and month
+        const QDate d = vb::toQDate(cell.isNumber() ? cell.asNumber() : layout::cellDate(cell, isDate, QString()));
+        d.getDate(year, month, nullptr);
     } catch (const std::exception&) {
         return LineDate::Bad;
     }

@@ -11,6 +11,7 @@
 #include "workbook/layout/settingsrows.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/vouchers.h"
+#include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/lines.h"
 
 #include <cmath>
@@ -98,7 +99,7 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         const bool noCode = emptyCell(code);
         if (!noCode) {
             double prefix = 0;
-            if (!vb::parseNumber(readers::codeText(code).left(4), &prefix))
+            if (!codePrefix(code, &prefix))
                 return stop(readers::badCellMessage(vouchers, {r, L::vcCode}));
             if (prefix > kCashCodeBound) continue;
         }

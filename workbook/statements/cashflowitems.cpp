@@ -30,6 +30,21 @@ QString voucherKey(const sheet::CellValue& v) {
     return QStringLiteral("o") + readers::codeText(v);
 }
 
+bool codePrefix(const sheet::CellValue& code, double* prefix) {
+    // a whole number below 1E+15 shows as its digits: its first four are its leading ones
+    // (codes are mostly stored so; the text of any other number is made and read)
+    if (code.isNumber()) {
+        const double v = code.asNumber();
+        if (v >= 0 && v < 1e15 && v == std::floor(v)) {
+            auto n = qint64(v);
+            while (n >= 10000) n /= 10;
+            *prefix = double(n);
+            return true;
+        }
+    }
+    return vb::parseNumber(readers::codeText(code).left(4), prefix);
+}
+
 } // namespace statements
 
 namespace statements {
@@ -37,6 +52,12 @@ namespace statements {
 namespace {
 
 bool emptyCell(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+// Cells whose voucher keys are surely equal: equal numbers or equal texts.
+bool sameKey(const sheet::CellValue& a, const sheet::CellValue& b) {
+    if (a.isNumber() && b.isNumber()) return a.asNumber() == b.asNumber();
+    return a.isText() && b.isText() && a.asText() == b.asText();
+}
 
 } // namespace
 
@@ -55,6 +76,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     const int lastRead = std::min(n, std::max(last + 1, int(L::kFirstDataRow)) + accounting::kCashFlowWindow);
     std::vector<CashFlowLine> lines;
     std::vector<int> rowOf;
+    sheet::CellValue lastNumber;   // the number cell of lines.back()
     lines.reserve(std::size_t(std::max(0, lastRead - int(L::kFirstDataRow) + 1)));
     rowOf.reserve(lines.capacity());
     for (int r = L::kFirstDataRow; r <= lastRead; ++r) {
@@ -68,14 +90,17 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
         CashFlowLine& l = lines.emplace_back();
         rowOf.push_back(r);
         if (date == readers::LineDate::Read) l.month = month;
-        l.voucher = voucherKey(cols.at(r, L::vcNumber));
+        // a voucher's lines share its number: its key is made once
+        sheet::CellValue number = cols.at(r, L::vcNumber);
+        l.voucher = lines.size() > 1 && sameKey(number, lastNumber) ? lines[lines.size() - 2].voucher : voucherKey(number);
+        lastNumber = std::move(number);
         l.summary = readers::codeText(cols.at(r, L::vcSummary));
         l.name = readers::codeText(cols.at(r, L::vcName));
         const sheet::CellValue& code = cols.at(r, L::vcCode);
         l.hasCode = !emptyCell(code);
         if (l.hasCode) {
             double prefix = 0;
-            if (!vb::parseNumber(readers::codeText(code).left(4), &prefix)) {
+            if (!codePrefix(code, &prefix)) {
                 result.message = readers::badCellMessage(cols, {r, L::vcCode});
                 return result;
             }

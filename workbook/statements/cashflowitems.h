@@ -23,6 +23,10 @@ using accounting::markCashFlowItemsNonProfit;
 // The voucher-column key of a cell: numbers and texts never equal each other.
 QString voucherKey(const sheet::CellValue& v);
 
+// The first four characters of a 科目代码 cell read as a number (whatever its stored type, as
+// it shows); false when they are no number.
+bool codePrefix(const sheet::CellValue& code, double* prefix);
+
 struct CashFlowRun {
     bool ok = false;
     int written = 0;       // cells of column Q set

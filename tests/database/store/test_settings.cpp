@@ -164,6 +164,40 @@ TEST(SettingsLoader, VoucherSpan) {
     EXPECT_EQ(t.reportYear, 0);
 }
 
+// The last year's last month is the largest by Val, whatever the months' stored types: a text
+// month stands above every number in the voucher index yet may read as less.
+TEST(SettingsLoader, LastMonthIsTheLargestByValue) {
+    const struct {
+        const char* months;   // stored as written: a quoted one as text
+        int last;
+    } cases[] = {
+        {"4, 1, 3, 2", 4},
+        {"5, '11'", 11},
+        {"9, 'x'", 9},
+        {"'2', '10', 3", 10},
+        {"7, 11.6", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.months);
+        AccountSetFile f(1);
+        {
+            db::Connection conn(f.path);
+            // a line of an earlier year, so the file counts as having vouchers
+            storetest::addVoucherLine(conn, store::kVoucherTable, "2023-12-1", 1, "x", "1001", "现金", 1, 0, 2023, 12, 1);
+            int n = 2;
+            for (const QString& m : QString::fromUtf8(c.months).split(QStringLiteral(", "))) {
+                storetest::addVoucherLine(conn, store::kVoucherTable, "2024-1-1", n, "x", "1001", "现金", 1, 0, 2024, 1, 1);
+                conn.execute(QStringLiteral("UPDATE 凭证表 SET 月=%1 WHERE 凭证号='记-%2'").arg(m).arg(n));
+                ++n;
+            }
+        }
+        AccountSetSettings s;
+        LoadAccountSetSettings(f.path, s, kToday);
+        EXPECT_EQ(s.lastVoucherYear, 2024);
+        EXPECT_EQ(s.lastVoucherMonth, c.last);
+    }
+}
+
 // A year or month of 凭证表 that is no whole number stops the load with the file's message
 // instead of an error the callers never expect.
 TEST(SettingsLoader, VoucherYearsThatAreNoNumbersStopTheLoad) {

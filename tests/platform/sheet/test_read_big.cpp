@@ -556,6 +556,46 @@ TEST_F(ReadBig, AHeadIsReplacedOnlyWhereTheRestStandsAlone) {
     }
 }
 
+// A part left in the source file gets its new head in front of the rest as read, whether the
+// new head is shorter or far longer than the old one, and is written and read back whole.
+TEST_F(ReadBig, AHeadReplacedInAPartLeftInTheFile) {
+    const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
+    QByteArray rest;
+    for (int r = 1; r <= 20000; ++r) rest += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r * 7) + "</v></c></row>";
+    rest += "</sheetData></worksheet>";
+    const QByteArray whole = head + rest;
+    // a head whose deflated form is longer than any room kept before the rest
+    QByteArray noise;
+    quint32 x = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise += char('A' + (x >> 16) % 26);
+    }
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    for (const QByteArray& next : {QByteArray("<worksheet><sheetViews><sheetView/></sheetViews><sheetData>"),
+                                  "<worksheet><sheetViews><sheetView name=\"" + noise + "\"/></sheetViews><sheetData>"}) {
+        SCOPED_TRACE(next.size());
+        const QString path = dir.file("infile.xlsx");
+        {
+            Package p;
+            p.put(QStringLiteral("[Content_Types].xml"), kCt);
+            p.putDeflated(part, Package::deflatePiece(head.constData(), head.size(), false) + Package::deflatePiece(rest.constData(), rest.size(), true),
+                          Package::checksum(whole.constData(), whole.size()), whole.size());
+            p.write(path);
+        }
+        const auto pkg = Package::read(path);
+        pkg->release(part);
+        ASSERT_TRUE(pkg->replaceHead(part, [&](const QByteArray& old, QByteArray* out) {
+            EXPECT_EQ(old, head);
+            *out = next;
+            return true;
+        }));
+        EXPECT_EQ(pkg->get(part), next + rest);
+        pkg->write(dir.file("infile-again.xlsx"));
+        EXPECT_EQ(Package::read(dir.file("infile-again.xlsx"))->get(part), next + rest);
+    }
+}
+
 // A part in pieces deflated apart, told where they start: its head is replaced again and
 // again without going through the rest, and a start that does not add up to the part is not
 // trusted (the rest is then gone through as before).

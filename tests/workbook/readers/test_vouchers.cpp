@@ -132,3 +132,46 @@ TEST(VoucherReader, UpToMonthTakesEarlierYearsAndTheYearUpToTheMonth) {
         {2023, 12, true}, {2024, 1, true}, {2024, 3, true}, {2024, 4, false}, {2025, 1, false}, {1999, 7, true}};
     for (const auto& c : cases) EXPECT_EQ(upTo(c.y, c.m), c.wanted) << c.y << "-" << c.m;
 }
+
+// The date cell as every voucher pass reads it: numbers (plain or date-formatted) and texts
+// give the year and month of the day they stand for, a time late enough rounds into the next
+// day, and what the calendar does not hold is a bad date.
+TEST_F(VoucherReaderTest, DateCellsGiveTheirYearAndMonth) {
+    struct Case {
+        const char* what;
+        sheet::CellValue value;
+        bool dateFormat;
+        LineDate date;
+        int year = 0, month = 0;
+    };
+    const Case cases[] = {
+        {"a date", sheet::CellValue::number(vb::DateSerial(2025, 1, 31)), true, LineDate::Read, 2025, 1},
+        {"a plain number", sheet::CellValue::number(45658), false, LineDate::Read, 2025, 1},
+        {"the last second of January", sheet::CellValue::number(vb::DateSerial(2025, 1, 31) + 0.99999), true, LineDate::Read, 2025, 1},
+        {"a time rounding into February", sheet::CellValue::number(vb::DateSerial(2025, 1, 31) + 0.999999999), false, LineDate::Read, 2025, 2},
+        {"before 1900", sheet::CellValue::number(-5), false, LineDate::Read, 1899, 12},
+        {"a text date", txt(QStringLiteral("2024-3-4")), false, LineDate::Read, 2024, 3},
+        {"past the calendar", sheet::CellValue::number(3e6), false, LineDate::Bad},
+        {"before the calendar", sheet::CellValue::number(-7e5), false, LineDate::Bad},
+        {"a text that is no date", txt(QStringLiteral("三月")), false, LineDate::Bad},
+        {"nothing", sheet::CellValue(), false, LineDate::Empty},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        Book b;
+        b.voucher(2024, 1, 1, "1001", 10, 0);
+        sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+        if (c.date == LineDate::Empty) ws.RangeA1(QStringLiteral("A3:U3")).ClearContents();
+        else if (c.dateFormat) ws.Cells(3, layout::vcDate).setDate(c.value.asNumber());
+        else {
+            ws.Cells(3, layout::vcDate).setNumberFormat(QStringLiteral("General"));
+            ws.Cells(3, layout::vcDate).setValue(c.value);
+        }
+        const SheetColumns vouchers = voucherColumns(ws, {});
+        int year = 0, month = 0;
+        EXPECT_EQ(voucherDate(vouchers, 3, &year, &month), c.date) << c.what;
+        if (c.date == LineDate::Read) {
+            EXPECT_EQ(std::pair(year, month), std::pair(c.year, c.month)) << c.what;
+        }
+    }
+}

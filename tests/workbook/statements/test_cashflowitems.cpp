@@ -87,6 +87,24 @@ TEST(CashFlowPatterns, NonProfitOutflowGroupsInOrder) {
         EXPECT_EQ(accounting::outflowItemNonProfit(QString::fromUtf8(c.name), common::Amount::of(c.debit)), c.item) << c.name << " " << c.debit;
 }
 
+// A name asked again answers by the debit of each asking: the interest groups' threshold
+// splits one name's answers, in whichever order the debits come.
+TEST(CashFlowPatterns, RepeatedNamesAnswerByEachDebit) {
+    struct Case { const char* name; double debit; int item, nonProfitItem; };
+    const Case cases[] = {
+        {"财务费用-利息支出", 200.01, 17, 19}, {"财务费用-利息支出", 200, 6, 19}, {"财务费用-利息支出", 500.01, 17, 52},
+        {"财务费用-利息支出", 199, 6, 19},    {"财务费用-利息支出", 500, 17, 19}, {"财务费用-利息支出", 900, 17, 52},
+        {"财务费用-利息支出", -5, 6, 19},     {"财务费用-利息支出", 201, 17, 19},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            const QString name = QString::fromUtf8(c.name);
+            const common::Amount debit = common::Amount::of(c.debit);
+            EXPECT_EQ(accounting::outflowItem(name, debit), c.item) << c.debit;
+            EXPECT_EQ(accounting::outflowItemNonProfit(name, debit), c.nonProfitItem) << c.debit;
+        }
+}
+
 struct Scenario {
     const char* what;
     std::vector<CashFlowLine> lines;
@@ -237,6 +255,45 @@ TEST_F(CashFlowColumn, CashCodes) {
         ASSERT_TRUE(run.ok) << run.message.toStdString();
         EXPECT_EQ(v->Cells(4, 17).Value().isNumber(), c.cash) << c.code;
         v->Cells(4, 17).setValue(CellValue());
+    }
+}
+
+// Codes stored as numbers are read by the first four characters they show, as texts are.
+TEST_F(CashFlowColumn, CashCodesStoredAsNumbers) {
+    struct Case { double code; bool cash; };
+    for (const Case c : {Case{1001, true}, Case{100201, true}, Case{1012, true}, Case{101299, true}, Case{101200000000000, true},
+                         Case{7, true}, Case{12.5, true}, Case{1013, false}, Case{10130, false}, Case{112101, false},
+                         Case{999999999999999, false}}) {
+        v->Cells(3, 17).setValue(CellValue());
+        line(3, 2025, 1, CellValue::number(1), "6602", "管理费用", 100, E);
+        line(4, 2025, 1, CellValue::number(1), "", "某科目", E, 100);
+        v->Cells(4, 4).setValue(c.code);
+        const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+        ASSERT_TRUE(run.ok) << run.message.toStdString();
+        EXPECT_EQ(v->Cells(4, 17).Value().isNumber(), c.cash) << c.code;
+        v->Cells(4, 17).setValue(CellValue());
+    }
+}
+
+// A number and a text that read alike are two vouchers: the bank line is then the first of its
+// own voucher and looks forward, to 短期借款 of the next month (14); as the last line of one
+// voucher with the line above it looks back, to 主营业务收入 (1).
+TEST_F(CashFlowColumn, VoucherNumbersOfTwoTypes) {
+    struct Case { CellValue first, rest; int item; };
+    const Case cases[] = {
+        {CellValue::number(1), CellValue::text(QStringLiteral("1")), 14},
+        {CellValue::text(QStringLiteral("1")), CellValue::number(1), 14},
+        {CellValue::text(QStringLiteral("1")), CellValue::text(QStringLiteral("1")), 1},
+        {CellValue::number(1), CellValue::number(1), 1},
+        {CellValue::number(1), CellValue::number(2), 14},
+    };
+    for (const Case& c : cases) {
+        line(3, 2025, 3, c.first, "6001", "主营业务收入", E, 100);
+        line(4, 2025, 3, c.rest, "1002", "银行存款", 100, E);
+        line(5, 2025, 4, c.rest, "2001", "短期借款", E, 100);
+        v->Cells(4, 17).setValue(CellValue());
+        ASSERT_TRUE(markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise).ok);
+        EXPECT_EQ(v->Cells(4, 17).Value().asNumber(), c.item) << c.first.asText().toStdString() << "/" << c.rest.asText().toStdString();
     }
 }
 
