@@ -506,6 +506,13 @@ QByteArray deflateTwo(const QByteArray& head, const QByteArray& rest, int flush)
     return out;
 }
 
+// The rows of a sheet part after its head: 20,000 rows of one number each.
+QByteArray twentyThousandRows() {
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r) rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r * 7) + "</v></c></row>";
+    return rows;
+}
+
 } // namespace
 
 // The head of a part kept as stored is replaced only where the rest stands on its own: after
@@ -513,8 +520,7 @@ QByteArray deflateTwo(const QByteArray& head, const QByteArray& rest, int flush)
 // stream without one.
 TEST_F(ReadBig, AHeadIsReplacedOnlyWhereTheRestStandsAlone) {
     const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
-    QByteArray rest;
-    for (int r = 1; r <= 20000; ++r) rest += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r * 7) + "</v></c></row>";
+    QByteArray rest = twentyThousandRows();
     rest += "</sheetData><sheetViews>repeated after the rows</sheetViews></worksheet>";
     const QByteArray whole = head + rest;
     const QByteArray replaced = "<worksheet><sheetViews><sheetView/></sheetViews><sheetData>";
@@ -560,8 +566,7 @@ TEST_F(ReadBig, AHeadIsReplacedOnlyWhereTheRestStandsAlone) {
 // new head is shorter or far longer than the old one, and is written and read back whole.
 TEST_F(ReadBig, AHeadReplacedInAPartLeftInTheFile) {
     const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
-    QByteArray rest;
-    for (int r = 1; r <= 20000; ++r) rest += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r * 7) + "</v></c></row>";
+    QByteArray rest = twentyThousandRows();
     rest += "</sheetData></worksheet>";
     const QByteArray whole = head + rest;
     // a head whose deflated form is longer than any room kept before the rest
