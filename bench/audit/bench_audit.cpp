@@ -22,7 +22,6 @@
 #include "tools/bookgen/bigbook.h"
 #include "workbook/balances/ui/tablecommands.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -198,11 +197,3 @@ BENCHMARK(BM_OtherProfitAndLossMillion)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_Inventory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InventoryMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SmokeInventory)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

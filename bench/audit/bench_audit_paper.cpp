@@ -13,7 +13,6 @@
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -84,11 +83,3 @@ void BM_SmokePaper(benchmark::State& st) { runPaper(st, 2000); }
 BENCHMARK(BM_Paper200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Paper1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SmokePaper)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

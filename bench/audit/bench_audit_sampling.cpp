@@ -14,7 +14,6 @@
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -98,11 +97,3 @@ BENCHMARK(BM_CounterAccounts200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sample1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CounterAccounts1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SmokeSample)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include "platform/sheet/model.h"
 #include "templates/audit_papers.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -69,11 +68,3 @@ void BM_ScheduleOfThousandSubAccounts(benchmark::State& st) {
 } // namespace
 
 BENCHMARK(BM_ScheduleOfThousandSubAccounts)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char** argv) {
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,7 +15,6 @@
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/engine.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -74,12 +73,3 @@ BENCHMARK(BM_AccountBalanceTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AccountBalanceEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AccountBalanceTableFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Smoke_AccountBalanceTable)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

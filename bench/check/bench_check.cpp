@@ -15,7 +15,6 @@
 #include "workbook/check/runners.h"
 #include "workbook/vouchers/bands.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -143,12 +142,3 @@ BENCHMARK(BM_Smoke_VoucherCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_BalanceCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smoke_OneClick)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_ChartCheck)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

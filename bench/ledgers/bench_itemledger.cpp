@@ -17,7 +17,6 @@
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -81,11 +80,3 @@ BENCHMARK(BM_OneItem)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Category)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OneItemFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeItem)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

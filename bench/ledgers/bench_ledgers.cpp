@@ -25,7 +25,6 @@
 #include "workbook/ledgers/policy.h"
 #include "workbook/readers/cells.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -238,11 +237,3 @@ BENCHMARK(BM_SmokeExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportLedgersFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -37,7 +37,6 @@
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/ui/reportcommands.h"
 
-#include <QGuiApplication>
 #include <functional>
 #include <benchmark/benchmark.h>
 
@@ -301,12 +300,3 @@ BENCHMARK(BM_YearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Indicators)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Smoke_YearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_Indicators)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
