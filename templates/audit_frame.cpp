@@ -126,6 +126,16 @@ void print(sheet::Worksheet& ws, int lastColumn, int lastRow, int firstHeadingRo
     ps.setPrintArea(QStringLiteral("$A$1:$%1$%2").arg(sheet::columnName(lastColumn)).arg(lastRow));
 }
 
+void fixedPage(sheet::Worksheet& ws, int lastColumn, int lastRow, int pagesTall) {
+    sheet::PageSetup ps = ws.PageSetup();
+    ps.setOrientation(sheet::xlPortrait);
+    ps.setPaperSize(sheet::xlPaperA4);
+    ps.setZoom(0);
+    ps.setFitToPagesWide(1);
+    ps.setFitToPagesTall(pagesTall);
+    ps.setPrintArea(QStringLiteral("$A$1:$%1$%2").arg(sheet::columnName(lastColumn)).arg(lastRow));
+}
+
 void leadSheet(sheet::Worksheet& ws, const Paper& p, const QString& detailTotal, const QString& detailIndex) {
     Paper lead = p;
     lead.lastColumn = 9;

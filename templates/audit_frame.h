@@ -48,6 +48,8 @@ int remarks(sheet::Worksheet& ws, int row, int lastColumn);
 // A4, portrait or landscape by the columns' width, one page wide, the heading rows repeated,
 // the page footer.
 void print(sheet::Worksheet& ws, int lastColumn, int lastRow, int firstHeadingRow, int lastHeadingRow);
+// A4 portrait, one page wide and `pagesTall` high, no heading rows: a letter or a fixed form.
+void fixedPage(sheet::Worksheet& ws, int lastColumn, int lastRow, int pagesTall);
 // Column widths from A.
 void widths(sheet::Worksheet& ws, const QList<double>& w);
 

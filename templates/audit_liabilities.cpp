@@ -234,13 +234,7 @@ void FD3(sheet::Worksheet& ws) {
         look::grid(b);
     }
     widths(ws, {16, 16, 12, 12, 12, 14});
-    sheet::PageSetup ps = ws.PageSetup();
-    ps.setOrientation(sheet::xlPortrait);
-    ps.setPaperSize(sheet::xlPaperA4);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(1);
-    ps.setPrintArea(QStringLiteral("$A$1:$F$30"));
+    fixedPage(ws, 6, 30, 1);
 }
 
 void FD3_1(sheet::Worksheet& ws) { blankSheet(ws, paperOf("FD3-1", "询证函（消极式）", "应付账款"), kLetterHeads, kLetterWidths, {4}); }

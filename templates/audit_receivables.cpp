@@ -332,13 +332,7 @@ void ZA3_5(sheet::Worksheet& ws) {
     look::area(ws, 94, 2, 94, 4).Merge();
     look::area(ws, 94, 8, 94, last).Merge();
     widths(ws, {12, 11, 10, 10, 10, 10, 10, 10, 11});
-    sheet::PageSetup ps = ws.PageSetup();
-    ps.setOrientation(sheet::xlPortrait);
-    ps.setPaperSize(sheet::xlPaperA4);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(2);
-    ps.setPrintArea(QStringLiteral("$A$1:$%1$95").arg(sheet::columnName(last)));
+    fixedPage(ws, last, 95, 2);
 }
 
 void ZD3(sheet::Worksheet& ws) {
@@ -366,13 +360,7 @@ void ZD3(sheet::Worksheet& ws) {
     text(ws, 22, 6, QStringLiteral("年　　月　　日"));
     conclusions(ws, 24, 33, 1, 5, last);
     widths(ws, {12, 10, 11, 11, 11, 11, 10, 10});
-    sheet::PageSetup ps = ws.PageSetup();
-    ps.setOrientation(sheet::xlPortrait);
-    ps.setPaperSize(sheet::xlPaperA4);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(1);
-    ps.setPrintArea(QStringLiteral("$A$1:$%1$34").arg(sheet::columnName(last)));
+    fixedPage(ws, last, 34, 1);
 }
 
 PaperSheet sheetOf(const char* index, const char* name, void (*make)(sheet::Worksheet&)) {
