@@ -4,6 +4,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "audit/hooks.h"
 #include "audit/state.h"
@@ -21,6 +22,20 @@ inline void resetProgram() {
     ::audit::hooks() = ::audit::Hooks();
     ::audit::state() = ::audit::AuditState();
     app::hooks().raiseWorkbookWindow = {};
+}
+
+// The account set at `path` opened and attached as the program attaches it, its code structure
+// loaded and the report period set to January to March 2025, as the papers' tests run them.
+inline sheet::Workbook* openFirstQuarter(const QString& path) {
+    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::AppState& st = app::state();
+    st.period.g_reportYear = 2025;
+    st.period.g_reportStartMonth = 1;
+    st.period.g_reportEndMonth = 3;
+    return wb;
 }
 
 } // namespace zt::test::audit

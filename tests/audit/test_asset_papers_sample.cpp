@@ -96,15 +96,9 @@ TEST(AssetPapersSample, CurrentAssetsOfTheSampleAgreeWithItsBalanceTable) {
     resetProgram();
     ui::ScriptedAnswerer answers;
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    sheet::Workbook* book = app::spreadsheetApplication().Open(path);
-    app::attachWorkbook(book);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*book);
+    sheet::Workbook* book = openFirstQuarter(path);
     ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
     app::AppState& st = app::state();
-    st.period.g_reportYear = 2025;
-    st.period.g_reportStartMonth = 1;
-    st.period.g_reportEndMonth = 3;
     st.flags.g_showAuxDetail = 1;
     balances::runAccountBalanceTable(st);
     audit::state().g_auditInfo = completeRecord();

@@ -31,14 +31,8 @@ double number(sheet::Worksheet& ws, int r, int c) { return vb::Val(text(ws, r, c
 
 // Opens the book, makes its 科目余额表 of January to March 2025 unless it has one, and runs 01.
 audit::RunOutcome runCurrentAssets(const QString& path, const QString& folder, bool makeBalanceTable) {
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
+    openFirstQuarter(path);
     app::AppState& st = app::state();
-    st.period.g_reportYear = 2025;
-    st.period.g_reportStartMonth = 1;
-    st.period.g_reportEndMonth = 3;
     st.flags.g_showAuxDetail = 0;
     if (makeBalanceTable) balances::runAccountBalanceTable(st);
     audit::state().g_auditInfo = completeRecord();

@@ -29,15 +29,9 @@ namespace {
 // `makeTable`.
 sheet::Workbook* attach(const QString& path, bool makeTable) {
     sheet::Application& xl = app::spreadsheetApplication();
-    sheet::Workbook* wb = xl.Open(path);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
+    sheet::Workbook* wb = openFirstQuarter(path);
     ledgers::registerCounterAccountProcedure(xl);
     app::AppState& st = app::state();
-    st.period.g_reportYear = 2025;
-    st.period.g_reportStartMonth = 1;
-    st.period.g_reportEndMonth = 3;
     st.flags.g_showAuxDetail = 1;
     if (makeTable) balances::runAccountBalanceTable(st);
     audit::state().g_auditInfo = completeRecord();

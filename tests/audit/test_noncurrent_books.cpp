@@ -38,14 +38,8 @@ TEST(NonCurrentAssetBooks, TheSampleFillsTheFixedAssetPapersAlone) {
     resetProgram();
     ui::ScriptedAnswerer answers;
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
+    openFirstQuarter(path);
     app::AppState& st = app::state();
-    st.period.g_reportYear = 2025;
-    st.period.g_reportStartMonth = 1;
-    st.period.g_reportEndMonth = 3;
     balances::runAccountBalanceTable(st);
     audit::state().g_auditInfo = completeRecord();
     zt::test::ScratchDir folder;

@@ -25,14 +25,8 @@ namespace {
 
 sheet::Workbook* sampleWithBalanceTable(bool itemRows) {
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
-    app::attachWorkbook(wb);
-    app::AttachSpreadsheet();
-    app::LoadCodeStructure(*wb);
+    sheet::Workbook* wb = openFirstQuarter(path);
     app::AppState& st = app::state();
-    st.period.g_reportYear = 2025;
-    st.period.g_reportStartMonth = 1;
-    st.period.g_reportEndMonth = 3;
     st.flags.g_showAuxDetail = itemRows ? 1 : 0;
     balances::runAccountBalanceTable(st);
     return wb;
