@@ -187,12 +187,15 @@ TEST_F(SetupWindows, NameRefreshBoxesAndSelectAll) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("错误提示：请在指定开始行位置输入数字，不可输入非数字内容。"));
     EXPECT_TRUE(f.Text1->text().isEmpty());
     EXPECT_FALSE(f.isVisible());
+    // hidden with the panel: the floating button is the way back, after a stop as after a run
+    EXPECT_EQ(floating, 1);
     QTest::mouseClick(f.Command2, Qt::LeftButton);
     EXPECT_EQ(f.Text1->text(), QStringLiteral("3"));
     EXPECT_EQ(f.Text2->text(), QStringLiteral("8"));
     f.Command1_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("更新完成!"));
     EXPECT_EQ(b.str(layout::kVoucherSheet, 8, 5), QStringLiteral("银行存款"));
+    EXPECT_EQ(floating, 2);
     f.Unload();
     EXPECT_EQ(mainShown, 1);
 }

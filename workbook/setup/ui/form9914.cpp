@@ -7,6 +7,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
+#include "workbook/setup/hooks.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/ui/categories.h"
 #include "workbook/setup/ui/commands.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace setupui {
 
@@ -56,6 +58,12 @@ void Form9914::Command1_Click() {
         return;
     }
     Hide();
+    // The window stays hidden whatever the outcome, and the panel was hidden when it opened: a run
+    // the user started leaves the floating button to bring the panel back; the import's own run
+    // goes on to its next step.
+    const auto wayBack = qScopeGuard([] {
+        if (app::state().flags.g_importRunning == 0 && setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow();
+    });
     double start = 0, end = 0;
     if (!vb::parseNumber(Text1->text(), &start)) {
         tell(QStringLiteral("错误提示：请在指定开始行位置输入数字，不可输入非数字内容。"));
