@@ -7,6 +7,7 @@
 #include <QStringMatcher>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -81,6 +82,49 @@ struct Bucket {
 
 QString foldedSheetName(const QString& name) { return name.toCaseFolded(); }
 
+bool asciiDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
+
+// Whether two texts differ only in the digits of their runs of digits.
+bool sameButDigits(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (asciiDigit(a[i]) && asciiDigit(b[j])) {
+            while (i < a.size() && asciiDigit(a[i])) ++i;
+            while (j < b.size() && asciiDigit(b[j])) ++j;
+            continue;
+        }
+        if (a[i] != b[j]) return false;
+        ++i;
+        ++j;
+    }
+    return i == a.size() && j == b.size();
+}
+
+// The formula records' texts a name's text is looked for in. A name without digits lies
+// between a text's digits, so of the records that differ from the one before only in their
+// digits (a filled-down column's row numbers) the first stands for the rest.
+class RecordTexts {
+public:
+    explicit RecordTexts(const std::vector<FormulaRec>& formulas) : formulas_(formulas) {
+        const QString* last = nullptr;
+        for (const FormulaRec& f : formulas) {
+            if (f.text.isEmpty() || (last && sameButDigits(*last, f.text))) continue;
+            shapes_.push_back(&f.text);
+            last = &f.text;
+        }
+    }
+    bool hold(const QString& name) const {
+        const QStringMatcher matcher(name, Qt::CaseInsensitive);
+        if (std::any_of(name.begin(), name.end(), asciiDigit))
+            return std::any_of(formulas_.begin(), formulas_.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; });
+        return std::any_of(shapes_.begin(), shapes_.end(), [&](const QString* t) { return matcher.indexIn(*t) >= 0; });
+    }
+
+private:
+    const std::vector<FormulaRec>& formulas_;
+    std::vector<const QString*> shapes_;
+};
+
 } // namespace
 
 struct CalcEngine::Impl {
@@ -110,6 +154,7 @@ struct CalcEngine::Impl {
     std::vector<std::pair<const Worksheet*, Area>> dirty;
     std::vector<std::pair<const Worksheet*, Area>> forced;       // nodes read again and recalculated
     std::vector<const Worksheet*> staleSheets;                   // sheets whose nodes are rebuilt
+    std::vector<std::pair<const Worksheet*, Area>> settled;      // calculated in place: only their readers wait
     bool namesStale = false;
     bool allDirty = false;
     bool formulasTouched = false;   // formulas written or removed since the graph was last brought up to date
@@ -138,12 +183,15 @@ struct CalcEngine::Impl {
     void run(const std::vector<FormulaCell>& list);
     bool keepsItsValues(int sheet, const Area& a, formula::EvalContext& ctx);
     bool unreadOnItsSheet(int sheet, const Area& a, formula::EvalContext& ctx);
+    bool readOnItsSheet(int sheet, const Area& a, formula::EvalContext& ctx);
     void forgetReach() { for (auto& [ws, sc] : sheets) sc.reach.valid = false; }
     RefIndex& refIndex(const Worksheet* ws);
     RefIndex& refCells(const Worksheet* ws);
     void indexFormula(RefIndex& ix, int r, int c, const QString& text);
     static void indexRecord(RefIndex& ix, const QString& text);
-    bool pending() const { return !forced.empty() || !staleSheets.empty() || namesStale; }
+    bool pending() const { return !forced.empty() || !staleSheets.empty() || namesStale || !settled.empty(); }
+    bool readsOnlyBefore(const Worksheet* ws, int sheet, const Area& a, int r, int c, const formula::Formula& f, formula::EvalContext& ctx) const;
+    bool readFromOutside(const Worksheet* ws, int sheet, const Area& a, formula::EvalContext& ctx);
 };
 
 namespace {
@@ -360,6 +408,7 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
     for (auto it = ix.byName.constBegin(); it != ix.byName.constEnd(); ++it) out->insert(out->end(), it->begin(), it->end());
     SheetCache& sc = sheets[ws];
     QSet<QString> seen;
+    std::optional<RecordTexts> texts;
     for (const DefinedName& n : wb.Names()) {
         const QString key = n.name.toCaseFolded();
         if (sc.namesAbsent.contains(key) || seen.contains(key)) continue;
@@ -368,7 +417,8 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
         const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
         // every cell's text is a record's own or its master's: a name no record holds is in no
         // cell, and a long shared column is not gone through for it
-        if (std::none_of(ws->formulas.begin(), ws->formulas.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; })) {
+        if (!texts) texts.emplace(ws->formulas);
+        if (!texts->hold(n.name)) {
             sc.namesAbsent.insert(key);
             continue;
         }
@@ -403,9 +453,9 @@ bool CalcEngine::Impl::holdsNames(const Worksheet* ws) {
     if (ix.anyUnread) return true;
     if (ix.namesHeld < 0) {
         ix.namesHeld = 0;
+        const RecordTexts texts(ws->formulas);
         for (const DefinedName& n : wb.Names()) {
-            const QStringMatcher matcher(n.name, Qt::CaseInsensitive);
-            if (std::any_of(ws->formulas.begin(), ws->formulas.end(), [&](const FormulaRec& f) { return !f.text.isEmpty() && matcher.indexIn(f.text) >= 0; })) {
+            if (texts.hold(n.name)) {
                 ix.namesHeld = 1;
                 break;
             }
@@ -608,6 +658,14 @@ bool CalcEngine::Impl::unreadOnItsSheet(int sheet, const Area& a, formula::EvalC
         for (const RowFormulas::Entry& e : row->formulas)
             if (e.col >= a.c1 && e.col <= a.c2) return false;
     }
+    return !readOnItsSheet(sheet, a, ctx);
+}
+
+// Whether a formula of the detached sheet may read a cell of the area, by the columns its
+// formulas read.
+bool CalcEngine::Impl::readOnItsSheet(int sheet, const Area& a, formula::EvalContext& ctx) {
+    const Worksheet* ws = sheetAt(sheet);
+    if (!ws) return true;
     auto& reach = sheets[ws].reach;
     if (!reach.valid) {
         reach.all = false;
@@ -615,13 +673,24 @@ bool CalcEngine::Impl::unreadOnItsSheet(int sheet, const Area& a, formula::EvalC
         // a shared child reads what its master reads; a copy parsed once serves its column
         std::set<std::pair<const formula::Formula*, int>> seen;
         std::vector<const formula::Formula*> bySlot(ws->formulas.size(), nullptr);
+        // a cell's own formula filled down from the one above shares its parse, kept only here
+        std::unordered_map<int, Slot> above;
         ws->cells.forEachRowWhile([&](int r, const Row& row) {
             for (const RowFormulas::Entry& e : row.formulas) {
                 const std::size_t slot = e.slot;
                 if (slot == 0 || slot > ws->formulas.size()) continue;
                 const FormulaRec& rec = ws->formulas[slot - 1];
                 const bool child = rec.kind == FormulaRec::Shared && rec.text.isEmpty();
-                const formula::Formula* f = child && bySlot[slot - 1] ? bySlot[slot - 1] : parsed(ws, r, e.col);
+                const formula::Formula* f = nullptr;
+                if (child && bySlot[slot - 1]) f = bySlot[slot - 1];
+                else if (rec.kind == FormulaRec::Normal && !rec.text.isEmpty()) {
+                    Slot& last = above[e.col];
+                    if (!(last.f && formula::isRowShiftedCopy(last.text, rec.text, r - last.row)))
+                        last.f = cache.get(rec.text, formula::Notation::A1, r, e.col);
+                    last.text = rec.text;
+                    last.row = r;
+                    f = last.f.get();
+                } else f = parsed(ws, r, e.col);
                 if (!f) continue;
                 if (child) bySlot[slot - 1] = f;
                 if (!seen.insert({f, e.col}).second) continue;
@@ -651,10 +720,10 @@ bool CalcEngine::Impl::unreadOnItsSheet(int sheet, const Area& a, formula::EvalC
         reach.spans = std::move(joined);
         reach.valid = true;
     }
-    if (reach.all) return false;
+    if (reach.all) return true;
     for (const auto& [c1, c2] : reach.spans)
-        if (c1 <= a.c2 && c2 >= a.c1) return false;
-    return true;
+        if (c1 <= a.c2 && c2 >= a.c1) return true;
+    return false;
 }
 
 void CalcEngine::Impl::indexFormula(RefIndex& ix, int r, int c, const QString& text) {
@@ -713,6 +782,49 @@ RefIndex& CalcEngine::Impl::refCells(const Worksheet* ws) {
     return ix;
 }
 
+// Whether the formula at (r, c) inside `a` reads only cells without formulas and cells of the
+// area before it in row order, so that calculating the area row by row gives what the graph
+// would. Long ranges and other sheets are not looked through.
+bool CalcEngine::Impl::readsOnlyBefore(const Worksheet* ws, int sheet, const Area& a, int r, int c, const formula::Formula& f,
+                                       formula::EvalContext& ctx) const {
+    if (f.hasUnknownFunction() || !f.names().empty()) return false;
+    for (const formula::Ref& ref : f.references()) {
+        const formula::Range g = formula::resolveRef(ref, formula::CellPos{sheet, r, c}, ctx);
+        if (!g.isValid()) continue;
+        if (g.sheet != sheet) return false;
+        const bool inside = g.row1 >= a.r1 && g.row2 <= a.r2 && g.col1 >= a.c1 && g.col2 <= a.c2;
+        if (inside) {
+            if (g.row2 < r || (g.row1 == r && g.row2 == r && g.col2 < c)) continue;
+            return false;
+        }
+        if (g.row1 <= a.r2 && g.row2 >= a.r1 && g.col1 <= a.c2 && g.col2 >= a.c1) return false;
+        if (g.row2 - g.row1 >= kLongRows) return false;
+        for (int row = g.row1; row <= g.row2; ++row)
+            if (const Row* cells = ws->cells.row(row))
+                for (const RowFormulas::Entry& e : cells->formulas)
+                    if (e.col >= g.col1 && e.col <= g.col2) return false;
+    }
+    return true;
+}
+
+// Whether a formula of the sheet outside the area may read the area.
+bool CalcEngine::Impl::readFromOutside(const Worksheet* ws, int sheet, const Area& a, formula::EvalContext& ctx) {
+    bool reads = false;
+    ws->cells.forEachRowWhile([&](int r, const Row& row) {
+        for (const RowFormulas::Entry& e : row.formulas) {
+            if (r >= a.r1 && r <= a.r2 && e.col >= a.c1 && e.col <= a.c2) continue;
+            const formula::Formula* f = parsed(ws, r, e.col);
+            if (!f) continue;
+            if (!f->names().empty()) reads = true;
+            for (const formula::Ref& ref : f->references())
+                if (intersects(formula::resolveRef(ref, formula::CellPos{sheet, r, e.col}, ctx), a)) reads = true;
+            if (reads) return false;
+        }
+        return true;
+    });
+    return reads;
+}
+
 // ---- CalcEngine --------------------------------------------------------------------------
 
 CalcEngine::CalcEngine(Workbook& wb) : d(std::make_unique<Impl>(wb)) {}
@@ -748,6 +860,7 @@ void CalcEngine::sheetRemoved(const Worksheet* ws) {
     auto drop = [ws](auto& v) { v.erase(std::remove_if(v.begin(), v.end(), [ws](const auto& x) { return x.first == ws; }), v.end()); };
     drop(d->dirty);
     drop(d->forced);
+    drop(d->settled);
     auto it = d->ids.find(ws);
     if (it == d->ids.end()) return;
     const int id = it->second;
@@ -834,12 +947,68 @@ void CalcEngine::seed(const Worksheet* ws, std::size_t slot, int r, int c, const
 
 void CalcEngine::recalcAll() {
     d->dirty.clear();
+    d->settled.clear();
     d->allDirty = false;
     if (!d->graphValid || d->formulasTouched || d->pending() || d->anyDetached()) d->buildGraph();
     std::vector<FormulaCell> live;
     live.reserve(d->cells.size());
     for (const FormulaCell& c : d->cells) if (c.formula) live.push_back(c);
     d->run(live);
+}
+
+bool CalcEngine::calculateInOrder(const Worksheet* ws, const Area& a) {
+    Impl& m = *d;
+    if (depth != 1 || m.wb.Parent()->Calculation == xlCalculationManual || m.allDirty || !m.forced.empty() ||
+        !m.staleSheets.empty() || m.namesStale || !m.settled.empty())
+        return false;
+    for (const auto& [dws, da] : m.dirty)
+        if (dws != ws || da.r1 < a.r1 || da.r2 > a.r2 || da.c1 < a.c1 || da.c2 > a.c2) return false;
+    // only a sheet the graph would leave without nodes
+    if (!manyFormulaCells(ws) || std::any_of(ws->formulas.begin(), ws->formulas.end(), [](const FormulaRec& f) {
+            return f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable;
+        }))
+        return false;
+    const int sheet = m.idOf(ws);
+    BookContext ctx(m.wb, m);
+    if (m.readFromOutside(ws, sheet, a, ctx)) return false;
+    Worksheet* target = m.sheetAt(sheet);
+    // a filled-down column shares one parse, without a slot kept per cell
+    std::shared_ptr<const formula::Formula> last;
+    QString lastText;
+    int lastRow = 0, lastCol = 0;
+    for (int r = a.r1; r <= a.r2; ++r)
+        for (int c = a.c1; c <= a.c2; ++c) {
+            const std::uint32_t slot = ws->cells.formulaOf(r, c);
+            if (!slot) continue;
+            if (slot > ws->formulas.size() || ws->formulas[slot - 1].kind != FormulaRec::Normal) return false;
+            const QString& text = ws->formulas[slot - 1].text;
+            if (!(last && c == lastCol && formula::isRowShiftedCopy(lastText, text, r - lastRow)))
+                last = m.cache.get(text, formula::Notation::A1, r, c);
+            lastText = text;
+            lastRow = r;
+            lastCol = c;
+            if (!last || !m.readsOnlyBefore(ws, sheet, a, r, c, *last, ctx)) return false;
+            Cell* cell = target->cells.cell(r, c);
+            if (!cell) return false;
+            const CellValue v = formula::evaluate(*last, formula::CellPos{sheet, r, c}, ctx);
+            switch (v.type()) {
+            case CellValue::Type::Number: cell->type = CellType::Number; cell->num = v.asNumber(); break;
+            case CellValue::Type::Text: cell->type = CellType::String; cell->str = m.wb.intern(v.asText()); break;
+            case CellValue::Type::Boolean: cell->type = CellType::Boolean; cell->num = v.asBoolean() ? 1 : 0; break;
+            case CellValue::Type::Error: cell->type = CellType::Error; cell->num = double(v.asError()); break;
+            case CellValue::Type::Empty: cell->type = CellType::Number; cell->num = 0; break;  // a formula shows 0 for an empty result
+            }
+        }
+    m.dirty.clear();
+    if (m.graphValid) {
+        m.clearSheetNodes(sheet);
+        m.detached[std::size_t(sheet)] = 1;
+        m.outwardPending[std::size_t(sheet)] = 1;
+    }
+    m.settled.push_back({ws, a});
+    target->dirty = true;
+    ++target->changeCount;
+    return true;
 }
 
 void CalcEngine::recalcDirty() {
@@ -916,13 +1085,29 @@ void CalcEngine::recalcDirty() {
     };
     for (const auto& [ws, a] : forced) outward(sheetId(ws));
     for (const auto& [ws, a] : dirty) outward(sheetId(ws));
+    // areas calculated in place: what reads them on other sheets
+    const auto settled = std::move(d->settled);
+    d->settled.clear();
+    for (const auto& [ws, a] : settled) {
+        const int s = sheetId(ws);
+        if (s < 0) continue;
+        outward(s);
+        d->dependents(s, a, add);
+    }
     for (const auto& [ws, a] : forced) visit(ws, a, true);
     for (const auto& [ws, a] : dirty) visit(ws, a, false);
     for (std::size_t k = 0; k < queue.size(); ++k) {
         const formula::CellPos p = d->cells[std::size_t(queue[k])].pos;
         // before the cell's dependents are looked up: a sheet's first recalculated cell
         outward(p.sheet);
-        d->attach(p.sheet, ctx);   // what reads a recalculated cell may not have its node yet
+        // what reads a recalculated cell may not have its node yet; on a detached sheet whose
+        // formulas read none of its column there is none to find
+        if (std::size_t(p.sheet) < d->detached.size() && d->detached[std::size_t(p.sheet)] &&
+            !d->readOnItsSheet(p.sheet, Area{p.row, p.col, p.row, p.col}, ctx)) {
+            d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
+            continue;
+        }
+        d->attach(p.sheet, ctx);
         d->dependents(p.sheet, Area{p.row, p.col, p.row, p.col}, add);
     }
     d->formulasTouched = false;     // the nodes of the dirty areas are up to date now

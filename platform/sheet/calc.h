@@ -49,6 +49,15 @@ public:
     // Everything needs recalculating (after rows or columns moved).
     void markAll();
 
+    // The formulas just written into `a` of `ws` (the outermost operation, nothing else waiting
+    // to be recalculated) calculated cell by cell in row order, when each reads only cells
+    // without formulas and the area's cells before it, and no formula of the sheet outside the
+    // area reads the area: a long filled-down column gets its values without nodes, and its
+    // sheet gets them when a write reaches its formulas, as after opening. What reads the area
+    // from other sheets is recalculated when the operation ends. False when that cannot be
+    // shown: the area's marks stand and it is recalculated as ever.
+    bool calculateInOrder(const Worksheet* ws, const Area& a);
+
     // Recalculates the formula cells that depend on the dirty cells (and dirty formula cells).
     void recalcDirty();
     // Recalculates every formula cell of the workbook.

@@ -434,6 +434,8 @@ void Range::setFormulas(const std::function<void(int row, int col, QString& text
             if (text.startsWith('=') && text.size() > 1) enterFormula(ws_, r, c, text.mid(1));
             else Range(ws_, Area{r, c, r, c}).setValue(text);
         }
+    // a filled-down column that reads only what lies above it needs no graph to be calculated
+    ws_->Parent()->calc().calculateInOrder(ws_, a_);
 }
 
 // ---- formats -----------------------------------------------------------------------------

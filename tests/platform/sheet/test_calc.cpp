@@ -241,6 +241,101 @@ TEST(CalcDetached, WriteToAColumnNoFormulaReadsBuildsNoGraph) {
     }
 }
 
+// A long band column written at once is calculated row by row without graph nodes when each
+// formula reads only plain cells and the rows above it; its values are what a full
+// recalculation gives, a formula on another sheet that reads it follows it, and a later write
+// to a cell it reads (or to a reader on its own sheet) recalculates what depends on it. A
+// column that reads below itself, or is read on its own sheet, is calculated as ever.
+TEST(CalcInOrder, ALongColumnWrittenAtOnceNeedsNoNodesAndStillFollowsItsCells) {
+    const struct {
+        const char* name;
+        const char* column;     // the formula of row r, %1 = r, %2 = r - 1, %3 = r + 1
+        const char* onSheet;    // a formula in L1 of the same sheet ("" for none)
+        bool withoutNodes;
+    } cases[] = {
+        {"the band", "=IF(OR(MONTH(A%1)<>MONTH(A%2),B%1<>B%2)=TRUE,U%2*-1,U%2)", "", true},
+        {"a running sum", "=U%2+C%1", "", true},
+        {"reads below", "=U%3+C%1", "", false},
+        {"read on its sheet", "=U%2+C%1", "=U40*1", false},
+    };
+    const int rows = 5000, first = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        Worksheet* other = wb->addSheet(QStringLiteral("表二"));
+        Block a(rows, 3);
+        for (int r = 1; r <= rows; ++r) {
+            a(r, 1) = CellValue::number(45658 + r / 700);
+            a(r, 2) = CellValue::text(QStringLiteral("记-%1").arg(r / 3));
+            a(r, 3) = CellValue::number(r % 7);
+        }
+        ws->RangeA1("A1").Resize(rows, 3).setValues(a);
+        ws->Cells(first - 1, 21).setValue(1.0);
+        if (*c.onSheet) ws->RangeA1("L1").setFormula(QString::fromUtf8(c.onSheet));
+        other->RangeA1("A1").setFormula(QStringLiteral("=") + ws->Name() + QStringLiteral("!U20*10"));
+        const QString pattern = QString::fromUtf8(c.column);
+        auto text = [&](int r) {
+            QString t = pattern;
+            return t.replace(QLatin1String("%1"), QString::number(r)).replace(QLatin1String("%2"), QString::number(r - 1)).replace(QLatin1String("%3"), QString::number(r + 1));
+        };
+        ws->Cells(first, 21).Resize(rows - first + 1, 1).setFormulas([&](int r, int, QString& t) { t = text(r); });
+        if (c.withoutNodes) {
+            EXPECT_LE(wb->calc().nodeCount(), std::size_t(1));
+        }
+        EXPECT_EQ(ws->Cells(first + 9, 21).Formula(), text(first + 9));
+
+        auto values = [&] {
+            std::vector<CellValue> v;
+            for (int r = first - 1; r <= rows; ++r) v.push_back(ws->Cells(r, 21).Value2());
+            v.push_back(other->RangeA1("A1").Value2());
+            v.push_back(ws->RangeA1("L1").Value2());
+            return v;
+        };
+        auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const std::vector<CellValue> kept = values();
+            wb->Calculate();
+            EXPECT_EQ(kept, values());
+        };
+        check("written");
+        EXPECT_EQ(other->RangeA1("A1").Value2(), CellValue::number(ws->Cells(20, 21).Value2().asNumber() * 10));
+        // a cell the column reads, high up: every row below follows
+        ws->Cells(10, 2).setValue(QStringLiteral("记-新"));
+        ws->Cells(12, 3).setValue(100.0);
+        check("a cell it reads changed");
+        ws->Cells(first - 1, 21).setValue(-1.0);
+        check("the first value changed");
+    }
+}
+
+// A long column's formulas that hold a defined name, with digits in it or without, found
+// among many records that differ only in their row numbers: the name's cell still reaches them.
+TEST(CalcDetached, ANameHeldByOneRecordOfALongColumnIsFound) {
+    for (const char* name : {"rate", "rate2024"}) {
+        SCOPED_TRACE(name);
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        Worksheet* other = wb->addSheet(QStringLiteral("表二"));
+        other->RangeA1("A1").setValue(2.0);
+        wb->addName(QString::fromLatin1(name), QStringLiteral("表二!$A$1"));
+        const int rows = 5000;
+        Block a(rows, 1);
+        for (int r = 1; r <= rows; ++r) a(r, 1) = CellValue::number(r);
+        ws->RangeA1("A1").Resize(rows, 1).setValues(a);
+        ws->RangeA1("U1").Resize(rows, 1).setFormulas([&](int r, int, QString& t) {
+            t = r == 4000 ? QStringLiteral("=A%1*%2").arg(r).arg(QString::fromLatin1(name)) : QStringLiteral("=A%1*2").arg(r);
+        });
+        wb->calc().invalidate();        // as opened: the long column has no nodes
+        EXPECT_EQ(ws->RangeA1("U4000").Value2(), CellValue::number(8000));
+        other->RangeA1("A1").setValue(3.0);
+        EXPECT_EQ(ws->RangeA1("U4000").Value2(), CellValue::number(12000));
+        EXPECT_EQ(ws->RangeA1("U3999").Value2(), CellValue::number(7998));
+    }
+}
+
 // Neighbouring formulas of a column share one parse when the lower is the upper filled down;
 // anything else, row numbers too long to be rows among them, is parsed on its own.
 TEST_F(CalcTest, NeighbouringFormulasShareAParseOnlyWhenFilledDown) {
