@@ -249,7 +249,54 @@ public:
     }
 
 private:
+    template <std::size_t N> static char* put(char* p, const char (&s)[N]) {
+        std::memcpy(p, s, N - 1);
+        return p + N - 1;
+    }
+
+    // A cell with no formula and nothing kept aside, made in a buffer of its own and appended
+    // at once: most cells of a big sheet, where appending piece by piece costs more than the
+    // text. False for the others, nothing written.
+    bool writePlainCell(std::string& o, const Cell& c) {
+        if (c.flags & kCellExtra) return false;
+        if (c.type != CellType::Empty && c.type != CellType::String && c.type != CellType::Boolean &&
+            !(c.type == CellType::Number && std::isfinite(c.num)))
+            return false;
+        char buf[128];
+        char* p = put(buf, "<c r=\"");
+        char letters[4];
+        int n = 0;
+        for (int col = c.col; col > 0 && n < 4; col = (col - 1) / 26) letters[n++] = static_cast<char>('A' + (col - 1) % 26);
+        while (n > 0) *p++ = letters[--n];
+        std::memcpy(p, rowNum_.data(), rowNum_.size());
+        p += rowNum_.size();
+        *p++ = '"';
+        if (c.style) {
+            p = put(p, " s=\"");
+            p = std::to_chars(p, buf + sizeof buf, c.style).ptr;
+            *p++ = '"';
+        }
+        switch (c.type) {
+        case CellType::Empty: p = put(p, "/>"); break;
+        case CellType::String:
+            p = put(p, " t=\"s\"><v>");
+            p = std::to_chars(p, buf + sizeof buf, c.str).ptr;
+            p = put(p, "</v></c>");
+            maxString_ = std::max(maxString_, std::size_t(c.str) + 1);
+            break;
+        case CellType::Boolean: p = c.num != 0 ? put(p, " t=\"b\"><v>1</v></c>") : put(p, " t=\"b\"><v>0</v></c>"); break;
+        default:
+            p = put(p, "><v>");
+            p = std::to_chars(p, buf + sizeof buf, c.num).ptr;
+            p = put(p, "</v></c>");
+            break;
+        }
+        o.append(buf, p);
+        return true;
+    }
+
     void writeCell(std::string& o, int r, const Cell& c, std::uint32_t slot) {
+        if (!slot && writePlainCell(o, c)) return;
         o += "<c r=\"";
         appendColumnName(o, c.col);
         o += rowNum_;
