@@ -160,12 +160,14 @@ int incomeItem(const QString& name) {
 // once, so a collection costs two searches instead of a walk back to the first line.
 class ReceivableIndex {
 public:
-    explicit ReceivableIndex(const std::vector<CashFlowLine>& lines) {
+    ReceivableIndex(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
         for (int r = 0; r < int(lines.size()); ++r) {
-            const CashFlowLine& l = lines[std::size_t(r)];
-            if (l.debit && !l.credit) debits_[l.name].push_back(r);
-            if (!l.debit && l.credit && l.name.contains(QStringLiteral("收入")))
-                if (const int item = incomeItem(l.name)) income_.push_back({r, item});
+            const CashFlowRow& l = lines[std::size_t(r)];
+            if (l.hasDebit == l.hasCredit) continue;
+            const QString name = texts.name(r);
+            if (l.hasDebit) debits_[name].push_back(r);
+            else if (name.contains(QStringLiteral("收入")))
+                if (const int item = incomeItem(name)) income_.push_back({r, item});
         }
     }
     int itemFor(int collection, const QString& name) const {
@@ -191,52 +193,64 @@ private:
     std::vector<Income> income_;
 };
 
-int inflowItemNonProfitAt(const std::vector<CashFlowLine>& lines, int j, const ReceivableIndex*& index,
-                          std::optional<ReceivableIndex>& store) {
-    const CashFlowLine& l = lines[std::size_t(j)];
+int inflowItemNonProfitAt(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts, int j,
+                          const ReceivableIndex*& index, std::optional<ReceivableIndex>& store) {
+    const QString name = texts.name(j), summary = texts.summary(j);
     for (const SummaryGroup& g : inflowTableNonProfit()) {
-        if (!containsAny(l.name, g.names) && !containsAny(l.summary, g.summaries)) continue;
+        if (!containsAny(name, g.names) && !containsAny(summary, g.summaries)) continue;
         if (g.item == kBySummary) {
-            if (l.summary.contains(QStringLiteral("会费"))) return 2;
-            if (l.summary.contains(QStringLiteral("服务"))) return 3;
+            if (summary.contains(QStringLiteral("会费"))) return 2;
+            if (summary.contains(QStringLiteral("服务"))) return 3;
             return 4;
         }
         if (g.item == kLookBack) {
-            if (l.summary.contains(QStringLiteral("会费"))) return 2;   // 会员费 as well
-            if (!index) index = &store.emplace(lines);
-            return index->itemFor(j, l.name);
+            if (summary.contains(QStringLiteral("会费"))) return 2;   // 会员费 as well
+            if (!index) index = &store.emplace(lines, texts);
+            return index->itemFor(j, name);
         }
         return g.item;
     }
     return 8;
 }
 
-// The comparisons run on the amounts as the cells hold them: a cent amount's double is the
+// What the passes read of a line, in either form (an empty side reads as zero). The
+// comparisons run on the amounts as the cells hold them: a cent amount's double is the
 // double of its two-decimal cell.
-double num(const std::optional<common::Amount>& v) { return v ? v->toDouble() : 0.0; }
+bool hasDebit(const CashFlowLine& l) { return l.debit.has_value(); }
+bool hasCredit(const CashFlowLine& l) { return l.credit.has_value(); }
+common::Amount debitOf(const CashFlowLine& l) { return l.debit.value_or(common::Amount()); }
+common::Amount creditOf(const CashFlowLine& l) { return l.credit.value_or(common::Amount()); }
+bool hasVoucher(const CashFlowLine& l) { return !l.voucher.isEmpty(); }
+bool sameVoucher(const CashFlowLine& a, const CashFlowLine& b) { return a.voucher == b.voucher; }
+bool hasDebit(const CashFlowRow& l) { return l.hasDebit; }
+bool hasCredit(const CashFlowRow& l) { return l.hasCredit; }
+common::Amount debitOf(const CashFlowRow& l) { return l.debit; }
+common::Amount creditOf(const CashFlowRow& l) { return l.credit; }
+bool hasVoucher(const CashFlowRow& l) { return l.hasVoucher; }
+bool sameVoucher(const CashFlowRow& a, const CashFlowRow& b) { return a.voucher == b.voucher; }
 
 // The two passes, shared by both statements; the counter-entry test, the classification and
 // the item at the end of the data differ.
-struct Rules {
-    std::function<bool(const CashFlowLine&, double a)> outflowCounter, inflowCounter;
+template <class Line> struct Rules {
+    std::function<bool(const Line&, double a)> outflowCounter, inflowCounter;
     std::function<int(int row)> outflowItem, inflowItem;
     int endOfDataItem;
     bool zeroAmounts = false;   // cash lines of amount 0 are classified too
 };
 
-CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
+template <class Line> CashFlowItems run(const std::vector<Line>& lines, const Rules<Line>& rules) {
     const int n = int(lines.size());
     CashFlowItems out(static_cast<std::size_t>(n));
-    auto at = [&](int r) -> const CashFlowLine& { return lines[std::size_t(r)]; };
+    auto at = [&](int r) -> const Line& { return lines[std::size_t(r)]; };
     auto filled = [&](int r) { return at(r).hasItem || out[std::size_t(r)].has_value(); };
     // Rows of one voucher share the month and the number; the year is not compared, and a
     // row without a date belongs to no voucher.
     auto same = [&](int a, int b) {
         if (a < 0 || b < 0 || a >= n || b >= n) return false;
-        return at(a).month != 0 && at(a).month == at(b).month && at(a).voucher == at(b).voucher;
+        return at(a).month != 0 && at(a).month == at(b).month && sameVoucher(at(a), at(b));
     };
     auto balanceStep = [&](int i, common::Amount& balance) {
-        const common::Amount d = at(i).debit.value_or(common::Amount()) - at(i).credit.value_or(common::Amount());
+        const common::Amount d = debitOf(at(i)) - creditOf(at(i));
         balance = i == 0 || !same(i - 1, i) ? d : balance + d;
     };
     // Runs the window of row i; `skipOf` gives the amount the small-line skip compares.
@@ -245,12 +259,12 @@ CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
         const int last = forward ? std::min(i + kWindow, n - 1) : std::max(i - kWindow, 0);
         const int step = forward ? 1 : -1;
         for (int j = i + step; forward ? j <= last : j >= last; j += step) {
-            const CashFlowLine& l = at(j);
-            if (inflow && l.month == 0 && l.voucher.isEmpty() && !l.hasCode) {
+            const Line& l = at(j);
+            if (inflow && l.month == 0 && !hasVoucher(l) && !l.hasCode) {
                 *item = rules.endOfDataItem;
                 return Scan::EndOfData;
             }
-            const double small = inflow ? num(l.credit) : num(l.debit);
+            const double small = inflow ? creditOf(l).toDouble() : debitOf(l).toDouble();
             if (a > 0 && small > 0 && small / a < kSmallLine && same(j, j + step)) continue;
             if (inflow ? rules.inflowCounter(l, a) : rules.outflowCounter(l, a)) {
                 *item = inflow ? rules.inflowItem(j) : rules.outflowItem(j);
@@ -263,25 +277,25 @@ CashFlowItems run(const std::vector<CashFlowLine>& lines, const Rules& rules) {
     common::Amount balance;
     for (int i = 0; i < n && at(i).month != 0; ++i) {
         balanceStep(i, balance);
-        const CashFlowLine& l = at(i);
-        if (!l.cash || l.debit || !l.credit || (!rules.zeroAmounts && l.credit->isZero()) || filled(i)) continue;
+        const Line& l = at(i);
+        if (!l.cash || hasDebit(l) || !hasCredit(l) || (!rules.zeroAmounts && creditOf(l).isZero()) || filled(i)) continue;
         bool forward;
         if (i == n - 1 || !same(i, i + 1)) forward = false;
         else if (i == 0 || !same(i - 1, i)) forward = true;
         else forward = balance.cents() < 0;
         int item = 0;
-        if (scan(i, forward, l.credit->toDouble(), false, &item) == Scan::Found) out[std::size_t(i)] = item;
+        if (scan(i, forward, creditOf(l).toDouble(), false, &item) == Scan::Found) out[std::size_t(i)] = item;
     }
     for (int i = 0; i < n && at(i).month != 0; ++i) {
         balanceStep(i, balance);
-        const CashFlowLine& l = at(i);
-        if (!l.cash || !l.debit || (!rules.zeroAmounts && l.debit->isZero()) || l.credit || filled(i)) continue;
+        const Line& l = at(i);
+        if (!l.cash || !hasDebit(l) || (!rules.zeroAmounts && debitOf(l).isZero()) || hasCredit(l) || filled(i)) continue;
         bool forward;
         if (i == 0 || !same(i - 1, i)) forward = true;
         else if (i == n - 1 || !same(i, i + 1)) forward = false;
         else forward = balance.cents() >= 0;
         int item = 0;
-        const Scan s = scan(i, forward, l.debit->toDouble(), true, &item);
+        const Scan s = scan(i, forward, debitOf(l).toDouble(), true, &item);
         if (s != Scan::None) out[std::size_t(i)] = item;
         if (s == Scan::EndOfData) break;
     }
@@ -340,28 +354,58 @@ int outflowItemNonProfit(const QString& name, common::Amount debit) {
 
 namespace {
 
-Rules enterpriseRules(const std::vector<CashFlowLine>& lines) {
-    Rules r;
-    r.outflowCounter = [](const CashFlowLine& l, double a) {
-        const double g = num(l.credit);
-        return (l.debit && !l.credit) || (g < 0 && a > 0) || (g > 0 && a < 0);
+// The counter tests and the end-of-data item; the caller names the items.
+template <class Line> Rules<Line> enterpriseCounters() {
+    Rules<Line> r;
+    r.outflowCounter = [](const Line& l, double a) {
+        const double g = creditOf(l).toDouble();
+        return (hasDebit(l) && !hasCredit(l)) || (g < 0 && a > 0) || (g > 0 && a < 0);
     };
-    r.inflowCounter = [](const CashFlowLine& l, double a) {
-        const double d = num(l.debit);
-        return (!l.debit && l.credit) || (d < 0 && a > 0) || (d > 0 && a < 0);
+    r.inflowCounter = [](const Line& l, double a) {
+        const double d = debitOf(l).toDouble();
+        return (!hasDebit(l) && hasCredit(l)) || (d < 0 && a > 0) || (d > 0 && a < 0);
     };
-    r.outflowItem = [&](int j) { return outflowItem(lines[std::size_t(j)].name, lines[std::size_t(j)].debit.value_or(common::Amount())); };
-    r.inflowItem = [&](int j) { return inflowItem(lines[std::size_t(j)].name); };
     r.endOfDataItem = 2;
     return r;
 }
 
+Rules<CashFlowLine> enterpriseRules(const std::vector<CashFlowLine>& lines) {
+    Rules<CashFlowLine> r = enterpriseCounters<CashFlowLine>();
+    r.outflowItem = [&](int j) { return outflowItem(lines[std::size_t(j)].name, lines[std::size_t(j)].debit.value_or(common::Amount())); };
+    r.inflowItem = [&](int j) { return inflowItem(lines[std::size_t(j)].name); };
+    return r;
+}
+
 // The counter-entry on the cash line's own side: only a red-ink line of exactly its size.
-Rules nonProfitCounters(Rules r) {
-    r.outflowCounter = [](const CashFlowLine& l, double a) { return (l.debit && !l.credit) || -num(l.credit) == a; };
-    r.inflowCounter = [](const CashFlowLine& l, double a) { return (!l.debit && l.credit) || -num(l.debit) == a; };
+template <class Line> Rules<Line> nonProfitCounters(Rules<Line> r) {
+    r.outflowCounter = [](const Line& l, double a) { return (hasDebit(l) && !hasCredit(l)) || -creditOf(l).toDouble() == a; };
+    r.inflowCounter = [](const Line& l, double a) { return (!hasDebit(l) && hasCredit(l)) || -debitOf(l).toDouble() == a; };
     r.endOfDataItem = 8;
     return r;
+}
+
+// The compact form of lines given in full, with their texts asked for from them.
+std::vector<CashFlowRow> rowsOf(const std::vector<CashFlowLine>& lines) {
+    std::vector<CashFlowRow> rows(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CashFlowLine& l = lines[i];
+        CashFlowRow& r = rows[i];
+        r.debit = debitOf(l);
+        r.credit = creditOf(l);
+        r.hasDebit = hasDebit(l);
+        r.hasCredit = hasCredit(l);
+        r.voucher = i > 0 && l.voucher == lines[i - 1].voucher ? rows[i - 1].voucher : int(i);
+        r.hasVoucher = hasVoucher(l);
+        r.month = std::int8_t(l.month);
+        r.hasCode = l.hasCode;
+        r.cash = l.cash;
+        r.hasItem = l.hasItem;
+    }
+    return rows;
+}
+
+CashFlowTexts textsOf(const std::vector<CashFlowLine>& lines) {
+    return {[&lines](int j) { return lines[std::size_t(j)].name; }, [&lines](int j) { return lines[std::size_t(j)].summary; }};
 }
 
 // The database account sets' non-profit inflow table: account names only, the revenue group
@@ -400,11 +444,18 @@ std::vector<CashFlowLine> withEnd(std::vector<CashFlowLine> lines) {
 
 } // namespace
 
-CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return run(lines, enterpriseRules(lines)); }
+CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return markCashFlowItems(rowsOf(lines), textsOf(lines)); }
+
+CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
+    Rules<CashFlowRow> r = enterpriseCounters<CashFlowRow>();
+    r.outflowItem = [&](int j) { return outflowItem(texts.name(j), lines[std::size_t(j)].debit); };
+    r.inflowItem = [&](int j) { return inflowItem(texts.name(j)); };
+    return run(lines, r);
+}
 
 CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines) {
     const std::vector<CashFlowLine> all = withEnd(std::move(lines));
-    Rules r = enterpriseRules(all);
+    Rules<CashFlowLine> r = enterpriseRules(all);
     r.zeroAmounts = true;
     CashFlowItems out = run(all, r);
     out.pop_back();
@@ -413,7 +464,7 @@ CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines) {
 
 CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines) {
     const std::vector<CashFlowLine> all = withEnd(std::move(lines));
-    Rules r = nonProfitCounters(Rules{});
+    Rules<CashFlowLine> r = nonProfitCounters(Rules<CashFlowLine>{});
     r.zeroAmounts = true;
     r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, all[std::size_t(j)].debit.value_or(common::Amount())); };
     r.inflowItem = [&](int j) { return inflowItemNonProfitDb(all[std::size_t(j)]); };
@@ -423,13 +474,15 @@ CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines) {
 }
 
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines) {
+    return markCashFlowItemsNonProfit(rowsOf(lines), textsOf(lines));
+}
+
+CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
     const ReceivableIndex* index = nullptr;
     std::optional<ReceivableIndex> store;
-    Rules r = nonProfitCounters(Rules{});
-    r.outflowItem = [&](int j) {
-        return outflowItemNonProfit(lines[std::size_t(j)].name, lines[std::size_t(j)].debit.value_or(common::Amount()));
-    };
-    r.inflowItem = [&](int j) { return inflowItemNonProfitAt(lines, j, index, store); };
+    Rules<CashFlowRow> r = nonProfitCounters(Rules<CashFlowRow>{});
+    r.outflowItem = [&](int j) { return outflowItemNonProfit(texts.name(j), lines[std::size_t(j)].debit); };
+    r.inflowItem = [&](int j) { return inflowItemNonProfitAt(lines, texts, j, index, store); };
     return run(lines, r);
 }
 

@@ -9,6 +9,8 @@
 #include "common/amount.h"
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,10 +40,28 @@ inline constexpr int kCashFlowWindow = 200;
 // The small-enterprise form's item of a transfer between cash accounts.
 inline constexpr int kNoEffectItem = 30;
 
+// A line as a year of a million lines is held: the amounts and marks of a CashFlowLine, the
+// voucher as a number that the lines of one voucher next to each other share (lines are only
+// ever compared with their neighbours), and the texts left where they are, asked for by the
+// line's index when a line's item is decided.
+struct CashFlowRow {
+    common::Amount debit, credit;    // zero when the side is empty
+    int voucher = 0;                 // equal for neighbours with the same key (none included)
+    std::int8_t month = 0;           // 1-12; 0 when the line has no date
+    bool hasDebit = false, hasCredit = false;
+    bool hasVoucher = false;         // the key is not empty
+    bool hasCode = false, cash = false, hasItem = false;
+};
+struct CashFlowTexts {
+    std::function<QString(int line)> name, summary;   // 科目名称, 摘要
+};
+
 // The workbook format's passes: items 1-18 of the small-enterprise statement, items 1-55 of
 // the non-profit one (0 for a receivable whose income was not found).
 CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines);
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines);
+CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts);
+CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts);
 
 // The database format's passes, over the report year's lines up to the month in voucher
 // order: cash lines of amount 0 are classified too, and the data ends after the last line. The

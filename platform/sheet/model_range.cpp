@@ -348,6 +348,27 @@ void Range::setValues(const Block& b, Empty empty) const {
             wroteFresh = true;
             continue;
         }
+        if (slabs && existing) {
+            // the cells the row lacks, made at once with the look they showed while empty:
+            // a heap block per growing row costs more than the writes
+            fresh.clear();
+            const Cell* it = existing->cells.begin();
+            const Cell* end = existing->cells.end();
+            for (int c = 1; c <= cols; ++c) {
+                const int col = a_.c1 + c - 1;
+                for (; it != end && it->col < col; ++it) fresh.push_back(*it);
+                if (it != end && it->col == col) continue;
+                if (b(r, c).isEmpty() || b.isDate(r, c)) continue;
+                Cell cell;
+                cell.col = static_cast<std::uint16_t>(col);
+                cell.style = existing->customFormat ? existing->style : colLook[std::size_t(c - 1)];
+                fresh.push_back(cell);
+            }
+            if (fresh.size() + std::size_t(end - it) > existing->cells.size()) {
+                fresh.insert(fresh.end(), it, end);
+                slabs->assign(existing->cells, fresh.data(), fresh.size());
+            }
+        }
         for (int c = 1; c <= cols; ++c) {
             const CellValue& v = b(r, c);
             const int col = a_.c1 + c - 1;

@@ -95,6 +95,18 @@ QByteArray bigBuffer(qint64 n) {
     return b;
 }
 
+// The stored bytes a part holds in memory, its pieces joined.
+QByteArray heldBytes(const Package::Raw& raw) {
+    if (raw.pieces.empty()) return raw.bytes;
+    QByteArray out = bigBuffer(raw.stored);
+    char* to = out.data();
+    for (const QByteArray& p : raw.pieces) {
+        std::memcpy(to, p.constData(), std::size_t(p.size()));
+        to += p.size();
+    }
+    return out;
+}
+
 // Inflates a whole raw deflate stream into exactly outLen bytes.
 bool inflateExact(const char* in, qint64 inLen, char* out, qint64 outLen) {
     z_stream zs;
@@ -458,7 +470,7 @@ QByteArray Package::get(const QString& name) const {
     }
     const auto raw = raw_.constFind(name);
     if (raw == raw_.constEnd() || (!raw->packed && !raw->inFile)) return data_.value(name);
-    const QByteArray stored = raw->inFile ? storedBytes(name, *raw) : raw->bytes;
+    const QByteArray stored = raw->inFile ? storedBytes(name, *raw) : heldBytes(*raw);
     if (!raw->deflated) return stored;
     QByteArray out(raw->size, Qt::Uninitialized);
     if (!inflateExact(stored.constData(), stored.size(), out.data(), raw->size)) damaged(name);
@@ -564,6 +576,7 @@ void Package::release(const QString& name) {
     const auto raw = raw_.find(name);
     if (raw == raw_.end() || !source_) { put(name, QByteArray()); return; }
     raw->bytes = QByteArray();
+    raw->pieces.clear();
     raw->packed = false;
     raw->inFile = true;
     data_[name] = QByteArray();
@@ -593,6 +606,13 @@ void Package::putDeflated(const QString& name, QByteArray deflated, quint32 crc,
     raw_.insert(name, r);
 }
 
+void Package::putDeflated(const QString& name, std::vector<QByteArray> pieces, quint32 crc, qint64 size, std::vector<SoundStart> starts) {
+    putDeflated(name, QByteArray(), crc, size, std::move(starts));
+    Raw& r = raw_[name];
+    for (const QByteArray& p : pieces) r.stored += p.size();
+    r.pieces = std::move(pieces);
+}
+
 bool Package::replaceHead(const QString& name, const std::function<bool(const QByteArray&, QByteArray*)>& edit) {
     const auto it = raw_.constFind(name);
     if (it == raw_.constEnd() || !it->deflated || pieces_.contains(name) || blocks_.contains(name)) return false;
@@ -601,7 +621,7 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
     // the part stays where it was read instead of being copied whole behind it.
     const qint64 room = raw.inFile ? qint64(64 << 10) : 0;
     QByteArray read = raw.inFile ? storedBytes(name, raw, room) : QByteArray();
-    const QByteArray comp = raw.inFile ? QByteArray::fromRawData(read.constData() + room, read.size() - room) : raw.bytes;
+    const QByteArray comp = raw.inFile ? QByteArray::fromRawData(read.constData() + room, read.size() - room) : heldBytes(raw);
     const qint64 n = comp.size();
     if (n == 0 || n != raw.stored) return false;
     // the head is small: its flush comes early or the part was not written so
@@ -735,6 +755,7 @@ namespace {
 // stored with a central directory (zip64 when needed).
 struct Deflated {
     QByteArray data;
+    std::vector<QByteArray> pieces;  // written after data
     quint32 crc = 0;
     qint64 size = 0;
     bool stored = false;
@@ -912,6 +933,7 @@ void Package::write(const QString& path) {
         if (raw != raw_.constEnd()) {
             // unchanged since read: the file's own bytes, from the file itself once released
             d.data = raw->bytes;
+            d.pieces = raw->pieces;
             d.crc = raw->crc;
             d.size = raw->size;
             d.stored = !raw->deflated;
@@ -922,7 +944,11 @@ void Package::write(const QString& path) {
         }
     }
     deflateParts(changed, done, threads);
-    for (Deflated& d : done) if (!d.inFile) d.storedSize = d.data.size();
+    for (Deflated& d : done) {
+        if (d.inFile) continue;
+        d.storedSize = d.data.size();
+        for (const QByteArray& p : d.pieces) d.storedSize += p.size();
+    }
 
     removeStaleTemporaries(dir, fi.fileName());
     QByteArray central;
@@ -948,7 +974,7 @@ void Package::write(const QString& path) {
         if (d.inFile) {
             try { d.data = storedBytes(order_[i], raw_.value(order_[i])); } catch (const SheetError& e) { fail(e.message()); }
         }
-        const bool big = d.size >= 0xFFFFFFFFLL || d.data.size() >= 0xFFFFFFFFLL || offset >= 0xFFFFFFFFULL;
+        const bool big = d.size >= 0xFFFFFFFFLL || d.storedSize >= 0xFFFFFFFFLL || offset >= 0xFFFFFFFFULL;
         QByteArray h;
         put32(h, 0x04034b50);
         put16(h, big ? 45 : 20);
@@ -956,13 +982,15 @@ void Package::write(const QString& path) {
         put16(h, d.stored ? 0 : 8);
         put16(h, dosTime); put16(h, dosDate);
         put32(h, d.crc);
-        put32(h, big ? 0xFFFFFFFFu : quint32(d.data.size()));
+        put32(h, big ? 0xFFFFFFFFu : quint32(d.storedSize));
         put32(h, big ? 0xFFFFFFFFu : quint32(d.size));
         put16(h, quint16(name.size()));
         put16(h, big ? 20 : 0);
         h += name;
-        if (big) { put16(h, 1); put16(h, 16); put64(h, quint64(d.size)); put64(h, quint64(d.data.size())); }
+        if (big) { put16(h, 1); put16(h, 16); put64(h, quint64(d.size)); put64(h, quint64(d.storedSize)); }
         if (out.write(h) != h.size() || out.write(d.data) != d.data.size()) fail(out.errorString());
+        for (const QByteArray& p : d.pieces)
+            if (out.write(p) != p.size()) fail(out.errorString());
         QByteArray c;
         put32(c, 0x02014b50);
         put16(c, big ? 45 : 20); put16(c, big ? 45 : 20);
@@ -970,16 +998,16 @@ void Package::write(const QString& path) {
         put16(c, d.stored ? 0 : 8);
         put16(c, dosTime); put16(c, dosDate);
         put32(c, d.crc);
-        put32(c, big ? 0xFFFFFFFFu : quint32(d.data.size()));
+        put32(c, big ? 0xFFFFFFFFu : quint32(d.storedSize));
         put32(c, big ? 0xFFFFFFFFu : quint32(d.size));
         put16(c, quint16(name.size()));
         put16(c, big ? 28 : 0);
         put16(c, 0); put16(c, 0); put16(c, 0); put32(c, 0);
         put32(c, big ? 0xFFFFFFFFu : quint32(offset));
         c += name;
-        if (big) { put16(c, 1); put16(c, 24); put64(c, quint64(d.size)); put64(c, quint64(d.data.size())); put64(c, offset); }
+        if (big) { put16(c, 1); put16(c, 24); put64(c, quint64(d.size)); put64(c, quint64(d.storedSize)); put64(c, offset); }
         central += c;
-        offset += quint64(h.size()) + quint64(d.data.size());
+        offset += quint64(h.size()) + quint64(d.storedSize);
         if (d.inFile) d.data = QByteArray();                // one copied part in memory at a time
     }
     const quint64 cdOffset = offset;

@@ -51,6 +51,9 @@ public:
     // `starts` are where pieces deflated apart begin, as Raw::sound.
     struct SoundStart;
     void putDeflated(const QString& name, QByteArray deflated, quint32 crc, qint64 size, std::vector<SoundStart> starts = {});
+    // The same, from pieces that join to the stream: they are written one after the other and
+    // joined only when the part is read, since a joined copy of a large sheet costs fresh pages.
+    void putDeflated(const QString& name, std::vector<QByteArray> pieces, quint32 crc, qint64 size, std::vector<SoundStart> starts = {});
     // A deflated part kept as stored whose first piece ends in a full flush (as a sheet this
     // package wrote has its head apart): that piece, inflated, becomes what `edit` makes of
     // it, and the rest is copied as stored once it is seen to inflate on its own to the
@@ -100,6 +103,7 @@ public:
     // unchanged so that writing copies them instead of compressing again.
     struct Raw {
         QByteArray bytes;
+        std::vector<QByteArray> pieces;   // the stored bytes in order instead, when bytes is empty
         quint32 crc = 0;
         qint64 size = 0;            // inflated
         bool deflated = false;      // else stored

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -248,7 +249,54 @@ public:
     }
 
 private:
+    template <std::size_t N> static char* put(char* p, const char (&s)[N]) {
+        std::memcpy(p, s, N - 1);
+        return p + N - 1;
+    }
+
+    // A cell with no formula and nothing kept aside, made in a buffer of its own and appended
+    // at once: most cells of a big sheet, where appending piece by piece costs more than the
+    // text. False for the others, nothing written.
+    bool writePlainCell(std::string& o, const Cell& c) {
+        if (c.flags & kCellExtra) return false;
+        if (c.type != CellType::Empty && c.type != CellType::String && c.type != CellType::Boolean &&
+            !(c.type == CellType::Number && std::isfinite(c.num)))
+            return false;
+        char buf[128];
+        char* p = put(buf, "<c r=\"");
+        char letters[4];
+        int n = 0;
+        for (int col = c.col; col > 0 && n < 4; col = (col - 1) / 26) letters[n++] = static_cast<char>('A' + (col - 1) % 26);
+        while (n > 0) *p++ = letters[--n];
+        std::memcpy(p, rowNum_.data(), rowNum_.size());
+        p += rowNum_.size();
+        *p++ = '"';
+        if (c.style) {
+            p = put(p, " s=\"");
+            p = std::to_chars(p, buf + sizeof buf, c.style).ptr;
+            *p++ = '"';
+        }
+        switch (c.type) {
+        case CellType::Empty: p = put(p, "/>"); break;
+        case CellType::String:
+            p = put(p, " t=\"s\"><v>");
+            p = std::to_chars(p, buf + sizeof buf, c.str).ptr;
+            p = put(p, "</v></c>");
+            maxString_ = std::max(maxString_, std::size_t(c.str) + 1);
+            break;
+        case CellType::Boolean: p = c.num != 0 ? put(p, " t=\"b\"><v>1</v></c>") : put(p, " t=\"b\"><v>0</v></c>"); break;
+        default:
+            p = put(p, "><v>");
+            p = std::to_chars(p, buf + sizeof buf, c.num).ptr;
+            p = put(p, "</v></c>");
+            break;
+        }
+        o.append(buf, p);
+        return true;
+    }
+
     void writeCell(std::string& o, int r, const Cell& c, std::uint32_t slot) {
+        if (!slot && writePlainCell(o, c)) return;
         o += "<c r=\"";
         appendColumnName(o, c.col);
         o += rowNum_;
@@ -1020,6 +1068,26 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
     constexpr int kRowsPerStretch = 8192;
     struct Stretch { int r1, r2; QByteArray packed; quint32 crc = 0; qint64 size = 0; std::size_t maxString = 0; };
     std::size_t maxString = 0;
+    // a stretch's text is written into a buffer an earlier stretch let go: fresh pages for
+    // every stretch cost more than writing the text
+    class Texts {
+    public:
+        std::string take() {
+            const std::lock_guard<std::mutex> lock(m_);
+            if (free_.empty()) return {};
+            std::string s = std::move(free_.back());
+            free_.pop_back();
+            s.clear();
+            return s;
+        }
+        void give(std::string s) {
+            const std::lock_guard<std::mutex> lock(m_);
+            free_.push_back(std::move(s));
+        }
+    private:
+        std::mutex m_;
+        std::vector<std::string> free_;
+    } texts;
     for (const Rewrite& rw : rewrites) {
         const SheetText& text = rw.text;
         const CellStore& cells = rw.so->ws->cells;
@@ -1031,39 +1099,41 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
             std::size_t count = 0;
             for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
             // room for what a cell takes as written
-            std::string out;
+            std::string out = texts.take();
             out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
             CellWriter(*rw.so->ws, *text.scope, text.masters, s.maxString).write(out, s.r1, s.r2);
             s.size = qint64(out.size());
-            if (out.empty()) return;
-            s.crc = Package::checksum(out.data(), s.size);
-            s.packed = Package::deflatePiece(out.data(), s.size, false);
+            if (!out.empty()) {
+                s.crc = Package::checksum(out.data(), s.size);
+                s.packed = Package::deflatePiece(out.data(), s.size, false);
+            }
+            texts.give(std::move(out));
         });
         const qint64 headSize = qint64(text.head.size()), tailSize = qint64(text.tail.size());
         qint64 size = headSize + tailSize;
-        qsizetype packedSize = 0;
-        for (const Stretch& s : stretches) { size += s.size; packedSize += s.packed.size(); }
-        QByteArray head = Package::deflatePiece(text.head.data(), headSize, false);
-        QByteArray tail = Package::deflatePiece(text.tail.data(), tailSize, true);
-        QByteArray packed;
-        packed.reserve(head.size() + packedSize + tail.size());
-        packed += head;
+        for (const Stretch& s : stretches) size += s.size;
+        // the pieces go to the package as they are: joined, a large sheet would take its
+        // compressed size again in fresh pages
+        std::vector<QByteArray> packed;
+        packed.reserve(stretches.size() + 2);
+        packed.push_back(Package::deflatePiece(text.head.data(), headSize, false));
+        qint64 stored = packed.back().size();
         quint32 crc = Package::checksum(text.head.data(), headSize);
         // each piece was deflated apart: the next save can change the head and keep the rest
         std::vector<Package::SoundStart> starts;
         qint64 at = headSize;
         for (Stretch& s : stretches) {
             if (!s.size) continue;
-            starts.push_back({packed.size(), at, s.crc});
+            starts.push_back({stored, at, s.crc});
             at += s.size;
             crc = Package::joinChecksums(crc, s.crc, s.size);
-            packed += s.packed;
-            s.packed = QByteArray();
+            stored += s.packed.size();
+            packed.push_back(std::move(s.packed));
             maxString = std::max(maxString, s.maxString);
         }
         const quint32 tailCrc = Package::checksum(text.tail.data(), tailSize);
-        starts.push_back({packed.size(), at, tailCrc});
-        packed += tail;
+        starts.push_back({stored, at, tailCrc});
+        packed.push_back(Package::deflatePiece(text.tail.data(), tailSize, true));
         crc = Package::joinChecksums(crc, tailCrc, tailSize);
         // each start's checksum covers it to the end
         for (std::size_t k = starts.size() - 1; k-- > 0;)

@@ -59,6 +59,16 @@ bool sameKey(const sheet::CellValue& a, const sheet::CellValue& b) {
     return a.isText() && b.isText() && a.asText() == b.asText();
 }
 
+// Cells whose voucher keys surely differ, once sameKey has said no: two texts, or two whole
+// numbers that show all their digits.
+bool otherKey(const sheet::CellValue& a, const sheet::CellValue& b) {
+    if (a.isText() && b.isText()) return true;
+    auto whole = [](const sheet::CellValue& v) {
+        return v.isNumber() && std::fabs(v.asNumber()) < 1e15 && v.asNumber() == std::floor(v.asNumber());
+    };
+    return whole(a) && whole(b);
+}
+
 } // namespace
 
 CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
@@ -74,7 +84,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     // among them left out, and the window below it. rowOf[i] is the sheet row of lines[i].
     const int last = readers::lastDatedRow(cols);
     const int lastRead = std::min(n, std::max(last + 1, int(L::kFirstDataRow)) + accounting::kCashFlowWindow);
-    std::vector<CashFlowLine> lines;
+    std::vector<accounting::CashFlowRow> lines;
     std::vector<int> rowOf;
     sheet::CellValue lastNumber;   // the number cell of lines.back()
     lines.reserve(std::size_t(std::max(0, lastRead - int(L::kFirstDataRow) + 1)));
@@ -87,15 +97,20 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
             result.message = readers::badCellMessage(cols, {r, L::vcDate});
             return result;
         }
-        CashFlowLine& l = lines.emplace_back();
+        accounting::CashFlowRow& l = lines.emplace_back();
         rowOf.push_back(r);
-        if (date == readers::LineDate::Read) l.month = month;
-        // a voucher's lines share its number: its key is made once
+        if (date == readers::LineDate::Read) l.month = std::int8_t(month);
+        // neighbours share a voucher when their keys are equal; a key is made only where the
+        // cells alone cannot tell
         sheet::CellValue number = cols.at(r, L::vcNumber);
-        l.voucher = lines.size() > 1 && sameKey(number, lastNumber) ? lines[lines.size() - 2].voucher : voucherKey(number);
+        l.hasVoucher = !emptyCell(number);
+        if (lines.size() > 1) {
+            const int previous = lines[lines.size() - 2].voucher;
+            const bool same = sameKey(number, lastNumber) ||
+                              (!otherKey(number, lastNumber) && voucherKey(number) == voucherKey(lastNumber));
+            l.voucher = same ? previous : previous + 1;
+        }
         lastNumber = std::move(number);
-        l.summary = readers::codeText(cols.at(r, L::vcSummary));
-        l.name = readers::codeText(cols.at(r, L::vcName));
         const sheet::CellValue& code = cols.at(r, L::vcCode);
         l.hasCode = !emptyCell(code);
         if (l.hasCode) {
@@ -115,11 +130,16 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
                 return result;
             }
             (c == L::vcDebit ? l.debit : l.credit) = common::Amount::of(d);
+            (c == L::vcDebit ? l.hasDebit : l.hasCredit) = true;
         }
         l.hasItem = !emptyCell(cols.at(r, L::vcCashFlow));
     }
-    const CashFlowItems items =
-        kind == CashFlowKind::NonProfit ? markCashFlowItemsNonProfit(lines) : markCashFlowItems(lines);
+    // texts are read where a line's item is decided, not kept for every line
+    const accounting::CashFlowTexts texts{
+        [&](int j) { return readers::codeText(cols.at(rowOf[std::size_t(j)], L::vcName)); },
+        [&](int j) { return readers::codeText(cols.at(rowOf[std::size_t(j)], L::vcSummary)); }};
+    const CashFlowItems items = kind == CashFlowKind::NonProfit ? accounting::markCashFlowItemsNonProfit(lines, texts)
+                                                                : accounting::markCashFlowItems(lines, texts);
     const int set = int(std::count_if(items.begin(), items.end(), [](const auto& x) { return x.has_value(); }));
     if (set > 0 && ws->ProtectContents()) {
         result.message = QStringLiteral("提示：凭证表处于保护状态，现金流量（Q 列）没有写入，原有内容保持不变。"

@@ -106,6 +106,50 @@ TEST_F(ModelTest, ABlockOverNewEmptyAndFilledRowsGivesEachCellItsValue) {
     EXPECT_EQ(ws->UsedRange().Address(false, false), QStringLiteral("A1:E300"));
 }
 
+// A block over many rows that already hold cells puts its cells among theirs: each new cell
+// shows the look it showed while empty (its row's, else its column's), cells outside the
+// block and in it where the block is empty stay as they were, and an empty element makes no
+// cell unless the write clears.
+TEST_F(ModelTest, ABlockOverFilledRowsPutsItsCellsAmongTheirs) {
+    constexpr int kRows = 300;                                    // enough for shared pages
+    for (const Range::Empty empty : {Range::Empty::Leaves, Range::Empty::Clears}) {
+        SCOPED_TRACE(empty == Range::Empty::Leaves ? "leaves" : "clears");
+        ws->AllCells().ClearContents();
+        ws->Columns(3).setNumberFormat(QStringLiteral("0.000"));
+        ws->Rows(10).setNumberFormat(QStringLiteral("0.0%"));
+        for (int r = 1; r <= kRows; ++r) {
+            ws->Cells(r, 1).setValue(CellValue::number(r));
+            if (r % 5 == 0) ws->Cells(r, 3).setValue(CellValue::number(-r));
+            ws->Cells(r, 4).setValue(CellValue::text(QStringLiteral("行%1").arg(r)));
+        }
+        Block b(kRows, 2);
+        for (int r = 1; r <= kRows; ++r) {
+            if (r % 3) b(r, 1) = CellValue::number(r * 2.5);
+            if (r % 4 == 0) b(r, 2) = CellValue::text(QStringLiteral("新%1").arg(r));
+        }
+        b(12, 1) = CellValue::number(45356);
+        b.setDate(12, 1, true);
+        ws->RangeA1("B1").Resize(kRows, 2).setValues(b, empty);
+        for (int r = 1; r <= kRows; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(ws->Cells(r, 1).Value2(), CellValue::number(r));
+            EXPECT_EQ(ws->Cells(r, 2).Value2(), b(r, 1));
+            const CellValue wantC = !b(r, 2).isEmpty() ? b(r, 2)
+                                    : r % 5 == 0 && empty == Range::Empty::Leaves ? CellValue::number(-r)
+                                                                                   : CellValue();
+            EXPECT_EQ(ws->Cells(r, 3).Value2(), wantC);
+            EXPECT_EQ(ws->Cells(r, 4).Value2(), CellValue::text(QStringLiteral("行%1").arg(r)));
+            if (empty == Range::Empty::Leaves) { EXPECT_EQ(ws->cells.cell(r, 2) != nullptr, !b(r, 1).isEmpty()); }
+        }
+        EXPECT_EQ(ws->RangeA1("C8").NumberFormat(), QStringLiteral("0.000"));
+        EXPECT_EQ(ws->RangeA1("C20").NumberFormat(), QStringLiteral("0.000"));
+        EXPECT_EQ(ws->RangeA1("B10").NumberFormat(), QStringLiteral("0.0%"));
+        EXPECT_EQ(ws->RangeA1("C10").NumberFormat(), QStringLiteral("0.0%"));
+        EXPECT_TRUE(ws->RangeA1("B12").IsDate());
+        EXPECT_FALSE(ws->RangeA1("B11").IsDate());
+    }
+}
+
 // No spreadsheet program opens a cell of more than 32,767 characters: such a text is refused
 // naming its cell, by a single write, a typed write and a block (on new rows and on filled
 // ones), and the cell keeps what it held; the longest text a cell holds goes in.

@@ -685,3 +685,45 @@ TEST_F(ReadBig, AnotherTabSelectedLeavesTheBigSheetsRowsAsTheyWere) {
     for (int r = 1; r <= kRows; r += 997)
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(a->Cells(r, c).Value2(), b->Cells(r, c).Value2()) << r << ',' << c;
 }
+
+// A stream handed over in pieces is written as the joined stream would be, reads back whole
+// before and after the write, and its head can still be replaced while it is held so.
+TEST_F(ReadBig, AStreamInPiecesIsWrittenAsJoined) {
+    const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
+    const QByteArray rows = twentyThousandRows();
+    const QByteArray tail = "</sheetData></worksheet>";
+    const QByteArray whole = head + rows + tail;
+    const std::vector<QByteArray> pieces = {Package::deflatePiece(head.constData(), head.size(), false),
+                                            Package::deflatePiece(rows.constData(), rows.size(), false),
+                                            Package::deflatePiece(tail.constData(), tail.size(), true)};
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const quint32 crc = Package::checksum(whole.constData(), whole.size());
+    auto fileBytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        Package p;
+        p.put(QStringLiteral("[Content_Types].xml"), kCt);
+        p.putDeflated(part, pieces[0] + pieces[1] + pieces[2], crc, whole.size());
+        p.write(dir.file("joined.xlsx"));
+    }
+    Package p;
+    p.put(QStringLiteral("[Content_Types].xml"), kCt);
+    p.putDeflated(part, pieces, crc, whole.size());
+    EXPECT_EQ(p.get(part), whole);
+    p.write(dir.file("pieces.xlsx"));
+    EXPECT_EQ(fileBytes(dir.file("pieces.xlsx")), fileBytes(dir.file("joined.xlsx")));
+    EXPECT_EQ(p.get(part), whole);
+    EXPECT_EQ(Package::read(dir.file("pieces.xlsx"))->get(part), whole);
+
+    const QByteArray next = "<worksheet><sheetViews><sheetView/></sheetViews><sheetData>";
+    ASSERT_TRUE(p.replaceHead(part, [&](const QByteArray& old, QByteArray* out) {
+        EXPECT_EQ(old, head);
+        *out = next;
+        return true;
+    }));
+    EXPECT_EQ(p.get(part), next + rows + tail);
+    p.write(dir.file("pieces-again.xlsx"));
+    EXPECT_EQ(Package::read(dir.file("pieces-again.xlsx"))->get(part), next + rows + tail);
+}

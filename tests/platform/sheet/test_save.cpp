@@ -344,6 +344,37 @@ TEST_F(Save, EchoedAttributesAreEscapedAndNumbersHeldToTheFormat) {
     }
 }
 
+// Each kind of cell is written in the form readers expect, to the byte: a look, a shared
+// text, a truth value, an empty cell with a look, the last cell of the sheet, a number in
+// exponent form, an error and a formula.
+TEST_F(Save, CellsAreWrittenInTheirExactForm) {
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    ws->RangeA1("A1").setValue(1.5);
+    ws->RangeA1("B1").setValue(CellValue::boolean(false));
+    ws->RangeA1("C1").setValue(CellValue::boolean(true));
+    ws->RangeA1("C1").setNumberFormat(QStringLiteral("0.00"));
+    ws->RangeA1("AA2").setNumberFormat(QStringLiteral("0.0%"));
+    ws->RangeA1("XFD1048576").setValue(-2.5e-7);
+    ws->RangeA1("D3").setValue(CellValue::text(QStringLiteral("甲")));
+    ws->RangeA1("E3").setValue(CellValue::error(ErrorCode::NA));
+    ws->RangeA1("F3").setFormula(QStringLiteral("=A1*2"));
+    const QByteArray look = QByteArray::number(ws->cells.cell(1, 3)->style);
+    const QByteArray emptyLook = QByteArray::number(ws->cells.cell(2, 27)->style);
+    const QByteArray text = QByteArray::number(ws->cells.cell(3, 4)->str);
+    const QString out = file("forms.xlsx");
+    wb->SaveAs(out);
+    const QByteArray sheet = sheettest::readZipEntry(out, "xl/worksheets/sheet1.xml");
+    for (const QByteArray& want : {QByteArray("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"b\"><v>0</v></c>"
+                                              "<c r=\"C1\" s=\"" + look + "\" t=\"b\"><v>1</v></c></row>"),
+                                   QByteArray("<row r=\"2\"><c r=\"AA2\" s=\"" + emptyLook + "\"/></row>"),
+                                   QByteArray("<row r=\"3\"><c r=\"D3\" t=\"s\"><v>" + text + "</v></c>"
+                                              "<c r=\"E3\" t=\"e\"><v>#N/A</v></c><c r=\"F3\"><f>A1*2</f><v>3</v></c></row>"),
+                                   QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\"><v>-2.5e-07</v></c></row>")})
+        EXPECT_TRUE(sheet.contains(want)) << want.toStdString() << "\n" << sheet.toStdString();
+    wb->Close(false);
+}
+
 // A workbook whose first sheet is a chart sheet, then two worksheets.
 Parts chartFirst() {
     Parts p = sheettest::basicWorkbook({"<sheetData/>", "<sheetData/>"});

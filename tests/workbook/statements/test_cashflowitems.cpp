@@ -277,7 +277,8 @@ TEST_F(CashFlowColumn, CashCodesStoredAsNumbers) {
 
 // A number and a text that read alike are two vouchers: the bank line is then the first of its
 // own voucher and looks forward, to 短期借款 of the next month (14); as the last line of one
-// voucher with the line above it looks back, to 主营业务收入 (1).
+// voucher with the line above it looks back, to 主营业务收入 (1). Numbers are one voucher when
+// they show alike, though they differ; an empty cell and an empty text are both no number.
 TEST_F(CashFlowColumn, VoucherNumbersOfTwoTypes) {
     struct Case { CellValue first, rest; int item; };
     const Case cases[] = {
@@ -286,6 +287,12 @@ TEST_F(CashFlowColumn, VoucherNumbersOfTwoTypes) {
         {CellValue::text(QStringLiteral("1")), CellValue::text(QStringLiteral("1")), 1},
         {CellValue::number(1), CellValue::number(1), 1},
         {CellValue::number(1), CellValue::number(2), 14},
+        {CellValue::number(1), CellValue::number(1.0000000000000002), 1},
+        {CellValue::number(1e15), CellValue::number(1e15 + 2), 1},
+        {CellValue::number(999999999999998), CellValue::number(999999999999999), 14},
+        {CellValue::number(2.5), CellValue::number(2.5000000000000004), 1},
+        {CellValue(), CellValue::text(QString()), 1},
+        {CellValue::text(QString()), CellValue::number(0), 14},
     };
     for (const Case& c : cases) {
         line(3, 2025, 3, c.first, "6001", "主营业务收入", E, 100);
