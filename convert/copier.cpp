@@ -95,8 +95,9 @@ public:
     virtual ~SheetSource() = default;
     // The sheet's used rows and columns, counted from A1.
     virtual std::pair<int, int> used(const QString& sheet) = 0;
-    // Rows first..last, columns 1..cols (cells keep their kind).
-    virtual sheet::Block read(const QString& sheet, int first, int last, int cols) = 0;
+    // Rows first..last, columns 1..cols (cells keep their kind), into `out`, whose memory
+    // the next block of a long sheet reuses.
+    virtual void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) = 0;
 };
 
 class BlockSource : public SheetSource {
@@ -106,15 +107,14 @@ public:
         const sheet::Block& b = s_.blocks.at(sheet);
         return {b.rows(), b.cols()};
     }
-    sheet::Block read(const QString& sheet, int first, int last, int cols) override {
+    void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) override {
         const sheet::Block& b = s_.blocks.at(sheet);
-        sheet::Block out(std::max(0, last - first + 1), cols);
+        out.reset(std::max(0, last - first + 1), cols);
         for (int r = first; r <= std::min(last, b.rows()); ++r)
             for (int c = 1; c <= std::min(cols, b.cols()); ++c) {
                 out(r - first + 1, c) = b(r, c);
                 if (b.isDate(r, c)) out.setDate(r - first + 1, c, true);
             }
-        return out;
     }
 
 private:
@@ -130,10 +130,13 @@ public:
         const sheet::Range u = wb_.findSheet(sheet)->UsedRange();
         return used_[sheet] = {u.RowsCount(), u.ColumnsCount()};
     }
-    sheet::Block read(const QString& sheet, int first, int last, int cols) override {
-        if (last < first) return sheet::Block(0, cols);
+    void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) override {
+        if (last < first) {
+            out.reset(0, cols);
+            return;
+        }
         sheet::Worksheet* ws = wb_.findSheet(sheet);
-        return ws->RangeOf(ws->Cells(first, 1), ws->Cells(last, cols)).Values();
+        ws->RangeOf(ws->Cells(first, 1), ws->Cells(last, cols)).Values(out);
     }
 
 private:
@@ -218,9 +221,14 @@ struct Context {
     void fault(const QString& sheet, int row, int column, const QString& heading, const QString& what) {
         deriveFaults.push_back({sheet, row, column, heading, what});
     }
-    sheet::Block read(const QString& sheet, int first, int last, int cols) {
+    void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) {
         Clock clock(times ? &times->read : nullptr);
-        return source.read(sheet, first, last, cols);
+        source.read(sheet, first, last, cols, out);
+    }
+    sheet::Block read(const QString& sheet, int first, int last, int cols) {
+        sheet::Block out;
+        read(sheet, first, last, cols, out);
+        return out;
     }
     // The whole used area of a sheet.
     sheet::Block readAll(const QString& sheet) {
@@ -246,9 +254,10 @@ Extent extentOf(Context& cx, const TableCopy& copy) {
     const int cols = copy.stop == Stop::EmptyAOrBOrC ? 3 : 1;
     bool ended = false;
     e.last = std::max(kFirstRow - 1, used);
+    sheet::Block block;
     for (int first = kFirstRow; first <= used; first += cx.blockRows) {
         const int last = std::min(used, first + cx.blockRows - 1);
-        const sheet::Block block = cx.read(copy.sheet, first, last, cols);
+        cx.read(copy.sheet, first, last, cols, block);
         const Rows b(block, first);
         for (int r = first; r <= last; ++r) {
             const bool blankA = blankAt(b, r, 1);
@@ -445,9 +454,10 @@ void streamVouchers(Context& cx, const TableCopy& copy, const Extent& extent) {
         if (marks.on() && marks.marked())
             for (int i = open; i < end; ++i) t.values[std::size_t(i) * t.width + store::vfProfitClosing] = closing;
     };
+    sheet::Block block;
     for (int first = kFirstRow; first <= last; first += cx.blockRows) {
         const int blockLast = std::min(last, first + cx.blockRows - 1);
-        const sheet::Block block = cx.read(copy.sheet, first, blockLast, cols);
+        cx.read(copy.sheet, first, blockLast, cols, block);
         const Rows b(block, first);
         const int from = t.count();
         std::vector<VoucherKey> keys;
