@@ -11,8 +11,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace convert {
 
@@ -89,8 +95,9 @@ public:
     virtual ~SheetSource() = default;
     // The sheet's used rows and columns, counted from A1.
     virtual std::pair<int, int> used(const QString& sheet) = 0;
-    // Rows first..last, columns 1..cols (cells keep their kind).
-    virtual sheet::Block read(const QString& sheet, int first, int last, int cols) = 0;
+    // Rows first..last, columns 1..cols (cells keep their kind), into `out`, whose memory
+    // the next block of a long sheet reuses.
+    virtual void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) = 0;
 };
 
 class BlockSource : public SheetSource {
@@ -100,15 +107,14 @@ public:
         const sheet::Block& b = s_.blocks.at(sheet);
         return {b.rows(), b.cols()};
     }
-    sheet::Block read(const QString& sheet, int first, int last, int cols) override {
+    void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) override {
         const sheet::Block& b = s_.blocks.at(sheet);
-        sheet::Block out(std::max(0, last - first + 1), cols);
+        out.reset(std::max(0, last - first + 1), cols);
         for (int r = first; r <= std::min(last, b.rows()); ++r)
             for (int c = 1; c <= std::min(cols, b.cols()); ++c) {
                 out(r - first + 1, c) = b(r, c);
                 if (b.isDate(r, c)) out.setDate(r - first + 1, c, true);
             }
-        return out;
     }
 
 private:
@@ -124,10 +130,13 @@ public:
         const sheet::Range u = wb_.findSheet(sheet)->UsedRange();
         return used_[sheet] = {u.RowsCount(), u.ColumnsCount()};
     }
-    sheet::Block read(const QString& sheet, int first, int last, int cols) override {
-        if (last < first) return sheet::Block(0, cols);
+    void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) override {
+        if (last < first) {
+            out.reset(0, cols);
+            return;
+        }
         sheet::Worksheet* ws = wb_.findSheet(sheet);
-        return ws->RangeOf(ws->Cells(first, 1), ws->Cells(last, cols)).Values();
+        ws->RangeOf(ws->Cells(first, 1), ws->Cells(last, cols)).Values(out);
     }
 
 private:
@@ -155,8 +164,8 @@ class RecordSink {
 public:
     virtual ~RecordSink() = default;
     virtual void begin(const TableRecords& shape) = 0;
-    // The first `count` records of `part`.
-    virtual void add(const TableRecords& part, int count) = 0;
+    // The first `count` records of `part`, which the sink may move out: the caller drops them.
+    virtual void add(TableRecords& part, int count) = 0;
     virtual void end(const QString& table) = 0;
 };
 
@@ -171,7 +180,7 @@ public:
         t.width = shape.width;
         tables_.push_back(std::move(t));
     }
-    void add(const TableRecords& part, int count) override {
+    void add(TableRecords& part, int count) override {
         TableRecords& t = tables_.back();
         t.rows.insert(t.rows.end(), part.rows.begin(), part.rows.begin() + count);
         t.values.insert(t.values.end(), part.values.begin(), part.values.begin() + std::ptrdiff_t(count) * part.width);
@@ -212,16 +221,21 @@ struct Context {
     void fault(const QString& sheet, int row, int column, const QString& heading, const QString& what) {
         deriveFaults.push_back({sheet, row, column, heading, what});
     }
-    sheet::Block read(const QString& sheet, int first, int last, int cols) {
+    void read(const QString& sheet, int first, int last, int cols, sheet::Block& out) {
         Clock clock(times ? &times->read : nullptr);
-        return source.read(sheet, first, last, cols);
+        source.read(sheet, first, last, cols, out);
+    }
+    sheet::Block read(const QString& sheet, int first, int last, int cols) {
+        sheet::Block out;
+        read(sheet, first, last, cols, out);
+        return out;
     }
     // The whole used area of a sheet.
     sheet::Block readAll(const QString& sheet) {
         const auto [rows, cols] = source.used(sheet);
         return read(sheet, 1, rows, cols);
     }
-    void handOn(const TableRecords& t, int count) {
+    void handOn(TableRecords& t, int count) {
         if (count <= 0) return;
         Clock clock(times ? &times->write : nullptr);
         sink.add(t, count);
@@ -240,9 +254,10 @@ Extent extentOf(Context& cx, const TableCopy& copy) {
     const int cols = copy.stop == Stop::EmptyAOrBOrC ? 3 : 1;
     bool ended = false;
     e.last = std::max(kFirstRow - 1, used);
+    sheet::Block block;
     for (int first = kFirstRow; first <= used; first += cx.blockRows) {
         const int last = std::min(used, first + cx.blockRows - 1);
-        const sheet::Block block = cx.read(copy.sheet, first, last, cols);
+        cx.read(copy.sheet, first, last, cols, block);
         const Rows b(block, first);
         for (int r = first; r <= last; ++r) {
             const bool blankA = blankAt(b, r, 1);
@@ -439,9 +454,10 @@ void streamVouchers(Context& cx, const TableCopy& copy, const Extent& extent) {
         if (marks.on() && marks.marked())
             for (int i = open; i < end; ++i) t.values[std::size_t(i) * t.width + store::vfProfitClosing] = closing;
     };
+    sheet::Block block;
     for (int first = kFirstRow; first <= last; first += cx.blockRows) {
         const int blockLast = std::min(last, first + cx.blockRows - 1);
-        const sheet::Block block = cx.read(copy.sheet, first, blockLast, cols);
+        cx.read(copy.sheet, first, blockLast, cols, block);
         const Rows b(block, first);
         const int from = t.count();
         std::vector<VoucherKey> keys;
@@ -741,7 +757,7 @@ public:
     void begin(const TableRecords& shape) override {
         if (writing()) guard([&] { add_ = std::make_unique<db::Appender>(c_, shape.table); });
     }
-    void add(const TableRecords& part, int count) override {
+    void add(TableRecords& part, int count) override {
         if (!writing()) return;
         guard([&] {
             for (int i = 0; i < count; ++i) add_->add(&part.values[std::size_t(i) * part.width], std::size_t(part.width));
@@ -778,9 +794,142 @@ private:
 class Discard : public RecordSink {
 public:
     void begin(const TableRecords&) override {}
-    void add(const TableRecords&, int) override {}
+    void add(TableRecords&, int) override {}
     void end(const QString&) override {}
 };
+
+// Carries what the reading thread hands on to the thread that writes it, so that the next
+// block is read, derived and checked while the file's connection, which stays on one thread,
+// writes the last one. Each step keeps whether the copy was refused when it was handed on.
+class Handoff : public RecordSink {
+public:
+    explicit Handoff(std::function<bool()> refused) : refused_(std::move(refused)) {}
+
+    void begin(const TableRecords& shape) override {
+        Step s = fresh(Step::Begin);
+        s.part.table = shape.table;
+        s.part.sheet = shape.sheet;
+        s.part.width = shape.width;
+        push(std::move(s));
+    }
+    void add(TableRecords& part, int count) override {
+        Step s = fresh(Step::Add);
+        s.part.table = part.table;
+        s.part.width = part.width;
+        s.count = count;
+        s.part.rows.assign(part.rows.begin(), part.rows.begin() + count);
+        const auto values = part.values.begin();
+        s.part.values.assign(std::make_move_iterator(values), std::make_move_iterator(values + std::ptrdiff_t(count) * part.width));
+        push(std::move(s));
+    }
+    void end(const QString& table) override {
+        Step s = fresh(Step::End);
+        s.part.table = table;
+        push(std::move(s));
+    }
+    // The reading side has no more.
+    void close() { push(fresh(Step::Done)); }
+    // The writing side stops taking: the reader runs on without handing on.
+    void cancel() {
+        std::lock_guard lock(m_);
+        cancelled_ = true;
+        room_.notify_all();
+    }
+
+    // On the writing thread: every step into `sink`, until the reading side closes.
+    void drain(RecordSink& sink, bool* refused) {
+        for (;;) {
+            Step s;
+            {
+                std::unique_lock lock(m_);
+                ready_.wait(lock, [&] { return !steps_.empty(); });
+                s = std::move(steps_.front());
+                steps_.pop_front();
+                room_.notify_one();
+            }
+            *refused = s.refused;
+            switch (s.kind) {
+            case Step::Begin: sink.begin(s.part); break;
+            case Step::Add: sink.add(s.part, s.count); break;
+            case Step::End: sink.end(s.part.table); break;
+            case Step::Done: return;
+            }
+            if (s.kind == Step::Add) {
+                // the buffers go back to the reader: the next block fills pages already touched
+                s.part.rows.clear();
+                s.part.values.clear();
+                std::lock_guard lock(m_);
+                spare_.push_back(std::move(s.part));
+            }
+        }
+    }
+
+private:
+    struct Step {
+        enum Kind { Begin, Add, End, Done } kind = Done;
+        bool refused = false;
+        int count = 0;
+        TableRecords part;
+    };
+    // a few blocks in flight keep both threads busy without holding much
+    static constexpr std::size_t kDepth = 3;
+
+    Step fresh(Step::Kind kind) {
+        Step s;
+        s.kind = kind;
+        s.refused = kind != Step::Done && refused_();
+        if (kind == Step::Add) {
+            std::lock_guard lock(m_);
+            if (!spare_.empty()) {
+                s.part = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        return s;
+    }
+    void push(Step s) {
+        std::unique_lock lock(m_);
+        room_.wait(lock, [&] { return cancelled_ || steps_.size() < kDepth; });
+        if (cancelled_) return;
+        steps_.push_back(std::move(s));
+        ready_.notify_one();
+    }
+
+    std::function<bool()> refused_;
+    std::mutex m_;
+    std::condition_variable ready_, room_;
+    std::deque<Step> steps_;
+    std::vector<TableRecords> spare_;
+    bool cancelled_ = false;
+};
+
+// Runs the reading side on its own thread; the writer waits for it on every way out.
+class Reader {
+public:
+    Reader(Handoff& handoff, const std::function<void()>& run) : handoff_(handoff), thread_([&handoff, run] {
+        run();
+        handoff.close();
+    }) {}
+    ~Reader() {
+        handoff_.cancel();
+        thread_.join();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+private:
+    Handoff& handoff_;
+    std::thread thread_;
+};
+
+// Sorts of an index build spread over a few threads; SQLite only does so when the rows are
+// sorted in several runs, which the smaller cache asks for (the table's pages are written by
+// then). The file's content is the same.
+void buildVoucherIndexes(db::Connection& c) {
+    c.execute(QStringLiteral("PRAGMA threads=%1").arg(std::clamp(QThread::idealThreadCount(), 1, 4)));
+    c.execute(QStringLiteral("PRAGMA cache_size=-4096"));
+    store::addVoucherIndexes(c);
+}
 
 void collect(Context& cx, Prepared& out) {
     out.refusal = cx.refusal;
@@ -862,7 +1011,7 @@ void writeAccountSet(const QString& path, const Prepared& prepared, const TableW
             if (written) written(t.table);
         }
         // the index is built once over the copied lines instead of row by row
-        store::addVoucherIndexes(c);
+        buildVoucherIndexes(c);
         tx.commit();
     });
 }
@@ -914,22 +1063,29 @@ Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString
             filling = true;
             db::Transaction tx(c);
             Context* running = nullptr;
-            DatabaseSink sink(c, written, [&] { return running && (!running->refusal.isEmpty() || !running->deriveFaults.empty() || !running->checkFaults.empty()); });
-            Context cx{source, system, plan, sink, blockRows, &o.times, {}, {}, {}, {}, {}};
+            bool refused = false;
+            DatabaseSink sink(c, written, [&] { return refused; });
+            Handoff handoff([&] { return running && (!running->refusal.isEmpty() || !running->deriveFaults.empty() || !running->checkFaults.empty()); });
+            Context cx{source, system, plan, handoff, blockRows, &o.times, {}, {}, {}, {}, {}};
             running = &cx;
-            try {
-                copyAll(cx);
-            } catch (...) {
-                copyFailure = std::current_exception();
-                throw Abandoned{};
+            {
+                const Reader reader(handoff, [&] {
+                    try {
+                        copyAll(cx);
+                    } catch (...) {
+                        copyFailure = std::current_exception();
+                    }
+                });
+                handoff.drain(sink, &refused);
             }
+            if (copyFailure) throw Abandoned{};
             collect(cx, prepared);
             if (!prepared.ok()) throw Abandoned{};
             o.counts = std::move(cx.counts);
             sink.finish();
             Clock clock(&o.times.write);
             // the index is built once over the copied lines instead of row by row
-            store::addVoucherIndexes(c);
+            buildVoucherIndexes(c);
             tx.commit();
         });
     } catch (const Abandoned&) {

@@ -1459,11 +1459,70 @@ bool storedAsIs(const ColumnDef& column, const Variant& v) {
     return false;
 }
 
+// The UTF-8 of a text into `out` (its length returned), as SQLite would make it of the text's
+// UTF-16; -1 for what its own conversion treats apart (a leading byte-order mark, surrogates),
+// which is left to it.
+int plainUtf8(const QString& s, std::string& out) {
+    const auto* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    if (n > 0 && (p[0] == 0xFEFF || p[0] == 0xFFFE)) return -1;
+    if (out.size() < std::size_t(n) * 3) out.resize(std::size_t(n) * 3);
+    char* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return -1;
+        } else {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return int(o - out.data());
+}
+
 } // namespace
 
 struct Appender::Impl {
-    Impl(sqlite3* db, const QString& sql) : stmt(db, sql) {}
+    Impl(sqlite3* db, const QString& sql, std::size_t columns) : texts(columns), nulls(columns, true), stmt(db, sql) {}
+    // texts and dates go in as UTF-8, each column's kept until the row is stepped: the engine
+    // would otherwise convert or copy every one through a fresh allocation
+    std::vector<std::string> texts;
+    // the parameters holding Null: a binding stays across rows, and most columns stay empty
+    std::vector<bool> nulls;
     Stmt stmt;
+    void bind(int k, const Variant& v, bool lasting) {
+        const std::size_t i = std::size_t(k);
+        if (v.isNull() || v.isEmpty()) {
+            if (nulls[i]) return;
+        } else if (v.type() == vb::VarType::String || v.type() == vb::VarType::Date) {
+            std::string& buffer = texts[i];
+            int size = -1;
+            if (v.type() == vb::VarType::String) {
+                size = plainUtf8(v.string(), buffer);
+            } else {
+                char day[10];
+                if (wholeDayText(v.number(), day)) {
+                    buffer.assign(day, sizeof day);
+                    size = int(sizeof day);
+                }
+            }
+            if (size >= 0) {
+                const int rc = sqlite3_bind_text(stmt.get(), k + 1, buffer.data(), size, SQLITE_STATIC);
+                if (rc != SQLITE_OK) fail(sqlite3_db_handle(stmt.get()), rc);
+                nulls[i] = false;
+                return;
+            }
+        }
+        nulls[i] = false;   // should the binding fail, the next row binds the column again
+        stmt.bindOne(k + 1, v, lasting);
+        nulls[i] = v.isNull() || v.isEmpty();
+    }
 };
 
 Appender::Appender(Connection& connection, const QString& table) : table_(table), columns_(connection.tableColumns(table)) {
@@ -1473,7 +1532,7 @@ Appender::Appender(Connection& connection, const QString& table) : table_(table)
     const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
                         QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
-    impl_ = std::make_unique<Impl>(connection.handle(), sql);
+    impl_ = std::make_unique<Impl>(connection.handle(), sql, columns_.size());
     impl_->stmt.require(QString());
 }
 
@@ -1485,16 +1544,17 @@ void Appender::add(const Variant* values, size_t count) {
     Stmt& st = impl_->stmt;
     // every parameter is bound again below, so the old bindings need no clearing
     sqlite3_reset(st.get());
+    static const Variant none = Variant::null();
     for (size_t k = 0; k < columns_.size(); ++k) {
         const ColumnDef& column = columns_[k];
-        const Variant& given = k < count ? values[k] : Variant::null();
+        const Variant& given = k < count ? values[k] : none;   // no copy of the value
         if (storedAsIs(column, given)) {
-            st.bindOne(static_cast<int>(k) + 1, given, true);
+            impl_->bind(static_cast<int>(k), given, true);
             continue;
         }
         const Variant v = coerce(column, given);
         if (v.isNull() && column.required) throw Error(QStringLiteral("表“%1”的列“%2”不能为空。").arg(table_, column.name));
-        st.bindOne(static_cast<int>(k) + 1, v);
+        impl_->bind(static_cast<int>(k), v, false);
     }
     st.step();
     ++count_;

@@ -85,6 +85,13 @@ public:
         if (dates_.empty()) dates_.assign(data_.size(), false);
         dates_[std::size_t(r - 1) * cols_ + (c - 1)] = d;
     }
+    // Empty cells, rows × cols, in the memory the block already has where it is enough.
+    void reset(int rows, int cols) {
+        rows_ = rows;
+        cols_ = cols;
+        data_.assign(std::size_t(rows) * cols, CellValue());
+        dates_.clear();
+    }
 private:
     int rows_ = 0, cols_ = 0;
     // a whole sheet's values: hundreds of megabytes for a large voucher table
@@ -137,6 +144,7 @@ public:
     CellValue Value2() const;              // top-left cell; dates as serials
     bool IsDate() const;                   // the top-left cell holds a number under a date format
     Block Values() const;                  // the whole block; dates as VB dates, flagged
+    void Values(Block& into) const;        // the same into a block read before, reusing its memory
     // The whole block as its cells show their numbers: a number under a format with decimal
     // places is rounded to them, half away from zero ("#,##0.00_ " to 2, a percent format
     // 2 more); General, text and date cells come as in Values(). A read only: stored values

@@ -192,7 +192,13 @@ CellValue Range::Value() const {
 }
 
 Block Range::Values() const {
-    Block b(RowsCount(), ColumnsCount());
+    Block b;
+    Values(b);
+    return b;
+}
+
+void Range::Values(Block& b) const {
+    b.reset(RowsCount(), ColumnsCount());
     const bool d1904 = ws_->Parent()->Date1904();
     const StyleTable& st = ws_->styles();
     forExisting(ws_, a_, [&](int r, Cell& c) {
@@ -204,7 +210,6 @@ Block Range::Values() const {
             b(br, bc) = ws_->valueOf(c);
         }
     });
-    return b;
 }
 
 Block Range::ValuesAsDisplayed() const {

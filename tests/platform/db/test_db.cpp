@@ -786,6 +786,48 @@ TEST_F(DbFixture, AppenderStoresAsAddNewDoes) {
     EXPECT_TRUE(rs.Field(3).isNull());
 }
 
+// The appender's texts are stored byte for byte as a bound statement stores them, whatever
+// their characters (a leading byte-order mark and surrogates included), and a column that is
+// Null, then text, then Null again from row to row holds each row's own value.
+TEST_F(DbFixture, AppenderStoresEveryTextAsAStatementDoes) {
+    const char16_t nul[] = {u'a', 0, u'b'};
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("abc"),
+        QStringLiteral("é¢ß"),                                     // two bytes each
+        QStringLiteral("现金日记账"),                               // three bytes each
+        QStringLiteral("\uFEFF前有字节序标记"),
+        QStringLiteral("\uFFFE反序标记"),
+        QStringLiteral("字节序标记\uFEFF在中间"),
+        QString::fromUtf16(u"\U0001F600笑"),                        // a surrogate pair
+        QString(QChar(0xD800)) + QStringLiteral("孤"),                // a lone surrogate
+        QString::fromUtf16(nul, 3),                                  // a NUL inside
+        QStringLiteral("\u07FF\u0800\uFFFF"),                         // the edges of the lengths
+    };
+    Connection c(path);
+    {
+        db::Appender add(c, QStringLiteral("样表"));
+        int n = 0;
+        for (const QString& t : texts) {
+            const QString code = QString::number(n++);
+            add.add({Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("a") + code), Variant(t)});
+            c.execute(QStringLiteral("INSERT INTO 样表 (日期, 代码, 名称) VALUES (?, ?, ?)"),
+                      {Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("s") + code), Variant(t)});
+            // between the texts, a row whose name stays Null
+            add.add({Variant(QStringLiteral("2024-3-5")), Variant(QStringLiteral("n") + code)});
+        }
+    }
+    Recordset rs(c, QStringLiteral("SELECT a.代码, hex(a.名称), hex(s.名称), typeof(a.名称), typeof(s.名称) FROM 样表 a JOIN 样表 s "
+                                   "ON s.代码 = 's' || substr(a.代码, 2) WHERE a.代码 LIKE 'a%' ORDER BY a.rowid"));
+    ASSERT_EQ(rs.RecordCount(), int(std::size(texts)));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        EXPECT_EQ(rs.Field(1), rs.Field(2)) << qPrintable(rs.Field(0).string());
+        EXPECT_EQ(rs.Field(3), rs.Field(4)) << qPrintable(rs.Field(0).string());
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 样表 WHERE 代码 LIKE 'n%' AND 名称 IS NULL")), Variant(int(std::size(texts))));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT hex(名称) FROM 样表 WHERE 代码 = 'a3'")), Variant(QStringLiteral("E78EB0E98791E697A5E8AEB0E8B4A6")));
+}
+
 // The row-at-a-time read gives every value as a recordset of the same query gives it: dates
 // from their stored text, codes with leading zeros as text, Null, numbers, an expression.
 TEST_F(DbFixture, RowsReadOneAtATimeAsARecordsetReadsThem) {

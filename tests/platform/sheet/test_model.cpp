@@ -67,6 +67,34 @@ TEST_F(ModelTest, BlockReadWriteShapes) {
     EXPECT_TRUE(got(1, 1).isEmpty());
 }
 
+// A block read again takes the new range's shape and values only: nothing of a larger read
+// before it (texts, numbers, date flags) stays behind.
+TEST_F(ModelTest, ABlockReadAgainHoldsOnlyTheNewRange) {
+    ws->RangeA1("A1").setValue(CellValue::text("甲"));
+    ws->RangeA1("B2").setDate(45356);
+    ws->RangeA1("C3").setValue(CellValue::number(7));
+    ws->RangeA1("A6").setValue(CellValue::number(1));
+    Block b;
+    ws->RangeA1("A1:C3").Values(b);
+    ASSERT_TRUE(b.isDate(2, 2));
+    struct Read {
+        const char* range;
+        int rows, cols;
+    };
+    for (const Read& r : {Read{"A4:B5", 2, 2}, Read{"A1:C3", 3, 3}, Read{"B5:D6", 2, 3}, Read{"A6:A6", 1, 1}}) {
+        ws->RangeA1(r.range).Values(b);
+        const Block fresh = ws->RangeA1(r.range).Values();
+        ASSERT_EQ(b.rows(), r.rows) << r.range;
+        ASSERT_EQ(b.cols(), r.cols) << r.range;
+        for (int i = 1; i <= r.rows; ++i)
+            for (int j = 1; j <= r.cols; ++j) {
+                EXPECT_EQ(b(i, j), fresh(i, j)) << r.range << " " << i << "," << j;
+                EXPECT_EQ(b.isDate(i, j), fresh.isDate(i, j)) << r.range << " " << i << "," << j;
+            }
+    }
+    EXPECT_DOUBLE_EQ(b(1, 1).asNumber(), 1);
+}
+
 // A block written over rows that do not exist yet, rows with a look but no cells and rows
 // with cells: every cell holds its element with the look it showed before, texts that share
 // one storage (or one address at two lengths) stay themselves, and a formula written over is
