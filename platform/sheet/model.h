@@ -740,6 +740,7 @@ public:
     StyleTable& styles() { return *styles_; }
     // string pool
     std::uint32_t intern(QStringView s) { return strings_.intern(s); }
+    void internAll(const QStringView* texts, std::size_t n, std::uint32_t* ids) { strings_.internAll(texts, n, ids); }
     QString string(std::uint32_t i) const { return strings_.at(i); }
     QStringView stringView(std::uint32_t i) const { return strings_.view(i); }   // until the pool grows
     bool isRich(std::uint32_t i) const { return richXml_.contains(i); }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace sheet {
@@ -298,21 +299,18 @@ void Range::setValues(const Block& b, Empty empty) const {
     } hold(engine);
     // A block's texts often share their storage (a list repeats its dates, codes and names):
     // a shared text is looked up in the book's strings once. While the block lives, one
-    // address and length hold one text.
-    struct Seen { const QChar* data = nullptr; qsizetype size = -1; std::uint32_t entry = 0; };
+    // address and length hold one text. The texts of a stretch of rows are looked up
+    // together, in the order of their cells, before the stretch is written: the book numbers
+    // new texts in that order, and a long run looks up faster than one text at a time.
+    struct Seen { const QChar* data = nullptr; qsizetype size = -1; std::uint32_t entry = 0, pending = 0; };
     constexpr std::size_t kSeen = 4096;
     std::vector<Seen> seen(kSeen);
     Workbook* wb = ws_->Parent();
-    // A text too long for a cell is refused as it is first seen (the block's rows above it
-    // are written: the callers write into a staged copy or a new book they then drop).
-    const auto entryOf = [&](const QString& t, int r, int c) {
-        Seen& s = seen[(quintptr(t.constData()) >> 3) * 0x9E3779B97F4A7C15ull >> 52 & (kSeen - 1)];
-        if (s.data != t.constData() || s.size != t.size()) {
-            checkCellText(ws_->Name(), a_.r1 + r - 1, a_.c1 + c - 1, t);
-            s = {t.constData(), t.size(), wb->intern(t)};
-        }
-        return s.entry;
-    };
+    std::vector<QStringView> texts;                 // of the stretch, each as first seen
+    std::vector<std::uint32_t> entries;
+    std::vector<std::uint64_t> cellTexts;           // per text cell of the stretch: entry, or pending text
+    constexpr std::uint64_t kPending = 1ull << 32;
+    const auto isPooled = [&b](int r, int c) { return b(r, c).isText() && !b.isDate(r, c); };
     // A row without cells yet (an export's new sheet) gets its cells in one pass, each with the
     // look it showed while empty; many such rows take their blocks from shared pages.
     std::vector<std::uint32_t> colLook(std::size_t(cols), 0);
@@ -323,7 +321,12 @@ void Range::setValues(const Block& b, Empty empty) const {
     if (rows >= kManyRows) slabs.emplace(std::size_t(rows) * CellSlabs::bytesFor(std::size_t(cols)));
     std::vector<Cell> fresh;
     bool wroteFresh = false;
-    for (int r = 1; r <= rows; ++r) {
+    std::size_t nextText = 0;
+    const auto entryOf = [&] {
+        const std::uint64_t t = cellTexts[nextText++];
+        return t & kPending ? entries[std::size_t(t & ~kPending)] : std::uint32_t(t);
+    };
+    const auto writeRow = [&](int r) {
         const int row = a_.r1 + r - 1;
         ::sheet::Row* existing = ws_->cells.row(row);
         bool plain = !existing || (existing->cells.empty() && existing->formulas.empty());
@@ -338,20 +341,20 @@ void Range::setValues(const Block& b, Empty empty) const {
                 cell.style = existing && existing->customFormat ? existing->style : colLook[std::size_t(c - 1)];
                 switch (v.type()) {
                 case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
-                case CellValue::Type::Text: cell.type = CellType::String; cell.str = entryOf(v.asText(), r, c); break;
+                case CellValue::Type::Text: cell.type = CellType::String; cell.str = entryOf(); break;
                 case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
                 case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;
                 case CellValue::Type::Empty: break;
                 }
                 fresh.push_back(cell);
             }
-            if (fresh.empty()) continue;
+            if (fresh.empty()) return;
             ::sheet::Row& target = existing ? *existing : ws_->cells.obtainRow(row);
             if (slabs) slabs->assign(target.cells, fresh.data(), fresh.size());
             else target.cells.assign(fresh.data(), fresh.data() + fresh.size());
             ws_->maxCol = std::max(ws_->maxCol, int(fresh.back().col));
             wroteFresh = true;
-            continue;
+            return;
         }
         if (slabs && existing) {
             // the cells the row lacks, made at once with the look they showed while empty:
@@ -379,8 +382,46 @@ void Range::setValues(const Block& b, Empty empty) const {
             const int col = a_.c1 + c - 1;
             if (v.isEmpty()) { if (empty == Empty::Clears) ws_->clearCell(row, col); }
             else if (b.isDate(r, c)) Range(ws_, {row, col, row, col}).setDate(v.asNumber());
-            else if (v.isText()) ws_->setPooledText(row, col, entryOf(v.asText(), r, c));
+            else if (v.isText()) ws_->setPooledText(row, col, entryOf());
             else ws_->setCell(row, col, v);
+        }
+    };
+    constexpr int kStretch = 512;
+    for (int first = 1; first <= rows; first += kStretch) {
+        const int last = std::min(rows, first + kStretch - 1);
+        texts.clear();
+        cellTexts.clear();
+        // A text too long for a cell is refused as it is first seen: the rows above it are
+        // written (the callers write into a staged copy or a new book they then drop).
+        int refusedRow = 0;
+        std::exception_ptr refused;
+        for (int r = first; r <= last && !refused; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                if (!isPooled(r, c)) continue;
+                const QString& t = b(r, c).asText();
+                Seen& s = seen[(quintptr(t.constData()) >> 3) * 0x9E3779B97F4A7C15ull >> 52 & (kSeen - 1)];
+                if (s.data != t.constData() || s.size != t.size()) {
+                    try {
+                        checkCellText(ws_->Name(), a_.r1 + r - 1, a_.c1 + c - 1, t);
+                    } catch (...) {
+                        refused = std::current_exception();
+                        refusedRow = r;
+                        break;
+                    }
+                    s = {t.constData(), t.size(), 0, std::uint32_t(texts.size()) + 1};
+                    texts.push_back(t);
+                }
+                cellTexts.push_back(s.pending ? (s.pending - 1) | kPending : s.entry);
+            }
+        entries.resize(texts.size());
+        wb->internAll(texts.data(), texts.size(), entries.data());
+        for (Seen& s : seen)
+            if (s.pending) s = {s.data, s.size, entries[s.pending - 1], 0};
+        nextText = 0;
+        for (int r = first; r <= (refused ? refusedRow - 1 : last); ++r) writeRow(r);
+        if (refused) {
+            if (wroteFresh) ws_->touch();
+            std::rethrow_exception(refused);
         }
     }
     if (wroteFresh) ws_->touch();

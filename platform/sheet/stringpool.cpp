@@ -100,20 +100,42 @@ std::uint32_t StringPool::scan(QStringView s) const {
 }
 
 std::uint32_t StringPool::intern(QStringView s) {
-    // a scan costs less than indexing a large table for a handful of lookups
-    constexpr int kScans = 8;
     if (slots_.empty() && scans_ < kScans) {
         ++scans_;
         if (const std::uint32_t found = scan(s)) return found - 1;
         return push(s);                                  // indexed with the rest later
     }
     catchUp();
-    const std::size_t h = hashOf(s);
-    if (const std::uint32_t slot = find(s, h)) return slot - 1;
+    return internHashed(s, hashOf(s));
+}
+
+std::uint32_t StringPool::internHashed(QStringView s, std::size_t hash) {
+    if (const std::uint32_t slot = find(s, hash)) return slot - 1;
     const std::uint32_t entry = push(s);
-    insertIndex(entry, h);
+    insertIndex(entry, hash);
     covered_ = ends_.size();
     return entry;
+}
+
+void StringPool::internAll(const QStringView* texts, std::size_t n, std::uint32_t* ids) {
+    constexpr std::size_t kAhead = 8;
+    std::size_t i = 0;
+    // a few lookups go by scanning, as intern() would take them
+    for (; i < n && slots_.empty() && scans_ < kScans; ++i) ids[i] = intern(texts[i]);
+    if (i == n) return;
+    catchUp();
+    std::size_t hashes[kAhead];
+    auto ahead = [&](std::size_t k) {
+        const std::size_t h = hashOf(texts[k]);
+        hashes[k % kAhead] = h;
+        if (!slots_.empty()) __builtin_prefetch(slots_.data() + (homeOf(tagOf(h)) & (slots_.size() - 1)));
+    };
+    for (std::size_t k = i; k < n && k < i + kAhead; ++k) ahead(k);
+    for (; i < n; ++i) {
+        const std::size_t h = hashes[i % kAhead];
+        if (i + kAhead < n) ahead(i + kAhead);
+        ids[i] = internHashed(texts[i], h);
+    }
 }
 
 std::uint32_t StringPool::append(QStringView s, bool findable) {

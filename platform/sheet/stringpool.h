@@ -28,6 +28,10 @@ public:
 
     // The entry holding s, added at the end when there is none.
     std::uint32_t intern(QStringView s);
+    // intern() of texts[0..n) in order, entry i into ids[i]; no text may be the pool's own (it
+    // grows under them). A long run looks its index slots up a few texts ahead: one at a
+    // time, a large book's index is a cache miss per text.
+    void internAll(const QStringView* texts, std::size_t n, std::uint32_t* ids);
     // Adds s at the end even when it is already there: a file's string table keeps its order
     // and its repeats. An entry that is not findable (rich text) is never returned by intern();
     // of several equal findable entries intern() returns the first.
@@ -48,6 +52,7 @@ private:
     void catchUp();                          // indexes the entries appended since the last lookup
     std::uint32_t scan(QStringView s) const; // the first findable entry equal to s + 1, 0 when none
     std::uint32_t push(QStringView s);
+    std::uint32_t internHashed(QStringView s, std::size_t hash);   // the index built
 
     std::vector<char16_t> chars_;
     std::vector<std::uint32_t> ends_;       // end of entry i in chars_
@@ -61,6 +66,8 @@ private:
     std::size_t covered_ = 0;               // entries [0, covered_) have been offered to the index
     std::vector<std::uint32_t> unfindable_; // entries never to be found, ascending
     int scans_ = 0;                          // lookups made by scanning, before there is an index
+    // a scan costs less than indexing a large table for a handful of lookups
+    static constexpr int kScans = 8;
 };
 
 } // namespace sheet

@@ -3,6 +3,7 @@
 #include "tests/platform/sheet/fixture.h"
 #include "tests/support/test_env.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -210,6 +211,45 @@ TEST_F(ModelTest, ATextLongerThanACellHoldsIsRefusedNamingTheCell) {
     EXPECT_EQ(ws->RangeA1("B2").Value2(), CellValue::text(QStringLiteral("旧")));
     ws->RangeA1("C1").setValue(CellValue::text(longest));
     EXPECT_EQ(ws->RangeA1("C1").Value2().asText().size(), 32767);
+}
+
+// A long block's new texts are numbered in the order of its cells, row by row, as the string
+// table is saved; a text shared by many cells is one entry. A text refused far down leaves
+// the rows above it written and none from its row on.
+TEST_F(ModelTest, ALongBlockNumbersItsTextsInCellOrder) {
+    const int rows = 1500;
+    const QString shared = QStringLiteral("科目");
+    Block b(rows, 3);
+    for (int r = 1; r <= rows; ++r) {
+        b(r, 1) = CellValue::text(QStringLiteral("日%1").arg(r / 4));        // equal texts, apart
+        b(r, 2) = CellValue::text(QStringLiteral("额%1").arg(rows - r));
+        b(r, 3) = CellValue::text(shared);
+    }
+    const std::uint32_t base = wb->intern(u"前") + 1;
+    ws->Cells(700, 2).setValue(CellValue::number(1));   // a row with a cell amid new ones
+    ws->Cells(1, 1).Resize(rows, 3).setValues(b);
+    std::uint32_t next = base;
+    QSet<QString> seen;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            const Cell* cell = ws->cells.cell(r, c);
+            ASSERT_TRUE(cell && cell->type == CellType::String) << r << "," << c;
+            ASSERT_EQ(wb->stringView(cell->str), b(r, c).asText()) << r << "," << c;
+            if (seen.contains(b(r, c).asText())) continue;
+            seen.insert(b(r, c).asText());
+            ASSERT_EQ(cell->str, next++) << r << "," << c;
+        }
+    // the same texts on a sheet without cells take the same entries, and add none
+    Worksheet* fresh = wb->addSheet();
+    fresh->Cells(1, 1).Resize(rows, 3).setValues(b);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 3; ++c) ASSERT_EQ(fresh->cells.cell(r, c)->str, ws->cells.cell(r, c)->str) << r << "," << c;
+    EXPECT_EQ(wb->intern(u"后"), next);
+    Worksheet* refused = wb->addSheet();
+    b(1100, 2) = CellValue::text(QString(32768, QLatin1Char('x')));
+    EXPECT_THROW(refused->Cells(1, 1).Resize(rows, 3).setValues(b), SheetError);
+    EXPECT_EQ(refused->Cells(1099, 3).Value2(), CellValue::text(shared));
+    for (int r : {1100, 1101, rows}) EXPECT_TRUE(refused->Cells(r, 1).Value2().isEmpty()) << r;
 }
 
 TEST_F(ModelTest, BlockAsDisplayed) {

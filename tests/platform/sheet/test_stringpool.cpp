@@ -37,6 +37,48 @@ TEST(StringPool, KeepsFileOrderAndFindsTheFirstPlainEntry) {
     EXPECT_EQ(pool.at(7), QStringLiteral("甲乙"));
 }
 
+// A run of lookups numbers its new texts as one lookup after another would: the numbers are
+// the file's string table order. From a fresh pool (scanned, then indexed part way through),
+// after a file's table with a rich entry and repeats, and through the index's growth.
+TEST(StringPool, ARunOfLookupsNumbersAsLookupsOneByOne) {
+    const auto table = [](StringPool& pool) {
+        pool.append(u"甲");
+        pool.append(u"乙", false);
+        pool.append(u"甲");
+        pool.append(u"丙");
+    };
+    QStringList many;
+    for (int i = 0; i < 100000; ++i) many << QStringLiteral("金额%1").arg(i % 3 ? i : i / 3);
+    QStringList past;                            // new texts and repeats beyond the scanned few
+    for (int i = 0; i < 30; ++i) past << QStringLiteral("摘要%1").arg(i % 7 == 6 ? 0 : i);
+    struct Case { const char* name; bool fromFile; QStringList texts; };
+    const Case cases[] = {
+        {"empty run", true, {}},
+        {"few, scanned", false, {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("甲"), QString()}},
+        {"past the scans", false, past},
+        {"after a file's table", true, {QStringLiteral("乙"), QStringLiteral("丁"), QStringLiteral("甲"), QStringLiteral("丁"), QStringLiteral("丙"), QStringLiteral("乙")}},
+        {"through growth", true, many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StringPool byRun, oneByOne;
+        if (c.fromFile) {
+            table(byRun);
+            table(oneByOne);
+        }
+        std::vector<QStringView> views(c.texts.begin(), c.texts.end());
+        std::vector<std::uint32_t> ids(views.size(), 12345);
+        byRun.internAll(views.data(), views.size(), ids.data());
+        for (std::size_t i = 0; i < views.size(); ++i) ASSERT_EQ(ids[i], oneByOne.intern(views[i])) << i;
+        ASSERT_EQ(byRun.size(), oneByOne.size());
+        for (std::uint32_t e = 0; e < byRun.size(); ++e) ASSERT_EQ(byRun.view(e), oneByOne.view(e)) << e;
+        // and lookups after the run find what it added
+        if (!views.empty()) {
+            EXPECT_EQ(byRun.intern(views.back()), ids.back());
+        }
+    }
+}
+
 TEST(StringPool, ManyEntriesSurviveGrowthAndSqueeze) {
     StringPool pool;
     pool.reserve(1000, 100);                     // an estimate far too small
