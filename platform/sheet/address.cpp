@@ -14,14 +14,20 @@ QString columnName(int col) {
     return s;
 }
 
-void appendColumnName(std::string& out, int col) {
+char* putColumnName(char* out, int col) {
     char buf[4];
     int n = 0;
     while (col > 0 && n < 4) {
         buf[n++] = static_cast<char>('A' + (col - 1) % 26);
         col = (col - 1) / 26;
     }
-    while (n > 0) out.push_back(buf[--n]);
+    while (n > 0) *out++ = buf[--n];
+    return out;
+}
+
+void appendColumnName(std::string& out, int col) {
+    char buf[4];
+    out.append(buf, putColumnName(buf, col));
 }
 
 int columnNumber(const QString& letters) {

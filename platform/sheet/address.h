@@ -14,6 +14,7 @@ struct Area { int r1 = 0, c1 = 0, r2 = 0, c2 = 0; };   // 1-based, inclusive, no
 
 QString columnName(int col);                            // 1 -> "A", 27 -> "AA"
 void appendColumnName(std::string& out, int col);       // fast path for the writer
+char* putColumnName(char* out, int col);                // the same into a buffer; past its end
 int columnNumber(const QString& letters);               // "AA" -> 27, 0 when not letters
 // "B3", "$B$3", "A1:C4", "A:C", "3:5"; false on anything else (no sheet prefix)
 bool parseArea(const QString& text, Area* out);

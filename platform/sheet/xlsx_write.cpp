@@ -264,10 +264,7 @@ private:
             return false;
         char buf[128];
         char* p = put(buf, "<c r=\"");
-        char letters[4];
-        int n = 0;
-        for (int col = c.col; col > 0 && n < 4; col = (col - 1) / 26) letters[n++] = static_cast<char>('A' + (col - 1) % 26);
-        while (n > 0) *p++ = letters[--n];
+        p = putColumnName(p, c.col);
         std::memcpy(p, rowNum_.data(), rowNum_.size());
         p += rowNum_.size();
         *p++ = '"';
