@@ -213,15 +213,8 @@ int inflowItemNonProfitAt(const std::vector<CashFlowRow>& lines, const CashFlowT
     return 8;
 }
 
-// What the passes read of a line, in either form (an empty side reads as zero). The
-// comparisons run on the amounts as the cells hold them: a cent amount's double is the
-// double of its two-decimal cell.
-bool hasDebit(const CashFlowLine& l) { return l.debit.has_value(); }
-bool hasCredit(const CashFlowLine& l) { return l.credit.has_value(); }
-common::Amount debitOf(const CashFlowLine& l) { return l.debit.value_or(common::Amount()); }
-common::Amount creditOf(const CashFlowLine& l) { return l.credit.value_or(common::Amount()); }
-bool hasVoucher(const CashFlowLine& l) { return !l.voucher.isEmpty(); }
-bool sameVoucher(const CashFlowLine& a, const CashFlowLine& b) { return a.voucher == b.voucher; }
+// What the passes read of a line (an empty side reads as zero). The comparisons run on the
+// amounts as the cells hold them: a cent amount's double is the double of its two-decimal cell.
 bool hasDebit(const CashFlowRow& l) { return l.hasDebit; }
 bool hasCredit(const CashFlowRow& l) { return l.hasCredit; }
 common::Amount debitOf(const CashFlowRow& l) { return l.debit; }
@@ -231,17 +224,17 @@ bool sameVoucher(const CashFlowRow& a, const CashFlowRow& b) { return a.voucher 
 
 // The two passes, shared by both statements; the counter-entry test, the classification and
 // the item at the end of the data differ.
-template <class Line> struct Rules {
-    std::function<bool(const Line&, double a)> outflowCounter, inflowCounter;
+struct Rules {
+    std::function<bool(const CashFlowRow&, double a)> outflowCounter, inflowCounter;
     std::function<int(int row)> outflowItem, inflowItem;
     int endOfDataItem;
     bool zeroAmounts = false;   // cash lines of amount 0 are classified too
 };
 
-template <class Line> CashFlowItems run(const std::vector<Line>& lines, const Rules<Line>& rules) {
+CashFlowItems run(const std::vector<CashFlowRow>& lines, const Rules& rules) {
     const int n = int(lines.size());
     CashFlowItems out(static_cast<std::size_t>(n));
-    auto at = [&](int r) -> const Line& { return lines[std::size_t(r)]; };
+    auto at = [&](int r) -> const CashFlowRow& { return lines[std::size_t(r)]; };
     auto filled = [&](int r) { return at(r).hasItem || out[std::size_t(r)].has_value(); };
     // Rows of one voucher share the month and the number; the year is not compared, and a
     // row without a date belongs to no voucher.
@@ -259,7 +252,7 @@ template <class Line> CashFlowItems run(const std::vector<Line>& lines, const Ru
         const int last = forward ? std::min(i + kWindow, n - 1) : std::max(i - kWindow, 0);
         const int step = forward ? 1 : -1;
         for (int j = i + step; forward ? j <= last : j >= last; j += step) {
-            const Line& l = at(j);
+            const CashFlowRow& l = at(j);
             if (inflow && l.month == 0 && !hasVoucher(l) && !l.hasCode) {
                 *item = rules.endOfDataItem;
                 return Scan::EndOfData;
@@ -277,7 +270,7 @@ template <class Line> CashFlowItems run(const std::vector<Line>& lines, const Ru
     common::Amount balance;
     for (int i = 0; i < n && at(i).month != 0; ++i) {
         balanceStep(i, balance);
-        const Line& l = at(i);
+        const CashFlowRow& l = at(i);
         if (!l.cash || hasDebit(l) || !hasCredit(l) || (!rules.zeroAmounts && creditOf(l).isZero()) || filled(i)) continue;
         bool forward;
         if (i == n - 1 || !same(i, i + 1)) forward = false;
@@ -288,7 +281,7 @@ template <class Line> CashFlowItems run(const std::vector<Line>& lines, const Ru
     }
     for (int i = 0; i < n && at(i).month != 0; ++i) {
         balanceStep(i, balance);
-        const Line& l = at(i);
+        const CashFlowRow& l = at(i);
         if (!l.cash || !hasDebit(l) || (!rules.zeroAmounts && debitOf(l).isZero()) || hasCredit(l) || filled(i)) continue;
         bool forward;
         if (i == 0 || !same(i - 1, i)) forward = true;
@@ -355,13 +348,13 @@ int outflowItemNonProfit(const QString& name, common::Amount debit) {
 namespace {
 
 // The counter tests and the end-of-data item; the caller names the items.
-template <class Line> Rules<Line> enterpriseCounters() {
-    Rules<Line> r;
-    r.outflowCounter = [](const Line& l, double a) {
+Rules enterpriseCounters() {
+    Rules r;
+    r.outflowCounter = [](const CashFlowRow& l, double a) {
         const double g = creditOf(l).toDouble();
         return (hasDebit(l) && !hasCredit(l)) || (g < 0 && a > 0) || (g > 0 && a < 0);
     };
-    r.inflowCounter = [](const Line& l, double a) {
+    r.inflowCounter = [](const CashFlowRow& l, double a) {
         const double d = debitOf(l).toDouble();
         return (!hasDebit(l) && hasCredit(l)) || (d < 0 && a > 0) || (d > 0 && a < 0);
     };
@@ -369,17 +362,10 @@ template <class Line> Rules<Line> enterpriseCounters() {
     return r;
 }
 
-Rules<CashFlowLine> enterpriseRules(const std::vector<CashFlowLine>& lines) {
-    Rules<CashFlowLine> r = enterpriseCounters<CashFlowLine>();
-    r.outflowItem = [&](int j) { return outflowItem(lines[std::size_t(j)].name, lines[std::size_t(j)].debit.value_or(common::Amount())); };
-    r.inflowItem = [&](int j) { return inflowItem(lines[std::size_t(j)].name); };
-    return r;
-}
-
 // The counter-entry on the cash line's own side: only a red-ink line of exactly its size.
-template <class Line> Rules<Line> nonProfitCounters(Rules<Line> r) {
-    r.outflowCounter = [](const Line& l, double a) { return (hasDebit(l) && !hasCredit(l)) || -creditOf(l).toDouble() == a; };
-    r.inflowCounter = [](const Line& l, double a) { return (!hasDebit(l) && hasCredit(l)) || -debitOf(l).toDouble() == a; };
+Rules nonProfitCounters(Rules r) {
+    r.outflowCounter = [](const CashFlowRow& l, double a) { return (hasDebit(l) && !hasCredit(l)) || -creditOf(l).toDouble() == a; };
+    r.inflowCounter = [](const CashFlowRow& l, double a) { return (!hasDebit(l) && hasCredit(l)) || -debitOf(l).toDouble() == a; };
     r.endOfDataItem = 8;
     return r;
 }
@@ -390,13 +376,13 @@ std::vector<CashFlowRow> rowsOf(const std::vector<CashFlowLine>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CashFlowLine& l = lines[i];
         CashFlowRow& r = rows[i];
-        r.debit = debitOf(l);
-        r.credit = creditOf(l);
-        r.hasDebit = hasDebit(l);
-        r.hasCredit = hasCredit(l);
+        r.debit = l.debit.value_or(common::Amount());
+        r.credit = l.credit.value_or(common::Amount());
+        r.hasDebit = l.debit.has_value();
+        r.hasCredit = l.credit.has_value();
         r.voucher = i > 0 && l.voucher == lines[i - 1].voucher ? rows[i - 1].voucher : int(i);
-        r.hasVoucher = hasVoucher(l);
-        r.month = std::int8_t(l.month);
+        r.hasVoucher = !l.voucher.isEmpty();
+        r.month = l.month;
         r.hasCode = l.hasCode;
         r.cash = l.cash;
         r.hasItem = l.hasItem;
@@ -447,7 +433,7 @@ std::vector<CashFlowLine> withEnd(std::vector<CashFlowLine> lines) {
 CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return markCashFlowItems(rowsOf(lines), textsOf(lines)); }
 
 CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
-    Rules<CashFlowRow> r = enterpriseCounters<CashFlowRow>();
+    Rules r = enterpriseCounters();
     r.outflowItem = [&](int j) { return outflowItem(texts.name(j), lines[std::size_t(j)].debit); };
     r.inflowItem = [&](int j) { return inflowItem(texts.name(j)); };
     return run(lines, r);
@@ -455,20 +441,24 @@ CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const Cas
 
 CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines) {
     const std::vector<CashFlowLine> all = withEnd(std::move(lines));
-    Rules<CashFlowLine> r = enterpriseRules(all);
+    const std::vector<CashFlowRow> rows = rowsOf(all);
+    Rules r = enterpriseCounters();
     r.zeroAmounts = true;
-    CashFlowItems out = run(all, r);
+    r.outflowItem = [&](int j) { return outflowItem(all[std::size_t(j)].name, rows[std::size_t(j)].debit); };
+    r.inflowItem = [&](int j) { return inflowItem(all[std::size_t(j)].name); };
+    CashFlowItems out = run(rows, r);
     out.pop_back();
     return out;
 }
 
 CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines) {
     const std::vector<CashFlowLine> all = withEnd(std::move(lines));
-    Rules<CashFlowLine> r = nonProfitCounters(Rules<CashFlowLine>{});
+    const std::vector<CashFlowRow> rows = rowsOf(all);
+    Rules r = nonProfitCounters(Rules{});
     r.zeroAmounts = true;
-    r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, all[std::size_t(j)].debit.value_or(common::Amount())); };
+    r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, rows[std::size_t(j)].debit); };
     r.inflowItem = [&](int j) { return inflowItemNonProfitDb(all[std::size_t(j)]); };
-    CashFlowItems out = run(all, r);
+    CashFlowItems out = run(rows, r);
     out.pop_back();
     return out;
 }
@@ -480,7 +470,7 @@ CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines)
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
     const ReceivableIndex* index = nullptr;
     std::optional<ReceivableIndex> store;
-    Rules<CashFlowRow> r = nonProfitCounters(Rules<CashFlowRow>{});
+    Rules r = nonProfitCounters(Rules{});
     r.outflowItem = [&](int j) { return outflowItemNonProfit(texts.name(j), lines[std::size_t(j)].debit); };
     r.inflowItem = [&](int j) { return inflowItemNonProfitAt(lines, texts, j, index, store); };
     return run(lines, r);

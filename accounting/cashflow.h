@@ -9,7 +9,6 @@
 #include "common/amount.h"
 
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -47,7 +46,7 @@ inline constexpr int kNoEffectItem = 30;
 struct CashFlowRow {
     common::Amount debit, credit;    // zero when the side is empty
     int voucher = 0;                 // equal for neighbours with the same key (none included)
-    std::int8_t month = 0;           // 1-12; 0 when the line has no date
+    int month = 0;                   // 0 when the line has no date
     bool hasDebit = false, hasCredit = false;
     bool hasVoucher = false;         // the key is not empty
     bool hasCode = false, cash = false, hasItem = false;

@@ -99,7 +99,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
         }
         accounting::CashFlowRow& l = lines.emplace_back();
         rowOf.push_back(r);
-        if (date == readers::LineDate::Read) l.month = std::int8_t(month);
+        if (date == readers::LineDate::Read) l.month = month;
         // neighbours share a voucher when their keys are equal; a key is made only where the
         // cells alone cannot tell
         sheet::CellValue number = cols.at(r, L::vcNumber);
