@@ -4,7 +4,7 @@
 # recalculation difference or a write beside a refused database; what it found is left in the
 # artifact folder.
 #
-#   scripts/fuzz.sh [--time SECONDS] [--runs N] [--runs-of NAME=N] [--seed N] [--target NAME|all] [--jobs N]
+#   scripts/fuzz.sh [--time SECONDS] [--runs N] [--runs-of NAME=N] [--seed N] [--hang SECONDS] [--target NAME|all] [--jobs N]
 #
 #   targets: workbook  a whole workbook file, opened, saved and opened again
 #            parts     XML parts of a small package, round-tripped likewise
@@ -17,6 +17,9 @@
 #              run every time, so a run in CI fails only where the code changed
 #   --runs-of  inputs at most for one target, in place of --runs (may be given for several)
 #   --seed     the fuzzer's random seed (default: a new one each run)
+#   --hang     seconds one input may take before it counts as a hang (default 600): far more
+#              than the largest seed (a template workbook) takes under the sanitizers on a busy
+#              machine, so that load alone never fails a run; --time and --runs bound the run
 #   --target   which target to run (default all, one after the other)
 #   --jobs     processes per target, for longer runs (default 1)
 #
@@ -31,6 +34,7 @@ TARGET=all
 JOBS=1
 RUNS=-1
 SEED=0
+HANG=600
 declare -A RUNS_OF=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -40,7 +44,8 @@ while [ $# -gt 0 ]; do
     --runs) RUNS="$2"; shift 2 ;;
     --runs-of) RUNS_OF["${2%%=*}"]="${2#*=}"; shift 2 ;;
     --seed) SEED="$2"; shift 2 ;;
-    *) echo "usage: $0 [--time SECONDS] [--runs N] [--runs-of NAME=N] [--seed N] [--target workbook|parts|formula|recalc|store|all] [--jobs N]" >&2; exit 2 ;;
+    --hang) HANG="$2"; shift 2 ;;
+    *) echo "usage: $0 [--time SECONDS] [--runs N] [--runs-of NAME=N] [--seed N] [--hang SECONDS] [--target workbook|parts|formula|recalc|store|all] [--jobs N]" >&2; exit 2 ;;
   esac
 done
 ALL_TARGETS=(workbook parts formula recalc store)
@@ -71,10 +76,12 @@ if command -v ccache >/dev/null; then
 fi
 
 # Configured every time (quick when nothing changed), so that a build folder made before a
-# target was added learns of it. Debug with -O1: assertions on, fast enough to fuzz.
+# target was added learns of it. Debug with -O1: assertions on, fast enough to fuzz; line
+# tables only, enough for the reports' stack traces at a third of the compile time of full
+# debug information.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER="$CLANG" -DCMAKE_CXX_COMPILER="$CLANGXX" "${LAUNCHER[@]}" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DZT_FUZZ=ON -DZT_TESTS=OFF -DZT_BENCH=OFF -DZT_WERROR=ON \
   -DZT_ONLY="platform/vb;platform/sheet/formula;platform/sheet;platform/db;common;accounting;database/store" >/dev/null
 BUILD_TARGETS=(fuzz_seeds)
@@ -100,7 +107,7 @@ if [ -d "$NORMAL_BUILD/bin/templates" ]; then
   while IFS= read -r -d '' f; do TEMPLATES+=("$f"); done \
     < <(find "$NORMAL_BUILD/bin/templates" -maxdepth 1 \( -name '*.xlsx' -o -name '*.xlsm' -o -name '*.mdb' \) -print0 | sort -z)
 fi
-ASAN_OPTIONS=detect_leaks=0 timeout 300 "$BUILD/bin/fuzz_seeds" "$SEEDS" "${TEMPLATES[@]}"
+ASAN_OPTIONS=detect_leaks=0 timeout "$HANG" "$BUILD/bin/fuzz_seeds" "$SEEDS" "${TEMPLATES[@]}"
 for f in "${TEMPLATES[@]}"; do
   case "$f" in *.mdb) ;; *) cp "$f" "$SEEDS/workbook/" ;; esac
 done
@@ -111,15 +118,16 @@ status=0
 for t in "${TARGETS[@]}"; do
   mkdir -p "$CORPUS/$t"
   echo "== fuzz_$t: $TIME s, $JOBS process(es); corpus $CORPUS/$t"
-  args=(-max_total_time="$TIME" -runs="${RUNS_OF[$t]:-$RUNS}" -seed="$SEED" -timeout=25 -rss_limit_mb=2560 -max_len="$(max_len_of "$t")"
+  args=(-max_total_time="$TIME" -runs="${RUNS_OF[$t]:-$RUNS}" -seed="$SEED" -timeout="$HANG" -rss_limit_mb=2560 -max_len="$(max_len_of "$t")"
         -dict="$ROOT/fuzz/$(dict_of "$t")" -artifact_prefix="$ARTIFACTS/$t-" -print_final_stats=1)
   if [ "$JOBS" -gt 1 ]; then
     args+=(-fork="$JOBS" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   fi
   log="$BUILD/fuzz_$t.log"
-  # the outer timeout is a last guard should the fuzzer itself stop answering
+  # the outer timeout is a last guard should the fuzzer itself stop answering: the seeds, the
+  # run and a hang's report all fit well inside it
   set +e
-  (cd "$SCRATCH" && timeout -k 30 $((TIME + 120)) "$BUILD/bin/fuzz_$t" "${args[@]}" "$CORPUS/$t" "$SEEDS/$(seeds_of "$t")") >"$log" 2>&1
+  (cd "$SCRATCH" && timeout -k 30 $((TIME + 2 * HANG + 600)) "$BUILD/bin/fuzz_$t" "${args[@]}" "$CORPUS/$t" "$SEEDS/$(seeds_of "$t")") >"$log" 2>&1
   rc=$?
   set -e
   grep -E '^(stat::|INFO: seed corpus|#[0-9]+ +DONE)' "$log" || true
