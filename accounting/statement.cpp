@@ -81,8 +81,8 @@ int inventorySubLine(const QString& name) {
     return 12;
 }
 
-LineSums sumLines(const balances::BalanceReport& report, const LineOptions& o) {
-    LineSums out;
+StatementLineSums sumLines(const balances::BalanceReport& report, const LineOptions& o) {
+    StatementLineSums out;
     std::array<std::int32_t, 4> lines = report.result.unrestrictedLines;
     // the restricted transfer only when the run found 限定性净资产
     const bool restricted =

@@ -60,7 +60,8 @@ struct LineOptions {
     bool restrictedWithoutAccount = false;
 };
 
-struct LineSums {
+// A statement's sums by report line, or where the walk stopped.
+struct StatementLineSums {
     LineMap lines;
     bool stopped = false;
     QString message;        // the stop's message
@@ -71,7 +72,7 @@ struct LineSums {
 // Walks the report's rows as the balance sheets do: level-1 rows onto their lines, the result
 // account's categories onto the result account's lines, and in format 1 the restricted
 // net assets (when the report found 限定性净资产) apart.
-LineSums sumLines(const balances::BalanceReport& report, const LineOptions& options);
+StatementLineSums sumLines(const balances::BalanceReport& report, const LineOptions& options);
 
 // The sub-line of 存货 (10 原材料, 11 在产品, 12 库存商品, 13 周转材料) for an account name.
 int inventorySubLine(const QString& name);

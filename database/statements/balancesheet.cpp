@@ -165,7 +165,7 @@ SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, s
         o.format = accounting::Format::New;
         o.restrictedWithoutAccount = true;
     }
-    accounting::LineSums sums = accounting::sumLines(report, o);
+    accounting::StatementLineSums sums = accounting::sumLines(report, o);
     SheetLines out;
     out.stopped = sums.stopped;
     out.message = sums.missingLine ? missingLineMessage(form, sums.stopKey) : sums.message;

@@ -11,6 +11,8 @@ constexpr int kMaxCols = 16384;
 
 struct CellRef { int row = 0; int col = 0; };          // 1-based
 struct Area { int r1 = 0, c1 = 0, r2 = 0, c2 = 0; };   // 1-based, inclusive, normalised
+inline bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
+inline bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
 
 QString columnName(int col);                            // 1 -> "A", 27 -> "AA"
 void appendColumnName(std::string& out, int col);       // fast path for the writer

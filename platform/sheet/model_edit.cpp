@@ -18,9 +18,6 @@ using formula::Notation;
 
 namespace {
 
-bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
-bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
-
 // One coordinate span under an insertion or deletion; false when all of it is deleted.
 bool shiftSpan(int* lo, int* hi, int at, int n, bool insert, int max) {
     if (insert) {

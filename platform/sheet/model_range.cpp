@@ -20,9 +20,6 @@ namespace {
 
 std::uint32_t cellStyleAt(const Worksheet* ws, int r, int c) { return ws->styleAt(r, c); }
 
-bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
-bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
-
 // Visits the existing cells of an area: f(r, Cell&).
 template <class F> void forExisting(Worksheet* ws, const Area& a, F&& f) {
     const int last = std::min(a.r2, ws->cells.maxRow());

@@ -20,8 +20,6 @@ namespace sheet {
 
 namespace {
 
-bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; }
-
 // Chinese text order of a spreadsheet program: pinyin through ICU's "zh" collation.
 class PinyinOrder {
 public:

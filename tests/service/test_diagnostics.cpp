@@ -1,8 +1,10 @@
 #include "service/diagnostics.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using zt::test::ScratchDir;
@@ -43,7 +45,8 @@ TEST(Diagnostics, ProcessListFromAFakeProcTree) {
 TEST(Diagnostics, TheSystemsProcessListHoldsThisProgram) {
     const service::NameList l = service::processList();
     ASSERT_TRUE(l.ok());
-    EXPECT_TRUE(l.names.contains(QStringLiteral("test_service_tools")));
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(l.names.contains(self)) << self.toStdString();
 }
 
 // Installed programs from small status texts: the description's first line, else the

@@ -2,6 +2,7 @@
 // checked at once (a fault fails the running test) and copied, once per distinct content,
 // into the collection folder that the final conformance pass reads.
 #include "support/package_check.h"
+#include "support/test_groups.h"
 
 #include "platform/sheet/savedhook.h"
 
@@ -19,13 +20,15 @@ namespace {
 
 QMutex mutex;
 
-// ZT_SAVED_PACKAGES/<test binary>, emptied on the binary's first save.
+// ZT_SAVED_PACKAGES/<test group>, emptied on the group's first save (the program's name when
+// it runs all its groups): the groups of one program run side by side.
 QString collectionFolder() {
     static const QString folder = [] {
         const QString root = qEnvironmentVariable("ZT_SAVED_PACKAGES");
         if (root.isEmpty()) return QString();
-        const QString name = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        QDir dir(QDir(root).filePath(QFileInfo(name).fileName()));
+        QString name = zt::test::currentGroup();
+        if (name.isEmpty()) name = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+        QDir dir(QDir(root).filePath(name));
         dir.removeRecursively();
         QDir().mkpath(dir.path());
         return dir.path();

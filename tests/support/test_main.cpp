@@ -1,4 +1,5 @@
 #include "platform/sys/process.h"
+#include "support/test_groups.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     // A stand-in program (FakeProcess) of one test program is no business of another.
     sys::seeOwnProcessesOnly(true);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!zt::test::selectGroup(&argc, argv)) return 1;
     return RUN_ALL_TESTS();
 }

@@ -144,7 +144,7 @@ BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequ
     LineOptions options;
     options.format = rq.format;
     options.inventorySubLines = rq.format == Format::SmallEnterprise && system == 0;
-    const LineSums sums = sumLines(report, options);
+    const StatementLineSums sums = sumLines(report, options);
     if (sums.stopped) return stopped(sums.message);
 
     std::vector<TemplateRow> rows(std::size_t(k.lastRow + 1));

@@ -14,7 +14,7 @@ using accounting::inventorySubLine;
 using accounting::LineAmounts;
 using accounting::LineMap;
 using accounting::LineOptions;
-using accounting::LineSums;
+using accounting::StatementLineSums;
 using accounting::sumLines;
 
 // A template's line-number cell as a line: a number, or text that reads as one.

@@ -42,8 +42,8 @@ ReportLine n(double v) {
     return l;
 }
 ReportLine t(const char* s) { return zt::test::rep::textLine(QString::fromUtf8(s)); }
-qint64 closing(const LineSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).closing.cents() : -1; }
-qint64 opening(const LineSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).opening.cents() : -1; }
+qint64 closing(const StatementLineSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).closing.cents() : -1; }
+qint64 opening(const StatementLineSums& s, double line) { return s.lines.count(line) ? s.lines.at(line).opening.cents() : -1; }
 
 TEST(Routing, CategoriesByFormat) {
     struct Case {
@@ -80,7 +80,7 @@ TEST(LineSums, OwnLinesResultLineAndNetDebit) {
     LineOptions o;
     for (Format f : {Format::New, Format::Old, Format::SmallEnterprise}) {
         o.format = f;
-        const LineSums s = sumLines(rows, o);
+        const StatementLineSums s = sumLines(rows, o);
         ASSERT_FALSE(s.stopped);
         EXPECT_EQ(closing(s, 1), 17000);                 // the income stays off 货币资金
         EXPECT_EQ(opening(s, 1), 15000);
@@ -101,7 +101,7 @@ TEST(LineSums, RestrictedLeavesMoveToTheRestrictedLineOnlyWhenTheRunFoundTheAcco
     rows.result.restrictedLine = 105;
     rows.result.restrictedCode = QStringLiteral("3102");
     LineOptions o;
-    LineSums s = sumLines(rows, o);
+    StatementLineSums s = sumLines(rows, o);
     EXPECT_EQ(closing(s, 101), -60000);
     EXPECT_EQ(closing(s, 105), -40000);   // leaves only: 300 + 100, the parent not twice
     rows.result.restrictedCode.clear();   // no 限定性净资产 in the chart: its line is not used
@@ -124,7 +124,7 @@ TEST(LineSums, GovernmentIncomeExpenseAndBudgetGoToTheSurplusLine) {
                                                    {"8001", "资金结存", 0, 0, 800, 0, "预算结余类", n(80)}},
                                                   {0, 0, 0, 80});
     LineOptions o;
-    const LineSums s = sumLines(rows, o);
+    const StatementLineSums s = sumLines(rows, o);
     EXPECT_EQ(closing(s, 2), 50000);
     EXPECT_EQ(closing(s, 80), -50000);
     EXPECT_FALSE(s.lines.count(15));
@@ -145,7 +145,7 @@ TEST(LineSums, LineNumberCells) {
     };
     for (const Case& c : cases) {
         const balances::BalanceReport rows = reportOf({{"1121", "应收票据", 0, 0, 10, 0, "资产类", c.line}});
-        const LineSums s = sumLines(rows, LineOptions());
+        const StatementLineSums s = sumLines(rows, LineOptions());
         EXPECT_EQ(s.stopped, c.stops) << c.says;
         if (c.stops) {
             EXPECT_TRUE(s.message.contains(QString::fromUtf8(c.says))) << s.message.toStdString();
@@ -164,7 +164,7 @@ TEST(LineSums, MissingLineStopsAtTheFirstLevelOneAccountAndNamesItsColumn) {
     for (Format f : {Format::New, Format::Old, Format::SmallEnterprise}) {
         LineOptions o;
         o.format = f;
-        const LineSums s = sumLines(rows, o);
+        const StatementLineSums s = sumLines(rows, o);
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.message, missingLineMessage(f, QStringLiteral(" 1122")));
     }
@@ -184,7 +184,7 @@ TEST(LineSums, InventorySubLinesByName) {
     LineOptions o;
     o.format = Format::SmallEnterprise;
     o.inventorySubLines = true;
-    LineSums s = sumLines(rows, o);
+    StatementLineSums s = sumLines(rows, o);
     EXPECT_EQ(closing(s, 9), 34200);
     EXPECT_EQ(closing(s, 10), 11000);
     EXPECT_EQ(closing(s, 11), 500);
