@@ -1,8 +1,13 @@
 #include "platform/sys/shell.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace sys {
@@ -30,6 +35,43 @@ bool programExtension(const QString& path) {
         QStringLiteral("rb"), QStringLiteral("command"), QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("so")};
     return extensions.contains(QFileInfo(path).suffix().toLower());
 }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// How long the desktop's opener is given to say that nothing could take the target. One that
+// has handed it on ends at once; one that runs the program itself keeps going while it runs.
+constexpr int kOpenerVerdictMs = 2500;
+
+// The desktop's opener says with its exit code whether a program took the target (no browser
+// installed: it ends with an error), where QDesktopServices only starts it and reports success.
+bool runDesktopOpener(const QString& opener, const QString& argument) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({argument});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer verdict;
+    verdict.setSingleShot(true);
+    QObject::connect(&verdict, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) loop.quit();
+    });
+    process->start();
+    verdict.start(kOpenerVerdictMs);
+    // the windows repaint meanwhile; a click waits for the verdict
+    if (process->state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process->state() == QProcess::NotRunning) {
+        const bool opened = process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit &&
+                            process->exitCode() == 0;
+        delete process;
+        return opened;
+    }
+    // still running: it runs the program for the target, and goes when it ends
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
+}
+#endif
+
 } // namespace
 
 void setShellRecorder(QString* lastTarget, bool opens) {
@@ -68,7 +110,12 @@ bool openInDefaultProgram(const QString& target) {
     QUrl url;
     if (QFileInfo::exists(target)) url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
     else url = QUrl::fromUserInput(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid()) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) return runDesktopOpener(opener, url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded));
+#endif
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace sys

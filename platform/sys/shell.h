@@ -4,8 +4,9 @@
 namespace sys {
 
 // Opens a web address, document or folder in the desktop's default program (the shell's
-// Run). Returns false when nothing could take it, and always for an executable file (see
-// isExecutableFile). Tests install a recorder instead.
+// Run). Returns false when nothing could take it (on a desktop with xdg-open, when the opener
+// fails within a few seconds, as it does with no browser installed), and always for an
+// executable file (see isExecutableFile). Tests install a recorder instead.
 bool openInDefaultProgram(const QString& target);
 
 // Whether a target names a program or script the desktop might run rather than show: a
