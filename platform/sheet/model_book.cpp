@@ -1,4 +1,5 @@
 #include "platform/sheet/model.h"
+#include "platform/sheet/templatefiles.h"
 
 #include "platform/sheet/calc.h"
 #include "platform/sheet/formula/formula.h"
@@ -332,6 +333,8 @@ void Workbook::Save() {
 }
 
 void Workbook::SaveAs(const QString& path) {
+    if (isTemplateFile(path))
+        throw SheetError(QStringLiteral("“%1”是程序的模板文件，不能保存到这里，请用“另存为”保存到其他位置").arg(QDir::toNativeSeparators(path)));
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm"))
         throw SheetError(QStringLiteral("只能保存为 .xlsx 或 .xlsm 文件：%1").arg(path));

@@ -4,6 +4,7 @@
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetview.h"
 #include "platform/sheetwindow/workbookmanager.h"
+#include "platform/sheet/templatefiles.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -285,7 +288,8 @@ void SheetWindow::activateSheet(Worksheet* ws) {
 }
 
 bool SheetWindow::save() {
-    if (wb_->FullName().isEmpty()) return saveAs();
+    // a book opened from one of the program's templates is a new book: it gets a place of its own
+    if (wb_->FullName().isEmpty() || sheet::isTemplateFile(wb_->FullName())) return saveAs();
     try {
         wb_->Save();
     } catch (const SheetError& e) {
@@ -299,6 +303,8 @@ bool SheetWindow::save() {
 bool SheetWindow::saveAs() {
     QString start = wb_->FullName();
     if (start.isEmpty()) start = sys::programFolder() + '/' + wb_->Name() + QStringLiteral(".xlsx");
+    else if (sheet::isTemplateFile(start))
+        start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(wb_->Name());
     QString path = ui::GetSaveFileName(QStringLiteral("另存为"), start, kFilter);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");

@@ -2,6 +2,7 @@
 // editor, save and close prompts, the workbook manager, find, links and PDF printing.
 
 #include "fixtures.h"
+#include "platform/sheet/templatefiles.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetdelegate.h"
 #include "platform/sheetwindow/sheetmodel.h"
@@ -503,6 +504,59 @@ TEST_F(WindowTest, CloseAsksToSaveAndSaveAsWritesTheFile) {
     EXPECT_EQ(manager->windowFor(wb), nullptr);
     Application third;
     EXPECT_EQ(third.Open(path)->Sheets(QStringLiteral("凭证表"))->Cells(9, 3).Text(), QStringLiteral("新凭证"));
+}
+
+// A book opened from a file the program keeps as a template is a new book: 保存 (Ctrl+S) asks
+// for a place and never writes the template, nor does 另存为 onto it; saved elsewhere it is an
+// ordinary book of that file.
+TEST_F(WindowTest, ABookFromAProgramTemplateIsSavedElsewhere) {
+    zt::test::ScratchDir dir;
+    const QString templ = dir.file(QStringLiteral("pingzhengdayin.xlsm"));
+    {
+        Application maker;
+        Workbook* t = maker.Add();
+        t->Sheets(1)->Cells(1, 1).setValue(CellValue::text(QStringLiteral("模板")));
+        t->SaveAs(templ);
+    }
+    const QDateTime written = QFileInfo(templ).lastModified();
+    sheet::markTemplateFile(templ);
+    Workbook* print = app.Open(templ);
+    SheetWindow* w = manager->show(print);
+    print->Sheets(1)->Cells(1, 1).setValue(CellValue::text(QStringLiteral("打印的凭证")));
+    w->syncFromWorkbook();
+
+    // Ctrl+S asks for a place: no answer writes nothing
+    const auto askedForAPlace = [&] {
+        for (const ui::ShownDialog& d : answers.shown())
+            if (d.kind == ui::ShownDialog::SaveFile) return true;
+        return false;
+    };
+    answers.pushFile(QString());
+    w->activateWindow();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    if (!askedForAPlace()) EXPECT_FALSE(w->save());   // offscreen, the shortcut may not reach the menu
+    EXPECT_TRUE(askedForAPlace());
+    EXPECT_EQ(QFileInfo(templ).lastModified(), written);
+    // the template itself chosen: refused with a message naming it
+    answers.clear();
+    answers.pushFile(templ);
+    EXPECT_FALSE(w->save());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("模板"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(QFileInfo(templ).lastModified(), written);
+    EXPECT_THROW(print->Save(), SheetError);
+    EXPECT_EQ(QFileInfo(templ).lastModified(), written);
+
+    const QString mine = dir.file(QStringLiteral("凭证打印.xlsm"));
+    answers.pushFile(mine);
+    EXPECT_TRUE(w->save());
+    EXPECT_EQ(QFileInfo(print->FullName()).fileName(), QStringLiteral("凭证打印.xlsm"));
+    print->Sheets(1)->Cells(2, 1).setValue(1.0);
+    answers.clear();
+    EXPECT_TRUE(w->save());
+    EXPECT_FALSE(askedForAPlace());
+    Application other;
+    EXPECT_EQ(other.Open(templ)->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("模板"));
+    EXPECT_EQ(other.Open(mine)->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("打印的凭证"));
 }
 
 TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {
