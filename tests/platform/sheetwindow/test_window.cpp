@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sheet;
 using namespace sheetwindow;
 using namespace sheetwindowtest;
@@ -358,6 +360,45 @@ TEST_F(WindowTest, UndoCopyPasteAndDelete) {
     QTest::keyClick(window->view(), Qt::Key_Delete);
     EXPECT_TRUE(vouchers->Cells(30, 3).Value2().isEmpty());
     EXPECT_TRUE(vouchers->Cells(30, 4).Value2().isEmpty());
+}
+
+// What the sheet's change procedure writes beside an edit (a voucher number beside a typed
+// date) is taken back by the undo of the edit and done again by its redo, for typed input and
+// for a paste; cells the procedure did not touch keep what they hold.
+TEST_F(WindowTest, UndoTakesBackWhatTheChangeProcedureWroteWithTheEdit) {
+    SheetTableModel* m = window->view()->sheetModel();
+    app.onSheetChange = [&](Worksheet& ws, const Area& a) {
+        if (a.c1 > 1) return;
+        const bool events = app.EnableEvents;
+        app.EnableEvents = false;
+        for (int r = a.r1; r <= a.r2; ++r)
+            if (!ws.Cells(r, 1).Value2().isEmpty() && ws.Cells(r, 2).Value2().isEmpty())
+                ws.Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-30")));
+        app.EnableEvents = events;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        int row;
+    };
+    const Case cases[] = {
+        {"typed", [&] { return m->typeInto(40, 1, QStringLiteral("2025-3-31")); }, 40},
+        {"pasted", [&] { return m->pasteText(41, 1, QStringLiteral("2025-3-31")); }, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vouchers->Cells(c.row, 3).setValue(CellValue::text(QStringLiteral("摘要")));
+        ASSERT_TRUE(c.edit());
+        ASSERT_EQ(vouchers->Cells(c.row, 2).Text(), QStringLiteral("记-30"));
+        ASSERT_TRUE(m->undo());
+        EXPECT_TRUE(vouchers->Cells(c.row, 1).Value2().isEmpty());
+        EXPECT_TRUE(vouchers->Cells(c.row, 2).Value2().isEmpty()) << vouchers->Cells(c.row, 2).Text().toStdString();
+        EXPECT_EQ(vouchers->Cells(c.row, 3).Text(), QStringLiteral("摘要"));
+        ASSERT_TRUE(m->redo());
+        EXPECT_TRUE(vouchers->Cells(c.row, 1).IsDate());
+        EXPECT_EQ(vouchers->Cells(c.row, 2).Text(), QStringLiteral("记-30"));
+    }
+    app.onSheetChange = nullptr;
 }
 
 // F2 and a double click edit the cell's text in place, the cursor after its end: what is typed
