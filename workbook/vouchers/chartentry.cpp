@@ -6,6 +6,9 @@
 #include "workbook/layout/macros.h"
 #include "workbook/readers/cells.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vouchers {
 
 using sheet::Area;
