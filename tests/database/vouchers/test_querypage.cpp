@@ -623,7 +623,7 @@ TEST_F(QueryPageTest, ASubAccountTakingTheLinesOfTheVoucherUnderModification) {
     openOn(sample());
     VoucherQueryPage& p = page();
     p.Option2_Click();
-    const QString parent = QStringLiteral("100202"), child = QStringLiteral("10020201");
+    const QString parent = QStringLiteral("100201"), child = QStringLiteral("10020101");
     const VoucherKey first{2025, 1, QStringLiteral("记-1")};
     auto codes = [&] {
         QStringList out;
@@ -633,6 +633,7 @@ TEST_F(QueryPageTest, ASubAccountTakingTheLinesOfTheVoucherUnderModification) {
     ASSERT_TRUE(codes().contains(parent)) << codes().join(' ').toStdString();
     auto modify = [&] {
         work().openPage(2);
+        p.Option2_Click();   // a save lays the list out again on its month
         int row = 0;
         for (int r = 1; r < grid().Rows() && !row; ++r)
             if (grid().TextMatrix(r, 1).startsWith(QStringLiteral("2025-01")) && grid().TextMatrix(r, 2) == first.voucherNo) row = r;
@@ -696,7 +697,7 @@ TEST_F(QueryPageTest, ASubAccountTakingTheLinesOfTheVoucherUnderModification) {
     e.MSFlexGrid4->setTextMatrix(row, ecCode, parent);
     answers.clear();
     e.Command28_Click();
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常提示：第%1行【科目代码】100202已有下级科目，不是末级科目，凭证只能记在末级科目上，请改为其下级科目后再保存。").arg(row));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常提示：第%1行【科目代码】100201已有下级科目，不是末级科目，凭证只能记在末级科目上，请改为其下级科目后再保存。").arg(row));
     EXPECT_FALSE(codes().contains(parent));
     EXPECT_EQ(e.voucherUnderModification(), first);
 }

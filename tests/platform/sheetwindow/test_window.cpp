@@ -575,7 +575,9 @@ TEST_F(WindowTest, ABookFromAProgramTemplateIsSavedElsewhere) {
     answers.pushFile(QString());
     w->activateWindow();
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
-    if (!askedForAPlace()) EXPECT_FALSE(w->save());   // offscreen, the shortcut may not reach the menu
+    if (!askedForAPlace()) {
+        EXPECT_FALSE(w->save());   // offscreen, the shortcut may not reach the menu
+    }
     EXPECT_TRUE(askedForAPlace());
     EXPECT_EQ(QFileInfo(templ).lastModified(), written);
     // the template itself chosen: refused with a message naming it
