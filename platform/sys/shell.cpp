@@ -14,6 +14,7 @@ namespace sys {
 namespace {
 QString* g_recorder = nullptr;
 bool g_recorderOpens = true;
+std::function<void(const QString&)> g_lateFailure;
 
 // The local file a target names: a file: address or a path; empty for anything else.
 QString localPath(const QString& target) {
@@ -66,13 +67,19 @@ bool runDesktopOpener(const QString& opener, const QString& argument) {
         delete process;
         return opened;
     }
-    // still running: it runs the program for the target, and goes when it ends
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // still running: it runs the program for the target, or is slow to find none; a failure
+    // it ends with later is told through the late handler
+    QObject::connect(process, &QProcess::finished, process, [process, argument](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && g_lateFailure) g_lateFailure(argument);
+        process->deleteLater();
+    });
     return true;
 }
 #endif
 
 } // namespace
+
+void setLateOpenFailureHandler(std::function<void(const QString& target)> handler) { g_lateFailure = std::move(handler); }
 
 void setShellRecorder(QString* lastTarget, bool opens) {
     g_recorder = lastTarget;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace sys {
 
@@ -18,6 +19,11 @@ bool isExecutableFile(const QString& target);
 // target (a file, a folder, another scheme) only when the user agrees, an executable never.
 enum class LinkTarget { Web, Ask, Executable };
 LinkTarget classifyLinkTarget(const QString& target);
+
+// An opener still running when openInDefaultProgram answered (it runs the program itself, or
+// is slow to find none) may fail later: the handler is then told the target it was given (the
+// program shows a message; none by default).
+void setLateOpenFailureHandler(std::function<void(const QString& target)> handler);
 
 // Tests: when set, openInDefaultProgram only records the target here and answers `opens`
 // (false stands for a desktop with no program for it).

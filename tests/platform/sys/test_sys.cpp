@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -81,6 +82,21 @@ TEST(Shell, TheDesktopOpenersVerdict) {
         ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(lines.readAll()), QStringLiteral("https://example.invalid/help?a=1\n") + page + QStringLiteral("\n"));
     }
+    // an opener slow to find no program: the answer is yes, the failure is told when it comes
+    {
+        QFile opener(dir.file(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\nsleep 4\nexit 3\n");
+    }
+    QString late;
+    sys::setLateOpenFailureHandler([&late](const QString& target) { late = target; });
+    EXPECT_TRUE(sys::openInDefaultProgram(QStringLiteral("https://example.invalid/slow")));
+    for (int i = 0; i < 100 && late.isEmpty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(late, QStringLiteral("https://example.invalid/slow"));
+    sys::setLateOpenFailureHandler({});
     qputenv("PATH", path);
 }
 
