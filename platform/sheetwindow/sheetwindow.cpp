@@ -25,7 +25,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -304,7 +303,9 @@ bool SheetWindow::saveAs() {
     QString start = wb_->FullName();
     if (start.isEmpty()) start = sys::programFolder() + '/' + wb_->Name() + QStringLiteral(".xlsx");
     else if (sheet::isTemplateFile(start))
-        start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(wb_->Name());
+        // the home folder, which every user has (a missing folder would open the dialog wherever
+        // the program was started), as the program's other suggestions of a place
+        start = QDir(QDir::homePath()).filePath(wb_->Name());
     QString path = ui::GetSaveFileName(QStringLiteral("另存为"), start, kFilter);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace sheet;
 using namespace sheetwindow;
@@ -566,19 +567,31 @@ TEST_F(WindowTest, ABookFromAProgramTemplateIsSavedElsewhere) {
     print->Sheets(1)->Cells(1, 1).setValue(CellValue::text(QStringLiteral("打印的凭证")));
     w->syncFromWorkbook();
 
-    // Ctrl+S asks for a place: no answer writes nothing
-    const auto askedForAPlace = [&] {
+    // Ctrl+S asks for a place, offered in a folder that exists (a home without Documents)
+    // and not the template's; no answer writes nothing
+    const auto placeAskedFor = [&]() -> std::optional<QString> {
         for (const ui::ShownDialog& d : answers.shown())
-            if (d.kind == ui::ShownDialog::SaveFile) return true;
-        return false;
+            if (d.kind == ui::ShownDialog::SaveFile) return d.text;
+        return std::nullopt;
     };
+    const auto askedForAPlace = [&] { return placeAskedFor().has_value(); };
+    zt::test::ScratchDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
     answers.pushFile(QString());
     w->activateWindow();
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     if (!askedForAPlace()) {
         EXPECT_FALSE(w->save());   // offscreen, the shortcut may not reach the menu
     }
-    EXPECT_TRUE(askedForAPlace());
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(askedForAPlace());
+    const QFileInfo offered(*placeAskedFor());
+    EXPECT_TRUE(offered.absoluteDir().exists()) << offered.absoluteFilePath().toStdString();
+    EXPECT_NE(offered.absolutePath(), QFileInfo(templ).absolutePath());
     EXPECT_EQ(QFileInfo(templ).lastModified(), written);
     // the template itself chosen: refused with a message naming it
     answers.clear();
