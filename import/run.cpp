@@ -41,6 +41,8 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     RunOutcome out;
     run.stepFailed = 0;
     run.ended = false;
+    run.notes = {};
+    run.notesSheetWritten = false;
     {
         RunEnding ending(run);
         for (const ImportStep& step : steps) {
@@ -53,7 +55,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
         }
     }
     out.completed = true;
-    tell(text::kImportDone);
+    out.message = completionMessage(run.notes, run.notesSheetWritten);
     return out;
 }
 

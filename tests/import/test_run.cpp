@@ -108,7 +108,9 @@ TEST(ImportSteps, TheRunStopsAtTheFirstFailingStep) {
         EXPECT_EQ(out.stoppedAt, failing < 4 ? names[failing] : QString());
         EXPECT_EQ(p.stepFailed, failing < 4 ? 1 : 0);
         EXPECT_EQ(p.importRunning, 0);
-        EXPECT_EQ(answers.messages(), failing == 4 ? QStringList{import::text::kImportDone} : QStringList{});
+        // the completion message is the caller's to show
+        EXPECT_EQ(answers.messages(), QStringList{});
+        EXPECT_EQ(out.message, failing == 4 ? import::text::kImportDone : QString());
     }
 }
 
@@ -148,8 +150,8 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.ran, (QStringList{"tidy", "prepare", "normalise"}));
     // the code renumbering says what it does before it runs
     EXPECT_EQ(p.captions, (QStringList{import::text::kCaptionTidying, import::kNormaliseCaption, import::text::kCaptionPreparing}));
-    EXPECT_EQ(answers.messages(),
-              (QStringList{import::text::confirmOverwrite(), import::text::importStarted(), import::text::kImportDone}));
+    EXPECT_EQ(answers.messages(), (QStringList{import::text::confirmOverwrite(), import::text::importStarted()}));
+    EXPECT_EQ(out.message, import::text::kImportDone);
     EXPECT_EQ(answers.shown()[0].title, import::text::kConfirmTitle);
     ASSERT_EQ(p.chartCalls, 1);
     EXPECT_EQ(p.runningInChart, -1);
