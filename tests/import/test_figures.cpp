@@ -12,6 +12,7 @@
 #include "import/fullimport.h"
 #include "import/importnotes.h"
 #include "import/messages.h"
+#include "import/preparebalance.h"
 #include "import/state.h"
 #include "import/ui/runcommands.h"
 #include "import/ui/stagingrun.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/form.h"
 #include "stagedsheet.h"
 #include "tools/ui/importtidyup.h"
+#include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
 #include <QDir>
@@ -81,12 +83,6 @@ std::vector<JournalRow> journal(bool itemCodes) {
 
 QString money(qint64 cents) { return cents ? QString::number(double(cents) / 100.0, 'f', 2) : QString(); }
 
-std::vector<Row> balanceRows() {
-    std::vector<Row> rows{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
-    for (const SourceAccount& a : kChart)
-        rows.push_back({a.code, a.name, a.opening > 0 ? money(a.opening) : QString(), a.opening < 0 ? money(-a.opening) : QString(), "", "", "", ""});
-    return rows;
-}
 
 std::vector<Row> journalRows(const std::vector<JournalRow>& lines) {
     std::vector<Row> rows{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}};
@@ -120,6 +116,20 @@ std::map<QString, Figures> sourceFigures(const std::vector<JournalRow>& lines) {
     return out;
 }
 
+// The balance table as the other program exports it: the month's sums beside the openings,
+// and the closings (the journal's 560299 has no row of its own).
+std::vector<Row> balanceRows(const std::vector<JournalRow>& lines) {
+    const std::map<QString, Figures> figures = sourceFigures(lines);
+    auto side = [](qint64 net, bool debit) { return debit ? (net > 0 ? money(net) : QString()) : (net < 0 ? money(-net) : QString()); };
+    std::vector<Row> rows{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
+    for (const SourceAccount& a : kChart) {
+        const Figures& f = figures.at(QString::fromUtf8(a.code));
+        rows.push_back({a.code, a.name, side(f.opening, true), side(f.opening, false), money(f.debit), money(f.credit), side(f.closing, true),
+                        side(f.closing, false)});
+    }
+    return rows;
+}
+
 std::map<QString, Figures> importedFigures(sheet::Workbook& wb) {
     const balances::BalanceReport r = zt::test::monthReport(wb, 1);
     EXPECT_TRUE(r.ok());
@@ -135,7 +145,7 @@ std::map<QString, Figures> importedFigures(sheet::Workbook& wb) {
 
 int chartRow(const sheet::Worksheet& chart, const QString& code) {
     for (int r = layout::kFirstDataRow; r <= 200; ++r)
-        if (chart.valueAt(r, layout::ccCode).asText() == code) return r;
+        if (layout::cellText(chart.valueAt(r, layout::ccCode)) == code) return r;
     return 0;
 }
 
@@ -154,7 +164,7 @@ Imported runImport(const std::vector<JournalRow>& lines) {
     import::resetState();
     Imported out;
     out.wb = xl.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
-    importtest::fillRows(*out.wb->Sheets(import::text::kStagedBalanceSheet), balanceRows());
+    importtest::fillRows(*out.wb->Sheets(import::text::kStagedBalanceSheet), balanceRows(lines));
     importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
     app::attachWorkbook(out.wb);
     ui::ScriptedAnswerer answers;

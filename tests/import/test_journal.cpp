@@ -192,7 +192,10 @@ TEST(JournalConversion, ARowOfBothADebitAndACreditBecomesTwoLines) {
         ASSERT_TRUE(got.result.ok()) << c.what << qPrintable(got.result.stop);
         EXPECT_EQ(got.lines, c.lines) << c.what;
         EXPECT_EQ(got.result.splitRows, c.split) << c.what;
-        for (std::size_t i = 1; i < got.result.lines.size(); ++i)
-            if (got.result.lines[i].row == got.result.lines[i - 1].row) EXPECT_TRUE(got.result.lines[i - 1].debit && got.result.lines[i].credit) << c.what;
+        for (std::size_t i = 1; i < got.result.lines.size(); ++i) {
+            if (got.result.lines[i].row == got.result.lines[i - 1].row) {
+                EXPECT_TRUE(got.result.lines[i - 1].debit && got.result.lines[i].credit) << c.what;
+            }
+        }
     }
 }

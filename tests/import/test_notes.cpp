@@ -89,14 +89,14 @@ TEST(ImportNotes, TheMessageCountsEachListAndShowsItsFirstEntries) {
     ASSERT_NE(ws, nullptr);
     EXPECT_EQ(wb->Sheets(wb->SheetCount()), ws);
     EXPECT_EQ(wb->ActiveSheet(), first);
-    // header, 2 split rows, 201 vouchers, 1 account
+    // header, 2 split rows, 201 vouchers from row 4, 1 account
     EXPECT_EQ(ws->valueAt(1, 1).asText(), QStringLiteral("事项"));
     EXPECT_EQ(ws->valueAt(3, 2).asNumber(), 40);
     EXPECT_EQ(ws->valueAt(4, 4).asText(), QStringLiteral("记-29"));
     EXPECT_EQ(ws->valueAt(4, 9).asNumber(), 0.01);
-    EXPECT_EQ(ws->valueAt(205, 4).asText(), QStringLiteral("记-199"));
-    EXPECT_EQ(ws->valueAt(206, 5).asText(), QStringLiteral("560299"));
-    EXPECT_TRUE(ws->valueAt(207, 1).isEmpty());
+    EXPECT_EQ(ws->valueAt(204, 4).asText(), QStringLiteral("记-199"));
+    EXPECT_EQ(ws->valueAt(205, 5).asText(), QStringLiteral("560299"));
+    EXPECT_TRUE(ws->valueAt(206, 1).isEmpty());
     // written again, the sheet is replaced, not doubled
     import::writeNotesSheet(*wb, n);
     int named = 0;
