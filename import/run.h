@@ -52,6 +52,10 @@ struct ImportRun {
     int journalLinesWritten = 0;
     ImportNotes notes;                           // what the completion message lists
     bool notesSheetWritten = false;
+    // The chart phase went on to write the set's own sheets. A run that stops before leaves
+    // the set's modified mark as it found it: what it changed were the staging sheets, which
+    // the next run tidies again.
+    bool setWritten = false;
 };
 
 using StepFn = std::function<void(ImportRun&)>;

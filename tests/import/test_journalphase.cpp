@@ -111,8 +111,10 @@ TEST(JournalPhase, AFaultOfATidyUpCommandEndsTheRunWithoutImportDone) {
                                        return ok;
                                    }};
     };
+    set.wb->setSaved(true);
     const import::RunOutcome out = set.run({command("first", true), command("faulty", false), command("never", true)});
     EXPECT_FALSE(out.completed);
+    EXPECT_FALSE(set.wb->Saved());   // the chart and the lines were written
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
     EXPECT_EQ(ran, QStringList({"first", "faulty"}));
     EXPECT_FALSE(answers.messages().contains(import::text::kImportDone));
@@ -144,6 +146,7 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         Set set(c.journal);
         if (c.dropSheet) set.wb->Sheets(import::text::kStagedJournalSheet)->Delete();
         const QStringList before = set.own();
+        set.wb->setSaved(true);
         bool tidied = false;
         const import::RunOutcome out = set.run({{QStringLiteral("any"), [&](sheet::Workbook&, int) { return tidied = true; }}});
         EXPECT_FALSE(out.completed) << c.what;
@@ -151,6 +154,7 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         EXPECT_FALSE(answers.messages().contains(import::text::kImportDone)) << c.what;
         EXPECT_FALSE(tidied) << c.what;
         EXPECT_EQ(set.own(), before) << c.what;
+        EXPECT_TRUE(set.wb->Saved()) << c.what;
         EXPECT_EQ(set.importRunning, 0) << c.what;
     }
 }

@@ -1,3 +1,4 @@
+#include "import/fullimport.h"
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "import/run.h"
@@ -265,4 +266,23 @@ TEST(ImportRunTable, TheChartsRefusalIsShownAndStopsTheRun) {
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
     EXPECT_EQ(answers.lastMessage(), refused.stop);
     EXPECT_FALSE(p.ran.contains(QStringLiteral("journal")));
+}
+
+// A run that stops before it writes the set's own sheets leaves the set's modified mark as it
+// found it: what it changed were the staging sheets, which the next run tidies again.
+TEST(ImportRunTable, AStoppedRunLeavesTheModifiedMarkAsItFoundIt) {
+    for (const bool savedBefore : {true, false}) {
+        SCOPED_TRACE(savedBefore ? "saved" : "modified before");
+        ui::ScriptedAnswerer answers;
+        sheet::Application app;
+        sheet::Workbook* wb = blankSet(app, false);
+        wb->addSheet(QStringLiteral("余额表导入用"));   // as a new set brings it: empty
+        wb->setSaved(savedBefore);
+        Probe p;
+        ImportRun run = p.run(wb);
+        const import::RunOutcome out = import::runImportSteps(import::importSteps(import::fullImportParts({})), run);
+        EXPECT_FALSE(out.completed);
+        EXPECT_EQ(out.stoppedAt, QStringLiteral("TidyBalanceTable")) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(wb->Saved(), savedBefore);
+    }
 }
