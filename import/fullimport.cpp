@@ -1,5 +1,6 @@
 #include "import/fullimport.h"
 
+#include "common/accountingsystem.h"
 #include "import/chart.h"
 #include "import/chartwrite.h"
 #include "import/journalphase.h"
@@ -10,7 +11,6 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
-#include "common/accountingsystem.h"
 #include "templates/charts.h"
 
 #include <QHash>

@@ -17,29 +17,15 @@ namespace {
 
 void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
 
-// The codes of 科目设置表's rows, as text.
-QSet<QString> chartCodes(sheet::Workbook& wb) {
-    QSet<QString> out;
-    sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
-    if (!chart) return out;
-    const sheet::Area used = chart->UsedRange().area();
-    for (int r = layout::kFirstDataRow; r <= used.r2; ++r) {
-        const QString code = readers::codeText(chart->valueAt(r, layout::ccCode)).trimmed();
-        if (!code.isEmpty()) out.insert(code);
-    }
-    return out;
-}
-
-// The rows of 科目设置表 whose codes were not among `before`, in the chart's order.
-std::vector<AddedAccount> accountsAdded(sheet::Workbook& wb, const QSet<QString>& before) {
+// The accounts of 科目设置表, code and name, in its order.
+std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
     std::vector<AddedAccount> out;
     sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
     if (!chart) return out;
     const sheet::Area used = chart->UsedRange().area();
     for (int r = layout::kFirstDataRow; r <= used.r2; ++r) {
         const QString code = readers::codeText(chart->valueAt(r, layout::ccCode)).trimmed();
-        if (!code.isEmpty() && !before.contains(code))
-            out.push_back({code, layout::cellText(chart->valueAt(r, layout::ccName)).trimmed()});
+        if (!code.isEmpty()) out.push_back({code, layout::cellText(chart->valueAt(r, layout::ccName)).trimmed()});
     }
     return out;
 }
@@ -83,7 +69,8 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     if (run.progress) run.progress(text::kCaptionTidyingSet);
     const int lastRow = layout::kFirstDataRow + run.journalLinesWritten - 1;
     // the category refresh adds the accounts the vouchers use and the chart lacks
-    const QSet<QString> before = chartCodes(wb);
+    QSet<QString> before;
+    for (const AddedAccount& a : chartAccounts(wb)) before.insert(a.code);
     for (const TidyCommand& command : tidyUp) {
         if (!command.run(wb, lastRow)) {
             run.stepFailed = 1;
@@ -92,7 +79,8 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     }
     if (sheet::Worksheet* items = wb.findSheet(layout::kItemSheet); items && items->Visible() == sheet::xlSheetVisible)
         items->setVisible(false);
-    run.notes.added = accountsAdded(wb, before);
+    for (AddedAccount& a : chartAccounts(wb))
+        if (!before.contains(a.code)) run.notes.added.push_back(std::move(a));
     if (needsNotesSheet(run.notes)) {
         writeNotesSheet(wb, run.notes);
         run.notesSheetWritten = true;
