@@ -149,10 +149,13 @@ public:
             std::optional<double> debit, credit;
             if (QString stop = amount(m_.jnlDebitCol, debit); !stop.isEmpty()) return stop;
             if (QString stop = amount(m_.jnlCreditCol, credit); !stop.isEmpty()) return stop;
-            if (debit && *debit != 0)
+            if (debit && *debit != 0) {
                 line.debit = debit;
-            else
+                // a line with both amounts keeps both; the caller splits it in two
+                if (credit && *credit != 0) line.credit = credit;
+            } else {
                 line.credit = credit;
+            }
         }
         return {};
     }
@@ -235,6 +238,16 @@ JournalResult convertJournal(const JournalRequest& rq) {
         if (QString stop = conv.amounts(r, line); !stop.isEmpty()) {
             out.stop = stop;
             break;
+        }
+        if (line.debit && line.credit) {
+            // one row of both a debit and a credit: two lines of its voucher, the debit first
+            JournalLine credit = line;
+            line.credit.reset();
+            credit.debit.reset();
+            out.splitRows.push_back(r);
+            out.lines.push_back(std::move(line));
+            out.lines.push_back(std::move(credit));
+            continue;
         }
         out.lines.push_back(std::move(line));
     }

@@ -85,6 +85,14 @@ QString importStarted() {
     return QStringLiteral("导入开始，用时一般几十秒左右，请耐心等待，完成后会有提示。中途有提示时，请点击选择确定或是。");
 }
 
+QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft) {
+    return QStringLiteral("错误提示：工作表【序时账导入用】转换出 %1 行凭证行，而本账套的凭证表从第 3 行起最多只能容纳 %2 行；"
+                          "序时账导入用 第 %3 行起的凭证行已放不下。请把序时账分成几个账套（例如按年度）分别导入。导入已停止，账套未作任何改动。")
+        .arg(qulonglong(lines))
+        .arg(qulonglong(room))
+        .arg(firstRowLeft);
+}
+
 QString noNumericCode(int firstRow, int lastRow) {
     return QStringLiteral("错误提示：在工作表【余额表导入用】第 %1 行至第 %2 行的科目编码列中没有找到任何数字科目编码（可含小数点分隔），"
                           "没有可以导入的科目，科目设置表未做任何修改。请检查科目编码列后重新导入。")

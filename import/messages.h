@@ -4,6 +4,7 @@
 // same.
 
 #include <QString>
+#include <cstddef>
 
 namespace import::text {
 
@@ -35,6 +36,9 @@ QString confirmOverwrite();       // the Yes/No question, titled kConfirmTitle
 inline const QString kConfirmTitle = QStringLiteral("提示");
 QString importStarted();
 inline const QString kImportDone = QStringLiteral("导入完成");
+// A journal of more voucher lines than 凭证表 holds from row 3: `lines` lines, room for
+// `room`, the first that does not fit from row `firstRowLeft` of 序时账导入用.
+QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
 // A staged balance table whose rows hold no numeric code: nothing to import.
 QString noNumericCode(int firstRow, int lastRow);
 

@@ -60,9 +60,14 @@ ExportChoice chooseExport(sheet::Application& app, sheet::Workbook* accountSet, 
         return out;
     }
     const QString path = askPath ? askPath() : QString();
-    if (path.isEmpty()) return out;
+    if (path.isEmpty()) {
+        out.cancelled = true;
+        return out;
+    }
     try {
+        const int wasOpen = app.WorkbooksCount();
         out.book = app.Open(path);
+        out.opened = app.WorkbooksCount() > wasOpen;   // not a workbook the user had open
     } catch (const sheet::SheetError& e) {
         out.refusal = e.message();
         if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
@@ -71,7 +76,10 @@ ExportChoice chooseExport(sheet::Application& app, sheet::Workbook* accountSet, 
     return out;
 }
 
-StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
+namespace {
+
+// The copy itself; `sourceClosed` tells whether it closed the export.
+StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sourceClosed) {
     StagingCopyOutcome out;
     const StagingKind kind = request.kind;
     const QString name = stagingSheetName(kind);
@@ -96,6 +104,7 @@ StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
         sheet::Worksheet* copy = source->Sheets(1)->CopyTo(target, target->findSheet(layout::kVoucherSheet));
         target->setActiveSheet(copy);
         source->Close(false);
+        sourceClosed = true;
         if (old) {
             target->deleteSheet(old);
             out.notes << QStringLiteral("账套中空白的工作表【%1】已由复制的工作表代替。").arg(name);
@@ -115,6 +124,17 @@ StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
     }
     out.copied = true;
     out.message = stagingMessage(kind, StagingMessage::Copied);
+    return out;
+}
+
+} // namespace
+
+StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
+    bool sourceClosed = false;
+    const StagingCopyOutcome out = copyOpenedExport(request, sourceClosed);
+    // a refused export opened for the copy goes again; the account set itself never
+    if (!sourceClosed && request.sourceOpened && request.source && request.source != request.accountSet)
+        request.source->Close(false);
     return out;
 }
 

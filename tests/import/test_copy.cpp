@@ -177,3 +177,35 @@ TEST(ChooseExport, TheActiveWorkbookOrTheFileTheUserPicks) {
         EXPECT_EQ(b.app.WorkbooksCount(), 2);
     }
 }
+
+// A refusal closes the export only when the copy opened it; a workbook the user had open stays.
+TEST(CopyExportToStaging, ARefusalClosesOnlyTheFileItOpened) {
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("export.xlsx"));
+    {
+        sheet::Application maker;
+        sheet::Workbook* made = maker.Add();
+        putRow(*made->Sheets(1), 1, {"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方"});
+        made->SaveAs(path);
+    }
+    for (const bool alreadyOpen : {false, true}) {
+        SCOPED_TRACE(alreadyOpen ? "already open" : "opened for the copy");
+        TwoBooks b;
+        b.exported->Close(false);
+        if (alreadyOpen) b.app.Open(path);
+        b.accountSet->Activate();
+        putRow(*b.accountSet->findSheet(import::kStagedBalanceSheet), 1, {"旧数据"});
+        const int wasOpen = b.app.WorkbooksCount();
+        const import::ExportChoice c = import::chooseExport(b.app, b.accountSet, [&] { return path; });
+        ASSERT_TRUE(c.book);
+        EXPECT_EQ(c.opened, !alreadyOpen);
+        const import::StagingCopyOutcome o = import::copyExportToStaging({b.accountSet, c.book, StagingKind::Balance, c.opened});
+        EXPECT_EQ(o.message, import::stagingMessage(StagingKind::Balance, StagingMessage::StagingExists));
+        EXPECT_EQ(b.app.WorkbooksCount(), alreadyOpen ? wasOpen : 1);
+    }
+    TwoBooks b;
+    b.accountSet->Activate();
+    const import::ExportChoice cancelled = import::chooseExport(b.app, b.accountSet, [] { return QString(); });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.opened);
+}
