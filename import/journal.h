@@ -37,6 +37,7 @@ struct JournalRequest {
 struct JournalResult {
     QString stop;                  // a cell that did not convert; no lines then
     std::vector<JournalLine> lines;
+    int totalRows = 0;             // rows of sums (本月合计, 本年累计 …) passed over
     bool ok() const { return stop.isEmpty(); }
 };
 

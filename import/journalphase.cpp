@@ -33,6 +33,7 @@ bool readStagedJournal(ImportRun& run, bool widen) {
         return false;
     }
     run.journal = converted.lines;
+    run.journalTotalRows = converted.totalRows;
     return true;
 }
 

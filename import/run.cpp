@@ -53,7 +53,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
         }
     }
     out.completed = true;
-    tell(text::kImportDone);
+    tell(text::kImportDone + text::totalRowsLeftOut(run.balanceTotalRows, run.journalTotalRows));
     return out;
 }
 

@@ -48,6 +48,8 @@ struct ImportRun {
     std::vector<JournalLine> journal;            // the staged journal converted, before the chart writes
     bool journalRead = false;
     int journalLinesWritten = 0;
+    // Rows of sums (小计, 合计, 本月合计 …) left out, for the completion message.
+    int balanceTotalRows = 0, journalTotalRows = 0;
 };
 
 using StepFn = std::function<void(ImportRun&)>;
