@@ -3,11 +3,13 @@
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
 #include "import/totalrows.h"
+#include "platform/sheet/address.h"
 #include "workbook/readers/cells.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <random>
@@ -188,13 +190,33 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
     return out;
 }
 
+namespace {
+
+bool codeHeading(const QString& t) {
+    return t == QStringLiteral("科目编码") || t == QStringLiteral("科目编号") || t == QStringLiteral("科目代码") || t == QStringLiteral("代码") ||
+           (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码')));
+}
+
+// The refusal when row 1 holds no code heading, naming a cell further down that does ("D35"):
+// a header under title rows, or the lower row of a two-row header.
+QString noJournalCodeColumn(const sheet::Worksheet* journal) {
+    QString out = QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。");
+    if (!journal) return out;
+    const int last = std::min(journal->UsedRange().area().r2, 1000);
+    for (int r = 2; r <= last; ++r)
+        for (int c = 1; c <= 30; ++c)
+            if (codeHeading(cellText(*journal, r, c)))
+                return out + QStringLiteral("（科目代码列的标题只在第 1 行中查找；%1%2 单元格是科目代码列的标题，请删除它上方的行，使它位于第 1 行，再重新操作。）")
+                                 .arg(sheet::columnName(c))
+                                 .arg(r);
+    return out;
+}
+
+} // namespace
+
 int journalCodeColumn(const sheet::Worksheet& journal) {
-    for (int c = 1; c <= 30; ++c) {
-        const QString t = cellText(journal, 1, c);
-        if (t == QStringLiteral("科目编码") || t == QStringLiteral("科目编号") || t == QStringLiteral("科目代码") || t == QStringLiteral("代码") ||
-            (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码'))))
-            return c;
-    }
+    for (int c = 1; c <= 30; ++c)
+        if (codeHeading(cellText(journal, 1, c))) return c;
     return 0;
 }
 
@@ -210,7 +232,7 @@ NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request) {
     sheet::Worksheet* journal = request.workbook->findSheet(kStagedJournalSheet);
     const int journalCol = journal ? journalCodeColumn(*journal) : 0;
     if (!journalCol) {
-        out.stop = QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。");
+        out.stop = noJournalCodeColumn(journal);
         return out;
     }
 

@@ -261,6 +261,14 @@ TEST(NormaliseStagedCodes, ChangesNothingWhenItCannotOrNeedNot) {
         EXPECT_EQ(import::cellText(*b.journal, 2, 30), QStringLiteral("100101"));
     }
     {
+        SCOPED_TRACE("the journal's header under a title: the stop names where its code header stands");
+        StagedBook b(balance, {"序时账"}, {{"2025年1月"}, {"日期", "凭证号", "摘要", "科目编码"}, {"2025-01-05", "1", "a", "1001.01"}});
+        const import::NormaliseOutcome o = b.run();
+        EXPECT_EQ(o.stop, QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。"
+                                         "（科目代码列的标题只在第 1 行中查找；D3 单元格是科目代码列的标题，请删除它上方的行，使它位于第 1 行，再重新操作。）"));
+        EXPECT_EQ(import::cellText(*b.journal, 4, 4), QStringLiteral("1001.01"));
+    }
+    {
         SCOPED_TRACE("an orphan row: no sheet changed");
         StagedBook b({{"1001", "#1"}, {"1002.01", "#2"}}, {"科目代码"}, {{"1001"}, {"1002.01"}});
         const import::NormaliseOutcome o = b.run();
